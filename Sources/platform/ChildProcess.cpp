@@ -1,0 +1,398 @@
+#include "platform/ChildProcess.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// After the direct child has exited, a grandchild may still hold our pipes open (a daemon it
+// started, a background job). Keep reading while data flows; stop after this much silence.
+constexpr auto quietAfterExit = 300ms;
+constexpr auto longestDrainAfterExit = 5s;
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool makePipe(int fds[2])
+{
+#if defined(Q_OS_LINUX)
+    return ::pipe2(fds, O_CLOEXEC) == 0;
+#else
+    if (::pipe(fds) != 0)
+        return false;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return true;
+#endif
+}
+
+// Owns posix_spawn's C structures for one start.
+struct SpawnSetup
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
+
+// Null-terminated arrays of C strings that stay valid for one spawn.
+struct CStrings
+{
+    std::vector<QByteArray> storage;
+    std::vector<char *> pointers;
+    void add(const QString &text) { storage.push_back(text.toUtf8()); }
+    char **finish()
+    {
+        pointers.clear();
+        for (QByteArray &item : storage)
+            pointers.push_back(item.data());
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+};
+
+int statusFromWait(int raw)
+{
+    if (WIFEXITED(raw))
+        return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+} // namespace
+
+ChildProcess::ChildProcess() = default;
+
+ChildProcess::~ChildProcess()
+{
+    closeFd(m_inputFd);
+    closeFd(m_outputFd);
+    closeFd(m_errorsFd);
+    if (isStarted() && !m_status) {
+        signalGroup(SIGKILL);
+        reap(true);
+    }
+}
+
+void ChildProcess::closeFd(int &fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool ChildProcess::start(const Options &options, QString *error)
+{
+    auto fail = [&](int code) {
+        if (error)
+            *error = systemError(code);
+        return false;
+    };
+    if (isStarted())
+        return fail(EBUSY);
+
+    int outputPipe[2] = {-1, -1};
+    int errorsPipe[2] = {-1, -1};
+    int inputPipe[2] = {-1, -1};
+    auto closeAll = [&] {
+        for (int fd : {outputPipe[0], outputPipe[1], errorsPipe[0], errorsPipe[1], inputPipe[0], inputPipe[1]})
+            if (fd >= 0)
+                ::close(fd);
+    };
+    if (!makePipe(outputPipe) || (options.errors == Errors::Separate && !makePipe(errorsPipe))
+        || (options.input == Input::Pipe && !makePipe(inputPipe))) {
+        const int code = errno;
+        closeAll();
+        return fail(code);
+    }
+
+    SpawnSetup setup;
+    if (options.input == Input::Pipe)
+        posix_spawn_file_actions_adddup2(&setup.actions, inputPipe[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDOUT_FILENO);
+    if (options.errors == Errors::Separate)
+        posix_spawn_file_actions_adddup2(&setup.actions, errorsPipe[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDERR_FILENO);
+    const QByteArray workingDirectory = QFile::encodeName(options.workingDirectory);
+    if (!options.workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory.constData());
+
+    // Own process group, so that a time limit can end the child and everything it started; default
+    // signal handling and an empty mask, whatever this process has set for itself.
+    short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#if defined(Q_OS_MACOS)
+    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT; // no other descriptor of ours leaks into the child
+#endif
+    posix_spawnattr_setflags(&setup.attributes, flags);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&setup.attributes, &signalSet);
+    sigemptyset(&signalSet);
+    for (int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGALRM})
+        sigaddset(&signalSet, number);
+    posix_spawnattr_setsigdefault(&setup.attributes, &signalSet);
+
+    CStrings argv;
+    argv.add(options.program);
+    for (const QString &argument : options.arguments)
+        argv.add(argument);
+    CStrings envp;
+    char **environment = environ;
+    if (options.environment) {
+        for (auto it = options.environment->cbegin(); it != options.environment->cend(); ++it)
+            envp.add(it.key() + QLatin1Char('=') + it.value());
+        environment = envp.finish();
+    }
+
+    const QByteArray program = QFile::encodeName(options.program);
+    pid_t pid = -1;
+    const int result = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
+                                   argv.finish(), environment);
+    if (result != 0) {
+        closeAll();
+        return fail(result);
+    }
+
+    m_pid = pid;
+    m_status.reset();
+    ::close(outputPipe[1]);
+    m_outputFd = outputPipe[0];
+    if (options.errors == Errors::Separate) {
+        ::close(errorsPipe[1]);
+        m_errorsFd = errorsPipe[0];
+    }
+    if (options.input == Input::Pipe) {
+        ::close(inputPipe[0]);
+        m_inputFd = inputPipe[1];
+    }
+    return true;
+}
+
+bool ChildProcess::writeInput(const QByteArray &data, QString *error)
+{
+    if (m_inputFd < 0) {
+        if (error)
+            *error = systemError(EBADF);
+        return false;
+    }
+    // A child that exits without reading must give an error here, not kill us with SIGPIPE.
+    const struct sigaction ignore = {};
+    struct sigaction previous = {};
+    struct sigaction ignoring = ignore;
+    ignoring.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignoring, &previous);
+    qsizetype written = 0;
+    int failure = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(m_inputFd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failure = errno;
+            break;
+        }
+        written += n;
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    if (failure != 0) {
+        if (error)
+            *error = systemError(failure);
+        return false;
+    }
+    return true;
+}
+
+bool ChildProcess::closeInput(QString *error)
+{
+    if (m_inputFd < 0)
+        return true;
+    const int result = ::close(m_inputFd);
+    m_inputFd = -1;
+    if (result != 0 && error)
+        *error = systemError(errno);
+    return result == 0;
+}
+
+bool ChildProcess::reap(bool block)
+{
+    if (!isStarted())
+        return true;
+    if (m_status)
+        return true;
+    int raw = 0;
+    for (;;) {
+        const pid_t result = ::waitpid(m_pid, &raw, block ? 0 : WNOHANG);
+        if (result == m_pid) {
+            m_status = statusFromWait(raw);
+            return true;
+        }
+        if (result == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        // ECHILD: someone else reaped it (should not happen); treat as gone.
+        m_status = -1;
+        return true;
+    }
+}
+
+bool ChildProcess::isRunning()
+{
+    return isStarted() && !reap(false);
+}
+
+int ChildProcess::waitForExit()
+{
+    reap(true);
+    return m_status.value_or(-1);
+}
+
+void ChildProcess::signalGroup(int signal)
+{
+    if (isStarted())
+        ::kill(-m_pid, signal); // the child leads its own group
+}
+
+void ChildProcess::stopGroup(std::chrono::milliseconds grace)
+{
+    if (!isStarted())
+        return;
+    signalGroup(SIGTERM);
+    const auto until = Clock::now() + grace;
+    while (isRunning() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    // Whatever is left of the group, the child included, ends now.
+    signalGroup(SIGKILL);
+    reap(true);
+}
+
+ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
+{
+    Collected collected;
+    const std::optional<Clock::time_point> deadline =
+        options.timeout ? std::optional(Clock::now() + *options.timeout) : std::nullopt;
+    std::optional<Clock::time_point> exitedAt;
+    Clock::time_point lastData = Clock::now();
+    char buffer[65536];
+
+    auto pipeFinished = [&](int fd) { return fd < 0; };
+    while (!pipeFinished(m_outputFd) || !pipeFinished(m_errorsFd)) {
+        const auto now = Clock::now();
+        if (deadline && now >= *deadline) {
+            collected.timedOut = true;
+            break;
+        }
+        if (!exitedAt && !isRunning()) {
+            exitedAt = now;
+            lastData = now; // what the child wrote before exiting may still sit in the pipe
+        }
+        if (exitedAt && (now - lastData >= quietAfterExit || now - *exitedAt >= longestDrainAfterExit))
+            break; // only a grandchild still holds the pipes
+
+        auto wait = std::chrono::milliseconds(100);
+        if (deadline)
+            wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now), 1ms, wait);
+        if (exitedAt)
+            wait = std::min<std::chrono::milliseconds>(wait, 50ms);
+
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (m_outputFd >= 0)
+            fds[count++] = {m_outputFd, POLLIN, 0};
+        if (m_errorsFd >= 0)
+            fds[count++] = {m_errorsFd, POLLIN, 0};
+        const int ready = ::poll(fds, count, int(wait.count()));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            collected.readFailed = true;
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            if (fds[i].revents & POLLNVAL) {
+                collected.readFailed = true;
+                break;
+            }
+            const bool isOutput = fds[i].fd == m_outputFd;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                const QByteArray chunk(buffer, qsizetype(n));
+                lastData = Clock::now();
+                if (isOutput) {
+                    collected.output += chunk;
+                    if (options.onOutput)
+                        options.onOutput(chunk);
+                } else {
+                    collected.errors += chunk;
+                    if (options.onErrors)
+                        options.onErrors(chunk);
+                }
+            } else if (n == 0) {
+                closeFd(isOutput ? m_outputFd : m_errorsFd);
+            } else if (errno != EINTR && errno != EAGAIN) {
+                collected.readFailed = true;
+                break;
+            }
+        }
+        if (collected.readFailed)
+            break;
+    }
+
+    closeFd(m_outputFd);
+    closeFd(m_errorsFd);
+    // A child may close its output and keep running; the time limit still applies to it.
+    while (deadline && !collected.timedOut && !collected.readFailed && isRunning()) {
+        if (Clock::now() >= *deadline)
+            collected.timedOut = true;
+        else
+            std::this_thread::sleep_for(std::min<Clock::duration>(50ms, *deadline - Clock::now()));
+    }
+    if (collected.timedOut || collected.readFailed)
+        stopGroup();
+    collected.exitStatus = waitForExit();
+    return collected;
+}
+
+QString ChildProcess::decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+} // namespace platform

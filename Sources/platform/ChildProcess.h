@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/Environment.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// One child process, started with posix_spawn in a process group of its own, talking through
+// pipes. The same code runs on macOS and Linux; every runner of the application is built on it.
+//
+// The object owns the process: destroying it while the child still runs kills the child's whole
+// group and reaps it, so no runner can leak a process or a zombie.
+class ChildProcess
+{
+public:
+    enum class Input {
+        Null, // standard input reads /dev/null (the default: a child never waits for a keyboard)
+        Pipe, // the caller feeds it with writeInput() and closeInput()
+    };
+    enum class Errors {
+        Separate, // standard error has a pipe of its own
+        Merged,   // standard error goes into the standard-output pipe, interleaved as written
+    };
+
+    struct Options
+    {
+        QString program; // absolute path; no search path lookup
+        QStringList arguments;
+        std::optional<Environment> environment; // none: inherit this process's environment
+        QString workingDirectory;               // empty: inherit
+        Input input = Input::Null;
+        Errors errors = Errors::Separate;
+    };
+
+    struct CollectOptions
+    {
+        // None: wait as long as the child runs. When the limit passes, the whole group is stopped.
+        std::optional<std::chrono::milliseconds> timeout;
+        // Called on the collecting thread with each chunk as it arrives.
+        std::function<void(const QByteArray &chunk)> onOutput;
+        std::function<void(const QByteArray &chunk)> onErrors;
+    };
+
+    struct Collected
+    {
+        int exitStatus = -1; // exit code, or 128 + signal number when a signal ended the child
+        QByteArray output;   // standard output (with errors interleaved in Merged mode)
+        QByteArray errors;   // standard error in Separate mode
+        bool timedOut = false;
+        bool readFailed = false; // reading the pipes failed; the group was stopped
+    };
+
+    ChildProcess();
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Starts the child. On failure returns false and sets the system's description of the error.
+    bool start(const Options &options, QString *error = nullptr);
+
+    pid_t pid() const { return m_pid; }
+    bool isStarted() const { return m_pid > 0; }
+
+    // Feeds standard input (Input::Pipe only). Returns false with a description on failure.
+    bool writeInput(const QByteArray &data, QString *error = nullptr);
+    bool closeInput(QString *error = nullptr);
+
+    // Reads standard output and standard error until both are closed and the child has exited,
+    // or until the time limit passes. A grandchild that keeps a pipe open after the child has
+    // exited does not hold the caller: reading stops once the pipes stay quiet for a moment.
+    Collected collect(const CollectOptions &options = {});
+
+    // True while the child has not been reaped. Never blocks.
+    bool isRunning();
+
+    // Blocks until the child exits; returns its status as in Collected::exitStatus.
+    int waitForExit();
+
+    // Sends a signal to the child's whole process group.
+    void signalGroup(int signal);
+
+    // Asks the whole group to terminate, waits up to `grace` for the child, then kills the group.
+    void stopGroup(std::chrono::milliseconds grace = std::chrono::seconds(2));
+
+    // Output bytes as text: UTF-8, with every invalid sequence replaced by U+FFFD; nothing dropped.
+    static QString decode(const QByteArray &bytes);
+
+private:
+    void closeFd(int &fd);
+    bool reap(bool block);
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    int m_inputFd = -1;
+    int m_outputFd = -1;
+    int m_errorsFd = -1;
+};
+
+} // namespace platform

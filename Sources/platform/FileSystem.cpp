@@ -1,0 +1,127 @@
+#include "platform/FileSystem.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool failWith(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString describe(const QString &path, int code)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+} // namespace
+
+bool FileSystem::makePrivateDirectory(const QString &path, QString *error)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    QString current = clean;
+    while (!QFileInfo::exists(current)) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    for (const QString &folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return failWith(error, describe(folder, errno));
+    }
+    if (!QFileInfo(clean).isDir())
+        return failWith(error, describe(clean, ENOTDIR));
+    return true;
+}
+
+bool FileSystem::writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode, QString *error)
+{
+    const QFileInfo target(path);
+    if (!makePrivateDirectory(target.absolutePath(), error))
+        return false;
+
+    QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                           + QStringLiteral(".tmp-XXXXXX"));
+    // mkstemp creates the file 0600 and exclusively; the exact mode is set before any content.
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return failWith(error, describe(path, errno));
+    const QByteArray temporary = pattern;
+    auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return failWith(error, describe(path, code));
+    };
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
+    qsizetype written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.constData() + written, size_t(contents.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(errno);
+        }
+        written += n;
+    }
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temporary.constData());
+        return failWith(error, describe(path, code));
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.constData());
+        return failWith(error, describe(path, code));
+    }
+    return true;
+}
+
+std::optional<QString> FileSystem::realPath(const QString &path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), resolved))
+        return std::nullopt;
+    return QFile::decodeName(resolved);
+}
+
+std::optional<FileSystem::LinkStatus> FileSystem::linkStatus(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    LinkStatus status;
+    status.isSymbolicLink = S_ISLNK(info.st_mode);
+    status.isDirectory = S_ISDIR(info.st_mode);
+    status.isRegularFile = S_ISREG(info.st_mode);
+    status.mode = info.st_mode & 07777;
+    status.size = qint64(info.st_size);
+    return status;
+}
+
+bool FileSystem::isExecutableFile(const QString &path)
+{
+    struct stat info = {};
+    const QByteArray encoded = QFile::encodeName(path);
+    return ::stat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(encoded.constData(), X_OK) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// File operations with the guarantees the application's data needs: secrets and configuration are
+// never visible with a wider mode than intended, and a file is either its old or its new content.
+class FileSystem
+{
+public:
+    // Replaces `path` with `contents` atomically: a temporary file beside it is created with `mode`
+    // before a byte is written, filled, flushed to disk and renamed over the target. Missing parent
+    // folders are created 0700. On failure the target is untouched and `error` says why.
+    static bool writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode = 0600,
+                                    QString *error = nullptr);
+
+    // Creates the folder and any missing parents with mode 0700. Existing folders keep their mode.
+    static bool makePrivateDirectory(const QString &path, QString *error = nullptr);
+
+    // The canonical path with every symbolic link resolved; none when the path does not exist.
+    static std::optional<QString> realPath(const QString &path);
+
+    struct LinkStatus
+    {
+        bool isSymbolicLink = false;
+        bool isDirectory = false;
+        bool isRegularFile = false;
+        mode_t mode = 0; // permission bits
+        qint64 size = 0;
+    };
+    // What lstat says of the path itself (a symbolic link is not followed); none when nothing is there.
+    static std::optional<LinkStatus> linkStatus(const QString &path);
+
+    // A regular file (after following links) that this user may execute.
+    static bool isExecutableFile(const QString &path);
+};
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtCore/QString>
+
+namespace platform {
+
+// The user's folders. The layout is the macOS one on every system (Library/Application Support,
+// Library/LaunchAgents, Downloads below the home folder), so that what one system writes the other
+// reads, and tests that point HOME at a temporary folder see every file the application touches.
+class Paths
+{
+public:
+    static QString home(); // $HOME, read afresh on every call
+    static QString applicationSupport(); // ~/Library/Application Support/Quillmere
+    static QString launchAgents();       // ~/Library/LaunchAgents
+    static QString downloads();          // ~/Downloads
+
+    // A folder only this user can read (0700), for temporary files with user content. Created on
+    // first use; a folder of that name with a wider mode or another owner is not used.
+    static QString privateTemporaryDirectory(QString *error = nullptr);
+};
+
+} // namespace platform

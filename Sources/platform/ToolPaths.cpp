@@ -1,0 +1,91 @@
+#include "platform/ToolPaths.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+
+namespace platform {
+namespace {
+
+QMutex overridesMutex;
+QHash<Tool, QString> &overrides()
+{
+    static QHash<Tool, QString> table;
+    return table;
+}
+
+} // namespace
+
+QString ToolPaths::systemPath(Tool tool)
+{
+#if defined(Q_OS_MACOS)
+    switch (tool) {
+    case Tool::Zsh: return QStringLiteral("/bin/zsh");
+    case Tool::Sh: return QStringLiteral("/bin/sh");
+    case Tool::Perl: return QStringLiteral("/usr/bin/perl");
+    case Tool::Kill: return QStringLiteral("/bin/kill");
+    case Tool::Env: return QStringLiteral("/usr/bin/env");
+    case Tool::Lsof: return QStringLiteral("/usr/sbin/lsof");
+    case Tool::Tar: return QStringLiteral("/usr/bin/tar");
+    case Tool::Launchctl: return QStringLiteral("/bin/launchctl");
+    case Tool::PlistBuddy: return QStringLiteral("/usr/libexec/PlistBuddy");
+    case Tool::Hdiutil: return QStringLiteral("/usr/bin/hdiutil");
+    case Tool::Codesign: return QStringLiteral("/usr/bin/codesign");
+    case Tool::Spctl: return QStringLiteral("/usr/sbin/spctl");
+    case Tool::Ditto: return QStringLiteral("/usr/bin/ditto");
+    case Tool::Sqlite3: return QStringLiteral("/usr/bin/sqlite3");
+    case Tool::Open: return QStringLiteral("/usr/bin/open");
+    case Tool::Osascript: return QStringLiteral("/usr/bin/osascript");
+    }
+#else
+    // Linux has no launchd, property-list tools, disk images, code signatures or AppleScript: those
+    // entries stay empty and their callers report that the feature is not available here.
+    switch (tool) {
+    case Tool::Zsh: return QStringLiteral("/bin/zsh");
+    case Tool::Sh: return QStringLiteral("/bin/sh");
+    case Tool::Perl: return QStringLiteral("/usr/bin/perl");
+    case Tool::Kill: return QStringLiteral("/bin/kill");
+    case Tool::Env: return QStringLiteral("/usr/bin/env");
+    case Tool::Lsof: return QStringLiteral("/usr/bin/lsof");
+    case Tool::Tar: return QStringLiteral("/usr/bin/tar");
+    case Tool::Sqlite3: return QStringLiteral("/usr/bin/sqlite3");
+    case Tool::Open: return QStringLiteral("/usr/bin/xdg-open");
+    case Tool::Launchctl:
+    case Tool::PlistBuddy:
+    case Tool::Hdiutil:
+    case Tool::Codesign:
+    case Tool::Spctl:
+    case Tool::Ditto:
+    case Tool::Osascript:
+        return {};
+    }
+#endif
+    return {};
+}
+
+QString ToolPaths::path(Tool tool)
+{
+    {
+        QMutexLocker locker(&overridesMutex);
+        const auto found = overrides().constFind(tool);
+        if (found != overrides().constEnd())
+            return *found;
+    }
+    return systemPath(tool);
+}
+
+void ToolPaths::setOverride(Tool tool, const QString &path)
+{
+    QMutexLocker locker(&overridesMutex);
+    if (path.isEmpty())
+        overrides().remove(tool);
+    else
+        overrides().insert(tool, path);
+}
+
+void ToolPaths::clearOverrides()
+{
+    QMutexLocker locker(&overridesMutex);
+    overrides().clear();
+}
+
+} // namespace platform
