@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/StepResult.h"
+#include "platform/Environment.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+// What a command line gave back: the child's exit status and its output text.
+struct ShellResult
+{
+    int exitCode = 0;
+    QString output;
+
+    friend bool operator==(const ShellResult &, const ShellResult &) = default;
+};
+
+// The command engine: the one place through which the application acts on the outside world when
+// more than one feature needs the same act. No thread affinity; every operation blocks its caller
+// and reads the environment, the home folder and the selected OpenClaw runtime afresh.
+class InstallerEngine
+{
+public:
+    using Progress = std::function<void(const QString &line)>;
+
+    InstallerEngine();
+    ~InstallerEngine();
+    InstallerEngine(const InstallerEngine &) = delete;
+    InstallerEngine &operator=(const InstallerEngine &) = delete;
+
+    // Runs one command line in a fresh login shell (/bin/zsh -lc) behind the shell prefix. With
+    // `enforceOpenClawSelection`, a command naming `openclaw` while the profile cannot be selected
+    // returns 78 without starting anything. With `separateDiagnostics`, standard error comes first in
+    // the output and each of its lines, redacted, reaches `progress` as it arrives. No time limit of
+    // its own: callers put the alarm wrapper in front. Output is returned unredacted and trimmed.
+    ShellResult runShell(const QString &command, bool separateDiagnostics = false,
+                         bool enforceOpenClawSelection = true, const Progress &progress = {}) const;
+
+    // The fixed PATH line, plus the selected runtime's exports when one is managed.
+    static QString shellPathPrefix();
+    static QString shellPathPrefix(const QString &home, const platform::Environment &environment);
+    // The prefix for running `command`: followed by the guard line when the command would be
+    // blocked, so that a shell started with it refuses with 78 (the command itself is not included).
+    static QString shellPathPrefix(const QString &command);
+
+    // Runs the selected runtime's own command line with `arguments` (shell text) behind the alarm
+    // wrapper of `timeoutSeconds`.
+    ShellResult gatewayCLI(const QString &arguments, int timeoutSeconds) const;
+
+    // Whether the login shell finds a tool of this name. Names with other than [A-Za-z0-9._+-]
+    // are refused without running anything.
+    bool hasCommand(const QString &name) const;
+
+    // The first balanced, parsable JSON object or array in text that mixes log lines with JSON.
+    static std::optional<QByteArray> firstJSONData(const QString &text);
+    // The same, when it is an object; none for an array or nothing.
+    static std::optional<QJsonObject> firstJSONObject(const QString &text);
+
+    // Whether the profile guard applies to a command: it names `openclaw` as a word of its own.
+    static bool matchesProfileGuard(const QString &command);
+
+private:
+    // Guards the provider authentication cache, which arrives with provider detection.
+    mutable QMutex m_providerAuthCacheLock;
+};
