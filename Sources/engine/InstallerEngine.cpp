@@ -1,0 +1,199 @@
+#include "engine/InstallerEngine.h"
+
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "engine/SecretRedactor.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/ChildProcess.h"
+#include "platform/Paths.h"
+#include "platform/ShellQuote.h"
+#include "platform/ToolPaths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTextBoundaryFinder>
+
+using platform::ChildProcess;
+using platform::shellQuote;
+
+namespace {
+
+// Fixed tool folders first, so that Homebrew, npm's global prefix and the user's own tools are found
+// even when the login shell's start-up files do not add them.
+const QString fixedPathLine = QStringLiteral(
+    "export PATH=\"/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:"
+    "$HOME/.npm-global/bin:$HOME/.local/bin:$PATH\"; ");
+
+const QString guardLine = QStringLiteral(
+    "printf '%s\\n' 'Quillmere blocked this OpenClaw command because the profile is not uniquely selected.' "
+    ">&2; exit 78; ");
+
+constexpr int progressLineLimit = 2000;
+
+// The last `count` characters of a text, counted as the user sees them (grapheme clusters), so
+// that a cut never splits an emoji or an accented letter.
+QString lastCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    int seen = 0;
+    while (seen < count && finder.toPreviousBoundary() > 0)
+        ++seen;
+    return seen < count ? text : text.mid(finder.position());
+}
+
+// Splits a command's standard error into lines as they arrive and hands each one, redacted, to the
+// caller's progress callback. A last line without its line feed is handed over at the end.
+class DiagnosticLines
+{
+public:
+    explicit DiagnosticLines(InstallerEngine::Progress progress)
+        : m_progress(std::move(progress))
+    {
+    }
+
+    void append(const QByteArray &chunk)
+    {
+        m_pending += chunk;
+        qsizetype newline;
+        while ((newline = m_pending.indexOf('\n')) >= 0) {
+            send(m_pending.left(newline));
+            m_pending.remove(0, newline + 1);
+        }
+    }
+
+    void finish()
+    {
+        if (!m_pending.isEmpty())
+            send(std::exchange(m_pending, {}));
+    }
+
+private:
+    void send(const QByteArray &bytes) const
+    {
+        if (!m_progress)
+            return;
+        const QString line = ChildProcess::decode(bytes).trimmed();
+        if (line.isEmpty())
+            return;
+        // Redact before cutting: a cut can split a token so that it no longer looks like one.
+        m_progress(lastCharacters(SecretRedactor::redactConfigText(line), progressLineLimit));
+    }
+
+    InstallerEngine::Progress m_progress;
+    QByteArray m_pending;
+};
+
+} // namespace
+
+InstallerEngine::InstallerEngine() = default;
+InstallerEngine::~InstallerEngine() = default;
+
+bool InstallerEngine::matchesProfileGuard(const QString &command)
+{
+    static const QRegularExpression pattern(QStringLiteral("(^|[^A-Za-z0-9_-])openclaw([^A-Za-z0-9_-]|$)"));
+    return pattern.match(command).hasMatch();
+}
+
+QString InstallerEngine::shellPathPrefix()
+{
+    return shellPathPrefix(platform::Paths::home(), platform::currentEnvironment());
+}
+
+QString InstallerEngine::shellPathPrefix(const QString &home, const platform::Environment &environment)
+{
+    std::optional<OpenClawRuntimeInstallation> installation;
+    try {
+        installation = OpenClawRuntimeInstallation::managed(home, environment);
+    } catch (const MaintenanceError &) {
+        // The guard reports an unselectable profile; the prefix just leaves the runtime out.
+    }
+    if (!installation)
+        return fixedPathLine;
+
+    QString prefix = fixedPathLine;
+    const QString nodeDirectory = QFileInfo(installation->node).path();
+    const QString npmBin = QDir(installation->prefix).filePath(QStringLiteral("bin"));
+    prefix += QStringLiteral("export PATH=") + shellQuote(nodeDirectory + QLatin1Char(':') + npmBin)
+        + QStringLiteral(":\"$PATH\"; ");
+    prefix += QStringLiteral("export OPENCLAW_DIST_DIR=")
+        + shellQuote(QDir(installation->package).filePath(QStringLiteral("dist"))) + QStringLiteral("; ");
+    prefix += QStringLiteral("export OPENCLAW_STATE_DIR=") + shellQuote(installation->state) + QStringLiteral("; ");
+    prefix += QStringLiteral("export OPENCLAW_CONFIG_PATH=") + shellQuote(installation->config) + QStringLiteral("; ");
+    if (const auto profile = installation->profile())
+        prefix += QStringLiteral("export OPENCLAW_PROFILE=") + shellQuote(*profile) + QStringLiteral("; ");
+    if (installation->port)
+        prefix += QStringLiteral("export OPENCLAW_GATEWAY_PORT=") + QString::number(*installation->port)
+            + QStringLiteral("; ");
+    return prefix;
+}
+
+QString InstallerEngine::shellPathPrefix(const QString &command)
+{
+    const QString home = platform::Paths::home();
+    const platform::Environment environment = platform::currentEnvironment();
+    QString prefix = shellPathPrefix(home, environment);
+    if (matchesProfileGuard(command)) {
+        try {
+            OpenClawRuntimeInstallation::managed(home, environment);
+        } catch (const MaintenanceError &) {
+            prefix += guardLine;
+        }
+    }
+    return prefix;
+}
+
+ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagnostics,
+                                      bool enforceOpenClawSelection, const Progress &progress) const
+{
+    if (enforceOpenClawSelection && matchesProfileGuard(command)) {
+        try {
+            OpenClawRuntimeInstallation::managed(platform::Paths::home(), platform::currentEnvironment());
+        } catch (const MaintenanceError &error) {
+            return {78, QStringLiteral("OpenClaw command blocked: ") + error.message()};
+        }
+    }
+
+    ChildProcess child;
+    ChildProcess::Options options;
+    options.program = platform::ToolPaths::path(platform::Tool::Zsh);
+    options.arguments = {QStringLiteral("-lc"), shellPathPrefix() + command};
+    options.errors = separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged;
+    QString launchError;
+    if (!child.start(options, &launchError))
+        return {1, QStringLiteral("Failed command: ") + command + QLatin1Char('\n') + launchError};
+
+    DiagnosticLines diagnostics(progress);
+    ChildProcess::CollectOptions collect;
+    if (separateDiagnostics)
+        collect.onErrors = [&diagnostics](const QByteArray &chunk) { diagnostics.append(chunk); };
+    const ChildProcess::Collected collected = child.collect(collect);
+    diagnostics.finish();
+
+    const QString errors = ChildProcess::decode(collected.errors);
+    QString output = errors.isEmpty() ? QString() : errors + QLatin1Char('\n');
+    output += ChildProcess::decode(collected.output);
+    return {collected.exitStatus, output.trimmed()};
+}
+
+ShellResult InstallerEngine::gatewayCLI(const QString &arguments, int timeoutSeconds) const
+{
+    OpenClawRuntimeMaintenance maintenance(platform::Paths::home(), platform::currentEnvironment(),
+                                           [this](const QString &line) { return runShell(line, true, true); });
+    OpenClawRuntimeInstallation installation;
+    try {
+        installation = maintenance.installation();
+    } catch (const MaintenanceError &error) {
+        return {1, QStringLiteral("Could not use the Gateway installation: ") + error.message()};
+    }
+    return runShell(OpenClawRuntimeMaintenance::bounded(installation.command(arguments), timeoutSeconds));
+}
+
+bool InstallerEngine::hasCommand(const QString &name) const
+{
+    static const QRegularExpression toolName(QStringLiteral("^[A-Za-z0-9._+-]+$"));
+    if (!toolName.match(name).hasMatch())
+        return false;
+    const ShellResult result = runShell(QStringLiteral("command -v ") + name, false, false);
+    return result.exitCode == 0 && !result.output.isEmpty();
+}

@@ -1,0 +1,60 @@
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/MaintenanceProgressPulse.h"
+
+#include <chrono>
+#include <thread>
+
+OpenClawRuntimeMaintenance::OpenClawRuntimeMaintenance(QString home, platform::Environment environment, Run run,
+                                                       Report report, Wait wait)
+    : m_home(std::move(home))
+    , m_environment(std::move(environment))
+    , m_run(std::move(run))
+    , m_report(report ? std::move(report) : Report([](const QString &) {}))
+    , m_wait(wait ? std::move(wait) : Wait([](double seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }))
+{
+}
+
+QMutex &OpenClawRuntimeMaintenance::lock()
+{
+    static QMutex maintenanceLock;
+    return maintenanceLock;
+}
+
+QString OpenClawRuntimeMaintenance::checked(const QString &command, const QString &stage) const
+{
+    const ShellResult result = m_run(command);
+    if (result.exitCode != 0)
+        throw MaintenanceError(QStringLiteral("%1 failed (%2).\n").arg(stage).arg(result.exitCode) + result.output);
+    return result.output.trimmed();
+}
+
+QString OpenClawRuntimeMaintenance::bounded(const QString &command, int seconds)
+{
+    return QStringLiteral("perl -e 'alarm %1; exec @ARGV' ").arg(seconds) + command;
+}
+
+ShellResult OpenClawRuntimeMaintenance::runWithProgressPulse(const QString &command, const QString &status) const
+{
+    MaintenanceProgressPulse pulse(status, m_report, progressInterval);
+    return m_run(command);
+}
+
+QString OpenClawRuntimeMaintenance::primarySection(const QString &text)
+{
+    static const QString markers[] = {
+        QStringLiteral("\nRecent startup log ("),
+        QStringLiteral("\nHistorical startup log ("),
+        QStringLiteral("\nQuillmere Gateway diagnostic:"),
+    };
+    qsizetype end = text.size();
+    for (const QString &marker : markers) {
+        const qsizetype found = text.indexOf(marker);
+        if (found >= 0)
+            end = std::min(end, found);
+    }
+    return text.left(end);
+}

@@ -1,0 +1,117 @@
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/MaintenanceProgressPulse.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+
+#include <QtCore/QMutex>
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+OpenClawRuntimeMaintenance withRunner(OpenClawRuntimeMaintenance::Run run,
+                                      OpenClawRuntimeMaintenance::Report report = {})
+{
+    return OpenClawRuntimeMaintenance(QStringLiteral("/home/test"), {}, std::move(run), std::move(report));
+}
+
+} // namespace
+
+TEST(MaintenanceFrame, CheckedTrimsSuccessAndThrowsStageStatusAndUntrimmedOutput)
+{
+    auto success = withRunner([](const QString &) { return ShellResult{0, QStringLiteral("  /usr/bin/node \n")}; });
+    EXPECT_EQ(success.checked(QStringLiteral("command -v node"), QStringLiteral("Locate Node")),
+              QStringLiteral("/usr/bin/node"));
+
+    auto failure = withRunner([](const QString &) { return ShellResult{1, QStringLiteral(" not found\n")}; });
+    try {
+        failure.checked(QStringLiteral("command -v node"), QStringLiteral("Locate Node"));
+        FAIL() << "expected a MaintenanceError";
+    } catch (const MaintenanceError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Locate Node failed (1).\n not found\n"));
+        EXPECT_TRUE(error.allowsServiceRecovery());
+    }
+}
+
+TEST(MaintenanceFrame, BoundedPutsTheAlarmWrapperInFrontOfTheUnchangedCommand)
+{
+    EXPECT_EQ(OpenClawRuntimeMaintenance::bounded(QStringLiteral("env A='b c' node x.mjs --version"), 25),
+              QStringLiteral("perl -e 'alarm 25; exec @ARGV' env A='b c' node x.mjs --version"));
+}
+
+TEST(MaintenanceFrame, PrimarySectionEndsAtTheEarliestAppendedSection)
+{
+    const struct
+    {
+        const char *text;
+        const char *primary;
+    } cases[] = {
+        {"config is invalid", "config is invalid"},
+        {"failed\nRecent startup log (last 20 lines):\nconfig is invalid", "failed"},
+        {"a\nQuillmere Gateway diagnostic: x\nHistorical startup log (y)", "a"},
+        {"a\nHistorical startup log (y)\nQuillmere Gateway diagnostic: x", "a"},
+        {"Recent startup log (no line feed before it)", "Recent startup log (no line feed before it)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OpenClawRuntimeMaintenance::primarySection(QString::fromUtf8(c.text)), QString::fromUtf8(c.primary))
+            << c.text;
+}
+
+TEST(MaintenanceFrame, TheLockRefusesASecondHolderAtOnce)
+{
+    std::unique_lock first(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+    ASSERT_TRUE(first.owns_lock());
+    bool secondGotIt = true;
+    std::thread([&] {
+        std::unique_lock second(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+        secondGotIt = second.owns_lock();
+    }).join();
+    EXPECT_FALSE(secondGotIt);
+    first.unlock();
+    std::unique_lock third(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+    EXPECT_TRUE(third.owns_lock());
+}
+
+TEST(MaintenanceProgressPulse, LinesCountWholeElapsedSecondsAndAtLeastOne)
+{
+    const QString status = QStringLiteral("Updating OpenClaw");
+    EXPECT_EQ(MaintenanceProgressPulse::line(status, 15900ms), QStringLiteral("Updating OpenClaw (15s elapsed)\u2026"));
+    EXPECT_EQ(MaintenanceProgressPulse::line(status, 30s), QStringLiteral("Updating OpenClaw (30s elapsed)\u2026"));
+    EXPECT_EQ(MaintenanceProgressPulse::line(status, 200ms), QStringLiteral("Updating OpenClaw (1s elapsed)\u2026"));
+}
+
+TEST(MaintenanceProgressPulse, ReportsWhileTheCommandRunsAndNeverAfter)
+{
+    std::mutex mutex;
+    QStringList lines;
+    auto maintenance = withRunner(
+        [](const QString &) {
+            std::this_thread::sleep_for(260ms);
+            return ShellResult{0, QStringLiteral("done")};
+        },
+        [&](const QString &line) {
+            std::lock_guard guard(mutex);
+            lines << line;
+        });
+    maintenance.progressInterval = 0.1;
+    const ShellResult result = maintenance.runWithProgressPulse(QStringLiteral("sleep"), QStringLiteral("Working"));
+    EXPECT_EQ(result.output, QStringLiteral("done"));
+    std::this_thread::sleep_for(250ms);
+    std::lock_guard guard(mutex);
+    EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    for (const QString &line : lines)
+        EXPECT_EQ(line, QStringLiteral("Working (1s elapsed)\u2026"));
+
+    // A command shorter than the interval reports nothing.
+    lines.clear();
+    auto quick = withRunner([](const QString &) { return ShellResult{}; },
+                            [&](const QString &line) { lines << line; });
+    quick.runWithProgressPulse(QStringLiteral("true"), QStringLiteral("Quick"));
+    EXPECT_TRUE(lines.isEmpty());
+}
