@@ -1,11 +1,21 @@
 #include "platform/ChildProcess.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 using platform::ChildProcess;
 using namespace std::chrono_literals;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 ChildProcess::Collected runShellScript(const QString &script, ChildProcess::CollectOptions collect = {},
                                        ChildProcess::Errors errors = ChildProcess::Errors::Separate)
@@ -19,6 +29,43 @@ ChildProcess::Collected runShellScript(const QString &script, ChildProcess::Coll
     return child.collect(collect);
 }
 
+struct Timed
+{
+    ChildProcess::Collected result;
+    std::chrono::milliseconds elapsed;
+};
+
+Timed timedShellScript(const QString &script, std::optional<std::chrono::milliseconds> timeout)
+{
+    const auto started = Clock::now();
+    Timed timed{runShellScript(script, {timeout}), {}};
+    timed.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    return timed;
+}
+
+// True once the process has ended (gone, or a zombie nobody has reaped yet). Waits up to `patience`.
+bool processEnds(pid_t pid, std::chrono::milliseconds patience = 3s)
+{
+    const auto until = Clock::now() + patience;
+    for (;;) {
+        ChildProcess ps;
+        if (!ps.start({QStringLiteral("/bin/ps"), {QStringLiteral("-o"), QStringLiteral("stat="), QStringLiteral("-p"),
+                                                   QString::number(pid)}}))
+            return false;
+        const QByteArray state = ps.collect().output.trimmed();
+        if (state.isEmpty() || state.startsWith('Z'))
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+pid_t firstLineAsPid(const QByteArray &output)
+{
+    return pid_t(output.left(output.indexOf('\n')).toLongLong());
+}
+
 } // namespace
 
 TEST(ChildProcess, CollectsBothStreamsAndTheExitStatus)
@@ -28,4 +75,226 @@ TEST(ChildProcess, CollectsBothStreamsAndTheExitStatus)
     EXPECT_EQ(result.output, "out");
     EXPECT_EQ(result.errors, "err");
     EXPECT_FALSE(result.timedOut);
+}
+
+TEST(ChildProcess, MergedModeInterleavesErrorsIntoTheOutputAsWritten)
+{
+    const auto result = runShellScript(QStringLiteral("printf 'a '; printf 'b ' >&2; printf c"), {},
+                                       ChildProcess::Errors::Merged);
+    EXPECT_EQ(result.output, "a b c");
+    EXPECT_TRUE(result.errors.isEmpty());
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(ChildProcess, PassesEnvironmentWorkingDirectoryAndArgumentsAsGiven)
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quillmere child XXXXXX"));
+    ChildProcess child;
+    ASSERT_TRUE(child.start({QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$ONLY\" \"${HOME-unset}\" \"$1\"; pwd"),
+                              QStringLiteral("sh"), QStringLiteral("two words 'quoted' $HOME")},
+                             platform::Environment{{QStringLiteral("ONLY"), QStringLiteral("caf\u00e9 = 1")}},
+                             folder.path()}));
+    const auto result = child.collect();
+    EXPECT_EQ(ChildProcess::decode(result.output),
+              QStringLiteral("caf\u00e9 = 1|unset|two words 'quoted' $HOME|")
+                  + QFileInfo(folder.path()).canonicalFilePath() + QLatin1Char('\n'));
+}
+
+TEST(ChildProcess, FeedsStandardInputAndReportsAChildThatStoppedReading)
+{
+    ChildProcess cat;
+    ASSERT_TRUE(cat.start({QStringLiteral("/bin/cat"), {}, {}, {}, ChildProcess::Input::Pipe}));
+    QByteArray input;
+    for (int i = 0; i < 500; ++i)
+        input += "line " + QByteArray::number(i) + '\n';
+    QString error;
+    ASSERT_TRUE(cat.writeInput(input, &error)) << error.toStdString();
+    ASSERT_TRUE(cat.closeInput(&error)) << error.toStdString();
+    const auto echoed = cat.collect({10s});
+    EXPECT_EQ(echoed.output, input);
+    EXPECT_EQ(echoed.exitStatus, 0);
+
+    // A child that exits without reading gives an error, not a SIGPIPE that would end this process.
+    ChildProcess gone;
+    ASSERT_TRUE(gone.start({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, {}, {},
+                            ChildProcess::Input::Pipe}));
+    EXPECT_EQ(gone.waitForExit(), 0);
+    EXPECT_FALSE(gone.writeInput("too late", &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EPIPE)));
+
+    // Without a pipe there is nothing to feed: standard input is /dev/null.
+    ChildProcess unfed;
+    ASSERT_TRUE(unfed.start({QStringLiteral("/bin/cat")}));
+    EXPECT_FALSE(unfed.writeInput("x"));
+    const auto empty = unfed.collect({5s});
+    EXPECT_TRUE(empty.output.isEmpty());
+    EXPECT_FALSE(empty.timedOut);
+}
+
+TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
+{
+    // Both the shell and the job it started in the background ignore SIGTERM.
+    const Timed timed = timedShellScript(QStringLiteral("trap '' TERM; sleep 30 & echo $!; wait; wait"), 300ms);
+
+    EXPECT_TRUE(timed.result.timedOut);
+    EXPECT_EQ(timed.result.exitStatus, 128 + SIGKILL);
+    EXPECT_GE(timed.elapsed, 2200ms) << "SIGKILL follows SIGTERM after the grace period";
+    EXPECT_LT(timed.elapsed, 4s);
+    const pid_t grandchild = firstLineAsPid(timed.result.output);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(processEnds(grandchild)) << "the background job outlived the time limit";
+}
+
+TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
+{
+    const Timed timed = timedShellScript(QStringLiteral("exec yes"), 300ms);
+    EXPECT_TRUE(timed.result.timedOut);
+    EXPECT_EQ(timed.result.exitStatus, 128 + SIGTERM);
+    EXPECT_FALSE(timed.result.output.isEmpty());
+    EXPECT_LT(timed.elapsed, 2s);
+}
+
+TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
+{
+    const std::optional<std::chrono::milliseconds> limits[] = {std::nullopt, 20s};
+    for (const auto &limit : limits) {
+        SCOPED_TRACE(limit ? "with a time limit" : "without a time limit");
+        const Timed timed = timedShellScript(QStringLiteral("sleep 30 & echo $!; echo done"), limit);
+
+        EXPECT_FALSE(timed.result.timedOut);
+        EXPECT_EQ(timed.result.exitStatus, 0);
+        EXPECT_TRUE(timed.result.output.endsWith("\ndone\n")) << timed.result.output.toStdString();
+        EXPECT_LT(timed.elapsed, 2s);
+        const pid_t grandchild = firstLineAsPid(timed.result.output);
+        ASSERT_GT(grandchild, 0);
+        ::kill(grandchild, SIGKILL);
+    }
+}
+
+TEST(ChildProcess, AChildThatClosesItsOutputButKeepsRunningTimesOut)
+{
+    const Timed timed = timedShellScript(QStringLiteral("printf bye; exec >&- 2>&-; sleep 30"), 400ms);
+    EXPECT_TRUE(timed.result.timedOut);
+    EXPECT_EQ(timed.result.output, "bye");
+    EXPECT_EQ(timed.result.exitStatus, 128 + SIGTERM);
+    EXPECT_GE(timed.elapsed, 400ms);
+    EXPECT_LT(timed.elapsed, 2s);
+}
+
+TEST(ChildProcess, KeepsInvalidUtf8AndDecodesItWithReplacementCharacters)
+{
+    const auto result = runShellScript(QStringLiteral("printf 'ok \\377 caf\\303\\251 \\342\\202'"));
+    EXPECT_EQ(result.output, QByteArray("ok \xff caf\xc3\xa9 \xe2\x82"));
+    const QChar replacement(0xFFFD);
+    // A sequence cut short may become one replacement character or one per byte; either way the
+    // text around it stays and nothing vanishes.
+    const QString decoded = ChildProcess::decode(result.output);
+    EXPECT_TRUE(decoded.startsWith(QStringLiteral("ok \uFFFD caf\u00e9 "))) << decoded.toStdString();
+    const QString tail = decoded.mid(QStringLiteral("ok \uFFFD caf\u00e9 ").size());
+    EXPECT_FALSE(tail.isEmpty());
+    EXPECT_EQ(tail, QString(tail.size(), replacement));
+
+    struct Case
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"", QString()},
+        {"plain", QStringLiteral("plain")},
+        {"\xf0\x9f\x90\xa6 bird", QStringLiteral("\U0001F426 bird")},
+        {"a\xff" "b", QStringLiteral("a") + replacement + QStringLiteral("b")},
+        {"\x80\x80", QString(2, replacement)},
+        {QByteArray("nul\0kept", 8), QStringLiteral("nul") + QChar(0) + QStringLiteral("kept")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChildProcess::decode(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
+TEST(ChildProcess, ManySmallChunksArriveWholeAndInOrder)
+{
+    const QString script = QStringLiteral(
+        "i=0; while [ $i -lt 3000 ]; do echo \"out $i\"; echo \"err $i\" >&2; i=$((i+1)); done");
+    QByteArray expectedOutput;
+    QByteArray expectedErrors;
+    for (int i = 0; i < 3000; ++i) {
+        expectedOutput += "out " + QByteArray::number(i) + '\n';
+        expectedErrors += "err " + QByteArray::number(i) + '\n';
+    }
+
+    QByteArray streamedOutput;
+    QByteArray streamedErrors;
+    const auto separate = runShellScript(script, {30s, [&](const QByteArray &chunk) { streamedOutput += chunk; },
+                                                  [&](const QByteArray &chunk) { streamedErrors += chunk; }});
+    EXPECT_EQ(separate.output, expectedOutput);
+    EXPECT_EQ(separate.errors, expectedErrors);
+    EXPECT_EQ(streamedOutput, expectedOutput);
+    EXPECT_EQ(streamedErrors, expectedErrors);
+
+    const auto merged = runShellScript(script, {30s}, ChildProcess::Errors::Merged);
+    QByteArray mergedOutput;
+    QByteArray mergedErrors;
+    for (const QByteArray &line : merged.output.split('\n')) {
+        if (line.startsWith("out "))
+            mergedOutput += line + '\n';
+        else if (line.startsWith("err "))
+            mergedErrors += line + '\n';
+    }
+    EXPECT_EQ(merged.output.size(), expectedOutput.size() + expectedErrors.size());
+    EXPECT_EQ(mergedOutput, expectedOutput);
+    EXPECT_EQ(mergedErrors, expectedErrors);
+}
+
+TEST(ChildProcess, AProgramThatCannotStartGivesTheSystemsError)
+{
+    QTemporaryDir folder;
+    const QString notExecutable = folder.filePath(QStringLiteral("not-executable"));
+    QFile file(notExecutable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho hi\n");
+    file.close();
+
+    struct Case
+    {
+        QString program;
+        int code;
+    };
+    const QList<Case> cases{
+        {folder.filePath(QStringLiteral("missing")), ENOENT},
+        {notExecutable, EACCES},
+        {folder.path(), EACCES},
+    };
+    for (const Case &c : cases) {
+        ChildProcess child;
+        QString error;
+        EXPECT_FALSE(child.start({c.program}, &error)) << c.program.toStdString();
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(c.code))) << c.program.toStdString();
+        EXPECT_FALSE(child.isStarted());
+        EXPECT_EQ(child.collect().exitStatus, -1);
+    }
+}
+
+TEST(ChildProcess, DestroyingARunningChildEndsItsWholeGroup)
+{
+    QTemporaryDir folder;
+    const QString pidFile = folder.filePath(QStringLiteral("pids"));
+    pid_t child = 0;
+    pid_t grandchild = 0;
+    {
+        ChildProcess process;
+        ASSERT_TRUE(process.start({QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("sleep 30 & echo $! > \"$0\"; wait"), pidFile}}));
+        child = process.pid();
+        const auto until = Clock::now() + 5s;
+        QFile file(pidFile);
+        while (Clock::now() < until && !(file.open(QIODevice::ReadOnly) && file.size() > 0)) {
+            file.close();
+            std::this_thread::sleep_for(20ms);
+        }
+        grandchild = pid_t(file.readAll().trimmed().toLongLong());
+        ASSERT_GT(grandchild, 0);
+    }
+    EXPECT_TRUE(processEnds(child));
+    EXPECT_TRUE(processEnds(grandchild));
 }
