@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,6 +79,25 @@ struct CStrings
         return pointers.data();
     }
 };
+
+// A child that exits without reading must give an error (EPIPE) when fed, not end this process
+// with SIGPIPE. The disposition belongs to the whole process, so it is set aside once and left so:
+// setting and restoring it around each write let one thread restore the default while another
+// thread was writing. A handler someone else installed is kept. Children still start with the
+// default action (POSIX_SPAWN_SETSIGDEF).
+void ignoreBrokenPipes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current = {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignoring = {};
+            ignoring.sa_handler = SIG_IGN;
+            sigemptyset(&ignoring.sa_mask);
+            ::sigaction(SIGPIPE, &ignoring, nullptr);
+        }
+    });
+}
 
 int statusFromWait(int raw)
 {
@@ -209,12 +229,7 @@ bool ChildProcess::writeInput(const QByteArray &data, QString *error)
             *error = systemError(EBADF);
         return false;
     }
-    // A child that exits without reading must give an error here, not kill us with SIGPIPE.
-    const struct sigaction ignore = {};
-    struct sigaction previous = {};
-    struct sigaction ignoring = ignore;
-    ignoring.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignoring, &previous);
+    ignoreBrokenPipes();
     qsizetype written = 0;
     int failure = 0;
     while (written < data.size()) {
@@ -227,7 +242,6 @@ bool ChildProcess::writeInput(const QByteArray &data, QString *error)
         }
         written += n;
     }
-    ::sigaction(SIGPIPE, &previous, nullptr);
     if (failure != 0) {
         if (error)
             *error = systemError(failure);

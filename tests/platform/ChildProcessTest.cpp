@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using platform::ChildProcess;
 using namespace std::chrono_literals;
@@ -130,6 +132,28 @@ TEST(ChildProcess, FeedsStandardInputAndReportsAChildThatStoppedReading)
     const auto empty = unfed.collect({5s});
     EXPECT_TRUE(empty.output.isEmpty());
     EXPECT_FALSE(empty.timedOut);
+}
+
+TEST(ChildProcess, FeedingFinishedChildrenFromManyThreadsNeverEndsThisProcess)
+{
+    // Every write meets a closed pipe. Should SIGPIPE ever reach this process with its default
+    // action, the whole test program ends here.
+    std::vector<std::thread> feeders;
+    std::atomic<int> refused = 0;
+    for (int t = 0; t < 4; ++t) {
+        feeders.emplace_back([&refused] {
+            ChildProcess child;
+            if (!child.start({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, {}, {},
+                              ChildProcess::Input::Pipe}))
+                return;
+            child.waitForExit();
+            for (int i = 0; i < 100000; ++i)
+                refused += child.writeInput("x") ? 0 : 1;
+        });
+    }
+    for (std::thread &feeder : feeders)
+        feeder.join();
+    EXPECT_GT(refused.load(), 0);
 }
 
 TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
