@@ -174,7 +174,9 @@ TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
 {
     const Timed timed = timedShellScript(QStringLiteral("exec yes"), 300ms);
     EXPECT_TRUE(timed.result.timedOut);
-    EXPECT_EQ(timed.result.exitStatus, 128 + SIGTERM);
+    // Ended by a signal: SIGTERM, or SIGPIPE when it writes after the pipe was closed.
+    EXPECT_TRUE(timed.result.exitStatus == 128 + SIGTERM || timed.result.exitStatus == 128 + SIGPIPE)
+        << timed.result.exitStatus;
     EXPECT_FALSE(timed.result.output.isEmpty());
     EXPECT_LT(timed.elapsed, 2s);
 }
