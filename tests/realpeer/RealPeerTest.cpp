@@ -1,0 +1,31 @@
+#include "realpeer/RealPeerTest.h"
+
+void RealPeerTest::SetUp()
+{
+    ASSERT_EQ(qEnvironmentVariable("QUILLMERE_NETWORK_ISOLATED"), QStringLiteral("1"))
+        << "Real-peer tests run without network: start them through ctest (label realpeer) or "
+           "tests/realpeer/isolated.sh.";
+    const QString missing = RealPeer::missingReason();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+
+    m_home.emplace();
+    m_environment.emplace();
+    for (const RealPeer::Change &change : RealPeer::isolationChanges(home(), platform::currentEnvironment())) {
+        if (change.value)
+            m_environment->set(change.name, *change.value);
+        else
+            m_environment->unset(change.name);
+    }
+}
+
+void RealPeerTest::TearDown()
+{
+    m_environment.reset();
+    m_home.reset();
+}
+
+platform::ChildProcess::Collected RealPeerTest::openclaw(const QStringList &arguments,
+                                                         std::chrono::milliseconds timeout) const
+{
+    return RealPeer::openclaw(arguments, home(), timeout);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "realpeer/RealPeer.h"
+#include "realpeer/ScopedEnvironment.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// The fixture of every real-peer test. It fails the test, with what to run, when the peer is not
+// installed or the test runs outside its network isolation; otherwise it lays a temporary HOME and
+// puts the isolated environment into this process for the test's life (Node and OpenClaw first on
+// PATH, CI=true, OPENCLAW_NO_AUTO_UPDATE=1, DO_NOT_TRACK=1), so that code under test that starts
+// the login shell finds the real tool. Everything is restored afterwards.
+class RealPeerTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home() const { return m_home->path(); }
+
+    // The real `openclaw` with this test's home (see RealPeer::openclaw).
+    platform::ChildProcess::Collected openclaw(const QStringList &arguments,
+                                               std::chrono::milliseconds timeout = RealPeer::defaultTimeout) const;
+
+private:
+    std::optional<TemporaryHome> m_home;
+    std::optional<ScopedEnvironment> m_environment;
+};
