@@ -64,6 +64,15 @@ public:
     // Whether the profile guard applies to a command: it names `openclaw` as a word of its own.
     static bool matchesProfileGuard(const QString &command);
 
+    // --- Credential input
+    // Runs the selected runtime's own command line directly (no shell) with `arguments`, and feeds
+    // `input` (a secret) as one line on standard input, then end of input; the secret is never on a
+    // command line nor in the result. 78 when the profile cannot be selected (nothing is started),
+    // 1 when the child cannot be started or fed, 124 when the limit (at least 1 second) stopped it.
+    // Standard error is merged into the output, which is returned unredacted and untrimmed.
+    ShellResult runOpenClawWithInput(const QList<QString> &arguments, const QString &input,
+                                     int timeoutSeconds) const;
+
 private:
     // Guards the provider authentication cache, which arrives with provider detection.
     mutable QMutex m_providerAuthCacheLock;

@@ -1,0 +1,61 @@
+#include "engine/InstallerEngine.h"
+
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "maintenance/MaintenanceError.h"
+#include "platform/ChildProcess.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <chrono>
+
+using platform::ChildProcess;
+
+ShellResult InstallerEngine::runOpenClawWithInput(const QList<QString> &arguments, const QString &input,
+                                                  int timeoutSeconds) const
+{
+    const QString home = platform::Paths::home();
+    platform::Environment environment = platform::currentEnvironment();
+    // Homebrew, /usr/local and npm's user prefix come first, so that the tool is found without a
+    // login shell.
+    environment.insert(QStringLiteral("PATH"),
+                       QStringLiteral("/opt/homebrew/bin:/usr/local/bin:") + home
+                           + QStringLiteral("/.npm-global/bin:")
+                           + environment.value(QStringLiteral("PATH")));
+
+    ChildProcess::Options options;
+    try {
+        OpenClawRuntimeInstallation::configureCLIProcess(options, arguments, environment, home);
+    } catch (const MaintenanceError &error) {
+        return {78, QStringLiteral("Could not select the Gateway credential store. No key was written. ")
+                        + error.message()};
+    }
+    // The secret travels only through this pipe: never on a command line, in a process listing or
+    // in a shell history.
+    options.input = ChildProcess::Input::Pipe;
+    options.errors = ChildProcess::Errors::Merged;
+
+    ChildProcess child;
+    QString failure;
+    if (!child.start(options, &failure))
+        return {1, failure};
+
+    // One line, then end of input, so the child never waits for more.
+    if (!child.writeInput(input.toUtf8() + '\n', &failure) || !child.closeInput(&failure)) {
+        child.stopGroup();
+        return {1, failure};
+    }
+
+    const int limit = std::max(timeoutSeconds, 1);
+    ChildProcess::CollectOptions collect;
+    collect.timeout = std::chrono::seconds(limit);
+    const ChildProcess::Collected collected = child.collect(collect);
+    const QString output = ChildProcess::decode(collected.output);
+
+    if (collected.timedOut) {
+        const QString sentence = QStringLiteral("OpenClaw credential input timed out after ")
+            + QString::number(limit)
+            + QStringLiteral(" seconds. The process was stopped; no success was assumed.");
+        return {124, output.isEmpty() ? sentence : output + QLatin1Char('\n') + sentence};
+    }
+    return {collected.exitStatus, output};
+}
