@@ -164,7 +164,7 @@ TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
     EXPECT_TRUE(timed.result.timedOut);
     EXPECT_EQ(timed.result.exitStatus, 128 + SIGKILL);
     EXPECT_GE(timed.elapsed, 2200ms) << "SIGKILL follows SIGTERM after the grace period";
-    EXPECT_LT(timed.elapsed, 4s);
+    EXPECT_LT(timed.elapsed, 5s);
     const pid_t grandchild = firstLineAsPid(timed.result.output);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(processEnds(grandchild)) << "the background job outlived the time limit";

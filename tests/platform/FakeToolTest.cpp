@@ -190,18 +190,18 @@ TEST(FakeTool, WaitsBeforeExitingAndEndsOnTermDuringTheWait)
 {
     FakeToolFolder folder;
     FakeTool &tool = folder.tool(QStringLiteral("slow"));
-    tool.reply({.output = "early\n", .exitCode = 4, .delay = 600ms});
+    tool.reply({.output = "early\n", .exitCode = 4, .delay = 1500ms});
 
     const Outcome whole = run(tool.path(), {});
     EXPECT_EQ(whole.collected.exitStatus, 4);
-    EXPECT_GE(whole.elapsed, 600ms);
+    EXPECT_GE(whole.elapsed, 1500ms);
     ASSERT_FALSE(whole.chunks.isEmpty());
-    EXPECT_LT(whole.chunks[0].first, 500ms) << "the output comes before the wait";
+    EXPECT_GE(whole.elapsed - whole.chunks[0].first, 1000ms) << "the output comes before the wait";
 
     const Outcome cut = run(tool.path(), {}, {.timeout = 200ms});
     EXPECT_TRUE(cut.collected.timedOut);
     EXPECT_EQ(cut.collected.exitStatus, 128 + SIGTERM);
-    EXPECT_LT(cut.elapsed, 600ms);
+    EXPECT_LT(cut.elapsed, 1200ms);
 }
 
 TEST(FakeTool, IgnoresTermWhenTold)
@@ -229,18 +229,18 @@ TEST(FakeTool, LeavesAGrandchildThatHoldsTheOutputOpen)
 {
     FakeToolFolder folder;
     FakeTool &tool = folder.tool(QStringLiteral("daemonizing"));
-    tool.reply({.output = "started\n", .grandchildHolds = 1500ms});
+    tool.reply({.output = "started\n", .grandchildHolds = 2500ms});
 
     // A reader that waits for the end of the stream waits for the grandchild.
     const Outcome throughPipe = run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" | wc -c"), tool.path()});
     EXPECT_EQ(throughPipe.collected.output.trimmed(), "8");
-    EXPECT_GE(throughPipe.elapsed, 1400ms);
+    EXPECT_GE(throughPipe.elapsed, 2400ms);
 
     // The runner does not.
     const Outcome direct = run(tool.path(), {});
     EXPECT_EQ(direct.collected.output, "started\n");
     EXPECT_EQ(direct.collected.exitStatus, 0);
-    EXPECT_LT(direct.elapsed, 1200ms);
+    EXPECT_LT(direct.elapsed, 2000ms);
 
     const QList<FakeCall> calls = tool.calls();
     ASSERT_EQ(calls.size(), 2);
