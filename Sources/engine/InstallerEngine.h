@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/StepResult.h"
+#include "engine/VersionInfo.h"
 #include "platform/Environment.h"
 
 #include <QtCore/QByteArray>
@@ -63,6 +64,40 @@ public:
 
     // Whether the profile guard applies to a command: it names `openclaw` as a word of its own.
     static bool matchesProfileGuard(const QString &command);
+
+    // --- Versions
+    // The first one to three dotted numbers in a text, padded with zeros; none without a number.
+    static std::optional<VersionComponents> versionComponents(const QString &text);
+    // 1 when the first is newer, -1 when older, 0 when equal (suffixes ignored); none when either
+    // holds no number. Numbers compare as numbers: 2026.10.1 is after 2026.9.7.
+    static std::optional<int> compareVersion(const QString &first, const QString &second);
+    // The one Node rule: "Node 24.16.x or 26.1+".
+    static bool isNodeVersionSupported(const QString &version);
+    // The version line of `openclaw --version` (product word and build kept); none on a non-zero
+    // exit or when no line is a version.
+    static std::optional<QString> reportedOpenClawVersion(int exitCode, const QString &output);
+    // `<tool> --version`, first line; OpenClaw's own version line for "openclaw"; "Not installed".
+    QString installedVersion(const QString &tool) const;
+    // LM Studio's bundle version, "Installed" when unreadable, or "Not installed".
+    QString installedLMStudioVersion() const;
+    // The latest `openclaw` that npm publishes, or "Unknown".
+    QString latestOpenClawVersion() const;
+    // Installed against published; an update only when the installed one is older.
+    VersionInfo openClawVersionInfo() const;
+
+    // --- Gateway status
+    // The output of `gateway status --json --require-rpc …` judged: no newer database schema, RPC
+    // answered, the service running, and the gateway not reporting itself unhealthy.
+    static bool gatewayIsHealthy(const QString &statusOutput);
+    // The service reports "stopped".
+    static bool gatewayIsStopped(const QString &statusOutput);
+    // One line for the status screens; says "healthy" exactly when gatewayIsHealthy does.
+    // Unredacted: callers redact before showing it.
+    QString gatewayStatusSummary(const QString &output) const;
+    // Starts the gateway and opens its dashboard in the browser, with the gateway token when the
+    // configuration holds one.
+    StepResult openDashboard() const;
+    // --- end of Versions and Gateway status
 
     // --- Credential input
     // Runs the selected runtime's own command line directly (no shell) with `arguments`, and feeds
