@@ -1,0 +1,186 @@
+// Judging the gateway's status output, and opening its web dashboard.
+#include "engine/InstallerEngine.h"
+
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "engine/SecretRedactor.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawSchemaMismatch.h"
+#include "platform/Paths.h"
+#include "platform/ShellQuote.h"
+#include "platform/ToolPaths.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QUrl>
+
+namespace {
+
+constexpr int defaultGatewayPort = 18789;
+constexpr int plainOutputLimit = 800;
+constexpr int rpcErrorLimit = 600;
+
+// The first `count` characters of a text, counted as the user sees them (grapheme clusters), so
+// that a cut never splits an emoji or an accented letter.
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int seen = 0; seen < count; ++seen) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// "service" → "runtime" → "status" when it is text.
+std::optional<QString> serviceStatus(const QJsonObject &status)
+{
+    const QJsonValue value = status.value(QStringLiteral("service")).toObject()
+                                 .value(QStringLiteral("runtime")).toObject()
+                                 .value(QStringLiteral("status"));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool rpcAnswered(const QJsonObject &status)
+{
+    const QJsonValue rpc = status.value(QStringLiteral("rpc"));
+    return rpc.isObject() && rpc.toObject().value(QStringLiteral("ok")) == QJsonValue(true);
+}
+
+// The gateway's own verdict: only a boolean "health" → "healthy" of false counts against it.
+bool reportsItselfUnhealthy(const QJsonObject &status)
+{
+    const QJsonValue healthy = status.value(QStringLiteral("health")).toObject().value(QStringLiteral("healthy"));
+    return healthy.isBool() && !healthy.toBool();
+}
+
+bool isRunning(const std::optional<QString> &serviceState)
+{
+    return serviceState && serviceState->toLower() == QLatin1String("running");
+}
+
+// "gateway" → "auth" → "token" of the configuration file, read directly; none on any miss.
+std::optional<QString> dashboardToken(const QString &configPath)
+{
+    QFile file(configPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue token = document.object().value(QStringLiteral("gateway")).toObject()
+                                 .value(QStringLiteral("auth")).toObject()
+                                 .value(QStringLiteral("token"));
+    if (!token.isString() || token.toString().isEmpty())
+        return std::nullopt;
+    return token.toString();
+}
+
+// "gateway" → "port" of the configuration when it is a usable port number.
+std::optional<int> configuredPort(const std::optional<QJsonObject> &configuration)
+{
+    if (!configuration)
+        return std::nullopt;
+    try {
+        return OpenClawRuntimeInstallation::configuredGatewayPort(*configuration);
+    } catch (const MaintenanceError &) {
+        return std::nullopt; // not a port: the dashboard falls back to the default
+    }
+}
+
+} // namespace
+
+bool InstallerEngine::gatewayIsHealthy(const QString &statusOutput)
+{
+    if (OpenClawSchemaMismatch::detect(statusOutput))
+        return false;
+    const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
+    if (!status)
+        return false;
+    return rpcAnswered(*status) && isRunning(serviceStatus(*status)) && !reportsItselfUnhealthy(*status);
+}
+
+bool InstallerEngine::gatewayIsStopped(const QString &statusOutput)
+{
+    const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
+    if (!status)
+        return false;
+    const std::optional<QString> state = serviceStatus(*status);
+    return state && state->toLower() == QLatin1String("stopped");
+}
+
+QString InstallerEngine::gatewayStatusSummary(const QString &output) const
+{
+    if (const auto mismatch = OpenClawSchemaMismatch::detect(output))
+        return mismatch->explanation();
+
+    const std::optional<QJsonObject> status = firstJSONObject(output);
+    if (!status) {
+        const QString trimmed = output.trimmed();
+        return trimmed.isEmpty() ? QStringLiteral("Gateway status unavailable") : firstCharacters(trimmed, plainOutputLimit);
+    }
+
+    const std::optional<QString> serviceState = serviceStatus(*status);
+    const QString shownState = serviceState.value_or(QStringLiteral("unknown"));
+    const QString gateway = QStringLiteral("Gateway ") + shownState;
+
+    // An answering RPC alone is not health: the summary says "healthy" exactly when
+    // gatewayIsHealthy does, so that no screen calls a stopped or failing gateway healthy.
+    if (rpcAnswered(*status)) {
+        if (reportsItselfUnhealthy(*status))
+            return gateway + QStringLiteral("; RPC answered but health check failed");
+        if (!isRunning(serviceState))
+            return gateway + QStringLiteral("; RPC answered");
+        return QStringLiteral("Gateway running and RPC healthy");
+    }
+
+    const QJsonValue error = status->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("error"));
+    if (error.isString() && !error.toString().isEmpty())
+        return gateway + QStringLiteral("; RPC failed: ") + firstCharacters(error.toString(), rpcErrorLimit);
+    return gateway + QStringLiteral("; RPC health check failed");
+}
+
+StepResult InstallerEngine::openDashboard() const
+{
+    const QString home = platform::Paths::home();
+    std::optional<OpenClawRuntimeInstallation> installation;
+    QString configPath;
+    try {
+        installation = OpenClawRuntimeInstallation::managed(home, platform::currentEnvironment());
+        configPath = OpenClawRuntimeInstallation::selectedConfig(home, platform::currentEnvironment());
+    } catch (const MaintenanceError &error) {
+        return StepResult::fail(
+            QStringLiteral("Could not select an OpenClaw profile safely. No dashboard was opened. ") + error.message());
+    }
+
+    const ShellResult start = gatewayCLI(QStringLiteral("gateway start --json"), 90);
+    if (start.exitCode != 0)
+        return StepResult::fail(QStringLiteral("Gateway start failed: ") + SecretRedactor::redactConfigText(start.output));
+
+    // Give the gateway a moment to listen before the browser asks for the page.
+    runShell(QStringLiteral("sleep 2"), false, true);
+
+    const std::optional<QString> token = dashboardToken(configPath);
+    int port = defaultGatewayPort;
+    if (installation && installation->port)
+        port = *installation->port;
+    else if (const auto configured = configuredPort(readOpenClawConfig()))
+        port = *configured;
+
+    QString url = QStringLiteral("http://localhost:") + QString::number(port);
+    // The token goes into a query: any character of it that a URL reserves is escaped.
+    if (token)
+        url += QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
+
+    const QString opener = platform::ToolPaths::path(platform::Tool::Open);
+    if (opener.isEmpty())
+        return StepResult::fail(QStringLiteral("Could not open dashboard"));
+    const ShellResult opened = runShell(platform::shellQuote(opener) + QLatin1Char(' ') + platform::shellQuote(url),
+                                        false, true);
+    if (opened.exitCode != 0)
+        return StepResult::fail(QStringLiteral("Could not open dashboard"));
+    return StepResult::ok(token ? QStringLiteral("Dashboard opened with token") : QStringLiteral("Dashboard opened"));
+}
