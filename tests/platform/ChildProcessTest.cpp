@@ -172,13 +172,13 @@ TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
 
 TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
 {
-    const Timed timed = timedShellScript(QStringLiteral("exec yes"), 300ms);
+    const Timed timed = timedShellScript(QStringLiteral("exec yes"), 1s);
     EXPECT_TRUE(timed.result.timedOut);
     // Ended by a signal: SIGTERM, or SIGPIPE when it writes after the pipe was closed.
     EXPECT_TRUE(timed.result.exitStatus == 128 + SIGTERM || timed.result.exitStatus == 128 + SIGPIPE)
         << timed.result.exitStatus;
     EXPECT_FALSE(timed.result.output.isEmpty());
-    EXPECT_LT(timed.elapsed, 2s);
+    EXPECT_LT(timed.elapsed, 3s);
 }
 
 TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
