@@ -1,0 +1,157 @@
+// The version readers and the gateway status readers against what the real tool prints: its
+// version line, and its status with no gateway and with a gateway run in the foreground.
+#include "realpeer/RealPeerTest.h"
+
+#include "engine/InstallerEngine.h"
+#include "platform/ChildProcess.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using platform::ChildProcess;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
+const QString gatewayToken = QStringLiteral("quillmere-peer-test-token");
+
+// A loopback port nothing listens on at the moment: the system's choice for a socket bound to 0.
+int freeLoopbackPort()
+{
+    const int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socketFd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
+        && ::getsockname(socketFd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socketFd);
+    return port;
+}
+
+class VersionAndStatusPeer : public RealPeerTest
+{
+protected:
+    // A local gateway on `port` that clients reach with a token, as the guided setup writes it.
+    void writeGatewayConfig(int port)
+    {
+        const QJsonObject gateway{{QStringLiteral("mode"), QStringLiteral("local")},
+                                  {QStringLiteral("port"), port},
+                                  {QStringLiteral("bind"), QStringLiteral("loopback")},
+                                  {QStringLiteral("auth"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("token")},
+                                                                       {QStringLiteral("token"), gatewayToken}}}};
+        QDir().mkpath(home() + QStringLiteral("/.openclaw"));
+        QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson());
+    }
+
+    ShellResult status() const { return engine.gatewayCLI(statusArguments, 25); }
+
+    InstallerEngine engine;
+};
+
+TEST_F(VersionAndStatusPeer, VersionReadersReadTheRealVersionLine)
+{
+    const auto direct = openclaw({QStringLiteral("--version")});
+    const QString line = ChildProcess::decode(direct.output).trimmed();
+    EXPECT_EQ(InstallerEngine::reportedOpenClawVersion(direct.exitStatus, ChildProcess::decode(direct.output)), line);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("OpenClaw 2026.9.6 ("))) << line.toStdString();
+
+    EXPECT_EQ(engine.installedVersion(QStringLiteral("openclaw")), line);
+    // Without network npm cannot say what is published: nothing is offered.
+    const VersionInfo info = engine.openClawVersionInfo();
+    EXPECT_EQ(info.installed, QStringLiteral("2026.9.6"));
+    EXPECT_EQ(info.latest, QStringLiteral("Unknown"));
+    EXPECT_FALSE(info.needsUpdate);
+}
+
+TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsNeitherHealthyNorStopped)
+{
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+
+    const ShellResult result = status();
+    EXPECT_NE(result.exitCode, 0) << "--require-rpc fails without a gateway";
+    EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(result.output)) << result.output.toStdString();
+    // Without a service manager the tool cannot tell a stopped service from a missing one.
+    EXPECT_FALSE(InstallerEngine::gatewayIsStopped(result.output)) << result.output.toStdString();
+    const QString summary = engine.gatewayStatusSummary(result.output);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Gateway unknown; RPC failed: Gateway not reachable at ws://127.0.0.1:")
+                                   + QString::number(port)))
+        << summary.toStdString();
+}
+
+TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
+{
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+
+    ChildProcess gateway;
+    QString error;
+    ASSERT_TRUE(gateway.start({RealPeer::nodeBinary(),
+                               {RealPeer::openclawPackage() + QStringLiteral("/openclaw.mjs"), QStringLiteral("gateway"),
+                                QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)},
+                               RealPeer::isolatedEnvironment(home()),
+                               home(),
+                               ChildProcess::Input::Null,
+                               ChildProcess::Errors::Merged},
+                              &error))
+        << error.toStdString();
+    // The gateway logs steadily: its output is drained on a thread of its own until it exits.
+    ChildProcess::Collected gatewayRun;
+    std::atomic<bool> gatewayEnded = false;
+    std::thread drain([&] {
+        gatewayRun = gateway.collect({3min});
+        gatewayEnded = true;
+    });
+
+    // Poll until the gateway answers its RPC (it takes some seconds to start its plugins).
+    ShellResult answered;
+    bool rpcAnswered = false;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!rpcAnswered && !gatewayEnded && std::chrono::steady_clock::now() < deadline) {
+        answered = status();
+        const auto document = InstallerEngine::firstJSONObject(answered.output);
+        rpcAnswered = document
+            && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
+        if (!rpcAnswered)
+            std::this_thread::sleep_for(1s);
+    }
+
+    // Ended by its process id; it shuts down cleanly on SIGTERM.
+    ::kill(gateway.pid(), SIGTERM);
+    drain.join();
+    EXPECT_EQ(gatewayRun.exitStatus, 0) << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
+
+    ASSERT_TRUE(rpcAnswered) << "the gateway never answered: " << answered.output.toStdString() << "\n--- gateway:\n"
+                             << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
+    EXPECT_EQ(answered.exitCode, 0);
+    // The tool has no service manager to ask here, so it reports the service state "unknown" even
+    // while RPC answers: the rules do not call that healthy, and the summary says what is known.
+    EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(answered.output));
+    EXPECT_FALSE(InstallerEngine::gatewayIsStopped(answered.output));
+    EXPECT_EQ(engine.gatewayStatusSummary(answered.output), QStringLiteral("Gateway unknown; RPC answered"));
+}
+
+} // namespace
