@@ -2,10 +2,24 @@
 
 #include <QtCore/QString>
 
+class QJsonValue;
+
 // Masks secrets (API keys, tokens, passwords, authorization headers) in any text before it is
 // shown, logged, stored or reported. Replaced values become "<redacted>".
+//
+// A text that parses as a JSON object or array comes back re-serialised (indented, keys sorted)
+// with every value under a sensitive key masked and every string value passed through the
+// plain-text rules; anything else is handled as plain text. Pure functions, safe on any thread.
 class SecretRedactor
 {
 public:
+    SecretRedactor() = delete;
+
+    // Never fails: a text that cannot be handled as JSON is handled as plain text.
     static QString redactConfigText(const QString &text);
+
+private:
+    static QJsonValue redactJSONValue(const QJsonValue &value);
+    static bool isSensitiveKey(const QString &key);
+    static QString redactPlainText(const QString &text);
 };
