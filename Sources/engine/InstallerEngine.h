@@ -108,6 +108,32 @@ public:
     ShellResult runOpenClawWithInput(const QList<QString> &arguments, const QString &input,
                                      int timeoutSeconds) const;
 
+    // --- OpenClaw configuration and the chat agent
+    // The selected profile's openclaw.json, parsed; none when the profile cannot be selected or the
+    // file is missing, unreadable, not strict JSON or not an object. Reports nothing.
+    std::optional<QJsonObject> readOpenClawConfig() const;
+    // The agent chat talks to: from the configuration when there is one (even when it names none),
+    // else from `openclaw agents list --json`. None whenever no single agent is named.
+    std::optional<QString> resolvedChatAgentID() const;
+    // The chat agent's own model, else the default model; none without a chat agent or a model.
+    static std::optional<QString> configuredChatModel(const QJsonObject &configuration);
+    // The chat agent's directory: its `agentDir` ("~", "~/…" or absolute), else
+    // <state>/agents/<id>/agent. None without a chat agent or for a relative `agentDir`.
+    static std::optional<QString> chatAgentDirectory(const QJsonObject &configuration, const QString &state,
+                                                     const QString &home);
+    // The model chat uses, or "Profile selection required", "Agent selection required" or
+    // "Not configured"; never empty.
+    QString getCurrentModel() const;
+
+private:
+    // An agent's entry in either layout (`agents.entries` wins over `agents.list`); empty when none.
+    static QJsonObject chatAgentConfiguration(const QJsonObject &configuration, const QString &agentID);
+    // The model id of a selection value: a string, or an object's `primary`; trimmed, none when empty.
+    static std::optional<QString> primaryModel(const QJsonValue &value);
+
+public:
+    // --- end of OpenClaw configuration and the chat agent
+
 private:
     // Guards the provider authentication cache, which arrives with provider detection.
     mutable QMutex m_providerAuthCacheLock;
