@@ -7,7 +7,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QXmlStreamReader>
 
-#include <cctype>
 #include <limits>
 
 namespace platform {
@@ -36,8 +35,10 @@ std::optional<QVariant> integerValue(const QString &text)
     if (digits.isEmpty())
         return std::nullopt;
     for (const QChar c : digits) {
-        const bool ok = base == 10 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9')) : isxdigit(c.toLatin1()) != 0;
-        if (c.unicode() > 0x7f || !ok)
+        const char16_t u = c.unicode();
+        const bool decimal = u >= u'0' && u <= u'9';
+        const bool hexadecimal = decimal || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!(base == 10 ? decimal : hexadecimal))
             return std::nullopt;
     }
     bool ok = false;

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 constexpr int maximumDepth = 128;
-constexpr quint64 headerSize = 8;   // "bplist00"
+constexpr quint64 headerSize = 8; // "bplist00"
 constexpr quint64 trailerSize = 32; // 6 unused/sort bytes, two sizes, three 64-bit numbers
 // Dates count seconds from 2001-01-01T00:00:00Z.
 constexpr double referenceDateMilliseconds = 978307200000.0;

@@ -4,10 +4,13 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 using platform::PropertyList;
 
@@ -133,10 +136,10 @@ TEST(PropertyList, RefusesMalformedXml)
     QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
     for (char level = 'b'; level <= 'k'; ++level)
         bomb += QByteArray("<!ENTITY ") + level + " \"" + QByteArray("&") + char(level - 1) + ";" + QByteArray("&")
-                + char(level - 1) + ";" + QByteArray("&") + char(level - 1) + ";\">";
+            + char(level - 1) + ";" + QByteArray("&") + char(level - 1) + ";\">";
     bomb += "]><plist><string>&k;</string></plist>";
     const QByteArray deep = QByteArray("<plist>") + QByteArray("<array>").repeated(5000)
-                            + QByteArray("</array>").repeated(5000) + "</plist>";
+        + QByteArray("</array>").repeated(5000) + "</plist>";
     const QList<Case> cases = {
         {"empty input", ""},
         {"not xml at all", "{ Label = x; }"},
@@ -192,8 +195,7 @@ TEST(PropertyList, ReadsTheBinaryFormThatFoundationWrites)
         {QStringLiteral("Bytes"), QByteArray("\x00\x01\xff", 3)},
         {QStringLiteral("Text"), QStringLiteral("Grüße ✓")},
         {QStringLiteral("Empty"), QVariantMap()},
-        {QStringLiteral("Nested"),
-         QVariantMap{{QStringLiteral("k"), QVariantList{QStringLiteral("a"), qint64(1)}}}},
+        {QStringLiteral("Nested"), QVariantMap{{QStringLiteral("k"), QVariantList{QStringLiteral("a"), qint64(1)}}}},
     };
     EXPECT_EQ(value->toMap(), expected);
 }
@@ -250,15 +252,27 @@ TEST(PropertyList, RefusesHostileBinaryInput)
         {"offset into the header", with([](BinaryPlist &p) { p.offsetOverride = 2; })},
         {"reference out of range", with([](BinaryPlist &p) { p.objects[0] = array({7}); })},
         {"array containing itself", with([](BinaryPlist &p) { p.objects[0] = array({0}); })},
-        {"two arrays containing each other", with([](BinaryPlist &p) { p.objects = {array({1}), array({0})}; })},
-        {"string longer than the file", with([](BinaryPlist &p) { p.objects[1] = QByteArray("\x5f\x12\x7f\xff\xff\xff") + "ok"; })},
-        {"array count larger than the file", with([](BinaryPlist &p) { p.objects[0] = QByteArray::fromHex("af13" "4000000000000000") + '\1'; })},
-        {"count that is not an integer", with([](BinaryPlist &p) { p.objects[0] = QByteArray::fromHex("af5101") + '\1'; })},
-        {"dictionary key that is not a string", with([](BinaryPlist &p) { p.objects = {QByteArray::fromHex("d10101"), QByteArray::fromHex("1001")}; })},
-        {"integer of 32 bytes", with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("15") + QByteArray(32, '\0'); })},
+        {"two arrays containing each other", with([](BinaryPlist &p) {
+             p.objects = {array({1}), array({0})};
+         })},
+        {"string longer than the file",
+         with([](BinaryPlist &p) { p.objects[1] = QByteArray("\x5f\x12\x7f\xff\xff\xff") + "ok"; })},
+        {"array count larger than the file", with([](BinaryPlist &p) {
+             p.objects[0] = QByteArray::fromHex("af13"
+                                                "4000000000000000")
+                 + '\1';
+         })},
+        {"count that is not an integer",
+         with([](BinaryPlist &p) { p.objects[0] = QByteArray::fromHex("af5101") + '\1'; })},
+        {"dictionary key that is not a string", with([](BinaryPlist &p) {
+             p.objects = {QByteArray::fromHex("d10101"), QByteArray::fromHex("1001")};
+         })},
+        {"integer of 32 bytes",
+         with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("15") + QByteArray(32, '\0'); })},
         {"null object", with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("00"); })},
         {"unknown marker", with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("f0"); })},
-        {"date far out of range", with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("337fefffffffffffff"); })},
+        {"date far out of range",
+         with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("337fefffffffffffff"); })},
         {"chain nested too deeply", chain.bytes()},
     };
     for (const Case &c : cases) {
@@ -274,9 +288,12 @@ TEST(PropertyList, ReadFileNamesThePathInItsErrors)
     home.write(QStringLiteral("good.plist"), "<plist><string>hello</string></plist>");
     home.write(QStringLiteral("bad.plist"), "<plist><string>hello</plist>");
     QDir().mkpath(home.filePath(QStringLiteral("folder.plist")));
+    // Opening a FIFO without a writer would block forever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("fifo.plist"))).constData(), 0600), 0);
 
     EXPECT_EQ(PropertyList::readFile(home.filePath(QStringLiteral("good.plist"))), QVariant(QStringLiteral("hello")));
-    for (const QString &name : {QStringLiteral("bad.plist"), QStringLiteral("missing.plist"), QStringLiteral("folder.plist")}) {
+    for (const QString &name : {QStringLiteral("bad.plist"), QStringLiteral("missing.plist"),
+                                QStringLiteral("folder.plist"), QStringLiteral("fifo.plist")}) {
         QString error;
         EXPECT_FALSE(PropertyList::readFile(home.filePath(name), &error)) << name.toStdString();
         EXPECT_TRUE(error.startsWith(home.filePath(name) + QStringLiteral(": "))) << error.toStdString();
