@@ -1,0 +1,30 @@
+#pragma once
+
+// Small rules that runtime selection, the service-definition parser and the command lines share.
+// Not part of the runtime's interface; include only from OpenClawRuntimeInstallation*.cpp.
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace openclaw_runtime {
+
+inline const QString defaultServiceLabel = QStringLiteral("ai.openclaw.gateway");
+inline const QString serviceLabelPrefix = QStringLiteral("ai.openclaw.");
+inline const QString defaultProfile = QStringLiteral("default");
+
+// A profile name: ASCII letters, digits, "_" and "-", beginning with a letter or digit.
+bool isProfileName(const QString &text);
+
+// A port written as a whole decimal number (optional sign, digits only, nothing around them)
+// from 1 to 65535; none for any other text.
+std::optional<int> portNumber(const QString &text);
+
+// A path as a file location: relative paths are taken against the working directory, and "."
+// and ".." components and repeated or trailing separators are removed. Links are kept.
+QString absolutePath(const QString &path);
+
+// `name` inside the folder `folder` ("/" + "bin" gives "/bin").
+QString childPath(const QString &folder, const QString &name);
+
+} // namespace openclaw_runtime

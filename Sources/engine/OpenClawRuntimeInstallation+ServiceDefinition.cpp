@@ -1,0 +1,255 @@
+// Reading one gateway service definition: the launchd property list that OpenClaw writes, and the
+// environment file of its generated wrapper. Only the shapes OpenClaw generates are accepted;
+// anything else is refused and the service is left alone.
+
+#include "engine/OpenClawRuntimeInstallation.h"
+
+#include "engine/OpenClawRuntimeInstallation+Internal.h"
+#include "maintenance/MaintenanceError.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+
+#include <algorithm>
+
+using namespace openclaw_runtime;
+
+namespace {
+
+const QString labelVariable = QStringLiteral("OPENCLAW_LAUNCHD_LABEL");
+const QString profileVariable = QStringLiteral("OPENCLAW_PROFILE");
+const QString stateVariable = QStringLiteral("OPENCLAW_STATE_DIR");
+const QString configVariable = QStringLiteral("OPENCLAW_CONFIG_PATH");
+const QString portVariable = QStringLiteral("OPENCLAW_GATEWAY_PORT");
+
+[[noreturn]] void refuse(const char *message)
+{
+    throw MaintenanceError(QString::fromUtf8(message));
+}
+
+[[noreturn]] void unsupportedLaunchCommand()
+{
+    refuse("The Gateway service has an unsupported launch command. Its files were left unchanged.");
+}
+
+// The environment file as UTF-8 text; errors carry the system's description.
+QString readEnvironmentFile(const QString &path)
+{
+    auto failWith = [&](const QString &reason) { throw MaintenanceError(QStringLiteral("%1: %2").arg(path, reason)); };
+    const QFileInfo info(path);
+    // A FIFO or a device in its place would block or never end.
+    if (info.exists() && !info.isFile())
+        failWith(QStringLiteral("Not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failWith(file.errorString());
+    constexpr qint64 limit = 1024 * 1024;
+    const QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        failWith(file.errorString());
+    if (bytes.size() > limit)
+        failWith(QStringLiteral("The file is too large for a service environment"));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        failWith(QStringLiteral("The file is not valid UTF-8 text"));
+    return text;
+}
+
+bool isNewline(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Applies the `export KEY='value'` lines of a generated environment file. Values must be shell
+// literals in single quotes; the only quote allowed inside is the '\'' escape, so nothing the
+// shell would expand or run can hide in a value that is read here as a path.
+void applyEnvironmentFile(const QString &text, platform::Environment &environment)
+{
+    static const QStringList keys = {stateVariable, configVariable, portVariable, profileVariable, labelVariable};
+    static const QString escapedQuote = QStringLiteral("'\\''");
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !isNewline(text.at(end)))
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        for (const QString &key : keys) {
+            const QString statement = QStringLiteral("export ") + key + QLatin1Char('=');
+            if (!line.startsWith(statement))
+                continue;
+            QStringView value = line.mid(statement.size());
+            while (!value.isEmpty() && (value.front() == u' ' || value.front() == u'\t'))
+                value = value.mid(1);
+            while (!value.isEmpty() && (value.back() == u' ' || value.back() == u'\t'))
+                value.chop(1);
+            if (!value.startsWith(QLatin1Char('\'')) || !value.endsWith(QLatin1Char('\'')))
+                refuse("The Gateway state path must be a literal in its generated environment file.");
+            QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2).toString() : QString();
+            if (QString(inner).remove(escapedQuote).contains(QLatin1Char('\'')))
+                refuse("The Gateway state path could not be read safely.");
+            environment.insert(key, inner.replace(escapedQuote, QStringLiteral("'")));
+            break;
+        }
+    }
+}
+
+QString lastComponent(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+// A service variable that is set to something; an empty path would otherwise name the working
+// directory of whoever reads the definition.
+std::optional<QString> serviceVariable(const platform::Environment &environment, const QString &key)
+{
+    const QString value = environment.value(key);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+OpenClawRuntimeInstallation OpenClawRuntimeInstallation::parseManagedService(const QString &plistPath)
+{
+    const QString path = absolutePath(plistPath);
+    const QFileInfo file(path);
+    const QString label = file.completeBaseName();
+    const QString home = QFileInfo(QFileInfo(file.path()).path()).path();
+
+    QString readError;
+    const auto document = platform::PropertyList::readFile(path, &readError);
+    if (!document)
+        throw MaintenanceError(readError);
+
+    if (document->typeId() != QMetaType::QVariantMap)
+        unsupportedLaunchCommand();
+    const QVariantMap definition = document->toMap();
+    const QVariant labelValue = definition.value(QStringLiteral("Label"));
+    if (definition.isEmpty() || labelValue.typeId() != QMetaType::QString || labelValue.toString() != label)
+        unsupportedLaunchCommand();
+    const QVariant argumentsValue = definition.value(QStringLiteral("ProgramArguments"));
+    if (argumentsValue.typeId() != QMetaType::QVariantList)
+        unsupportedLaunchCommand();
+    QStringList arguments;
+    for (const QVariant &argument : argumentsValue.toList()) {
+        if (argument.typeId() != QMetaType::QString)
+            unsupportedLaunchCommand();
+        arguments.append(argument.toString());
+    }
+    if (arguments.size() < 3)
+        unsupportedLaunchCommand();
+
+    platform::Environment environment;
+    const QVariant environmentValue = definition.value(QStringLiteral("EnvironmentVariables"));
+    if (environmentValue.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap variables = environmentValue.toMap();
+        const bool allText = std::all_of(variables.cbegin(), variables.cend(),
+                                         [](const QVariant &value) { return value.typeId() == QMetaType::QString; });
+        if (allText) {
+            for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+                environment.insert(it.key(), it.value().toString());
+        }
+    }
+
+    // The generated wrapper: [/bin/sh] <service-env>/<label>-env-wrapper.sh <service-env>/<label>.env …
+    QStringList launch = arguments;
+    const qsizetype wrapperAt = arguments.constFirst() == QLatin1String("/bin/sh") ? 1 : 0;
+    const QString wrapperEnding = QLatin1Char('/') + label + QStringLiteral("-env-wrapper.sh");
+    if (arguments.at(wrapperAt).endsWith(wrapperEnding) && arguments.size() - (wrapperAt + 1) >= 3) {
+        const QString wrapper = absolutePath(arguments.at(wrapperAt));
+        const QString environmentFile = absolutePath(arguments.at(wrapperAt + 1));
+        const QString folder = QFileInfo(wrapper).path();
+        if (lastComponent(folder) != QLatin1String("service-env") || QFileInfo(environmentFile).path() != folder
+            || QFileInfo(environmentFile).fileName() != label + QStringLiteral(".env"))
+            refuse("The Gateway environment wrapper has an unexpected location.");
+        applyEnvironmentFile(readEnvironmentFile(environmentFile), environment);
+        launch = arguments.mid(wrapperAt + 2);
+    }
+
+    const QString serviceLabel = environment.value(labelVariable).trimmed();
+    if (!serviceLabel.isEmpty() && serviceLabel != label)
+        refuse("The Gateway service label conflicts with its environment. No service was changed.");
+    const QString profile = label == defaultServiceLabel ? defaultProfile
+        : label.startsWith(serviceLabelPrefix)           ? label.mid(serviceLabelPrefix.size())
+                                                         : label;
+    const QString serviceProfile = environment.value(profileVariable).trimmed();
+    if (!serviceProfile.isEmpty() && serviceProfile != profile)
+        refuse("The Gateway service profile conflicts with its LaunchAgent label. No service was changed.");
+
+    if (launch.size() < 3)
+        unsupportedLaunchCommand();
+    const QString node = launch.constFirst();
+    if (!node.startsWith(QLatin1Char('/')) || lastComponent(node) != QLatin1String("node"))
+        unsupportedLaunchCommand();
+    const qsizetype gatewayAt = launch.indexOf(QStringLiteral("gateway"));
+    if (gatewayAt < 2)
+        unsupportedLaunchCommand();
+    std::optional<QString> entry;
+    for (qsizetype i = 1; i < gatewayAt && !entry; ++i) {
+        const QString &argument = launch.at(i);
+        if (argument.startsWith(QLatin1Char('/'))
+            && (argument.endsWith(QLatin1String("/openclaw.mjs")) || argument.endsWith(QLatin1String("/dist/index.js"))
+                || argument.endsWith(QLatin1String("/dist/entry.js"))))
+            entry = argument;
+    }
+    if (!entry)
+        unsupportedLaunchCommand();
+
+    OpenClawRuntimeInstallation installation;
+    installation.node = node;
+    if (const auto state = serviceVariable(environment, stateVariable))
+        installation.state = absolutePath(*state);
+    else
+        installation.state = childPath(
+            home, profile == defaultProfile ? QStringLiteral(".openclaw") : QStringLiteral(".openclaw-") + profile);
+    if (const auto config = serviceVariable(environment, configVariable))
+        installation.config = absolutePath(*config);
+    else
+        installation.config = childPath(installation.state, QStringLiteral("openclaw.json"));
+
+    // The package is where the entry script really lives: a linked prefix is followed first.
+    const QString resolvedEntry =
+        platform::FileSystem::realPath(*entry).value_or(OpenClawRuntimeInstallation::canonicalPath(*entry));
+    const QFileInfo resolved(resolvedEntry);
+    const QString entryName = resolved.fileName();
+    if (entryName != QLatin1String("openclaw.mjs") && entryName != QLatin1String("index.js")
+        && entryName != QLatin1String("entry.js"))
+        refuse("Cannot identify the Gateway's npm installation safely. No package was replaced.");
+    QString package = resolved.path();
+    if (entryName != QLatin1String("openclaw.mjs"))
+        package = QFileInfo(package).path();
+    const QString nodeModules = QFileInfo(package).path();
+    const QString lib = QFileInfo(nodeModules).path();
+    if (lastComponent(package) != QLatin1String("openclaw")
+        || lastComponent(nodeModules) != QLatin1String("node_modules") || lastComponent(lib) != QLatin1String("lib"))
+        refuse("Cannot identify the Gateway's npm installation safely. No package was replaced.");
+    installation.package = package;
+    installation.prefix = QFileInfo(lib).path();
+    installation.serviceLabel = label;
+    installation.selectedProfile = profile;
+
+    if (!installation.version() || !platform::FileSystem::isExecutableFile(node)
+        || !QFileInfo::exists(childPath(package, QStringLiteral("openclaw.mjs"))))
+        refuse("The Gateway's Node or OpenClaw entry point is missing. Its launch configuration was left unchanged.");
+
+    std::optional<QString> portText;
+    const qsizetype portAt = launch.indexOf(QStringLiteral("--port"));
+    if (portAt >= 0 && portAt + 1 < launch.size())
+        portText = launch.at(portAt + 1);
+    else if (environment.contains(portVariable))
+        portText = environment.value(portVariable);
+    if (portText) {
+        installation.port = portNumber(*portText);
+        if (!installation.port)
+            refuse("The Gateway service port is invalid. Its launch configuration was left unchanged.");
+    }
+    return installation;
+}
