@@ -1,0 +1,129 @@
+// Every kit component, the view galleries and the whole window load, lay out and render on the
+// offscreen platform in both appearances without a single QML warning or error.
+#include "shell/UI.h"
+#include "shell/harness/ViewHarness.h"
+
+#include <QtCore/QDir>
+#include <QtQml/QQmlComponent>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray document(const char *body)
+{
+    return QByteArrayLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Quillmere.Shell\n") + body;
+}
+
+struct KitView
+{
+    const char *name;
+    const char *qml;
+};
+
+// Each component in each of its looks: primary or selected and neutral, at rest and pressed.
+const KitView kitViews[] = {
+    {"CTAButton", R"(Row {
+        CTAButton { text: "Install"; primary: true }
+        CTAButton { text: "Install"; primary: true; down: true }
+        CTAButton { text: "Open Logs"; symbol: "doc.text" }
+        CTAButton { text: "Open Logs"; down: true }
+    })"},
+    {"CompactChatButton", R"(Row {
+        CompactChatButton { text: "Send"; primary: true; symbol: "paperplane.fill" }
+        CompactChatButton { text: "Send"; primary: true; down: true }
+        CompactChatButton { text: "New chat" }
+        CompactChatButton { text: "New chat"; down: true }
+    })"},
+    {"CompactGhostButton", R"(ColumnLayout {
+        width: 300
+        CompactGhostButton { text: "Open Activity Monitor" }
+        CompactGhostButton { text: "Refresh"; symbol: "arrow.clockwise"; down: true }
+    })"},
+    {"SheetActionButton", R"(Row {
+        SheetActionButton { text: "Save"; primary: true }
+        SheetActionButton { text: "Save"; primary: true; down: true }
+        SheetActionButton { text: "Cancel" }
+        SheetActionButton { text: "Cancel"; down: true }
+    })"},
+    {"PresetPillButton", R"(RowLayout {
+        width: 400
+        PresetPillButton { text: "Hourly"; selected: true }
+        PresetPillButton { text: "Hourly"; selected: true; down: true }
+        PresetPillButton { text: "Daily" }
+        PresetPillButton { text: "Daily"; down: true }
+    })"},
+    {"BrandLogoView", R"(Row {
+        BrandLogoView { size: 20 }
+        BrandLogoView { size: 64 }
+        BrandLogoView { size: 20; resourceName: "no-such-logo.png" }
+    })"},
+    {"Icon", R"(Row {
+        Icon { symbol: "sidebar.left"; color: UI.text }
+        Icon { symbol: "moon.fill"; color: UI.accent; size: 24 }
+    })"},
+};
+
+class KitViewsTest : public ::testing::TestWithParam<const char *>
+{
+protected:
+    QString appearance() const { return QString::fromLatin1(GetParam()); }
+
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_P(KitViewsTest, EveryComponentLoadsWithoutWarnings)
+{
+    harness.setAppearance(appearance());
+    for (const KitView &view : kitViews) {
+        log.clear();
+        QQuickItem *item = harness.show(document(view.qml));
+        ASSERT_NE(item, nullptr) << view.name << ": " << harness.errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(item->width(), 0) << view.name;
+        harness.setAppearance(appearance() == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark"));
+        harness.render();
+        harness.setAppearance(appearance());
+        harness.render();
+        EXPECT_TRUE(log.messages().isEmpty()) << view.name << ":\n" << log.messages().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_P(KitViewsTest, GalleryPagesLoadWithoutWarnings)
+{
+    harness.setAppearance(appearance());
+    const QFileInfoList pages = QDir(QStringLiteral(QUILLMERE_GALLERY_DIR)).entryInfoList({QStringLiteral("*.qml")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    for (const QFileInfo &page : pages) {
+        log.clear();
+        QFile file(page.absoluteFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(harness.show(file.readAll()), nullptr) << page.fileName().toStdString();
+        EXPECT_TRUE(log.messages().isEmpty()) << page.fileName().toStdString() << ":\n"
+                                              << log.messages().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_P(KitViewsTest, TheWindowLoadsWithoutWarnings)
+{
+    harness.setAppearance(appearance());
+    QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
+    std::unique_ptr<QObject> created(component.create());
+    ASSERT_NE(created, nullptr) << component.errorString().toStdString();
+    auto *window = qobject_cast<QQuickWindow *>(created.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(1440, 920));
+    window->setProperty("appearance", appearance());
+    window->grabWindow();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, KitViewsTest, ::testing::Values("dark", "light"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "shell/harness/ViewHarness.h"
+
+#include "platform/Preferences.h"
+#include "shell/BundleImage.h"
+#include "shell/UI.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QtMath>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtQuickControls2/QQuickStyle>
+
+Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
+
+namespace viewtest {
+namespace {
+
+MessageLog *currentLog = nullptr;
+
+} // namespace
+
+void prepareOffscreenApplication()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt wants a private runtime folder and complains without one; a bare login may have none.
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime-quillmere-views");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+MessageLog::MessageLog()
+    : m_previous(qInstallMessageHandler(&MessageLog::handle))
+{
+    currentLog = this;
+}
+
+MessageLog::~MessageLog()
+{
+    currentLog = nullptr;
+    qInstallMessageHandler(m_previous);
+}
+
+void MessageLog::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (currentLog && type != QtDebugMsg && type != QtInfoMsg)
+        currentLog->m_messages.append(message);
+    if (currentLog && currentLog->m_previous)
+        currentLog->m_previous(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+ViewHarness::ViewHarness()
+    : m_engine(std::make_unique<QQmlEngine>())
+    , m_window(std::make_unique<QQuickWindow>())
+{
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    BundleImage::setDirectoryForTesting(QStringLiteral(QUILLMERE_BUNDLE_RESOURCES_DIR));
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The module's types, the palette among them, exist once something has imported it.
+    QQmlComponent importer(m_engine.get());
+    importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
+}
+
+ViewHarness::~ViewHarness()
+{
+    m_view.reset();
+    m_window.reset();
+    m_engine.reset();
+    BundleImage::setDirectoryForTesting({});
+}
+
+UI &ViewHarness::palette()
+{
+    UI *palette = m_engine->singletonInstance<UI *>(qmlTypeId("Quillmere.Shell", 1, 0, "UI"));
+    Q_ASSERT(palette);
+    return *palette;
+}
+
+void ViewHarness::setAppearance(const QString &appearance)
+{
+    palette().setAppearance(appearance);
+}
+
+QQuickItem *ViewHarness::show(const QByteArray &qml, QSize size)
+{
+    m_view.reset();
+    m_errors.clear();
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/viewtest/View.qml")));
+    std::unique_ptr<QObject> created(component.create());
+    for (const QQmlError &error : component.errors())
+        m_errors.append(error.toString());
+    auto *view = qobject_cast<QQuickItem *>(created.get());
+    if (!view) {
+        if (m_errors.isEmpty())
+            m_errors.append(QStringLiteral("the document's root is not an Item"));
+        qWarning().noquote() << m_errors.join(QLatin1Char('\n'));
+        return nullptr;
+    }
+    created.release();
+    m_view.reset(view);
+    view->setParentItem(m_window->contentItem());
+    // A view that sets no size of its own takes its implicit size.
+    if (size.isEmpty())
+        size = QSize(qCeil(view->width()), qCeil(view->height()));
+    else
+        view->setSize(size);
+    m_window->resize(size.expandedTo(QSize(1, 1)));
+    m_window->show();
+    render();
+    return view;
+}
+
+QImage ViewHarness::render()
+{
+    return m_window->grabWindow();
+}
+
+} // namespace viewtest

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+
+#include <memory>
+
+class QQuickItem;
+class UI;
+
+namespace viewtest {
+
+// Sets up what every offscreen view check needs before the QGuiApplication exists: the offscreen
+// platform (unless one is chosen), a private runtime folder, the software renderer (which every
+// machine has) and the controls style the application uses.
+void prepareOffscreenApplication();
+
+// Collects every warning, critical and fatal message while it lives, and still prints them.
+class MessageLog
+{
+public:
+    MessageLog();
+    ~MessageLog();
+    MessageLog(const MessageLog &) = delete;
+    MessageLog &operator=(const MessageLog &) = delete;
+
+    QStringList messages() const { return m_messages; }
+    void clear() { m_messages.clear(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// One QML engine with the application's modules, a fresh in-memory preference store and the
+// bundle's resources taken from the source tree, and one window to show views in.
+class ViewHarness
+{
+public:
+    ViewHarness();
+    ~ViewHarness();
+
+    QQmlEngine &engine() { return *m_engine; }
+    UI &palette();
+    void setAppearance(const QString &appearance);
+
+    // Creates `qml`, a whole document (its imports included), as the window's only content,
+    // sized to `size` or else to its own (or implicit) size, and renders one frame. Returns the view, or
+    // null when it could not be created (the reasons are in `errors()` and on standard error).
+    QQuickItem *show(const QByteArray &qml, QSize size = {});
+    QStringList errors() const { return m_errors; }
+
+    // Renders the window as it is now.
+    QImage render();
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    QStringList m_errors;
+};
+
+} // namespace viewtest
