@@ -18,10 +18,6 @@ using platform::shellQuote;
 
 namespace {
 
-const QString labelVariable = QStringLiteral("OPENCLAW_LAUNCHD_LABEL");
-const QString profileVariable = QStringLiteral("OPENCLAW_PROFILE");
-const QString portVariable = QStringLiteral("OPENCLAW_GATEWAY_PORT");
-
 QString folderOf(const QString &path)
 {
     return QFileInfo(path).path();

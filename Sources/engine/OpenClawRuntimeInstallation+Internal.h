@@ -13,6 +13,13 @@ inline const QString defaultServiceLabel = QStringLiteral("ai.openclaw.gateway")
 inline const QString serviceLabelPrefix = QStringLiteral("ai.openclaw.");
 inline const QString defaultProfile = QStringLiteral("default");
 
+// The variables that select and describe a runtime.
+inline const QString labelVariable = QStringLiteral("OPENCLAW_LAUNCHD_LABEL");
+inline const QString profileVariable = QStringLiteral("OPENCLAW_PROFILE");
+inline const QString stateVariable = QStringLiteral("OPENCLAW_STATE_DIR");
+inline const QString configVariable = QStringLiteral("OPENCLAW_CONFIG_PATH");
+inline const QString portVariable = QStringLiteral("OPENCLAW_GATEWAY_PORT");
+
 // A profile name: ASCII letters, digits, "_" and "-", beginning with a letter or digit.
 bool isProfileName(const QString &text);
 

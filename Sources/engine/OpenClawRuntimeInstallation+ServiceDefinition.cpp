@@ -20,12 +20,6 @@ using namespace openclaw_runtime;
 
 namespace {
 
-const QString labelVariable = QStringLiteral("OPENCLAW_LAUNCHD_LABEL");
-const QString profileVariable = QStringLiteral("OPENCLAW_PROFILE");
-const QString stateVariable = QStringLiteral("OPENCLAW_STATE_DIR");
-const QString configVariable = QStringLiteral("OPENCLAW_CONFIG_PATH");
-const QString portVariable = QStringLiteral("OPENCLAW_GATEWAY_PORT");
-
 [[noreturn]] void refuse(const char *message)
 {
     throw MaintenanceError(QString::fromUtf8(message));

@@ -64,11 +64,6 @@ using namespace openclaw_runtime;
 
 namespace {
 
-const QString labelVariable = QStringLiteral("OPENCLAW_LAUNCHD_LABEL");
-const QString profileVariable = QStringLiteral("OPENCLAW_PROFILE");
-const QString stateVariable = QStringLiteral("OPENCLAW_STATE_DIR");
-const QString configVariable = QStringLiteral("OPENCLAW_CONFIG_PATH");
-
 // A selection variable counts only when it is set to something: an empty value is the same as an
 // unset one (a blank value is not, and is refused where the rules say so).
 std::optional<QString> variable(const platform::Environment &environment, const QString &key)
