@@ -49,8 +49,3 @@ private:
     const TemporaryHome &m_home;
 };
 
-// Failure messages show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}

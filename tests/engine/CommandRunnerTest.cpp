@@ -1,0 +1,174 @@
+#include "engine/InstallerEngine.h"
+#include "platform/ChildProcess.h"
+#include "platform/ToolPaths.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+
+#include <gmock/gmock.h>
+
+using platform::Tool;
+using platform::ToolPaths;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+// Sets an environment variable for one test and restores the previous state after.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_previous(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+class CommandRunner : public testing::Test
+{
+protected:
+    void TearDown() override { ToolPaths::clearOverrides(); }
+
+    TemporaryHome home;
+    InstallerEngine engine;
+};
+
+} // namespace
+
+TEST(ProfileGuard, MatchesTheWordOpenclawOnlyWhereItStandsAlone)
+{
+    for (const char *guarded : {"openclaw models status", "cat ~/.openclaw/openclaw.json", "npm i -g openclaw@latest",
+                                "launchctl print gui/501/ai.openclaw.gateway", "openclaw"})
+        EXPECT_TRUE(InstallerEngine::matchesProfileGuard(QString::fromUtf8(guarded))) << guarded;
+    for (const char *free : {"echo OPENCLAW_STATE_DIR", "echo OpenClaw", "openclaw-gateway", "my_openclaw", "openclaw2"})
+        EXPECT_FALSE(InstallerEngine::matchesProfileGuard(QString::fromUtf8(free))) << free;
+}
+
+TEST_F(CommandRunner, AnUnselectableProfileBlocksOpenClawCommandsWithoutStartingAProcess)
+{
+    ScopedVariable profile("OPENCLAW_PROFILE", "not a profile");
+    const QString marker = home.filePath(QStringLiteral("ran"));
+    const QString command = QStringLiteral("touch '%1'; openclaw --version").arg(marker);
+
+    const ShellResult blocked = engine.runShell(command);
+    EXPECT_EQ(blocked.exitCode, 78);
+    EXPECT_EQ(blocked.output, QStringLiteral("OpenClaw command blocked: OPENCLAW_PROFILE contains unsupported "
+                                             "characters. No OpenClaw service was selected."));
+    EXPECT_FALSE(QFile::exists(marker));
+
+    engine.runShell(command, false, /*enforceOpenClawSelection=*/false);
+    EXPECT_TRUE(QFile::exists(marker));
+
+    // A shell started with the prefix for the command refuses by itself (the bounded runners).
+    platform::ChildProcess shell;
+    ASSERT_TRUE(shell.start({ToolPaths::path(Tool::Zsh),
+                             {QStringLiteral("-lc"), InstallerEngine::shellPathPrefix(command) + command}}));
+    const auto collected = shell.collect();
+    EXPECT_EQ(collected.exitStatus, 78);
+    EXPECT_EQ(collected.errors, "Quillmere blocked this OpenClaw command because the profile is not uniquely selected.\n");
+}
+
+TEST_F(CommandRunner, WithoutAServiceThePrefixIsTheFixedPathLineAndHonoursAQuotedHome)
+{
+    TemporaryHome quotedHome(QStringLiteral("it's my home"));
+    const QString prefix = InstallerEngine::shellPathPrefix();
+    EXPECT_EQ(prefix.size(), 128);
+    EXPECT_TRUE(prefix.startsWith(QStringLiteral("export PATH=\"/opt/homebrew/bin:")));
+
+    const ShellResult result = engine.runShell(QStringLiteral("printf '%s' \"$PATH\""));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.output.startsWith(QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:"
+                                                        "/usr/local/sbin:")
+                                         + quotedHome.path() + QStringLiteral("/.npm-global/bin:")))
+        << result.output.toStdString();
+}
+
+TEST_F(CommandRunner, SeparateDiagnosticsComeFirstAndMergedOnesInterleave)
+{
+    const QString command = QStringLiteral("printf a >&2; printf b");
+    EXPECT_EQ(engine.runShell(command, true).output, QStringLiteral("a\nb"));
+    EXPECT_EQ(engine.runShell(command, false).output, QStringLiteral("ab"));
+    EXPECT_EQ(engine.runShell(QStringLiteral("printf '\\n\\n  hi  \\n\\n'; exit 4")),
+              (ShellResult{4, QStringLiteral("hi")}));
+}
+
+TEST_F(CommandRunner, DiagnosticLinesReachTheProgressCallbackRedactedOneByOne)
+{
+    QStringList lines;
+    const auto collect = [&lines](const QString &line) { lines << line; };
+
+    engine.runShell(QStringLiteral("printf 'one\\n\\n  \\ntwo' >&2"), true, true, collect);
+    EXPECT_THAT(lines, ElementsAre(QStringLiteral("one"), QStringLiteral("two")));
+
+    lines.clear();
+    engine.runShell(QStringLiteral("printf 'x%.0s' $(seq 5000) >&2; echo >&2; echo OPENAI_API_KEY=sk-abcdefghijklmnop1234 >&2"),
+                    true, true, collect);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QString(2000, QLatin1Char('x')));
+    EXPECT_EQ(lines[1], QStringLiteral("OPENAI_API_KEY=<redacted>"));
+
+    // A secret at the start of an over-long line is masked before the line is cut.
+    lines.clear();
+    engine.runShell(QStringLiteral("printf 'sk-proj-ABCDEFGHIJKLMNOP1234567890 '; printf 'x%.0s' $(seq 1990)")
+                        .append(QStringLiteral(" >&2")),
+                    true, true, collect);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_THAT(lines[0].toStdString(), Not(HasSubstr("567890")));
+
+    // Without separate diagnostics the callback is never called.
+    lines.clear();
+    engine.runShell(QStringLiteral("echo hidden >&2"), false, true, collect);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(CommandRunner, AShellThatCannotStartIsReportedWithTheCommand)
+{
+    ToolPaths::setOverride(Tool::Zsh, home.filePath(QStringLiteral("missing/zsh")));
+    const ShellResult result = engine.runShell(QStringLiteral("echo hi"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.output.startsWith(QStringLiteral("Failed command: echo hi\n"))) << result.output.toStdString();
+    EXPECT_GT(result.output.size(), QStringLiteral("Failed command: echo hi\n").size());
+}
+
+TEST_F(CommandRunner, ABackgroundGrandchildHoldingTheOutputDoesNotHoldTheCaller)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const ShellResult result = engine.runShell(QStringLiteral("sleep 20 & echo started"));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(result.output, QStringLiteral("started"));
+}
+
+TEST_F(CommandRunner, HasCommandRefusesOddNamesWithoutRunningAnything)
+{
+    EXPECT_TRUE(engine.hasCommand(QStringLiteral("sh")));
+    EXPECT_FALSE(engine.hasCommand(QStringLiteral("quillmere-no-such-tool")));
+
+    // A stand-in shell that leaves a mark shows whether anything ran.
+    const QString marker = home.filePath(QStringLiteral("ran"));
+    home.write(QStringLiteral("bin/zsh"), QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    QFile::setPermissions(home.filePath(QStringLiteral("bin/zsh")), QFile::ReadOwner | QFile::ExeOwner);
+    ToolPaths::setOverride(Tool::Zsh, home.filePath(QStringLiteral("bin/zsh")));
+    EXPECT_FALSE(engine.hasCommand(QStringLiteral("a; b")));
+    EXPECT_FALSE(engine.hasCommand(QStringLiteral("a b")));
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(engine.hasCommand(QStringLiteral("sh"))); // ran, but printed nothing
+    EXPECT_TRUE(QFile::exists(marker));
+}
