@@ -1,6 +1,7 @@
 #include "engine/InstallerEngine.h"
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QElapsedTimer>
@@ -15,31 +16,6 @@ using testing::HasSubstr;
 using testing::Not;
 
 namespace {
-
-// Sets an environment variable for one test and restores the previous state after.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_previous(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
 
 class CommandRunner : public testing::Test
 {
@@ -63,7 +39,8 @@ TEST(ProfileGuard, MatchesTheWordOpenclawOnlyWhereItStandsAlone)
 
 TEST_F(CommandRunner, AnUnselectableProfileBlocksOpenClawCommandsWithoutStartingAProcess)
 {
-    ScopedVariable profile("OPENCLAW_PROFILE", "not a profile");
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("not a profile"));
     const QString marker = home.filePath(QStringLiteral("ran"));
     const QString command = QStringLiteral("touch '%1'; openclaw --version").arg(marker);
 

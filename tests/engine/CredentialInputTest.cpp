@@ -1,6 +1,7 @@
 #include "engine/InstallerEngine.h"
 #include "platform/ToolPaths.h"
 #include "support/FakeTool.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -18,31 +19,6 @@ using Clock = std::chrono::steady_clock;
 const QString secret = QStringLiteral("sk-or-v1-0123456789abcdef0123456789abcdef");
 const QStringList pasteArguments = {QStringLiteral("models"), QStringLiteral("auth"), QStringLiteral("paste-api-key"),
                                     QStringLiteral("--provider"), QStringLiteral("openrouter")};
-
-// Sets an environment variable for one test and puts back what was there.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_previous(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
 
 // Without a gateway service the tool is found on PATH, where npm's user prefix puts it.
 struct FakeOpenClaw
@@ -142,7 +118,8 @@ TEST(CredentialInput, RefusesWithoutStartingAnythingWhenTheProfileCannotBeSelect
 {
     FakeOpenClaw fake;
     fake.tool.reply({.output = "should not run"});
-    const ScopedVariable label("OPENCLAW_LAUNCHD_LABEL", "not-a-gateway-label");
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("not-a-gateway-label"));
 
     const ShellResult result = InstallerEngine().runOpenClawWithInput(pasteArguments, secret, 120);
 

@@ -5,6 +5,7 @@
 #include "platform/ToolPaths.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QFile>
@@ -20,31 +21,6 @@ std::string described(const StepResult &result)
 {
     return (rawValue(result.state) + QStringLiteral(": ") + result.message).toStdString();
 }
-
-// Sets an environment variable for one test and puts the previous value back.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_previous(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
 
 class OpenDashboard : public ::testing::Test
 {
@@ -125,7 +101,8 @@ TEST_F(OpenDashboard, GatewayThatDoesNotStartIsReportedRedactedAndNothingIsOpene
 
 TEST_F(OpenDashboard, ProfileThatCannotBeSelectedStartsNothing)
 {
-    ScopedVariable profile("OPENCLAW_PROFILE", "../elsewhere");
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("../elsewhere"));
     const StepResult result = engine.openDashboard();
     EXPECT_EQ(result.state, InstallState::Fail);
     EXPECT_TRUE(result.message.startsWith(

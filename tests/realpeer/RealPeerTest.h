@@ -1,7 +1,7 @@
 #pragma once
 
 #include "realpeer/RealPeer.h"
-#include "realpeer/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>

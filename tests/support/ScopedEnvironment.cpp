@@ -1,4 +1,4 @@
-#include "realpeer/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 

@@ -1,0 +1,109 @@
+#include "shell/ViewModelUtilities.h"
+
+#include "engine/BoundedProcessRunner.h"
+#include "platform/AppBundle.h"
+#include "platform/ChildProcess.h"
+#include "platform/PropertyList.h"
+#include "platform/ToolPaths.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+
+ShellResult ViewModelUtilities::shellCancellable(const QString &command, std::optional<int> timeoutSeconds,
+                                                 const std::function<void(platform::ChildProcess &)> &onStart)
+{
+    platform::ChildProcess child;
+    platform::ChildProcess::Options options;
+    options.program = platform::ToolPaths::path(platform::Tool::Zsh);
+    options.arguments = {QStringLiteral("-lc"), InstallerEngine::shellPathPrefix(command) + command};
+    options.errors = platform::ChildProcess::Errors::Merged;
+    QString launchError;
+    if (!child.start(options, &launchError))
+        return {1, QStringLiteral("Failed command: ") + command + QLatin1Char('\n') + launchError};
+    if (onStart)
+        onStart(child);
+
+    const BoundedProcessRunner::Result collected = BoundedProcessRunner::collect(child, timeoutSeconds);
+    // Output that is not valid UTF-8 keeps everything readable; the bad bytes become U+FFFD.
+    const QString output = platform::ChildProcess::decode(collected.output).trimmed();
+    if (!collected.timedOut)
+        return {collected.exitCode, output};
+
+    const QString budget = QStringLiteral(
+                               "Quillmere stopped this developer request after %1s because it exceeded the time "
+                               "budget. OpenClaw itself may still be running; check Gateway status before restarting.")
+                               .arg(timeoutSeconds.value_or(0));
+    return {124, output.isEmpty() ? budget : output + QStringLiteral("\n\n") + budget};
+}
+
+std::optional<QString> ViewModelUtilities::sha256Hex(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    constexpr qint64 blockSize = 1 << 20;
+    for (;;) {
+        const QByteArray block = file.read(blockSize);
+        if (block.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                if (error)
+                    *error = file.errorString();
+                return std::nullopt;
+            }
+            break;
+        }
+        hash.addData(block);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QMap<QString, QString> ViewModelUtilities::parseEnv(const QString &text)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
+    QMap<QString, QString> values;
+    for (const QString &rawLine : text.split(lineEnds)) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        QString name = line.left(equals).trimmed();
+        // OpenClaw reads shell-style files too: `export NAME=value`.
+        if (name.startsWith(QLatin1String("export ")) || name.startsWith(QLatin1String("export\t")))
+            name = name.mid(7).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2
+            && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
+            value = value.mid(1, value.size() - 2);
+        values.insert(name, value);
+    }
+    return values;
+}
+
+QString ViewModelUtilities::shortDateTime(const QDateTime &date)
+{
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("MMM d, yyyy 'at' h:mm AP"));
+}
+
+QString ViewModelUtilities::detectBuildNumber()
+{
+    return detectBuildNumber(platform::AppBundle::infoPlistPath());
+}
+
+QString ViewModelUtilities::detectBuildNumber(const QString &infoPlistPath)
+{
+    const std::optional<QVariant> info = platform::PropertyList::readFile(infoPlistPath);
+    if (!info)
+        return QStringLiteral("-");
+    const QVariant build = info->toMap().value(QStringLiteral("CFBundleVersion"));
+    if (build.typeId() != QMetaType::QString || build.toString().trimmed().isEmpty())
+        return QStringLiteral("-");
+    return build.toString();
+}
