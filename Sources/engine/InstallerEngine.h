@@ -97,7 +97,6 @@ public:
     // Starts the gateway and opens its dashboard in the browser, with the gateway token when the
     // configuration holds one.
     StepResult openDashboard() const;
-    // --- end of Versions and Gateway status
 
     // --- Credential input
     // Runs the selected runtime's own command line directly (no shell) with `arguments`, and feeds
@@ -131,10 +130,6 @@ private:
     // The model id of a selection value: a string, or an object's `primary`; trimmed, none when empty.
     static std::optional<QString> primaryModel(const QJsonValue &value);
 
-public:
-    // --- end of OpenClaw configuration and the chat agent
-
-private:
     // Guards the provider authentication cache, which arrives with provider detection.
     mutable QMutex m_providerAuthCacheLock;
 };
