@@ -3,6 +3,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
+#include <QtCore/QStringView>
 
 #include <vector>
 
@@ -11,26 +12,38 @@ namespace {
 // The first balanced JSON object or array that parses, searched from every opening bracket in
 // order: from each one, brackets outside strings are matched on a stack until the first one is
 // closed (a candidate, kept when it parses), a closing bracket does not match (no candidate), or
-// the text ends (no candidate).
+// the text ends (no candidate). Inside a string a backslash escapes what follows it.
 //
 // Scanning afresh from every bracket would be quadratic: one stray "{" that never closes would
 // send every later bracket's scan to the end of the text again. But from any bracket that a scan
 // pushes outside a string, that scan proceeds exactly as a scan started at that bracket would:
-// both are outside a string there, string state afterwards depends on the bytes alone, and until
+// both are outside a string there, string state afterwards depends on the text alone, and until
 // that bracket is popped every closing bracket meets an entry pushed at or after it. So one scan
 // settles every bracket it pushes: it balances at the closing bracket that pops it, or it never
 // balances when the scan stops (a mismatch or the end of the text) with it still open. Only a
 // bracket that every earlier scan passed inside a string, or never reached, needs a scan of its
 // own, and ordinary output is read a small number of times.
+//
+// The scan reads the text's UTF-16 code units rather than its UTF-8 bytes: the characters that
+// matter are ASCII in both, and no other character contains one in either encoding (an escaped
+// non-ASCII character leaves nothing behind that matters), so both readings give the same
+// candidates, and only a candidate is converted. A candidate begins and ends with an ASCII bracket,
+// so its UTF-8 form is exactly the slice of the whole text's UTF-8 bytes.
 class FirstJSONSearch
 {
 public:
-    explicit FirstJSONSearch(const QByteArray &bytes)
-        : m_bytes(bytes)
+    explicit FirstJSONSearch(QStringView text)
+        : m_text(text)
     {
-        const char *data = m_bytes.constData();
-        for (qsizetype i = 0; i < m_bytes.size(); ++i) {
-            if (data[i] == '{' || data[i] == '[')
+        const char16_t *data = m_text.utf16();
+        const qsizetype size = m_text.size();
+        // Counted first so that the list is allocated once, not regrown through a long text.
+        std::size_t count = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            count += data[i] == u'{' || data[i] == u'[';
+        m_openers.reserve(count);
+        for (qsizetype i = 0; i < size; ++i) {
+            if (data[i] == u'{' || data[i] == u'[')
                 m_openers.push_back(i);
         }
         m_closingOffset.assign(m_openers.size(), notScanned);
@@ -45,8 +58,13 @@ public:
             if (close == neverBalances)
                 continue;
             const qsizetype begin = m_openers[opener];
-            if (mayParse(begin, close) && parses(begin, close - begin + 1))
-                return m_bytes.mid(begin, close - begin + 1);
+            if (!mayParse(begin, close))
+                continue;
+            QByteArray candidate = m_text.sliced(begin, close - begin + 1).toUtf8();
+            QJsonParseError error;
+            QJsonDocument::fromJson(candidate, &error);
+            if (error.error == QJsonParseError::NoError)
+                return candidate;
         }
         return std::nullopt;
     }
@@ -55,8 +73,8 @@ private:
     static constexpr qsizetype notScanned = -2;
     static constexpr qsizetype neverBalances = -1;
 
-    // Whether the parser could accept the candidate at all, judged by the first byte after its
-    // opening bracket. Output is full of bracketed tags ("[gateway]") and Node object dumps
+    // Whether the parser could accept the candidate at all, judged by what follows its opening
+    // bracket. Output is full of bracketed tags ("[gateway]") and Node object dumps
     // ("{ type: 'tick' }") that fail right there, and setting up the parser costs far more than
     // this look. It turns away only what the parser refuses too: an object must go on with a
     // quoted name or end, and no array element begins with a single quote or with a letter other
@@ -64,61 +82,54 @@ private:
     // start of a number's exponent).
     bool mayParse(qsizetype begin, qsizetype close) const
     {
-        const char *data = m_bytes.constData();
+        const char16_t *data = m_text.utf16();
         qsizetype i = begin + 1;
-        while (i < close && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+        while (i < close && (data[i] == u' ' || data[i] == u'\t' || data[i] == u'\n' || data[i] == u'\r'))
             ++i;
-        const char next = data[i];
-        if (data[begin] == '{')
-            return next == '"' || next == '}';
-        const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+        const char16_t next = data[i];
+        if (data[begin] == u'{')
+            return next == u'"' || next == u'}';
+        const bool letter = (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
         if (letter)
-            return next == 't' || next == 'f' || next == 'n' || next == 'e' || next == 'E';
-        return next != '\'';
-    }
-
-    bool parses(qsizetype begin, qsizetype length) const
-    {
-        QJsonParseError error;
-        QJsonDocument::fromJson(QByteArray::fromRawData(m_bytes.constData() + begin, length), &error);
-        return error.error == QJsonParseError::NoError;
+            return next == u't' || next == u'f' || next == u'n' || next == u'e' || next == u'E';
+        return next != u'\'';
     }
 
     // Scans from the opener with index `first`, recording the outcome of every opener it pushes.
     void scanFrom(std::size_t first)
     {
-        const char *data = m_bytes.constData();
-        const qsizetype size = m_bytes.size();
+        const char16_t *data = m_text.utf16();
+        const qsizetype size = m_text.size();
         std::size_t nextOpener = first; // index of the first opener at or after the scan position
         bool inString = false;
         bool escaped = false;
         m_stack.clear();
         for (qsizetype i = m_openers[first]; i < size; ++i) {
-            const char byte = data[i];
+            const char16_t unit = data[i];
             if (inString) {
                 if (escaped)
                     escaped = false;
-                else if (byte == '\\')
+                else if (unit == u'\\')
                     escaped = true;
-                else if (byte == '"')
+                else if (unit == u'"')
                     inString = false;
                 continue;
             }
-            switch (byte) {
-            case '"':
+            switch (unit) {
+            case u'"':
                 inString = true;
                 break;
-            case '{':
-            case '[':
+            case u'{':
+            case u'[':
                 while (m_openers[nextOpener] < i)
                     ++nextOpener;
                 m_stack.push_back(nextOpener);
                 break;
-            case '}':
-            case ']': {
+            case u'}':
+            case u']': {
                 const std::size_t top = m_stack.back();
-                const char expected = data[m_openers[top]] == '{' ? '}' : ']';
-                if (byte != expected) {
+                const char16_t expected = data[m_openers[top]] == u'{' ? u'}' : u']';
+                if (unit != expected) {
                     settleOpenAsNeverBalancing();
                     return;
                 }
@@ -142,8 +153,8 @@ private:
         m_stack.clear();
     }
 
-    const QByteArray &m_bytes;
-    std::vector<qsizetype> m_openers;       // offset of every '{' and '[' in the text
+    QStringView m_text;
+    std::vector<qsizetype> m_openers;       // position of every '{' and '[' in the text
     std::vector<qsizetype> m_closingOffset; // per opener: notScanned, neverBalances or where it closes
     std::vector<std::size_t> m_stack;       // openers still open in the current scan
 };
@@ -152,8 +163,7 @@ private:
 
 std::optional<QByteArray> InstallerEngine::firstJSONData(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    return FirstJSONSearch(bytes).find();
+    return FirstJSONSearch(text).find();
 }
 
 std::optional<QJsonObject> InstallerEngine::firstJSONObject(const QString &text)

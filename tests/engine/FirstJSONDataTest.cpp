@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FirstJSONDataCases, testing::ValuesIn(searchCase
 TEST(FirstJSONData, AgreesWithTheReferenceSearchOnRandomTexts)
 {
     static const char *const pieces[] = {
-        "{", "}", "[", "]", "\"", "\\", "a", " ", ":", ",", "1", "\n", "é",
+        "{", "}", "[", "]", "\"", "\\", "a", " ", ":", ",", "1", "\n", "é", "😀",
         "{\"k\":1}", "[1,2]", "\"s\"", "null", "{}", "[]", "\"k\":", "[gw]", "\\\"",
     };
     constexpr int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
