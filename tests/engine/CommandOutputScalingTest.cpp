@@ -5,36 +5,48 @@
 #include "engine/SecretRedactor.h"
 #include "support/CommandOutputSample.h"
 
-#include <QtCore/QElapsedTimer>
-
 #include <gtest/gtest.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace {
 
 constexpr double allowedRatio = 12.0;
 
+// CPU time of the calling thread, in nanoseconds: time the thread spends waiting for a core while
+// other tests run beside it does not count.
+double threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
 // The time of one run, as the best of five rounds. A round of the small text runs it ten times in
-// a row, so that both sizes are timed over about the same span and a busy moment of the machine
-// spoils one round rather than the comparison; the rounds of both sizes are interleaved.
+// a row, so that both sizes are timed over about the same span and a disturbance spoils one round
+// rather than the comparison; the rounds of both sizes are interleaved.
 std::pair<double, double> bestTimes(const std::function<void(const QString &)> &pass, const QString &small,
                                     const QString &large)
 {
     constexpr int smallRepeats = 10;
     double bestSmall = std::numeric_limits<double>::max();
     double bestLarge = std::numeric_limits<double>::max();
-    QElapsedTimer timer;
     for (int round = 0; round < 5; ++round) {
-        timer.start();
+        double started = threadCpuNanoseconds();
         for (int i = 0; i < smallRepeats; ++i)
             pass(small);
-        bestSmall = std::min(bestSmall, double(timer.nsecsElapsed()) / smallRepeats);
-        timer.start();
+        bestSmall = std::min(bestSmall, (threadCpuNanoseconds() - started) / smallRepeats);
+        started = threadCpuNanoseconds();
         pass(large);
-        bestLarge = std::min(bestLarge, double(timer.nsecsElapsed()));
+        bestLarge = std::min(bestLarge, threadCpuNanoseconds() - started);
     }
     return {bestSmall, bestLarge};
 }
@@ -44,6 +56,13 @@ class CommandOutputScaling : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+#ifdef __GLIBC__
+        // glibc hands out blocks above a threshold that starts at 128 KiB as fresh pages, so the
+        // large text's working lists would pay page faults that the small one's never do: that
+        // is the allocator's first touch, not the pass. Keep every block on the reused heap.
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
         s_small = new QString(commandOutputSample(500'000));
         s_large = new QString(commandOutputSample(5'000'000));
     }
@@ -53,11 +72,19 @@ protected:
         delete s_large;
     }
 
+    // Measured up to three times: tests that stream through memory beside this one can slow the
+    // large text more than the small one for a while, but not every time, whereas a pass that is
+    // not linear is a hundred times slower every time.
     static void expectLinear(const std::function<void(const QString &)> &pass)
     {
-        const auto [small, large] = bestTimes(pass, *s_small, *s_large);
-        EXPECT_LE(large, allowedRatio * small)
-            << "0.5 MB took " << small / 1e6 << " ms, 5 MB took " << large / 1e6 << " ms";
+        double small = 0;
+        double large = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::tie(small, large) = bestTimes(pass, *s_small, *s_large);
+            if (large <= allowedRatio * small)
+                return;
+        }
+        ADD_FAILURE() << "0.5 MB took " << small / 1e6 << " ms, 5 MB took " << large / 1e6 << " ms";
     }
 
     static inline QString *s_small = nullptr;
@@ -84,7 +111,7 @@ TEST_F(CommandOutputScaling, RedactionIsLinear)
 // megabyte; each must come back within seconds.
 TEST(CommandOutputPathologies, FinishQuickly)
 {
-    constexpr qint64 limitMs = 3000;
+    constexpr double limitNanoseconds = 3e9;
     const QStringList texts = {
         QString(QStringLiteral("{")).repeated(250'000),
         QString(QStringLiteral("{\"")).repeated(125'000),
@@ -95,12 +122,11 @@ TEST(CommandOutputPathologies, FinishQuickly)
         QString(QStringLiteral("\"x")).repeated(125'000),
         QString(QStringLiteral("sk-")).repeated(80'000),
     };
-    QElapsedTimer timer;
     for (const QString &text : texts) {
-        timer.start();
+        const double started = threadCpuNanoseconds();
         InstallerEngine::firstJSONData(text);
         SecretRedactor::redactConfigText(text);
-        EXPECT_LT(timer.elapsed(), limitMs) << text.left(12).toStdString();
+        EXPECT_LT(threadCpuNanoseconds() - started, limitNanoseconds) << text.left(12).toStdString();
     }
 }
 

@@ -259,7 +259,8 @@ TEST(SecretRedactor, AgreesWithThePlainestFormOfTheRulesOnRandomTexts)
 }
 
 // Values of several megabytes: a matcher that needed stack in proportion to a value would give
-// up on it and report no match, and the secret would go through unmasked.
+// up on it (from some tens of kilobytes on) and report no match, and that secret and every later
+// one would go through unmasked.
 TEST(SecretRedactor, MasksValuesOfSeveralMegabytes)
 {
     const QString plain = QString(QLatin1Char('a')).repeated(3'000'000);
@@ -270,7 +271,8 @@ TEST(SecretRedactor, MasksValuesOfSeveralMegabytes)
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("TOKEN=\"") + plain + QStringLiteral("\" tail"), QStringLiteral("TOKEN=<redacted> tail")},
+        {QStringLiteral("TOKEN=\"") + plain + QStringLiteral("\"\nexport SECRET=hunter2"),
+         QStringLiteral("TOKEN=<redacted>\nexport SECRET=<redacted>")},
         {QStringLiteral("TOKEN='") + escaped + QStringLiteral("' tail"), QStringLiteral("TOKEN=<redacted> tail")},
         {QStringLiteral("log \"apiKey\": \"") + escaped + QStringLiteral("\" tail"),
          QStringLiteral("log \"apiKey\": \"<redacted>\" tail")},
