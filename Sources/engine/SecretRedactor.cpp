@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString redactedMarker = QStringLiteral("<redacted>");
+constexpr QLatin1String redactedMarker("<redacted>");
 
 struct Replacement
 {
@@ -25,6 +25,7 @@ QRegularExpression compiled(const char *pattern, QRegularExpression::PatternOpti
     QRegularExpression expression(QString::fromLatin1(pattern), options);
     // An invalid pattern would match nothing and let every secret through.
     Q_ASSERT_X(expression.isValid(), "SecretRedactor", qPrintable(expression.errorString()));
+    expression.optimize(); // compiled (and JIT-compiled) here, once, not on the first match
     return expression;
 }
 
