@@ -8,10 +8,10 @@
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
+#include "platform/UserCharacters.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QUrl>
 
 namespace {
@@ -19,21 +19,6 @@ namespace {
 constexpr int defaultGatewayPort = 18789;
 constexpr int plainOutputLimit = 800;
 constexpr int rpcErrorLimit = 600;
-
-// The first `count` characters of a text, counted as the user sees them (grapheme clusters), so
-// that a cut never splits an emoji or an accented letter.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
-}
 
 // "service" → "runtime" → "status" when it is text.
 std::optional<QString> serviceStatus(const QJsonObject &status)
@@ -120,7 +105,7 @@ QString InstallerEngine::gatewayStatusSummary(const QString &output) const
     const std::optional<QJsonObject> status = firstJSONObject(output);
     if (!status) {
         const QString trimmed = output.trimmed();
-        return trimmed.isEmpty() ? QStringLiteral("Gateway status unavailable") : firstCharacters(trimmed, plainOutputLimit);
+        return trimmed.isEmpty() ? QStringLiteral("Gateway status unavailable") : platform::UserCharacters::first(trimmed, plainOutputLimit);
     }
 
     const std::optional<QString> serviceState = serviceStatus(*status);
@@ -139,7 +124,7 @@ QString InstallerEngine::gatewayStatusSummary(const QString &output) const
 
     const QJsonValue error = status->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("error"));
     if (error.isString() && !error.toString().isEmpty())
-        return gateway + QStringLiteral("; RPC failed: ") + firstCharacters(error.toString(), rpcErrorLimit);
+        return gateway + QStringLiteral("; RPC failed: ") + platform::UserCharacters::first(error.toString(), rpcErrorLimit);
     return gateway + QStringLiteral("; RPC health check failed");
 }
 

@@ -8,10 +8,10 @@
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
+#include "platform/UserCharacters.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTextBoundaryFinder>
 
 using platform::ChildProcess;
 using platform::shellQuote;
@@ -29,18 +29,6 @@ const QString guardLine = QStringLiteral(
     ">&2; exit 78; ");
 
 constexpr int progressLineLimit = 2000;
-
-// The last `count` characters of a text, counted as the user sees them (grapheme clusters), so
-// that a cut never splits an emoji or an accented letter.
-QString lastCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toEnd();
-    int seen = 0;
-    while (seen < count && finder.toPreviousBoundary() > 0)
-        ++seen;
-    return seen < count ? text : text.mid(finder.position());
-}
 
 // Splits a command's standard error into lines as they arrive and hands each one, redacted, to the
 // caller's progress callback. A last line without its line feed is handed over at the end.
@@ -77,7 +65,7 @@ private:
         if (line.isEmpty())
             return;
         // Redact before cutting: a cut can split a token so that it no longer looks like one.
-        m_progress(lastCharacters(SecretRedactor::redactConfigText(line), progressLineLimit));
+        m_progress(platform::UserCharacters::last(SecretRedactor::redactConfigText(line), progressLineLimit));
     }
 
     InstallerEngine::Progress m_progress;

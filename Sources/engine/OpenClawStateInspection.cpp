@@ -2,6 +2,7 @@
 
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
+#include "platform/UserCharacters.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
@@ -20,21 +21,6 @@ bool isNewline(QChar c)
     default:
         return false;
     }
-}
-
-// The first `count` characters as the user sees them (grapheme clusters), so that a cut never
-// splits an emoji or an accented letter.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype cut = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        cut = next;
-    }
-    return text.left(cut);
 }
 
 // A process id as lsof writes it: decimal digits, an optional sign, nothing around them.
@@ -207,7 +193,7 @@ OpenClawStateInspection OpenClawStateInspection::parse(int code, const QString &
 
     QString excerpt = output;
     excerpt.replace(QChar(0), QLatin1Char('\n'));
-    excerpt = firstCharacters(excerpt, excerptLength);
+    excerpt = platform::UserCharacters::first(excerpt, excerptLength);
 
     if (code != 0 && code != 1)
         return failed(QStringLiteral("File inspection failed (exit %1).\n").arg(code) + excerpt);

@@ -1,4 +1,5 @@
 #include "engine/OpenClawCompatibility.h"
+#include "support/JsonText.h"
 
 #include <QtCore/QJsonDocument>
 
@@ -7,14 +8,6 @@
 #include <cctype>
 
 namespace {
-
-QJsonObject json(const char *text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.object();
-}
 
 struct ChatAgentCase
 {

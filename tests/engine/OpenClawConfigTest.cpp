@@ -1,4 +1,5 @@
 #include "engine/InstallerEngine.h"
+#include "support/JsonText.h"
 
 #include "support/FakeToolFolder.h"
 #include "support/TemporaryHome.h"
@@ -8,14 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject json(const char *text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.object();
-}
 
 // Runtime selection reads these; a test sets none of them unless it means to.
 class CleanOpenClawEnvironment
