@@ -1,6 +1,6 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 
-#include "GatewayServiceFixture.h"
+#include "support/GatewayServiceFixture.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"

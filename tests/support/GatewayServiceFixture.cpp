@@ -1,4 +1,4 @@
-#include "GatewayServiceFixture.h"
+#include "support/GatewayServiceFixture.h"
 
 #include "platform/FileSystem.h"
 
