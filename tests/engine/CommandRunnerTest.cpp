@@ -1,6 +1,7 @@
 #include "engine/InstallerEngine.h"
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"
+#include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
@@ -75,6 +76,19 @@ TEST_F(CommandRunner, WithoutAServiceThePrefixIsTheFixedPathLineAndHonoursAQuote
                                                         "/usr/local/sbin:")
                                          + quotedHome.path() + QStringLiteral("/.npm-global/bin:")))
         << result.output.toStdString();
+}
+
+TEST_F(CommandRunner, AManagedRuntimeReachesTheShellExactlyThroughQuotedPaths)
+{
+    TemporaryHome quotedHome(QStringLiteral("it's my \"home\" $HOME"));
+    GatewayServiceFixture fixture(quotedHome);
+    const QString state = quotedHome.filePath(QStringLiteral("state 'one'"));
+    fixture.installService(QStringLiteral("ai.openclaw.gateway"), {{QStringLiteral("OPENCLAW_STATE_DIR"), state}});
+
+    const ShellResult result = engine.runShell(QStringLiteral(
+        "printf '%s|%s|%s|%s' \"$OPENCLAW_STATE_DIR\" \"$OPENCLAW_PROFILE\" \"$OPENCLAW_GATEWAY_PORT\" \"$OPENCLAW_CONFIG_PATH\""));
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_EQ(result.output, state + QStringLiteral("|default|18789|") + state + QStringLiteral("/openclaw.json"));
 }
 
 TEST_F(CommandRunner, SeparateDiagnosticsComeFirstAndMergedOnesInterleave)
