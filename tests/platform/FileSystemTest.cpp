@@ -1,0 +1,119 @@
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using platform::FileSystem;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    return FileSystem::linkStatus(path).value_or(FileSystem::LinkStatus{}).mode;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A umask that would leave new files readable by everyone, for the life of a test.
+class PermissiveUmask
+{
+public:
+    PermissiveUmask() : m_previous(::umask(0)) {}
+    ~PermissiveUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
+
+TEST(FileSystem, AtomicWritesCreatePrivateFilesInPrivateFoldersWhateverTheUmask)
+{
+    TemporaryHome home;
+    PermissiveUmask umask;
+    const QString path = home.filePath(QStringLiteral("a/b/openclaw.json"));
+    QString error;
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, "{}\n", 0600, &error)) << error.toStdString();
+    EXPECT_EQ(contentsOf(path), "{}\n");
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("a"))), 0700);
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("a/b"))), 0700);
+
+    // Replacing narrows a wider file too, and leaves no temporary file behind.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, "{\"a\": 1}\n"));
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(QDir(home.filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("openclaw.json")});
+}
+
+TEST(FileSystem, AFailedWriteLeavesWhatWasThereAndSaysWhy)
+{
+    TemporaryHome home;
+    // A folder where the file should be: the replacement cannot happen, even for root.
+    home.write(QStringLiteral("config.json/kept"), "user data");
+    const QString path = home.filePath(QStringLiteral("config.json"));
+    QString error;
+    EXPECT_FALSE(FileSystem::writeFileAtomically(path, "new", 0600, &error));
+    EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+    EXPECT_EQ(contentsOf(home.filePath(QStringLiteral("config.json/kept"))), "user data");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("config.json")});
+}
+
+TEST(FileSystem, LinksAreSeenForWhatTheyAre)
+{
+    TemporaryHome home;
+    home.write(QStringLiteral("real/file"), "x");
+    QFile::link(home.filePath(QStringLiteral("real")), home.filePath(QStringLiteral("linked")));
+    QFile::link(home.filePath(QStringLiteral("missing")), home.filePath(QStringLiteral("dangling")));
+
+    const auto dangling = FileSystem::linkStatus(home.filePath(QStringLiteral("dangling")));
+    ASSERT_TRUE(dangling);
+    EXPECT_TRUE(dangling->isSymbolicLink);
+    EXPECT_FALSE(FileSystem::realPath(home.filePath(QStringLiteral("dangling"))));
+    EXPECT_FALSE(FileSystem::linkStatus(home.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(FileSystem::realPath(home.filePath(QStringLiteral("linked/file"))),
+              FileSystem::realPath(home.filePath(QStringLiteral("real/file"))));
+    EXPECT_FALSE(FileSystem::isExecutableFile(home.filePath(QStringLiteral("real/file"))));
+    EXPECT_FALSE(FileSystem::isExecutableFile(home.filePath(QStringLiteral("real"))));
+}
+
+TEST(Paths, TheUsersFoldersFollowHomeAndTheTemporaryFolderIsPrivate)
+{
+    TemporaryHome home;
+    EXPECT_EQ(platform::Paths::applicationSupport(), home.filePath(QStringLiteral("Library/Application Support/Quillmere")));
+    EXPECT_EQ(platform::Paths::launchAgents(), home.filePath(QStringLiteral("Library/LaunchAgents")));
+    QString error;
+    const QString temporary = platform::Paths::privateTemporaryDirectory(&error);
+    ASSERT_FALSE(temporary.isEmpty()) << error.toStdString();
+    EXPECT_EQ(modeOf(temporary), 0700);
+}
+
+TEST(Preferences, TypedKeysFallBackToTheirDefaults)
+{
+    static constexpr platform::PreferenceKey<bool> advanced{"quillmere.test.advanced.v1", false};
+    const platform::PreferenceKey<QString> appearance{"quillmere.test.appearance", QStringLiteral("dark")};
+    const auto preferences = platform::Preferences::makeInMemory();
+
+    EXPECT_EQ(preferences->get(appearance), QStringLiteral("dark"));
+    EXPECT_FALSE(preferences->get(advanced));
+    preferences->set(appearance, QStringLiteral("light"));
+    preferences->set(advanced, true);
+    EXPECT_EQ(preferences->get(appearance), QStringLiteral("light"));
+    EXPECT_TRUE(preferences->get(advanced));
+    preferences->remove(QString::fromLatin1(advanced.name));
+    EXPECT_FALSE(preferences->contains(QString::fromLatin1(advanced.name)));
+    EXPECT_FALSE(preferences->get(advanced));
+}
