@@ -23,10 +23,12 @@ bool isNewline(QChar c)
     }
 }
 
-// A process id as lsof writes it: decimal digits, an optional sign, nothing around them.
+// A process id as lsof writes it: decimal digits, an optional sign, nothing around them. Anchored
+// to the whole value: "$" alone would also accept a trailing line break, which toLongLong then
+// skips like any white space around the digits.
 std::optional<qint64> parsePid(const QString &value)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!decimal.match(value).hasMatch())
         return std::nullopt;
     bool ok = false;

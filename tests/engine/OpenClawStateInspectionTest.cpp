@@ -91,6 +91,7 @@ TEST(OpenClawStateInspection, ReadsRecordedAndDamagedListingsAndNeverCallsADoubt
     const QString pidLetters = fields("pabc|cperl|\nf3|tREG|n/s/a|\n");
     const QString pidEmpty = fields("p|cperl|\nf3|tREG|n/s/a|\n");
     const QString pidOverflow = fields("p99999999999999999999|cperl|\nf3|tREG|n/s/a|\n");
+    const QString pidLineBreak = fields("p7\n|cperl|\nf3|tREG|n/s/a|\n");
     const QString unknownField = fields("p7|cperl|\nf3|ar|tREG|n/s/a|\n");
     const QString twoTypes = fields("p7|cperl|\nf3|tREG|tDIR|n/s/a|\n");
     const QString twoCommands = fields("p7|cperl|cnode|\nf3|tREG|n/s/a|\n");
@@ -126,6 +127,7 @@ TEST(OpenClawStateInspection, ReadsRecordedAndDamagedListingsAndNeverCallsADoubt
         {"pid of letters", 0, pidLetters, incomplete(pidLetters)},
         {"empty pid", 0, pidEmpty, incomplete(pidEmpty)},
         {"pid too large", 0, pidOverflow, incomplete(pidOverflow)},
+        {"pid followed by a line break inside its field", 0, pidLineBreak, incomplete(pidLineBreak)},
         {"unknown field", 0, unknownField, incomplete(unknownField)},
         {"type given twice", 0, twoTypes, incomplete(twoTypes)},
         {"command given twice", 0, twoCommands, incomplete(twoCommands)},
