@@ -42,12 +42,19 @@ public:
 
     void append(const QByteArray &chunk)
     {
+        // Only the new bytes are searched: a long line arriving in many chunks is scanned once.
+        const qsizetype firstInChunk = chunk.indexOf('\n');
+        const qsizetype searched = m_pending.size();
         m_pending += chunk;
-        qsizetype newline;
-        while ((newline = m_pending.indexOf('\n')) >= 0) {
-            send(m_pending.left(newline));
-            m_pending.remove(0, newline + 1);
+        if (firstInChunk < 0)
+            return;
+        qsizetype lineStart = 0;
+        for (qsizetype newline = searched + firstInChunk; newline >= 0;
+             newline = m_pending.indexOf('\n', lineStart)) {
+            send(m_pending.sliced(lineStart, newline - lineStart));
+            lineStart = newline + 1;
         }
+        m_pending.remove(0, lineStart);
     }
 
     void finish()
@@ -153,7 +160,8 @@ ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagn
 
     DiagnosticLines diagnostics(progress);
     ChildProcess::CollectOptions collect;
-    if (separateDiagnostics)
+    // Lines are split only for someone who reads them; the whole stream is collected either way.
+    if (separateDiagnostics && progress)
         collect.onErrors = [&diagnostics](const QByteArray &chunk) { diagnostics.append(chunk); };
     const ChildProcess::Collected collected = child.collect(collect);
     diagnostics.finish();

@@ -123,6 +123,12 @@ TEST_F(CommandRunner, DiagnosticLinesReachTheProgressCallbackRedactedOneByOne)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_THAT(lines[0].toStdString(), Not(HasSubstr("567890")));
 
+    // A line may arrive in pieces, and one piece may end one line and start the next.
+    lines.clear();
+    engine.runShell(QStringLiteral("printf 'ab' >&2; sleep 0.2; printf 'c\\nd' >&2; sleep 0.2; printf 'e\\n\\nf' >&2"),
+                    true, true, collect);
+    EXPECT_THAT(lines, ElementsAre(QStringLiteral("abc"), QStringLiteral("de"), QStringLiteral("f")));
+
     // Without separate diagnostics the callback is never called.
     lines.clear();
     engine.runShell(QStringLiteral("echo hidden >&2"), false, true, collect);
