@@ -91,6 +91,28 @@ TEST_F(CommandRunner, AManagedRuntimeReachesTheShellExactlyThroughQuotedPaths)
     EXPECT_EQ(result.output, state + QStringLiteral("|default|18789|") + state + QStringLiteral("/openclaw.json"));
 }
 
+TEST_F(CommandRunner, AManagedRuntimeFollowsTheFixedLineWithItsExportsInOrder)
+{
+    const QString fixedLine = QStringLiteral(
+        "export PATH=\"/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:$HOME/.npm-global/bin:"
+        "$HOME/.local/bin:$PATH\"; ");
+    // Without a service a guarded command gets the fixed line alone, and no guard line.
+    EXPECT_EQ(InstallerEngine::shellPathPrefix(QStringLiteral("openclaw status")), fixedLine);
+
+    GatewayServiceFixture fixture(home);
+    fixture.installService(QStringLiteral("ai.openclaw.gateway"));
+    const QString npmGlobal = fixture.realHome() + QStringLiteral("/.npm-global");
+    const QString state = home.filePath(QStringLiteral(".openclaw"));
+    const QString expected = fixedLine + QStringLiteral("export PATH='") + home.filePath(QStringLiteral("node/bin"))
+        + QLatin1Char(':') + npmGlobal + QStringLiteral("/bin':\"$PATH\"; export OPENCLAW_DIST_DIR='") + npmGlobal
+        + QStringLiteral("/lib/node_modules/openclaw/dist'; export OPENCLAW_STATE_DIR='") + state
+        + QStringLiteral("'; export OPENCLAW_CONFIG_PATH='") + state
+        + QStringLiteral("/openclaw.json'; export OPENCLAW_PROFILE='default'; export OPENCLAW_GATEWAY_PORT=18789; ");
+    EXPECT_EQ(InstallerEngine::shellPathPrefix(home.path(), {}), expected);
+    EXPECT_EQ(InstallerEngine::shellPathPrefix(), expected);
+    EXPECT_EQ(InstallerEngine::shellPathPrefix(QStringLiteral("openclaw status")), expected);
+}
+
 TEST_F(CommandRunner, SeparateDiagnosticsComeFirstAndMergedOnesInterleave)
 {
     const QString command = QStringLiteral("printf a >&2; printf b");
