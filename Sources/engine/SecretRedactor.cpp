@@ -48,6 +48,12 @@ QRegularExpression caseSensitive(const char *pattern)
 // the possessive quantifiers and atomic groups (each placed only where giving characters back could
 // never lead to a match, so they change no result) and quoted values written as runs of plain
 // characters between escapes.
+//
+// The blanks around an equals sign or a colon, and after a scheme word, include every Unicode space
+// separator (a no-break space pasted from a web page or a document), not only ASCII white space:
+// a name followed by one must still have its value masked. An unquoted value or a credential still
+// ends only at ASCII white space, so one with such a blank inside is masked whole; the blanks in
+// front of one are therefore left free to give back (a lone such blank can be all the value).
 const std::array<Replacement, 10> &plainTextRules()
 {
     static const std::array<Replacement, 10> rules{{
@@ -56,20 +62,20 @@ const std::array<Replacement, 10> &plainTextRules()
         // is masked. A match is tried only where a run of name characters begins: a later start
         // inside the same run ends its name at the same place, so it could match nothing more,
         // and each run is read once.
-        {caseless(R"re((?<![A-Z0-9_-])((?>[A-Z0-9_-]*?(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD))[A-Z0-9_-]*+\s*+=\s*+))re"
+        {caseless(R"re((?<![A-Z0-9_-])((?>[A-Z0-9_-]*?(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD))[A-Z0-9_-]*+[\s\p{Z}]*+=[\s\p{Z}]*))re"
                   R"re((?:"[^"\\]*+(?:\\.[^"\\]*+)*+"|'[^'\\]*+(?:\\.[^'\\]*+)*+'|[^\s&]++))re"),
          QStringLiteral("\\1<redacted>")},
         // JSON-like "key": "value" pairs in text that is not a whole JSON document. A value whose
         // closing quote never comes (a fragment cut off in a log line) is masked to the end of
         // its line rather than left in the open.
-        {caseless(R"re(("(?:(?>[A-Z0-9_-]*?(?:api[_-]?key|token|secret|password))[A-Z0-9_-]*+|authorization|key)"\s*+:\s*+"))re"
+        {caseless(R"re(("(?:(?>[A-Z0-9_-]*?(?:api[_-]?key|token|secret|password))[A-Z0-9_-]*+|authorization|key)"[\s\p{Z}]*+:[\s\p{Z}]*+"))re"
                   R"re((?:[^"\\]*+(?:\\.[^"\\]*+)*+(")|[^\r\n]*+))re"),
          QStringLiteral("\\1<redacted>\\2")},
         // Authorization headers: the scheme word and the credential both go.
-        {caseless(R"re((\b(?:authorization|proxy-authorization)\s*+:\s*+)(?:Basic|Bearer)\s++[^\s"'<>]+)re"),
+        {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*+:[\s\p{Z}]*+)(?:Basic|Bearer)[\s\p{Z}]+[^\s"'<>]+)re"),
          QStringLiteral("\\1<redacted>")},
         // Bearer credentials anywhere else.
-        {caseless(R"re(\bBearer\s++[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
+        {caseless(R"re(\bBearer[\s\p{Z}]++[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
         // Token shapes of outside services, each masked whole. Groq keys: "gsk_" then the key.
         {caseless(R"re(\bgsk_[A-Za-z0-9_-]{12,}\b)re"), redactedMarker},
         // OpenAI secret keys, and every longer prefix that begins the same way (OpenRouter's

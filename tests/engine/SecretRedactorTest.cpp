@@ -43,6 +43,12 @@ const PlainCase plainCases[] = {
     {"command-line setting after leading hyphens", "openclaw onboard --gateway-password=hunter2 --yes",
      "openclaw onboard --gateway-password=<redacted> --yes"},
     {"name without a secret word is left alone", "keyboard=us layout=qwerty", "keyboard=us layout=qwerty"},
+    // Blanks pasted from a web page or a document: no-break and ideographic spaces.
+    {"no-break space before the equals sign", "OPENAI_API_KEY\u00A0= sk-x rest", "OPENAI_API_KEY\u00A0= <redacted> rest"},
+    {"no-break spaces around a JSON-like colon", "{\"apiKey\"\u00A0:\u00A0\"lm-studio\"", "{\"apiKey\"\u00A0:\u00A0\"<redacted>\""},
+    {"no-break space in an authorization header", "Authorization:\u00A0Basic\u00A0dXNlcjpwYXNz",
+     "Authorization:\u00A0<redacted>"},
+    {"ideographic space after Bearer", "sent Bearer\u3000abc.def", "sent Bearer <redacted>"},
     // JSON-like pairs in text that is not a whole document.
     {"key and value pair in a log line", R"(config: {"apiKey": "lm-studio", "port": 1234)",
      R"(config: {"apiKey": "<redacted>", "port": 1234)"},
@@ -218,14 +224,14 @@ QString referenceRedactPlainText(const QString &text)
     const auto exact = [](const char *pattern) { return QRegularExpression(QString::fromLatin1(pattern)); };
     const QString marker = QStringLiteral("<redacted>");
     static const std::vector<Rule> rules{
-        {caseless(R"re((\b[A-Z0-9_-]*(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD)[A-Z0-9_-]*\s*=\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s&]+))re"),
+        {caseless(R"re((\b[A-Z0-9_-]*(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD)[A-Z0-9_-]*[\s\p{Z}]*=[\s\p{Z}]*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s&]+))re"),
          QStringLiteral("\\1<redacted>")},
         // With the cut-off value masked to the end of its line.
-        {caseless(R"re(("(?:[A-Z0-9_-]*(?:api[_-]?key|token|secret|password)[A-Z0-9_-]*|authorization|key)"\s*:\s*")(?:(?:\\.|[^"\\])*(")|[^\r\n]*))re"),
+        {caseless(R"re(("(?:[A-Z0-9_-]*(?:api[_-]?key|token|secret|password)[A-Z0-9_-]*|authorization|key)"[\s\p{Z}]*:[\s\p{Z}]*")(?:(?:\\.|[^"\\])*(")|[^\r\n]*))re"),
          QStringLiteral("\\1<redacted>\\2")},
-        {caseless(R"re((\b(?:authorization|proxy-authorization)\s*:\s*)(?:Basic|Bearer)\s+[^\s"'<>]+)re"),
+        {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*:[\s\p{Z}]*)(?:Basic|Bearer)[\s\p{Z}]+[^\s"'<>]+)re"),
          QStringLiteral("\\1<redacted>")},
-        {caseless(R"re(\bBearer\s+[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
+        {caseless(R"re(\bBearer[\s\p{Z}]+[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
         {caseless(R"re(\bgsk_[A-Za-z0-9_-]{12,}\b)re"), marker},
         {caseless(R"re(\bsk-[A-Za-z0-9_-]{12,}\b)re"), marker},
         {caseless(R"re(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,})\b)re"), marker},
@@ -243,7 +249,7 @@ TEST(SecretRedactor, AgreesWithThePlainestFormOfTheRulesOnRandomTexts)
 {
     static const char *const pieces[] = {
         "TOKEN", "api_key", "API-KEY", "Secret", "password", "=", "=", " ", " ", "\t", "\n", "\"", "'", "\\",
-        "&", "-", "_", "a", "Z", "9", ":", ".", "<", ">", "{", "}", "é", "\u212A", "key", "\"key\"",
+        "&", "-", "_", "a", "Z", "9", ":", ".", "<", ">", "{", "}", "é", "\u212A", "\u00A0", "\u3000", "key", "\"key\"",
         "\"apiKey\"", "authorization", "Proxy-Authorization", "Bearer", "Basic", "sk-", "gsk_", "ghp_",
         "github_pat_", "xoxb-", "eyJ", "123456789", "abcdefghij", "0123456789ab", "x_TOKEN",
     };
