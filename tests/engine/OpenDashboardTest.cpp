@@ -5,14 +5,13 @@
 #include "platform/ToolPaths.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
+#include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
-
-
 
 namespace {
 
@@ -108,6 +107,31 @@ TEST_F(OpenDashboard, ProfileThatCannotBeSelectedStartsNothing)
     EXPECT_TRUE(result.message.startsWith(
         QStringLiteral("Could not select an OpenClaw profile safely. No dashboard was opened. OPENCLAW_PROFILE")))
         << result.message.toStdString();
+    EXPECT_TRUE(node.calls().isEmpty());
+    EXPECT_TRUE(open->calls().isEmpty());
+}
+
+TEST_F(OpenDashboard, AnInstalledServiceNamesThePort)
+{
+    GatewayServiceFixture services(home);
+    services.writePackage();
+    services.writeNode();
+    services.writeService(QStringLiteral("ai.openclaw.gateway"),
+                          services.directArguments(QStringLiteral(".npm-global"), QStringLiteral("18790")));
+    writeConfig(R"({"gateway": {"port": 28800, "auth": {"token": "t0k"}}})");
+    EXPECT_EQ(described(engine.openDashboard()), "OK: Dashboard opened with token");
+    EXPECT_EQ(openedAddresses(), std::vector<std::string>{"http://localhost:18790?token=t0k"});
+}
+
+TEST_F(OpenDashboard, TwoServicesWithoutAProfileStartNothing)
+{
+    GatewayServiceFixture services(home);
+    services.installService(QStringLiteral("ai.openclaw.gateway"));
+    services.installService(QStringLiteral("ai.openclaw.work"));
+    EXPECT_EQ(described(engine.openDashboard()),
+              "FAIL: Could not select an OpenClaw profile safely. No dashboard was opened. Multiple OpenClaw Gateway "
+              "profiles are installed. Set OPENCLAW_PROFILE before using Quillmere repair so it cannot target the "
+              "wrong service.");
     EXPECT_TRUE(node.calls().isEmpty());
     EXPECT_TRUE(open->calls().isEmpty());
 }
