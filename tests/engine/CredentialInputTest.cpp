@@ -114,6 +114,18 @@ TEST(CredentialInput, AChildIgnoringTermIsKilledTwoSecondsLaterAndItsOutputComes
     EXPECT_TRUE(processIsGone(calls[0].pid));
 }
 
+TEST(CredentialInput, AChildThatStopsReadingGivesOneAndTheReasonNotItsOwnStatus)
+{
+    FakeOpenClaw fake;
+    // The fake never reads its input and exits at once with success; an input larger than the pipe
+    // holds cannot all be written.
+    fake.tool.reply({.output = "Saved.\n", .exitCode = 0});
+
+    const ShellResult result = InstallerEngine().runOpenClawWithInput(pasteArguments, QString(1 << 20, QLatin1Char('k')), 120);
+
+    EXPECT_EQ(result, (ShellResult{1, QString::fromLocal8Bit(std::strerror(EPIPE))}));
+}
+
 TEST(CredentialInput, RefusesWithoutStartingAnythingWhenTheProfileCannotBeSelected)
 {
     FakeOpenClaw fake;
