@@ -6,6 +6,7 @@
 #include "engine/OpenClawConfigWriter.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #include <QtCore/QDir>
@@ -23,13 +24,7 @@ const QString notConfigured = QStringLiteral("Not configured");
 
 std::optional<QByteArray> readWholeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return platform::FileSystem::readRegularFile(path, OpenClawConfigWriter::largestFile);
 }
 
 // The agent's model selector: its whole content, UTF-8, trimmed; none when missing, not UTF-8 or blank.

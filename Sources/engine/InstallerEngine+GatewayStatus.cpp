@@ -1,16 +1,17 @@
 // Judging the gateway's status output, and opening its web dashboard.
 #include "engine/InstallerEngine.h"
 
+#include "engine/OpenClawConfigWriter.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 #include "platform/UserCharacters.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUrl>
 
@@ -52,10 +53,10 @@ bool isRunning(const std::optional<QString> &serviceState)
 // "gateway" → "auth" → "token" of the configuration file, read directly; none on any miss.
 std::optional<QString> dashboardToken(const QString &configPath)
 {
-    QFile file(configPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = platform::FileSystem::readRegularFile(configPath, OpenClawConfigWriter::largestFile);
+    if (!bytes)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     const QJsonValue token = document.object().value(QStringLiteral("gateway")).toObject()
                                  .value(QStringLiteral("auth")).toObject()
                                  .value(QStringLiteral("token"));

@@ -24,22 +24,16 @@ FileContents readWhole(const QString &path)
     FileContents contents;
     if (!FileSystem::linkStatus(path))
         return contents;
-    // A dangling link, a folder or a file we may not read is somebody's data: never "missing".
+    // A dangling link, a folder, a FIFO or a file we may not read is somebody's data: never "missing".
     contents.state = FileContents::State::Unreadable;
-    if (QFileInfo(path).isDir()) {
-        contents.error = path + QStringLiteral(": Is a directory");
+    QString error;
+    const std::optional<QByteArray> bytes =
+        FileSystem::readRegularFile(path, OpenClawConfigWriter::largestFile, &error);
+    if (!bytes) {
+        contents.error = QFileInfo(path).isDir() ? path + QStringLiteral(": Is a directory") : error;
         return contents;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.error = file.errorString();
-        return contents;
-    }
-    contents.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        contents.error = file.errorString();
-        return contents;
-    }
+    contents.bytes = *bytes;
     contents.state = FileContents::State::Present;
     return contents;
 }

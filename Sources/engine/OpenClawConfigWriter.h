@@ -65,6 +65,9 @@ public:
     // asked for), or none to leave the file untouched.
     using BytesEdit = std::function<std::optional<QByteArray>(const std::optional<QByteArray> &current)>;
 
+    // No configuration file comes near this; a larger one is refused as unreadable, not loaded.
+    static constexpr qint64 largestFile = 32 * 1024 * 1024;
+
     // Read-modify-write of a JSON document whose top level is an object. Written pretty-printed
     // with the keys sorted at every level.
     static Result updateJson(const QString &path, WhenMissing whenMissing, const JsonEdit &edit);

@@ -34,21 +34,12 @@ namespace {
 QString readEnvironmentFile(const QString &path)
 {
     auto failWith = [&](const QString &reason) { throw MaintenanceError(QStringLiteral("%1: %2").arg(path, reason)); };
-    const QFileInfo info(path);
-    // A FIFO or a device in its place would block or never end.
-    if (info.exists() && !info.isFile())
-        failWith(QStringLiteral("Not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        failWith(file.errorString());
-    constexpr qint64 limit = 1024 * 1024;
-    const QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError)
-        failWith(file.errorString());
-    if (bytes.size() > limit)
-        failWith(QStringLiteral("The file is too large for a service environment"));
+    QString reason;
+    const std::optional<QByteArray> bytes = platform::FileSystem::readRegularFile(path, 1024 * 1024, &reason);
+    if (!bytes)
+        failWith(reason);
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         failWith(QStringLiteral("The file is not valid UTF-8 text"));
     return text;

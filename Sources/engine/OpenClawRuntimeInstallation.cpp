@@ -129,12 +129,11 @@ std::optional<QString> OpenClawRuntimeInstallation::profile() const
 std::optional<QString> OpenClawRuntimeInstallation::version() const
 {
     const QString path = childPath(package, QStringLiteral("package.json"));
-    QFile manifest(path);
-    // Only a regular file: a FIFO or device in its place would block or never end.
-    if (!QFileInfo(path).isFile() || !manifest.open(QIODevice::ReadOnly))
-        return std::nullopt;
     // A package manifest is a few KiB; anything far larger is not one.
-    const QJsonDocument document = QJsonDocument::fromJson(manifest.read(4 * 1024 * 1024));
+    const std::optional<QByteArray> manifest = platform::FileSystem::readRegularFile(path, 4 * 1024 * 1024);
+    if (!manifest)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*manifest);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

@@ -117,6 +117,27 @@ std::optional<FileSystem::LinkStatus> FileSystem::linkStatus(const QString &path
     return status;
 }
 
+std::optional<QByteArray> FileSystem::readRegularFile(const QString &path, qint64 limit, QString *error)
+{
+    auto fail = [error](const QString &reason) -> std::optional<QByteArray> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.size() > limit)
+        return fail(QStringLiteral("The file is larger than %1 bytes").arg(limit));
+    return bytes;
+}
+
 bool FileSystem::isExecutableFile(const QString &path)
 {
     struct stat info = {};

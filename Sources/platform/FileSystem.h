@@ -37,6 +37,11 @@ public:
     // What lstat says of the path itself (a symbolic link is not followed); none when nothing is there.
     static std::optional<LinkStatus> linkStatus(const QString &path);
 
+    // The contents of a regular file (links followed) of at most `limit` bytes. A FIFO or a device in
+    // its place would block or never end, so anything else is refused, as is a larger file; `error`
+    // then says why (the system's words for a missing or unreadable file).
+    static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString *error = nullptr);
+
     // A regular file (after following links) that this user may execute.
     static bool isExecutableFile(const QString &path);
 };

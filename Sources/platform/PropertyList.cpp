@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/PropertyListBinaryReader.h"
 
 #include <QtCore/QDateTime>
@@ -273,20 +275,11 @@ std::optional<QVariant> PropertyList::readFile(const QString &path, QString *err
             *error = QStringLiteral("%1: %2").arg(path, reason);
         return std::nullopt;
     };
-    const QFileInfo info(path);
-    // Opening a FIFO or a device would block or never end; only regular files are read.
-    if (info.exists() && !info.isFile())
-        return failWith(info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(file.errorString());
-    const QByteArray data = file.read(maximumFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failWith(file.errorString());
-    if (data.size() > maximumFileSize)
-        return failWith(QStringLiteral("The file is too large for a property list"));
     QString reason;
-    auto value = read(data, &reason);
+    const std::optional<QByteArray> data = FileSystem::readRegularFile(path, maximumFileSize, &reason);
+    if (!data)
+        return failWith(reason);
+    auto value = read(*data, &reason);
     if (!value)
         return failWith(QStringLiteral("Not a valid property list (%1)").arg(reason));
     return value;

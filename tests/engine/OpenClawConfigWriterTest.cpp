@@ -167,6 +167,13 @@ TEST_F(ConfigWriter, AnUnreadableFileIsNeverTakenForAMissingOne)
     EXPECT_EQ(result.outcome, Writer::Outcome::Unreadable);
     EXPECT_TRUE(platform::FileSystem::linkStatus(path())->isSymbolicLink);
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("nowhere.json"))));
+    QFile::remove(path());
+
+    // A FIFO in its place is refused at once instead of waiting for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    result = Writer::updateJson(path(), Writer::WhenMissing::StartEmpty, setGatewayMode);
+    EXPECT_EQ(result.outcome, Writer::Outcome::Unreadable);
+    EXPECT_EQ(result.error, QStringLiteral("Not a regular file"));
 }
 
 TEST_F(ConfigWriter, ALinkedConfigurationStaysLinked)

@@ -117,3 +117,32 @@ TEST(Preferences, TypedKeysFallBackToTheirDefaults)
     EXPECT_FALSE(preferences->contains(QString::fromLatin1(advanced.name)));
     EXPECT_FALSE(preferences->get(advanced));
 }
+
+TEST(FileSystem, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    TemporaryHome home;
+    home.write(QStringLiteral("small"), "12345");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    QDir().mkpath(home.filePath(QStringLiteral("folder")));
+
+    EXPECT_EQ(FileSystem::readRegularFile(home.filePath(QStringLiteral("small")), 5), QByteArray("12345"));
+    const struct
+    {
+        const char *name;
+        qint64 limit;
+        const char *reason;
+    } refused[] = {
+        {"small", 4, "The file is larger than 4 bytes"},
+        {"fifo", 1024, "Not a regular file"}, // opening it would wait for a writer for ever
+        {"folder", 1024, "Is a directory"},
+        {"missing", 1024, nullptr},
+    };
+    for (const auto &c : refused) {
+        QString error;
+        EXPECT_FALSE(FileSystem::readRegularFile(home.filePath(QString::fromLatin1(c.name)), c.limit, &error)) << c.name;
+        if (c.reason)
+            EXPECT_EQ(error, QString::fromLatin1(c.reason));
+        else
+            EXPECT_FALSE(error.isEmpty());
+    }
+}
