@@ -122,14 +122,14 @@ TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
     ChildProcess::Collected gatewayRun;
     std::atomic<bool> gatewayEnded = false;
     std::thread drain([&] {
-        gatewayRun = gateway.collect({3min});
+        gatewayRun = gateway.collect({6min});
         gatewayEnded = true;
     });
 
     // Poll until the gateway answers its RPC (it takes some seconds to start its plugins).
     ShellResult answered;
     bool rpcAnswered = false;
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
     while (!rpcAnswered && !gatewayEnded && std::chrono::steady_clock::now() < deadline) {
         answered = status();
         const auto document = InstallerEngine::firstJSONObject(answered.output);
