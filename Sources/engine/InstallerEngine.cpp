@@ -79,6 +79,21 @@ private:
     QByteArray m_pending;
 };
 
+// Why a command that names `openclaw` may not run now: the selection's message when the profile
+// cannot be selected unambiguously; none when the command is free to run.
+std::optional<QString> profileGuardRefusal(const QString &command, const QString &home,
+                                           const platform::Environment &environment)
+{
+    if (!InstallerEngine::matchesProfileGuard(command))
+        return std::nullopt;
+    try {
+        OpenClawRuntimeInstallation::managed(home, environment);
+    } catch (const MaintenanceError &error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 InstallerEngine::InstallerEngine() = default;
@@ -128,35 +143,36 @@ QString InstallerEngine::shellPathPrefix(const QString &command)
     const QString home = platform::Paths::home();
     const platform::Environment environment = platform::currentEnvironment();
     QString prefix = shellPathPrefix(home, environment);
-    if (matchesProfileGuard(command)) {
-        try {
-            OpenClawRuntimeInstallation::managed(home, environment);
-        } catch (const MaintenanceError &) {
-            prefix += guardLine;
-        }
-    }
+    if (profileGuardRefusal(command, home, environment))
+        prefix += guardLine;
     return prefix;
+}
+
+std::optional<ShellResult> InstallerEngine::startLoginShell(ChildProcess &child, const QString &prefix,
+                                                            const QString &command, ChildProcess::Errors errors)
+{
+    ChildProcess::Options options;
+    options.program = platform::ToolPaths::path(platform::Tool::Zsh);
+    options.arguments = {QStringLiteral("-lc"), prefix + command};
+    options.errors = errors;
+    QString launchError;
+    if (child.start(options, &launchError))
+        return std::nullopt;
+    return ShellResult{1, QStringLiteral("Failed command: ") + command + QLatin1Char('\n') + launchError};
 }
 
 ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagnostics,
                                       bool enforceOpenClawSelection, const Progress &progress) const
 {
-    if (enforceOpenClawSelection && matchesProfileGuard(command)) {
-        try {
-            OpenClawRuntimeInstallation::managed(platform::Paths::home(), platform::currentEnvironment());
-        } catch (const MaintenanceError &error) {
-            return {78, QStringLiteral("OpenClaw command blocked: ") + error.message()};
-        }
+    if (enforceOpenClawSelection) {
+        if (const auto refusal = profileGuardRefusal(command, platform::Paths::home(), platform::currentEnvironment()))
+            return {78, QStringLiteral("OpenClaw command blocked: ") + *refusal};
     }
 
     ChildProcess child;
-    ChildProcess::Options options;
-    options.program = platform::ToolPaths::path(platform::Tool::Zsh);
-    options.arguments = {QStringLiteral("-lc"), shellPathPrefix() + command};
-    options.errors = separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged;
-    QString launchError;
-    if (!child.start(options, &launchError))
-        return {1, QStringLiteral("Failed command: ") + command + QLatin1Char('\n') + launchError};
+    if (auto failed = startLoginShell(child, shellPathPrefix(), command,
+                                      separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged))
+        return *failed;
 
     DiagnosticLines diagnostics(progress);
     ChildProcess::CollectOptions collect;

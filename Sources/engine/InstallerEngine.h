@@ -2,6 +2,7 @@
 
 #include "engine/StepResult.h"
 #include "engine/VersionInfo.h"
+#include "platform/ChildProcess.h"
 #include "platform/Environment.h"
 
 #include <QtCore/QByteArray>
@@ -48,6 +49,12 @@ public:
     // The prefix for running `command`: followed by the guard line when the command would be
     // blocked, so that a shell started with it refuses with 78 (the command itself is not included).
     static QString shellPathPrefix(const QString &command);
+
+    // Starts `command` behind `prefix` in a fresh login shell (/bin/zsh -lc), for the runners that
+    // collect its output their own way. None when it started; otherwise the "Failed command: "
+    // result (exit code 1, the command and the system's reason).
+    static std::optional<ShellResult> startLoginShell(platform::ChildProcess &child, const QString &prefix,
+                                                      const QString &command, platform::ChildProcess::Errors errors);
 
     // Runs the selected runtime's own command line with `arguments` (shell text) behind the alarm
     // wrapper of `timeoutSeconds`.

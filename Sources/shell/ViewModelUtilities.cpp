@@ -4,7 +4,6 @@
 #include "platform/AppBundle.h"
 #include "platform/ChildProcess.h"
 #include "platform/PropertyList.h"
-#include "platform/ToolPaths.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -14,13 +13,9 @@ ShellResult ViewModelUtilities::shellCancellable(const QString &command, std::op
                                                  const std::function<void(platform::ChildProcess &)> &onStart)
 {
     platform::ChildProcess child;
-    platform::ChildProcess::Options options;
-    options.program = platform::ToolPaths::path(platform::Tool::Zsh);
-    options.arguments = {QStringLiteral("-lc"), InstallerEngine::shellPathPrefix(command) + command};
-    options.errors = platform::ChildProcess::Errors::Merged;
-    QString launchError;
-    if (!child.start(options, &launchError))
-        return {1, QStringLiteral("Failed command: ") + command + QLatin1Char('\n') + launchError};
+    if (auto failed = InstallerEngine::startLoginShell(child, InstallerEngine::shellPathPrefix(command), command,
+                                                       platform::ChildProcess::Errors::Merged))
+        return *failed;
     if (onStart)
         onStart(child);
 
