@@ -37,6 +37,22 @@ bool isSocket(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+// `launchctl <verb> gui/<uid>/<label>` or `systemctl --user <verb> <unit>`; none where Quillmere
+// supervises the gateway itself.
+std::optional<QString> serviceManagerCommand(GatewayServiceManagerKind kind, const QString &label,
+                                             const QString &launchctlVerb, const QString &systemctlVerb)
+{
+    switch (kind) {
+    case GatewayServiceManagerKind::Launchd:
+        return QStringLiteral("launchctl %1 gui/%2/%3").arg(launchctlVerb).arg(::getuid()).arg(label);
+    case GatewayServiceManagerKind::Systemd:
+        return QStringLiteral("systemctl --user %1 ").arg(systemctlVerb) + shellQuote(unitStemOfLabel(label) + unitSuffix);
+    case GatewayServiceManagerKind::Supervised:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool GatewayServiceManager::reportsNoServiceManager(const std::optional<QString> &statusInspectionReason)
@@ -133,28 +149,12 @@ std::optional<QString> GatewayServiceManager::labelOfDefinitionFile(GatewayServi
 
 std::optional<QString> GatewayServiceManager::inspectCommand(GatewayServiceManagerKind kind, const QString &label)
 {
-    switch (kind) {
-    case GatewayServiceManagerKind::Launchd:
-        return QStringLiteral("launchctl print gui/%1/%2").arg(::getuid()).arg(label);
-    case GatewayServiceManagerKind::Systemd:
-        return QStringLiteral("systemctl --user show ") + shellQuote(unitStemOfLabel(label) + unitSuffix);
-    case GatewayServiceManagerKind::Supervised:
-        break;
-    }
-    return std::nullopt;
+    return serviceManagerCommand(kind, label, QStringLiteral("print"), QStringLiteral("show"));
 }
 
 std::optional<QString> GatewayServiceManager::unloadCommand(GatewayServiceManagerKind kind, const QString &label)
 {
-    switch (kind) {
-    case GatewayServiceManagerKind::Launchd:
-        return QStringLiteral("launchctl bootout gui/%1/%2").arg(::getuid()).arg(label);
-    case GatewayServiceManagerKind::Systemd:
-        return QStringLiteral("systemctl --user stop ") + shellQuote(unitStemOfLabel(label) + unitSuffix);
-    case GatewayServiceManagerKind::Supervised:
-        break;
-    }
-    return std::nullopt;
+    return serviceManagerCommand(kind, label, QStringLiteral("bootout"), QStringLiteral("stop"));
 }
 
 } // namespace platform
