@@ -24,6 +24,7 @@ struct SupervisedGateway::Command
     QString action; // start, stop, restart, install, uninstall
     bool json = false;
     std::optional<QString> port; // install --port
+    bool force = false;
 };
 
 namespace {
@@ -35,6 +36,9 @@ constexpr int supervisedDefaultPort = 18789;
 const QString supervisedTitlePrefix = QStringLiteral("openclaw");
 const QString notInstalledError = QStringLiteral("Gateway service disabled.");
 const QString installHint = QStringLiteral("openclaw gateway install");
+const QString nonInteractiveStopError = QStringLiteral(
+    "This stops the operator's running gateway service. Use an isolated dev gateway (openclaw gateway run --dev, or "
+    "--profile <name> with a free port) for testing, or re-run with --force if you really mean it.");
 
 // The "service" object the tool puts in every answer of a service command.
 QJsonObject supervisedServiceSnapshot(bool loaded)
@@ -148,6 +152,8 @@ std::optional<ShellResult> SupervisedGateway::route(const QString &arguments,
     for (qsizetype i = 2; i < words.size(); ++i) {
         if (words.at(i) == QLatin1String("--json"))
             command.json = true;
+        else if (words.at(i) == QLatin1String("--force"))
+            command.force = true;
         else if (words.at(i) == QLatin1String("--port") && i + 1 < words.size())
             command.port = words.at(++i);
     }
@@ -159,8 +165,13 @@ std::optional<ShellResult> SupervisedGateway::route(const QString &arguments,
         return start(command, label, false);
     if (command.action == QLatin1String("restart"))
         return start(command, label, true);
-    if (command.action == QLatin1String("stop"))
+    if (command.action == QLatin1String("stop")) {
+        // The tool refuses to stop the service from a non-interactive shell without --force, and
+        // Quillmere never has a terminal: the same command gets the same answer here.
+        if (!command.force)
+            return supervisedFailure(command.action, command.json, nonInteractiveStopError);
         return stop(command, label);
+    }
     return uninstall(command, label);
 }
 
@@ -229,7 +240,7 @@ ShellResult SupervisedGateway::install(const Command &command, const OpenClawRun
     }
 
     // As a service manager does on install: the gateway is (re)started from the new definition.
-    const ShellResult started = start({QStringLiteral("restart"), false, std::nullopt}, label, true);
+    const ShellResult started = start({QStringLiteral("restart"), false, std::nullopt, false}, label, true);
     if (started.exitCode != 0)
         return supervisedFailure(action, command.json, QStringLiteral("Gateway install failed: ") + started.output);
     return supervisedSuccess(action, command.json, QStringLiteral("installed"),
@@ -314,7 +325,7 @@ ShellResult SupervisedGateway::stop(const Command &command, const QString &label
 
 ShellResult SupervisedGateway::uninstall(const Command &command, const QString &label) const
 {
-    const ShellResult stopped = stop({QStringLiteral("uninstall"), command.json, std::nullopt}, label);
+    const ShellResult stopped = stop({QStringLiteral("uninstall"), command.json, std::nullopt, true}, label);
     if (stopped.exitCode != 0)
         return stopped;
     const QString path = definitionPath(label);

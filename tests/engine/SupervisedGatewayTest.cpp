@@ -204,17 +204,23 @@ TEST_F(SupervisedGatewayTest, EveryCommandAnswersInTheToolsShape)
     };
     const QString definition = home.filePath(
         QStringLiteral("Library/Application Support/Quillmere/GatewayServices/ai.openclaw.gateway.plist"));
+    const QString nonInteractiveStop = QStringLiteral(
+        "This stops the operator's running gateway service. Use an isolated dev gateway (openclaw gateway run --dev, "
+        "or --profile <name> with a free port) for testing, or re-run with --force if you really mean it.");
     const QList<Step> steps = {
         {QStringLiteral("gateway start"), 1, QStringLiteral("Gateway service disabled.\nTip: openclaw gateway install")},
         {QStringLiteral("gateway start --json"), 1, QStringLiteral("error: Gateway service disabled.")},
         {QStringLiteral("gateway restart --json"), 1, QStringLiteral("error: Gateway service disabled.")},
-        {QStringLiteral("gateway stop"), 0, QStringLiteral("Gateway service disabled.")},
-        {QStringLiteral("gateway stop --json"), 0, QStringLiteral("result: not-loaded")},
+        // Like the tool from a shell without a terminal: no stop without --force.
+        {QStringLiteral("gateway stop"), 1, nonInteractiveStop},
+        {QStringLiteral("gateway stop --json"), 1, QStringLiteral("error: ") + nonInteractiveStop},
+        {QStringLiteral("gateway stop --force"), 0, QStringLiteral("Gateway service disabled.")},
+        {QStringLiteral("gateway stop --force --json"), 0, QStringLiteral("result: not-loaded")},
         {QStringLiteral("gateway install --port 70000 --json"), 1, QStringLiteral("error: Invalid port: 70000")},
         {QStringLiteral("gateway install --port 19200"), 0,
          QStringLiteral("Installed supervised gateway service: ") + definition},
-        {QStringLiteral("gateway stop 2>&1"), 0, QStringLiteral("Stopped supervised gateway: ai.openclaw.gateway")},
-        {QStringLiteral("gateway stop --json"), 0, QStringLiteral("result: stopped")},
+        {QStringLiteral("gateway stop --force 2>&1"), 0, QStringLiteral("Stopped supervised gateway: ai.openclaw.gateway")},
+        {QStringLiteral("gateway stop --force --json"), 0, QStringLiteral("result: stopped")},
         {QStringLiteral("gateway start --json"), 0, QStringLiteral("result: started")},
         {QStringLiteral("gateway uninstall"), 0, QStringLiteral("Removed supervised gateway service: ") + definition},
         {QStringLiteral("gateway uninstall --json"), 0, QStringLiteral("result: uninstalled")},
