@@ -43,7 +43,7 @@ TEST_F(VersionAndStatusPeer, VersionReadersReadTheRealVersionLine)
     EXPECT_FALSE(info.needsUpdate);
 }
 
-TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsNeitherHealthyNorStopped)
+TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsStoppedAndNotHealthy)
 {
     const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
