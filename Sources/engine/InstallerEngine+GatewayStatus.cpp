@@ -4,9 +4,11 @@
 #include "engine/OpenClawConfigWriter.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
+#include "engine/SupervisedGateway.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
 #include "platform/FileSystem.h"
+#include "platform/GatewayServiceManager.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
@@ -50,6 +52,24 @@ bool isRunning(const std::optional<QString> &serviceState)
     return serviceState && serviceState->toLower() == QLatin1String("running");
 }
 
+// Whether the status comes from a tool that found no service manager to ask: the gateway then is
+// Quillmere's supervised one (or one started by hand), and the service state it reports means nothing.
+bool withoutServiceManager(const QJsonObject &status)
+{
+    const QJsonObject service = status.value(QStringLiteral("service")).toObject();
+    QJsonValue reason = service.value(QStringLiteral("inspectionReason"));
+    if (!reason.isString())
+        reason = service.value(QStringLiteral("runtime")).toObject().value(QStringLiteral("inspectionReason"));
+    return platform::GatewayServiceManager::reportsNoServiceManager(
+        reason.isString() ? std::optional<QString>(reason.toString()) : std::nullopt);
+}
+
+// The supervised gateway of the selected runtime is alive (its pid file checked against /proc).
+bool supervisedGatewayAlive()
+{
+    return SupervisedGateway(platform::Paths::home(), platform::currentEnvironment()).running().has_value();
+}
+
 // "gateway" → "auth" → "token" of the configuration file, read directly; none on any miss.
 std::optional<QString> dashboardToken(const QString &configPath)
 {
@@ -86,7 +106,13 @@ bool InstallerEngine::gatewayIsHealthy(const QString &statusOutput)
     const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
     if (!status)
         return false;
-    return rpcAnswered(*status) && isRunning(serviceStatus(*status)) && !reportsItselfUnhealthy(*status);
+    if (!rpcAnswered(*status) || reportsItselfUnhealthy(*status))
+        return false;
+    // An answering gateway is a healthy service only when it is the one Quillmere supervises; one
+    // started by hand answers, but nothing keeps it running.
+    if (withoutServiceManager(*status))
+        return supervisedGatewayAlive();
+    return isRunning(serviceStatus(*status));
 }
 
 bool InstallerEngine::gatewayIsStopped(const QString &statusOutput)
@@ -94,6 +120,8 @@ bool InstallerEngine::gatewayIsStopped(const QString &statusOutput)
     const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
     if (!status)
         return false;
+    if (withoutServiceManager(*status))
+        return !supervisedGatewayAlive();
     const std::optional<QString> state = serviceStatus(*status);
     return state && state->toLower() == QLatin1String("stopped");
 }
@@ -109,8 +137,12 @@ QString InstallerEngine::gatewayStatusSummary(const QString &output) const
         return trimmed.isEmpty() ? QStringLiteral("Gateway status unavailable") : platform::UserCharacters::first(trimmed, plainOutputLimit);
     }
 
-    const std::optional<QString> serviceState = serviceStatus(*status);
-    const QString shownState = serviceState.value_or(QStringLiteral("unknown"));
+    std::optional<QString> serviceState = serviceStatus(*status);
+    const bool supervised = withoutServiceManager(*status) && supervisedGatewayAlive();
+    if (supervised)
+        serviceState = QStringLiteral("running");
+    const QString shownState = supervised ? QStringLiteral("running (supervised by Quillmere)")
+                                          : serviceState.value_or(QStringLiteral("unknown"));
     const QString gateway = QStringLiteral("Gateway ") + shownState;
 
     // An answering RPC alone is not health: the summary says "healthy" exactly when
@@ -120,7 +152,8 @@ QString InstallerEngine::gatewayStatusSummary(const QString &output) const
             return gateway + QStringLiteral("; RPC answered but health check failed");
         if (!isRunning(serviceState))
             return gateway + QStringLiteral("; RPC answered");
-        return QStringLiteral("Gateway running and RPC healthy");
+        return supervised ? QStringLiteral("Gateway running (supervised by Quillmere) and RPC healthy")
+                          : QStringLiteral("Gateway running and RPC healthy");
     }
 
     const QJsonValue error = status->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("error"));

@@ -2,9 +2,11 @@
 
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
+#include "engine/SupervisedGateway.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
+#include "platform/GatewayServiceManager.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
@@ -190,13 +192,21 @@ ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagn
 
 ShellResult InstallerEngine::gatewayCLI(const QString &arguments, int timeoutSeconds) const
 {
-    OpenClawRuntimeMaintenance maintenance(platform::Paths::home(), platform::currentEnvironment(),
+    const QString home = platform::Paths::home();
+    const platform::Environment environment = platform::currentEnvironment();
+    OpenClawRuntimeMaintenance maintenance(home, environment,
                                            [this](const QString &line) { return runShell(line, true, true); });
     OpenClawRuntimeInstallation installation;
     try {
         installation = maintenance.installation();
     } catch (const MaintenanceError &error) {
         return {1, QStringLiteral("Could not use the Gateway installation: ") + error.message()};
+    }
+    // Without a service manager the tool's own service commands can only fail: Quillmere is the
+    // service manager then, behind the same commands.
+    if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised) {
+        if (auto routed = SupervisedGateway(home, environment).route(arguments, installation))
+            return *routed;
     }
     return runShell(OpenClawRuntimeMaintenance::bounded(installation.command(arguments), timeoutSeconds));
 }

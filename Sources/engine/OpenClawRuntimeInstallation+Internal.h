@@ -3,7 +3,11 @@
 // Small rules that runtime selection, the service-definition parser and the command lines share.
 // Not part of the runtime's interface; include only from OpenClawRuntimeInstallation*.cpp.
 
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "platform/Environment.h"
+
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -33,5 +37,21 @@ QString absolutePath(const QString &path);
 
 // `name` inside the folder `folder` ("/" + "bin" gives "/bin").
 QString childPath(const QString &folder, const QString &name);
+
+// A gateway service definition as its service manager holds it, before any rule is applied: a
+// LaunchAgent's "Label", "ProgramArguments" and "EnvironmentVariables", or what a systemd unit's
+// ExecStart, Environment and EnvironmentFile lines give.
+struct ServiceDefinition
+{
+    QString label;
+    QString home; // the home folder the default state directory is taken from
+    QStringList programArguments;
+    platform::Environment environment;
+    bool launchdWrapper = false; // the arguments may go through OpenClaw's generated env wrapper
+};
+
+// The runtime a definition launches, checked against every rule of a generated service (throws
+// MaintenanceError with the service-recovery messages).
+OpenClawRuntimeInstallation installationFromDefinition(const ServiceDefinition &definition);
 
 } // namespace openclaw_runtime

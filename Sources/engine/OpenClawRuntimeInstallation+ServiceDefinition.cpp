@@ -102,12 +102,16 @@ std::optional<QString> serviceVariable(const platform::Environment &environment,
 
 } // namespace
 
-OpenClawRuntimeInstallation OpenClawRuntimeInstallation::parseManagedService(const QString &plistPath)
+OpenClawRuntimeInstallation OpenClawRuntimeInstallation::parseManagedService(const QString &plistPath,
+                                                                         const QString &home)
 {
     const QString path = absolutePath(plistPath);
     const QFileInfo file(path);
-    const QString label = file.completeBaseName();
-    const QString home = QFileInfo(QFileInfo(file.path()).path()).path();
+    ServiceDefinition definition;
+    definition.label = file.completeBaseName();
+    // A LaunchAgent lives in <home>/Library/LaunchAgents.
+    definition.home = home.isEmpty() ? QFileInfo(QFileInfo(file.path()).path()).path() : home;
+    definition.launchdWrapper = true;
 
     QString readError;
     const auto document = platform::PropertyList::readFile(path, &readError);
@@ -116,39 +120,47 @@ OpenClawRuntimeInstallation OpenClawRuntimeInstallation::parseManagedService(con
 
     if (document->typeId() != QMetaType::QVariantMap)
         unsupportedLaunchCommand();
-    const QVariantMap definition = document->toMap();
-    const QVariant labelValue = definition.value(QStringLiteral("Label"));
-    if (definition.isEmpty() || labelValue.typeId() != QMetaType::QString || labelValue.toString() != label)
+    const QVariantMap plist = document->toMap();
+    const QVariant labelValue = plist.value(QStringLiteral("Label"));
+    if (plist.isEmpty() || labelValue.typeId() != QMetaType::QString || labelValue.toString() != definition.label)
         unsupportedLaunchCommand();
-    const QVariant argumentsValue = definition.value(QStringLiteral("ProgramArguments"));
+    const QVariant argumentsValue = plist.value(QStringLiteral("ProgramArguments"));
     if (argumentsValue.typeId() != QMetaType::QVariantList)
         unsupportedLaunchCommand();
-    QStringList arguments;
     for (const QVariant &argument : argumentsValue.toList()) {
         if (argument.typeId() != QMetaType::QString)
             unsupportedLaunchCommand();
-        arguments.append(argument.toString());
+        definition.programArguments.append(argument.toString());
     }
-    if (arguments.size() < 3)
-        unsupportedLaunchCommand();
 
-    platform::Environment environment;
-    const QVariant environmentValue = definition.value(QStringLiteral("EnvironmentVariables"));
+    const QVariant environmentValue = plist.value(QStringLiteral("EnvironmentVariables"));
     if (environmentValue.typeId() == QMetaType::QVariantMap) {
         const QVariantMap variables = environmentValue.toMap();
         const bool allText = std::all_of(variables.cbegin(), variables.cend(),
                                          [](const QVariant &value) { return value.typeId() == QMetaType::QString; });
         if (allText) {
             for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-                environment.insert(it.key(), it.value().toString());
+                definition.environment.insert(it.key(), it.value().toString());
         }
     }
+    return installationFromDefinition(definition);
+}
+
+OpenClawRuntimeInstallation openclaw_runtime::installationFromDefinition(const ServiceDefinition &definition)
+{
+    const QString &label = definition.label;
+    const QString &home = definition.home;
+    const QStringList &arguments = definition.programArguments;
+    platform::Environment environment = definition.environment;
+    if (arguments.size() < 3)
+        unsupportedLaunchCommand();
 
     // The generated wrapper: [/bin/sh] <service-env>/<label>-env-wrapper.sh <service-env>/<label>.env …
     QStringList launch = arguments;
     const qsizetype wrapperAt = arguments.constFirst() == QLatin1String("/bin/sh") ? 1 : 0;
     const QString wrapperEnding = QLatin1Char('/') + label + QStringLiteral("-env-wrapper.sh");
-    if (arguments.at(wrapperAt).endsWith(wrapperEnding) && arguments.size() - (wrapperAt + 1) >= 3) {
+    if (definition.launchdWrapper && arguments.at(wrapperAt).endsWith(wrapperEnding)
+        && arguments.size() - (wrapperAt + 1) >= 3) {
         const QString wrapper = absolutePath(arguments.at(wrapperAt));
         const QString environmentFile = absolutePath(arguments.at(wrapperAt + 1));
         const QString folder = QFileInfo(wrapper).path();

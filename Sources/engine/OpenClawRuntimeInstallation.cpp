@@ -3,6 +3,7 @@
 #include "engine/OpenClawRuntimeInstallation+Internal.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
+#include "platform/GatewayServiceManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -74,9 +75,24 @@ std::optional<QString> variable(const platform::Environment &environment, const 
     return *found;
 }
 
-QString launchAgentsFolder(const QString &home)
+// The folder of the service manager in use: the LaunchAgents, the systemd user units, or the
+// definitions Quillmere keeps for the gateways it supervises.
+QString serviceDefinitionsFolder(const QString &home)
 {
-    return childPath(home, QStringLiteral("Library/LaunchAgents"));
+    return platform::GatewayServiceManager::definitionsFolder(platform::GatewayServiceManager::current(), home);
+}
+
+QString serviceDefinitionPath(const QString &home, const QString &label)
+{
+    return childPath(serviceDefinitionsFolder(home),
+                     platform::GatewayServiceManager::definitionFileName(platform::GatewayServiceManager::current(), label));
+}
+
+OpenClawRuntimeInstallation parseServiceDefinition(const QString &path, const QString &home)
+{
+    if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Systemd)
+        return OpenClawRuntimeInstallation::parseSystemdService(path, home);
+    return OpenClawRuntimeInstallation::parseManagedService(path, home);
 }
 
 struct ServiceFile
@@ -85,21 +101,19 @@ struct ServiceFile
     QString path;
 };
 
-// The gateway service definitions in the LaunchAgents folder, in directory-listing order. A
+// The gateway service definitions of the service manager in use, in directory-listing order. A
 // missing or unreadable folder has none.
 QList<ServiceFile> gatewayServiceFiles(const QString &home)
 {
-    const QDir folder(launchAgentsFolder(home));
+    const QDir folder(serviceDefinitionsFolder(home));
     QList<ServiceFile> files;
     // Hidden entries are left out; broken links are listed (System), and fail when parsed.
     const QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : names) {
-        const QFileInfo info(name);
-        if (info.suffix() != QLatin1String("plist"))
-            continue;
-        const QString label = info.completeBaseName();
-        if (OpenClawRuntimeInstallation::isGatewayServiceLabel(label))
-            files.append({label, folder.filePath(name)});
+        const auto label =
+            platform::GatewayServiceManager::labelOfDefinitionFile(platform::GatewayServiceManager::current(), name);
+        if (label && OpenClawRuntimeInstallation::isGatewayServiceLabel(*label))
+            files.append({*label, folder.filePath(name)});
     }
     return files;
 }
@@ -199,7 +213,7 @@ std::optional<OpenClawRuntimeInstallation> OpenClawRuntimeInstallation::managed(
 
     QStringList candidates;
     if (const auto label = explicitLabel ? explicitLabel : profileLabel) {
-        const QString path = childPath(launchAgentsFolder(home), *label + QStringLiteral(".plist"));
+        const QString path = serviceDefinitionPath(home, *label);
         if (QFileInfo::exists(path))
             candidates.append(path);
         else if (explicitLabel)
@@ -223,7 +237,7 @@ std::optional<OpenClawRuntimeInstallation> OpenClawRuntimeInstallation::managed(
 
     QList<OpenClawRuntimeInstallation> installations;
     for (const QString &candidate : std::as_const(candidates))
-        installations.append(parseManagedService(candidate));
+        installations.append(parseServiceDefinition(candidate, home));
 
     std::optional<QString> stateFilter;
     if (const auto raw = variable(environment, stateVariable))
@@ -255,7 +269,7 @@ QList<OpenClawRuntimeInstallation> OpenClawRuntimeInstallation::installedGateway
 {
     QList<OpenClawRuntimeInstallation> installations;
     for (const ServiceFile &file : gatewayServiceFiles(home))
-        installations.append(parseManagedService(file.path));
+        installations.append(parseServiceDefinition(file.path, home));
     return installations;
 }
 

@@ -43,8 +43,13 @@ struct OpenClawRuntimeInstallation
     static QString selectedState(const QString &home, const platform::Environment &environment);
     static QString selectedConfig(const QString &home, const platform::Environment &environment);
 
-    // Reads one gateway service definition (a launchd property list named <label>.plist).
-    static OpenClawRuntimeInstallation parseManagedService(const QString &plistPath);
+    // Reads one gateway service definition (a launchd property list named <label>.plist). `home`
+    // defaults to the folder three levels above the file, as for ~/Library/LaunchAgents.
+    static OpenClawRuntimeInstallation parseManagedService(const QString &plistPath, const QString &home = {});
+    // Reads a systemd user unit that OpenClaw wrote (openclaw-gateway[-<profile>].service) by the
+    // same rules: ExecStart gives the program arguments, Environment and EnvironmentFile the
+    // variables, and the unit's name the label ("ai.openclaw.gateway", "ai.openclaw.<profile>").
+    static OpenClawRuntimeInstallation parseSystemdService(const QString &unitPath, const QString &home);
 
     // Whether a text is a gateway service label ("ai.openclaw.gateway" or "ai.openclaw.<profile>").
     static bool isGatewayServiceLabel(const QString &label);

@@ -285,4 +285,59 @@ std::optional<QVariant> PropertyList::readFile(const QString &path, QString *err
     return value;
 }
 
+namespace {
+
+void appendXmlValue(QByteArray &xml, const QVariant &value, int depth)
+{
+    const QByteArray indent(depth, '\t');
+    auto escaped = [](const QString &text) { return text.toHtmlEscaped().toUtf8(); };
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        xml += indent + "<dict>\n";
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            xml += indent + "\t<key>" + escaped(it.key()) + "</key>\n";
+            appendXmlValue(xml, it.value(), depth + 1);
+        }
+        xml += indent + "</dict>\n";
+        break;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        xml += indent + "<array>\n";
+        const QVariantList elements =
+            value.typeId() == QMetaType::QStringList ? QVariant(value.toStringList()).toList() : value.toList();
+        for (const QVariant &element : elements)
+            appendXmlValue(xml, element, depth + 1);
+        xml += indent + "</array>\n";
+        break;
+    }
+    case QMetaType::Bool:
+        xml += indent + (value.toBool() ? "<true/>\n" : "<false/>\n");
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        xml += indent + "<integer>" + value.toByteArray() + "</integer>\n";
+        break;
+    default:
+        xml += indent + "<string>" + escaped(value.toString()) + "</string>\n";
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray PropertyList::toXml(const QVariant &value)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n";
+    appendXmlValue(xml, value, 0);
+    xml += "</plist>\n";
+    return xml;
+}
+
 } // namespace platform

@@ -26,6 +26,11 @@ public:
     // Reads and decodes a file. Errors name the path and say what failed ("<path>: No such file or
     // directory", "<path>: <what is wrong with its contents>").
     static std::optional<QVariant> readFile(const QString &path, QString *error = nullptr);
+
+    // The XML form of a value made of dictionaries (QVariantMap), arrays (QVariantList,
+    // QStringList), texts, booleans and integers, as launchd's own files are written. Other
+    // values are written as their text.
+    static QByteArray toXml(const QVariant &value);
 };
 
 } // namespace platform

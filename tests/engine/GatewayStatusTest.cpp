@@ -3,6 +3,7 @@
 #include "engine/InstallerEngine.h"
 
 #include "support/FakeTool.h"
+#include "support/TemporaryHome.h"
 
 #include <QtCore/QFile>
 
@@ -87,22 +88,24 @@ QList<StatusCase> statusCases()
          true, false, healthySummary},
         // Recorded from the real OpenClaw on Linux, where no service manager is available: the
         // service status reads "unknown" whether or not a gateway answers.
-        {"real: no gateway listening", fixtureText("gateway-status-no-gateway.txt"), false, false,
+        // Without a service manager, "stopped" means Quillmere supervises no gateway: none runs here.
+        {"real: no gateway listening", fixtureText("gateway-status-no-gateway.txt"), false, true,
          QStringLiteral("Gateway unknown; RPC failed: Gateway not reachable at ws://127.0.0.1:28789 (ECONNREFUSED).\n"
                         "Start it with `openclaw gateway run` or check `openclaw gateway status`.\n"
                         "Gateway target: ws://127.0.0.1:28789\nSource: service target\n"
                         "Config: /home/quill/.openclaw/openclaw.json\nBind: loopback")},
-        {"real: no credentials configured", fixtureText("gateway-status-no-credentials.txt"), false, false,
+        {"real: no credentials configured", fixtureText("gateway-status-no-credentials.txt"), false, true,
          QStringLiteral("Gateway unknown; RPC failed: gateway status requires credentials before opening a websocket\n"
                         "Fix: configure gateway.auth token/password, pair this device, or pass --token/--password.\n"
                         "Config: /home/quill/.openclaw/openclaw.json")},
         {"real: RPC answers a gateway run by hand", fixtureText("gateway-status-rpc-answered-no-service-manager.txt"),
-         false, false, QStringLiteral("Gateway unknown; RPC answered")},
+         false, true, QStringLiteral("Gateway unknown; RPC answered")},
     };
 }
 
 TEST(GatewayStatus, ReadersJudgeTheStatusOutput)
 {
+    TemporaryHome home; // where no supervised gateway runs
     InstallerEngine engine;
     for (const StatusCase &row : statusCases()) {
         EXPECT_EQ(InstallerEngine::gatewayIsHealthy(row.output), row.healthy) << row.name;
@@ -113,6 +116,7 @@ TEST(GatewayStatus, ReadersJudgeTheStatusOutput)
 
 TEST(GatewayStatus, SummaryCallsTheGatewayHealthyExactlyWhenTheHealthCheckDoes)
 {
+    TemporaryHome home;
     InstallerEngine engine;
     for (const StatusCase &row : statusCases()) {
         EXPECT_EQ(engine.gatewayStatusSummary(row.output) == healthySummary, InstallerEngine::gatewayIsHealthy(row.output))

@@ -7,6 +7,7 @@
 #include "support/FakeToolFolder.h"
 #include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedServiceManager.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QFile>
@@ -51,6 +52,8 @@ protected:
     }
 
     TemporaryHome home;
+    // The tool's own service manager answers "gateway start" (the fake node stands in for it).
+    ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
     QString npmBin = home.filePath(QStringLiteral(".npm-global/bin"));
     FakeTool node;
     FakeToolFolder browser;

@@ -25,6 +25,10 @@ protected:
     platform::ChildProcess::Collected openclaw(const QStringList &arguments,
                                                std::chrono::milliseconds timeout = RealPeer::defaultTimeout) const;
 
+    // ~/.openclaw/openclaw.json for a local gateway on `port`, bound to loopback, that clients
+    // reach with a token, as the guided setup writes it.
+    void writeLocalGatewayConfig(int port) const;
+
 private:
     std::optional<TemporaryHome> m_home;
     std::optional<ScopedEnvironment> m_environment;

@@ -5,15 +5,9 @@
 #include "engine/InstallerEngine.h"
 #include "platform/ChildProcess.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,45 +19,10 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
-const QString gatewayToken = QStringLiteral("quillmere-peer-test-token");
-
-// A loopback port nothing listens on at the moment: the system's choice for a socket bound to 0.
-int freeLoopbackPort()
-{
-    const int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socketFd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
-        && ::getsockname(socketFd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(socketFd);
-    return port;
-}
 
 class VersionAndStatusPeer : public RealPeerTest
 {
 protected:
-    // A local gateway on `port` that clients reach with a token, as the guided setup writes it.
-    void writeGatewayConfig(int port)
-    {
-        const QJsonObject gateway{{QStringLiteral("mode"), QStringLiteral("local")},
-                                  {QStringLiteral("port"), port},
-                                  {QStringLiteral("bind"), QStringLiteral("loopback")},
-                                  {QStringLiteral("auth"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("token")},
-                                                                       {QStringLiteral("token"), gatewayToken}}}};
-        QDir().mkpath(home() + QStringLiteral("/.openclaw"));
-        QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson());
-    }
-
     ShellResult status() const { return engine.gatewayCLI(statusArguments, 25); }
 
     InstallerEngine engine;
@@ -84,17 +43,17 @@ TEST_F(VersionAndStatusPeer, VersionReadersReadTheRealVersionLine)
     EXPECT_FALSE(info.needsUpdate);
 }
 
-TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsNeitherHealthyNorStopped)
+TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsStoppedAndNotHealthy)
 {
-    const int port = freeLoopbackPort();
+    const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+    ASSERT_NO_FATAL_FAILURE(writeLocalGatewayConfig(port));
 
     const ShellResult result = status();
     EXPECT_NE(result.exitCode, 0) << "--require-rpc fails without a gateway";
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(result.output)) << result.output.toStdString();
-    // Without a service manager the tool cannot tell a stopped service from a missing one.
-    EXPECT_FALSE(InstallerEngine::gatewayIsStopped(result.output)) << result.output.toStdString();
+    // Without a service manager the service is Quillmere's supervised gateway, and none runs.
+    EXPECT_TRUE(InstallerEngine::gatewayIsStopped(result.output)) << result.output.toStdString();
     const QString summary = engine.gatewayStatusSummary(result.output);
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Gateway unknown; RPC failed: Gateway not reachable at ws://127.0.0.1:")
                                    + QString::number(port)))
@@ -103,9 +62,9 @@ TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsNeitherHealthyNorStopped)
 
 TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
 {
-    const int port = freeLoopbackPort();
+    const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+    ASSERT_NO_FATAL_FAILURE(writeLocalGatewayConfig(port));
 
     ChildProcess gateway;
     QString error;
@@ -148,9 +107,10 @@ TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
                              << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
     EXPECT_EQ(answered.exitCode, 0);
     // The tool has no service manager to ask here, so it reports the service state "unknown" even
-    // while RPC answers: the rules do not call that healthy, and the summary says what is known.
+    // while RPC answers. A gateway started by hand answers but is no service: not healthy, and the
+    // supervised service is stopped; the summary says what is known.
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(answered.output));
-    EXPECT_FALSE(InstallerEngine::gatewayIsStopped(answered.output));
+    EXPECT_TRUE(InstallerEngine::gatewayIsStopped(answered.output));
     EXPECT_EQ(engine.gatewayStatusSummary(answered.output), QStringLiteral("Gateway unknown; RPC answered"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ScopedServiceManager.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QMap>
@@ -10,6 +11,7 @@
 
 // What an OpenClaw install leaves below a (temporary) home: an npm prefix holding the openclaw
 // package, an executable fake `node`, and gateway service definitions in Library/LaunchAgents.
+// While it lives the process reads LaunchAgents, whatever service manager the machine has.
 //
 // The fake node prints one line per argument ("arg=…") and the OpenClaw variables it received
 // ("OPENCLAW_STATE_DIR=…", "<unset>" when absent), so a test sees exactly what a run was given.
@@ -47,5 +49,6 @@ public:
 
 private:
     const TemporaryHome &m_home;
+    ScopedServiceManager m_launchd{platform::GatewayServiceManagerKind::Launchd};
 };
 

@@ -1,0 +1,337 @@
+#include "engine/SupervisedGateway.h"
+
+#include "engine/OpenClawConfigWriter.h"
+#include "engine/OpenClawRuntimeInstallation+Internal.h"
+#include "maintenance/MaintenanceError.h"
+#include "platform/FileSystem.h"
+#include "platform/GatewayServiceManager.h"
+#include "platform/PropertyList.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
+
+#include <thread>
+
+using platform::SupervisedProcess;
+using namespace openclaw_runtime;
+
+struct SupervisedGateway::Command
+{
+    QString action; // start, stop, restart, install, uninstall
+    bool json = false;
+    std::optional<QString> port; // install --port
+    bool force = false;
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int supervisedDefaultPort = 18789;
+// Node renames the gateway process ("openclaw", "openclaw-gateway"); the pid file still trusts it.
+const QString supervisedTitlePrefix = QStringLiteral("openclaw");
+const QString notInstalledError = QStringLiteral("Gateway service disabled.");
+const QString installHint = QStringLiteral("openclaw gateway install");
+const QString nonInteractiveStopError = QStringLiteral(
+    "This stops the operator's running gateway service. Use an isolated dev gateway (openclaw gateway run --dev, or "
+    "--profile <name> with a free port) for testing, or re-run with --force if you really mean it.");
+
+// The "service" object the tool puts in every answer of a service command.
+QJsonObject supervisedServiceSnapshot(bool loaded)
+{
+    return {{QStringLiteral("label"), QStringLiteral("Quillmere supervisor")},
+            {QStringLiteral("loaded"), loaded},
+            {QStringLiteral("loadedText"), QStringLiteral("enabled")},
+            {QStringLiteral("notLoadedText"), QStringLiteral("disabled")}};
+}
+
+// Success: the JSON document with --json, else the one line the tool prints; exit 0.
+ShellResult supervisedSuccess(const QString &action, bool json, const QString &result, const QString &line,
+                              bool loaded, const std::optional<QString> &message = std::nullopt)
+{
+    if (!json)
+        return {0, line};
+    QJsonObject answer{{QStringLiteral("action"), action},
+                       {QStringLiteral("ok"), true},
+                       {QStringLiteral("result"), result},
+                       {QStringLiteral("service"), supervisedServiceSnapshot(loaded)}};
+    if (message)
+        answer.insert(QStringLiteral("message"), *message);
+    return {0, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Indented)).trimmed()};
+}
+
+// Failure: {"ok":false,"error":…} with --json, else the error and a "Tip:" line per hint; exit 1.
+ShellResult supervisedFailure(const QString &action, bool json, const QString &error, const QStringList &hints = {})
+{
+    if (!json) {
+        QString text = error;
+        for (const QString &hint : hints)
+            text += QStringLiteral("\nTip: ") + hint;
+        return {1, text};
+    }
+    QJsonObject answer{{QStringLiteral("action"), action},
+                       {QStringLiteral("ok"), false},
+                       {QStringLiteral("error"), error}};
+    if (!hints.isEmpty()) {
+        QJsonArray items;
+        for (const QString &hint : hints)
+            items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("install")}, {QStringLiteral("text"), hint}});
+        answer.insert(QStringLiteral("hints"), QJsonArray::fromStringList(hints));
+        answer.insert(QStringLiteral("hintItems"), items);
+    }
+    return {1, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Indented)).trimmed()};
+}
+
+QString supervisedLabelOf(const OpenClawRuntimeInstallation &installation)
+{
+    if (installation.serviceLabel)
+        return *installation.serviceLabel;
+    const auto profile = installation.profile();
+    return !profile || *profile == defaultProfile ? defaultServiceLabel : serviceLabelPrefix + *profile;
+}
+
+// The port the gateway listens on: the runtime's, else the configuration's, else the default.
+int supervisedPortOf(const OpenClawRuntimeInstallation &installation)
+{
+    if (installation.port)
+        return *installation.port;
+    const auto bytes = platform::FileSystem::readRegularFile(installation.config, OpenClawConfigWriter::largestFile);
+    if (bytes) {
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+        if (document.isObject()) {
+            if (const auto configured = OpenClawRuntimeInstallation::configuredGatewayPort(document.object()))
+                return *configured;
+        }
+    }
+    return supervisedDefaultPort;
+}
+
+} // namespace
+
+SupervisedGateway::SupervisedGateway(QString home, platform::Environment environment)
+    : m_home(std::move(home))
+    , m_environment(std::move(environment))
+{
+}
+
+QString SupervisedGateway::pidFile(const QString &state)
+{
+    return childPath(state, QStringLiteral("quillmere-gateway.pid"));
+}
+
+QString SupervisedGateway::logFile(const QString &state)
+{
+    return childPath(state, QStringLiteral("logs/gateway.log"));
+}
+
+QString SupervisedGateway::definitionPath(const QString &label) const
+{
+    using platform::GatewayServiceManager;
+    return childPath(GatewayServiceManager::definitionsFolder(platform::GatewayServiceManagerKind::Supervised, m_home),
+                     GatewayServiceManager::definitionFileName(platform::GatewayServiceManagerKind::Supervised, label));
+}
+
+std::optional<ShellResult> SupervisedGateway::route(const QString &arguments,
+                                                    const OpenClawRuntimeInstallation &installation) const
+{
+    // Shell text as callers write it: words, perhaps a redirection of standard error.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList words = arguments.split(blanks, Qt::SkipEmptyParts);
+    words.removeIf([](const QString &word) { return word == QLatin1String("2>&1"); });
+    static const QStringList actions = {QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart"),
+                                        QStringLiteral("install"), QStringLiteral("uninstall")};
+    if (words.size() < 2 || words.at(0) != QLatin1String("gateway") || !actions.contains(words.at(1)))
+        return std::nullopt;
+
+    Command command;
+    command.action = words.at(1);
+    for (qsizetype i = 2; i < words.size(); ++i) {
+        if (words.at(i) == QLatin1String("--json"))
+            command.json = true;
+        else if (words.at(i) == QLatin1String("--force"))
+            command.force = true;
+        else if (words.at(i) == QLatin1String("--port") && i + 1 < words.size())
+            command.port = words.at(++i);
+    }
+
+    const QString label = supervisedLabelOf(installation);
+    if (command.action == QLatin1String("install"))
+        return install(command, installation);
+    if (command.action == QLatin1String("start"))
+        return start(command, label, false);
+    if (command.action == QLatin1String("restart"))
+        return start(command, label, true);
+    if (command.action == QLatin1String("stop")) {
+        // The tool refuses to stop the service from a non-interactive shell without --force, and
+        // Quillmere never has a terminal: the same command gets the same answer here.
+        if (!command.force)
+            return supervisedFailure(command.action, command.json, nonInteractiveStopError);
+        return stop(command, label);
+    }
+    return uninstall(command, label);
+}
+
+std::optional<SupervisedProcess::Record> SupervisedGateway::runningFor(const QString &state) const
+{
+    return SupervisedProcess::running(pidFile(state), supervisedTitlePrefix);
+}
+
+std::optional<SupervisedProcess::Record> SupervisedGateway::running() const
+{
+    try {
+        return runningFor(OpenClawRuntimeInstallation::selectedState(m_home, m_environment));
+    } catch (const MaintenanceError &) {
+        return std::nullopt; // no single runtime: nothing of ours can be vouched for
+    }
+}
+
+ShellResult SupervisedGateway::install(const Command &command, const OpenClawRuntimeInstallation &installation) const
+{
+    const QString action = command.action;
+    int port = 0;
+    try {
+        if (command.port) {
+            const auto given = portNumber(*command.port);
+            if (!given)
+                return supervisedFailure(action, command.json, QStringLiteral("Invalid port: ") + *command.port);
+            port = *given;
+        } else {
+            port = supervisedPortOf(installation);
+        }
+    } catch (const MaintenanceError &error) {
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway install failed: ") + error.message());
+    }
+
+    const QString label = supervisedLabelOf(installation);
+    const QString path = definitionPath(label);
+    QVariantMap variables{{stateVariable, installation.state},
+                          {configVariable, installation.config},
+                          {portVariable, QString::number(port)},
+                          {labelVariable, label}};
+    if (const auto profile = installation.profile(); profile && *profile != defaultProfile)
+        variables.insert(profileVariable, *profile);
+    const QVariantMap definition{
+        {QStringLiteral("Label"), label},
+        {QStringLiteral("ProgramArguments"),
+         QStringList{installation.node, childPath(installation.package, QStringLiteral("openclaw.mjs")),
+                     QStringLiteral("gateway"), QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)}},
+        {QStringLiteral("EnvironmentVariables"), variables},
+        {QStringLiteral("RunAtLoad"), true},
+        {QStringLiteral("StandardOutPath"), logFile(installation.state)},
+        {QStringLiteral("StandardErrorPath"), logFile(installation.state)}};
+
+    // The definition must read back as the runtime it names before it replaces the old one.
+    const std::optional<QByteArray> previous = platform::FileSystem::readRegularFile(path, 1024 * 1024);
+    QString error;
+    if (!platform::FileSystem::writeFileAtomically(path, platform::PropertyList::toXml(definition), 0600, &error))
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway install failed: ") + error);
+    try {
+        OpenClawRuntimeInstallation::parseManagedService(path, m_home);
+    } catch (const MaintenanceError &invalid) {
+        if (previous)
+            platform::FileSystem::writeFileAtomically(path, *previous, 0600);
+        else
+            QFile::remove(path);
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway install failed: ") + invalid.message());
+    }
+
+    // As a service manager does on install: the gateway is (re)started from the new definition.
+    const ShellResult started = start({QStringLiteral("restart"), false, std::nullopt, false}, label, true);
+    if (started.exitCode != 0)
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway install failed: ") + started.output);
+    return supervisedSuccess(action, command.json, QStringLiteral("installed"),
+                             QStringLiteral("Installed supervised gateway service: ") + path, true);
+}
+
+ShellResult SupervisedGateway::start(const Command &command, const QString &label, bool restarting) const
+{
+    const QString action = command.action;
+    const QString path = definitionPath(label);
+    if (!QFileInfo::exists(path))
+        return supervisedFailure(action, command.json, notInstalledError, {installHint});
+
+    OpenClawRuntimeInstallation service;
+    QStringList launch;
+    try {
+        service = OpenClawRuntimeInstallation::parseManagedService(path, m_home);
+        const QVariantMap plist = platform::PropertyList::readFile(path).value_or(QVariant()).toMap();
+        for (const QVariant &argument : plist.value(QStringLiteral("ProgramArguments")).toList())
+            launch.append(argument.toString());
+    } catch (const MaintenanceError &error) {
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway start failed: ") + error.message(),
+                                 {installHint + QStringLiteral(" --force")});
+    }
+
+    if (const auto current = runningFor(service.state)) {
+        if (!restarting) {
+            const QString message = QStringLiteral("Gateway service already running (pid %1).").arg(current->pid);
+            return supervisedSuccess(action, command.json, QStringLiteral("already-running"), message, true, message);
+        }
+        SupervisedProcess::stop(*current, stopGrace);
+        QFile::remove(pidFile(service.state));
+    }
+
+    QString error;
+    const auto record = SupervisedProcess::start(launch.constFirst(), launch.mid(1), service.applying(m_environment),
+                                                 m_home, logFile(service.state), &error);
+    if (!record)
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway start failed: ") + error);
+    if (!SupervisedProcess::writeRecord(pidFile(service.state), *record, &error)) {
+        SupervisedProcess::stop(*record, 2s);
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway start failed: ") + error);
+    }
+    // A gateway that cannot even start (bad configuration, port taken) ends at once: say so now
+    // rather than leave the caller polling a process that is gone.
+    std::this_thread::sleep_for(500ms);
+    if (SupervisedProcess::hasEnded(*record))
+        return supervisedFailure(action, command.json,
+                                 QStringLiteral("Gateway start failed: the gateway exited at once; see ")
+                                     + logFile(service.state));
+
+    const QString verb = restarting ? QStringLiteral("Restarted") : QStringLiteral("Started");
+    return supervisedSuccess(action, command.json, restarting ? QStringLiteral("restarted") : QStringLiteral("started"),
+                             QStringLiteral("%1 supervised gateway: %2 (pid %3)").arg(verb, label).arg(record->pid),
+                             true);
+}
+
+ShellResult SupervisedGateway::stop(const Command &command, const QString &label) const
+{
+    const QString action = command.action;
+    const QString path = definitionPath(label);
+    std::optional<QString> state;
+    try {
+        state = QFileInfo::exists(path) ? OpenClawRuntimeInstallation::parseManagedService(path, m_home).state
+                                        : OpenClawRuntimeInstallation::selectedState(m_home, m_environment);
+    } catch (const MaintenanceError &error) {
+        return supervisedFailure(action, command.json, QStringLiteral("Gateway stop failed: ") + error.message());
+    }
+    const auto current = runningFor(*state);
+    if (!current && !QFileInfo::exists(path))
+        return supervisedSuccess(action, command.json, QStringLiteral("not-loaded"), notInstalledError, false,
+                                 notInstalledError);
+    if (current) {
+        if (!SupervisedProcess::stop(*current, stopGrace))
+            return supervisedFailure(action, command.json,
+                                     QStringLiteral("Gateway stop failed: process group %1 did not end").arg(current->pid));
+        QFile::remove(pidFile(*state));
+    }
+    return supervisedSuccess(action, command.json, QStringLiteral("stopped"),
+                             QStringLiteral("Stopped supervised gateway: ") + label, false);
+}
+
+ShellResult SupervisedGateway::uninstall(const Command &command, const QString &label) const
+{
+    const ShellResult stopped = stop({QStringLiteral("uninstall"), command.json, std::nullopt, true}, label);
+    if (stopped.exitCode != 0)
+        return stopped;
+    const QString path = definitionPath(label);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return supervisedFailure(command.action, command.json,
+                                 QStringLiteral("Gateway uninstall failed: cannot remove ") + path);
+    return supervisedSuccess(command.action, command.json, QStringLiteral("uninstalled"),
+                             QStringLiteral("Removed supervised gateway service: ") + path, false);
+}

@@ -1,0 +1,125 @@
+// The gateway service on a machine without a service manager, with the real gateway: installed,
+// started, judged, restarted and stopped through the engine's gateway command, as every screen does.
+#include "realpeer/RealPeerTest.h"
+
+#include "engine/InstallerEngine.h"
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "engine/SupervisedGateway.h"
+#include "platform/FileSystem.h"
+#include "platform/GatewayServiceManager.h"
+#include "support/ProcessTable.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+using platform::SupervisedProcess;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString peerStatusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
+
+class GatewayServicePeer : public RealPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        RealPeerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
+            GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
+        port = RealPeer::freeLoopbackPort();
+        ASSERT_GT(port, 0);
+        ASSERT_NO_FATAL_FAILURE(writeLocalGatewayConfig(port));
+    }
+
+    void TearDown() override
+    {
+        // Whatever happened, the gateway does not outlive the test.
+        if (const auto record = SupervisedProcess::readRecord(pidFile()))
+            SupervisedProcess::stop(*record, 10s);
+        RealPeerTest::TearDown();
+    }
+
+    QString pidFile() const { return SupervisedGateway::pidFile(home() + QStringLiteral("/.openclaw")); }
+
+    QString gatewayLog() const
+    {
+        return QString::fromUtf8(
+            platform::FileSystem::readRegularFile(SupervisedGateway::logFile(home() + QStringLiteral("/.openclaw")), 1 << 22)
+                .value_or(QByteArray())
+                .right(3000));
+    }
+
+    // Polls the status until the rules call the gateway healthy; the last status output otherwise.
+    std::optional<QString> healthyStatus(std::chrono::seconds limit)
+    {
+        QString last;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            last = engine.gatewayCLI(peerStatusArguments, 25).output;
+            if (InstallerEngine::gatewayIsHealthy(last))
+                return last;
+            std::this_thread::sleep_for(1s);
+        }
+        ADD_FAILURE() << "never healthy; last status:\n" << last.right(2000).toStdString() << "\n--- gateway log:\n"
+                      << gatewayLog().toStdString();
+        return std::nullopt;
+    }
+
+    static QJsonObject answer(const ShellResult &result)
+    {
+        return InstallerEngine::firstJSONObject(result.output).value_or(QJsonObject());
+    }
+
+    InstallerEngine engine;
+    int port = 0;
+};
+
+TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehind)
+{
+    const ShellResult installed = engine.gatewayCLI(QStringLiteral("gateway install --force --json"), 90);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    EXPECT_EQ(answer(installed).value(QStringLiteral("ok")), QJsonValue(true));
+    const ShellResult started = engine.gatewayCLI(QStringLiteral("gateway start --json"), 90);
+    ASSERT_EQ(started.exitCode, 0) << started.output.toStdString();
+    EXPECT_EQ(answer(started).value(QStringLiteral("result")), QStringLiteral("already-running"));
+
+    // Runtime selection now names the service, as it names a LaunchAgent on a Mac.
+    const auto selected = OpenClawRuntimeInstallation::managed(home(), platform::currentEnvironment());
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->serviceLabel, QStringLiteral("ai.openclaw.gateway"));
+    EXPECT_EQ(selected->port, port);
+
+    const auto began = std::chrono::steady_clock::now();
+    const auto healthy = healthyStatus(180s);
+    ASSERT_TRUE(healthy);
+    std::cout << "[ gateway ] healthy after "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count()
+              << " s\n";
+    EXPECT_EQ(engine.gatewayStatusSummary(*healthy),
+              QStringLiteral("Gateway running (supervised by Quillmere) and RPC healthy"));
+    EXPECT_FALSE(InstallerEngine::gatewayIsStopped(*healthy));
+
+    const auto first = SupervisedProcess::readRecord(pidFile());
+    ASSERT_TRUE(first);
+    const ShellResult restarted = engine.gatewayCLI(QStringLiteral("gateway restart --json"), 90);
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.output.toStdString();
+    const auto second = SupervisedProcess::readRecord(pidFile());
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->pid, first->pid);
+    EXPECT_FALSE(!process_table::groupMembers(first->pid).isEmpty());
+    ASSERT_TRUE(healthyStatus(180s));
+
+    const ShellResult stopped = engine.gatewayCLI(QStringLiteral("gateway stop --force --json"), 90);
+    ASSERT_EQ(stopped.exitCode, 0) << stopped.output.toStdString();
+    EXPECT_EQ(answer(stopped).value(QStringLiteral("result")), QStringLiteral("stopped"));
+    EXPECT_FALSE(!process_table::groupMembers(second->pid).isEmpty()) << "no process of the gateway is left";
+    const ShellResult status = engine.gatewayCLI(peerStatusArguments, 25);
+    EXPECT_TRUE(InstallerEngine::gatewayIsStopped(status.output)) << status.output.toStdString();
+    EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(status.output));
+}
+
+} // namespace
