@@ -10,8 +10,7 @@ QString GoalControllerResourceLocator::resourceBundleName()
     return QStringLiteral("quillmere-mac-installer_quillmere-mac-installer.bundle");
 }
 
-QStringList GoalControllerResourceLocator::candidateURLs(const QString &bundle,
-                                                         const std::optional<QString> &resources,
+QStringList GoalControllerResourceLocator::candidateURLs(const QString &bundle, const std::optional<QString> &resources,
                                                          const std::optional<QString> &executable,
                                                          const QString &scriptName)
 {
@@ -27,10 +26,10 @@ QStringList GoalControllerResourceLocator::candidateURLs(const QString &bundle,
     for (const QString &root : roots) {
         QString folder = QDir::cleanPath(root);
         for (int level = 0; level < searchFoldersPerRoot; ++level) {
-            for (const QString &candidate : {folder + QLatin1Char('/') + bundleName + QLatin1Char('/') + scriptName,
-                                             folder + QStringLiteral("/Resources/") + bundleName + QLatin1Char('/')
-                                                 + scriptName,
-                                             folder + QLatin1Char('/') + scriptName}) {
+            for (const QString &candidate :
+                 {folder + QLatin1Char('/') + bundleName + QLatin1Char('/') + scriptName,
+                  folder + QStringLiteral("/Resources/") + bundleName + QLatin1Char('/') + scriptName,
+                  folder + QLatin1Char('/') + scriptName}) {
                 const QString clean = QDir::cleanPath(candidate);
                 if (!candidates.contains(clean))
                     candidates.append(clean);

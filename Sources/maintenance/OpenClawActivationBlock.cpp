@@ -23,7 +23,8 @@ bool OpenClawActivationBlock::requiresManualRecovery(const QString &home, const 
     if (!isPresent(home, runtime))
         return false;
     constexpr qint64 blockRecordLimit = 1 << 20;
-    const std::optional<QByteArray> bytes = platform::FileSystem::readRegularFile(location(home, runtime), blockRecordLimit);
+    const std::optional<QByteArray> bytes
+        = platform::FileSystem::readRegularFile(location(home, runtime), blockRecordLimit);
     if (!bytes)
         return true;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);

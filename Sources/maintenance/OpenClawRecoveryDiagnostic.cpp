@@ -19,11 +19,12 @@ bool isBooleanFalse(const QJsonObject &object, const char *key)
 bool OpenClawRecoveryDiagnostic::hasInvalidConfiguration(const QString &text)
 {
     if (OpenClawRuntimeMaintenance::primarySectionMentions(
-            text, {QStringLiteral("config is invalid"), QStringLiteral("config invalid"),
-                   QStringLiteral("invalid config"), QStringLiteral("configuration validation failed")}))
+            text,
+            {QStringLiteral("config is invalid"), QStringLiteral("config invalid"), QStringLiteral("invalid config"),
+             QStringLiteral("configuration validation failed")}))
         return true;
-    const std::optional<QJsonObject> report =
-        InstallerEngine::firstJSONObject(OpenClawRuntimeMaintenance::primarySection(text));
+    const std::optional<QJsonObject> report
+        = InstallerEngine::firstJSONObject(OpenClawRuntimeMaintenance::primarySection(text));
     if (!report)
         return false;
     if (isBooleanFalse(*report, "valid"))
@@ -42,15 +43,17 @@ bool OpenClawRecoveryDiagnostic::hasInvalidConfiguration(const QString &text)
 bool OpenClawRecoveryDiagnostic::hasLegacyExecApprovals(const QString &text)
 {
     return OpenClawRuntimeMaintenance::primarySectionMentions(
-        text, {QStringLiteral("legacy exec approvals exist"), QStringLiteral("execapprovalsmigrationrequirederror"),
-               QStringLiteral("migrate execution approvals failed"),
-               QStringLiteral("execution approvals migration was not verified")});
+        text,
+        {QStringLiteral("legacy exec approvals exist"), QStringLiteral("execapprovalsmigrationrequirederror"),
+         QStringLiteral("migrate execution approvals failed"),
+         QStringLiteral("execution approvals migration was not verified")});
 }
 
 bool OpenClawRecoveryDiagnostic::needsAmbientAgentOwner(const QString &text)
 {
     return OpenClawRuntimeMaintenance::primarySectionMentions(
-        text, {QStringLiteral("agentselectionrequirederror"),
-               QStringLiteral("session agent resolution has no explicit owner"),
-               QStringLiteral("multiple agents are configured, but session agent resolution")});
+        text,
+        {QStringLiteral("agentselectionrequirederror"),
+         QStringLiteral("session agent resolution has no explicit owner"),
+         QStringLiteral("multiple agents are configured, but session agent resolution")});
 }

@@ -39,8 +39,8 @@ bool OpenClawRuntimeMaintenance::emptyOrAbsentUpdateFacts(const std::optional<QJ
 
 bool OpenClawRuntimeMaintenance::isStructurallyResumablePluginConsent(const QJsonObject &envelope, int exitCode)
 {
-    if (exitCode != 0 || !Facts::stringIs(envelope, "status"_L1, "warning"_L1) || !Facts::stringIs(envelope, "mode"_L1, "finalize"_L1)
-        || !Facts::isBoolean(envelope, "restart"_L1, false))
+    if (exitCode != 0 || !Facts::stringIs(envelope, "status"_L1, "warning"_L1)
+        || !Facts::stringIs(envelope, "mode"_L1, "finalize"_L1) || !Facts::isBoolean(envelope, "restart"_L1, false))
         return false;
     if (envelope.contains("reason"_L1) || envelope.contains("recovery"_L1) || envelope.contains("verification"_L1)
         || !Facts::emptyOrAbsent(envelope, "failureFacts"_L1))
@@ -50,7 +50,8 @@ bool OpenClawRuntimeMaintenance::isStructurallyResumablePluginConsent(const QJso
         return false;
     for (const QJsonObject &timing : objectsOf(phaseTimings)) {
         if (!Facts::stringIs(timing, "outcome"_L1, "completed"_L1)
-            || (Facts::isString(timing, "phase"_L1) && !Facts::finalisationPhases().contains(timing.value("phase"_L1).toString())))
+            || (Facts::isString(timing, "phase"_L1)
+                && !Facts::finalisationPhases().contains(timing.value("phase"_L1).toString())))
             return false;
     }
     if (!Facts::isObject(envelope, "postUpdate"_L1))
@@ -72,17 +73,16 @@ bool OpenClawRuntimeMaintenance::isStructurallyResumablePluginConsent(const QJso
     if (plugins.contains("reason"_L1) || !Facts::emptyOrAbsent(plugins, "failureFacts"_L1)
         || !Facts::emptyOrAbsent(plugins, "integrityDrifts"_L1))
         return false;
-    const QJsonObject sync = Facts::object(plugins, "sync"_L1);
-    if (!Facts::isObject(plugins, "sync"_L1) || !Facts::emptyOrAbsent(sync, "errors"_L1) || !Facts::emptyOrAbsent(sync, "warnings"_L1))
+    if (!Facts::hasCleanSync(plugins))
         return false;
     const QJsonObject npm = Facts::object(plugins, "npm"_L1);
     if (!Facts::isObject(plugins, "npm"_L1) || !Facts::isArrayOfObjects(npm.value("outcomes"_L1))
         || !Facts::isArrayOfObjects(plugins.value("warnings"_L1)))
         return false;
     const QJsonObject lint = Facts::object(plugins, "doctorLint"_L1);
-    if (!Facts::isObject(plugins, "doctorLint"_L1) || !Facts::isZero(lint, "exitCode"_L1) || !Facts::stringIs(lint, "termination"_L1, "exit"_L1)
-        || !Facts::notTrue(lint, "outputLimitExceeded"_L1) || !Facts::emptyOrAbsent(lint, "doctorLintFindings"_L1)
-        || !Facts::emptyOrAbsent(lint, "failureFacts"_L1))
+    if (!Facts::isObject(plugins, "doctorLint"_L1) || !Facts::isZero(lint, "exitCode"_L1)
+        || !Facts::stringIs(lint, "termination"_L1, "exit"_L1) || !Facts::notTrue(lint, "outputLimitExceeded"_L1)
+        || !Facts::emptyOrAbsent(lint, "doctorLintFindings"_L1) || !Facts::emptyOrAbsent(lint, "failureFacts"_L1))
         return false;
     if (Facts::stringIs(doctor, "status"_L1, "warning"_L1)) {
         if (!Facts::isNonEmptyArrayOfStrings(doctor.value("warnings"_L1)))
@@ -99,11 +99,13 @@ bool OpenClawRuntimeMaintenance::isStructurallyResumablePluginConsent(const QJso
             consentErrors.append(outcome);
     }
     if (consentErrors.isEmpty()
-        || !std::all_of(consentErrors.cbegin(), consentErrors.cend(),
-                        [](const QJsonObject &error) { return Facts::stringIs(error, "code"_L1, Facts::consentCode()); }))
+        || !std::all_of(consentErrors.cbegin(), consentErrors.cend(), [](const QJsonObject &error) {
+               return Facts::stringIs(error, "code"_L1, Facts::consentCode());
+           }))
         return false;
-    const bool everyErrorNamesItsPlugin = std::all_of(consentErrors.cbegin(), consentErrors.cend(),
-                                                      [](const QJsonObject &error) { return Facts::isString(error, "pluginId"_L1); });
+    const bool everyErrorNamesItsPlugin
+        = std::all_of(consentErrors.cbegin(), consentErrors.cend(),
+                      [](const QJsonObject &error) { return Facts::isString(error, "pluginId"_L1); });
     if (!everyErrorNamesItsPlugin)
         return false;
 

@@ -91,7 +91,8 @@ bool OpenClawRuntimeMaintenance::isSupportedUpdateTarget(const QString &version)
 {
     static const QRegularExpression release(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}\\.[0-9]+\\.[0-9]+")));
-    return release.match(version).hasMatch() && platform::NumericStringOrder::compare(version, postCoreRepairRelease) >= 0;
+    return release.match(version).hasMatch()
+        && platform::NumericStringOrder::compare(version, postCoreRepairRelease) >= 0;
 }
 
 bool OpenClawRuntimeMaintenance::supportsPostCoreRepair(const std::optional<QString> &version)

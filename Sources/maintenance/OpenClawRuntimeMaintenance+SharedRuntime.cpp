@@ -30,7 +30,7 @@ bool pathsOverlap(const QString &a, const QString &b)
 } // namespace
 
 bool OpenClawRuntimeMaintenance::hasUnsafeSharedRuntimeConsumer(const OpenClawRuntimeInstallation &selected,
-                                                                 const QList<OpenClawRuntimeInstallation> &consumers)
+                                                                const QList<OpenClawRuntimeInstallation> &consumers)
 {
     const QList<OpenClawRuntimeInstallation> sharing = sharingConsumers(selected, consumers);
     if (sharing.size() != 1)
@@ -38,7 +38,8 @@ bool OpenClawRuntimeMaintenance::hasUnsafeSharedRuntimeConsumer(const OpenClawRu
     // The only consumer must be the selected service itself.
     const OpenClawRuntimeInstallation &only = sharing.first();
     const bool isSelected = selected.serviceLabel && only.serviceLabel == selected.serviceLabel
-        && canonicalRuntimePath(only.node) == canonicalRuntimePath(selected.node) && canonicalRuntimePath(only.state) == canonicalRuntimePath(selected.state)
+        && canonicalRuntimePath(only.node) == canonicalRuntimePath(selected.node)
+        && canonicalRuntimePath(only.state) == canonicalRuntimePath(selected.state)
         && canonicalRuntimePath(only.config) == canonicalRuntimePath(selected.config);
     return !isSelected;
 }

@@ -87,8 +87,8 @@ QJsonObject OpenClawUpdateCheckpoint::toJson() const
             {QStringLiteral("archiveSHA256"), archiveSHA256}};
 }
 
-std::optional<OpenClawUpdateCheckpoint::LegacyCheckpointV1> OpenClawUpdateCheckpoint::legacyFromJson(
-    const QByteArray &bytes)
+std::optional<OpenClawUpdateCheckpoint::LegacyCheckpointV1>
+OpenClawUpdateCheckpoint::legacyFromJson(const QByteArray &bytes)
 {
     const std::optional<QJsonObject> object = checkpointObject(bytes);
     if (!object)
@@ -109,18 +109,22 @@ std::optional<OpenClawUpdateCheckpoint::LegacyCheckpointV1> OpenClawUpdateCheckp
 std::optional<OpenClawUpdateCheckpoint> OpenClawUpdateCheckpoint::fromJson(const QByteArray &bytes)
 {
     const std::optional<LegacyCheckpointV1> common = legacyFromJson(bytes);
-    const std::optional<QString> digest = common ? checkpointString(*checkpointObject(bytes), "archiveSHA256") : std::nullopt;
+    const std::optional<QString> digest
+        = common ? checkpointString(*checkpointObject(bytes), "archiveSHA256") : std::nullopt;
     if (!digest)
         return std::nullopt;
-    return OpenClawUpdateCheckpoint{common->package, common->node,    common->state,       common->config, common->target,
-                                    common->archive, common->archiveSize, common->archiveModified, *digest};
+    return OpenClawUpdateCheckpoint{common->package, common->node,    common->state,       common->config,
+                                    common->target,  common->archive, common->archiveSize, common->archiveModified,
+                                    *digest};
 }
 
 template <typename Record>
 bool OpenClawUpdateCheckpoint::matchesIdentity(const Record &record, const OpenClawRuntimeInstallation &runtime)
 {
-    return linkFreePath(record.package) == linkFreePath(runtime.package) && linkFreePath(record.node) == linkFreePath(runtime.node)
-        && linkFreePath(record.state) == linkFreePath(runtime.state) && linkFreePath(record.config) == linkFreePath(runtime.config);
+    return linkFreePath(record.package) == linkFreePath(runtime.package)
+        && linkFreePath(record.node) == linkFreePath(runtime.node)
+        && linkFreePath(record.state) == linkFreePath(runtime.state)
+        && linkFreePath(record.config) == linkFreePath(runtime.config);
 }
 
 bool OpenClawUpdateCheckpoint::legacyData(const QByteArray &bytes, const OpenClawRuntimeInstallation &runtime)
@@ -147,8 +151,9 @@ std::optional<QString> OpenClawUpdateCheckpoint::validatedArchiveDigest(const QS
     return platform::FileDigest::sha256Hex(archive);
 }
 
-std::optional<OpenClawUpdateCheckpoint> OpenClawUpdateCheckpoint::loadCurrent(const QString &path, const QString &home,
-                                                                              const OpenClawRuntimeInstallation &runtime)
+std::optional<OpenClawUpdateCheckpoint>
+OpenClawUpdateCheckpoint::loadCurrent(const QString &path, const QString &home,
+                                      const OpenClawRuntimeInstallation &runtime)
 {
     static const QRegularExpression digestPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     const std::optional<platform::FileAttributes> attributes = platform::FileAttributes::read(path);
@@ -160,8 +165,8 @@ std::optional<OpenClawUpdateCheckpoint> OpenClawUpdateCheckpoint::loadCurrent(co
         || !OpenClawRuntimeMaintenance::isSupportedUpdateTarget(checkpoint->target)
         || !digestPattern.match(checkpoint->archiveSHA256).hasMatch())
         return std::nullopt;
-    const std::optional<QString> digest =
-        validatedArchiveDigest(home, checkpoint->archive, checkpoint->archiveSize, checkpoint->archiveModified);
+    const std::optional<QString> digest
+        = validatedArchiveDigest(home, checkpoint->archive, checkpoint->archiveSize, checkpoint->archiveModified);
     if (digest != checkpoint->archiveSHA256)
         return std::nullopt;
     return checkpoint;
@@ -176,30 +181,29 @@ std::optional<OpenClawUpdateCheckpoint> OpenClawUpdateCheckpoint::load(const QSt
     return migrateLegacy(home, runtime);
 }
 
-std::optional<OpenClawUpdateCheckpoint> OpenClawUpdateCheckpoint::migrateLegacy(
-    const QString &home, const OpenClawRuntimeInstallation &runtime)
+std::optional<OpenClawUpdateCheckpoint>
+OpenClawUpdateCheckpoint::migrateLegacy(const QString &home, const OpenClawRuntimeInstallation &runtime)
 {
     const std::optional<QByteArray> bytes = readCheckpointRecord(legacyLocation(home));
     const std::optional<LegacyCheckpointV1> legacy = bytes ? legacyFromJson(*bytes) : std::nullopt;
     if (!legacy || !matchesIdentity(*legacy, runtime) || runtime.version() != legacy->target
         || !OpenClawRuntimeMaintenance::isSupportedUpdateTarget(legacy->target))
         return std::nullopt;
-    const std::optional<QString> digest =
-        validatedArchiveDigest(home, legacy->archive, legacy->archiveSize, legacy->archiveModified);
+    const std::optional<QString> digest
+        = validatedArchiveDigest(home, legacy->archive, legacy->archiveSize, legacy->archiveModified);
     if (!digest)
         return std::nullopt;
 
-    const OpenClawUpdateCheckpoint checkpoint{legacy->package, legacy->node,        legacy->state,
-                                              legacy->config,  legacy->target,      legacy->archive,
-                                              legacy->archiveSize, legacy->archiveModified, *digest};
+    const OpenClawUpdateCheckpoint checkpoint{
+        legacy->package, legacy->node,        legacy->state,           legacy->config, legacy->target,
+        legacy->archive, legacy->archiveSize, legacy->archiveModified, *digest};
     // All or nothing: either the new file holds the checkpoint and the legacy file is gone, or the
     // legacy file stays the only record.
     const QString path = location(home, runtime);
     const auto abandon = [&path]() -> std::optional<OpenClawUpdateCheckpoint> {
         try {
             RuntimeBackupFolder::removeRecord(path);
-        } catch (const MaintenanceError &) {
-        }
+        } catch (const MaintenanceError &) { }
         return std::nullopt;
     };
     try {
@@ -229,10 +233,14 @@ void OpenClawUpdateCheckpoint::save(const QString &home, const OpenClawRuntimeIn
     if (!digest)
         throw MaintenanceError(archive + QStringLiteral(": ") + error);
 
-    const OpenClawUpdateCheckpoint checkpoint{linkFreePath(runtime.package), linkFreePath(runtime.node),
-                                              linkFreePath(runtime.state),   linkFreePath(runtime.config),
-                                              target,                    linkFreePath(archive),
-                                              quint64(attributes->size), attributes->modifiedSinceReferenceDate(),
+    const OpenClawUpdateCheckpoint checkpoint{linkFreePath(runtime.package),
+                                              linkFreePath(runtime.node),
+                                              linkFreePath(runtime.state),
+                                              linkFreePath(runtime.config),
+                                              target,
+                                              linkFreePath(archive),
+                                              quint64(attributes->size),
+                                              attributes->modifiedSinceReferenceDate(),
                                               *digest};
     RuntimeBackupFolder::writeRecord(home, QFileInfo(location(home, runtime)).fileName(),
                                      QJsonDocument(checkpoint.toJson()).toJson(QJsonDocument::Compact));
@@ -242,8 +250,7 @@ void OpenClawUpdateCheckpoint::save(const QString &home, const OpenClawRuntimeIn
     if (legacy && legacyData(*legacy, runtime)) {
         try {
             RuntimeBackupFolder::removeRecord(legacyLocation(home));
-        } catch (const MaintenanceError &) {
-        }
+        } catch (const MaintenanceError &) { }
     }
 }
 

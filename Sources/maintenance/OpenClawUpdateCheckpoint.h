@@ -21,8 +21,8 @@ struct OpenClawUpdateCheckpoint
     QString node;
     QString state;
     QString config;
-    QString target;        // the OpenClaw version the update installed
-    QString archive;       // the verified recovery archive, links resolved
+    QString target;  // the OpenClaw version the update installed
+    QString archive; // the verified recovery archive, links resolved
     quint64 archiveSize = 0;
     double archiveModified = 0; // seconds since 2001-01-01 UTC, with fraction
     QString archiveSHA256;      // 64 lower-case hex characters
@@ -37,7 +37,8 @@ struct OpenClawUpdateCheckpoint
 
     // The runtime's valid checkpoint, or none. Migrates a valid legacy checkpoint of this runtime
     // into its own file, all or nothing. Never fails.
-    static std::optional<OpenClawUpdateCheckpoint> load(const QString &home, const OpenClawRuntimeInstallation &runtime);
+    static std::optional<OpenClawUpdateCheckpoint> load(const QString &home,
+                                                        const OpenClawRuntimeInstallation &runtime);
     // Records that `target` is installed and `archive` is its verified backup; removes a legacy
     // checkpoint of this runtime. Throws MaintenanceError.
     static void save(const QString &home, const OpenClawRuntimeInstallation &runtime, const QString &target,
@@ -56,9 +57,9 @@ struct OpenClawUpdateCheckpoint
 
 private:
     static std::optional<OpenClawUpdateCheckpoint> loadCurrent(const QString &path, const QString &home,
-                                                                const OpenClawRuntimeInstallation &runtime);
+                                                               const OpenClawRuntimeInstallation &runtime);
     static std::optional<OpenClawUpdateCheckpoint> migrateLegacy(const QString &home,
-                                                                  const OpenClawRuntimeInstallation &runtime);
+                                                                 const OpenClawRuntimeInstallation &runtime);
     template <typename Record>
     static bool matchesIdentity(const Record &record, const OpenClawRuntimeInstallation &runtime);
     static bool legacyData(const QByteArray &bytes, const OpenClawRuntimeInstallation &runtime);

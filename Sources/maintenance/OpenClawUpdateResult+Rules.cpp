@@ -32,7 +32,7 @@ bool allDoctorAdvisories(const QJsonValue &warnings, bool plaintextSecretMessage
         return Facts::stringIs(warning, "reason"_L1, "doctor-advisory"_L1)
             && (!plaintextSecretMessage
                 || Facts::stringIs(warning, "message"_L1,
-                            "WARNING: openclaw.json contains plaintext secret-bearing config fields."_L1));
+                                   "WARNING: openclaw.json contains plaintext secret-bearing config fields."_L1));
     });
 }
 
@@ -48,7 +48,8 @@ bool OpenClawUpdateResult::hasOnlyPlaintextSecretAdvisories(const QJsonObject &p
     const QJsonArray findings = parent.value(name).toArray();
     return std::all_of(findings.begin(), findings.end(), [](const QJsonValue &element) {
         const QJsonObject finding = element.toObject();
-        return Facts::stringIs(finding, "severity"_L1, "warning"_L1) && Facts::stringIs(finding, "checkId"_L1, "core/doctor/security"_L1)
+        return Facts::stringIs(finding, "severity"_L1, "warning"_L1)
+            && Facts::stringIs(finding, "checkId"_L1, "core/doctor/security"_L1)
             && Facts::stringIs(finding, "requirement"_L1, "config.plaintext_secrets"_L1);
     });
 }
@@ -56,19 +57,22 @@ bool OpenClawUpdateResult::hasOnlyPlaintextSecretAdvisories(const QJsonObject &p
 bool OpenClawUpdateResult::isPlaintextSecretConvergenceAdvisory(const QJsonObject &lint, const QJsonObject &plugins)
 {
     return Facts::isNonEmptyArrayOfObjects(lint.value("doctorLintFindings"_L1))
-        && hasOnlyPlaintextSecretAdvisories(lint, "doctorLintFindings") && Facts::stringIs(plugins, "status"_L1, "warning"_L1)
+        && hasOnlyPlaintextSecretAdvisories(lint, "doctorLintFindings")
+        && Facts::stringIs(plugins, "status"_L1, "warning"_L1)
         && allDoctorAdvisories(plugins.value("warnings"_L1), true);
 }
 
-bool OpenClawUpdateResult::hasNoFailingOutcome(const QJsonObject &plugins)
+bool OpenClawUpdateResult::hasCleanSyncAndOutcomes(const QJsonObject &plugins)
 {
     const QJsonObject npm = Facts::object(plugins, "npm"_L1);
-    if (!Facts::isObject(plugins, "npm"_L1) || !Facts::isArrayOfObjects(npm.value("outcomes"_L1)))
+    if (!Facts::hasCleanSync(plugins) || !Facts::isObject(plugins, "npm"_L1)
+        || !Facts::isArrayOfObjects(npm.value("outcomes"_L1)))
         return false;
     const QJsonArray outcomes = npm.value("outcomes"_L1).toArray();
     return std::none_of(outcomes.begin(), outcomes.end(), [](const QJsonValue &element) {
         const QJsonObject outcome = element.toObject();
-        return Facts::stringIsOneOf(outcome, "status"_L1, failingOutcomeStates()) || Facts::stringIs(outcome, "code"_L1, Facts::consentCode());
+        return Facts::stringIsOneOf(outcome, "status"_L1, failingOutcomeStates())
+            || Facts::stringIs(outcome, "code"_L1, Facts::consentCode());
     });
 }
 
@@ -89,7 +93,8 @@ bool OpenClawUpdateResult::isStructurallyAdvisoryFinalization(const QJsonObject 
         return false;
     for (const QJsonValue &entry : phaseTimings.toArray()) {
         const QJsonObject timing = entry.toObject();
-        if (Facts::isString(timing, "phase"_L1) && !Facts::finalisationPhases().contains(timing.value("phase"_L1).toString()))
+        if (Facts::isString(timing, "phase"_L1)
+            && !Facts::finalisationPhases().contains(timing.value("phase"_L1).toString()))
             return false;
     }
 
@@ -97,7 +102,8 @@ bool OpenClawUpdateResult::isStructurallyAdvisoryFinalization(const QJsonObject 
     if (!Facts::isObject(envelope, "postUpdate"_L1) || !Facts::isNonEmptyObject(postUpdate, "doctor"_L1))
         return false;
     const QJsonObject doctor = Facts::object(postUpdate, "doctor"_L1);
-    if (!Facts::stringIsOneOf(doctor, "status"_L1, acceptableSectionStates()) || !Facts::emptyOrAbsent(doctor, "failureFacts"_L1))
+    if (!Facts::stringIsOneOf(doctor, "status"_L1, acceptableSectionStates())
+        || !Facts::emptyOrAbsent(doctor, "failureFacts"_L1))
         return false;
     if (!Facts::isNonEmptyObject(postUpdate, "plugins"_L1))
         return false;
@@ -109,20 +115,19 @@ bool OpenClawUpdateResult::isStructurallyAdvisoryFinalization(const QJsonObject 
     if (!doctorWarns && !pluginsWarn)
         return false;
 
-    if (!Facts::stringIs(Facts::object(plugins, "assessment"_L1), "kind"_L1, "no-payload-repair"_L1) || plugins.contains("reason"_L1)
-        || !Facts::emptyOrAbsent(plugins, "failureFacts"_L1) || !Facts::emptyOrAbsent(plugins, "integrityDrifts"_L1))
+    if (!Facts::stringIs(Facts::object(plugins, "assessment"_L1), "kind"_L1, "no-payload-repair"_L1)
+        || plugins.contains("reason"_L1) || !Facts::emptyOrAbsent(plugins, "failureFacts"_L1)
+        || !Facts::emptyOrAbsent(plugins, "integrityDrifts"_L1))
         return false;
-    const QJsonObject sync = Facts::object(plugins, "sync"_L1);
-    if (!Facts::isObject(plugins, "sync"_L1) || !Facts::emptyOrAbsent(sync, "errors"_L1) || !Facts::emptyOrAbsent(sync, "warnings"_L1))
-        return false;
-    if (!hasNoFailingOutcome(plugins))
+    if (!hasCleanSyncAndOutcomes(plugins))
         return false;
 
     if (!Facts::isNonEmptyObject(plugins, "doctorLint"_L1))
         return false;
     const QJsonObject lint = Facts::object(plugins, "doctorLint"_L1);
     if (!Facts::isZero(lint, "exitCode"_L1) || !Facts::stringIs(lint, "termination"_L1, "exit"_L1)
-        || !Facts::notTrue(lint, "outputLimitExceeded"_L1) || !hasOnlyPlaintextSecretAdvisories(lint, "doctorLintFindings")
+        || !Facts::notTrue(lint, "outputLimitExceeded"_L1)
+        || !hasOnlyPlaintextSecretAdvisories(lint, "doctorLintFindings")
         || !Facts::emptyOrAbsent(lint, "failureFacts"_L1))
         return false;
 
@@ -130,7 +135,8 @@ bool OpenClawUpdateResult::isStructurallyAdvisoryFinalization(const QJsonObject 
         const QJsonObject timing = entry.toObject();
         const bool completed = Facts::stringIs(timing, "outcome"_L1, "completed"_L1);
         const bool convergenceAdvisory = Facts::stringIs(timing, "phase"_L1, "targetConfigConvergence"_L1)
-            && Facts::stringIs(timing, "outcome"_L1, "warning"_L1) && isPlaintextSecretConvergenceAdvisory(lint, plugins);
+            && Facts::stringIs(timing, "outcome"_L1, "warning"_L1)
+            && isPlaintextSecretConvergenceAdvisory(lint, plugins);
         if (!completed && !convergenceAdvisory)
             return false;
     }
@@ -150,7 +156,8 @@ bool OpenClawUpdateResult::completedPackageRecoveryIsSafe(const QJsonObject &env
         return false;
     const QJsonObject recovery = Facts::object(envelope, "recovery"_L1);
     const QStringList names = recovery.keys(); // sorted
-    if (names != QStringList{u"serviceRestartSafe"_s, u"version"_s} || !Facts::isBoolean(recovery, "serviceRestartSafe"_L1, true))
+    if (names != QStringList{u"serviceRestartSafe"_s, u"version"_s}
+        || !Facts::isBoolean(recovery, "serviceRestartSafe"_L1, true))
         return false;
     const QString version = recovery.value("version"_L1).toString();
     const QJsonObject after = Facts::object(envelope, "after"_L1);
@@ -162,11 +169,14 @@ bool OpenClawUpdateResult::passesStepTest(const QJsonObject &step)
 {
     return (!step.contains("exitCode"_L1) || Facts::isZero(step, "exitCode"_L1))
         && (Facts::absentOrNull(step, "termination"_L1) || Facts::stringIs(step, "termination"_L1, "exit"_L1))
-        && Facts::absentOrNull(step, "signal"_L1) && Facts::notTrue(step, "killed"_L1) && Facts::notTrue(step, "outputLimitExceeded"_L1)
-        && !Facts::stringIsOneOf(step, "status"_L1, failingOutcomeStates()) && Facts::emptyOrAbsent(step, "failureFacts"_L1);
+        && Facts::absentOrNull(step, "signal"_L1) && Facts::notTrue(step, "killed"_L1)
+        && Facts::notTrue(step, "outputLimitExceeded"_L1)
+        && !Facts::stringIsOneOf(step, "status"_L1, failingOutcomeStates())
+        && Facts::emptyOrAbsent(step, "failureFacts"_L1);
 }
 
-bool OpenClawUpdateResult::isStructurallyCompletedPackageUpgrade(const QJsonObject &envelope, bool allowPlaintextAdvisory)
+bool OpenClawUpdateResult::isStructurallyCompletedPackageUpgrade(const QJsonObject &envelope,
+                                                                 bool allowPlaintextAdvisory)
 {
     const QJsonObject postUpdate = Facts::object(envelope, "postUpdate"_L1);
     const QJsonObject plugins = Facts::object(postUpdate, "plugins"_L1);
@@ -199,22 +209,22 @@ bool OpenClawUpdateResult::isStructurallyCompletedPackageUpgrade(const QJsonObje
         || !Facts::absentOrNull(plugins, "reason"_L1))
         return false;
     if (!Facts::stringIs(Facts::object(plugins, "assessment"_L1), "kind"_L1, "no-payload-repair"_L1)
-        || !Facts::emptyOrAbsent(plugins, "failureFacts"_L1) || !(Facts::emptyOrAbsent(plugins, "warnings"_L1) || allowance)
+        || !Facts::emptyOrAbsent(plugins, "failureFacts"_L1)
+        || !(Facts::emptyOrAbsent(plugins, "warnings"_L1) || allowance)
         || !Facts::emptyOrAbsent(plugins, "integrityDrifts"_L1))
         return false;
-    const QJsonObject sync = Facts::object(plugins, "sync"_L1);
-    if (!Facts::isObject(plugins, "sync"_L1) || !Facts::emptyOrAbsent(sync, "errors"_L1) || !Facts::emptyOrAbsent(sync, "warnings"_L1))
-        return false;
-    if (!hasNoFailingOutcome(plugins))
+    if (!hasCleanSyncAndOutcomes(plugins))
         return false;
     if (!Facts::isNonEmptyObject(plugins, "doctorLint"_L1) || !Facts::isZero(lint, "exitCode"_L1)
-        || !Facts::stringIs(lint, "termination"_L1, "exit"_L1) || !Facts::absentOrNull(lint, "signal"_L1) || !Facts::notTrue(lint, "killed"_L1)
-        || !Facts::notTrue(lint, "outputLimitExceeded"_L1) || !(Facts::emptyOrAbsent(lint, "doctorLintFindings"_L1) || allowance)
+        || !Facts::stringIs(lint, "termination"_L1, "exit"_L1) || !Facts::absentOrNull(lint, "signal"_L1)
+        || !Facts::notTrue(lint, "killed"_L1) || !Facts::notTrue(lint, "outputLimitExceeded"_L1)
+        || !(Facts::emptyOrAbsent(lint, "doctorLintFindings"_L1) || allowance)
         || !Facts::emptyOrAbsent(lint, "failureFacts"_L1))
         return false;
 
     if (!Facts::isObject(postUpdate, "doctor"_L1))
         return true;
     const QJsonObject doctor = Facts::object(postUpdate, "doctor"_L1);
-    return !doctor.isEmpty() && Facts::stringIs(doctor, "status"_L1, "ok"_L1) && Facts::emptyOrAbsent(doctor, "failureFacts"_L1);
+    return !doctor.isEmpty() && Facts::stringIs(doctor, "status"_L1, "ok"_L1)
+        && Facts::emptyOrAbsent(doctor, "failureFacts"_L1);
 }

@@ -39,10 +39,12 @@ std::optional<QJsonObject> OpenClawUpdateResult::envelope(const QString &text)
     const QList<QJsonObject> found = objects(text);
     for (auto it = found.crbegin(); it != found.crend(); ++it) {
         const QJsonObject &candidate = *it;
-        if (!Facts::isString(candidate, "status"_L1) || !Facts::isString(candidate, "root"_L1) || !Facts::isString(candidate, "mode"_L1))
+        if (!Facts::isString(candidate, "status"_L1) || !Facts::isString(candidate, "root"_L1)
+            || !Facts::isString(candidate, "mode"_L1))
             continue;
-        const bool finalize = Facts::stringIs(candidate, "mode"_L1, "finalize"_L1) && Facts::isBoolean(candidate, "restart"_L1, false)
-            && Facts::isArray(candidate, "phaseTimings"_L1) && Facts::isObject(candidate, "postUpdate"_L1);
+        const bool finalize = Facts::stringIs(candidate, "mode"_L1, "finalize"_L1)
+            && Facts::isBoolean(candidate, "restart"_L1, false) && Facts::isArray(candidate, "phaseTimings"_L1)
+            && Facts::isObject(candidate, "postUpdate"_L1);
         if (Facts::isArray(candidate, "steps"_L1) || finalize)
             return candidate;
     }
@@ -55,7 +57,7 @@ std::optional<QString> OpenClawUpdateResult::serviceRecoveryRefusal(const QJsonO
     if (!Facts::isObject(envelope, "recovery"_L1) || !Facts::isBoolean(recovery, "serviceRestartSafe"_L1, false))
         return std::nullopt;
     const QString reason = Facts::isString(recovery, "reason"_L1) ? recovery.value("reason"_L1).toString()
-                                                           : u"runtime-verification-failed"_s;
+                                                                  : u"runtime-verification-failed"_s;
     QString message = u"OpenClaw could not verify that this installation is safe to restart ("_s + reason
         + u"). Quillmere did not reinstall or restart the Gateway after this result."_s;
     if (reason == "state-migration-started"_L1)
@@ -67,7 +69,8 @@ std::optional<QString> OpenClawUpdateResult::serviceRecoveryRefusal(const QJsonO
 std::optional<QString> OpenClawUpdateResult::pluginFailure(const QJsonObject &envelope)
 {
     const QJsonObject plugins = Facts::object(Facts::object(envelope, "postUpdate"_L1), "plugins"_L1);
-    if (!Facts::isObject(envelope, "postUpdate"_L1) || !Facts::isNonEmptyObject(Facts::object(envelope, "postUpdate"_L1), "plugins"_L1)
+    if (!Facts::isObject(envelope, "postUpdate"_L1)
+        || !Facts::isNonEmptyObject(Facts::object(envelope, "postUpdate"_L1), "plugins"_L1)
         || !Facts::stringIsOneOf(plugins, "status"_L1, {u"error"_s, u"warning"_s}))
         return std::nullopt;
     const QString section = QString::fromUtf8(QJsonDocument(plugins).toJson(QJsonDocument::Indented));
@@ -83,6 +86,6 @@ std::optional<QString> OpenClawUpdateResult::pluginFailure(const QJsonObject &en
 bool OpenClawUpdateResult::needsPluginApproval(const QString &text)
 {
     return OpenClawRuntimeMaintenance::primarySectionMentions(
-        text, {u"plugin_capability_consent_required"_s, u"requires capability consent"_s,
-               u"plugin approval required"_s});
+        text,
+        {u"plugin_capability_consent_required"_s, u"requires capability consent"_s, u"plugin approval required"_s});
 }

@@ -46,5 +46,6 @@ private:
     static bool isPlaintextSecretConvergenceAdvisory(const QJsonObject &lint, const QJsonObject &plugins);
     static bool completedPackageRecoveryIsSafe(const QJsonObject &envelope);
     static bool passesStepTest(const QJsonObject &step);
-    static bool hasNoFailingOutcome(const QJsonObject &plugins);
+    // The plugin section's sync reported nothing and no npm outcome failed or asks for consent.
+    static bool hasCleanSyncAndOutcomes(const QJsonObject &plugins);
 };

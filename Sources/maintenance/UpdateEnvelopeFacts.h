@@ -16,18 +16,30 @@ namespace UpdateEnvelopeFacts {
 // The phases an update's finalisation may report.
 inline const QStringList &finalisationPhases()
 {
-    static const QStringList phases{QStringLiteral("preflight"), QStringLiteral("targetConfigValidation"),
+    static const QStringList phases{QStringLiteral("preflight"),      QStringLiteral("targetConfigValidation"),
                                     QStringLiteral("configSnapshot"), QStringLiteral("doctor"),
-                                    QStringLiteral("plugins"), QStringLiteral("targetConfigConvergence"),
+                                    QStringLiteral("plugins"),        QStringLiteral("targetConfigConvergence"),
                                     QStringLiteral("completionCache")};
     return phases;
 }
 
-inline QLatin1StringView consentCode() { return QLatin1StringView("PLUGIN_CAPABILITY_CONSENT_REQUIRED"); }
+inline QLatin1StringView consentCode()
+{
+    return QLatin1StringView("PLUGIN_CAPABILITY_CONSENT_REQUIRED");
+}
 
-inline bool isString(const QJsonObject &object, QLatin1StringView key) { return object.value(key).isString(); }
-inline bool isObject(const QJsonObject &object, QLatin1StringView key) { return object.value(key).isObject(); }
-inline bool isArray(const QJsonObject &object, QLatin1StringView key) { return object.value(key).isArray(); }
+inline bool isString(const QJsonObject &object, QLatin1StringView key)
+{
+    return object.value(key).isString();
+}
+inline bool isObject(const QJsonObject &object, QLatin1StringView key)
+{
+    return object.value(key).isObject();
+}
+inline bool isArray(const QJsonObject &object, QLatin1StringView key)
+{
+    return object.value(key).isArray();
+}
 
 // The member is the string `expected` (exact, case-sensitive).
 inline bool stringIs(const QJsonObject &object, QLatin1StringView key, QLatin1StringView expected)
@@ -59,14 +71,20 @@ inline bool emptyOrAbsent(const QJsonValue &value)
 {
     return value.isUndefined() || (value.isArray() && value.toArray().isEmpty());
 }
-inline bool emptyOrAbsent(const QJsonObject &object, QLatin1StringView key) { return emptyOrAbsent(object.value(key)); }
+inline bool emptyOrAbsent(const QJsonObject &object, QLatin1StringView key)
+{
+    return emptyOrAbsent(object.value(key));
+}
 
 inline bool absentOrNull(const QJsonObject &object, QLatin1StringView key)
 {
     return !object.contains(key) || object.value(key).isNull();
 }
 
-inline bool notTrue(const QJsonObject &object, QLatin1StringView key) { return !isBoolean(object, key, true); }
+inline bool notTrue(const QJsonObject &object, QLatin1StringView key)
+{
+    return !isBoolean(object, key, true);
+}
 
 // An array every element of which is an object (an empty array counts).
 inline bool isArrayOfObjects(const QJsonValue &value)
@@ -89,10 +107,21 @@ inline bool isNonEmptyArrayOfStrings(const QJsonValue &value)
         && std::all_of(array.begin(), array.end(), [](const QJsonValue &element) { return element.isString(); });
 }
 
-inline QJsonObject object(const QJsonObject &parent, QLatin1StringView key) { return parent.value(key).toObject(); }
+inline QJsonObject object(const QJsonObject &parent, QLatin1StringView key)
+{
+    return parent.value(key).toObject();
+}
 inline bool isNonEmptyObject(const QJsonObject &parent, QLatin1StringView key)
 {
     return isObject(parent, key) && !object(parent, key).isEmpty();
+}
+
+// "sync" is an object whose "errors" and "warnings" are empty or absent.
+inline bool hasCleanSync(const QJsonObject &plugins)
+{
+    const QJsonObject sync = object(plugins, QLatin1StringView("sync"));
+    return isObject(plugins, QLatin1StringView("sync")) && emptyOrAbsent(sync, QLatin1StringView("errors"))
+        && emptyOrAbsent(sync, QLatin1StringView("warnings"));
 }
 
 } // namespace UpdateEnvelopeFacts

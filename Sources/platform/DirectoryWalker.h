@@ -17,9 +17,9 @@ class DirectoryWalker
 public:
     struct Entry
     {
-        QString path;                              // the folder's path + "/" + the item's path below it
-        std::optional<FileAttributes> attributes;  // none when lstat failed
-        int errorCode = 0;                         // errno of that failure
+        QString path;                             // the folder's path + "/" + the item's path below it
+        std::optional<FileAttributes> attributes; // none when lstat failed
+        int errorCode = 0;                        // errno of that failure
     };
 
     // Calls `visit` for every item below `root` (not for `root` itself) until it returns false.

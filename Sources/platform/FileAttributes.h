@@ -16,11 +16,11 @@ public:
     enum class Type { Regular, Directory, SymbolicLink, Socket, Fifo, Other };
 
     Type type = Type::Other;
-    qint64 size = 0;             // logical length in bytes
-    quint64 allocatedBytes = 0;  // blocks allocated on disk (st_blocks × 512)
-    uid_t owner = 0;             // owner's account id
-    mode_t permissions = 0;      // mode & 07777
-    qint64 modifiedSeconds = 0;  // modification time, whole seconds since 1970
+    qint64 size = 0;            // logical length in bytes
+    quint64 allocatedBytes = 0; // blocks allocated on disk (st_blocks × 512)
+    uid_t owner = 0;            // owner's account id
+    mode_t permissions = 0;     // mode & 07777
+    qint64 modifiedSeconds = 0; // modification time, whole seconds since 1970
     long modifiedNanoseconds = 0;
 
     bool isRegularFile() const { return type == Type::Regular; }

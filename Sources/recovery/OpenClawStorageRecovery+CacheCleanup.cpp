@@ -68,7 +68,7 @@ void OpenClawStorageRecovery::clearCache(bool confirmed, const Run &run) const
     if (!platform::FileAttributes::read(*first))
         renameCacheFolder(setAside, *first); // best effort: the cache goes back where npm looks for it
     const QString remaining = platform::FileAttributes::read(setAside) ? setAside : *first;
-    throw MaintenanceError(QStringLiteral("Cache cleanup could not finish: ") + QString::fromStdString(removal.message())
-                           + QStringLiteral(". Remaining cache location: ") + remaining
-                           + QStringLiteral(". Models and backups were not touched."));
+    throw MaintenanceError(QStringLiteral("Cache cleanup could not finish: ")
+                           + QString::fromStdString(removal.message()) + QStringLiteral(". Remaining cache location: ")
+                           + remaining + QStringLiteral(". Models and backups were not touched."));
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString reserveDetail =
-    QStringLiteral("Includes update reserve. Offline backup space is checked separately before the Gateway is stopped.");
+const QString reserveDetail = QStringLiteral(
+    "Includes update reserve. Offline backup space is checked separately before the Gateway is stopped.");
 
 } // namespace
 
@@ -31,8 +31,7 @@ OpenClawStorageRecovery::OpenClawStorageRecovery(QString home, platform::Environ
     })
     , m_home(std::move(home))
     , m_environment(std::move(environment))
-{
-}
+{ }
 
 OpenClawStorageRecovery::Snapshot OpenClawStorageRecovery::snapshot() const
 {
@@ -41,8 +40,8 @@ OpenClawStorageRecovery::Snapshot OpenClawStorageRecovery::snapshot() const
     snapshot.required = OpenClawOfflineBackup::updateReserve;
     snapshot.detail = reserveDetail;
     try {
-        const std::optional<OpenClawRuntimeInstallation> runtime =
-            OpenClawRuntimeInstallation::managed(m_home, m_environment);
+        const std::optional<OpenClawRuntimeInstallation> runtime
+            = OpenClawRuntimeInstallation::managed(m_home, m_environment);
         const QString state = runtime ? runtime->state : m_home + QStringLiteral("/.openclaw");
         if (QFileInfo::exists(state)) {
             snapshot.required = OpenClawOfflineBackup::inventory(state).requiredFreeBytes();
@@ -57,12 +56,10 @@ OpenClawStorageRecovery::Snapshot OpenClawStorageRecovery::snapshot() const
     try {
         if (const std::optional<QString> cache = validatedCache())
             snapshot.cacheBytes = size(*cache);
-    } catch (const MaintenanceError &) {
-    }
+    } catch (const MaintenanceError &) { }
     try {
         snapshot.backupBytes = size(RuntimeBackupFolder::path(m_home));
-    } catch (const MaintenanceError &) {
-    }
+    } catch (const MaintenanceError &) { }
     return snapshot;
 }
 
@@ -106,7 +103,7 @@ std::optional<QString> OpenClawStorageRecovery::validatedCache() const
             throw MaintenanceError(platform::FileAttributes::describeError(folder, errorCode));
         if (!attributes->isDirectory() || attributes->owner != ::getuid())
             throw MaintenanceError(QStringLiteral("The default npm cache is linked, custom or not owned by this user. "
-                                                 "Automatic cleanup is unavailable; no files were deleted."));
+                                                  "Automatic cleanup is unavailable; no files were deleted."));
     }
     return cache;
 }

@@ -25,11 +25,11 @@ public:
 
     struct Snapshot
     {
-        quint64 available = 0;                 // free bytes of the volume holding home
-        quint64 required = 0;                  // what a repair needs: backup estimate plus update reserve
-        std::optional<quint64> cacheBytes;     // allocated by the npm download cache; none when not measurable or not safe
-        std::optional<quint64> backupBytes;    // allocated by the runtime-backups folder
-        QString detail;                        // how `required` was obtained
+        quint64 available = 0;              // free bytes of the volume holding home
+        quint64 required = 0;               // what a repair needs: backup estimate plus update reserve
+        std::optional<quint64> cacheBytes;  // allocated by the npm download cache; none when not measurable or not safe
+        std::optional<quint64> backupBytes; // allocated by the runtime-backups folder
+        QString detail;                     // how `required` was obtained
     };
 
     explicit OpenClawStorageRecovery(QString home, platform::Environment environment = platform::currentEnvironment());
@@ -44,7 +44,8 @@ public:
 
     // The free bytes at `at` when they are at least `required`; otherwise throws the message that
     // sends the user to storage recovery.
-    static quint64 requireSpace(const QString &at, quint64 required, const std::function<quint64(const QString &)> &freeBytes);
+    static quint64 requireSpace(const QString &at, quint64 required,
+                                const std::function<quint64(const QString &)> &freeBytes);
 
     // The lower-case phrases of a full disk, in the order they are tried.
     static const QStringList &storageFailurePhrases();

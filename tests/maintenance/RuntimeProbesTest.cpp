@@ -1,3 +1,4 @@
+#include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawActivationBlock.h"
 #include "maintenance/OpenClawRecoveryDiagnostic.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -105,6 +106,14 @@ TEST_F(RuntimeProbes, LegacyExecApprovalsNeedTheMigrationOnlyOn2026_8_1)
     EXPECT_FALSE(maintenance().execApprovalsNeedMigration());
     home.write(QStringLiteral(".openclaw/exec-approvals.json.doctor-importing"), "{}");
     EXPECT_TRUE(maintenance().execApprovalsNeedMigration());
+}
+
+TEST_F(RuntimeProbes, DefaultsMeasureTheVolumeAndFindNoMigrationScriptWhereNoneShips)
+{
+    const OpenClawRuntimeMaintenance defaults = maintenance();
+    EXPECT_GT(defaults.freeBytes(home.path()), 0u);
+    // No migration script ships with this build, so a repair that needs one stops before it starts.
+    EXPECT_THROW(defaults.migrationHelper(), MaintenanceError);
 }
 
 TEST_F(RuntimeProbes, CacheCleanupIsRefusedAtOnceWhileMaintenanceRuns)
