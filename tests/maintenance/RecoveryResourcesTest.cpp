@@ -148,38 +148,26 @@ TEST(RecoveryResources, ADevelopmentRunTakesTheFirstCandidateThatExistsAndKeepsI
 
 TEST(ResourceLocator, CandidatesWalkUpFromEachRootWithoutDuplicates)
 {
-    const QString b = bundleName;
     const QString s = QStringLiteral("goal-controller.mjs");
+    // The three places looked at in one folder ("" is the file-system root).
+    const auto in = [&s](const QString &folder) {
+        return QStringList{folder + QLatin1Char('/') + bundleName + QLatin1Char('/') + s,
+                           folder + QStringLiteral("/Resources/") + bundleName + QLatin1Char('/') + s,
+                           folder + QLatin1Char('/') + s};
+    };
     // The file-system root ends the walk early.
     EXPECT_EQ(GoalControllerResourceLocator::candidateURLs(QStringLiteral("/x"), std::nullopt, std::nullopt, s),
-              (QStringList{QStringLiteral("/x/") + b + QLatin1Char('/') + s,
-                           QStringLiteral("/x/Resources/") + b + QLatin1Char('/') + s, QStringLiteral("/x/") + s,
-                           QLatin1Char('/') + b + QLatin1Char('/') + s, QStringLiteral("/Resources/") + b + QLatin1Char('/') + s,
-                           QLatin1Char('/') + s}));
+              in(QStringLiteral("/x")) + in(QString()));
 
     // Resources inside the bundle: what both roots give appears once, at its first place.
     const QStringList candidates = GoalControllerResourceLocator::candidateURLs(
         QStringLiteral("/r/App.app"), QStringLiteral("/r/App.app/Contents/Resources/."),
         QStringLiteral("/r/App.app/Contents/MacOS/App"), s);
-    const QStringList expectedStart{
-        QStringLiteral("/r/App.app/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Resources/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/") + s,
-        QStringLiteral("/r/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/Resources/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/") + s,
-        QLatin1Char('/') + b + QLatin1Char('/') + s,
-        QStringLiteral("/Resources/") + b + QLatin1Char('/') + s,
-        QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Contents/Resources/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Contents/Resources/Resources/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Contents/Resources/") + s,
-        QStringLiteral("/r/App.app/Contents/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Contents/") + s,
-        QStringLiteral("/r/App.app/Contents/MacOS/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Contents/MacOS/Resources/") + b + QLatin1Char('/') + s,
-        QStringLiteral("/r/App.app/Contents/MacOS/") + s,
-    };
-    EXPECT_EQ(candidates, expectedStart);
+    const QString contents = QStringLiteral("/r/App.app/Contents");
+    const QStringList contentsOnly{contents + QLatin1Char('/') + bundleName + QLatin1Char('/') + s,
+                                   contents + QLatin1Char('/') + s};
+    EXPECT_EQ(candidates, in(QStringLiteral("/r/App.app")) + in(QStringLiteral("/r")) + in(QString())
+                              + in(contents + QStringLiteral("/Resources")) + contentsOnly
+                              + in(contents + QStringLiteral("/MacOS")));
     EXPECT_EQ(QSet<QString>(candidates.cbegin(), candidates.cend()).size(), candidates.size());
 }
