@@ -1,5 +1,6 @@
 #include "engine/OpenClawStateInspection.h"
 
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 #include "platform/UserCharacters.h"
@@ -181,10 +182,12 @@ OpenClawStateInspection OpenClawStateInspection::clear()
     return {Kind::Clear, {}, {}};
 }
 
-QString OpenClawStateInspection::command(const QString &directory)
+QString OpenClawStateInspection::command(const QString &directory, std::optional<int> limitSeconds)
 {
-    return QStringLiteral("cd / && LC_ALL=C ") + platform::shellQuote(platform::ToolPaths::path(platform::Tool::Lsof))
-        + QStringLiteral(" -nP +w -F0pcftn +D ") + platform::shellQuote(directory) + QStringLiteral(" 2>&1");
+    const QString lsof = platform::shellQuote(platform::ToolPaths::path(platform::Tool::Lsof))
+        + QStringLiteral(" -nP +w -F0pcftn +D ") + platform::shellQuote(directory);
+    return QStringLiteral("cd / && LC_ALL=C ")
+        + (limitSeconds ? OpenClawRuntimeMaintenance::bounded(lsof, *limitSeconds) : lsof) + QStringLiteral(" 2>&1");
 }
 
 OpenClawStateInspection OpenClawStateInspection::parse(int code, const QString &output)

@@ -3,6 +3,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <optional>
+
 // Whether any process holds files open below a directory, read from lsof's field output. Checked
 // before OpenClaw's data files are archived or the npm cache is deleted. The reading is strict:
 // anything not fully understood is a failed inspection, never a free directory, so that nobody
@@ -40,8 +42,9 @@ public:
     const QString &message() const { return m_message; }    // empty unless failed
 
     // The command line that lists the files open below `directory` in lsof's field form, with
-    // errors merged into the output, for `parse`.
-    static QString command(const QString &directory);
+    // errors merged into the output, for `parse`. With a limit, lsof runs behind the alarm wrapper:
+    // a check that outlives it ends with the signal's status, which `parse` reads as a failure.
+    static QString command(const QString &directory, std::optional<int> limitSeconds = std::nullopt);
 
     // The verdict on lsof's exit code and combined output. Pure.
     static OpenClawStateInspection parse(int code, const QString &output);

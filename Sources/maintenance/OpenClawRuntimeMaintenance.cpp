@@ -2,7 +2,10 @@
 
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/MaintenanceProgressPulse.h"
+#include "maintenance/OpenClawOfflineBackup.h"
+#include "maintenance/OpenClawRecoveryResources.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +19,8 @@ OpenClawRuntimeMaintenance::OpenClawRuntimeMaintenance(QString home, platform::E
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }))
 {
+    freeBytes = &OpenClawOfflineBackup::availableBytes;
+    migrationHelper = [] { return OpenClawRecoveryResources::migrationHelper(); };
 }
 
 QMutex &OpenClawRuntimeMaintenance::lock()
@@ -57,4 +62,11 @@ QString OpenClawRuntimeMaintenance::primarySection(const QString &text)
             end = std::min(end, found);
     }
     return text.left(end);
+}
+
+bool OpenClawRuntimeMaintenance::primarySectionMentions(const QString &text, const QStringList &phrases)
+{
+    const QString primary = primarySection(text).toLower();
+    return std::any_of(phrases.cbegin(), phrases.cend(),
+                       [&primary](const QString &phrase) { return primary.contains(phrase); });
 }

@@ -2,23 +2,34 @@
 
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
+#include "engine/StepResult.h"
+#include "maintenance/OpenClawSchemaMismatch.h"
 #include "platform/Environment.h"
 
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
 
 // The frame every operation on the OpenClaw runtime runs in: built afresh for one operation with
-// its outside effects injected (command runner, progress sink, sleeper), so the logic can be
-// exercised without the real system. Holds no state between operations.
+// its outside effects injected (command runner, progress sink, sleeper, free-space probe,
+// migration-script lookup), so the logic can be exercised without the real system. Holds no state
+// between operations. Every member blocks the calling thread, which is never the UI thread.
 class OpenClawRuntimeMaintenance
 {
 public:
     using Run = std::function<ShellResult(const QString &commandLine)>;
     using Report = std::function<void(const QString &line)>;
     using Wait = std::function<void(double seconds)>;
+    // Free bytes of the volume holding a path; throws MaintenanceError.
+    using FreeBytes = std::function<quint64(const QString &path)>;
+    // The exec-approvals migration script's path; throws MaintenanceError.
+    using MigrationHelper = std::function<QString()>;
 
     OpenClawRuntimeMaintenance(QString home, platform::Environment environment, Run run, Report report = {},
                                Wait wait = {});
@@ -32,6 +43,10 @@ public:
     double progressInterval = 15;
     // Where the update transaction recorded its recovery backup; none until it does.
     std::optional<QString> backupPath;
+    // Defaults: the volume's free space (OpenClawOfflineBackup::availableBytes) and the script in
+    // the running application's resource bundle (OpenClawRecoveryResources::migrationHelper).
+    FreeBytes freeBytes;
+    MigrationHelper migrationHelper;
 
     // The one process-wide maintenance lock. Holders make exactly one non-blocking attempt
     // (std::unique_lock with std::try_to_lock) and refuse at once with their own text; nobody waits.
@@ -49,11 +64,55 @@ public:
 
     // The text before the earliest appended log or diagnostic section; classifiers read only this.
     static QString primarySection(const QString &text);
+    // Whether the lower-cased primary section holds any of the (lower-case) phrases.
+    static bool primarySectionMentions(const QString &text, const QStringList &phrases);
 
     // The runtime maintenance acts on: the managed installation when one is selected, otherwise the
     // `openclaw` found on the login shell's search path. Throws MaintenanceError when it cannot be
     // identified safely.
     OpenClawRuntimeInstallation installation() const;
+
+    // --- Probes. None throws: a runtime that cannot be resolved has nothing to report.
+
+    // A valid update checkpoint or an activation block exists for the runtime. Re-hashes the
+    // checkpoint's archive.
+    bool hasPendingUpdate() const;
+    // The runtime's gateway status reports a database newer than its build.
+    std::optional<OpenClawSchemaMismatch> schemaMismatch() const;
+    // OpenClaw's own validation finds the configuration invalid (a missing file included).
+    bool configurationNeedsRepair() const;
+    // A 2026.8.1 runtime whose state still holds legacy exec-approval files (a dangling link counts).
+    bool execApprovalsNeedMigration() const;
+
+    // Clears npm's download cache after the user's confirmation, under the maintenance lock (refused
+    // at once when it is held). The message is redacted.
+    StepResult clearDownloadCache(bool confirmed) const;
+
+    // --- Version rules
+
+    // A release the update may install: exactly four digits, a dot, digits, a dot, digits, and at
+    // least 2026.8.1.
+    static bool isSupportedUpdateTarget(const QString &version);
+    // Releases from 2026.8.1 on are repaired in place; no version: false.
+    static bool supportsPostCoreRepair(const std::optional<QString> &version);
+
+    // --- Shared npm runtimes (consumers: every installed gateway service)
+
+    // Another service runs the selected runtime's package, or more than one does.
+    static bool hasUnsafeSharedRuntimeConsumer(const OpenClawRuntimeInstallation &selected,
+                                               const QList<OpenClawRuntimeInstallation> &consumers);
+    // In a shared runtime, repairing only the selected profile's state touches no other service's
+    // state or configuration.
+    static bool canSafelyRepairSelectedStateInSharedRuntime(const OpenClawRuntimeInstallation &selected,
+                                                            const QList<OpenClawRuntimeInstallation> &consumers);
+
+    // --- Update results
+
+    // An update envelope that stopped only at plugin capability consent, with every part agreeing:
+    // the core is installed and nothing but the user's review of plugin permissions is left.
+    static bool isStructurallyResumablePluginConsent(const QJsonObject &envelope, int exitCode);
+    // A missing value or an empty array; anything else (null included) is not.
+    static bool emptyOrAbsentUpdateFacts(const std::optional<QJsonValue> &value);
 
 private:
     QString m_home;

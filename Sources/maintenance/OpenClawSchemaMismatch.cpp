@@ -5,7 +5,7 @@
 std::optional<OpenClawSchemaMismatch> OpenClawSchemaMismatch::detect(const QString &text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("uses newer schema version\\s+(\\d+);\\s*(?:this\\s+)?(?:OpenClaw\\s+)?build supports\\s+(\\d+)"),
+        QStringLiteral("uses newer schema version\\s+([0-9]+);\\s*(?:this\\s+)?(?:OpenClaw\\s+)?build supports\\s+([0-9]+)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())

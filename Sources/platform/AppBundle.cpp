@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace platform {
 
@@ -19,6 +20,15 @@ QString AppBundle::resourcesDirectory()
 QString AppBundle::infoPlistPath()
 {
     return contentsDirectory() + QStringLiteral("/Info.plist");
+}
+
+AppBundle::Location AppBundle::main()
+{
+    const QString executable = QCoreApplication::applicationFilePath();
+    const QString bundle = QDir::cleanPath(contentsDirectory() + QStringLiteral("/.."));
+    if (QFileInfo(bundle).suffix().toLower() == QLatin1String("app"))
+        return {bundle, resourcesDirectory(), executable};
+    return {QCoreApplication::applicationDirPath(), std::nullopt, executable};
 }
 
 } // namespace platform

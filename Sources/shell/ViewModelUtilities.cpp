@@ -3,10 +3,9 @@
 #include "engine/BoundedProcessRunner.h"
 #include "platform/AppBundle.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileDigest.h"
 #include "platform/PropertyList.h"
 
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QFile>
 #include <QtCore/QLocale>
 
 ShellResult ViewModelUtilities::shellCancellable(const QString &command, std::optional<int> timeoutSeconds,
@@ -34,27 +33,7 @@ ShellResult ViewModelUtilities::shellCancellable(const QString &command, std::op
 
 std::optional<QString> ViewModelUtilities::sha256Hex(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    constexpr qint64 blockSize = 1 << 20;
-    for (;;) {
-        const QByteArray block = file.read(blockSize);
-        if (block.isEmpty()) {
-            if (file.error() != QFileDevice::NoError) {
-                if (error)
-                    *error = file.errorString();
-                return std::nullopt;
-            }
-            break;
-        }
-        hash.addData(block);
-    }
-    return QString::fromLatin1(hash.result().toHex());
+    return platform::FileDigest::sha256Hex(path, error);
 }
 
 QMap<QString, QString> ViewModelUtilities::parseEnv(const QString &text)

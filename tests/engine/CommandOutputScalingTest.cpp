@@ -1,8 +1,10 @@
-// Guards the linear time of the two passes that every command output goes through: finding its
-// JSON document and masking its secrets. Ten times the output may take at most twelve times as
-// long; a pass that rescans from every bracket or every match start takes a hundred times.
+// Guards the linear time of the passes that every command output goes through: finding its JSON
+// document (or, in update output, every JSON object) and masking its secrets. Ten times the output
+// may take at most twelve times as long; a pass that rescans from every bracket or every match
+// start takes a hundred times.
 #include "engine/InstallerEngine.h"
 #include "engine/SecretRedactor.h"
+#include "maintenance/OpenClawUpdateResult.h"
 #include "support/CommandOutputSample.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,12 @@ TEST_F(CommandOutputScaling, RedactionIsLinear)
     expectLinear([](const QString &text) { SecretRedactor::redactConfigText(text); });
 }
 
+TEST_F(CommandOutputScaling, FindingEveryObjectOfUpdateOutputIsLinear)
+{
+    EXPECT_EQ(OpenClawUpdateResult::objects(*s_small).size(), 1);
+    expectLinear([](const QString &text) { OpenClawUpdateResult::objects(text); });
+}
+
 // Shapes that no real output has but that would make a rescanning pass take minutes for half a
 // megabyte; each must come back within seconds.
 TEST(CommandOutputPathologies, FinishQuickly)
@@ -125,6 +133,7 @@ TEST(CommandOutputPathologies, FinishQuickly)
     for (const QString &text : texts) {
         const double started = threadCpuNanoseconds();
         InstallerEngine::firstJSONData(text);
+        OpenClawUpdateResult::objects(text);
         SecretRedactor::redactConfigText(text);
         EXPECT_LT(threadCpuNanoseconds() - started, limitNanoseconds) << text.left(12).toStdString();
     }

@@ -35,6 +35,7 @@ const DetectCase detectCases[] = {
      std::nullopt},
     {"number too long to read", "uses newer schema version 99999999999999999999; this build supports 1", std::nullopt},
     {"sentence broken off", "uses newer schema version 12", std::nullopt},
+    {"digits of another script", "uses newer schema version \xd9\xa1\xd9\xa0; this build supports 9", std::nullopt},
     {"nothing of the kind", "Gateway running and RPC healthy", std::nullopt},
     {"empty", "", std::nullopt},
 };

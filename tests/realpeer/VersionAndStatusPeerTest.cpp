@@ -1,8 +1,11 @@
 // The version readers and the gateway status readers against what the real tool prints: its
-// version line, and its status with no gateway and with a gateway run in the foreground.
+// version line, and its status with no gateway and with a gateway run in the foreground (whose
+// state the offline backup's inventory must then accept).
 #include "realpeer/RealPeerTest.h"
 
 #include "engine/InstallerEngine.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawOfflineBackup.h"
 #include "platform/ChildProcess.h"
 
 #include <QtCore/QJsonDocument>
@@ -60,7 +63,7 @@ TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsStoppedAndNotHealthy)
         << summary.toStdString();
 }
 
-TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
+TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForeground)
 {
     const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
@@ -98,6 +101,15 @@ TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
             std::this_thread::sleep_for(1s);
     }
 
+    // What the running gateway keeps in its state (sockets included) is what a backup can hold.
+    std::optional<OpenClawOfflineBackup::Inventory> inventory;
+    QString inventoryFailure;
+    try {
+        inventory = OpenClawOfflineBackup::inventory(home() + QStringLiteral("/.openclaw"));
+    } catch (const MaintenanceError &failure) {
+        inventoryFailure = failure.message();
+    }
+
     // Ended by its process id; it shuts down cleanly on SIGTERM.
     ::kill(gateway.pid(), SIGTERM);
     drain.join();
@@ -112,6 +124,10 @@ TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(answered.output));
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(answered.output));
     EXPECT_EQ(engine.gatewayStatusSummary(answered.output), QStringLiteral("Gateway unknown; RPC answered"));
+
+    ASSERT_TRUE(inventory) << inventoryFailure.toStdString();
+    EXPECT_TRUE(inventory->entries.contains(QStringLiteral("./openclaw.json")));
+    EXPECT_GT(inventory->bytes, 0u);
 }
 
 } // namespace

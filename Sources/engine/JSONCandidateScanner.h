@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QStringView>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+// Finds the balanced JSON candidates in command output that mixes log lines with JSON: from an
+// opening bracket, brackets outside strings are matched on a stack until the first one is closed
+// (a candidate), a closing bracket does not match, or the text ends (no candidate). Inside a
+// string a backslash escapes what follows it.
+//
+// Scanning afresh from every bracket would be quadratic: one stray "{" that never closes would
+// send every later bracket's scan to the end of the text again. But from any bracket that a scan
+// pushes outside a string, that scan proceeds exactly as a scan started at that bracket would:
+// both are outside a string there, string state afterwards depends on the text alone, and until
+// that bracket is popped every closing bracket meets an entry pushed at or after it. So one scan
+// settles every bracket it pushes: it balances at the closing bracket that pops it, or it never
+// balances when the scan stops (a mismatch or the end of the text) with it still open. Only a
+// bracket that every earlier scan passed inside a string, or never reached, needs a scan of its
+// own, and ordinary output is read a small number of times.
+//
+// The scan reads the text's UTF-16 code units rather than its UTF-8 bytes: the characters that
+// matter are ASCII in both, and no other character contains one in either encoding (an escaped
+// non-ASCII character leaves nothing behind that matters), so both readings give the same
+// candidates, and only a candidate is converted. A candidate begins and ends with an ASCII bracket,
+// so its UTF-8 form is exactly the slice of the whole text's UTF-8 bytes.
+class JSONCandidateScanner
+{
+public:
+    explicit JSONCandidateScanner(QStringView text);
+
+    // Every '{' and '[' of the text, in order.
+    std::size_t openerCount() const { return m_openers.size(); }
+    qsizetype openerPosition(std::size_t opener) const { return m_openers[opener]; }
+
+    // The candidate that begins at the opener, as UTF-8: none when the opener never balances, or
+    // when what follows it shows that no JSON parser would accept it.
+    std::optional<QByteArray> candidate(std::size_t opener);
+    // Where the candidate of the opener ends (its closing bracket); call after candidate().
+    qsizetype closingPosition(std::size_t opener) const { return m_closingOffset[opener]; }
+
+private:
+    static constexpr qsizetype notScanned = -2;
+    static constexpr qsizetype neverBalances = -1;
+
+    bool mayParse(qsizetype begin, qsizetype close) const;
+    void scanFrom(std::size_t first);
+    void settleOpenAsNeverBalancing();
+
+    QStringView m_text;
+    std::vector<qsizetype> m_openers;       // position of every '{' and '[' in the text
+    std::vector<qsizetype> m_closingOffset; // per opener: notScanned, neverBalances or where it closes
+    std::vector<std::size_t> m_stack;       // openers still open in the current scan
+};
