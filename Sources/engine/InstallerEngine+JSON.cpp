@@ -5,6 +5,7 @@
 #include <QtCore/QJsonParseError>
 #include <QtCore/QStringView>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,8 +28,14 @@ namespace {
 // The scan reads the text's UTF-16 code units rather than its UTF-8 bytes: the characters that
 // matter are ASCII in both, and no other character contains one in either encoding (an escaped
 // non-ASCII character leaves nothing behind that matters), so both readings give the same
-// candidates, and only a candidate is converted. A candidate begins and ends with an ASCII bracket,
-// so its UTF-8 form is exactly the slice of the whole text's UTF-8 bytes.
+// candidates. A candidate begins and ends with an ASCII bracket, so its UTF-8 form is exactly the
+// slice of the whole text's UTF-8 bytes between the same brackets: the text is converted once,
+// when the first candidate needs parsing, and each candidate is parsed in place.
+//
+// Each candidate then costs what the parser reads of it before it fails. Nested brackets that
+// never parse (a million "[1" before a million "]") fail at once; brackets nested deeper than
+// the parser accepts are turned away without parsing, since it would refuse them anyway after
+// descending through every level, from every one of a million openers.
 class FirstJSONSearch
 {
 public:
@@ -47,6 +54,7 @@ public:
                 m_openers.push_back(i);
         }
         m_closingOffset.assign(m_openers.size(), notScanned);
+        m_depth.assign(m_openers.size(), 0);
     }
 
     std::optional<QByteArray> find()
@@ -58,13 +66,17 @@ public:
             if (close == neverBalances)
                 continue;
             const qsizetype begin = m_openers[opener];
-            if (!mayParse(begin, close))
+            if (m_depth[opener] > parserNestingLimit || !mayParse(begin, close))
                 continue;
-            QByteArray candidate = m_text.sliced(begin, close - begin + 1).toUtf8();
+            if (m_utf8.isNull())
+                convert();
+            const qsizetype byteBegin = m_openerBytes[opener];
+            const qsizetype byteLength = closerByte(close) - byteBegin + 1;
+            const QByteArray candidate = QByteArray::fromRawData(m_utf8.constData() + byteBegin, byteLength);
             QJsonParseError error;
             QJsonDocument::fromJson(candidate, &error);
             if (error.error == QJsonParseError::NoError)
-                return candidate;
+                return QByteArray(candidate.constData(), candidate.size());
         }
         return std::nullopt;
     }
@@ -72,6 +84,35 @@ public:
 private:
     static constexpr qsizetype notScanned = -2;
     static constexpr qsizetype neverBalances = -1;
+    // The platform parser refuses a document nested deeper than this.
+    static constexpr int parserNestingLimit = 1024;
+
+    // The whole text as UTF-8, with the byte offset of every bracket: the n-th bracket of the
+    // text is the n-th bracket byte of its UTF-8 form, since no other character encodes to one.
+    void convert()
+    {
+        m_utf8 = m_text.toUtf8();
+        m_openerBytes.reserve(m_openers.size());
+        const char *bytes = m_utf8.constData();
+        for (qsizetype i = 0; i < m_utf8.size(); ++i) {
+            const char byte = bytes[i];
+            if (byte == '{' || byte == '[')
+                m_openerBytes.push_back(i);
+            else if (byte == '}' || byte == ']')
+                m_closerBytes.push_back(i);
+        }
+        const char16_t *data = m_text.utf16();
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            if (data[i] == u'}' || data[i] == u']')
+                m_closers.push_back(i);
+        }
+    }
+
+    qsizetype closerByte(qsizetype close) const
+    {
+        const auto found = std::lower_bound(m_closers.begin(), m_closers.end(), close);
+        return m_closerBytes[std::size_t(found - m_closers.begin())];
+    }
 
     // Whether the parser could accept the candidate at all, judged by what follows its opening
     // bracket. Output is full of bracketed tags ("[gateway]") and Node object dumps
@@ -104,6 +145,7 @@ private:
         bool inString = false;
         bool escaped = false;
         m_stack.clear();
+        m_deepest.clear();
         for (qsizetype i = m_openers[first]; i < size; ++i) {
             const char16_t unit = data[i];
             if (inString) {
@@ -124,6 +166,7 @@ private:
                 while (m_openers[nextOpener] < i)
                     ++nextOpener;
                 m_stack.push_back(nextOpener);
+                m_deepest.push_back(m_stack.size());
                 break;
             case u'}':
             case u']': {
@@ -133,10 +176,17 @@ private:
                     settleOpenAsNeverBalancing();
                     return;
                 }
+                // How deep the brackets inside it go, counting its own: passed on to the one
+                // around it.
+                const std::size_t level = m_stack.size();
+                const std::size_t deepest = m_deepest.back();
                 m_stack.pop_back();
+                m_deepest.pop_back();
                 m_closingOffset[top] = i;
+                m_depth[top] = int(std::min<std::size_t>(deepest - level + 1, std::size_t(parserNestingLimit) + 1));
                 if (m_stack.empty())
                     return;
+                m_deepest.back() = std::max(m_deepest.back(), deepest);
                 break;
             }
             default:
@@ -151,12 +201,19 @@ private:
         for (const std::size_t opener : m_stack)
             m_closingOffset[opener] = neverBalances;
         m_stack.clear();
+        m_deepest.clear();
     }
 
     QStringView m_text;
     std::vector<qsizetype> m_openers;       // position of every '{' and '[' in the text
     std::vector<qsizetype> m_closingOffset; // per opener: notScanned, neverBalances or where it closes
+    std::vector<int> m_depth;               // per balanced opener: its nesting depth, itself included
     std::vector<std::size_t> m_stack;       // openers still open in the current scan
+    std::vector<std::size_t> m_deepest;     // per stack entry: the deepest stack reached above it
+    QByteArray m_utf8;                      // the text as UTF-8, once a candidate needs parsing
+    std::vector<qsizetype> m_openerBytes;   // per opener: its offset in m_utf8
+    std::vector<qsizetype> m_closers;       // position of every '}' and ']' in the text
+    std::vector<qsizetype> m_closerBytes;   // per closer: its offset in m_utf8
 };
 
 } // namespace

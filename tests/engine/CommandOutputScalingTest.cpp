@@ -77,14 +77,22 @@ protected:
     // not linear is a hundred times slower every time.
     static void expectLinear(const std::function<void(const QString &)> &pass)
     {
+        expectLinear(pass, *s_small, *s_large);
+    }
+
+    // The same for any two texts, the large one ten times the small one.
+    static void expectLinear(const std::function<void(const QString &)> &pass, const QString &smallText,
+                             const QString &largeText)
+    {
         double small = 0;
         double large = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            std::tie(small, large) = bestTimes(pass, *s_small, *s_large);
+            std::tie(small, large) = bestTimes(pass, smallText, largeText);
             if (large <= allowedRatio * small)
                 return;
         }
-        ADD_FAILURE() << "0.5 MB took " << small / 1e6 << " ms, 5 MB took " << large / 1e6 << " ms";
+        ADD_FAILURE() << smallText.size() << " characters took " << small / 1e6 << " ms, " << largeText.size()
+                      << " took " << large / 1e6 << " ms";
     }
 
     static inline QString *s_small = nullptr;
@@ -105,6 +113,26 @@ TEST_F(CommandOutputScaling, RedactionIsLinear)
     EXPECT_FALSE(redacted.contains(QStringLiteral("sk-or-v1-")));
     EXPECT_FALSE(redacted.contains(QStringLiteral("6f1d0c9e")));
     expectLinear([](const QString &text) { SecretRedactor::redactConfigText(text); });
+}
+
+// Shapes a fuzzer finds: brackets nested a million deep that never parse (each a candidate of its
+// own), brackets nested deeper than the parser takes, and a million escapes in a string that never
+// ends. Both passes stay linear on them too.
+TEST_F(CommandOutputScaling, NestedBracketsAndEscapesAreLinear)
+{
+    const std::function<QString(int)> shapes[] = {
+        [](int n) { return QStringLiteral("[1").repeated(n) + QString(n, QLatin1Char(']')); },
+        [](int n) { return QString(n, QLatin1Char('[')) + QString(n, QLatin1Char(']')); },
+        [](int n) { return QStringLiteral("{\"a\": \"") + QStringLiteral("\\\"").repeated(n); },
+    };
+    for (const auto &shape : shapes) {
+        // Both beyond any cache, as the sample texts are.
+        const QString small = shape(200'000);
+        const QString large = shape(2'000'000);
+        SCOPED_TRACE(small.left(8).toStdString());
+        expectLinear([](const QString &text) { InstallerEngine::firstJSONData(text); }, small, large);
+        expectLinear([](const QString &text) { SecretRedactor::redactConfigText(text); }, small, large);
+    }
 }
 
 // Shapes that no real output has but that would make a rescanning pass take minutes for half a
