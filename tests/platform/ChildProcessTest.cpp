@@ -203,8 +203,11 @@ TEST(ChildProcess, AChildThatExitedIsNeverTimedOutByAJobItLeftBehind)
 {
     // The child exits at once; the job it started keeps writing into the pipe past the limit.
     const Timed timed = timedShellScript(
-        QStringLiteral("(while :; do echo tick; sleep 0.05; done) & echo $!; exit 0"), 1500ms);
-    const pid_t job = firstLineAsPid(timed.result.output);
+        QStringLiteral("(while :; do echo tick; sleep 0.05; done) & echo \"job $!\"; exit 0"), 1500ms);
+    const QByteArray output = timed.result.output;
+    const qsizetype named = output.indexOf("job ");
+    ASSERT_GE(named, 0) << output.toStdString();
+    const pid_t job = firstLineAsPid(output.mid(named + 4));
     ASSERT_GT(job, 0);
     EXPECT_FALSE(timed.result.timedOut);
     EXPECT_EQ(timed.result.exitStatus, 0);
