@@ -6,6 +6,8 @@
 #include <QtCore/QStringView>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +57,8 @@ public:
         }
         m_closingOffset.assign(m_openers.size(), notScanned);
         m_depth.assign(m_openers.size(), 0);
+        m_inStringDepth.assign(m_openers.size(), -1);
+        m_lowestCloseAfter.assign(m_openers.size(), 0);
     }
 
     std::optional<QByteArray> find()
@@ -146,6 +150,8 @@ private:
         bool escaped = false;
         m_stack.clear();
         m_deepest.clear();
+        m_checkpoints.clear();
+        m_closes.clear();
         for (qsizetype i = m_openers[first]; i < size; ++i) {
             const char16_t unit = data[i];
             if (inString) {
@@ -155,6 +161,15 @@ private:
                     escaped = true;
                 else if (unit == u'"')
                     inString = false;
+                if (unit == u'{' || unit == u'[') {
+                    while (m_openers[nextOpener] < i)
+                        ++nextOpener;
+                    if (followsAnEarlierScanThatNeverReturns(nextOpener)) {
+                        settleOpenAsNeverBalancing();
+                        finishCheckpoints();
+                        return;
+                    }
+                }
                 continue;
             }
             switch (unit) {
@@ -170,10 +185,12 @@ private:
                 break;
             case u'}':
             case u']': {
+                m_closes.push_back({i, int(m_stack.size())});
                 const std::size_t top = m_stack.back();
                 const char16_t expected = data[m_openers[top]] == u'{' ? u'}' : u']';
                 if (unit != expected) {
                     settleOpenAsNeverBalancing();
+                    finishCheckpoints();
                     return;
                 }
                 // How deep the brackets inside it go, counting its own: passed on to the one
@@ -184,8 +201,10 @@ private:
                 m_deepest.pop_back();
                 m_closingOffset[top] = i;
                 m_depth[top] = int(std::min<std::size_t>(deepest - level + 1, std::size_t(parserNestingLimit) + 1));
-                if (m_stack.empty())
+                if (m_stack.empty()) {
+                    finishCheckpoints();
                     return;
+                }
                 m_deepest.back() = std::max(m_deepest.back(), deepest);
                 break;
             }
@@ -194,6 +213,42 @@ private:
             }
         }
         settleOpenAsNeverBalancing();
+        finishCheckpoints();
+    }
+
+    // A scan that reads an opener as part of a string reads the rest of the text exactly as every
+    // other scan that read that opener inside a string: from there on all of them are inside the
+    // same string, and see the same brackets. When the first such scan never again closed a
+    // bracket opened before that point, this one cannot either: whatever it still has open never
+    // balances, and reading on would only repeat the earlier scan (a run of `["\"` would otherwise
+    // send every opener's scan to the end of the text). Otherwise the point is remembered for
+    // later scans, with this scan's depth there.
+    bool followsAnEarlierScanThatNeverReturns(std::size_t opener)
+    {
+        const int depth = int(m_stack.size());
+        if (m_inStringDepth[opener] < 0) {
+            m_inStringDepth[opener] = depth;
+            m_checkpoints.push_back(opener);
+            return false;
+        }
+        if (m_lowestCloseAfter[opener] <= m_inStringDepth[opener])
+            return false;
+        // From here this scan's closers mirror the earlier one's, all above this depth.
+        m_closes.push_back({m_openers[opener], depth + 1});
+        return true;
+    }
+
+    // For every point this scan remembered: the lowest depth at which it closed a bracket after it.
+    void finishCheckpoints()
+    {
+        int lowest = std::numeric_limits<int>::max();
+        auto close = m_closes.rbegin();
+        for (auto point = m_checkpoints.rbegin(); point != m_checkpoints.rend(); ++point) {
+            const qsizetype position = m_openers[*point];
+            for (; close != m_closes.rend() && close->first >= position; ++close)
+                lowest = std::min(lowest, close->second);
+            m_lowestCloseAfter[*point] = lowest;
+        }
     }
 
     void settleOpenAsNeverBalancing()
@@ -210,6 +265,10 @@ private:
     std::vector<int> m_depth;               // per balanced opener: its nesting depth, itself included
     std::vector<std::size_t> m_stack;       // openers still open in the current scan
     std::vector<std::size_t> m_deepest;     // per stack entry: the deepest stack reached above it
+    std::vector<int> m_inStringDepth;       // per opener: the depth of the first scan that read it in a string, or -1
+    std::vector<int> m_lowestCloseAfter;    // per such opener: the lowest depth that scan closed at after it
+    std::vector<std::size_t> m_checkpoints; // openers the current scan read first in a string, in order
+    std::vector<std::pair<qsizetype, int>> m_closes; // the current scan's closers: where, and at what depth
     QByteArray m_utf8;                      // the text as UTF-8, once a candidate needs parsing
     std::vector<qsizetype> m_openerBytes;   // per opener: its offset in m_utf8
     std::vector<qsizetype> m_closers;       // position of every '}' and ']' in the text

@@ -116,14 +116,17 @@ TEST_F(CommandOutputScaling, RedactionIsLinear)
 }
 
 // Shapes a fuzzer finds: brackets nested a million deep that never parse (each a candidate of its
-// own), brackets nested deeper than the parser takes, and a million escapes in a string that never
-// ends. Both passes stay linear on them too.
+// own), brackets nested deeper than the parser takes, a million escapes in a string that never
+// ends, and openers that each scan but their own reads inside a string. Both passes stay linear on
+// them too.
 TEST_F(CommandOutputScaling, NestedBracketsAndEscapesAreLinear)
 {
     const std::function<QString(int)> shapes[] = {
         [](int n) { return QStringLiteral("[1").repeated(n) + QString(n, QLatin1Char(']')); },
         [](int n) { return QString(n, QLatin1Char('[')) + QString(n, QLatin1Char(']')); },
         [](int n) { return QStringLiteral("{\"a\": \"") + QStringLiteral("\\\"").repeated(n); },
+        // Every opener but the first read inside a string by every earlier scan.
+        [](int n) { return QStringLiteral("[\"\\\"").repeated(n / 4); },
     };
     for (const auto &shape : shapes) {
         // Both beyond any cache, as the sample texts are.

@@ -123,7 +123,7 @@ TEST(FirstJSONData, AgreesWithTheReferenceSearchOnRandomTexts)
 {
     static const char *const pieces[] = {
         "{", "}", "[", "]", "\"", "\\", "a", " ", ":", ",", "1", "\n", "é", "😀",
-        "{\"k\":1}", "[1,2]", "\"s\"", "null", "{}", "[]", "\"k\":", "[gw]", "\\\"",
+        "{\"k\":1}", "[1,2]", "\"s\"", "null", "{}", "[]", "\"k\":", "[gw]", "\\\"", "[\"\\\"", "\"[", "\\[",
     };
     constexpr int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
     std::mt19937 random(20260906);
