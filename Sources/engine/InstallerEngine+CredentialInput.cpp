@@ -39,16 +39,15 @@ ShellResult InstallerEngine::runOpenClawWithInput(const QList<QString> &argument
     if (!child.start(options, &failure))
         return {1, failure};
 
-    // One line, then end of input, so the child never waits for more.
-    if (!child.writeInput(input.toUtf8() + '\n', &failure) || !child.closeInput(&failure)) {
-        child.stopGroup();
-        return {1, failure};
-    }
-
+    // One line, then end of input, so the child never waits for more. It is fed while the output
+    // is read and under the same limit: a child that prints much before it reads cannot hang us.
     const int limit = std::max(timeoutSeconds, 1);
     ChildProcess::CollectOptions collect;
     collect.timeout = std::chrono::seconds(limit);
+    collect.input = input.toUtf8() + '\n';
     const ChildProcess::Collected collected = child.collect(collect);
+    if (!collected.inputError.isEmpty())
+        return {1, collected.inputError};
     const QString output = ChildProcess::decode(collected.output);
 
     if (collected.timedOut) {

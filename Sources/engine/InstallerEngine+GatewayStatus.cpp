@@ -7,10 +7,10 @@
 #include "engine/SupervisedGateway.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/GatewayServiceManager.h"
 #include "platform/Paths.h"
-#include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 #include "platform/UserCharacters.h"
 
@@ -134,7 +134,10 @@ QString InstallerEngine::gatewayStatusSummary(const QString &output) const
     const std::optional<QJsonObject> status = firstJSONObject(output);
     if (!status) {
         const QString trimmed = output.trimmed();
-        return trimmed.isEmpty() ? QStringLiteral("Gateway status unavailable") : platform::UserCharacters::first(trimmed, plainOutputLimit);
+        // Redacted before it is cut: a secret cut in half no longer has the shape that masks it.
+        return trimmed.isEmpty() ? QStringLiteral("Gateway status unavailable")
+                                 : platform::UserCharacters::first(SecretRedactor::redactConfigText(trimmed).trimmed(),
+                                                                   plainOutputLimit);
     }
 
     std::optional<QString> serviceState = serviceStatus(*status);
@@ -158,7 +161,8 @@ QString InstallerEngine::gatewayStatusSummary(const QString &output) const
 
     const QJsonValue error = status->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("error"));
     if (error.isString() && !error.toString().isEmpty())
-        return gateway + QStringLiteral("; RPC failed: ") + platform::UserCharacters::first(error.toString(), rpcErrorLimit);
+        return gateway + QStringLiteral("; RPC failed: ")
+            + platform::UserCharacters::first(SecretRedactor::redactConfigText(error.toString()), rpcErrorLimit);
     return gateway + QStringLiteral("; RPC health check failed");
 }
 
@@ -190,16 +194,17 @@ StepResult InstallerEngine::openDashboard() const
         port = *configured;
 
     QString url = QStringLiteral("http://localhost:") + QString::number(port);
-    // The token goes into a query: any character of it that a URL reserves is escaped.
+    // The token travels in the fragment, which the dashboard reads and which never reaches a
+    // server, a log or a Referer header (a query would, and would stay in the browser's history
+    // with it). Any character of it that a URL reserves is escaped.
     if (token)
-        url += QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
+        url += QStringLiteral("#token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
 
+    // Started directly, without a shell: the address with its token is one argument, never a
+    // command line.
     const QString opener = platform::ToolPaths::path(platform::Tool::Open);
-    if (opener.isEmpty())
-        return StepResult::fail(QStringLiteral("Could not open dashboard"));
-    const ShellResult opened = runShell(platform::shellQuote(opener) + QLatin1Char(' ') + platform::shellQuote(url),
-                                        false, true);
-    if (opened.exitCode != 0)
+    platform::ChildProcess browser;
+    if (opener.isEmpty() || !browser.start({opener, {url}}) || browser.collect().exitStatus != 0)
         return StepResult::fail(QStringLiteral("Could not open dashboard"));
     return StepResult::ok(token ? QStringLiteral("Dashboard opened with token") : QStringLiteral("Dashboard opened"));
 }

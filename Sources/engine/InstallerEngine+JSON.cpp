@@ -17,7 +17,7 @@ std::optional<QByteArray> InstallerEngine::firstJSONData(const QString &text)
         QJsonParseError error;
         QJsonDocument::fromJson(*candidate, &error);
         if (error.error == QJsonParseError::NoError)
-            return candidate;
+            return QByteArray(candidate->constData(), candidate->size()); // the scanner's bytes are borrowed
     }
     return std::nullopt;
 }

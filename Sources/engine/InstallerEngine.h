@@ -98,8 +98,8 @@ public:
     static bool gatewayIsHealthy(const QString &statusOutput);
     // The service reports "stopped".
     static bool gatewayIsStopped(const QString &statusOutput);
-    // One line for the status screens; says "healthy" exactly when gatewayIsHealthy does.
-    // Unredacted: callers redact before showing it.
+    // One line for the status screens; says "healthy" exactly when gatewayIsHealthy does. The
+    // texts it quotes from the output are redacted before they are cut to length.
     QString gatewayStatusSummary(const QString &output) const;
     // Starts the gateway and opens its dashboard in the browser, with the gateway token when the
     // configuration holds one.

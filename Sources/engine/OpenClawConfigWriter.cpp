@@ -1,9 +1,11 @@
 #include "engine/OpenClawConfigWriter.h"
 
+#include "engine/OpenClawFileLock.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
 #include <QtCore/QMutexLocker>
@@ -17,6 +19,10 @@ struct FileContents
     enum class State { Present, Missing, Unreadable } state = State::Missing;
     QByteArray bytes;
     QString error;
+    FileSystem::Identity identity;
+
+    // Still the same file with the same bytes (or still no file).
+    bool isCurrent(const QString &path) const;
 };
 
 FileContents readWhole(const QString &path)
@@ -28,7 +34,7 @@ FileContents readWhole(const QString &path)
     contents.state = FileContents::State::Unreadable;
     QString error;
     const std::optional<QByteArray> bytes =
-        FileSystem::readRegularFile(path, OpenClawConfigWriter::largestFile, &error);
+        FileSystem::readRegularFile(path, OpenClawConfigWriter::largestFile, &error, &contents.identity);
     if (!bytes) {
         contents.error = QFileInfo(path).isDir() ? path + QStringLiteral(": Is a directory") : error;
         return contents;
@@ -37,6 +43,72 @@ FileContents readWhole(const QString &path)
     contents.state = FileContents::State::Present;
     return contents;
 }
+
+bool FileContents::isCurrent(const QString &path) const
+{
+    if (state == State::Missing)
+        return !FileSystem::linkStatus(path);
+    FileSystem::Identity now;
+    const auto bytesNow = FileSystem::readRegularFile(path, OpenClawConfigWriter::largestFile, nullptr, &now);
+    return bytesNow && now == identity && *bytesNow == bytes;
+}
+
+// How often a file that changes under a write is read again and the edit applied anew.
+constexpr int attemptsWhileChanging = 3;
+
+// The tool's locks this process holds, by lock file, with how many writes hold each: a caller
+// holding the configuration lock may write the same file again from inside another write.
+// Guarded by the configuration lock.
+QHash<QString, int> &heldToolLocks()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+// Holds the tool's own lock on one file for one write (or joins this process's hold on it).
+class ToolLockHold
+{
+public:
+    explicit ToolLockHold(const QString &path)
+        : m_lockPath(OpenClawFileLock::lockPathFor(path))
+    {
+    }
+    ~ToolLockHold()
+    {
+        if (m_joined && --heldToolLocks()[m_lockPath] == 0)
+            heldToolLocks().remove(m_lockPath);
+    }
+
+    // False with `error` when the tool keeps it, or it cannot be made.
+    bool take(const QString &path, OpenClawConfigWriter::WhenMissing whenMissing, QString *error)
+    {
+        if (heldToolLocks().contains(m_lockPath)) {
+            ++heldToolLocks()[m_lockPath];
+            m_joined = true;
+            return true;
+        }
+        // The lock lives in the file's folder. Without the folder there is nothing to guard unless
+        // this write creates the file, and then the folder is made first, as the tool makes it.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            if (whenMissing == OpenClawConfigWriter::WhenMissing::Refuse)
+                return true;
+            if (!FileSystem::makePrivateDirectory(folder, error))
+                return false;
+        }
+        m_lock.emplace(path);
+        if (!m_lock->acquire(OpenClawFileLock::defaultPatience, error))
+            return false;
+        heldToolLocks().insert(m_lockPath, 1);
+        m_joined = true;
+        return true;
+    }
+
+private:
+    QString m_lockPath;
+    std::optional<OpenClawFileLock> m_lock;
+    bool m_joined = false;
+};
 
 // A configuration kept behind a symbolic link (in a dotfiles folder, say) stays linked: the file
 // the link names is replaced, not the link.
@@ -96,38 +168,61 @@ OpenClawConfigWriter::Result OpenClawConfigWriter::updateBytes(const QString &pa
 {
     QMutexLocker locker(&lock());
     Result result;
-    const FileContents contents = readWhole(path);
-    std::optional<QByteArray> current;
-    switch (contents.state) {
-    case FileContents::State::Present:
-        current = contents.bytes;
-        result.previous = contents.bytes;
-        break;
-    case FileContents::State::Missing:
-        if (whenMissing == WhenMissing::Refuse) {
-            result.outcome = Outcome::Missing;
-            return result;
-        }
-        break;
-    case FileContents::State::Unreadable:
-        result.outcome = Outcome::Unreadable;
-        result.error = contents.error;
-        return result;
-    }
-
-    const std::optional<QByteArray> replacement = edit(current);
-    if (!replacement) {
-        result.outcome = Outcome::Kept;
-        return result;
-    }
-    QString error;
-    if (!FileSystem::writeFileAtomically(replacementTarget(path), *replacement, 0600, &error)) {
+    // The tool's own lock first: while `openclaw config set` or the gateway rewrites the file, we
+    // wait, and they wait for us, so that neither replaces the file under the other's edit.
+    ToolLockHold toolLock(path);
+    if (QString error; !toolLock.take(path, whenMissing, &error)) {
         result.outcome = Outcome::WriteFailed;
         result.error = error;
         return result;
     }
-    result.outcome = Outcome::Written;
-    return result;
+
+    for (int attempt = 1;; ++attempt) {
+        result = Result();
+        const FileContents contents = readWhole(path);
+        std::optional<QByteArray> current;
+        switch (contents.state) {
+        case FileContents::State::Present:
+            current = contents.bytes;
+            result.previous = contents.bytes;
+            break;
+        case FileContents::State::Missing:
+            if (whenMissing == WhenMissing::Refuse) {
+                result.outcome = Outcome::Missing;
+                return result;
+            }
+            break;
+        case FileContents::State::Unreadable:
+            result.outcome = Outcome::Unreadable;
+            result.error = contents.error;
+            return result;
+        }
+
+        const std::optional<QByteArray> replacement = edit(current);
+        if (!replacement) {
+            result.outcome = Outcome::Kept;
+            return result;
+        }
+        // Somebody who does not take the lock (an editor, an older tool) may still have written
+        // the file since it was read: then it is read again and the edit made anew, never
+        // replaced with what would undo theirs.
+        bool changed = false;
+        QString error;
+        const bool written = FileSystem::writeFileAtomically(replacementTarget(path), *replacement, 0600, &error, [&] {
+            changed = !contents.isCurrent(path);
+            return !changed;
+        });
+        if (written) {
+            result.outcome = Outcome::Written;
+            return result;
+        }
+        if (changed && attempt < attemptsWhileChanging)
+            continue;
+        result.outcome = Outcome::WriteFailed;
+        result.error = changed ? path + QStringLiteral(": the file kept changing while it was written. Nothing was changed.")
+                               : error;
+        return result;
+    }
 }
 
 OpenClawConfigWriter::Result OpenClawConfigWriter::updateJson(const QString &path, WhenMissing whenMissing,
@@ -135,6 +230,7 @@ OpenClawConfigWriter::Result OpenClawConfigWriter::updateJson(const QString &pat
 {
     bool notAnObject = false;
     Result result = updateBytes(path, whenMissing, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
+        notAnObject = false; // read again when the file changed under the first attempt
         QJsonObject document;
         if (current) {
             const auto parsed = parseObject(*current);

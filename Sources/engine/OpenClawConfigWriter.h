@@ -11,10 +11,14 @@
 #include <optional>
 
 // The one way the application rewrites OpenClaw's configuration files (`openclaw.json`, an agent's
-// `auth-profiles.json`, the profile's `.env`): under one process-wide lock, the file is read again
-// just before the change, the caller edits only its own paths, and the whole document is replaced
-// atomically with mode 0600 set before a byte is written. Keys the caller does not touch, known to
-// us or not, survive. A JSON file that is not an object is never rewritten.
+// `auth-profiles.json`, the profile's `.env`): under one process-wide lock and the OpenClaw tool's
+// own lock on the file (OpenClawFileLock; waited for while the tool writes), the file is read
+// again just before the change, the caller edits only its own paths, and the whole document is
+// replaced atomically with mode 0600 set before a byte is written. Just before the replacement the
+// file must still be the one read, with the same bytes; when somebody changed it meanwhile, it is
+// read again and the edit made anew (a few times at most, then nothing is changed). Keys the
+// caller does not touch, known to us or not, survive. A JSON file that is not an object is never
+// rewritten. An edit function may therefore run more than once for one call.
 //
 // Paths are resolved by the caller on every call (the selected profile can change between calls).
 class OpenClawConfigWriter
@@ -33,7 +37,7 @@ public:
         Missing,     // no file, and WhenMissing::Refuse
         Unreadable,  // the file is there but could not be read; left alone
         NotAnObject, // not strict JSON, or its top level is not an object; left alone byte for byte
-        WriteFailed, // serialising or replacing failed; the old file is still in place
+        WriteFailed, // the tool kept its lock, or replacing failed; the old file is still in place
     };
 
     // The texts a writer refuses or fails with, each saying what was not changed.

@@ -23,6 +23,7 @@ inline const QString profileVariable = QStringLiteral("OPENCLAW_PROFILE");
 inline const QString stateVariable = QStringLiteral("OPENCLAW_STATE_DIR");
 inline const QString configVariable = QStringLiteral("OPENCLAW_CONFIG_PATH");
 inline const QString portVariable = QStringLiteral("OPENCLAW_GATEWAY_PORT");
+inline const QString homeVariable = QStringLiteral("OPENCLAW_HOME");
 
 // A profile name: ASCII letters, digits, "_" and "-", beginning with a letter or digit.
 bool isProfileName(const QString &text);

@@ -56,7 +56,8 @@ bool isNewline(QChar c)
 // shell would expand or run can hide in a value that is read here as a path.
 void applyEnvironmentFile(const QString &text, platform::Environment &environment)
 {
-    static const QStringList keys = {stateVariable, configVariable, portVariable, profileVariable, labelVariable};
+    static const QStringList keys = {stateVariable, configVariable, portVariable, profileVariable, labelVariable,
+                                     homeVariable};
     static const QString escapedQuote = QStringLiteral("'\\''");
     qsizetype start = 0;
     while (start <= text.size()) {
@@ -88,16 +89,6 @@ void applyEnvironmentFile(const QString &text, platform::Environment &environmen
 QString lastComponent(const QString &path)
 {
     return QFileInfo(QDir::cleanPath(path)).fileName();
-}
-
-// A service variable that is set to something; an empty path would otherwise name the working
-// directory of whoever reads the definition.
-std::optional<QString> serviceVariable(const platform::Environment &environment, const QString &key)
-{
-    const QString value = environment.value(key);
-    if (value.isEmpty())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -202,14 +193,15 @@ OpenClawRuntimeInstallation openclaw_runtime::installationFromDefinition(const S
 
     OpenClawRuntimeInstallation installation;
     installation.node = node;
-    if (const auto state = serviceVariable(environment, stateVariable))
-        installation.state = absolutePath(*state);
-    else
-        installation.state = childPath(
-            home, profile == defaultProfile ? QStringLiteral(".openclaw") : QStringLiteral(".openclaw-") + profile);
-    if (const auto config = serviceVariable(environment, configVariable))
-        installation.config = absolutePath(*config);
-    else
+    // The service's own environment decides, read the way the gateway it runs reads it (a blank
+    // value counts as unset, never as the working directory of whoever reads the definition).
+    installation.state = OpenClawRuntimeInstallation::userPath(environment.value(stateVariable), home, environment);
+    if (installation.state.isEmpty())
+        installation.state = childPath(OpenClawRuntimeInstallation::openClawHome(home, environment),
+                                       profile == defaultProfile ? QStringLiteral(".openclaw")
+                                                                 : QStringLiteral(".openclaw-") + profile);
+    installation.config = OpenClawRuntimeInstallation::userPath(environment.value(configVariable), home, environment);
+    if (installation.config.isEmpty())
         installation.config = childPath(installation.state, QStringLiteral("openclaw.json"));
 
     // The package is where the entry script really lives: a linked prefix is followed first.

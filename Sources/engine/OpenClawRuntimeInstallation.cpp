@@ -239,12 +239,13 @@ std::optional<OpenClawRuntimeInstallation> OpenClawRuntimeInstallation::managed(
     for (const QString &candidate : std::as_const(candidates))
         installations.append(parseServiceDefinition(candidate, home));
 
+    // The filters name locations the way the tool reads them; a blank one filters nothing.
     std::optional<QString> stateFilter;
-    if (const auto raw = variable(environment, stateVariable))
-        stateFilter = canonicalPath(*raw);
+    if (const QString state = userPath(environment.value(stateVariable), home, environment); !state.isEmpty())
+        stateFilter = canonicalPath(state);
     std::optional<QString> configFilter;
-    if (const auto raw = variable(environment, configVariable))
-        configFilter = canonicalPath(*raw);
+    if (const QString config = userPath(environment.value(configVariable), home, environment); !config.isEmpty())
+        configFilter = canonicalPath(config);
 
     if (!stateFilter && !configFilter) {
         if (installations.size() == 1)
@@ -277,24 +278,24 @@ QString OpenClawRuntimeInstallation::selectedState(const QString &home, const pl
 {
     if (const auto installation = managed(home, environment))
         return installation->state;
-    const QString state = environment.value(stateVariable).trimmed();
+    const QString state = userPath(environment.value(stateVariable), home, environment);
     if (!state.isEmpty())
-        return absolutePath(state);
+        return state;
     const QString profile = environment.value(profileVariable).trimmed();
     if (!profile.isEmpty() && profile != defaultProfile) {
         if (!isProfileName(profile))
             refuse("OPENCLAW_PROFILE contains unsupported characters. No OpenClaw state was selected.");
-        return childPath(home, QStringLiteral(".openclaw-") + profile);
+        return childPath(openClawHome(home, environment), QStringLiteral(".openclaw-") + profile);
     }
-    return childPath(home, QStringLiteral(".openclaw"));
+    return childPath(openClawHome(home, environment), QStringLiteral(".openclaw"));
 }
 
 QString OpenClawRuntimeInstallation::selectedConfig(const QString &home, const platform::Environment &environment)
 {
     if (const auto installation = managed(home, environment))
         return installation->config;
-    const QString config = environment.value(configVariable).trimmed();
+    const QString config = userPath(environment.value(configVariable), home, environment);
     if (!config.isEmpty())
-        return absolutePath(config);
+        return config;
     return childPath(selectedState(home, environment), QStringLiteral("openclaw.json"));
 }

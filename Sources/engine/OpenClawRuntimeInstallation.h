@@ -51,6 +51,14 @@ struct OpenClawRuntimeInstallation
     // variables, and the unit's name the label ("ai.openclaw.gateway", "ai.openclaw.<profile>").
     static OpenClawRuntimeInstallation parseSystemdService(const QString &unitPath, const QString &home);
 
+    // OpenClaw's own home folder, the one its default state lives in: OPENCLAW_HOME (trimmed, a
+    // leading "~" standing for `home`) when set, else `home`.
+    static QString openClawHome(const QString &home, const platform::Environment &environment);
+    // A path from a selection variable, as the tool reads it: trimmed, a leading "~" or "~/"
+    // standing for openClawHome, a relative path taken against the working directory, "." and ".."
+    // removed. Empty for a blank value.
+    static QString userPath(const QString &value, const QString &home, const platform::Environment &environment);
+
     // Whether a text is a gateway service label ("ai.openclaw.gateway" or "ai.openclaw.<profile>").
     static bool isGatewayServiceLabel(const QString &label);
     // The path with "."/".." removed and links resolved in its existing part; missing trailing

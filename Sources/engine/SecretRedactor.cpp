@@ -46,33 +46,44 @@ QRegularExpression caseSensitive(const char *pattern)
 // linear in its input and never needs a backtracking stack that grows with a value: a pattern
 // that runs out of matcher stack reports no match, and a secret would go through unmasked. Hence
 // the possessive quantifiers and atomic groups (each placed only where giving characters back could
-// never lead to a match, so they change no result) and quoted values written as runs of plain
-// characters between escapes.
+// never lead to a match, so they change no result), quoted values written as runs of plain
+// characters between escapes, and matches tried only where a run of name or scheme characters
+// begins (a later start inside the same run ends it at the same place, so it could match nothing
+// more, and each run is read once).
 //
 // The blanks around an equals sign or a colon, and after a scheme word, include every Unicode space
 // separator (a no-break space pasted from a web page or a document), not only ASCII white space:
 // a name followed by one must still have its value masked. An unquoted value or a credential still
 // ends only at ASCII white space, so one with such a blank inside is masked whole; the blanks in
 // front of one are therefore left free to give back (a lone such blank can be all the value).
-const std::array<Replacement, 10> &plainTextRules()
+//
+// An unquoted value also ends where a quote, a comma, a closing brace or a semicolon does: the
+// tool's own log lines are compact JSON, and what follows a masked value there must survive.
+const std::array<Replacement, 13> &plainTextRules()
 {
-    static const std::array<Replacement, 10> rules{{
+    static const std::array<Replacement, 13> rules{{
         // Assignments: environment lines, query parameters, command-line settings. The name, the
-        // equals sign and the blanks stay; the value, quoted or up to white space or an ampersand,
-        // is masked. A match is tried only where a run of name characters begins: a later start
-        // inside the same run ends its name at the same place, so it could match nothing more,
-        // and each run is read once.
-        {caseless(R"re((?<![A-Z0-9_-])((?>[A-Z0-9_-]*?(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD))[A-Z0-9_-]*+[\s\p{Z}]*+=[\s\p{Z}]*))re"
-                  R"re((?:"[^"\\]*+(?:\\.[^"\\]*+)*+"|'[^'\\]*+(?:\\.[^'\\]*+)*+'|[^\s&]++))re"),
+        // equals sign and the blanks stay; the value is masked: quoted, or up to white space, an
+        // ampersand or a JSON delimiter (a stray opening quote of a value never closed goes too).
+        {caseless(R"re((?<![A-Z0-9_-])((?>[A-Z0-9_-]*?(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD|PASSPHRASE|PRIVATE[_-]?KEY|ENCRYPT[_-]?KEY))[A-Z0-9_-]*+[\s\p{Z}]*+=[\s\p{Z}]*))re"
+                  R"re((?:"[^"\\]*+(?:\\.[^"\\]*+)*+"|'[^'\\]*+(?:\\.[^'\\]*+)*+'|["']?+[^\s&"',};]++))re"),
          QStringLiteral("\\1<redacted>")},
+        // A bare `key` query parameter, the way Google's APIs take their key.
+        {caseless(R"re(([?&]key=)[^\s&"',};]++)re"), QStringLiteral("\\1<redacted>")},
+        // A password in a URL's user part (a proxy address, a git remote): the user and the host
+        // stay. The password runs to the last "@" before the host, as URL parsers read it.
+        {caseless(R"re((?<![a-z0-9+.-])([a-z][a-z0-9+.-]*+://[^\s/?#@:]*+:)[^\s/?#@][^\s/?#@]*+@(?:[^\s/?#@]*+@)*+)re"),
+         QStringLiteral("\\1<redacted>@")},
         // JSON-like "key": "value" pairs in text that is not a whole JSON document. A value whose
         // closing quote never comes (a fragment cut off in a log line) is masked to the end of
         // its line rather than left in the open.
-        {caseless(R"re(("(?:(?>[A-Z0-9_-]*?(?:api[_-]?key|token|secret|password))[A-Z0-9_-]*+|authorization|key)"[\s\p{Z}]*+:[\s\p{Z}]*+"))re"
+        {caseless(R"re(("(?:(?>[A-Z0-9_-]*?(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key))[A-Z0-9_-]*+|authorization|key)"[\s\p{Z}]*+:[\s\p{Z}]*+"))re"
                   R"re((?:[^"\\]*+(?:\\.[^"\\]*+)*+(")|[^\r\n]*+))re"),
          QStringLiteral("\\1<redacted>\\2")},
-        // Authorization headers: the scheme word and the credential both go.
-        {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*+:[\s\p{Z}]*+)(?:Basic|Bearer)[\s\p{Z}]+[^\s"'<>]+)re"),
+        // Authorization headers, whatever the scheme (Basic, Bearer, Digest, token, AWS4-HMAC-…):
+        // the scheme word and the credential on the same line both go. The blanks before either
+        // are free to give back, as for assignments.
+        {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*+:[\s\p{Z}]*)[^\s"'<>]++(?:[\t\p{Z}]+[^\s"'<>]++)?+)re"),
          QStringLiteral("\\1<redacted>")},
         // Bearer credentials anywhere else.
         {caseless(R"re(\bBearer[\s\p{Z}]++[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
@@ -85,14 +96,17 @@ const std::array<Replacement, 10> &plainTextRules()
         {caseless(R"re(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,})\b)re"), redactedMarker},
         // Slack: bot, user, app, refresh and session tokens.
         {caseless(R"re(\bxox[baprs]-[A-Za-z0-9-]{12,}\b)re"), redactedMarker},
-        // Telegram bot tokens: the bot's number, a colon, the secret.
-        {caseSensitive(R"re(\b\d{6,12}:[A-Za-z0-9_-]{20,}\b)re"), redactedMarker},
+        // Telegram bot tokens: the bot's number, a colon, the secret. In a Bot API address the
+        // number follows "bot" directly (…/bot123456789:AA…/getUpdates), with no word boundary.
+        {caseSensitive(R"re((?:\b|(?<=bot))\d{6,12}:[A-Za-z0-9_-]{20,}\b)re"), redactedMarker},
         // JSON Web Tokens: "eyJ" (base64url of '{"') opens the header. Once the header segment has
         // been read, a failed match cannot succeed from a later start inside that same segment
         // (each such start ends the segment at the same place), so (*SKIP) resumes the search
         // after it; otherwise a long run of "eyJ-eyJ-..." would be rescanned from each start.
         {caseSensitive(R"re(\beyJ[A-Za-z0-9_-]{10,}+(*SKIP)\.[A-Za-z0-9_-]{10,}+\.[A-Za-z0-9_-]{10,}\b)re"),
          redactedMarker},
+        // Google API keys: "AIza" and 35 more characters.
+        {caseSensitive(R"re(\bAIza[A-Za-z0-9_-]{35}\b)re"), redactedMarker},
     }};
     return rules;
 }
@@ -118,9 +132,12 @@ QJsonValue SecretRedactor::redactJSONValue(const QJsonValue &value)
     switch (value.type()) {
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
+        const bool oauthProfile = isOAuthProfile(object);
         QJsonObject masked;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            masked.insert(it.key(), isSensitiveKey(it.key()) ? QJsonValue(redactedMarker) : redactJSONValue(it.value()));
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const bool sensitive = isSensitiveKey(it.key()) || (oauthProfile && isOAuthCredentialKey(it.key()));
+            masked.insert(it.key(), sensitive ? QJsonValue(redactedMarker) : redactJSONValue(it.value()));
+        }
         return masked;
     }
     case QJsonValue::Array: {
@@ -143,9 +160,13 @@ bool SecretRedactor::isSensitiveKey(const QString &key)
         QStringLiteral("api_key"), QStringLiteral("apikey"), QStringLiteral("authorization"),
         QStringLiteral("key"),     QStringLiteral("password"), QStringLiteral("secret"),
         QStringLiteral("token")};
-    static const std::array<QLatin1String, 6> sensitiveParts{
-        QLatin1String("token"),  QLatin1String("secret"),  QLatin1String("password"),
-        QLatin1String("apikey"), QLatin1String("api_key"), QLatin1String("api-key")};
+    // Besides API keys, tokens, secrets and passwords: the private keys, encryption keys and
+    // passphrases that channels and TLS settings hold.
+    static const std::array<QLatin1String, 12> sensitiveParts{
+        QLatin1String("token"),       QLatin1String("secret"),      QLatin1String("password"),
+        QLatin1String("apikey"),      QLatin1String("api_key"),     QLatin1String("api-key"),
+        QLatin1String("privatekey"),  QLatin1String("private_key"), QLatin1String("private-key"),
+        QLatin1String("encryptkey"),  QLatin1String("encrypt_key"), QLatin1String("passphrase")};
 
     const QString normalized = key.trimmed().toLower();
     if (sensitiveKeys.contains(normalized))
@@ -155,6 +176,19 @@ bool SecretRedactor::isSensitiveKey(const QString &key)
             return true;
     }
     return false;
+}
+
+bool SecretRedactor::isOAuthProfile(const QJsonObject &object)
+{
+    const QJsonValue type = object.value(QLatin1String("type"));
+    return type.isString() && type.toString().trimmed().compare(QLatin1String("oauth"), Qt::CaseInsensitive) == 0;
+}
+
+bool SecretRedactor::isOAuthCredentialKey(const QString &key)
+{
+    // An OAuth sign-in keeps its access and refresh tokens under these plain names.
+    const QString normalized = key.trimmed().toLower();
+    return normalized == QLatin1String("access") || normalized == QLatin1String("refresh");
 }
 
 QString SecretRedactor::redactPlainText(const QString &text)

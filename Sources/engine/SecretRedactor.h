@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 
+class QJsonObject;
 class QJsonValue;
 
 // Masks secrets (API keys, tokens, passwords, authorization headers) in any text before it is
@@ -21,5 +22,8 @@ public:
 private:
     static QJsonValue redactJSONValue(const QJsonValue &value);
     static bool isSensitiveKey(const QString &key);
+    // An OAuth credential entry ("type": "oauth"), whose "access" and "refresh" are its tokens.
+    static bool isOAuthProfile(const QJsonObject &object);
+    static bool isOAuthCredentialKey(const QString &key);
     static QString redactPlainText(const QString &text);
 };

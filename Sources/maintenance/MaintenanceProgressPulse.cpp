@@ -1,12 +1,27 @@
 #include "maintenance/MaintenanceProgressPulse.h"
 
+#include <algorithm>
+
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// An interval of nothing (or less, or not a number) would report in a loop that never waits.
+Clock::duration pulseInterval(double seconds)
+{
+    constexpr double shortestSeconds = 0.01;
+    constexpr double longestSeconds = 365.0 * 24 * 3600; // far beyond any command, and within range
+    const double clamped = seconds >= shortestSeconds ? std::min(seconds, longestSeconds) : shortestSeconds;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clamped));
+}
+
+} // namespace
 
 MaintenanceProgressPulse::MaintenanceProgressPulse(QString status, std::function<void(const QString &)> report,
                                                    double intervalSeconds)
     : m_status(std::move(status))
     , m_report(std::move(report))
-    , m_interval(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(intervalSeconds)))
+    , m_interval(pulseInterval(intervalSeconds))
     , m_startedAt(Clock::now())
     , m_thread([this] { run(); })
 {

@@ -9,8 +9,8 @@
 #include <thread>
 
 // Keeps a long-running command visibly alive: while the object lives, a background thread reports
-// "<status> (<N>s elapsed)…" every interval. Destroying it stops the pulse; a tick that is due at
-// that moment reports nothing.
+// "<status> (<N>s elapsed)…" every interval (10 ms at the least). Destroying it stops the pulse; a
+// tick that is due at that moment reports nothing.
 class MaintenanceProgressPulse
 {
 public:

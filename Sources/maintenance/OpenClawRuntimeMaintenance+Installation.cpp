@@ -6,15 +6,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
-namespace {
-
-QString variable(const platform::Environment &environment, const char *key)
-{
-    return environment.value(QString::fromLatin1(key));
-}
-
-} // namespace
-
 OpenClawRuntimeInstallation OpenClawRuntimeMaintenance::installation() const
 {
     if (auto managed = OpenClawRuntimeInstallation::managed(m_home, m_environment))
@@ -37,15 +28,9 @@ OpenClawRuntimeInstallation OpenClawRuntimeMaintenance::installation() const
         profile = requestedProfile;
     }
 
-    QString state = variable(m_environment, "OPENCLAW_STATE_DIR");
-    if (state.isEmpty()) {
-        state = (profile && *profile != QLatin1String("default"))
-            ? QDir(m_home).filePath(QStringLiteral(".openclaw-") + *profile)
-            : QDir(m_home).filePath(QStringLiteral(".openclaw"));
-    }
-    QString config = variable(m_environment, "OPENCLAW_CONFIG_PATH");
-    if (config.isEmpty())
-        config = QDir(state).filePath(QStringLiteral("openclaw.json"));
+    // The same locations every configuration reader and writer uses, read as the tool reads them.
+    const QString state = OpenClawRuntimeInstallation::selectedState(m_home, m_environment);
+    const QString config = OpenClawRuntimeInstallation::selectedConfig(m_home, m_environment);
 
     // The command on the search path is npm's link to the package's entry script.
     const QString npmInstallationMessage =

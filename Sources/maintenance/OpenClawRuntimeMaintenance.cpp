@@ -39,7 +39,9 @@ QString OpenClawRuntimeMaintenance::checked(const QString &command, const QStrin
 
 QString OpenClawRuntimeMaintenance::bounded(const QString &command, int seconds)
 {
-    return QStringLiteral("perl -e 'alarm %1; exec @ARGV' ").arg(seconds) + command;
+    // exec returns only when the program could not be started; perl would then end with 0 and a
+    // command that never ran would pass for a success. 127 is the shell's code for it.
+    return QStringLiteral("perl -e 'alarm %1; exec @ARGV or exit 127' ").arg(seconds) + command;
 }
 
 ShellResult OpenClawRuntimeMaintenance::runWithProgressPulse(const QString &command, const QString &status) const

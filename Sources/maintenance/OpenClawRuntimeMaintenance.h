@@ -56,7 +56,8 @@ public:
     // "<stage> failed (<status>).\n<output>".
     QString checked(const QString &command, const QString &stage) const;
 
-    // The command behind the alarm wrapper, which ends it with SIGALRM after `seconds`.
+    // The command behind the alarm wrapper, which ends it with SIGALRM after `seconds`. A program
+    // that cannot be started ends with 127, never with success.
     static QString bounded(const QString &command, int seconds);
 
     // Runs the command while "<status> (<N>s elapsed)…" is reported every progressInterval seconds.

@@ -117,8 +117,11 @@ ChildProcess::~ChildProcess()
     closeFd(m_inputFd);
     closeFd(m_outputFd);
     closeFd(m_errorsFd);
+    // A child still running takes its whole group with it; one that has exited is only reaped, so
+    // that a service it started on purpose lives on.
     if (isStarted() && !m_status) {
-        signalGroup(SIGKILL);
+        if (!hasExited())
+            signalGroup(SIGKILL);
         reap(true);
     }
 }
@@ -175,6 +178,12 @@ bool ChildProcess::start(const Options &options, QString *error)
     short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #if defined(Q_OS_MACOS)
     flags |= POSIX_SPAWN_CLOEXEC_DEFAULT; // no other descriptor of ours leaks into the child
+#endif
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Linux has no such flag, so every descriptor above the three standard ones is closed in the
+    // child: one another thread opened without close-on-exec (a library's, a file being saved)
+    // must not leak into it.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
 #endif
     posix_spawnattr_setflags(&setup.attributes, flags);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
@@ -289,6 +298,23 @@ bool ChildProcess::isRunning()
     return isStarted() && !reap(false);
 }
 
+bool ChildProcess::hasExited()
+{
+    if (!isStarted())
+        return true;
+    if (m_status)
+        return true;
+    siginfo_t info = {};
+    for (;;) {
+        // WNOWAIT leaves the child a zombie: its number stays ours until it is reaped.
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == m_pid;
+        if (errno == EINTR)
+            continue;
+        return reap(false); // ECHILD: nothing left to wait for
+    }
+}
+
 int ChildProcess::waitForExit()
 {
     reap(true);
@@ -305,13 +331,34 @@ void ChildProcess::stopGroup(std::chrono::milliseconds grace)
 {
     if (!isStarted())
         return;
+    if (m_status)
+        return; // reaped: its number may belong to another process now, so nothing is signalled
     signalGroup(SIGTERM);
     const auto until = Clock::now() + grace;
-    while (isRunning() && Clock::now() < until)
+    while (!hasExited() && Clock::now() < until)
         std::this_thread::sleep_for(50ms);
-    // Whatever is left of the group, the child included, ends now.
+    // Whatever is left of the group, the child included, ends now. The child is still unreaped,
+    // so the group's number is still this group's.
     signalGroup(SIGKILL);
     reap(true);
+}
+
+bool ChildProcess::feedInput(const QByteArray &input, qsizetype &written, QString &error)
+{
+    while (written < input.size()) {
+        const ssize_t n = ::write(m_inputFd, input.constData() + written, size_t(input.size() - written));
+        if (n >= 0) {
+            written += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true; // the pipe is full: the rest goes when the child has read some
+        error = systemError(errno);
+        return false;
+    }
+    return true;
 }
 
 ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
@@ -323,19 +370,38 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
     Clock::time_point lastData = Clock::now();
     char buffer[65536];
 
-    auto pipeFinished = [&](int fd) { return fd < 0; };
-    while (!pipeFinished(m_outputFd) || !pipeFinished(m_errorsFd)) {
+    // Standard input is fed from inside the loop, as the child takes it, so that a child that
+    // writes more than a pipe holds before it reads never blocks both sides.
+    const bool feeding = options.input && m_inputFd >= 0;
+    qsizetype fed = 0;
+    if (feeding) {
+        ignoreBrokenPipes();
+        ::fcntl(m_inputFd, F_SETFL, ::fcntl(m_inputFd, F_GETFL) | O_NONBLOCK);
+    }
+    auto inputPending = [&] { return feeding && m_inputFd >= 0; };
+    auto feed = [&] {
+        if (!feedInput(*options.input, fed, collected.inputError))
+            return false;
+        if (fed == options.input->size())
+            closeFd(m_inputFd); // end of input: the child never waits for more
+        return true;
+    };
+    if (feeding && !feed())
+        closeFd(m_inputFd);
+
+    while (collected.inputError.isEmpty() && (m_outputFd >= 0 || m_errorsFd >= 0 || inputPending())) {
         const auto now = Clock::now();
-        if (deadline && now >= *deadline) {
-            collected.timedOut = true;
-            break;
-        }
-        if (!exitedAt && !isRunning()) {
+        if (!exitedAt && hasExited()) {
             exitedAt = now;
             lastData = now; // what the child wrote before exiting may still sit in the pipe
         }
+        if (deadline && now >= *deadline) {
+            // A child that has exited is done; only what it left behind still writes.
+            collected.timedOut = !exitedAt;
+            break;
+        }
         if (exitedAt && (now - lastData >= quietAfterExit || now - *exitedAt >= longestDrainAfterExit))
-            break; // only a grandchild still holds the pipes
+            break; // only a process the child left behind still holds the pipes
 
         auto wait = std::chrono::milliseconds(100);
         if (deadline)
@@ -343,12 +409,14 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
         if (exitedAt)
             wait = std::min<std::chrono::milliseconds>(wait, 50ms);
 
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t count = 0;
         if (m_outputFd >= 0)
             fds[count++] = {m_outputFd, POLLIN, 0};
         if (m_errorsFd >= 0)
             fds[count++] = {m_errorsFd, POLLIN, 0};
+        if (inputPending())
+            fds[count++] = {m_inputFd, POLLOUT, 0};
         const int ready = ::poll(fds, count, int(wait.count()));
         if (ready < 0) {
             if (errno == EINTR)
@@ -362,6 +430,11 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
             if (fds[i].revents & POLLNVAL) {
                 collected.readFailed = true;
                 break;
+            }
+            if (fds[i].fd == m_inputFd) {
+                if (!feed())
+                    closeFd(m_inputFd);
+                continue;
             }
             const bool isOutput = fds[i].fd == m_outputFd;
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -390,14 +463,18 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
 
     closeFd(m_outputFd);
     closeFd(m_errorsFd);
+    if (feeding)
+        closeFd(m_inputFd);
     // A child may close its output and keep running; the time limit still applies to it.
-    while (deadline && !collected.timedOut && !collected.readFailed && isRunning()) {
+    while (deadline && !collected.timedOut && !collected.readFailed && collected.inputError.isEmpty()
+           && !hasExited()) {
         if (Clock::now() >= *deadline)
             collected.timedOut = true;
         else
             std::this_thread::sleep_for(std::min<Clock::duration>(50ms, *deadline - Clock::now()));
     }
-    if (collected.timedOut || collected.readFailed)
+    // The group is signalled only while the child is unreaped, so its number is still its own.
+    if ((collected.timedOut || collected.readFailed || !collected.inputError.isEmpty()) && !hasExited())
         stopGroup();
     collected.exitStatus = waitForExit();
     return collected;
@@ -405,7 +482,8 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
 
 QString ChildProcess::decode(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte-order mark is part of what the child wrote: kept, as every other character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 

@@ -43,11 +43,17 @@ public:
 
     struct CollectOptions
     {
-        // None: wait as long as the child runs. When the limit passes, the whole group is stopped.
+        // None: wait as long as the child runs. When the limit passes while the child runs, the
+        // whole group is stopped. Once the child has exited, the limit only ends the reading of
+        // what a process it left behind still writes.
         std::optional<std::chrono::milliseconds> timeout;
         // Called on the collecting thread with each chunk as it arrives.
         std::function<void(const QByteArray &chunk)> onOutput;
         std::function<void(const QByteArray &chunk)> onErrors;
+        // Fed to standard input (Input::Pipe) as the child reads it, under the same time limit,
+        // then standard input is closed. A child that writes much before it reads can then never
+        // block both sides.
+        std::optional<QByteArray> input;
     };
 
     struct Collected
@@ -57,6 +63,9 @@ public:
         QByteArray errors;   // standard error in Separate mode
         bool timedOut = false;
         bool readFailed = false; // reading the pipes failed; the group was stopped
+        // Feeding the input failed (the child stopped reading): the system's description; the
+        // child was stopped when it still ran.
+        QString inputError;
     };
 
     ChildProcess();
@@ -81,6 +90,9 @@ public:
 
     // True while the child has not been reaped. Never blocks.
     bool isRunning();
+    // True once the child has exited, reaped or not. Never blocks, and never reaps: while a
+    // child is unreaped, its process number (and so its group) cannot be given to another.
+    bool hasExited();
 
     // Blocks until the child exits; returns its status as in Collected::exitStatus.
     int waitForExit();
@@ -91,12 +103,15 @@ public:
     // Asks the whole group to terminate, waits up to `grace` for the child, then kills the group.
     void stopGroup(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
-    // Output bytes as text: UTF-8, with every invalid sequence replaced by U+FFFD; nothing dropped.
+    // Output bytes as text: UTF-8, with every invalid sequence replaced by U+FFFD; nothing dropped,
+    // not even a leading byte-order mark.
     static QString decode(const QByteArray &bytes);
 
 private:
     void closeFd(int &fd);
     bool reap(bool block);
+    // Writes what standard input takes without waiting; false with `error` set on failure.
+    bool feedInput(const QByteArray &input, qsizetype &written, QString &error);
 
     pid_t m_pid = -1;
     std::optional<int> m_status;

@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -50,7 +51,8 @@ bool FileSystem::makePrivateDirectory(const QString &path, QString *error)
     return true;
 }
 
-bool FileSystem::writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode, QString *error)
+bool FileSystem::writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode, QString *error,
+                                     const std::function<bool()> &beforeReplace)
 {
     const QFileInfo target(path);
     if (!makePrivateDirectory(target.absolutePath(), error))
@@ -58,8 +60,9 @@ bool FileSystem::writeFileAtomically(const QString &path, const QByteArray &cont
 
     QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
                                            + QStringLiteral(".tmp-XXXXXX"));
-    // mkstemp creates the file 0600 and exclusively; the exact mode is set before any content.
-    const int fd = ::mkstemp(pattern.data());
+    // Created 0600 and exclusively; the exact mode is set before any content. Close-on-exec from
+    // the start: a child started meanwhile by another thread must not hold a handle to it.
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return failWith(error, describe(path, errno));
     const QByteArray temporary = pattern;
@@ -86,6 +89,10 @@ bool FileSystem::writeFileAtomically(const QString &path, const QByteArray &cont
         const int code = errno;
         ::unlink(temporary.constData());
         return failWith(error, describe(path, code));
+    }
+    if (beforeReplace && !beforeReplace()) {
+        ::unlink(temporary.constData());
+        return failWith(error, QStringLiteral("%1: the file changed while it was being replaced").arg(path));
     }
     if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         const int code = errno;
@@ -117,22 +124,48 @@ std::optional<FileSystem::LinkStatus> FileSystem::linkStatus(const QString &path
     return status;
 }
 
-std::optional<QByteArray> FileSystem::readRegularFile(const QString &path, qint64 limit, QString *error)
+std::optional<QByteArray> FileSystem::readRegularFile(const QString &path, qint64 limit, QString *error,
+                                                      Identity *identity)
 {
     auto fail = [error](const QString &reason) -> std::optional<QByteArray> {
         if (error)
             *error = reason;
         return std::nullopt;
     };
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    // Checking the type first and opening by path afterwards would leave a moment in which a FIFO
+    // could take the file's place, and opening that would wait for a writer for ever. Opened
+    // without waiting, the descriptor itself says what it is.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return fail(S_ISDIR(info.st_mode) ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file"));
+    if (identity)
+        *identity = {info.st_dev, info.st_ino};
+
+    // At most one byte past the limit: enough to know the file is too large, never more.
+    QByteArray bytes;
+    char buffer[65536];
+    while (bytes.size() <= limit) {
+        const qint64 wanted = std::min<qint64>(qint64(sizeof buffer), limit + 1 - bytes.size());
+        const ssize_t n = ::read(fd, buffer, size_t(wanted));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
     if (bytes.size() > limit)
         return fail(QStringLiteral("The file is larger than %1 bytes").arg(limit));
     return bytes;

@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -14,11 +15,21 @@ namespace platform {
 class FileSystem
 {
 public:
+    // Which file a path named when it was read: a file replaced since then has another identity.
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        friend bool operator==(const Identity &, const Identity &) = default;
+    };
+
     // Replaces `path` with `contents` atomically: a temporary file beside it is created with `mode`
-    // before a byte is written, filled, flushed to disk and renamed over the target. Missing parent
-    // folders are created 0700. On failure the target is untouched and `error` says why.
+    // before a byte is written (and never inherited by a child process), filled, flushed to disk and
+    // renamed over the target. Missing parent folders are created 0700. `beforeReplace`, when given,
+    // runs just before the rename; when it says no, the temporary file is removed and the target
+    // is left as it is. On failure the target is untouched and `error` says why.
     static bool writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode = 0600,
-                                    QString *error = nullptr);
+                                    QString *error = nullptr, const std::function<bool()> &beforeReplace = {});
 
     // Creates the folder and any missing parents with mode 0700. Existing folders keep their mode.
     static bool makePrivateDirectory(const QString &path, QString *error = nullptr);
@@ -40,7 +51,10 @@ public:
     // The contents of a regular file (links followed) of at most `limit` bytes. A FIFO or a device in
     // its place would block or never end, so anything else is refused, as is a larger file; `error`
     // then says why (the system's words for a missing or unreadable file).
-    static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString *error = nullptr);
+    // The file is opened without waiting and judged by what was opened, so a FIFO put in its place
+    // at any moment cannot block the reader. `identity` receives the file's identity.
+    static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString *error = nullptr,
+                                                     Identity *identity = nullptr);
 
     // A regular file (after following links) that this user may execute.
     static bool isExecutableFile(const QString &path);

@@ -5,11 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace platform {
 namespace {
 
 constexpr int maximumDepth = 128;
+// What decoding may allocate, at most: this much per byte of the file, and a little more. A real
+// file stays far below it: each element of a collection takes a reference of at least a byte, each
+// character a byte. Only objects laid over each other, or one reference repeated millions of
+// times, claim more, and such a file is refused before the memory is taken.
+constexpr quint64 memoryPerFileByte = 8;
+constexpr quint64 memoryAllowance = 1024 * 1024;
 constexpr quint64 headerSize = 8; // "bplist00"
 constexpr quint64 trailerSize = 32; // 6 unused/sort bytes, two sizes, three 64-bit numbers
 // Dates count seconds from 2001-01-01T00:00:00Z.
@@ -33,9 +40,14 @@ std::optional<QVariant> PropertyListBinaryReader::document(QString *error)
 {
     std::optional<QVariant> result;
     if (readTrailer()) {
-        m_progress.assign(size_t(m_objectCount), Progress::Unread);
-        m_objects.assign(size_t(m_objectCount), QVariant());
-        result = object(m_topObject, 0);
+        m_budget = quint64(m_data.size()) * memoryPerFileByte + memoryAllowance;
+        try {
+            result = object(m_topObject, 0);
+        } catch (const std::bad_alloc &) {
+            m_objects.clear();
+            result.reset();
+            fail(QStringLiteral("the binary property list is too large to read"));
+        }
     }
     if (!result && error)
         *error = m_error;
@@ -68,6 +80,16 @@ bool PropertyListBinaryReader::readTrailer()
         fail(QStringLiteral("the binary property list has an invalid trailer"));
         return false;
     }
+    return true;
+}
+
+bool PropertyListBinaryReader::spend(quint64 bytes)
+{
+    if (bytes > m_budget) {
+        fail(QStringLiteral("the binary property list holds more than its size allows"));
+        return false;
+    }
+    m_budget -= bytes;
     return true;
 }
 
@@ -122,20 +144,20 @@ std::optional<QVariant> PropertyListBinaryReader::object(quint64 reference, int 
         return fail(QStringLiteral("a reference names object %1 of %2").arg(reference).arg(m_objectCount));
     if (depth > maximumDepth)
         return fail(QStringLiteral("the property list is nested too deeply"));
-    const size_t index = size_t(reference);
-    if (m_progress[index] == Progress::Read)
-        return m_objects[index];
-    if (m_progress[index] == Progress::Reading)
-        return fail(QStringLiteral("object %1 is part of a reference cycle").arg(reference));
-    m_progress[index] = Progress::Reading;
     const auto offset = offsetOf(reference);
     if (!offset)
         return std::nullopt;
+    Progress &progress = m_progress[*offset];
+    if (progress == Progress::Read)
+        return m_objects[*offset];
+    if (progress == Progress::Reading)
+        return fail(QStringLiteral("object %1 is part of a reference cycle").arg(reference));
+    progress = Progress::Reading;
     auto value = decode(*offset, depth);
     if (!value)
         return std::nullopt;
-    m_progress[index] = Progress::Read;
-    m_objects[index] = *value;
+    m_progress[*offset] = Progress::Read;
+    m_objects[*offset] = *value;
     return value;
 }
 
@@ -205,6 +227,8 @@ std::optional<QVariant> PropertyListBinaryReader::decode(quint64 at, int depth)
         const quint64 unit = type == 0x6 ? 2 : 1;
         if (!fits(content, *count, unit))
             return fail(QStringLiteral("the object at %1 runs past its data").arg(at));
+        if (!spend(*count * (type == 0x4 ? 1 : 2))) // text is held as UTF-16
+            return std::nullopt;
         const char *bytes = m_data.constData() + content;
         if (type == 0x4)
             return QVariant(QByteArray(bytes, qsizetype(*count)));
@@ -241,12 +265,15 @@ std::optional<QVariant> PropertyListBinaryReader::container(quint64 at, int type
     if ((type == 0xD && *count > std::numeric_limits<quint64>::max() / 2)
         || !fits(content, references, quint64(m_referenceSize)))
         return fail(QStringLiteral("the collection at %1 runs past its data").arg(at));
+    // Spent before a single element is decoded. A dictionary entry holds a key and a value.
+    if (!spend(references * (type == 0xD ? 2 : 1) * quint64(sizeof(QVariant))))
+        return std::nullopt;
     auto element = [&](quint64 i) -> std::optional<QVariant> {
         return object(*unsignedAt(content + i * quint64(m_referenceSize), m_referenceSize), depth + 1);
     };
     if (type != 0xD) {
+        // Grown as elements decode, never reserved from the count the file claims.
         QVariantList list;
-        list.reserve(qsizetype(*count));
         for (quint64 i = 0; i < *count; ++i) {
             auto item = element(i);
             if (!item)

@@ -79,14 +79,22 @@ protected:
     // not linear is a hundred times slower every time.
     static void expectLinear(const std::function<void(const QString &)> &pass)
     {
+        expectLinear(pass, *s_small, *s_large);
+    }
+
+    // The same for any two texts, the large one ten times the small one.
+    static void expectLinear(const std::function<void(const QString &)> &pass, const QString &smallText,
+                             const QString &largeText)
+    {
         double small = 0;
         double large = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            std::tie(small, large) = bestTimes(pass, *s_small, *s_large);
+            std::tie(small, large) = bestTimes(pass, smallText, largeText);
             if (large <= allowedRatio * small)
                 return;
         }
-        ADD_FAILURE() << "0.5 MB took " << small / 1e6 << " ms, 5 MB took " << large / 1e6 << " ms";
+        ADD_FAILURE() << smallText.size() << " characters took " << small / 1e6 << " ms, " << largeText.size()
+                      << " took " << large / 1e6 << " ms";
     }
 
     static inline QString *s_small = nullptr;
@@ -113,6 +121,30 @@ TEST_F(CommandOutputScaling, FindingEveryObjectOfUpdateOutputIsLinear)
 {
     EXPECT_EQ(OpenClawUpdateResult::objects(*s_small).size(), 1);
     expectLinear([](const QString &text) { OpenClawUpdateResult::objects(text); });
+}
+
+// Shapes a fuzzer finds: brackets nested a million deep that never parse (each a candidate of its
+// own), brackets nested deeper than the parser takes, a million escapes in a string that never
+// ends, and openers that each scan but their own reads inside a string. Every pass stays linear on
+// them too.
+TEST_F(CommandOutputScaling, NestedBracketsAndEscapesAreLinear)
+{
+    const std::function<QString(int)> shapes[] = {
+        [](int n) { return QStringLiteral("[1").repeated(n) + QString(n, QLatin1Char(']')); },
+        [](int n) { return QString(n, QLatin1Char('[')) + QString(n, QLatin1Char(']')); },
+        [](int n) { return QStringLiteral("{\"a\": \"") + QStringLiteral("\\\"").repeated(n); },
+        // Every opener but the first read inside a string by every earlier scan.
+        [](int n) { return QStringLiteral("[\"\\\"").repeated(n / 4); },
+    };
+    for (const auto &shape : shapes) {
+        // Both beyond any cache, as the sample texts are.
+        const QString small = shape(200'000);
+        const QString large = shape(2'000'000);
+        SCOPED_TRACE(small.left(8).toStdString());
+        expectLinear([](const QString &text) { InstallerEngine::firstJSONData(text); }, small, large);
+        expectLinear([](const QString &text) { OpenClawUpdateResult::objects(text); }, small, large);
+        expectLinear([](const QString &text) { SecretRedactor::redactConfigText(text); }, small, large);
+    }
 }
 
 // Shapes that no real output has but that would make a rescanning pass take minutes for half a

@@ -123,7 +123,7 @@ TEST(FirstJSONData, AgreesWithTheReferenceSearchOnRandomTexts)
 {
     static const char *const pieces[] = {
         "{", "}", "[", "]", "\"", "\\", "a", " ", ":", ",", "1", "\n", "é", "😀",
-        "{\"k\":1}", "[1,2]", "\"s\"", "null", "{}", "[]", "\"k\":", "[gw]", "\\\"",
+        "{\"k\":1}", "[1,2]", "\"s\"", "null", "{}", "[]", "\"k\":", "[gw]", "\\\"", "[\"\\\"", "\"[", "\\[",
     };
     constexpr int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
     std::mt19937 random(20260906);
@@ -152,6 +152,36 @@ TEST(FirstJSONData, AgreesWithTheReferenceSearchOnEveryByteAfterABracket)
                     << "text: " << bytes.toStdString();
             }
         }
+    }
+}
+
+// Texts no table literal can hold: nesting at the parser's limit, and characters that become more
+// or other bytes in UTF-8 (a lone surrogate among them) before and inside the document.
+TEST(FirstJSONData, AgreesWithTheReferenceSearchOnNestingAndUnusualCharacters)
+{
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    };
+    const QString loneSurrogate(QChar(0xD800));
+    const struct
+    {
+        const char *name;
+        QString text;
+        qsizetype expectedSize; // -1: nothing found
+    } cases[] = {
+        {"nested as deep as the parser accepts", nested(1024), 2048},
+        {"one level deeper: the inner document", nested(1025), 2048},
+        {"far deeper", nested(3000), 2048},
+        {"nested openers of which only the innermost parses",
+         QStringLiteral("[1").repeated(2000) + QString(2000, QLatin1Char(']')), 3},
+        {"lone surrogate and an emoji before and inside",
+         loneSurrogate + QStringLiteral("[x] 😀 {\"a\":\"") + loneSurrogate + QStringLiteral("😀\"}"),
+         (QStringLiteral("{\"a\":\"") + loneSurrogate + QStringLiteral("😀\"}")).toUtf8().size()},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QByteArray> found = InstallerEngine::firstJSONData(c.text);
+        EXPECT_EQ(found ? found->size() : -1, c.expectedSize) << c.name;
+        EXPECT_EQ(describe(found), describe(referenceFirstJSONData(c.text))) << c.name;
     }
 }
 

@@ -77,7 +77,14 @@ QList<StatusCase> statusCases()
         {"status that is not text", QStringLiteral(R"({"service":{"runtime":{"status":1}},"rpc":{"ok":true}})"), false,
          false, QStringLiteral("Gateway unknown; RPC answered")},
         {"plain text without JSON", plain2000, false, false, QString(800, QLatin1Char('p'))},
-        {"array instead of an object", QStringLiteral(" [1, 2] "), false, false, QStringLiteral("[1, 2]")},
+        {"array instead of an object", QStringLiteral(" [1, 2] "), false, false, QStringLiteral("[\n    1,\n    2\n]")},
+        // Masked before the cut: a secret cut in half no longer has the shape that masks it.
+        {"key at the cut of plain text", QString(789, QLatin1Char('p')) + QStringLiteral(" sk-or-v1-0123456789abcdef0123456789"),
+         false, false, QString(789, QLatin1Char('p')) + QStringLiteral(" <redacted>")},
+        {"token at the cut of an RPC error",
+         status("running", QStringLiteral(R"("rpc":{"error":"%1 123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw"})")
+                               .arg(QString(595, QLatin1Char('e')))),
+         false, false, QStringLiteral("Gateway running; RPC failed: ") + QString(595, QLatin1Char('e')) + QStringLiteral(" <red")},
         {"empty output", QStringLiteral(" \n\t"), false, false, QStringLiteral("Gateway status unavailable")},
         {"newer database schema beside a healthy document",
          mismatch + status("running", R"("rpc":{"ok":true})"), false, false,

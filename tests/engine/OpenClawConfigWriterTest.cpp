@@ -1,4 +1,5 @@
 #include "engine/OpenClawConfigWriter.h"
+#include "engine/OpenClawFileLock.h"
 
 #include "platform/FileSystem.h"
 #include "support/TemporaryHome.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <sys/stat.h>
@@ -242,6 +245,63 @@ TEST_F(ConfigWriter, ConcurrentWritersLoseNothing)
     EXPECT_EQ(document.value(QLatin1String("unrelated")).toString(), QStringLiteral("kept"));
 }
 
+// Somebody who does not take the tool's lock writes the file between our read and our write (the
+// edit function runs exactly there): their change survives, and ours is made on top of it.
+TEST_F(ConfigWriter, AChangeMadeBetweenReadAndReplaceIsReadAgainNotUndone)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"port": 18789}})");
+    int calls = 0;
+    const Writer::Result result = Writer::updateJson(path(), Writer::WhenMissing::Refuse, [&](QJsonObject &document) {
+        if (++calls == 1)
+            home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"port": 19999}, "meta": {"v": 1}})");
+        return setGatewayMode(document);
+    });
+    EXPECT_EQ(result.outcome, Writer::Outcome::Written) << result.error.toStdString();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(path())).object(),
+              QJsonDocument::fromJson(R"({"gateway": {"port": 19999, "mode": "local"}, "meta": {"v": 1}})").object());
+
+    // A file that changes under every attempt is left as its writer left it, and nothing is claimed.
+    int round = 0;
+    const Writer::Result restless = Writer::updateJson(path(), Writer::WhenMissing::Refuse, [&](QJsonObject &document) {
+        home.write(QStringLiteral(".openclaw/openclaw.json"), "{\"round\": " + QByteArray::number(++round) + "}");
+        return setGatewayMode(document);
+    });
+    EXPECT_EQ(restless.outcome, Writer::Outcome::WriteFailed);
+    EXPECT_TRUE(restless.error.endsWith(QStringLiteral("Nothing was changed."))) << restless.error.toStdString();
+    EXPECT_EQ(readAll(path()), "{\"round\": " + QByteArray::number(round) + "}");
+}
+
+// The tool holds its lock while it reads, changes and replaces the file; we wait for it and
+// write on top of its change, instead of having it replace the file under ours.
+TEST_F(ConfigWriter, WaitsForTheToolsLockAndKeepsTheToolsChange)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"port": 18789}})");
+    OpenClawFileLock tool(path());
+    ASSERT_TRUE(tool.acquire());
+    const QByteArray seenByTheTool = readAll(path());
+    std::atomic<bool> released = false;
+    std::atomic<bool> writtenBeforeRelease = false;
+    std::thread writer([&] {
+        const Writer::Result result = Writer::updateJson(path(), Writer::WhenMissing::Refuse, setGatewayMode);
+        writtenBeforeRelease = !released;
+        EXPECT_EQ(result.outcome, Writer::Outcome::Written) << result.error.toStdString();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    QJsonObject changed = QJsonDocument::fromJson(seenByTheTool).object();
+    changed.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("lastTouchedVersion"), QStringLiteral("2026.9.6")}});
+    ASSERT_TRUE(platform::FileSystem::writeFileAtomically(path(), QJsonDocument(changed).toJson()));
+    released = true;
+    tool.release();
+    writer.join();
+
+    EXPECT_FALSE(writtenBeforeRelease);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(path())).object(),
+              QJsonDocument::fromJson(R"({"gateway": {"port": 18789, "mode": "local"},
+                                          "meta": {"lastTouchedVersion": "2026.9.6"}})").object());
+    EXPECT_FALSE(QFile::exists(tool.lockPath())) << "our own lock is gone after the write";
+}
+
 TEST(ConfigWriterLock, MayBeHeldAcrossSeveralUpdates)
 {
     TemporaryHome home;
@@ -250,6 +310,14 @@ TEST(ConfigWriterLock, MayBeHeldAcrossSeveralUpdates)
     EXPECT_EQ(Writer::updateJson(path, Writer::WhenMissing::StartEmpty, setGatewayMode).outcome,
               Writer::Outcome::Written);
     EXPECT_EQ(Writer::updateJson(path, Writer::WhenMissing::Refuse, setGatewayMode).outcome, Writer::Outcome::Written);
+    // A write of the same file from inside a write joins the lock it already holds.
+    const Writer::Result outer = Writer::updateBytes(path, Writer::WhenMissing::Refuse, [&](const auto &) {
+        EXPECT_EQ(Writer::updateJson(path, Writer::WhenMissing::Refuse, setGatewayMode).outcome,
+                  Writer::Outcome::Written);
+        return std::optional<QByteArray>();
+    });
+    EXPECT_EQ(outer.outcome, Writer::Outcome::Kept);
+    EXPECT_FALSE(QFile::exists(OpenClawFileLock::lockPathFor(path)));
 }
 
 } // namespace

@@ -70,12 +70,16 @@ TEST_F(OpenDashboard, StartsTheGatewayAndOpensTheDefaultPortWithoutToken)
               (QStringList{QStringLiteral("gateway"), QStringLiteral("start"), QStringLiteral("--json")}));
 }
 
-TEST_F(OpenDashboard, TokenIsPercentEncodedAndTheConfiguredPortUsed)
+TEST_F(OpenDashboard, TokenTravelsPercentEncodedInTheFragmentAndTheConfiguredPortIsUsed)
 {
-    writeConfig(R"({"gateway": {"port": 28800, "auth": {"mode": "token", "token": "a b&c=d/#é+'x"}}})");
+    // The fragment never reaches a server, a log or a Referer header; the dashboard reads it there.
+    // A quote, a dollar sign and a semicolon reach the browser as one argument: no shell reads them.
+    writeConfig(R"({"gateway": {"port": 28800, "auth": {"mode": "token", "token": "a b&c=d/#é+'x$(id);"}}})");
     EXPECT_EQ(described(engine.openDashboard()), "OK: Dashboard opened with token");
     EXPECT_EQ(openedAddresses(),
-              std::vector<std::string>{"http://localhost:28800?token=a%20b%26c%3Dd%2F%23%C3%A9%2B%27x"});
+              std::vector<std::string>{"http://localhost:28800#token=a%20b%26c%3Dd%2F%23%C3%A9%2B%27x%24%28id%29%3B"});
+    ASSERT_EQ(open->calls().size(), 1);
+    EXPECT_EQ(open->calls()[0].arguments.size(), 1);
 }
 
 TEST_F(OpenDashboard, EmptyOrMisplacedTokenCountsAsNone)
@@ -123,7 +127,7 @@ TEST_F(OpenDashboard, AnInstalledServiceNamesThePort)
                           services.directArguments(QStringLiteral(".npm-global"), QStringLiteral("18790")));
     writeConfig(R"({"gateway": {"port": 28800, "auth": {"token": "t0k"}}})");
     EXPECT_EQ(described(engine.openDashboard()), "OK: Dashboard opened with token");
-    EXPECT_EQ(openedAddresses(), std::vector<std::string>{"http://localhost:18790?token=t0k"});
+    EXPECT_EQ(openedAddresses(), std::vector<std::string>{"http://localhost:18790#token=t0k"});
 }
 
 TEST_F(OpenDashboard, TwoServicesWithoutAProfileStartNothing)

@@ -84,6 +84,36 @@ const PlainCase plainCases[] = {
      "sk-short task-0123456789abcdefgh ghp_short"},
     {"Telegram shape needs six digits or more", "id 12345:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw",
      "id 12345:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw"},
+    // Secrets as they appear in addresses, headers and the tool's own compact JSON log lines.
+    {"Telegram token inside a Bot API address",
+     "GET https://api.telegram.org/bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw/getUpdates 409",
+     "GET https://api.telegram.org/bot<redacted>/getUpdates 409"},
+    {"password in a proxy address", "HTTPS_PROXY=http://alice:s3cr:et@proxy:8080 curl",
+     "HTTPS_PROXY=http://alice:<redacted>@proxy:8080 curl"},
+    {"password holding an at sign in a git remote", "fetch https://bob:p@ss@github.com/x.git failed",
+     "fetch https://bob:<redacted>@github.com/x.git failed"},
+    {"addresses without a password keep everything", "ws://127.0.0.1:18789/x?y=1 and https://bob@host:22/",
+     "ws://127.0.0.1:18789/x?y=1 and https://bob@host:22/"},
+    {"Google key as a query parameter",
+     "POST https://generativelanguage.googleapis.com/v1/models?key=AIzaSyA1234567890abcdefghijklmnopqrstuv&alt=sse",
+     "POST https://generativelanguage.googleapis.com/v1/models?key=<redacted>&alt=sse"},
+    {"Google key in running text", "gemini key AIzaSyA1234567890abcdefghijklmnopqrstuv set",
+     "gemini key <redacted> set"},
+    {"monkey is not a key parameter", "monkey=banana&donkey=1", "monkey=banana&donkey=1"},
+    {"authorization header with another scheme", "> Authorization: token ghx_notashape1234\r\n> Accept: */*",
+     "> Authorization: <redacted>\r\n> Accept: */*"},
+    {"authorization header with a digest", "Proxy-Authorization: Digest username=alice, realm=x",
+     "Proxy-Authorization: <redacted> realm=x"},
+    {"authorization header with a bare credential", "Authorization: abc123def", "Authorization: <redacted>"},
+    {"assignment inside the compact JSON lines of a log file",
+     "{\"0\":\"env TOKEN=abc123\",\"1\":\"next\",\"_meta\":{\"logLevelName\":\"INFO\"}}\n{\"0\":\"ok\"}\n",
+     "{\"0\":\"env TOKEN=<redacted>\",\"1\":\"next\",\"_meta\":{\"logLevelName\":\"INFO\"}}\n{\"0\":\"ok\"}\n"},
+    {"unquoted value ends at a comma, a brace or a semicolon", "a SECRET=x1,b=2; PASSWORD=y2}; c=3",
+     "a SECRET=<redacted>,b=2; PASSWORD=<redacted>}; c=3"},
+    {"a value whose quote never closes is still masked", "export TOKEN=\"abc def", "export TOKEN=<redacted> def"},
+    {"private keys and passphrases as assignments and pairs",
+     R"(NOSTR_PRIVATE_KEY=nsec1abc GPG_PASSPHRASE=open {"privateKey": "nsec1x", "encryptKey": "k"})",
+     R"(NOSTR_PRIVATE_KEY=<redacted> GPG_PASSPHRASE=<redacted> {"privateKey": "<redacted>", "encryptKey": "<redacted>"})"},
 };
 
 void PrintTo(const PlainCase &c, std::ostream *out)
@@ -172,18 +202,38 @@ TEST(SecretRedactor, SensitiveKeysMaskAnyValueAndAreMatchedBySubstring)
     const QString text = QStringLiteral(R"({
         "token": {"nested": "x"}, "password": [1, 2], "secret": 5, "apiKey": null, "api-key-id": true,
         "tokenBudget": 10, "secretName": "n", " Key ": "k", "Authorization": "Basic abc",
-        "privateKey": "pk-1", "keyboard": "us", "count": 3, "enabled": false, "note": null
+        "privateKey": "pk-1", "private_key": "pk-2", "encryptKey": "ek", "passphrase": "pp",
+        "access": "not an OAuth entry", "keyboard": "us", "count": 3, "enabled": false, "note": null
     })");
     const QJsonObject result = parsed(SecretRedactor::redactConfigText(text)).object();
     const QJsonValue masked(QStringLiteral("<redacted>"));
     for (const char *key : {"token", "password", "secret", "apiKey", "api-key-id", "tokenBudget", "secretName",
-                            " Key ", "Authorization"})
+                            " Key ", "Authorization", "privateKey", "private_key", "encryptKey", "passphrase"})
         EXPECT_EQ(result.value(QString::fromLatin1(key)), masked) << key;
-    EXPECT_EQ(result.value(QStringLiteral("privateKey")), QJsonValue(QStringLiteral("pk-1")));
+    EXPECT_EQ(result.value(QStringLiteral("access")), QJsonValue(QStringLiteral("not an OAuth entry")));
     EXPECT_EQ(result.value(QStringLiteral("keyboard")), QJsonValue(QStringLiteral("us")));
     EXPECT_EQ(result.value(QStringLiteral("count")), QJsonValue(3));
     EXPECT_EQ(result.value(QStringLiteral("enabled")), QJsonValue(false));
     EXPECT_TRUE(result.value(QStringLiteral("note")).isNull());
+}
+
+TEST(SecretRedactor, OAuthProfilesHaveTheirAccessAndRefreshTokensMasked)
+{
+    // The tool's credential store: an OAuth sign-in keeps its tokens under "access" and "refresh".
+    const QJsonObject result = parsed(SecretRedactor::redactConfigText(QStringLiteral(R"({"profiles": {
+        "openai-codex:default": {"type": "oauth", "provider": "openai-codex", "access": "eyJhbGciOi.x.y",
+                                 "refresh": "rt_abc", "expires": 1789000000000, "accountId": "acct_1"},
+        "anthropic:default": {"type": "api_key", "provider": "anthropic", "access": "read-only"}}})")))
+                                   .object()
+                                   .value(QLatin1String("profiles"))
+                                   .toObject();
+    const QJsonObject oauth = result.value(QLatin1String("openai-codex:default")).toObject();
+    EXPECT_EQ(oauth.value(QLatin1String("access")), QJsonValue(QStringLiteral("<redacted>")));
+    EXPECT_EQ(oauth.value(QLatin1String("refresh")), QJsonValue(QStringLiteral("<redacted>")));
+    EXPECT_EQ(oauth.value(QLatin1String("expires")), QJsonValue(1789000000000.0));
+    EXPECT_EQ(oauth.value(QLatin1String("accountId")), QJsonValue(QStringLiteral("acct_1")));
+    EXPECT_EQ(result.value(QLatin1String("anthropic:default")).toObject().value(QLatin1String("access")),
+              QJsonValue(QStringLiteral("read-only")));
 }
 
 TEST(SecretRedactor, StringsInsideJSONPassThroughThePlainTextRules)
@@ -224,20 +274,24 @@ QString referenceRedactPlainText(const QString &text)
     const auto exact = [](const char *pattern) { return QRegularExpression(QString::fromLatin1(pattern)); };
     const QString marker = QStringLiteral("<redacted>");
     static const std::vector<Rule> rules{
-        {caseless(R"re((\b[A-Z0-9_-]*(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD)[A-Z0-9_-]*[\s\p{Z}]*=[\s\p{Z}]*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s&]+))re"),
+        {caseless(R"re((\b[A-Z0-9_-]*(?:API[_-]?KEY|TOKEN|SECRET|PASSWORD|PASSPHRASE|PRIVATE[_-]?KEY|ENCRYPT[_-]?KEY)[A-Z0-9_-]*[\s\p{Z}]*=[\s\p{Z}]*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|["']?[^\s&"',};]+))re"),
          QStringLiteral("\\1<redacted>")},
+        {caseless(R"re(([?&]key=)[^\s&"',};]+)re"), QStringLiteral("\\1<redacted>")},
+        {caseless(R"re((?<![a-z0-9+.-])([a-z][a-z0-9+.-]*://[^\s/?#@:]*:)[^\s/?#@][^\s/?#]*@)re"),
+         QStringLiteral("\\1<redacted>@")},
         // With the cut-off value masked to the end of its line.
-        {caseless(R"re(("(?:[A-Z0-9_-]*(?:api[_-]?key|token|secret|password)[A-Z0-9_-]*|authorization|key)"[\s\p{Z}]*:[\s\p{Z}]*")(?:(?:\\.|[^"\\])*(")|[^\r\n]*))re"),
+        {caseless(R"re(("(?:[A-Z0-9_-]*(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key)[A-Z0-9_-]*|authorization|key)"[\s\p{Z}]*:[\s\p{Z}]*")(?:(?:\\.|[^"\\])*(")|[^\r\n]*))re"),
          QStringLiteral("\\1<redacted>\\2")},
-        {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*:[\s\p{Z}]*)(?:Basic|Bearer)[\s\p{Z}]+[^\s"'<>]+)re"),
+        {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*:[\s\p{Z}]*)[^\s"'<>]+(?:[\t\p{Z}]+[^\s"'<>]+)?)re"),
          QStringLiteral("\\1<redacted>")},
         {caseless(R"re(\bBearer[\s\p{Z}]+[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
         {caseless(R"re(\bgsk_[A-Za-z0-9_-]{12,}\b)re"), marker},
         {caseless(R"re(\bsk-[A-Za-z0-9_-]{12,}\b)re"), marker},
         {caseless(R"re(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,})\b)re"), marker},
         {caseless(R"re(\bxox[baprs]-[A-Za-z0-9-]{12,}\b)re"), marker},
-        {exact(R"re(\b\d{6,12}:[A-Za-z0-9_-]{20,}\b)re"), marker},
+        {exact(R"re((?:\b|(?<=bot))\d{6,12}:[A-Za-z0-9_-]{20,}\b)re"), marker},
         {exact(R"re(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\b)re"), marker},
+        {exact(R"re(\bAIza[A-Za-z0-9_-]{35}\b)re"), marker},
     };
     QString result = text;
     for (const Rule &rule : rules)
@@ -252,6 +306,8 @@ TEST(SecretRedactor, AgreesWithThePlainestFormOfTheRulesOnRandomTexts)
         "&", "-", "_", "a", "Z", "9", ":", ".", "<", ">", "{", "}", "é", "\u212A", "\u00A0", "\u3000", "key", "\"key\"",
         "\"apiKey\"", "authorization", "Proxy-Authorization", "Bearer", "Basic", "sk-", "gsk_", "ghp_",
         "github_pat_", "xoxb-", "eyJ", "123456789", "abcdefghij", "0123456789ab", "x_TOKEN",
+        "bot", "http://", "a+b.c-d://", "@", "/", "?", "#", "?key=", "&", ",", ";", "AIza", "PRIVATE_KEY",
+        "passphrase", "\"privateKey\"", "Digest",
     };
     constexpr int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
     std::mt19937 random(20260906);

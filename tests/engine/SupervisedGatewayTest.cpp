@@ -237,8 +237,9 @@ TEST_F(SupervisedGatewayTest, EveryCommandAnswersInTheToolsShape)
                 ? QStringLiteral("error: ") + answer.value(QStringLiteral("error")).toString()
                 : QStringLiteral("result: ") + answer.value(QStringLiteral("result")).toString();
         }
-        if (step.arguments == QLatin1String("gateway start --json") && step.exitCode == 0)
+        if (step.arguments == QLatin1String("gateway start --json") && step.exitCode == 0) {
             EXPECT_TRUE(waitForLog("listening", 2));
+        }
         EXPECT_EQ(shown, step.output) << step.arguments.toStdString();
     }
     EXPECT_FALSE(QFile::exists(definition));

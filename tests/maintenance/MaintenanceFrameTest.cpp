@@ -2,11 +2,16 @@
 #include "maintenance/MaintenanceProgressPulse.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 
+#include "platform/ChildProcess.h"
+
 #include <QtCore/QMutex>
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -42,7 +47,28 @@ TEST(MaintenanceFrame, CheckedTrimsSuccessAndThrowsStageStatusAndUntrimmedOutput
 TEST(MaintenanceFrame, BoundedPutsTheAlarmWrapperInFrontOfTheUnchangedCommand)
 {
     EXPECT_EQ(OpenClawRuntimeMaintenance::bounded(QStringLiteral("env A='b c' node x.mjs --version"), 25),
-              QStringLiteral("perl -e 'alarm 25; exec @ARGV' env A='b c' node x.mjs --version"));
+              QStringLiteral("perl -e 'alarm 25; exec @ARGV or exit 127' env A='b c' node x.mjs --version"));
+
+    // Run as the login shell runs it: the command's own status, the alarm's signal, and 127 (never
+    // a success) for a program that cannot be started.
+    const struct
+    {
+        const char *command;
+        int seconds;
+        int status;
+    } runs[] = {
+        {"true", 5, 0},
+        {"sh -c 'exit 3'", 5, 3},
+        {"/nonexistent/openclaw --version", 5, 127},
+        {"sleep 5", 1, 128 + SIGALRM},
+    };
+    for (const auto &run : runs) {
+        platform::ChildProcess shell;
+        ASSERT_TRUE(shell.start({QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"), OpenClawRuntimeMaintenance::bounded(QString::fromUtf8(run.command),
+                                                                                            run.seconds)}}));
+        EXPECT_EQ(shell.collect({std::chrono::seconds(20)}).exitStatus, run.status) << run.command;
+    }
 }
 
 TEST(MaintenanceFrame, PrimarySectionEndsAtTheEarliestAppendedSection)
@@ -107,6 +133,16 @@ TEST(MaintenanceProgressPulse, ReportsWhileTheCommandRunsAndNeverAfter)
     EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
     for (const QString &line : lines)
         EXPECT_EQ(line, QStringLiteral("Working (1s elapsed)\u2026"));
+
+    // An interval of nothing, or less, or not a number, still waits between reports.
+    for (const double interval : {0.0, -1.0, std::nan("")}) {
+        std::atomic<int> reports = 0;
+        {
+            MaintenanceProgressPulse pulse(QStringLiteral("Spinning"), [&](const QString &) { ++reports; }, interval);
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_LE(reports.load(), 20) << interval;
+    }
 
     // A command shorter than the interval reports nothing.
     lines.clear();

@@ -83,6 +83,12 @@ TEST_F(RuntimeLocation, TheCommandOnTheSearchPathGivesTheRuntimeAndItsDefaults)
                 {QStringLiteral("OPENCLAW_CONFIG_PATH"), QStringLiteral("/srv/openclaw.json")}});
     EXPECT_EQ(explicitPaths.state, QStringLiteral("/srv/state"));
     EXPECT_EQ(explicitPaths.config, QStringLiteral("/srv/openclaw.json"));
+
+    // A state folder written with "~" is the one in the home folder, never "./~/…" of whatever
+    // folder the application runs in.
+    const OpenClawRuntimeInstallation tilde = locate({{QStringLiteral("OPENCLAW_STATE_DIR"), QStringLiteral(" ~/.openclaw-work")}});
+    EXPECT_EQ(tilde.state, home.filePath(QStringLiteral(".openclaw-work")));
+    EXPECT_EQ(tilde.config, home.filePath(QStringLiteral(".openclaw-work/openclaw.json")));
 }
 
 TEST_F(RuntimeLocation, AnEntryInTheDistFolderGivesThePackageTwoLevelsUp)

@@ -64,7 +64,7 @@ TEST_F(RuntimeProbes, SchemaAndConfigurationProbesRunTheRuntimesBoundedCommandAn
     answer = {1, QStringLiteral("Error: state.db uses newer schema version 10; this build supports 9")};
     EXPECT_EQ(maintenance().schemaMismatch(), (OpenClawSchemaMismatch{10, 9}));
     ASSERT_EQ(commands.size(), 1);
-    EXPECT_THAT(commands.last().toStdString(), StartsWith("perl -e 'alarm 25; exec @ARGV' env "));
+    EXPECT_THAT(commands.last().toStdString(), StartsWith("perl -e 'alarm 25; exec @ARGV or exit 127' env "));
     EXPECT_THAT(commands.last().toStdString(), EndsWith("openclaw.mjs' gateway status --json --require-rpc --timeout 5000"));
 
     answer = {0, QStringLiteral("{\"rpc\":{\"ok\":true}}")};
@@ -72,7 +72,7 @@ TEST_F(RuntimeProbes, SchemaAndConfigurationProbesRunTheRuntimesBoundedCommandAn
 
     answer = {1, QStringLiteral("{\"valid\":false,\"issues\":[{\"path\":\"gateway.port\"}]}")};
     EXPECT_TRUE(maintenance().configurationNeedsRepair());
-    EXPECT_THAT(commands.last().toStdString(), StartsWith("perl -e 'alarm 30; exec @ARGV' env "));
+    EXPECT_THAT(commands.last().toStdString(), StartsWith("perl -e 'alarm 30; exec @ARGV or exit 127' env "));
     EXPECT_THAT(commands.last().toStdString(), EndsWith("openclaw.mjs' config validate --json"));
     answer = {0, QStringLiteral("{\"valid\":true}")};
     EXPECT_FALSE(maintenance().configurationNeedsRepair());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <cstring>
 #include <atomic>
@@ -198,6 +199,71 @@ TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
     }
 }
 
+TEST(ChildProcess, AChildThatExitedIsNeverTimedOutByAJobItLeftBehind)
+{
+    // The child exits at once; the job it started keeps writing into the pipe past the limit.
+    const Timed timed = timedShellScript(
+        QStringLiteral("(while :; do echo tick; sleep 0.05; done) & echo \"job $!\"; exit 0"), 1500ms);
+    const QByteArray output = timed.result.output;
+    const qsizetype named = output.indexOf("job ");
+    ASSERT_GE(named, 0) << output.toStdString();
+    const pid_t job = firstLineAsPid(output.mid(named + 4));
+    ASSERT_GT(job, 0);
+    EXPECT_FALSE(timed.result.timedOut);
+    EXPECT_EQ(timed.result.exitStatus, 0);
+    EXPECT_LT(timed.elapsed, 3s);
+    // Its group was not signalled: the job it started on purpose lives on.
+    EXPECT_EQ(::kill(job, 0), 0) << "the job was stopped with the group of a child that had exited";
+    ::kill(job, SIGKILL);
+}
+
+TEST(ChildProcess, InputIsFedWhileTheOutputIsReadUnderTheSameLimit)
+{
+    // The child writes more than a pipe holds before it reads a byte, and its input is larger than
+    // a pipe holds too: fed before reading, both sides would wait for each other for ever.
+    const QByteArray input = QByteArray(300'000, 'i') + '\n';
+    ChildProcess child;
+    ASSERT_TRUE(child.start({QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"), QStringLiteral("head -c 300000 /dev/zero; wc -c")},
+                             {},
+                             {},
+                             ChildProcess::Input::Pipe}));
+    ChildProcess::CollectOptions options;
+    options.timeout = 20s;
+    options.input = input;
+    const auto result = child.collect(options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_TRUE(result.inputError.isEmpty()) << result.inputError.toStdString();
+    EXPECT_EQ(result.output.size(), 300'000 + QByteArray::number(input.size()).size() + 1);
+    EXPECT_EQ(result.output.mid(300'000).trimmed(), QByteArray::number(input.size()));
+
+    // A child that never reads is still ended by the limit, and one that stops reading is a failure.
+    ChildProcess stubborn;
+    ASSERT_TRUE(stubborn.start({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30")}, {}, {},
+                                ChildProcess::Input::Pipe}));
+    options.timeout = 400ms;
+    EXPECT_TRUE(stubborn.collect(options).timedOut);
+    ChildProcess quitter;
+    ASSERT_TRUE(quitter.start({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec 0<&-; sleep 30")},
+                               {}, {}, ChildProcess::Input::Pipe}));
+    options.timeout = 20s;
+    const auto refused = quitter.collect(options);
+    EXPECT_EQ(refused.inputError, QString::fromLocal8Bit(std::strerror(EPIPE)));
+    EXPECT_FALSE(quitter.isRunning());
+}
+
+#if defined(Q_OS_LINUX)
+TEST(ChildProcess, NoOtherDescriptorOfOursReachesTheChild)
+{
+    // Opened without close-on-exec, as a library or another thread might.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    const auto result = runShellScript(QStringLiteral("test -e /proc/self/fd/%1 && echo open || echo closed").arg(leaked));
+    ::close(leaked);
+    EXPECT_EQ(result.output, "closed\n");
+}
+#endif
+
 TEST(ChildProcess, AChildThatClosesItsOutputButKeepsRunningTimesOut)
 {
     const Timed timed = timedShellScript(QStringLiteral("printf bye; exec >&- 2>&-; sleep 30"), 400ms);
@@ -233,6 +299,7 @@ TEST(ChildProcess, KeepsInvalidUtf8AndDecodesItWithReplacementCharacters)
         {"a\xff" "b", QStringLiteral("a") + replacement + QStringLiteral("b")},
         {"\x80\x80", QString(2, replacement)},
         {QByteArray("nul\0kept", 8), QStringLiteral("nul") + QChar(0) + QStringLiteral("kept")},
+        {"\xef\xbb\xbf" "bom kept", QChar(0xFEFF) + QStringLiteral("bom kept")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChildProcess::decode(c.bytes), c.text) << c.bytes.toHex().toStdString();

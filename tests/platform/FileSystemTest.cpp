@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using platform::FileSystem;
@@ -145,4 +150,45 @@ TEST(FileSystem, OnlyRegularFilesWithinTheLimitAreRead)
         else
             EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// A FIFO swapped into the file's place at any moment, even between a look at the file and its
+// opening, must never block the reader.
+TEST(FileSystem, AFIFOSwappedInNeverBlocksTheReader)
+{
+    TemporaryHome home;
+    const QString path = home.filePath(QStringLiteral("openclaw.json"));
+    const QByteArray encoded = QFile::encodeName(path);
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < 3000; ++i) {
+            FileSystem::readRegularFile(path, 1024);
+            ++reads;
+        }
+        done = true;
+    });
+    const QByteArray file = QFile::encodeName(home.filePath(QStringLiteral("file")));
+    const QByteArray fifo = QFile::encodeName(home.filePath(QStringLiteral("fifo")));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        home.write(QStringLiteral("file"), "{}");
+        ::rename(file.constData(), encoded.constData());
+        ::mkfifo(fifo.constData(), 0600);
+        ::rename(fifo.constData(), encoded.constData());
+    }
+    if (!done) {
+        ADD_FAILURE() << "the reader blocked on a FIFO after " << reads.load() << " reads";
+        // Set the reader free to end the test: a writer opening the FIFO lets its open return, and
+        // a regular file in its place keeps it from blocking again.
+        while (!done) {
+            const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            home.write(QStringLiteral("file"), "{}");
+            ::rename(file.constData(), encoded.constData());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    reader.join();
 }

@@ -274,6 +274,11 @@ TEST(PropertyList, RefusesHostileBinaryInput)
         {"date far out of range",
          with([](BinaryPlist &p) { p.objects[1] = QByteArray::fromHex("337fefffffffffffff"); })},
         {"chain nested too deeply", chain.bytes()},
+        // One reference repeated hundreds of thousands of times: each element would take far
+        // more memory than its byte of the file. Refused before the memory is taken.
+        {"one reference repeated past what the file could hold", with([](BinaryPlist &p) {
+             p.objects[0] = QByteArray::fromHex("af12") + bigEndian(300'000, 4) + QByteArray(300'000, '\1');
+         })},
     };
     for (const Case &c : cases) {
         QString error;

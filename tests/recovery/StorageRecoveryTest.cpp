@@ -200,7 +200,7 @@ TEST(CacheCleanup, TheIdleCheckGetsAQuotedPathUnchangedAndATimeLimit)
     EXPECT_EQ(scene.lsof.calls().first().arguments,
               (QStringList{QStringLiteral("-nP"), QStringLiteral("+w"), QStringLiteral("-F0pcftn"), QStringLiteral("+D"),
                            scene.cache()}));
-    EXPECT_THAT(scene.commands.first().toStdString(), testing::HasSubstr("perl -e 'alarm 120; exec @ARGV' "));
+    EXPECT_THAT(scene.commands.first().toStdString(), testing::HasSubstr("perl -e 'alarm 120; exec @ARGV or exit 127' "));
 }
 
 TEST(StorageRule, RequireSpacePassesAtEqualityAndOtherwiseSendsTheUserToStorageRecovery)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtCore/QtGlobal>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// What tells one process from a later one that got the same number: its start time, in the form
+// the OpenClaw tool records in the owner payload of its lock files (on Linux the start time in
+// clock ticks since boot, field 22 of /proc/<pid>/stat; on macOS the start in whole seconds since
+// 1970). Lock files of the tool and ours are judged by the same facts.
+class ProcessIdentity
+{
+public:
+    ProcessIdentity() = delete;
+
+    // None when the process is gone or the system does not say.
+    static std::optional<qint64> startTime(pid_t pid);
+    // True only when the process is certainly gone: no such process, or (Linux) a zombie whose
+    // every thread has exited. A process we may not signal is alive.
+    static bool isDefinitelyGone(pid_t pid);
+};
+
+} // namespace platform
