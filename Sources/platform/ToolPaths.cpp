@@ -35,10 +35,12 @@ QString ToolPaths::systemPath(Tool tool)
     case Tool::Sqlite3: return QStringLiteral("/usr/bin/sqlite3");
     case Tool::Open: return QStringLiteral("/usr/bin/open");
     case Tool::Osascript: return QStringLiteral("/usr/bin/osascript");
+    case Tool::XcodeSelect: return QStringLiteral("/usr/bin/xcode-select");
     }
 #else
-    // Linux has no launchd, property-list tools, disk images, code signatures or AppleScript: those
-    // entries stay empty and their callers report that the feature is not available here.
+    // Linux has no launchd, property-list tools, disk images, code signatures, AppleScript or Apple's
+    // developer tools: those entries stay empty and their callers report that the feature is not
+    // available here.
     switch (tool) {
     case Tool::Zsh: return QStringLiteral("/bin/zsh");
     case Tool::Sh: return QStringLiteral("/bin/sh");
@@ -56,6 +58,7 @@ QString ToolPaths::systemPath(Tool tool)
     case Tool::Spctl:
     case Tool::Ditto:
     case Tool::Osascript:
+    case Tool::XcodeSelect:
         return {};
     }
 #endif
