@@ -3,10 +3,7 @@
 
 #include "engine/OpenClawCompatibility.h"
 #include "engine/OpenClawConfigWriter.h"
-#include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
-#include "maintenance/MaintenanceError.h"
-#include "platform/Paths.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStringDecoder>
@@ -53,7 +50,7 @@ QJsonObject credentialProfileEntry(const QString &provider, const QString &key)
 
 // Sets the entry under `profiles` of `container`, making the object when it is missing or of
 // another type; every other profile stays.
-void setProfile(QJsonObject &container, const QString &profileID, const QJsonObject &entry)
+void setCredentialProfile(QJsonObject &container, const QString &profileID, const QJsonObject &entry)
 {
     const QJsonValue existing = container.value(QLatin1String("profiles"));
     QJsonObject profiles = existing.isObject() ? existing.toObject() : QJsonObject();
@@ -95,17 +92,13 @@ QByteArray envWithAssignment(const QString &text, const QString &variable, const
 // caller has checked the key.
 StepResult storeKeyInFiles(const QString &provider, const QString &key)
 {
-    const QString home = platform::Paths::home();
-    const platform::Environment environment = platform::currentEnvironment();
-    QString state;
-    QString configPath;
-    try {
-        state = OpenClawRuntimeInstallation::selectedState(home, environment);
-        configPath = OpenClawRuntimeInstallation::selectedConfig(home, environment);
-    } catch (const MaintenanceError &error) {
+    QString refusal;
+    const auto profile = InstallerEngine::selectedProfileLocations(&refusal);
+    if (!profile)
         return StepResult::fail(QStringLiteral("Could not select an OpenClaw profile safely. No credential was written. ")
-                                + error.message());
-    }
+                                + refusal);
+    const QString &state = profile->state;
+    const QString &configPath = profile->config;
 
     QMutexLocker locker(&OpenClawConfigWriter::lock());
     const OpenClawConfigWriter::Messages configMessages{
@@ -119,7 +112,7 @@ StepResult storeKeyInFiles(const QString &provider, const QString &key)
     const auto configuration = currentDocument(configPath, configMessages, &failure);
     if (!configuration)
         return failure;
-    const auto agentDirectory = InstallerEngine::chatAgentDirectory(*configuration, state, home);
+    const auto agentDirectory = InstallerEngine::chatAgentDirectory(*configuration, state, profile->home);
     if (!agentDirectory)
         return StepResult::fail(QStringLiteral(
             "The OpenClaw agent credential directory could not be resolved safely. No credential was written."));
@@ -140,7 +133,7 @@ StepResult storeKeyInFiles(const QString &provider, const QString &key)
         configPath, OpenClawConfigWriter::WhenMissing::StartEmpty, [&](QJsonObject &document) {
             const QJsonValue existing = document.value(QLatin1String("auth"));
             QJsonObject auth = existing.isObject() ? existing.toObject() : QJsonObject();
-            setProfile(auth, profileID, entry);
+            setCredentialProfile(auth, profileID, entry);
             document.insert(QStringLiteral("auth"), auth);
             return OpenClawConfigWriter::Change::Write;
         });
@@ -149,7 +142,7 @@ StepResult storeKeyInFiles(const QString &provider, const QString &key)
 
     const auto storeWritten = OpenClawConfigWriter::updateJson(
         storePath, OpenClawConfigWriter::WhenMissing::StartEmpty, [&](QJsonObject &document) {
-            setProfile(document, profileID, entry);
+            setCredentialProfile(document, profileID, entry);
             if (!OpenClawCompatibility::integer(document.value(QLatin1String("version"))))
                 document.insert(QStringLiteral("version"), 1);
             return OpenClawConfigWriter::Change::Write;

@@ -18,7 +18,7 @@ bool isLMStudioModel(const QString &modelIdentifier)
 }
 
 // The object under `key`, or a new one when it is missing or of another type.
-QJsonObject objectMember(const QJsonObject &object, const QString &key)
+QJsonObject memberObject(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     return value.isObject() ? value.toObject() : QJsonObject();
@@ -36,8 +36,8 @@ QJsonObject selectionWithPrimary(const QJsonValue &selection, const QString &mod
 using AllowModel = QJsonObject (*)(const QJsonObject &defaults, const QString &modelIdentifier);
 QJsonObject withModelAllowed(QJsonObject configuration, const QString &modelIdentifier, AllowModel allow)
 {
-    QJsonObject agents = objectMember(configuration, QStringLiteral("agents"));
-    agents.insert(QStringLiteral("defaults"), allow(objectMember(agents, QStringLiteral("defaults")), modelIdentifier));
+    QJsonObject agents = memberObject(configuration, QStringLiteral("agents"));
+    agents.insert(QStringLiteral("defaults"), allow(memberObject(agents, QStringLiteral("defaults")), modelIdentifier));
     configuration.insert(QStringLiteral("agents"), agents);
     return InstallerEngine::configByEnsuringLocalModelToolPolicy(configuration, modelIdentifier);
 }
@@ -74,7 +74,7 @@ std::optional<QJsonObject> InstallerEngine::configBySelectingChatModel(const QSt
         return std::nullopt;
 
     QJsonObject result = configuration;
-    QJsonObject agents = objectMember(configuration, QStringLiteral("agents"));
+    QJsonObject agents = memberObject(configuration, QStringLiteral("agents"));
     QJsonObject entry = chatAgentConfiguration(configuration, *agentID);
     if (primaryModel(entry.value(QLatin1String("model")))) {
         entry.insert(QStringLiteral("model"), selectionWithPrimary(entry.value(QLatin1String("model")), modelIdentifier));
@@ -96,7 +96,7 @@ std::optional<QJsonObject> InstallerEngine::configBySelectingChatModel(const QSt
             agents.insert(QStringLiteral("list"), elements);
         }
     } else {
-        QJsonObject defaults = objectMember(agents, QStringLiteral("defaults"));
+        QJsonObject defaults = memberObject(agents, QStringLiteral("defaults"));
         defaults.insert(QStringLiteral("model"), selectionWithPrimary(defaults.value(QLatin1String("model")), modelIdentifier));
         agents.insert(QStringLiteral("defaults"), defaults);
     }
@@ -107,9 +107,9 @@ std::optional<QJsonObject> InstallerEngine::configBySelectingChatModel(const QSt
 QJsonObject InstallerEngine::ensureAgentModelAllowlist(const QJsonObject &defaults, const QString &modelIdentifier)
 {
     QJsonObject result = defaults;
-    QJsonObject models = objectMember(defaults, QStringLiteral("models"));
-    QJsonObject entry = objectMember(models, modelIdentifier);
-    QJsonObject runtime = objectMember(entry, QStringLiteral("agentRuntime"));
+    QJsonObject models = memberObject(defaults, QStringLiteral("models"));
+    QJsonObject entry = memberObject(models, modelIdentifier);
+    QJsonObject runtime = memberObject(entry, QStringLiteral("agentRuntime"));
     // Local models run on OpenClaw's own agent runtime whatever was chosen before; for the others
     // a runtime the user picked stays.
     if (isLMStudioModel(modelIdentifier))
@@ -130,9 +130,9 @@ QJsonObject InstallerEngine::configByEnsuringLocalModelToolPolicy(const QJsonObj
     if (!isLMStudioModel(modelIdentifier))
         return configuration;
     QJsonObject result = configuration;
-    QJsonObject tools = objectMember(configuration, QStringLiteral("tools"));
-    QJsonObject byProvider = objectMember(tools, QStringLiteral("byProvider"));
-    QJsonObject policy = objectMember(byProvider, modelIdentifier);
+    QJsonObject tools = memberObject(configuration, QStringLiteral("tools"));
+    QJsonObject byProvider = memberObject(tools, QStringLiteral("byProvider"));
+    QJsonObject policy = memberObject(byProvider, modelIdentifier);
     policy.insert(QStringLiteral("allow"), QJsonArray::fromStringList(localModelTools()));
     // A profile or extra allowances would widen the list again.
     policy.remove(QStringLiteral("profile"));

@@ -42,9 +42,22 @@ StepResult packageInstallTimedOut(const QString &tool, const QString &outcome)
 }
 
 // A failing installer's output as the step's message; tools can echo tokens from their settings.
-QString failureOutput(const ShellResult &result)
+QString installerFailureText(const ShellResult &result)
 {
     return SecretRedactor::redactConfigText(result.output);
+}
+
+// Runs one install or upgrade under the package time limit: none when it succeeded, else the
+// step's failure (a stopped run says what `installer` did not get done).
+std::optional<StepResult> packageStepFailure(const InstallerEngine &engine, const QString &command,
+                                             const QString &installer, const QString &notDone)
+{
+    const ShellResult result = engine.runShell(packageInstall(command));
+    if (result.exitCode == InstallerEngine::alarmExitCode)
+        return packageInstallTimedOut(installer, notDone);
+    if (result.exitCode != 0)
+        return StepResult::fail(installerFailureText(result));
+    return std::nullopt;
 }
 
 QString brewFolder()
@@ -104,7 +117,7 @@ StepResult InstallerEngine::runBrewDoctorCheck() const
     // Warnings are advice: the user sees them, and the setup goes on.
     return StepResult::skip(QStringLiteral("brew doctor reported advisory warnings; setup will continue and surface any "
                                            "real dependency failure:\n")
-                            + failureOutput(result));
+                            + installerFailureText(result));
 }
 
 void InstallerEngine::configureBrewPath() const
@@ -144,7 +157,7 @@ StepResult InstallerEngine::installHomebrewWithAdmin() const
         "with administrator privileges");
     const ShellResult result = runShell(platform::shellQuote(osascript) + QStringLiteral(" -e ") + platform::shellQuote(script));
     if (result.exitCode != 0)
-        return StepResult::fail(QStringLiteral("Homebrew install failed (admin required).\n") + failureOutput(result));
+        return StepResult::fail(QStringLiteral("Homebrew install failed (admin required).\n") + installerFailureText(result));
     configureBrewPath();
     return StepResult::ok(QStringLiteral("Homebrew installed (admin)"));
 }
@@ -161,11 +174,9 @@ StepResult InstallerEngine::installLMStudioIfNeeded() const
     }
     if (QFileInfo::exists(application))
         return StepResult::skip(QStringLiteral("LM Studio already installed"));
-    const ShellResult result = runShell(packageInstall(QStringLiteral("brew install --cask lm-studio")));
-    if (result.exitCode == alarmExitCode)
-        return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("LM Studio was not installed."));
-    if (result.exitCode != 0)
-        return StepResult::fail(failureOutput(result));
+    if (auto failed = packageStepFailure(*this, QStringLiteral("brew install --cask lm-studio"), QStringLiteral("Homebrew"),
+                                         QStringLiteral("LM Studio was not installed.")))
+        return *failed;
     return StepResult::ok(QStringLiteral("LM Studio installed"));
 }
 
@@ -197,11 +208,9 @@ StepResult InstallerEngine::installOpenClawIfNeeded() const
         return StepResult::fail(QStringLiteral("OpenClaw install stopped before changing npm packages. ") + error.message());
     }
 
-    const ShellResult installed = runShell(packageInstall(QStringLiteral("npm i -g openclaw@latest") + flags));
-    if (installed.exitCode == alarmExitCode)
-        return packageInstallTimedOut(QStringLiteral("npm"), QStringLiteral("OpenClaw was not installed."));
-    if (installed.exitCode != 0)
-        return StepResult::fail(failureOutput(installed));
+    if (auto failed = packageStepFailure(*this, QStringLiteral("npm i -g openclaw@latest") + flags, QStringLiteral("npm"),
+                                         QStringLiteral("OpenClaw was not installed.")))
+        return *failed;
 
     static const QRegularExpression releaseNumber(QStringLiteral("\\d{4}\\.\\d+\\.\\d+"));
     const ShellResult verified = runShell(QStringLiteral("openclaw --version 2>&1"));
@@ -210,7 +219,7 @@ StepResult InstallerEngine::installOpenClawIfNeeded() const
             QStringLiteral("Installed and verified OpenClaw with npm lifecycle policy for this npm version"));
     return StepResult::fail(QStringLiteral(
                                 "npm completed, but the OpenClaw CLI could not be verified. Its Gateway was not installed. ")
-                            + failureOutput(verified));
+                            + installerFailureText(verified));
 }
 
 StepResult InstallerEngine::installNodeIfNeeded() const
@@ -233,7 +242,7 @@ StepResult InstallerEngine::installNodeIfNeeded() const
         if (result.exitCode == 0 && isNodeVersionSupported(after))
             return StepResult::ok(QStringLiteral("Node updated to ") + after);
         return StepResult::fail(unsupportedNode + QStringLiteral("Current: ") + before + QStringLiteral(". ")
-                                + failureOutput(result));
+                                + installerFailureText(result));
     }
 
     const ShellResult result = runShell(packageInstall(QStringLiteral("brew install node")));
@@ -242,7 +251,7 @@ StepResult InstallerEngine::installNodeIfNeeded() const
     const QString version = installedVersion(node);
     if (result.exitCode == 0 && isNodeVersionSupported(version))
         return StepResult::ok(QStringLiteral("Node installed: ") + version);
-    return StepResult::fail(unsupportedNode + failureOutput(result));
+    return StepResult::fail(unsupportedNode + installerFailureText(result));
 }
 
 StepResult InstallerEngine::upgradeLMStudioIfInstalled() const
@@ -257,11 +266,9 @@ StepResult InstallerEngine::upgradeLMStudioIfInstalled() const
     if (listed.exitCode != 0 || listed.output.trimmed().isEmpty())
         return StepResult::skip(QStringLiteral("LM Studio installed manually (not managed by Homebrew cask)"));
 
-    const ShellResult result = runShell(packageInstall(QStringLiteral("brew upgrade --cask lm-studio")));
-    if (result.exitCode == alarmExitCode)
-        return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("LM Studio was not upgraded."));
-    if (result.exitCode != 0)
-        return StepResult::fail(failureOutput(result));
+    if (auto failed = packageStepFailure(*this, QStringLiteral("brew upgrade --cask lm-studio"), QStringLiteral("Homebrew"),
+                                         QStringLiteral("LM Studio was not upgraded.")))
+        return *failed;
     return StepResult::ok(QStringLiteral("LM Studio upgraded or already up to date"));
 }
 

@@ -3,11 +3,8 @@
 
 #include "engine/OpenClawCompatibility.h"
 #include "engine/OpenClawConfigWriter.h"
-#include "engine/OpenClawRuntimeInstallation.h"
-#include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/FileSystem.h"
-#include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -153,19 +150,11 @@ QSet<QString> InstallerEngine::configuredProviders(const QJsonObject &modelStatu
 
 InstallerEngine::ProviderAuthStatus InstallerEngine::providersConfiguredByOpenClawStatus() const
 {
-    const QString home = platform::Paths::home();
-    const platform::Environment environment = platform::currentEnvironment();
-    QString scope;
-    try {
-        scope = OpenClawRuntimeInstallation::selectedState(home, environment) + QLatin1Char('\n')
-            + OpenClawRuntimeInstallation::selectedConfig(home, environment);
-    } catch (const MaintenanceError &) {
-        return {};
-    }
-    const auto agentID = resolvedChatAgentID();
+    const auto profile = selectedProfileLocations();
+    const auto agentID = profile ? resolvedChatAgentID() : std::nullopt;
     if (!agentID)
         return {};
-    scope += QLatin1Char('\n') + *agentID;
+    const QString scope = profile->state + QLatin1Char('\n') + profile->config + QLatin1Char('\n') + *agentID;
 
     {
         QMutexLocker locker(&m_providerAuthCacheLock);
@@ -193,25 +182,18 @@ InstallerEngine::ProviderAuthStatus InstallerEngine::providersConfiguredByOpenCl
 
 bool InstallerEngine::hasProviderAuth(const QString &provider) const
 {
-    const QString home = platform::Paths::home();
-    const platform::Environment environment = platform::currentEnvironment();
-    QString state;
-    QString configPath;
-    try {
-        state = OpenClawRuntimeInstallation::selectedState(home, environment);
-        configPath = OpenClawRuntimeInstallation::selectedConfig(home, environment);
-    } catch (const MaintenanceError &) {
+    const auto profile = selectedProfileLocations();
+    if (!profile)
         return false;
-    }
     // Without a configuration naming a chat agent there is nobody a credential would serve.
     const auto configuration = readOpenClawConfig();
     if (!configuration || !OpenClawCompatibility::chatAgentID(*configuration))
         return false;
 
     QStringList files;
-    if (const auto agentDirectory = chatAgentDirectory(*configuration, state, home))
+    if (const auto agentDirectory = chatAgentDirectory(*configuration, profile->state, profile->home))
         files.append(*agentDirectory + QStringLiteral("/auth-profiles.json"));
-    files.append(configPath);
+    files.append(profile->config);
     for (const QString &path : files) {
         const auto document = readJsonObjectFile(path);
         if (!document)
@@ -225,7 +207,7 @@ bool InstallerEngine::hasProviderAuth(const QString &provider) const
         }
     }
 
-    if (providerAuthConfiguredInEnvironment(environment, provider))
+    if (providerAuthConfiguredInEnvironment(profile->environment, provider))
         return true;
     if (const auto variable = providerEnvironmentKey(provider)) {
         // Only macOS has a launchd environment; elsewhere this source holds nothing.
@@ -237,7 +219,7 @@ bool InstallerEngine::hasProviderAuth(const QString &provider) const
                 return true;
         }
         for (const QLatin1String name : {QLatin1String("/.env"), QLatin1String("/.env.local")}) {
-            if (envFileAssigns(state + name, *variable))
+            if (envFileAssigns(profile->state + name, *variable))
                 return true;
         }
     }

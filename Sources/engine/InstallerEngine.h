@@ -118,6 +118,17 @@ public:
                                      int timeoutSeconds) const;
 
     // --- OpenClaw configuration and the chat agent
+    // Where the selected profile keeps its state and configuration, for this home and environment.
+    struct ProfileLocations
+    {
+        QString home;
+        platform::Environment environment;
+        QString state;
+        QString config;
+    };
+    // Selected afresh on every call; none when the profile cannot be selected, with the reason in
+    // `refusal`.
+    static std::optional<ProfileLocations> selectedProfileLocations(QString *refusal = nullptr);
     // The selected profile's openclaw.json, parsed; none when the profile cannot be selected or the
     // file is missing, unreadable, not strict JSON or not an object. Reports nothing.
     std::optional<QJsonObject> readOpenClawConfig() const;

@@ -1,17 +1,14 @@
 #include "platform/FixedLocations.h"
 
+#include "platform/OverrideTable.h"
 #include "platform/Paths.h"
-
-#include <QtCore/QHash>
-#include <QtCore/QMutex>
 
 namespace platform {
 namespace {
 
-QMutex locationOverridesMutex;
-QHash<Location, QString> &locationOverrides()
+OverrideTable<Location> &locationOverrides()
 {
-    static QHash<Location, QString> table;
+    static OverrideTable<Location> table;
     return table;
 }
 
@@ -40,30 +37,21 @@ QString systemLocation(Location location)
 
 QString FixedLocations::path(Location location)
 {
-    {
-        QMutexLocker locker(&locationOverridesMutex);
-        const auto found = locationOverrides().constFind(location);
-        if (found != locationOverrides().constEnd())
-            return *found;
-    }
-    return systemLocation(location);
+    return locationOverrides().find(location).value_or(systemLocation(location));
 }
 
 void FixedLocations::setOverride(Location location, const QString &path)
 {
-    QMutexLocker locker(&locationOverridesMutex);
-    locationOverrides().insert(location, path);
+    locationOverrides().set(location, path);
 }
 
 void FixedLocations::clearOverride(Location location)
 {
-    QMutexLocker locker(&locationOverridesMutex);
     locationOverrides().remove(location);
 }
 
 void FixedLocations::clearOverrides()
 {
-    QMutexLocker locker(&locationOverridesMutex);
     locationOverrides().clear();
 }
 

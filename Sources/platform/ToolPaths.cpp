@@ -1,15 +1,13 @@
 #include "platform/ToolPaths.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QMutex>
+#include "platform/OverrideTable.h"
 
 namespace platform {
 namespace {
 
-QMutex overridesMutex;
-QHash<Tool, QString> &overrides()
+OverrideTable<Tool> &toolOverrides()
 {
-    static QHash<Tool, QString> table;
+    static OverrideTable<Tool> table;
     return table;
 }
 
@@ -67,28 +65,20 @@ QString ToolPaths::systemPath(Tool tool)
 
 QString ToolPaths::path(Tool tool)
 {
-    {
-        QMutexLocker locker(&overridesMutex);
-        const auto found = overrides().constFind(tool);
-        if (found != overrides().constEnd())
-            return *found;
-    }
-    return systemPath(tool);
+    return toolOverrides().find(tool).value_or(systemPath(tool));
 }
 
 void ToolPaths::setOverride(Tool tool, const QString &path)
 {
-    QMutexLocker locker(&overridesMutex);
     if (path.isEmpty())
-        overrides().remove(tool);
+        toolOverrides().remove(tool);
     else
-        overrides().insert(tool, path);
+        toolOverrides().set(tool, path);
 }
 
 void ToolPaths::clearOverrides()
 {
-    QMutexLocker locker(&overridesMutex);
-    overrides().clear();
+    toolOverrides().clear();
 }
 
 } // namespace platform
