@@ -11,7 +11,8 @@
 
 #include <variant>
 
-namespace {
+// Everything here is named apart, so that this file builds in one unit with its neighbours.
+namespace gateway_config_writer_test {
 
 const QString defaultLabel = QStringLiteral("ai.openclaw.gateway");
 const QString workLabel = QStringLiteral("ai.openclaw.work");
@@ -70,7 +71,6 @@ protected:
     InstallerEngine engine;
 };
 
-} // namespace
 
 TEST(GatewayPortChoice, TakesAPortNoOtherGatewayUsesOrRefusesWithTheFileUnchanged)
 {
@@ -264,3 +264,5 @@ TEST_F(GatewayConfigWriter, DefaultAgentFailureCarriesTheToolsOutput)
     EXPECT_EQ(stopped, StepResult::fail(QStringLiteral("OpenClaw did not finish creating the agent within 90 seconds "
                                                        "and was stopped. Agent 'main' was not created.")));
 }
+
+} // namespace gateway_config_writer_test

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Everything here is named apart, so that this file builds in one unit with its neighbours.
+namespace model_config_test {
 
 const QString configRelative = QStringLiteral(".openclaw/openclaw.json");
 
@@ -48,7 +49,6 @@ protected:
     InstallerEngine engine;
 };
 
-} // namespace
 
 TEST(ModelSelection, SetsTheChatAgentsOwnModelOrTheDefault)
 {
@@ -223,3 +223,5 @@ TEST_F(ModelEntryWriter, RefusalsLeaveTheFileByteForByte)
     EXPECT_TRUE(engine.ensureModelAllowedInConfig(id).message.startsWith(
         QStringLiteral("Could not identify the Gateway configuration. No settings were changed. ")));
 }
+
+} // namespace model_config_test

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-namespace {
+// Everything here is named apart, so that this file builds in one unit with its neighbours.
+namespace provider_auth_test {
 
 const QString configRelative = QStringLiteral(".openclaw/openclaw.json");
 const QString storeRelative = QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json");
@@ -41,7 +42,6 @@ struct AuthScene
     InstallerEngine engine;
 };
 
-} // namespace
 
 TEST(ProviderAuth, AsksTheCheapestSourcesFirstAndOpenClawLast)
 {
@@ -191,3 +191,5 @@ TEST(ProviderAuth, OpenClawsReportIsCachedForThirtySecondsPerScope)
     InstallerEngine().providersConfiguredByOpenClawStatus();
     EXPECT_EQ(scene.openclaw.calls().size(), 5);
 }
+
+} // namespace provider_auth_test

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Everything here is named apart, so that this file builds in one unit with its neighbours.
+namespace provider_credentials_test {
 
 const QString secret = QStringLiteral("sk-or-v1-0123456789abcdef0123456789abcdef");
 const QString configRelative = QStringLiteral(".openclaw/openclaw.json");
@@ -68,7 +69,6 @@ struct CredentialScene
     InstallerEngine engine;
 };
 
-} // namespace
 
 TEST(ProviderCredentials, FromTheCommandReleaseOnTheKeyGoesOnlyThroughOpenClaw)
 {
@@ -309,3 +309,5 @@ TEST(ProviderCredentials, FilePathRefusesUnreadableStoresWithoutWritingAnything)
         EXPECT_FALSE(QFile::exists(scene.path(envRelative)));
     }
 }
+
+} // namespace provider_credentials_test

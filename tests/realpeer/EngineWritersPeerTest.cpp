@@ -9,7 +9,8 @@
 
 using platform::ChildProcess;
 
-namespace {
+// Everything here is named apart, so that this file builds in one unit with its neighbours.
+namespace engine_writers_peer_test {
 
 const QString localModel = QStringLiteral("lmstudio/qwen3-8b");
 // Made up, in OpenRouter's shape; nothing here reaches the network.
@@ -57,7 +58,6 @@ protected:
     InstallerEngine engine;
 };
 
-} // namespace
 
 TEST_F(EngineWritersPeer, TheGatewaySectionAndALocalModelPassTheToolsValidation)
 {
@@ -99,3 +99,5 @@ TEST_F(EngineWritersPeer, AnAPIKeyGoesIntoTheToolsOwnStoreAndIsFoundThere)
         EXPECT_TRUE(path.endsWith(QStringLiteral(".sqlite")) || path.contains(QStringLiteral(".sqlite-")))
             << path.toStdString();
 }
+
+} // namespace engine_writers_peer_test
