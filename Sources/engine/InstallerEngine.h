@@ -152,7 +152,7 @@ public:
     // Keeps the agent that already serves chat; otherwise asks OpenClaw to create "main".
     StepResult createDefaultAgent() const;
 
-    // --- Model entries
+    // --- Model entries (the writers block on the configuration lock and the file)
     // Makes the model the chat agent's model and allows it (with its agent runtime and, for a local
     // model, its tools). Rewrites the configuration even when nothing changed.
     StepResult writeModelToConfig(const QString &modelIdentifier) const;
@@ -169,7 +169,7 @@ public:
     // The tools a local model may call, in order.
     static const QStringList &localModelTools();
 
-    // --- Provider credentials
+    // --- Provider credentials (blocks: runs OpenClaw for up to two minutes, or writes three files)
     // Stores an API key where the selected OpenClaw finds it: through OpenClaw's own credential
     // command (the key on standard input only) from 2026.8.1 on, else in the configuration, the
     // chat agent's credential store and the profile's .env, under the configuration lock.
@@ -178,7 +178,8 @@ public:
     // providers without one.
     static std::optional<QString> providerEnvironmentKey(const QString &provider);
 
-    // --- Provider authentication
+    // --- Provider authentication (blocks: reads files, asks launchd, and runs OpenClaw's report for up
+    // to 30 s when nothing cheaper answers)
     struct ProviderAuthStatus
     {
         QSet<QString> configuredProviders; // lower-case ids with a usable credential
