@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using platform::ChildProcess;
 
 namespace {
@@ -155,4 +160,22 @@ ChildProcess::Collected RealPeer::openclaw(const QStringList &arguments, const Q
 {
     return run(nodeBinary(), QStringList{openclawPackage() + QStringLiteral("/openclaw.mjs")} + arguments, home,
                timeout);
+}
+
+int RealPeer::freeLoopbackPort()
+{
+    const int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socketFd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
+        && ::getsockname(socketFd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socketFd);
+    return port;
 }

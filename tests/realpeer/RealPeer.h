@@ -46,6 +46,10 @@ public:
     // This process's environment with the isolation applied.
     static platform::Environment isolatedEnvironment(const QString &home);
 
+    // A loopback port nothing listens on at the moment: the system's choice for a socket bound to 0.
+    // 0 when none could be had.
+    static int freeLoopbackPort();
+
     // Runs a program (absolute path) with the isolated environment for `home`.
     static platform::ChildProcess::Collected run(const QString &program, const QStringList &arguments,
                                                  const QString &home,

@@ -1,5 +1,10 @@
 #include "realpeer/RealPeerTest.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 void RealPeerTest::SetUp()
 {
     ASSERT_EQ(qEnvironmentVariable("QUILLMERE_NETWORK_ISOLATED"), QStringLiteral("1"))
@@ -28,4 +33,18 @@ platform::ChildProcess::Collected RealPeerTest::openclaw(const QStringList &argu
                                                          std::chrono::milliseconds timeout) const
 {
     return RealPeer::openclaw(arguments, home(), timeout);
+}
+
+void RealPeerTest::writeGatewayConfig(int port, const QString &token) const
+{
+    const QJsonObject gateway{{QStringLiteral("mode"), QStringLiteral("local")},
+                              {QStringLiteral("port"), port},
+                              {QStringLiteral("bind"), QStringLiteral("loopback")},
+                              {QStringLiteral("auth"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("token")},
+                                                                   {QStringLiteral("token"), token}}}};
+    QDir().mkpath(home() + QStringLiteral("/.openclaw"));
+    QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson());
 }

@@ -21,6 +21,9 @@ protected:
 
     QString home() const { return m_home->path(); }
 
+    // A local gateway on `port` that clients reach with `token`, as the guided setup writes it.
+    void writeGatewayConfig(int port, const QString &token) const;
+
     // The real `openclaw` with this test's home (see RealPeer::openclaw).
     platform::ChildProcess::Collected openclaw(const QStringList &arguments,
                                                std::chrono::milliseconds timeout = RealPeer::defaultTimeout) const;

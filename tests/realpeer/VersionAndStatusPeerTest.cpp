@@ -1,5 +1,6 @@
 // The version readers and the gateway status readers against what the real tool prints: its
 // version line, and its status with no gateway and with a gateway run in the foreground.
+#include "realpeer/ForegroundGateway.h"
 #include "realpeer/RealPeerTest.h"
 
 #include "engine/InstallerEngine.h"
@@ -9,13 +10,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -27,43 +21,9 @@ namespace {
 const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
 const QString gatewayToken = QStringLiteral("quillmere-peer-test-token");
 
-// A loopback port nothing listens on at the moment: the system's choice for a socket bound to 0.
-int freeLoopbackPort()
-{
-    const int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socketFd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
-        && ::getsockname(socketFd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(socketFd);
-    return port;
-}
-
 class VersionAndStatusPeer : public RealPeerTest
 {
 protected:
-    // A local gateway on `port` that clients reach with a token, as the guided setup writes it.
-    void writeGatewayConfig(int port)
-    {
-        const QJsonObject gateway{{QStringLiteral("mode"), QStringLiteral("local")},
-                                  {QStringLiteral("port"), port},
-                                  {QStringLiteral("bind"), QStringLiteral("loopback")},
-                                  {QStringLiteral("auth"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("token")},
-                                                                       {QStringLiteral("token"), gatewayToken}}}};
-        QDir().mkpath(home() + QStringLiteral("/.openclaw"));
-        QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson());
-    }
-
     ShellResult status() const { return engine.gatewayCLI(statusArguments, 25); }
 
     InstallerEngine engine;
@@ -86,9 +46,9 @@ TEST_F(VersionAndStatusPeer, VersionReadersReadTheRealVersionLine)
 
 TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsNeitherHealthyNorStopped)
 {
-    const int port = freeLoopbackPort();
+    const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port, gatewayToken));
 
     const ShellResult result = status();
     EXPECT_NE(result.exitCode, 0) << "--require-rpc fails without a gateway";
@@ -103,34 +63,18 @@ TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsNeitherHealthyNorStopped)
 
 TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
 {
-    const int port = freeLoopbackPort();
+    const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port, gatewayToken));
 
-    ChildProcess gateway;
-    QString error;
-    ASSERT_TRUE(gateway.start({RealPeer::nodeBinary(),
-                               {RealPeer::openclawPackage() + QStringLiteral("/openclaw.mjs"), QStringLiteral("gateway"),
-                                QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)},
-                               RealPeer::isolatedEnvironment(home()),
-                               home(),
-                               ChildProcess::Input::Null,
-                               ChildProcess::Errors::Merged},
-                              &error))
-        << error.toStdString();
-    // The gateway logs steadily: its output is drained on a thread of its own until it exits.
-    ChildProcess::Collected gatewayRun;
-    std::atomic<bool> gatewayEnded = false;
-    std::thread drain([&] {
-        gatewayRun = gateway.collect({6min});
-        gatewayEnded = true;
-    });
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
 
     // Poll until the gateway answers its RPC (it takes some seconds to start its plugins).
     ShellResult answered;
     bool rpcAnswered = false;
     const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!rpcAnswered && !gatewayEnded && std::chrono::steady_clock::now() < deadline) {
+    while (!rpcAnswered && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
         answered = status();
         const auto document = InstallerEngine::firstJSONObject(answered.output);
         rpcAnswered = document
@@ -139,13 +83,10 @@ TEST_F(VersionAndStatusPeer, StatusWithAGatewayRunInTheForeground)
             std::this_thread::sleep_for(1s);
     }
 
-    // Ended by its process id; it shuts down cleanly on SIGTERM.
-    ::kill(gateway.pid(), SIGTERM);
-    drain.join();
-    EXPECT_EQ(gatewayRun.exitStatus, 0) << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
+    EXPECT_EQ(gateway.stop().exitStatus, 0) << gateway.outputTail();
 
     ASSERT_TRUE(rpcAnswered) << "the gateway never answered: " << answered.output.toStdString() << "\n--- gateway:\n"
-                             << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
+                             << gateway.outputTail();
     EXPECT_EQ(answered.exitCode, 0);
     // The tool has no service manager to ask here, so it reports the service state "unknown" even
     // while RPC answers: the rules do not call that healthy, and the summary says what is known.
