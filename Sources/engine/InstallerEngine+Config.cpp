@@ -154,18 +154,27 @@ std::optional<QString> InstallerEngine::chatAgentDirectory(const QJsonObject &co
     return std::nullopt;
 }
 
+std::optional<InstallerEngine::ProfileLocations> InstallerEngine::selectedProfileLocations(QString *refusal)
+{
+    ProfileLocations locations{platform::Paths::home(), platform::currentEnvironment(), {}, {}};
+    try {
+        locations.state = OpenClawRuntimeInstallation::selectedState(locations.home, locations.environment);
+        locations.config = OpenClawRuntimeInstallation::selectedConfig(locations.home, locations.environment);
+    } catch (const MaintenanceError &error) {
+        if (refusal)
+            *refusal = error.message();
+        return std::nullopt;
+    }
+    return locations;
+}
+
 QString InstallerEngine::getCurrentModel() const
 {
-    const QString home = platform::Paths::home();
-    const platform::Environment environment = platform::currentEnvironment();
-    QString configPath;
-    QString state;
-    try {
-        configPath = OpenClawRuntimeInstallation::selectedConfig(home, environment);
-        state = OpenClawRuntimeInstallation::selectedState(home, environment);
-    } catch (const MaintenanceError &) {
+    const auto profile = selectedProfileLocations();
+    if (!profile)
         return profileSelectionRequired;
-    }
+    const QString &configPath = profile->config;
+    const QString &state = profile->state;
 
     QString agentID = QStringLiteral("main");
     if (QFile::exists(configPath)) {

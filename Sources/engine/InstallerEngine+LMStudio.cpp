@@ -6,7 +6,7 @@
 #include "engine/LMStudioSettings.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/LocalModelCatalogService.h"
-#include "platform/Paths.h"
+#include "platform/FixedLocations.h"
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFileInfo>
@@ -17,14 +17,13 @@
 namespace {
 
 // Where LM Studio keeps its own `lms` when the search path has none: inside the application on
-// macOS, below the home folder on Linux.
+// macOS, below the home folder on Linux, which has no application bundle.
 QString fixedLMSCommandPath()
 {
-#if defined(Q_OS_MACOS)
-    return QStringLiteral("/Applications/LM Studio.app/Contents/Resources/app/.webpack/lms");
-#else
-    return platform::Paths::home() + QStringLiteral("/.lmstudio/bin/lms");
-#endif
+    const QString application = platform::FixedLocations::path(platform::Location::LMStudioApplication);
+    if (!application.isEmpty())
+        return application + QStringLiteral("/Contents/Resources/app/.webpack/lms");
+    return platform::FixedLocations::path(platform::Location::LMStudioCommand);
 }
 
 bool mentionsBrokenRuntime(const QString &lowered)

@@ -72,12 +72,6 @@ struct SetupProgress
     }
 };
 
-// Until the engine's model writer is wired in, readiness says plainly that it wrote nothing.
-StepResult unwiredModelConfigWriter(const QString &)
-{
-    return StepResult::fail(QStringLiteral("OpenClaw's chat model could not be written: no model writer is available"));
-}
-
 } // namespace
 
 QString InstallerEngine::normalizedLMStudioModelID(const QString &identifier)
@@ -147,7 +141,7 @@ StepResult InstallerEngine::finalizeLMStudioReadiness(const QString &modelId, bo
 
     if (configureOpenClaw) {
         const QString chatModel = QStringLiteral("lmstudio/") + loaded->model;
-        const StepResult written = m_modelConfigWriter ? m_modelConfigWriter(chatModel) : unwiredModelConfigWriter(chatModel);
+        const StepResult written = m_modelConfigWriter ? m_modelConfigWriter(chatModel) : writeModelToConfig(chatModel);
         if (written.state == InstallState::Fail)
             return written;
         const ShellResult restart = gatewayCLI(QStringLiteral("gateway restart 2>&1"), 90);

@@ -2,6 +2,7 @@
 #include "engine/InstallerEngine.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/FixedLocations.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 const QString notInstalled = QStringLiteral("Not installed");
 const QString unknown = QStringLiteral("Unknown");
-const QString lmStudioApplication = QStringLiteral("/Applications/LM Studio.app");
 
 // The dotted numbers of a version text as the updates screen shows them: "OpenClaw 2026.9.6
 // (eb377ac)" becomes "2026.9.6"; a display text such as "Not installed" stays as it is.
@@ -108,7 +108,8 @@ QString InstallerEngine::installedVersion(const QString &tool) const
 
 QString InstallerEngine::installedLMStudioVersion() const
 {
-    if (!QFileInfo::exists(lmStudioApplication))
+    const QString lmStudioApplication = platform::FixedLocations::path(platform::Location::LMStudioApplication);
+    if (lmStudioApplication.isEmpty() || !QFileInfo::exists(lmStudioApplication))
         return notInstalled;
     const QString plistBuddy = platform::ToolPaths::path(platform::Tool::PlistBuddy);
     if (plistBuddy.isEmpty())

@@ -13,8 +13,11 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -120,6 +123,17 @@ public:
                                      int timeoutSeconds) const;
 
     // --- OpenClaw configuration and the chat agent
+    // Where the selected profile keeps its state and configuration, for this home and environment.
+    struct ProfileLocations
+    {
+        QString home;
+        platform::Environment environment;
+        QString state;
+        QString config;
+    };
+    // Selected afresh on every call; none when the profile cannot be selected, with the reason in
+    // `refusal`.
+    static std::optional<ProfileLocations> selectedProfileLocations(QString *refusal = nullptr);
     // The selected profile's openclaw.json, parsed; none when the profile cannot be selected or the
     // file is missing, unreadable, not strict JSON or not an object. Reports nothing.
     std::optional<QJsonObject> readOpenClawConfig() const;
@@ -202,6 +216,82 @@ public:
     // The processes of this machine: /proc on Linux, `ps` on macOS.
     ProcessTable runningProcesses() const;
 
+    // --- Gateway configuration and the default agent (each step blocks; callers use a worker)
+    // Adds the gateway's mode, port, bind policy and token where the selected configuration has
+    // none yet; refuses a port that another installed gateway uses. Never replaces a value.
+    StepResult writeOpenClawConfig(const QString &gatewayToken) const;
+    // Keeps the agent that already serves chat; otherwise asks OpenClaw to create "main".
+    StepResult createDefaultAgent() const;
+
+    // --- Model entries
+    // Makes the model the chat agent's model and allows it (with its agent runtime and, for a local
+    // model, its tools). Rewrites the configuration even when nothing changed.
+    StepResult writeModelToConfig(const QString &modelIdentifier) const;
+    // Allows the model without changing the chat model; SKIP without writing when it already is.
+    StepResult ensureModelAllowedInConfig(const QString &modelIdentifier) const;
+    // The configuration with the model as the chat agent's model: in the agent's own entry when it
+    // has a model of its own, else as the default. None when no chat agent is named. Pure.
+    static std::optional<QJsonObject> configBySelectingChatModel(const QString &modelIdentifier,
+                                                                 const QJsonObject &configuration);
+    // For an LM Studio model, the configuration with exactly the local tool list allowed for it.
+    // Any other model: the configuration unchanged. Pure.
+    static QJsonObject configByEnsuringLocalModelToolPolicy(const QJsonObject &configuration,
+                                                            const QString &modelIdentifier);
+    // The tools a local model may call, in order.
+    static const QStringList &localModelTools();
+
+    // --- Provider credentials
+    // Stores an API key where the selected OpenClaw finds it: through OpenClaw's own credential
+    // command (the key on standard input only) from 2026.8.1 on, else in the configuration, the
+    // chat agent's credential store and the profile's .env, under the configuration lock.
+    StepResult writeApiKeyToConfig(const QString &provider, const QString &apiKey) const;
+    // The environment variable that holds a provider's API key (case-insensitive id); none for
+    // providers without one.
+    static std::optional<QString> providerEnvironmentKey(const QString &provider);
+
+    // --- Provider authentication
+    struct ProviderAuthStatus
+    {
+        QSet<QString> configuredProviders; // lower-case ids with a usable credential
+        QSet<QString> oauthProviders;      // lower-case ids signed in through OAuth
+
+        friend bool operator==(const ProviderAuthStatus &, const ProviderAuthStatus &) = default;
+    };
+    // Whether some source holds a credential for the provider, cheapest first: the chat agent's
+    // store, the configuration, this process's environment, launchd's environment, the profile's
+    // .env files, then OpenClaw's own report. False without a configuration or a chat agent.
+    bool hasProviderAuth(const QString &provider) const;
+    // OpenClaw's `models status` report for the chat agent, cached per engine for 30 seconds and
+    // per selected profile and agent; both sets empty when it cannot be had (nothing is cached).
+    ProviderAuthStatus providersConfiguredByOpenClawStatus() const;
+    // The providers a `models status` report shows with a usable credential. Pure.
+    static QSet<QString> configuredProviders(const QJsonObject &modelStatus);
+    // A key or token under `models.providers.<provider>`, or in the object's own `env`. Pure.
+    static bool providerAuthConfiguredInConfig(const QJsonObject &configuration, const QString &provider);
+    // The provider's variable set to a non-blank value. Pure.
+    static bool providerAuthConfiguredInEnvironment(const platform::Environment &environment, const QString &provider);
+    // A profile "<provider>:…" with a key, a token or an OAuth type. Pure.
+    static bool providerAuthConfiguredInProfiles(const QJsonObject &profiles, const QString &provider);
+
+    // --- Prerequisites (each step blocks until its commands end; the developer tools step waits
+    // for the user for up to 20 minutes)
+    using Sleep = std::function<void(std::chrono::seconds)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Asks macOS to install the developer tools and waits for them, polling every 5 seconds.
+    StepResult ensureXcodeCLITools(const Sleep &sleep = {}, const Clock &clock = {}) const;
+    StepResult runBrewDoctorCheck() const;
+    // Puts Homebrew on the user's zsh path, once.
+    void configureBrewPath() const;
+    StepResult installHomebrewWithAdmin() const;
+    StepResult installLMStudioIfNeeded() const;
+    StepResult installOpenClawIfNeeded() const;
+    StepResult installNodeIfNeeded() const;
+    StepResult upgradeLMStudioIfInstalled() const;
+    StepResult upgradeNodeIfInstalled() const;
+
+    // The status a command line ends with when its alarm wrapper stopped it (128 + SIGALRM).
+    static constexpr int alarmExitCode = 142;
+
 private:
     // The word that starts every `lms` command line, resolved afresh.
     QString lmsCommandPath() const;
@@ -216,6 +306,11 @@ private:
     StepResult finalizeLMStudioReadiness(const QString &modelId, bool configureOpenClaw) const;
     QStringList orderedLMStudioSetupCandidates(const QString &preferred, const QStringList &available) const;
     std::optional<std::pair<QString, int>> usableLoadedLMStudioModel(const QString &preferred, int minimumContext) const;
+    // The npm flags for installing OpenClaw with the npm on the path; throws MaintenanceError when
+    // npm gives no version it can judge, so that no package is changed under an unknown policy.
+    QString openClawNpmLifecycleFlags() const;
+    // `agents.defaults` with the model allowed and given its agent runtime. Pure.
+    static QJsonObject ensureAgentModelAllowlist(const QJsonObject &defaults, const QString &modelIdentifier);
 
     // An agent's entry in either layout (`agents.entries` wins over `agents.list`); empty when none.
     static QJsonObject chatAgentConfiguration(const QJsonObject &configuration, const QString &agentID);
@@ -224,6 +319,14 @@ private:
 
     ModelConfigWriter m_modelConfigWriter;
 
-    // Guards the provider authentication cache, which arrives with provider detection.
+    // The last successful `models status` reading, for the scope it was read in.
+    struct ProviderAuthCache
+    {
+        QString scope; // state directory, configuration file and chat agent, one per line
+        std::chrono::steady_clock::time_point checkedAt;
+        ProviderAuthStatus status;
+    };
+    // Held only to read, replace or empty the cache, never across a child process.
     mutable QMutex m_providerAuthCacheLock;
+    mutable std::optional<ProviderAuthCache> m_providerAuthCache;
 };

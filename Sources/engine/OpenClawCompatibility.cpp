@@ -38,17 +38,6 @@ std::optional<QStringList> arrayOfStrings(const QJsonValue &value)
     return strings;
 }
 
-// A JSON number holding a whole value; booleans and fractions are not integers.
-std::optional<qint64> integer(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number)
-        return std::nullopt;
-    return value.toInteger();
-}
-
 bool isAgentID(const QString &candidate)
 {
     static const QRegularExpression pattern(
@@ -117,6 +106,16 @@ std::optional<QString> OpenClawCompatibility::chatAgentID(const QJsonObject &con
     if (known.size() == 1)
         return owned(known.first(), known);
     return std::nullopt;
+}
+
+std::optional<qint64> OpenClawCompatibility::integer(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number)
+        return std::nullopt;
+    return value.toInteger();
 }
 
 QSet<QString> OpenClawCompatibility::summarizedAuthProviders(const QJsonObject &auth)

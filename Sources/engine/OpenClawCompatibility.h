@@ -21,6 +21,9 @@ public:
     // Also takes `agents list --json` output wrapped as {"agents": {"list": output}}.
     static std::optional<QString> chatAgentID(const QJsonObject &configuration);
 
+    // A JSON number holding a whole value; booleans, strings and fractions are not integers.
+    static std::optional<qint64> integer(const QJsonValue &value);
+
     // Provider ids named in the `providersWithOAuth` summary of a `models status` report's `auth`
     // object ("openai" or "openai (2)"), lower-cased.
     static QSet<QString> summarizedAuthProviders(const QJsonObject &auth);

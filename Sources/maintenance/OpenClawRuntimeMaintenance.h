@@ -47,6 +47,11 @@ public:
     // Runs the command while "<status> (<N>s elapsed)…" is reported every progressInterval seconds.
     ShellResult runWithProgressPulse(const QString &command, const QString &status) const;
 
+    // The flags an `npm i -g openclaw…` line needs for npm's version text: from npm 11.16 on, npm
+    // runs no install scripts unless allowed, and OpenClaw's own is needed (" --allow-scripts=openclaw",
+    // with its leading blank); earlier npm needs none (an empty text).
+    static QString npmLifecycleFlags(const QString &version);
+
     // The text before the earliest appended log or diagnostic section; classifiers read only this.
     static QString primarySection(const QString &text);
 

@@ -1,15 +1,13 @@
 #include "platform/ToolPaths.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QMutex>
+#include "platform/OverrideTable.h"
 
 namespace platform {
 namespace {
 
-QMutex overridesMutex;
-QHash<Tool, QString> &overrides()
+OverrideTable<Tool> &toolOverrides()
 {
-    static QHash<Tool, QString> table;
+    static OverrideTable<Tool> table;
     return table;
 }
 
@@ -35,10 +33,12 @@ QString ToolPaths::systemPath(Tool tool)
     case Tool::Sqlite3: return QStringLiteral("/usr/bin/sqlite3");
     case Tool::Open: return QStringLiteral("/usr/bin/open");
     case Tool::Osascript: return QStringLiteral("/usr/bin/osascript");
+    case Tool::XcodeSelect: return QStringLiteral("/usr/bin/xcode-select");
     }
 #else
-    // Linux has no launchd, property-list tools, disk images, code signatures or AppleScript: those
-    // entries stay empty and their callers report that the feature is not available here.
+    // Linux has no launchd, property-list tools, disk images, code signatures, AppleScript or Apple's
+    // developer tools: those entries stay empty and their callers report that the feature is not
+    // available here.
     switch (tool) {
     case Tool::Zsh: return QStringLiteral("/bin/zsh");
     case Tool::Sh: return QStringLiteral("/bin/sh");
@@ -56,6 +56,7 @@ QString ToolPaths::systemPath(Tool tool)
     case Tool::Spctl:
     case Tool::Ditto:
     case Tool::Osascript:
+    case Tool::XcodeSelect:
         return {};
     }
 #endif
@@ -64,28 +65,20 @@ QString ToolPaths::systemPath(Tool tool)
 
 QString ToolPaths::path(Tool tool)
 {
-    {
-        QMutexLocker locker(&overridesMutex);
-        const auto found = overrides().constFind(tool);
-        if (found != overrides().constEnd())
-            return *found;
-    }
-    return systemPath(tool);
+    return toolOverrides().find(tool).value_or(systemPath(tool));
 }
 
 void ToolPaths::setOverride(Tool tool, const QString &path)
 {
-    QMutexLocker locker(&overridesMutex);
     if (path.isEmpty())
-        overrides().remove(tool);
+        toolOverrides().remove(tool);
     else
-        overrides().insert(tool, path);
+        toolOverrides().set(tool, path);
 }
 
 void ToolPaths::clearOverrides()
 {
-    QMutexLocker locker(&overridesMutex);
-    overrides().clear();
+    toolOverrides().clear();
 }
 
 } // namespace platform

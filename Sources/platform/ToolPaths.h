@@ -23,6 +23,7 @@ enum class Tool {
     Sqlite3,
     Open,       // xdg-open on Linux
     Osascript,
+    XcodeSelect, // Apple's command-line developer tools
 };
 
 class ToolPaths

@@ -1,6 +1,7 @@
 #include "engine/InstallerEngine.h"
 #include "support/JsonText.h"
 
+#include "support/CleanOpenClawEnvironment.h"
 #include "support/FakeToolFolder.h"
 #include "support/TemporaryHome.h"
 
@@ -9,32 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runtime selection reads these; a test sets none of them unless it means to.
-class CleanOpenClawEnvironment
-{
-public:
-    CleanOpenClawEnvironment()
-    {
-        for (const char *name : names) {
-            if (qEnvironmentVariableIsSet(name))
-                m_saved.append({name, qgetenv(name)});
-            qunsetenv(name);
-        }
-    }
-    ~CleanOpenClawEnvironment()
-    {
-        for (const char *name : names)
-            qunsetenv(name);
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-    }
-
-private:
-    static constexpr const char *names[] = {"OPENCLAW_PROFILE", "OPENCLAW_LAUNCHD_LABEL", "OPENCLAW_STATE_DIR",
-                                            "OPENCLAW_CONFIG_PATH", "OPENCLAW_GATEWAY_PORT"};
-    QList<std::pair<const char *, QByteArray>> m_saved;
-};
 
 TEST(ConfiguredChatModel, ReadsTheAgentsModelInEitherLayout)
 {

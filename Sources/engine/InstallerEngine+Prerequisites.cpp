@@ -1,0 +1,289 @@
+// Checking for and installing what OpenClaw needs: Apple's developer tools, Homebrew, Node, the
+// OpenClaw command line itself, and LM Studio for local models.
+#include "engine/InstallerEngine.h"
+
+#include "engine/SecretRedactor.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/FileSystem.h"
+#include "platform/FixedLocations.h"
+#include "platform/ShellQuote.h"
+#include "platform/ToolPaths.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
+
+#include <thread>
+
+using platform::FixedLocations;
+using platform::Location;
+
+namespace {
+
+constexpr auto developerToolsPoll = std::chrono::seconds(5);
+constexpr auto developerToolsPatience = std::chrono::seconds(1200);
+// Package installs download and build; a hung one must not hold the setup forever.
+constexpr int packageInstallLimitSeconds = 1800;
+
+const QString unsupportedNode = QStringLiteral("OpenClaw requires Node 24.16.x or 26.1+. ");
+
+QString packageInstall(const QString &command)
+{
+    return OpenClawRuntimeMaintenance::bounded(command, packageInstallLimitSeconds);
+}
+
+StepResult packageInstallTimedOut(const QString &tool, const QString &outcome)
+{
+    return StepResult::fail(QStringLiteral("%1 did not finish within %2 minutes and was stopped. %3")
+                                .arg(tool)
+                                .arg(packageInstallLimitSeconds / 60)
+                                .arg(outcome));
+}
+
+// A failing installer's output as the step's message; tools can echo tokens from their settings.
+QString installerFailureText(const ShellResult &result)
+{
+    return SecretRedactor::redactConfigText(result.output);
+}
+
+// Runs one install or upgrade under the package time limit: none when it succeeded, else the
+// step's failure (a stopped run says what `installer` did not get done).
+std::optional<StepResult> packageStepFailure(const InstallerEngine &engine, const QString &command,
+                                             const QString &installer, const QString &notDone)
+{
+    const ShellResult result = engine.runShell(packageInstall(command));
+    if (result.exitCode == InstallerEngine::alarmExitCode)
+        return packageInstallTimedOut(installer, notDone);
+    if (result.exitCode != 0)
+        return StepResult::fail(installerFailureText(result));
+    return std::nullopt;
+}
+
+QString brewFolder()
+{
+    for (const Location location : {Location::HomebrewBrew, Location::LegacyHomebrewBrew}) {
+        const QString brew = FixedLocations::path(location);
+        if (!brew.isEmpty() && QFileInfo::exists(brew))
+            return QFileInfo(brew).path();
+    }
+    return {};
+}
+
+bool lmStudioCommandPresent(const InstallerEngine &engine)
+{
+    return engine.hasCommand(QStringLiteral("lms"))
+        || platform::FileSystem::isExecutableFile(FixedLocations::path(Location::LMStudioCommand));
+}
+
+} // namespace
+
+StepResult InstallerEngine::ensureXcodeCLITools(const Sleep &sleep, const Clock &clock) const
+{
+    const QString xcodeSelect = platform::ToolPaths::path(platform::Tool::XcodeSelect);
+    if (xcodeSelect.isEmpty())
+        return StepResult::skip(QStringLiteral("Xcode CLI Tools are not available on this system; nothing to install"));
+    const Sleep pause = sleep ? sleep : Sleep([](std::chrono::seconds seconds) { std::this_thread::sleep_for(seconds); });
+    const Clock now = clock ? clock : Clock([] { return std::chrono::steady_clock::now(); });
+
+    const QString tool = platform::shellQuote(xcodeSelect);
+    const auto present = [&] {
+        const ShellResult result = runShell(tool + QStringLiteral(" -p 2>/dev/null || true"));
+        return result.exitCode == 0 && !result.output.isEmpty();
+    };
+    if (present())
+        return StepResult::skip(QStringLiteral("Xcode CLI Tools already installed"));
+
+    // macOS shows its own installation dialog; the user confirms it while this step waits.
+    runShell(tool + QStringLiteral(" --install >/dev/null 2>&1 || true"));
+    const auto started = now();
+    while (now() - started < developerToolsPatience) {
+        if (present())
+            return StepResult::ok(QStringLiteral("Xcode CLI Tools installed"));
+        pause(developerToolsPoll);
+    }
+    return StepResult::fail(
+        QStringLiteral("Xcode CLI Tools not ready yet. Confirm macOS installation popup, then retry Install."));
+}
+
+StepResult InstallerEngine::runBrewDoctorCheck() const
+{
+    if (!hasCommand(QStringLiteral("brew")))
+        return StepResult::skip(QStringLiteral(
+            "Homebrew is not installed; brew doctor is not required for an existing supported Node runtime"));
+    const ShellResult result = runShell(QStringLiteral("brew doctor 2>&1"));
+    if (result.exitCode == 0)
+        return StepResult::ok(QStringLiteral("brew doctor OK"));
+    // Warnings are advice: the user sees them, and the setup goes on.
+    return StepResult::skip(QStringLiteral("brew doctor reported advisory warnings; setup will continue and surface any "
+                                           "real dependency failure:\n")
+                            + installerFailureText(result));
+}
+
+void InstallerEngine::configureBrewPath() const
+{
+    const QString folder = brewFolder();
+    if (folder.isEmpty())
+        return;
+    const QString line = QStringLiteral("eval \"$(") + folder + QStringLiteral("/brew shellenv)\"");
+    const QString profile = FixedLocations::path(Location::ShellProfile);
+
+    // The line goes in once; a profile without a final line break gets one first, so that the
+    // user's last line is not joined with ours.
+    QString command;
+    if (const auto bytes = platform::FileSystem::readRegularFile(profile, 1024 * 1024)) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QStringList lines = QString(decoder.decode(*bytes)).split(QLatin1Char('\n'));
+        if (lines.contains(line))
+            return;
+        if (!bytes->isEmpty() && !bytes->endsWith('\n'))
+            command = QStringLiteral("echo >> ") + platform::shellQuote(profile) + QStringLiteral(" && ");
+    }
+    command += QStringLiteral("echo ") + platform::shellQuote(line) + QStringLiteral(" >> ")
+        + platform::shellQuote(profile) + QStringLiteral(" && eval \"$(") + platform::shellQuote(folder + QStringLiteral("/brew"))
+        + QStringLiteral(" shellenv)\"");
+    runShell(command);
+}
+
+StepResult InstallerEngine::installHomebrewWithAdmin() const
+{
+    const QString osascript = platform::ToolPaths::path(platform::Tool::Osascript);
+    if (osascript.isEmpty())
+        return StepResult::fail(QStringLiteral(
+            "Installing Homebrew with administrator rights is not available on this system. Homebrew was not installed."));
+    // An AppleScript string literal: its inner double quotes are escaped with backslashes.
+    const QString script = QStringLiteral(
+        "do shell script \"/bin/bash -c \\\"$(curl -fsSL https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh)\\\"\" "
+        "with administrator privileges");
+    const ShellResult result = runShell(platform::shellQuote(osascript) + QStringLiteral(" -e ") + platform::shellQuote(script));
+    if (result.exitCode != 0)
+        return StepResult::fail(QStringLiteral("Homebrew install failed (admin required).\n") + installerFailureText(result));
+    configureBrewPath();
+    return StepResult::ok(QStringLiteral("Homebrew installed (admin)"));
+}
+
+StepResult InstallerEngine::installLMStudioIfNeeded() const
+{
+    const QString application = FixedLocations::path(Location::LMStudioApplication);
+    if (application.isEmpty()) {
+        // No /Applications and no Homebrew casks here: LM Studio is the user's to install.
+        if (lmStudioCommandPresent(*this))
+            return StepResult::skip(QStringLiteral("LM Studio already installed"));
+        return StepResult::fail(QStringLiteral("LM Studio must be installed by hand on this system: install it, start "
+                                               "it once, then retry. Nothing was installed."));
+    }
+    if (QFileInfo::exists(application))
+        return StepResult::skip(QStringLiteral("LM Studio already installed"));
+    if (auto failed = packageStepFailure(*this, QStringLiteral("brew install --cask lm-studio"), QStringLiteral("Homebrew"),
+                                         QStringLiteral("LM Studio was not installed.")))
+        return *failed;
+    return StepResult::ok(QStringLiteral("LM Studio installed"));
+}
+
+QString InstallerEngine::openClawNpmLifecycleFlags() const
+{
+    static const QRegularExpression version(
+        QStringLiteral("^[0-9]+\\.[0-9]+(?:\\.[0-9]+)?(?:[-+][0-9A-Za-z.-]+)?$"));
+    const ShellResult result = runShell(QStringLiteral("npm --version 2>&1"));
+    const QString firstLine = result.output.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (result.exitCode != 0 || !version.match(firstLine).hasMatch())
+        throw MaintenanceError(QStringLiteral(
+            "npm did not return a supported version; Quillmere could not choose a safe postinstall policy."));
+    return OpenClawRuntimeMaintenance::npmLifecycleFlags(firstLine);
+}
+
+StepResult InstallerEngine::installOpenClawIfNeeded() const
+{
+    if (hasCommand(QStringLiteral("openclaw")))
+        return StepResult::skip(QStringLiteral("openclaw command already present"));
+
+    const StepResult node = installNodeIfNeeded();
+    if (node.state == InstallState::Fail)
+        return StepResult::fail(QStringLiteral("Node setup failed before OpenClaw install.\n") + node.message);
+
+    QString flags;
+    try {
+        flags = openClawNpmLifecycleFlags();
+    } catch (const MaintenanceError &error) {
+        return StepResult::fail(QStringLiteral("OpenClaw install stopped before changing npm packages. ") + error.message());
+    }
+
+    if (auto failed = packageStepFailure(*this, QStringLiteral("npm i -g openclaw@latest") + flags, QStringLiteral("npm"),
+                                         QStringLiteral("OpenClaw was not installed.")))
+        return *failed;
+
+    static const QRegularExpression releaseNumber(QStringLiteral("\\d{4}\\.\\d+\\.\\d+"));
+    const ShellResult verified = runShell(QStringLiteral("openclaw --version 2>&1"));
+    if (verified.exitCode == 0 && releaseNumber.match(verified.output).hasMatch())
+        return StepResult::ok(
+            QStringLiteral("Installed and verified OpenClaw with npm lifecycle policy for this npm version"));
+    return StepResult::fail(QStringLiteral(
+                                "npm completed, but the OpenClaw CLI could not be verified. Its Gateway was not installed. ")
+                            + installerFailureText(verified));
+}
+
+StepResult InstallerEngine::installNodeIfNeeded() const
+{
+    const QString node = QStringLiteral("node");
+    if (hasCommand(node)) {
+        const QString before = installedVersion(node);
+        if (isNodeVersionSupported(before))
+            return StepResult::skip(QStringLiteral("Node ") + before + QStringLiteral(" already installed"));
+
+        // An upgrade that runs out of time is not followed by an install: both would fight over
+        // the same Homebrew lock.
+        ShellResult result = runShell(packageInstall(QStringLiteral("brew upgrade node")));
+        if (result.exitCode != 0 && result.exitCode != alarmExitCode)
+            result = runShell(packageInstall(QStringLiteral("brew install node")));
+        if (result.exitCode == alarmExitCode)
+            return packageInstallTimedOut(QStringLiteral("Homebrew"),
+                                          QStringLiteral("Node was not updated from ") + before + QLatin1Char('.'));
+        const QString after = installedVersion(node);
+        if (result.exitCode == 0 && isNodeVersionSupported(after))
+            return StepResult::ok(QStringLiteral("Node updated to ") + after);
+        return StepResult::fail(unsupportedNode + QStringLiteral("Current: ") + before + QStringLiteral(". ")
+                                + installerFailureText(result));
+    }
+
+    const ShellResult result = runShell(packageInstall(QStringLiteral("brew install node")));
+    if (result.exitCode == alarmExitCode)
+        return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("Node was not installed."));
+    const QString version = installedVersion(node);
+    if (result.exitCode == 0 && isNodeVersionSupported(version))
+        return StepResult::ok(QStringLiteral("Node installed: ") + version);
+    return StepResult::fail(unsupportedNode + installerFailureText(result));
+}
+
+StepResult InstallerEngine::upgradeLMStudioIfInstalled() const
+{
+    const QString application = FixedLocations::path(Location::LMStudioApplication);
+    if (application.isEmpty())
+        return StepResult::skip(
+            QStringLiteral("LM Studio upgrades through Homebrew are not available on this system; nothing was changed"));
+    if (!QFileInfo::exists(application))
+        return StepResult::skip(QStringLiteral("LM Studio not installed"));
+    const ShellResult listed = runShell(QStringLiteral("brew list --cask lm-studio 2>/dev/null || true"));
+    if (listed.exitCode != 0 || listed.output.trimmed().isEmpty())
+        return StepResult::skip(QStringLiteral("LM Studio installed manually (not managed by Homebrew cask)"));
+
+    if (auto failed = packageStepFailure(*this, QStringLiteral("brew upgrade --cask lm-studio"), QStringLiteral("Homebrew"),
+                                         QStringLiteral("LM Studio was not upgraded.")))
+        return *failed;
+    return StepResult::ok(QStringLiteral("LM Studio upgraded or already up to date"));
+}
+
+StepResult InstallerEngine::upgradeNodeIfInstalled() const
+{
+    const QString node = QStringLiteral("node");
+    if (!hasCommand(node))
+        return installNodeIfNeeded();
+    const ShellResult result = runShell(packageInstall(QStringLiteral("brew upgrade node")));
+    if (result.exitCode == alarmExitCode)
+        return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("Node was not upgraded."));
+    const QString version = installedVersion(node);
+    if (!isNodeVersionSupported(version))
+        return installNodeIfNeeded();
+    if (result.exitCode == 0)
+        return StepResult::ok(QStringLiteral("Node upgraded or already up to date: ") + version);
+    return StepResult::skip(QStringLiteral("Node ") + version + QStringLiteral(" is compatible but not managed by Homebrew"));
+}
