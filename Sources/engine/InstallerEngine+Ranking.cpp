@@ -1,6 +1,8 @@
 // Which local models suit this machine, and how they rank for a kind of work. Pure arithmetic.
 #include "engine/InstallerEngine.h"
 
+#include <QtCore/QStringBuilder>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -77,20 +79,21 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1); // always with a point, whatever the locale
 }
 
+// Built in place with one allocation: a catalog of thousands of models gets one sentence each.
 QString rationaleFor(const LocalModelMatch &match, LocalModelWorkload workload)
 {
     const double headroom = std::max(match.estimatedHeadroomGB, 0.0);
     switch (match.fit) {
     case LocalModelFit::Great:
     case LocalModelFit::Good:
-        return rawValue(workload) + QStringLiteral(" focus with about ") + oneDecimal(match.estimatedWorkingMemoryGB)
-            + QStringLiteral(" GB working memory and ") + oneDecimal(headroom) + QStringLiteral(" GB estimated headroom.");
+        return rawValue(workload) % QLatin1String(" focus with about ") % oneDecimal(match.estimatedWorkingMemoryGB)
+            % QLatin1String(" GB working memory and ") % oneDecimal(headroom) % QLatin1String(" GB estimated headroom.");
     case LocalModelFit::Tight:
-        return QStringLiteral("Strong capability, but it may use swap with only ") + oneDecimal(headroom)
-            + QStringLiteral(" GB estimated headroom.");
+        return QLatin1String("Strong capability, but it may use swap with only ") % oneDecimal(headroom)
+            % QLatin1String(" GB estimated headroom.");
     case LocalModelFit::TooLarge:
-        return QStringLiteral("Needs about ") + oneDecimal(match.estimatedWorkingMemoryGB)
-            + QStringLiteral(" GB working memory; choose a smaller model for this Mac.");
+        return QLatin1String("Needs about ") % oneDecimal(match.estimatedWorkingMemoryGB)
+            % QLatin1String(" GB working memory; choose a smaller model for this Mac.");
     case LocalModelFit::Unsupported:
         return QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac.");
     }

@@ -252,9 +252,17 @@ TEST_F(AutoSetup, OpenClawIsConfiguredOnlyWhenAskedAndOnlyAfterTheProof)
 TEST_F(AutoSetup, ConfiguringWritesTheLoadedModelAndRestartsTheGateway)
 {
     GatewayServiceFixture(home).installService(QStringLiteral("ai.openclaw.gateway"));
-    EXPECT_EQ(run(QStringLiteral("qwen/qwen3-4b"), 32768, true),
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"custom": true})");
+    const InstallerEngine withModelWriter; // the engine's own model writer, not the recording one
+    EXPECT_EQ(withModelWriter.autoSetupLMStudioModel(QStringLiteral("qwen/qwen3-4b"), 32768, true),
               StepResult::ok(QStringLiteral("LM Studio ready with qwen/qwen3-4b, context 32768")));
-    EXPECT_EQ(written, QStringList{QStringLiteral("lmstudio/qwen/qwen3-4b")});
+    QFile file(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject configuration = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(configuration.value(QStringLiteral("agents")).toObject().value(QStringLiteral("defaults")).toObject()
+                  .value(QStringLiteral("model")).toObject().value(QStringLiteral("primary")),
+              QJsonValue(QStringLiteral("lmstudio/qwen/qwen3-4b")));
+    EXPECT_EQ(configuration.value(QStringLiteral("custom")), QJsonValue(true));
 }
 
 TEST_F(AutoSetup, AFailedGatewayRestartFailsTheAttemptButKeepsTheWrittenModel)
