@@ -1,6 +1,7 @@
 #include "engine/InstallerEngine.h"
 
 #include "engine/OpenClawRuntimeInstallation.h"
+#include "engine/OutputLineSplitter.h"
 #include "engine/SecretRedactor.h"
 #include "engine/SupervisedGateway.h"
 #include "maintenance/MaintenanceError.h"
@@ -32,38 +33,19 @@ const QString guardLine = QStringLiteral(
 
 constexpr int progressLineLimit = 2000;
 
-// Splits a command's standard error into lines as they arrive and hands each one, redacted, to the
-// caller's progress callback. A last line without its line feed is handed over at the end.
+// Hands each line of a command's standard error, redacted, to the caller's progress callback as it
+// arrives. A last line without its line feed is handed over at the end.
 class DiagnosticLines
 {
 public:
     explicit DiagnosticLines(InstallerEngine::Progress progress)
         : m_progress(std::move(progress))
+        , m_lines([this](const QByteArray &line) { send(line); })
     {
     }
 
-    void append(const QByteArray &chunk)
-    {
-        // Only the new bytes are searched: a long line arriving in many chunks is scanned once.
-        const qsizetype firstInChunk = chunk.indexOf('\n');
-        const qsizetype searched = m_pending.size();
-        m_pending += chunk;
-        if (firstInChunk < 0)
-            return;
-        qsizetype lineStart = 0;
-        for (qsizetype newline = searched + firstInChunk; newline >= 0;
-             newline = m_pending.indexOf('\n', lineStart)) {
-            send(m_pending.sliced(lineStart, newline - lineStart));
-            lineStart = newline + 1;
-        }
-        m_pending.remove(0, lineStart);
-    }
-
-    void finish()
-    {
-        if (!m_pending.isEmpty())
-            send(std::exchange(m_pending, {}));
-    }
+    void append(const QByteArray &chunk) { m_lines.append(chunk); }
+    void finish() { m_lines.finish(); }
 
 private:
     void send(const QByteArray &bytes) const
@@ -78,7 +60,7 @@ private:
     }
 
     InstallerEngine::Progress m_progress;
-    QByteArray m_pending;
+    OutputLineSplitter m_lines;
 };
 
 // Why a command that names `openclaw` may not run now: the selection's message when the profile

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/HardwareProfile.h"
+#include "engine/LoadedLMStudioModel.h"
+#include "engine/LocalModelMatch.h"
+#include "engine/ProcessTable.h"
 #include "engine/StepResult.h"
+#include "engine/SystemUsageSnapshot.h"
 #include "engine/VersionInfo.h"
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
@@ -145,6 +150,72 @@ public:
     // "Not configured"; never empty.
     QString getCurrentModel() const;
 
+    // --- LM Studio (its `lms` tool and its loopback server). Model names are checked with the slug
+    // rule before they reach a command line.
+    // Downloaded language models, sorted; empty when none or when `lms` fails.
+    QStringList listLMStudioLLMModelIds() const;
+    // The first loaded model `lms ps` lists; none when nothing is loaded or `lms` fails.
+    std::optional<LoadedLMStudioModel> loadedLMStudioModelInfo() const;
+    // Whether `lms ls` lists the query's model (the part before "@"), ignoring case.
+    bool hasModelInstalled(const QString &query) const;
+    // Downloads a model with `lms get`, handing each output line to `onLine` on this thread as it
+    // arrives. Skip when already downloaded. No time limit.
+    StepResult installModelStreaming(const QString &query, const Progress &onLine) const;
+    // Loads over HTTP, falling back to `lms load` when LM Studio rejects the HTTP load itself.
+    StepResult loadLMStudioModel(const QString &modelId, int contextLength) const;
+    StepResult loadLMStudioModelViaAPI(const QString &modelId, int contextLength) const;
+    // The message of an LM Studio error body: error.message of a JSON object, else the body.
+    static QString extractLMStudioAPIError(const QString &body);
+    // Without terminal colour sequences, trimmed.
+    static QString cleanLMStudioError(const QString &error);
+    // What to tell the user about a failed load of `modelId`.
+    static QString friendlyLMStudioLoadError(const QString &modelId, const QString &error);
+
+    // Takes LM Studio to one loaded model with at least 16000 tokens of context that its server
+    // lists, trying candidates and context lengths, repairing the runtime when loads fail with its
+    // markers; with `configureOpenClaw`, then makes it OpenClaw's chat model and restarts the
+    // gateway. Progress texts reach `onProgress` on this thread. Blocks for minutes.
+    StepResult autoSetupLMStudioModel(const QString &modelId, int contextLength, bool configureOpenClaw,
+                                      const Progress &onProgress = {}) const;
+    // What readiness uses to make the proven model OpenClaw's chat model. Empty (the default): the
+    // engine's own model writer. Tests record the call instead.
+    using ModelConfigWriter = std::function<StepResult(const QString &modelIdentifier)>;
+    void setModelConfigWriter(ModelConfigWriter writer) { m_modelConfigWriter = std::move(writer); }
+    static bool lmStudioReadinessIsVerified(const QString &expectedModelID, const QString &loadedIdentifier,
+                                            const QString &loadedModel, std::optional<int> context,
+                                            const QString &providerResponse);
+    static QString normalizedLMStudioModelID(const QString &identifier);
+
+    // Selects an installed llama.cpp runtime other than the known-bad one.
+    StepResult rollbackLMStudioRuntime() const;
+    // Stops the server, unloads everything, stops LM Studio's workers and starts the server again.
+    StepResult hardResetLMStudioWorkers() const;
+    // Updates every runtime, then rolls back and resets as above.
+    StepResult repairLMStudioRuntime() const;
+
+    // --- Hardware and local-model ranking
+    HardwareProfile detectHardware() const;
+    // The profile from what the system reports: brand text, memory bytes, and whether the
+    // processor is arm64 (none when the system does not say).
+    static HardwareProfile hardwareProfile(const QString &brand, quint64 memoryBytes, std::optional<bool> arm64);
+    // Every input once, best first. Pure: may run on the main thread.
+    static QList<LocalModelMatch> rankLocalModels(const QList<LocalModelScoringInput> &models,
+                                                  const HardwareProfile &hardware, LocalModelWorkload workload);
+    // The built-in table of seven models ranked by `recommend`.
+    static const QList<LocalModelScoringInput> &builtInRecommendationModels();
+    static Recommendation recommend(const HardwareProfile &hardware);
+
+    // --- Machine usage and process control
+    SystemUsageSnapshot getSystemUsage() const;
+    // Up to `limit` rows, busiest first.
+    QList<ProcessUsageItem> topProcesses(int limit) const;
+    // TERM to one process of this user (never this application, never a pid of 0 or below).
+    StepResult killProcess(qint64 pid) const;
+    // TERM to this user's LM Studio and gateway processes and LM Studio's Node helpers.
+    StepResult runPerformanceAutopilot() const;
+    // The processes of this machine: /proc on Linux, `ps` on macOS.
+    ProcessTable runningProcesses() const;
+
     // --- Gateway configuration and the default agent (each step blocks; callers use a worker)
     // Adds the gateway's mode, port, bind policy and token where the selected configuration has
     // none yet; refuses a port that another installed gateway uses. Never replaces a value.
@@ -223,6 +294,19 @@ public:
     static constexpr int alarmExitCode = 142;
 
 private:
+    // The word that starts every `lms` command line, resolved afresh.
+    QString lmsCommandPath() const;
+    // `lms <arguments>` behind the alarm wrapper of `seconds`.
+    ShellResult runLMS(const QString &arguments, int seconds) const;
+    // Unloads every model; the result does not matter.
+    void unloadAllLMStudioModels() const;
+    // `lms server start` or `stop`; the result does not matter.
+    void controlLMStudioServer(const QString &action) const;
+    // Opens the LM Studio application on macOS; on Linux starting its server wakes it.
+    void openLMStudio() const;
+    StepResult finalizeLMStudioReadiness(const QString &modelId, bool configureOpenClaw) const;
+    QStringList orderedLMStudioSetupCandidates(const QString &preferred, const QStringList &available) const;
+    std::optional<std::pair<QString, int>> usableLoadedLMStudioModel(const QString &preferred, int minimumContext) const;
     // The npm flags for installing OpenClaw with the npm on the path; throws MaintenanceError when
     // npm gives no version it can judge, so that no package is changed under an unknown policy.
     QString openClawNpmLifecycleFlags() const;
@@ -233,6 +317,8 @@ private:
     static QJsonObject chatAgentConfiguration(const QJsonObject &configuration, const QString &agentID);
     // The model id of a selection value: a string, or an object's `primary`; trimmed, none when empty.
     static std::optional<QString> primaryModel(const QJsonValue &value);
+
+    ModelConfigWriter m_modelConfigWriter;
 
     // The last successful `models status` reading, for the scope it was read in.
     struct ProviderAuthCache

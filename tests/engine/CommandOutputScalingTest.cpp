@@ -6,6 +6,7 @@
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawUpdateResult.h"
 #include "support/CommandOutputSample.h"
+#include "support/LinearTime.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +14,11 @@
 #include <malloc.h>
 #endif
 
-#include <algorithm>
-#include <ctime>
 #include <functional>
-#include <limits>
-#include <tuple>
 
 namespace {
 
 constexpr double allowedRatio = 12.0;
-
-// CPU time of the calling thread, in nanoseconds: time the thread spends waiting for a core while
-// other tests run beside it does not count.
-double threadCpuNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-// The time of one run, as the best of five rounds. A round of the small text runs it ten times in
-// a row, so that both sizes are timed over about the same span and a disturbance spoils one round
-// rather than the comparison; the rounds of both sizes are interleaved.
-std::pair<double, double> bestTimes(const std::function<void(const QString &)> &pass, const QString &small,
-                                    const QString &large)
-{
-    constexpr int smallRepeats = 10;
-    double bestSmall = std::numeric_limits<double>::max();
-    double bestLarge = std::numeric_limits<double>::max();
-    for (int round = 0; round < 5; ++round) {
-        double started = threadCpuNanoseconds();
-        for (int i = 0; i < smallRepeats; ++i)
-            pass(small);
-        bestSmall = std::min(bestSmall, (threadCpuNanoseconds() - started) / smallRepeats);
-        started = threadCpuNanoseconds();
-        pass(large);
-        bestLarge = std::min(bestLarge, threadCpuNanoseconds() - started);
-    }
-    return {bestSmall, bestLarge};
-}
 
 class CommandOutputScaling : public testing::Test
 {
@@ -74,9 +41,6 @@ protected:
         delete s_large;
     }
 
-    // Measured up to three times: tests that stream through memory beside this one can slow the
-    // large text more than the small one for a while, but not every time, whereas a pass that is
-    // not linear is a hundred times slower every time.
     static void expectLinear(const std::function<void(const QString &)> &pass)
     {
         expectLinear(pass, *s_small, *s_large);
@@ -86,15 +50,10 @@ protected:
     static void expectLinear(const std::function<void(const QString &)> &pass, const QString &smallText,
                              const QString &largeText)
     {
-        double small = 0;
-        double large = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::tie(small, large) = bestTimes(pass, smallText, largeText);
-            if (large <= allowedRatio * small)
-                return;
-        }
-        ADD_FAILURE() << smallText.size() << " characters took " << small / 1e6 << " ms, " << largeText.size()
-                      << " took " << large / 1e6 << " ms";
+        std::pair<double, double> times;
+        if (!scalesWithin(allowedRatio, [&] { pass(smallText); }, [&] { pass(largeText); }, &times))
+            ADD_FAILURE() << smallText.size() << " characters took " << times.first / 1e6 << " ms, "
+                          << largeText.size() << " took " << times.second / 1e6 << " ms";
     }
 
     static inline QString *s_small = nullptr;

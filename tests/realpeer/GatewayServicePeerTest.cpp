@@ -32,7 +32,7 @@ protected:
             GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
         port = RealPeer::freeLoopbackPort();
         ASSERT_GT(port, 0);
-        ASSERT_NO_FATAL_FAILURE(writeLocalGatewayConfig(port));
+        ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
     }
 
     void TearDown() override

@@ -47,6 +47,7 @@ public:
     static platform::Environment isolatedEnvironment(const QString &home);
 
     // A loopback port nothing listens on at the moment: the system's choice for a socket bound to 0.
+    // 0 when none could be had.
     static int freeLoopbackPort();
 
     // Runs a program (absolute path) with the isolated environment for `home`.

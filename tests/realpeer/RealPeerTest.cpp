@@ -35,14 +35,13 @@ platform::ChildProcess::Collected RealPeerTest::openclaw(const QStringList &argu
     return RealPeer::openclaw(arguments, home(), timeout);
 }
 
-void RealPeerTest::writeLocalGatewayConfig(int port) const
+void RealPeerTest::writeGatewayConfig(int port, const QString &token) const
 {
     const QJsonObject gateway{{QStringLiteral("mode"), QStringLiteral("local")},
                               {QStringLiteral("port"), port},
                               {QStringLiteral("bind"), QStringLiteral("loopback")},
                               {QStringLiteral("auth"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("token")},
-                                                                   {QStringLiteral("token"),
-                                                                    QStringLiteral("quillmere-peer-test-token")}}}};
+                                                                   {QStringLiteral("token"), token}}}};
     QDir().mkpath(home() + QStringLiteral("/.openclaw"));
     QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

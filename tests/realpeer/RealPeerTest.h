@@ -21,13 +21,13 @@ protected:
 
     QString home() const { return m_home->path(); }
 
+    // ~/.openclaw/openclaw.json for a local gateway on `port`, bound to loopback, that clients
+    // reach with `token`, as the guided setup writes it.
+    void writeGatewayConfig(int port, const QString &token = QStringLiteral("quillmere-peer-test-token")) const;
+
     // The real `openclaw` with this test's home (see RealPeer::openclaw).
     platform::ChildProcess::Collected openclaw(const QStringList &arguments,
                                                std::chrono::milliseconds timeout = RealPeer::defaultTimeout) const;
-
-    // ~/.openclaw/openclaw.json for a local gateway on `port`, bound to loopback, that clients
-    // reach with a token, as the guided setup writes it.
-    void writeLocalGatewayConfig(int port) const;
 
 private:
     std::optional<TemporaryHome> m_home;

@@ -1,6 +1,7 @@
 // The version readers and the gateway status readers against what the real tool prints: its
 // version line, and its status with no gateway and with a gateway run in the foreground (whose
 // state the offline backup's inventory must then accept).
+#include "realpeer/ForegroundGateway.h"
 #include "realpeer/RealPeerTest.h"
 
 #include "engine/InstallerEngine.h"
@@ -10,9 +11,6 @@
 
 #include <QtCore/QJsonDocument>
 
-#include <signal.h>
-
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -50,7 +48,7 @@ TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsStoppedAndNotHealthy)
 {
     const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeLocalGatewayConfig(port));
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
 
     const ShellResult result = status();
     EXPECT_NE(result.exitCode, 0) << "--require-rpc fails without a gateway";
@@ -67,32 +65,16 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
 {
     const int port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeLocalGatewayConfig(port));
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
 
-    ChildProcess gateway;
-    QString error;
-    ASSERT_TRUE(gateway.start({RealPeer::nodeBinary(),
-                               {RealPeer::openclawPackage() + QStringLiteral("/openclaw.mjs"), QStringLiteral("gateway"),
-                                QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)},
-                               RealPeer::isolatedEnvironment(home()),
-                               home(),
-                               ChildProcess::Input::Null,
-                               ChildProcess::Errors::Merged},
-                              &error))
-        << error.toStdString();
-    // The gateway logs steadily: its output is drained on a thread of its own until it exits.
-    ChildProcess::Collected gatewayRun;
-    std::atomic<bool> gatewayEnded = false;
-    std::thread drain([&] {
-        gatewayRun = gateway.collect({6min});
-        gatewayEnded = true;
-    });
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
 
     // Poll until the gateway answers its RPC (it takes some seconds to start its plugins).
     ShellResult answered;
     bool rpcAnswered = false;
     const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!rpcAnswered && !gatewayEnded && std::chrono::steady_clock::now() < deadline) {
+    while (!rpcAnswered && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
         answered = status();
         const auto document = InstallerEngine::firstJSONObject(answered.output);
         rpcAnswered = document
@@ -110,13 +92,10 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
         inventoryFailure = failure.message();
     }
 
-    // Ended by its process id; it shuts down cleanly on SIGTERM.
-    ::kill(gateway.pid(), SIGTERM);
-    drain.join();
-    EXPECT_EQ(gatewayRun.exitStatus, 0) << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
+    EXPECT_EQ(gateway.stop().exitStatus, 0) << gateway.outputTail();
 
     ASSERT_TRUE(rpcAnswered) << "the gateway never answered: " << answered.output.toStdString() << "\n--- gateway:\n"
-                             << ChildProcess::decode(gatewayRun.output).right(3000).toStdString();
+                             << gateway.outputTail();
     EXPECT_EQ(answered.exitCode, 0);
     // The tool has no service manager to ask here, so it reports the service state "unknown" even
     // while RPC answers. A gateway started by hand answers but is no service: not healthy, and the

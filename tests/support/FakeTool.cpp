@@ -93,6 +93,13 @@ FakeTool &FakeTool::reply(const FakeWhen &when, const FakeReply &reply)
     return *this;
 }
 
+FakeTool &FakeTool::replyFirst(const FakeWhen &when, const FakeReply &reply)
+{
+    m_rules.prepend({when, reply});
+    writeScenario();
+    return *this;
+}
+
 FakeTool &FakeTool::readInput(bool read)
 {
     m_readInput = read;

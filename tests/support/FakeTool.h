@@ -83,6 +83,8 @@ public:
     FakeTool &reply(const FakeReply &reply);
     // The answer to the calls that meet `when`; earlier conditional replies win.
     FakeTool &reply(const FakeWhen &when, const FakeReply &reply);
+    // The same, ahead of every conditional reply given so far (a fixture's standing replies).
+    FakeTool &replyFirst(const FakeWhen &when, const FakeReply &reply);
 
     // Every call reads its standard input to the end and records it.
     FakeTool &readInput(bool read = true);

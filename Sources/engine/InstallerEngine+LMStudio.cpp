@@ -1,0 +1,210 @@
+// LM Studio through its `lms` tool and its loopback server: finding the tool, listing downloaded
+// and loaded models, and loading one.
+#include "engine/InstallerEngine.h"
+
+#include "engine/BlockingHttpClient.h"
+#include "engine/LMStudioSettings.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "models/LocalModelCatalogService.h"
+#include "platform/FixedLocations.h"
+#include "platform/ShellQuote.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+// Where LM Studio keeps its own `lms` when the search path has none: inside the application on
+// macOS, below the home folder on Linux, which has no application bundle.
+QString fixedLMSCommandPath()
+{
+    const QString application = platform::FixedLocations::path(platform::Location::LMStudioApplication);
+    if (!application.isEmpty())
+        return application + QStringLiteral("/Contents/Resources/app/.webpack/lms");
+    return platform::FixedLocations::path(platform::Location::LMStudioCommand);
+}
+
+bool mentionsBrokenRuntime(const QString &lowered)
+{
+    return lowered.contains(QLatin1String("invalid load message")) || lowered.contains(QLatin1String("runtimedeps"));
+}
+
+// A decimal integer with an optional sign; none for anything else or an overflow.
+std::optional<int> lmStudioContextLength(const QString &word)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?\\d+")));
+    if (!pattern.match(word).hasMatch())
+        return std::nullopt;
+    bool read = false;
+    const int value = word.toInt(&read);
+    return read ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString InstallerEngine::lmsCommandPath() const
+{
+    if (hasCommand(QStringLiteral("lms")))
+        return QStringLiteral("lms");
+    const QString fixed = fixedLMSCommandPath();
+    if (QFileInfo(fixed).isFile())
+        return platform::shellQuote(fixed);
+    return QStringLiteral("lms");
+}
+
+ShellResult InstallerEngine::runLMS(const QString &arguments, int seconds) const
+{
+    return runShell(OpenClawRuntimeMaintenance::bounded(lmsCommandPath() + QLatin1Char(' ') + arguments, seconds));
+}
+
+void InstallerEngine::unloadAllLMStudioModels() const
+{
+    runLMS(QStringLiteral("unload --all >/dev/null 2>&1 || true"), LMStudioSettings::current().controlSeconds);
+}
+
+void InstallerEngine::controlLMStudioServer(const QString &action) const
+{
+    runLMS(QStringLiteral("server ") + action + QStringLiteral(" >/dev/null 2>&1 || true"),
+           LMStudioSettings::current().controlSeconds);
+}
+
+void InstallerEngine::openLMStudio() const
+{
+#if defined(Q_OS_MACOS)
+    runShell(QStringLiteral("open -a 'LM Studio' >/dev/null 2>&1 || true"));
+#endif
+}
+
+QStringList InstallerEngine::listLMStudioLLMModelIds() const
+{
+    const ShellResult result = runLMS(QStringLiteral("ls 2>&1"), LMStudioSettings::current().listingSeconds);
+    if (result.exitCode != 0)
+        return {};
+    QStringList identifiers;
+    for (const QString &rawLine : result.output.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("You have")) || line.startsWith(QLatin1String("LLM"))
+            || line.startsWith(QLatin1String("EMBEDDING")) || !line.contains(QLatin1String("Local")))
+            continue;
+        const QString first = line.section(QLatin1Char(' '), 0, 0);
+        if (first.contains(QLatin1Char('/')) && !identifiers.contains(first))
+            identifiers.append(first);
+    }
+    identifiers.sort(Qt::CaseSensitive);
+    return identifiers;
+}
+
+std::optional<LoadedLMStudioModel> InstallerEngine::loadedLMStudioModelInfo() const
+{
+    const ShellResult result = runLMS(QStringLiteral("ps 2>&1"), LMStudioSettings::current().listingSeconds);
+    if (result.exitCode != 0)
+        return std::nullopt;
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line is the table header
+        const QStringList words = lines[i].split(whitespace, Qt::SkipEmptyParts);
+        if (words.size() < 5 || !(words[0].contains(QLatin1Char('/')) || words[1].contains(QLatin1Char('/'))))
+            continue;
+        return LoadedLMStudioModel{words[0], words[1], lmStudioContextLength(words[4])};
+    }
+    return std::nullopt;
+}
+
+bool InstallerEngine::hasModelInstalled(const QString &query) const
+{
+    const QString model = query.section(QLatin1Char('@'), 0, 0);
+    const ShellResult result = runLMS(QStringLiteral("ls"), LMStudioSettings::current().listingSeconds);
+    return result.exitCode == 0 && result.output.toLower().contains(model.toLower());
+}
+
+StepResult InstallerEngine::loadLMStudioModelViaAPI(const QString &modelId, int contextLength) const
+{
+    const LMStudioSettings settings = LMStudioSettings::current();
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("model"), modelId},
+                                                      {QStringLiteral("context_length"), contextLength}})
+                                .toJson(QJsonDocument::Compact);
+    const BlockingHttpClient::Reply reply = BlockingHttpClient::postJSON(
+        settings.serverAddress.resolved(QUrl(QStringLiteral("/api/v1/models/load"))), body, settings.loadRequestLimit);
+
+    if (reply.error)
+        return StepResult::fail(*reply.error);
+    if (!reply.status || *reply.status < 200 || *reply.status > 299) {
+        // A wait that ran out has no body: the message is empty.
+        const QString text = QString::fromUtf8(reply.body);
+        const QString message = extractLMStudioAPIError(text);
+        return StepResult::fail(message.isEmpty() ? text : message);
+    }
+    return StepResult::ok(QStringLiteral("Loaded ") + modelId + QStringLiteral(" with context ")
+                          + QString::number(contextLength));
+}
+
+QString InstallerEngine::extractLMStudioAPIError(const QString &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8());
+    if (!document.isObject())
+        return body.trimmed();
+    const QJsonValue message = document.object().value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
+    return message.isString() ? message.toString() : body;
+}
+
+StepResult InstallerEngine::loadLMStudioModel(const QString &modelId, int contextLength) const
+{
+    if (!LocalModelCatalogService::isValidSlugPath(modelId, false))
+        return StepResult::fail(QStringLiteral("LM Studio returned an unsafe model identifier"));
+
+    const StepResult viaAPI = loadLMStudioModelViaAPI(modelId, contextLength);
+    if (viaAPI.state == InstallState::Ok)
+        return viaAPI;
+    const QString apiError = viaAPI.message.toLower();
+    if (!mentionsBrokenRuntime(apiError) && !apiError.contains(QLatin1String("model_load_failed")))
+        return viaAPI;
+
+    // Older `lms` versions know only some of the context options.
+    const QString context = QString::number(contextLength);
+    const QString model = platform::shellQuote(modelId);
+    const QString forms[] = {
+        QStringLiteral("load ") + model + QStringLiteral(" --context-length ") + context + QStringLiteral(" 2>&1"),
+        QStringLiteral("load ") + model + QStringLiteral(" --context ") + context + QStringLiteral(" 2>&1"),
+        QStringLiteral("load ") + model + QStringLiteral(" 2>&1"),
+    };
+    QString error = viaAPI.message;
+    for (const QString &form : forms) {
+        const ShellResult result = runLMS(form, LMStudioSettings::current().loadSeconds);
+        if (result.exitCode == 0)
+            return StepResult::ok(QStringLiteral("Loaded ") + modelId + QStringLiteral(" through LM Studio CLI with context ")
+                                  + context);
+        if (!result.output.trimmed().isEmpty())
+            error = result.output.trimmed();
+        const QString lowered = result.output.toLower();
+        if (!lowered.contains(QLatin1String("unknown option")) && !lowered.contains(QLatin1String("unknown argument"))
+            && !lowered.contains(QLatin1String("invalid load message")))
+            break;
+    }
+    return StepResult::fail(error);
+}
+
+QString InstallerEngine::cleanLMStudioError(const QString &error)
+{
+    static const QRegularExpression colour(QStringLiteral("\\x1b\\[[0-9;]*[A-Za-z]"));
+    QString cleaned = error;
+    cleaned.remove(colour);
+    return cleaned.trimmed();
+}
+
+QString InstallerEngine::friendlyLMStudioLoadError(const QString &modelId, const QString &error)
+{
+    const QString cleaned = cleanLMStudioError(error);
+    const QString lowered = cleaned.toLower();
+    if (lowered.contains(QLatin1String("insufficient system resources")) || lowered.contains(QLatin1String("overload")))
+        return QStringLiteral("LM Studio refused to load ") + modelId
+            + QStringLiteral(" with enough context for OpenClaw because of memory guardrails. Try a smaller local "
+                             "model, for example nvidia/nemotron-3-nano-4b or google/gemma-4-e2b, or switch to Cloud LLM.");
+    if (mentionsBrokenRuntime(lowered))
+        return QStringLiteral("LM Studio runtime is corrupted: it rejects both API and CLI model loading with an invalid "
+                              "internal runtime schema. Click Repair LM Studio once, then retry Auto Setup. If it still "
+                              "fails, reinstall LM Studio. Details: ")
+            + cleaned;
+    return cleaned;
+}

@@ -1,0 +1,69 @@
+// Guards the time of the machine-side passes that run over whole lists: ranking a catalog and
+// accounting the memory of every process. Ten times the input may take at most twelve times as
+// long; widening a process tree pass by pass takes a thousand times for a chain ten times deeper.
+#include "engine/InstallerEngine.h"
+#include "engine/SystemResourceMetrics.h"
+#include "support/LinearTime.h"
+#include "support/MachineSamples.h"
+
+#include <gtest/gtest.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr double allowedScaling = 12.0;
+
+// glibc hands out blocks above a threshold that starts at 128 KiB as fresh pages, so the large
+// lists would pay page faults that the small ones never do: that is the allocator's first touch,
+// not the pass. Keep every block on the reused heap.
+void keepLargeBlocksOnTheHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
+}
+
+void expectScaling(const char *what, const std::function<void()> &thousand, const std::function<void()> &tenThousand)
+{
+    keepLargeBlocksOnTheHeap();
+    std::pair<double, double> times;
+    if (!scalesWithin(allowedScaling, thousand, tenThousand, &times))
+        ADD_FAILURE() << what << ": 1,000 took " << times.first / 1e6 << " ms, 10,000 took " << times.second / 1e6 << " ms";
+}
+
+TEST(MachineScaling, RankingGrowsWithTheCatalog)
+{
+    const HardwareProfile hardware{QStringLiteral("Apple M4"), 32, true};
+    const auto small = localModelCatalogSample(1000);
+    const auto large = localModelCatalogSample(10000);
+    ASSERT_EQ(InstallerEngine::rankLocalModels(large, hardware, LocalModelWorkload::Coding).size(), 10000);
+    expectScaling(
+        "ranking", [&] { InstallerEngine::rankLocalModels(small, hardware, LocalModelWorkload::Coding); },
+        [&] { InstallerEngine::rankLocalModels(large, hardware, LocalModelWorkload::Coding); });
+}
+
+TEST(MachineScaling, AccountingGrowsWithTheProcessTable)
+{
+    const ProcessTable small = wideProcessTableSample(1000);
+    const ProcessTable large = wideProcessTableSample(10000);
+    expectScaling(
+        "wide table", [&] { SystemResourceMetrics::processMemory(small); },
+        [&] { SystemResourceMetrics::processMemory(large); });
+}
+
+TEST(MachineScaling, AccountingADeepChainStaysLinear)
+{
+    const ProcessTable small = deepChainSample(1000);
+    const ProcessTable large = deepChainSample(10000);
+    // Every process of the chain counts for the gateway.
+    EXPECT_EQ(SystemResourceMetrics::processMemory(large).gateway, 10000 * 2048 / 1024);
+    expectScaling(
+        "deep chain", [&] { SystemResourceMetrics::processMemory(small); },
+        [&] { SystemResourceMetrics::processMemory(large); });
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+#include <QtCore/QString>
+
+#include <atomic>
+#include <thread>
+
+// The real `openclaw gateway run --port <port>` in the foreground, with a test's home and the
+// isolated environment. It logs steadily, so its output is drained on a thread of its own until it
+// exits. stop() (or destruction) ends it by its process id with SIGTERM, on which it shuts down
+// cleanly.
+class ForegroundGateway
+{
+public:
+    ForegroundGateway(const QString &home, int port);
+    ~ForegroundGateway();
+    ForegroundGateway(const ForegroundGateway &) = delete;
+    ForegroundGateway &operator=(const ForegroundGateway &) = delete;
+
+    // Empty when it started; otherwise the system's reason.
+    const QString &startError() const { return m_startError; }
+    qint64 pid() const { return m_process.pid(); }
+    bool hasEnded() const { return m_ended; }
+
+    // Ends the gateway and returns its run: exit status and everything it wrote.
+    const platform::ChildProcess::Collected &stop();
+    // The last part of what it wrote, for failure messages.
+    std::string outputTail() const;
+
+private:
+    platform::ChildProcess m_process;
+    QString m_startError;
+    platform::ChildProcess::Collected m_run;
+    std::atomic<bool> m_ended = false;
+    std::thread m_drain;
+};

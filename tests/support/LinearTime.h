@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <utility>
+
+// Timing for the tests that guard linear time. CPU time of the calling thread, so that time spent
+// waiting for a core while other tests run beside it does not count.
+inline double threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// The time of one run of each, as the best of five rounds. A round runs the small case `repeats`
+// times in a row, so that both sizes are timed over about the same span and a disturbance spoils
+// one round rather than the comparison; the rounds of both sizes are interleaved.
+inline std::pair<double, double> bestTimes(const std::function<void()> &small, const std::function<void()> &large,
+                                           int repeats = 10)
+{
+    double bestSmall = std::numeric_limits<double>::max();
+    double bestLarge = std::numeric_limits<double>::max();
+    for (int round = 0; round < 5; ++round) {
+        double started = threadCpuNanoseconds();
+        for (int i = 0; i < repeats; ++i)
+            small();
+        bestSmall = std::min(bestSmall, (threadCpuNanoseconds() - started) / repeats);
+        started = threadCpuNanoseconds();
+        large();
+        bestLarge = std::min(bestLarge, threadCpuNanoseconds() - started);
+    }
+    return {bestSmall, bestLarge};
+}
+
+// Whether the large case takes at most `ratio` times the small one, measured up to three times:
+// work streaming through memory beside the test can slow the large case more than the small one
+// for a while, but not every time, whereas a pass that is not linear is slower every time. The
+// last times measured come back through `times` for the failure message.
+inline bool scalesWithin(double ratio, const std::function<void()> &small, const std::function<void()> &large,
+                         std::pair<double, double> *times, int repeats = 10)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        *times = bestTimes(small, large, repeats);
+        if (times->second <= ratio * times->first)
+            return true;
+    }
+    return false;
+}
