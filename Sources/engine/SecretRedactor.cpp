@@ -97,10 +97,60 @@ const std::array<Replacement, 10> &plainTextRules()
     return rules;
 }
 
+// Whether any plain-text rule could match anywhere in the text: all of them as one alternation,
+// searched once. When none matches, the rules (each running on the text the one before left
+// unchanged) leave the text exactly as it is, so this only spares the ten separate passes over
+// texts with nothing to mask, such as most chat messages read back from the store. Each rule
+// appears here as written above, in a group with its own case setting, except the JSON Web Token
+// rule, whose (*SKIP) in an alternation would also skip start positions where another rule could
+// match: only the start it needs stands for it.
+const QRegularExpression &anyPlainTextRule()
+{
+    static const QRegularExpression any = [] {
+        QString alternation;
+        const auto &rules = plainTextRules();
+        for (std::size_t index = 0; index + 1 < rules.size(); ++index) {
+            const QRegularExpression &rule = rules[index].pattern;
+            Q_ASSERT(!rule.pattern().contains(QLatin1String("(*SKIP)")));
+            const bool caseless = rule.patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption);
+            alternation += (caseless ? QLatin1String("(?i:") : QLatin1String("(?-i:")) + rule.pattern()
+                + QLatin1String(")|");
+        }
+        // The JSON Web Token rule: the start it needs, bounded, so that a long run of "eyJ-eyJ-…"
+        // is not read to its end from every start.
+        Q_ASSERT(rules.back().pattern.pattern().startsWith(QLatin1String("\\beyJ")));
+        alternation += QLatin1String(R"re((?-i:\beyJ[A-Za-z0-9_-]{10}))re");
+        return compiled(alternation.toLatin1().constData(), QRegularExpression::NoPatternOption);
+    }();
+    return any;
+}
+
+// Matching is bounded by the regular-expression engine's work limit per search, which one search
+// over the joined rules would reach sooner than the rules one by one: longer texts take the full way.
+constexpr qsizetype longestTextForQuickCheck = 64 * 1024;
+
+bool mayNeedRedaction(const QString &text)
+{
+    if (text.size() > longestTextForQuickCheck)
+        return true;
+    // A JSON document (whitespace or a byte-order mark before it allowed) goes the JSON way.
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0xFEFF))
+            continue;
+        if (c == u'{' || c == u'[')
+            return true;
+        break;
+    }
+    const QRegularExpression &anyRule = anyPlainTextRule();
+    return !anyRule.isValid() || anyRule.match(text).hasMatch();
+}
+
 } // namespace
 
 QString SecretRedactor::redactConfigText(const QString &text)
 {
+    if (!mayNeedRedaction(text))
+        return text;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
