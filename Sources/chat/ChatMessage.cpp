@@ -48,23 +48,44 @@ QJsonObject ChatMessage::toJson() const
     return object;
 }
 
-std::optional<ChatMessage> ChatMessage::fromJson(const QJsonValue &value)
+std::optional<ChatMessage> ChatMessage::fromJson(const QJsonValue &value, bool *unchanged)
 {
     const QJsonObject object = value.toObject();
-    auto id = RecordCoding::uuid(object, messageKeys::id);
+    const auto idText = RecordCoding::string(object, messageKeys::id);
+    const auto id = idText ? RecordCoding::uuid(*idText) : std::nullopt;
     auto role = RecordCoding::string(object, messageKeys::role);
     auto text = RecordCoding::string(object, messageKeys::text);
     auto createdAt = RecordCoding::date(object, messageKeys::createdAt);
     if (!id || !role || !text || !createdAt)
         return std::nullopt;
-    return ChatMessage{
+    const auto pinned = RecordCoding::boolean(object, messageKeys::pinned);
+    ChatMessage message{
         .id = *id,
         .role = std::move(*role),
         .text = SecretRedactor::redactConfigText(*text),
-        .metadata = RecordCoding::string(object, messageKeys::metadata),
-        .modelName = RecordCoding::string(object, messageKeys::modelName),
-        .imagePath = RecordCoding::string(object, messageKeys::imagePath),
         .createdAt = *createdAt,
-        .pinned = RecordCoding::boolean(object, messageKeys::pinned).value_or(false),
+        .pinned = pinned.value_or(false),
     };
+    // Most messages hold one optional field or none: once every key is accounted for, the others
+    // need no look (a restore reads tens of thousands of messages).
+    qsizetype unread = object.size() - 4 - qsizetype(pinned.has_value());
+    for (auto [key, field] : {std::pair{messageKeys::modelName, &message.modelName},
+                              std::pair{messageKeys::metadata, &message.metadata},
+                              std::pair{messageKeys::imagePath, &message.imagePath}}) {
+        if (unread <= 0)
+            break;
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined())
+            continue;
+        --unread;
+        if (value.isString()) // a mistyped one reads as absent
+            *field = value.toString();
+    }
+    if (unchanged && *unchanged) {
+        const qsizetype written = 5 + qsizetype(message.metadata.has_value()) + qsizetype(message.modelName.has_value())
+            + qsizetype(message.imagePath.has_value());
+        *unchanged = pinned && object.size() == written && RecordCoding::isUpperCaseUuidText(*idText)
+            && (message.text.isSharedWith(*text) || message.text == *text);
+    }
+    return message;
 }

@@ -30,6 +30,8 @@ struct ChatMessage
 
     QJsonObject toJson() const;
     // None when "id", "role", "text" or "createdAt" is missing or of the wrong type; a mistyped
-    // optional reads as absent, a missing or mistyped "pinned" as false.
-    static std::optional<ChatMessage> fromJson(const QJsonValue &value);
+    // optional reads as absent, a missing or mistyped "pinned" as false. `unchanged`, when given,
+    // is cleared when the message would not be written back as it was read (a default filled in,
+    // a key dropped, a lower-case id, text masked).
+    static std::optional<ChatMessage> fromJson(const QJsonValue &value, bool *unchanged = nullptr);
 };

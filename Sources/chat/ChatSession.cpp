@@ -77,7 +77,7 @@ QJsonObject ChatSession::toJson() const
     return object;
 }
 
-std::optional<ChatSession> ChatSession::fromJson(const QJsonValue &value, qsizetype *skipped)
+std::optional<ChatSession> ChatSession::fromJson(const QJsonValue &value, qsizetype *skipped, bool *unchanged)
 {
     const QJsonObject object = value.toObject();
     auto id = RecordCoding::string(object, sessionKeys::id);
@@ -91,13 +91,22 @@ std::optional<ChatSession> ChatSession::fromJson(const QJsonValue &value, qsizet
     if (const auto stored = RecordCoding::integer(object, sessionKeys::runtimeSessionKeyVersion);
         stored && *stored >= std::numeric_limits<int>::min() && *stored <= std::numeric_limits<int>::max())
         version = int(*stored);
-    return ChatSession{
+    ChatSession session{
         .id = std::move(*id),
         .title = std::move(*title),
         .subtitle = std::move(*subtitle),
         .projectID = RecordCoding::string(object, sessionKeys::projectID),
-        .messages = RecordCoding::decodeEach<ChatMessage>(messages.toArray(), &ChatMessage::fromJson, skipped),
+        .messages = {},
         .updatedAt = *updatedAt,
         .runtimeSessionKeyVersion = version,
     };
+    const qsizetype skippedBefore = *skipped;
+    session.messages = RecordCoding::decodeEach<ChatMessage>(
+        messages.toArray(), [unchanged](const QJsonValue &message) { return ChatMessage::fromJson(message, unchanged); },
+        skipped);
+    if (unchanged && *unchanged) {
+        const qsizetype written = 5 + qsizetype(session.projectID.has_value()) + qsizetype(version.has_value());
+        *unchanged = *skipped == skippedBefore && object.size() == written;
+    }
+    return session;
 }

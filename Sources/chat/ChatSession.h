@@ -42,6 +42,8 @@ struct ChatSession
 
     QJsonObject toJson() const;
     // None without "id", "title", "subtitle", "messages" (an array) or "updatedAt". A message that
-    // cannot be read is left out and counted in `skipped`; the others are kept.
-    static std::optional<ChatSession> fromJson(const QJsonValue &value, qsizetype *skipped);
+    // cannot be read is left out and counted in `skipped`; the others are kept. `unchanged`, when
+    // given, is cleared when the session would not be written back as it was read.
+    static std::optional<ChatSession> fromJson(const QJsonValue &value, qsizetype *skipped,
+                                               bool *unchanged = nullptr);
 };

@@ -44,29 +44,41 @@ void ChatStore::persistChatSavedNotes(Preferences &preferences, const QStringLis
     StoredData::write(preferences, savedNotesKey, QJsonArray::fromStringList(notes));
 }
 
-void ChatStore::removeContinuationPrompts(QList<ChatSession> &sessions)
+bool ChatStore::removeContinuationPrompts(QList<ChatSession> &sessions)
 {
+    qsizetype removed = 0;
     for (ChatSession &session : sessions) {
         if (!session.isDeveloper())
             continue;
-        session.messages.removeIf([](const ChatMessage &message) {
+        removed += session.messages.removeIf([](const ChatMessage &message) {
             return message.role == QLatin1String("user")
                 && message.text.trimmed() == ChatSession::developerContinuationPrompt;
         });
     }
+    return removed > 0;
 }
 
 ChatStore::RestoredSessions ChatStore::restoreChatSessions(Preferences &preferences, QList<ChatSession> sessions)
 {
-    std::optional<QList<ChatSession>> stored = StoredData::readList<ChatSession>(preferences, sessionsKey,
-                                                                                 &ChatSession::fromJson);
-    if (stored && !stored->isEmpty()) {
-        removeContinuationPrompts(*stored);
-        std::stable_sort(stored->begin(), stored->end(), [](const ChatSession &a, const ChatSession &b) {
-            return a.updatedAt > b.updatedAt;
+    // Writing back what reads back the same would only rewrite megabytes at every start: the list
+    // is stored again only when reading it changed something.
+    bool unchanged = true;
+    std::optional<QList<ChatSession>> stored = StoredData::readList<ChatSession>(
+        preferences, sessionsKey, [&unchanged](const QJsonValue &value, qsizetype *skipped) {
+            std::optional<ChatSession> session = ChatSession::fromJson(value, skipped, &unchanged);
+            unchanged = unchanged && session.has_value();
+            return session;
         });
+    if (stored && !stored->isEmpty()) {
+        unchanged = !removeContinuationPrompts(*stored) && unchanged;
+        const auto newerFirst = [](const ChatSession &a, const ChatSession &b) { return a.updatedAt > b.updatedAt; };
+        if (!std::is_sorted(stored->cbegin(), stored->cend(), newerFirst)) {
+            std::stable_sort(stored->begin(), stored->end(), newerFirst);
+            unchanged = false;
+        }
         sessions = std::move(*stored);
-        persistChatSessions(preferences, sessions);
+        if (!unchanged)
+            persistChatSessions(preferences, sessions);
     }
 
     const auto firstNormal = std::find_if(sessions.cbegin(), sessions.cend(),

@@ -42,7 +42,9 @@ public:
     // The sessions to show, given the ones the state holds before the restore (its one fresh "Main
     // setup"): the stored ones, developer sessions cleared of the continuation prompt, newest first;
     // a new "Main setup" appended when no normal session is left; the selection restored or moved to
-    // the first normal session. Writes back what it changed. The state restores projects and
+    // the first normal session. Writes the list back when reading it changed anything (a default
+    // filled in, an unknown key or a damaged element dropped, a message masked, the order), and the
+    // selection always. The state restores projects and
     // memories just before.
     static RestoredSessions restoreChatSessions(platform::Preferences &preferences, QList<ChatSession> sessions);
 
@@ -52,6 +54,7 @@ public:
     static std::optional<QMap<QString, QStringList>> restoreChatProjectMemories(platform::Preferences &preferences);
     static std::optional<QStringList> restoreChatSavedNotes(platform::Preferences &preferences);
 
-    // The developer sessions without the user messages that only repeat the continuation prompt.
-    static void removeContinuationPrompts(QList<ChatSession> &sessions);
+    // The developer sessions without the user messages that only repeat the continuation prompt;
+    // whether any was there.
+    static bool removeContinuationPrompts(QList<ChatSession> &sessions);
 };

@@ -2,37 +2,28 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace platform {
 
-namespace {
-
-// The value under the key when it has the type; none otherwise.
-std::optional<QJsonValue> typedRecordValue(const QJsonObject &object, QLatin1String key, QJsonValue::Type type)
-{
-    const QJsonValue value = object.value(key);
-    return value.type() == type ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
-
 std::optional<QString> RecordCoding::string(const QJsonObject &object, QLatin1String key)
 {
-    const auto value = typedRecordValue(object, key, QJsonValue::String);
-    return value ? std::optional(value->toString()) : std::nullopt;
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
 std::optional<bool> RecordCoding::boolean(const QJsonObject &object, QLatin1String key)
 {
-    const auto value = typedRecordValue(object, key, QJsonValue::Bool);
-    return value ? std::optional(value->toBool()) : std::nullopt;
+    const QJsonValue value = object.value(key);
+    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
 
 std::optional<double> RecordCoding::number(const QJsonObject &object, QLatin1String key)
 {
-    const auto value = typedRecordValue(object, key, QJsonValue::Double);
-    return value ? std::optional(value->toDouble()) : std::nullopt;
+    const QJsonValue value = object.value(key);
+    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
 }
 
 std::optional<qint64> RecordCoding::integer(const QJsonObject &object, QLatin1String key)
@@ -48,18 +39,54 @@ std::optional<qint64> RecordCoding::integer(const QJsonObject &object, QLatin1St
     return whole;
 }
 
+namespace {
+
+// The value of a hexadecimal digit; -1 for anything else.
+constexpr std::array<qint8, 128> recordHexDigits = [] {
+    std::array<qint8, 128> digits{};
+    digits.fill(-1);
+    for (int c = 0; c < 10; ++c)
+        digits[std::size_t('0' + c)] = qint8(c);
+    for (int c = 0; c < 6; ++c) {
+        digits[std::size_t('a' + c)] = qint8(10 + c);
+        digits[std::size_t('A' + c)] = qint8(10 + c);
+    }
+    return digits;
+}();
+
+int recordHexDigit(char16_t c)
+{
+    return c < 128 ? recordHexDigits[c] : -1;
+}
+
+} // namespace
+
 std::optional<QUuid> RecordCoding::uuid(const QString &text)
 {
+    // Read here rather than by QUuid::fromString, which also takes braces and other forms: stored
+    // records hold the canonical form only, and a restore reads tens of thousands of them.
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype index = 0; index < 36; ++index) {
-        const char16_t c = text.at(index).unicode();
-        const bool dash = index == 8 || index == 13 || index == 18 || index == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (dash ? c != u'-' : !hex)
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    if (c[8] != u'-' || c[13] != u'-' || c[18] != u'-' || c[23] != u'-')
+        return std::nullopt;
+    std::array<quint8, 16> bytes{};
+    std::size_t byte = 0;
+    for (qsizetype index = 0; index < 36; index += 2) {
+        if (index == 8 || index == 13 || index == 18 || index == 23)
+            ++index; // the dash; each group has an even number of digits
+        const int high = recordHexDigit(c[index]);
+        const int low = recordHexDigit(c[index + 1]);
+        if (high < 0 || low < 0)
             return std::nullopt;
+        bytes[byte++] = quint8(high << 4 | low);
     }
-    return QUuid::fromString(text);
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
+}
+
+bool RecordCoding::isUpperCaseUuidText(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'a' && c <= u'f'; });
 }
 
 std::optional<QUuid> RecordCoding::uuid(const QJsonObject &object, QLatin1String key)

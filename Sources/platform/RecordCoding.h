@@ -36,6 +36,8 @@ public:
     static std::optional<ReferenceDate> isoDate(const QJsonObject &object, QLatin1String key);
 
     static QString uuidText(const QUuid &uuid); // upper-case, no braces
+    // Whether canonical UUID text (as uuid() accepts it) is already in the form uuidText() writes.
+    static bool isUpperCaseUuidText(const QString &text);
     static QString isoText(ReferenceDate date); // UTC, whole seconds (the fraction is dropped), "Z"
 
     static void insertOptional(QJsonObject &object, QLatin1String key, const std::optional<QString> &value);

@@ -292,4 +292,27 @@ TEST(ChatRecords, NotesAndMemoriesKeepEveryReadableNote)
     EXPECT_EQ(storedArray(*preferences, ChatStore::savedNotesKey.name).size(), 2);
 }
 
+TEST(ChatRecords, AListThatReadsBackAsItWasIsNotRewritten)
+{
+    auto preferences = Preferences::makeInMemory();
+    ChatStore::persistChatSessions(*preferences, {storedSession(QStringLiteral("quillmere-ui-chat-B"), 20,
+                                                                {ChatMessage::make(QStringLiteral("user"), QStringLiteral("hi"))}),
+                                                 storedSession(QStringLiteral("quillmere-ui-chat-A"), 10)});
+    // The same list written by another hand: indented.
+    const QByteArray indented = QJsonDocument::fromJson(storedBytes(*preferences, sessionsKey)).toJson(QJsonDocument::Indented);
+    preferences->setValue(QString::fromLatin1(sessionsKey), indented);
+    ChatStore::restoreChatSessions(*preferences, initialSessions());
+    EXPECT_EQ(storedBytes(*preferences, sessionsKey), indented);
+
+    // A message id in lower case reads the same but is written in its own form.
+    QByteArray lowerCaseID = indented;
+    const QString id = storedArray(*preferences, sessionsKey).at(0).toObject().value(QLatin1String("messages"))
+                           .toArray().at(0).toObject().value(QLatin1String("id")).toString();
+    lowerCaseID.replace(id.toLatin1(), id.toLower().toLatin1());
+    preferences->setValue(QString::fromLatin1(sessionsKey), lowerCaseID);
+    ChatStore::restoreChatSessions(*preferences, initialSessions());
+    EXPECT_TRUE(storedBytes(*preferences, sessionsKey).contains(id.toLatin1()));
+    EXPECT_FALSE(storedBytes(*preferences, sessionsKey).contains('\n'));
+}
+
 } // namespace
