@@ -92,6 +92,12 @@ TEST(ChatRecords, StoredProjectsComeOldestFirstWithTheirDefaults)
     EXPECT_EQ(written.keys(), (QStringList{QStringLiteral("brief"), QStringLiteral("colorName"),
                                            QStringLiteral("createdAt"), QStringLiteral("icon"), QStringLiteral("id"),
                                            QStringLiteral("title")}));
+    // Equal creation times keep their stored order.
+    QList<ChatProject> tied{ChatProject::fresh(1), ChatProject::fresh(2), ChatProject::fresh(3)};
+    tied[0].createdAt = tied[1].createdAt = {5};
+    tied[2].createdAt = {1};
+    ChatStore::persistChatProjects(*preferences, tied);
+    EXPECT_EQ(idsOf(*ChatStore::restoreChatProjects(*preferences)), (QStringList{tied[2].id, tied[0].id, tied[1].id}));
 }
 
 TEST(ChatRecords, NewRecordsCarryTheirFixedTextsAndVersion)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -33,6 +34,17 @@ TEST(ModelUsageRecords, StoredRecordsReadNewestFirstAndGoBackInTheirOwnForm)
     EXPECT_EQ(second.value(QLatin1String("createdAt")).toDouble(), 786000000.5);
     EXPECT_EQ(written.at(0).toObject().keys().size(), 7); // the unknown key is gone
     EXPECT_FALSE(storedBytes(*preferences, usageKey).contains('\n'));
+
+    // Equal times keep their stored order.
+    QList<ModelUsageRecord> tied;
+    for (const double createdAt : {5.0, 5.0, 9.0})
+        ModelUsage::recordModelUsage(tied, QStringLiteral("m"), std::nullopt, std::nullopt, 1, ReferenceDate{createdAt});
+    std::reverse(tied.begin(), tied.end()); // stored oldest first: a, b (both 5), then c (9)
+    ModelUsageStore::persistModelUsageRecords(*preferences, tied);
+    const auto restored = ModelUsageStore::restoreModelUsageRecords(*preferences);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ((QList<QUuid>{restored->at(0).id, restored->at(1).id, restored->at(2).id}),
+              (QList<QUuid>{tied.at(2).id, tied.at(0).id, tied.at(1).id}));
 }
 
 TEST(ModelUsageRecords, ARecordThatCannotBeReadIsLeftOutAndKept)
