@@ -111,10 +111,158 @@ const std::array<Replacement, 13> &plainTextRules()
     return rules;
 }
 
+// A quick, conservative answer to "could any rule above change this text?", so that texts with
+// nothing to mask (most chat messages read back from the store) are not run through ten searches.
+// It looks for what each rule cannot match without; when none of it is there, the rules (each
+// running on the text the one before left unchanged) leave the text exactly as it is. Keep it in
+// step with the rules: a rule that matches without one of these marks needs a mark of its own here.
+//
+// - assignments: "=" and a secret word ("key", "token", "secret", "password", "passphrase": every
+//   name the rules take holds one, and so does a `key` query parameter); JSON-like pairs: a double
+//   quote, a colon and a secret word or "authorization"; authorization headers: "authorization"
+//   and a colon; "bearer"; a password in an address: "://" and "@";
+// - token shapes: "gsk_", "sk-", "gh" with one of "pousr" and "_", "github_", "xox" with one of
+//   "baprs" and "-", six digits before a colon, "eyJ" and "AIza" (case-sensitive);
+// - a text that starts like a JSON document goes the JSON way.
+//
+// The caseless rules also match the two non-ASCII letters that fold to ASCII ones: the Kelvin sign
+// (k) and the long s (s); the fold below maps them too.
+namespace quickcheck {
+
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return char16_t(u - u'A' + u'a');
+    if (u == 0x212A)
+        return u'k';
+    if (u == 0x017F)
+        return u's';
+    return u;
+}
+
+// Whether the folded text from `start` on spells `word`.
+bool spells(QStringView text, qsizetype start, QLatin1String word)
+{
+    if (start < 0 || start + word.size() > text.size())
+        return false;
+    for (qsizetype index = 0; index < word.size(); ++index) {
+        if (folded(text[start + index]) != char16_t(word[index].unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool startsLikeJSONDocument(QStringView text)
+{
+    for (const QChar c : text) {
+        // JSON's blanks and a byte-order mark; skipping more is only safer.
+        if (c.unicode() <= 0x20 || c == QChar(0xFEFF))
+            continue;
+        return c == u'{' || c == u'[';
+    }
+    return false;
+}
+
+// The characters at which a mark is looked for: the punctuation the rules need, and one letter of
+// each word, chosen rare in ordinary prose (the "k" of "key" and "token", the "c" of "secret",
+// the "w" of "password", the second "h" of "passphrase", the "z" of "authorization" and of "AIza",
+// the "b" of "bearer") and the "@" of an address's user part, in either case. Of the
+// other characters only the Kelvin sign, a "k" to the caseless rules, needs a look.
+constexpr std::array<bool, 128> markAnchors = [] {
+    std::array<bool, 128> anchors{};
+    for (const char c : {'=', '"', ':', '_', '-', '@', 'J', 'k', 'K', 'c', 'C', 'w', 'W', 'h', 'H', 'z', 'Z', 'b', 'B'})
+        anchors[std::size_t(c)] = true;
+    return anchors;
+}();
+
+bool mayNeedRedaction(QStringView text)
+{
+    if (startsLikeJSONDocument(text))
+        return true;
+    bool equals = false, quote = false, colon = false, secretWord = false, authorization = false;
+    bool schemeSeparator = false, at = false;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t u = text[index].unicode();
+        if (u >= 128 ? u != 0x212A : !markAnchors[u])
+            continue;
+        switch (folded(QChar(u))) {
+        case u'=':
+            equals = true;
+            break;
+        case u'"':
+            quote = true;
+            break;
+        case u':': {
+            colon = true;
+            schemeSeparator = schemeSeparator || text.sliced(index).startsWith(QLatin1String("://"));
+            qsizetype digits = 0; // any digits, not only ASCII ones: more is only safer
+            while (digits < 6 && index - digits > 0 && text[index - digits - 1].isDigit())
+                ++digits;
+            if (digits == 6)
+                return true;
+            break;
+        }
+        case u'k':
+            secretWord = secretWord || spells(text, index, QLatin1String("key"))
+                || spells(text, index - 2, QLatin1String("token"));
+            break;
+        case u'c':
+            secretWord = secretWord || spells(text, index - 2, QLatin1String("secret"));
+            break;
+        case u'w':
+            secretWord = secretWord || spells(text, index - 4, QLatin1String("password"));
+            break;
+        case u'h':
+            secretWord = secretWord || spells(text, index - 5, QLatin1String("passphrase"));
+            break;
+        case u'z':
+            authorization = authorization || spells(text, index - 7, QLatin1String("authorization"));
+            // "AIza" is case-sensitive
+            if (u == u'z' && index >= 2 && text.sliced(index - 2).startsWith(QLatin1String("AIza")))
+                return true;
+            break;
+        case u'@':
+            at = true;
+            break;
+        case u'b':
+            if (spells(text, index, QLatin1String("bearer")))
+                return true;
+            break;
+        case u'_':
+            if (spells(text, index - 3, QLatin1String("gsk_")) || spells(text, index - 6, QLatin1String("github_")))
+                return true;
+            if (spells(text, index - 3, QLatin1String("gh")) && index >= 1
+                && QLatin1String("pousr").contains(QChar(folded(text[index - 1]))))
+                return true;
+            break;
+        case u'-':
+            if (spells(text, index - 2, QLatin1String("sk-")))
+                return true;
+            if (spells(text, index - 4, QLatin1String("xox")) && index >= 1
+                && QLatin1String("baprs").contains(QChar(folded(text[index - 1]))))
+                return true;
+            break;
+        case u'j': // "eyJ" is case-sensitive
+            if (u == u'J' && index >= 2 && text[index - 2] == u'e' && text[index - 1] == u'y')
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return (equals && secretWord) || (quote && colon && (secretWord || authorization)) || (authorization && colon)
+        || (schemeSeparator && at);
+}
+
+} // namespace quickcheck
+
 } // namespace
 
 QString SecretRedactor::redactConfigText(const QString &text)
 {
+    if (!quickcheck::mayNeedRedaction(text))
+        return text;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))

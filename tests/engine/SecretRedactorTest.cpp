@@ -114,6 +114,10 @@ const PlainCase plainCases[] = {
     {"private keys and passphrases as assignments and pairs",
      R"(NOSTR_PRIVATE_KEY=nsec1abc GPG_PASSPHRASE=open {"privateKey": "nsec1x", "encryptKey": "k"})",
      R"(NOSTR_PRIVATE_KEY=<redacted> GPG_PASSPHRASE=<redacted> {"privateKey": "<redacted>", "encryptKey": "<redacted>"})"},
+    // Each alone, with no other mark of a secret in the text.
+    {"a passphrase alone", "GPG_PASSPHRASE=open sesame", "GPG_PASSPHRASE=<redacted> sesame"},
+    {"a passphrase pair alone", R"(log {"passphrase": "pp"})", R"(log {"passphrase": "<redacted>"})"},
+    {"a password in an address alone", "fetch https://bob:pw@host/repo", "fetch https://bob:<redacted>@host/repo"},
 };
 
 void PrintTo(const PlainCase &c, std::ostream *out)

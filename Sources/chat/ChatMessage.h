@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ReferenceDate.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+// One message of a conversation. Its text is always secret-redacted: on creation and again on
+// every read from the store, so a secret that slipped into an older stored value never comes back.
+// Only `pinned` changes after creation; any other change replaces the message.
+struct ChatMessage
+{
+    QUuid id;
+    QString role; // "user", "assistant" or "error"
+    QString text;
+    std::optional<QString> metadata;
+    std::optional<QString> modelName;
+    std::optional<QString> imagePath;
+    platform::ReferenceDate createdAt;
+    bool pinned = false;
+
+    // A new message: a new id, created now, not pinned, its text redacted.
+    static ChatMessage make(const QString &role, const QString &text, std::optional<QString> metadata = std::nullopt,
+                            std::optional<QString> modelName = std::nullopt,
+                            std::optional<QString> imagePath = std::nullopt);
+
+    QJsonObject toJson() const;
+    // None when "id", "role", "text" or "createdAt" is missing or of the wrong type; a mistyped
+    // optional reads as absent, a missing or mistyped "pinned" as false. `unchanged`, when given,
+    // is cleared when the message would not be written back as it was read (a default filled in,
+    // a key dropped, a lower-case id, text masked).
+    static std::optional<ChatMessage> fromJson(const QJsonValue &value, bool *unchanged = nullptr);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "chat/ChatMessage.h"
+#include "platform/ReferenceDate.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <optional>
+
+// One conversation. Chat sessions and the developer workspace's sessions share one stored list and
+// are told apart by their id prefix.
+struct ChatSession
+{
+    QString id;
+    QString title;
+    QString subtitle;
+    std::optional<QString> projectID; // none: unfiled
+    QList<ChatMessage> messages;      // oldest first
+    platform::ReferenceDate updatedAt;
+    // The OpenClaw runtime-session id scheme of this session; none for sessions stored before the
+    // scheme had versions (the turn preparation reads none as 1).
+    std::optional<int> runtimeSessionKeyVersion;
+
+    static const QString chatIDPrefix;      // "quillmere-ui-chat-"
+    static const QString developerIDPrefix; // "quillmere-developer-chat-"
+    static const QString fallbackActiveID;  // "quillmere-ui-chat": no session ever carries it
+    static const QString greeting;
+    // What the developer workspace sends to carry on after a timed-out turn; not kept in the history.
+    static const QString developerContinuationPrompt;
+
+    // A new chat session with the greeting from the assistant.
+    static ChatSession fresh(const QString &title);
+    // A new, empty developer workspace session.
+    static ChatSession developerFresh();
+
+    // Not a developer workspace session.
+    bool isNormal() const { return !id.startsWith(developerIDPrefix); }
+    bool isDeveloper() const { return !isNormal(); }
+
+    QJsonObject toJson() const;
+    // None without "id", "title", "subtitle", "messages" (an array) or "updatedAt". A message that
+    // cannot be read is left out and counted in `skipped`; the others are kept. `unchanged`, when
+    // given, is cleared when the session would not be written back as it was read.
+    static std::optional<ChatSession> fromJson(const QJsonValue &value, qsizetype *skipped,
+                                               bool *unchanged = nullptr);
+};

@@ -1,0 +1,51 @@
+#include "developer/DeveloperProjectStore.h"
+
+#include "platform/StoredData.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+using platform::StoredData;
+
+const platform::PreferenceKey<QByteArray> DeveloperProjectStore::projectsKey{"quillmere.developer.projects.v1", {}};
+const platform::PreferenceKey<QString> DeveloperProjectStore::selectedProjectKey{
+    "quillmere.developer.selectedProject.v1", {}};
+const platform::PreferenceKey<QString> DeveloperProjectStore::projectNameKey{"quillmere.developer.projectName.v1",
+                                                                             QStringLiteral("My App")};
+const platform::PreferenceKey<bool> DeveloperProjectStore::projectsPanelVisibleKey{
+    "quillmere.developer.projectsPanelVisible.v1", true};
+
+void DeveloperProjectStore::persistDeveloperProjects(platform::Preferences &preferences,
+                                                     const QList<DeveloperProject> &projects)
+{
+    StoredData::writeList(preferences, projectsKey, projects);
+}
+
+std::optional<QList<DeveloperProject>> DeveloperProjectStore::restoreDeveloperProjects(platform::Preferences &preferences)
+{
+    std::optional<QList<DeveloperProject>> stored =
+        StoredData::readList<DeveloperProject>(preferences, projectsKey, &DeveloperProject::fromJson);
+    if (!stored)
+        return std::nullopt;
+    QList<DeveloperProject> projects = deduplicatedDeveloperProjects(std::move(*stored));
+    persistDeveloperProjects(preferences, projects);
+    return projects;
+}
+
+QList<DeveloperProject> DeveloperProjectStore::deduplicatedDeveloperProjects(QList<DeveloperProject> projects)
+{
+    std::stable_sort(projects.begin(), projects.end(), [](const DeveloperProject &a, const DeveloperProject &b) {
+        return a.lastOpenedAt > b.lastOpenedAt;
+    });
+    QSet<QString> seen;
+    QList<DeveloperProject> result;
+    for (DeveloperProject &project : projects) {
+        const QString key = project.folderKey();
+        if (key.trimmed().isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(std::move(project));
+    }
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "developer/DeveloperProject.h"
+#include "platform/Preferences.h"
+
+#include <QtCore/QList>
+
+#include <optional>
+
+// The developer project list in the preferences, and the rule that keeps one record per folder.
+class DeveloperProjectStore
+{
+public:
+    DeveloperProjectStore() = delete;
+
+    static const platform::PreferenceKey<QByteArray> projectsKey;
+    static const platform::PreferenceKey<QString> selectedProjectKey;
+    static const platform::PreferenceKey<QString> projectNameKey;
+    static const platform::PreferenceKey<bool> projectsPanelVisibleKey;
+
+    static void persistDeveloperProjects(platform::Preferences &preferences, const QList<DeveloperProject> &projects);
+    // The stored list deduplicated, already written back; none when nothing readable is stored. A
+    // record that cannot be read is left out, the stored bytes kept aside first.
+    static std::optional<QList<DeveloperProject>> restoreDeveloperProjects(platform::Preferences &preferences);
+
+    // Newest opened first (stable on equal dates); of several records for one folder the first
+    // of that order stays; records without a folder are dropped.
+    static QList<DeveloperProject> deduplicatedDeveloperProjects(QList<DeveloperProject> projects);
+};

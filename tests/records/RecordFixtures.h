@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Preferences.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+// A stored record value written as the application stores it, from tests/fixtures/records.
+inline QByteArray recordFixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILLMERE_TEST_FIXTURES_DIR "/records/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The ids of records, in list order.
+template <typename Record>
+QStringList idsOf(const QList<Record> &records)
+{
+    QStringList ids;
+    for (const Record &record : records)
+        ids.append(record.id);
+    return ids;
+}
+
+// The stored bytes under a key, and the JSON they hold.
+inline QByteArray storedBytes(const platform::Preferences &preferences, const char *key)
+{
+    return preferences.value(QString::fromLatin1(key)).toByteArray();
+}
+
+inline QJsonArray storedArray(const platform::Preferences &preferences, const char *key)
+{
+    return QJsonDocument::fromJson(storedBytes(preferences, key)).array();
+}
+
+inline QJsonObject storedObject(const platform::Preferences &preferences, const char *key)
+{
+    return QJsonDocument::fromJson(storedBytes(preferences, key)).object();
+}
