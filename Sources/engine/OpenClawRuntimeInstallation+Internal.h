@@ -34,4 +34,7 @@ QString absolutePath(const QString &path);
 // `name` inside the folder `folder` ("/" + "bin" gives "/bin").
 QString childPath(const QString &folder, const QString &name);
 
+// Stops the step with `message` as its MaintenanceError.
+[[noreturn]] void refuse(const char *message);
+
 } // namespace openclaw_runtime

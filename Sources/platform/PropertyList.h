@@ -26,6 +26,10 @@ public:
     // Reads and decodes a file. Errors name the path and say what failed ("<path>: No such file or
     // directory", "<path>: <what is wrong with its contents>").
     static std::optional<QVariant> readFile(const QString &path, QString *error = nullptr);
+
+    // Deeper nesting than any real property list, shallow enough for the small stacks of worker
+    // threads; both forms refuse anything deeper.
+    static constexpr int maximumDepth = 128;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/PropertyListBinaryReader.h"
 
+#include "platform/PropertyList.h"
+
 #include <QtCore/QDateTime>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr int maximumDepth = 128;
 constexpr quint64 headerSize = 8; // "bplist00"
 constexpr quint64 trailerSize = 32; // 6 unused/sort bytes, two sizes, three 64-bit numbers
 // Dates count seconds from 2001-01-01T00:00:00Z.
@@ -120,7 +121,7 @@ std::optional<QVariant> PropertyListBinaryReader::object(quint64 reference, int 
 {
     if (reference >= m_objectCount)
         return fail(QStringLiteral("a reference names object %1 of %2").arg(reference).arg(m_objectCount));
-    if (depth > maximumDepth)
+    if (depth > PropertyList::maximumDepth)
         return fail(QStringLiteral("the property list is nested too deeply"));
     const size_t index = size_t(reference);
     if (m_progress[index] == Progress::Read)

@@ -11,11 +11,6 @@ using platform::ChildProcess;
 
 namespace {
 
-QString text(const ChildProcess::Collected &collected)
-{
-    return ChildProcess::decode(collected.output) + ChildProcess::decode(collected.errors);
-}
-
 class ConfigPeer : public RealPeerTest
 {
 protected:
@@ -29,7 +24,7 @@ protected:
                                      QStringLiteral("--workspace"), home() + QStringLiteral("/ops-workspace"),
                                      QStringLiteral("--model"), QStringLiteral("lmstudio/qwen3-8b"),
                                      QStringLiteral("--non-interactive"), QStringLiteral("--json")});
-        ASSERT_EQ(added.exitStatus, 0) << text(added).toStdString();
+        ASSERT_EQ(added.exitStatus, 0) << RealPeer::printed(added).toStdString();
     }
 
     // `ops` becomes the system agent the way maintenance names it: through the tool's `config set`.
@@ -37,7 +32,7 @@ protected:
     {
         const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"),
                                    QStringLiteral("agents.defaults.systemAgent.agentId"), QStringLiteral("ops")});
-        ASSERT_EQ(set.exitStatus, 0) << text(set).toStdString();
+        ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
     }
 
     // `config validate --json`: its exit status and its `valid` flag.
