@@ -50,6 +50,12 @@ function(quillmere_target_defaults target)
     endif()
     quillmere_compile_settings(${target})
     target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
+    # The moc output of a target without QObjects is empty, and loading the precompiled header
+    # would be nearly all of its cost; the moc output of one with QObjects needs more than Qt Core
+    # anyway. So the moc sources compile without it.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(QUILLMERE_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMERE_UNITY_BATCH_SIZE})
