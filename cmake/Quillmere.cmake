@@ -2,14 +2,64 @@
 
 set(QUILLMERE_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/Sources)
 
-# The one include root: headers are included as "engine/InstallerEngine.h", never by a bare name.
-function(quillmere_target_defaults target)
+# Translation units are compiled in batches: the headers every file includes are parsed once per
+# batch instead of once per file. Turn it off to check that a single file builds on its own.
+option(QUILLMERE_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(QUILLMERE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch of a unity build")
+
+# The flags and definitions every target compiles with. The targets that hold the shared
+# precompiled headers use them as well: a precompiled header is only valid for a compilation
+# with the same definitions and code-generation flags.
+function(quillmere_compile_settings target)
     target_include_directories(${target} PUBLIC ${QUILLMERE_SOURCE_ROOT})
+    # In a batch every source file is an included file, for which GCC warns about test fixtures
+    # in anonymous namespaces as if they were in a header.
     target_compile_options(${target} PRIVATE
-        $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Wno-missing-field-initializers>)
+        $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Wno-missing-field-initializers>
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING
                                                  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
-    target_precompile_headers(${target} PRIVATE ${QUILLMERE_SOURCE_ROOT}/platform/Precompiled.h)
+endfunction()
+
+# A target that compiles nothing but one precompiled header, which the other targets reuse: each
+# precompiled header costs as much as several source files, so it is built once per kind of
+# target, not once per target.
+function(quillmere_add_precompiled_header target)
+    cmake_parse_arguments(ARG "" "" "HEADERS;LINK" ${ARGN})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the precompiled header only.\n")
+    add_library(${target} OBJECT ${source})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    quillmere_compile_settings(${target})
+    target_link_libraries(${target} PRIVATE ${ARG_LINK})
+    target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The Qt and standard headers nearly every translation unit includes.
+quillmere_add_precompiled_header(quillmere_pch
+    HEADERS ${QUILLMERE_SOURCE_ROOT}/platform/Precompiled.h
+    LINK Qt6::Core)
+
+# Defaults of a Quillmere target: the one include root (headers are included as
+# "engine/InstallerEngine.h", never by a bare name), warnings, the precompiled header (PCH names
+# another one, such as the tests'), batched compilation.
+function(quillmere_target_defaults target)
+    cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
+    if(NOT ARG_PCH)
+        set(ARG_PCH quillmere_pch)
+    endif()
+    quillmere_compile_settings(${target})
+    target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
+    # The moc output of a target without QObjects is empty, and loading the precompiled header
+    # would be nearly all of its cost; the moc output of one with QObjects needs more than Qt Core
+    # anyway. So the moc sources compile without it.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(QUILLMERE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMERE_UNITY_BATCH_SIZE})
+    endif()
 endfunction()
 
 # A logic library made of every .cpp and .h of the named folders under Sources/ (several folders

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int defaultGatewayPort = 18789;
 constexpr int agentCreationLimitSeconds = 90;
 
 // The ports other installed gateways listen on. A service whose port is not known from its
@@ -30,7 +29,7 @@ QList<int> gatewayPortsInUse(const QString &home)
             continue;
         }
         if (!platform::FileSystem::linkStatus(service.config)) {
-            ports.append(defaultGatewayPort);
+            ports.append(OpenClawRuntimeInstallation::defaultGatewayPort);
             continue;
         }
         const auto bytes = platform::FileSystem::readRegularFile(service.config, OpenClawConfigWriter::largestFile);
@@ -39,7 +38,8 @@ QList<int> gatewayPortsInUse(const QString &home)
             throw MaintenanceError(QStringLiteral(
                 "An installed Gateway has invalid JSON configuration, so Quillmere could not prove that its port "
                 "is free. No configuration was written."));
-        ports.append(OpenClawRuntimeInstallation::configuredGatewayPort(*configuration).value_or(defaultGatewayPort));
+        ports.append(OpenClawRuntimeInstallation::configuredGatewayPort(*configuration)
+                         .value_or(OpenClawRuntimeInstallation::defaultGatewayPort));
     }
     return ports;
 }
@@ -95,7 +95,7 @@ void addMissingGatewayFields(QJsonObject &configuration, std::optional<int> port
     if (!gateway.contains(QLatin1String("mode")))
         gateway.insert(QStringLiteral("mode"), QStringLiteral("local"));
     if (!gateway.contains(QLatin1String("port")))
-        gateway.insert(QStringLiteral("port"), port.value_or(defaultGatewayPort));
+        gateway.insert(QStringLiteral("port"), port.value_or(OpenClawRuntimeInstallation::defaultGatewayPort));
     if (!gateway.contains(QLatin1String("bind")))
         gateway.insert(QStringLiteral("bind"), QStringLiteral("loopback"));
     if (!token.isEmpty()) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int defaultGatewayPort = 18789;
 constexpr int plainOutputLimit = 800;
 constexpr int rpcErrorLimit = 600;
 
@@ -187,7 +186,7 @@ StepResult InstallerEngine::openDashboard() const
     runShell(QStringLiteral("sleep 2"), false, true);
 
     const std::optional<QString> token = dashboardToken(configPath);
-    int port = defaultGatewayPort;
+    int port = OpenClawRuntimeInstallation::defaultGatewayPort;
     if (installation && installation->port)
         port = *installation->port;
     else if (const auto configured = configuredPort(readOpenClawConfig()))

@@ -55,4 +55,7 @@ struct ServiceDefinition
 // MaintenanceError with the service-recovery messages).
 OpenClawRuntimeInstallation installationFromDefinition(const ServiceDefinition &definition);
 
+// Stops the step with `message` as its MaintenanceError.
+[[noreturn]] void refuse(const char *message);
+
 } // namespace openclaw_runtime

@@ -8,6 +8,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
+#include "platform/UserCharacters.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,11 +20,6 @@
 using namespace openclaw_runtime;
 
 namespace {
-
-[[noreturn]] void refuse(const char *message)
-{
-    throw MaintenanceError(QString::fromUtf8(message));
-}
 
 [[noreturn]] void unsupportedLaunchCommand()
 {
@@ -45,12 +41,6 @@ QString readEnvironmentFile(const QString &path)
     return text;
 }
 
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 // Applies the `export KEY='value'` lines of a generated environment file. Values must be shell
 // literals in single quotes; the only quote allowed inside is the '\'' escape, so nothing the
 // shell would expand or run can hide in a value that is read here as a path.
@@ -62,7 +52,7 @@ void applyEnvironmentFile(const QString &text, platform::Environment &environmen
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = start;
-        while (end < text.size() && !isNewline(text.at(end)))
+        while (end < text.size() && !platform::UserCharacters::isLineBreak(text.at(end)))
             ++end;
         const QStringView line = QStringView(text).mid(start, end - start);
         start = end + 1;

@@ -59,6 +59,11 @@ QString childPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+void refuse(const char *message)
+{
+    throw MaintenanceError(QString::fromUtf8(message));
+}
+
 } // namespace openclaw_runtime
 
 using namespace openclaw_runtime;
@@ -116,11 +121,6 @@ QList<ServiceFile> gatewayServiceFiles(const QString &home)
             files.append({*label, folder.filePath(name)});
     }
     return files;
-}
-
-[[noreturn]] void refuse(const char *message)
-{
-    throw MaintenanceError(QString::fromUtf8(message));
 }
 
 } // namespace

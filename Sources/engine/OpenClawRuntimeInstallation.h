@@ -81,6 +81,8 @@ struct OpenClawRuntimeInstallation
     static void configureCLIProcess(platform::ChildProcess::Options &process, const QStringList &arguments,
                                     const platform::Environment &environment, const QString &home);
 
+    // The port a gateway listens on when neither its environment nor its configuration names one.
+    static constexpr int defaultGatewayPort = 18789;
     // OPENCLAW_GATEWAY_PORT of the environment: none when absent or blank; throws when not 1–65535.
     static std::optional<int> gatewayPort(const platform::Environment &environment);
     // gateway.port of a decoded configuration: none when absent; throws when not a whole 1–65535.

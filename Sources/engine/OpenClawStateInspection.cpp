@@ -14,16 +14,6 @@ namespace {
 
 constexpr int excerptLength = 4000;
 
-bool isNewline(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A process id as lsof writes it: decimal digits, an optional sign, nothing around them. Anchored
 // to the whole value: "$" alone would also accept a trailing line break, which toLongLong then
 // skips like any white space around the digits.
@@ -63,7 +53,7 @@ public:
     {
         for (QString piece : output.split(QChar(0))) {
             qsizetype start = 0;
-            while (start < piece.size() && isNewline(piece.at(start)))
+            while (start < piece.size() && platform::UserCharacters::isLineBreak(piece.at(start)))
                 ++start;
             piece.remove(0, start);
             if (piece.isEmpty())
@@ -204,7 +194,7 @@ OpenClawStateInspection OpenClawStateInspection::parse(int code, const QString &
         return failed(QStringLiteral("File inspection failed (exit %1).\n").arg(code) + excerpt);
 
     qsizetype end = output.size();
-    while (end > 0 && isNewline(output.at(end - 1)))
+    while (end > 0 && platform::UserCharacters::isLineBreak(output.at(end - 1)))
         --end;
     if (end == 0 || output.at(end - 1) != QChar(0))
         return failed(QStringLiteral("File inspection returned an unexpected response.\n") + excerpt);

@@ -31,7 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int supervisedDefaultPort = 18789;
 // Node renames the gateway process ("openclaw", "openclaw-gateway"); the pid file still trusts it.
 const QString supervisedTitlePrefix = QStringLiteral("openclaw");
 const QString notInstalledError = QStringLiteral("Gateway service disabled.");
@@ -107,7 +106,7 @@ int supervisedPortOf(const OpenClawRuntimeInstallation &installation)
                 return *configured;
         }
     }
-    return supervisedDefaultPort;
+    return OpenClawRuntimeInstallation::defaultGatewayPort;
 }
 
 } // namespace

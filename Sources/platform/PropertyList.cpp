@@ -14,9 +14,6 @@
 namespace platform {
 namespace {
 
-// Deeper nesting than any real property list, shallow enough for the small stacks of worker
-// threads.
-constexpr int maximumDepth = 128;
 // Property lists are small; a larger "file" is a device or a mistake, not something to load whole.
 constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
 
@@ -165,7 +162,7 @@ private:
     // Reads the element the reader stands on; leaves the reader on its end tag.
     std::optional<QVariant> value(int depth)
     {
-        if (depth > maximumDepth)
+        if (depth > PropertyList::maximumDepth)
             return fail(QStringLiteral("the property list is nested too deeply"));
         const QString name = m_xml.name().toString();
         if (name == QLatin1String("dict"))

@@ -31,6 +31,10 @@ public:
     // QStringList), texts, booleans and integers, as launchd's own files are written. Other
     // values are written as their text.
     static QByteArray toXml(const QVariant &value);
+
+    // Deeper nesting than any real property list, shallow enough for the small stacks of worker
+    // threads; both forms refuse anything deeper.
+    static constexpr int maximumDepth = 128;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/PropertyListBinaryReader.h"
 
+#include "platform/PropertyList.h"
+
 #include <QtCore/QDateTime>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 namespace platform {
 namespace {
 
-constexpr int maximumDepth = 128;
 // What decoding may allocate, at most: this much per byte of the file, and a little more. A real
 // file stays far below it: each element of a collection takes a reference of at least a byte, each
 // character a byte. Only objects laid over each other, or one reference repeated millions of
@@ -142,7 +143,7 @@ std::optional<QVariant> PropertyListBinaryReader::object(quint64 reference, int 
 {
     if (reference >= m_objectCount)
         return fail(QStringLiteral("a reference names object %1 of %2").arg(reference).arg(m_objectCount));
-    if (depth > maximumDepth)
+    if (depth > PropertyList::maximumDepth)
         return fail(QStringLiteral("the property list is nested too deeply"));
     const auto offset = offsetOf(reference);
     if (!offset)

@@ -13,7 +13,6 @@ using platform::Environment;
 
 namespace {
 
-const QString defaultLabel = QStringLiteral("ai.openclaw.gateway");
 const QString workLabel = QStringLiteral("ai.openclaw.work");
 
 // The selected service's label, "none", or the refusal's message.
@@ -108,7 +107,7 @@ TEST_F(RuntimeSelection, WithoutServicesTheDefaultsAndTheVariablesDecide)
 
 TEST_F(RuntimeSelection, RefusesAmbiguousOrContradictorySelections)
 {
-    fixture.installService(defaultLabel);
+    fixture.installService(GatewayServiceFixture::defaultLabel);
     fixture.installService(workLabel);
     struct Case
     {
@@ -141,7 +140,7 @@ TEST_F(RuntimeSelection, RefusesAmbiguousOrContradictorySelections)
         {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("../work")}},
          "OPENCLAW_PROFILE contains unsupported characters. No OpenClaw service was selected."},
         {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work")},
-          {QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), defaultLabel}},
+          {QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), GatewayServiceFixture::defaultLabel}},
          "OPENCLAW_LAUNCHD_LABEL and OPENCLAW_PROFILE select different services. No OpenClaw service was changed."},
         {{{QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("ai.openclaw.other")},
           {QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("other")}},
@@ -180,7 +179,7 @@ TEST_F(RuntimeSelection, RefusesAmbiguousOrContradictorySelections)
 
 TEST_F(RuntimeSelection, PicksTheOneServiceTheVariablesName)
 {
-    fixture.installService(defaultLabel);
+    fixture.installService(GatewayServiceFixture::defaultLabel);
     fixture.installService(workLabel);
     // The work state lives behind a link, and does not exist yet.
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("real"))));
@@ -194,8 +193,8 @@ TEST_F(RuntimeSelection, PicksTheOneServiceTheVariablesName)
     };
     const QList<Case> cases = {
         {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral(" work\n")}}, workLabel},
-        {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("default")}}, defaultLabel},
-        {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("gateway")}}, defaultLabel},
+        {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("default")}}, GatewayServiceFixture::defaultLabel},
+        {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("gateway")}}, GatewayServiceFixture::defaultLabel},
         {{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("absent")}}, QStringLiteral("none")},
         {{{QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral(" ai.openclaw.work ")},
           {QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work")}},
@@ -208,7 +207,7 @@ TEST_F(RuntimeSelection, PicksTheOneServiceTheVariablesName)
           {QStringLiteral("OPENCLAW_STATE_DIR"), QStringLiteral("~/state")}},
          QStringLiteral("ai.openclaw.linked")},
         {{{QStringLiteral("OPENCLAW_CONFIG_PATH"), home.filePath(QStringLiteral(".openclaw/openclaw.json"))}},
-         defaultLabel},
+         GatewayServiceFixture::defaultLabel},
     };
     for (const Case &c : cases)
         EXPECT_EQ(selection(home.path(), c.environment), c.label)
@@ -250,7 +249,7 @@ TEST_F(RuntimeSelection, TheFirstServiceThatDoesNotParseStopsTheSelection)
 
 TEST_F(RuntimeSelection, ListsEveryInstalledGatewayService)
 {
-    fixture.installService(defaultLabel);
+    fixture.installService(GatewayServiceFixture::defaultLabel);
     fixture.installService(workLabel, {}, QStringLiteral("work-prefix"));
     home.write(QStringLiteral("Library/LaunchAgents/ai.openclaw.node.plist"), "not even a plist");
     QStringList labels;
@@ -258,7 +257,7 @@ TEST_F(RuntimeSelection, ListsEveryInstalledGatewayService)
          OpenClawRuntimeInstallation::installedGatewayServices(home.path()))
         labels.append(installation.serviceLabel.value_or(QString()));
     labels.sort();
-    EXPECT_EQ(labels, (QStringList{defaultLabel, workLabel}));
+    EXPECT_EQ(labels, (QStringList{GatewayServiceFixture::defaultLabel, workLabel}));
 }
 
 TEST(RuntimeInstallationRecord, ProfileComesFromTheSelectionOrTheLabel)

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString defaultLabel = QStringLiteral("ai.openclaw.gateway");
 const char *unsupportedLaunch = "The Gateway service has an unsupported launch command. Its files were left unchanged.";
 const char *unexpectedWrapper = "The Gateway environment wrapper has an unexpected location.";
 const char *notALiteral = "The Gateway state path must be a literal in its generated environment file.";
@@ -67,7 +66,7 @@ protected:
         arguments << serviceEnv(QStringLiteral("ai.openclaw.gateway-env-wrapper.sh"))
                   << serviceEnv(QStringLiteral("ai.openclaw.gateway.env"))
                   << (launch.isEmpty() ? fixture.directArguments() : launch);
-        return fixture.writeService(defaultLabel, arguments);
+        return fixture.writeService(GatewayServiceFixture::defaultLabel, arguments);
     }
 };
 
@@ -75,7 +74,7 @@ protected:
 
 TEST_F(ServiceDefinition, ReadsADirectLaunchOfTheDefaultService)
 {
-    const auto parsed = parse(fixture.writeService(defaultLabel, fixture.directArguments()));
+    const auto parsed = parse(fixture.writeService(GatewayServiceFixture::defaultLabel, fixture.directArguments()));
     ASSERT_TRUE(parsed.installation) << parsed.error.toStdString();
     const OpenClawRuntimeInstallation &installation = *parsed.installation;
     EXPECT_EQ(installation.node, fixture.path(QStringLiteral("node/bin/node")));
@@ -83,7 +82,7 @@ TEST_F(ServiceDefinition, ReadsADirectLaunchOfTheDefaultService)
     EXPECT_EQ(installation.prefix, fixture.realHome() + QStringLiteral("/.npm-global"));
     EXPECT_EQ(installation.state, home.filePath(QStringLiteral(".openclaw")));
     EXPECT_EQ(installation.config, home.filePath(QStringLiteral(".openclaw/openclaw.json")));
-    EXPECT_EQ(installation.serviceLabel, defaultLabel);
+    EXPECT_EQ(installation.serviceLabel, GatewayServiceFixture::defaultLabel);
     EXPECT_EQ(installation.selectedProfile, QStringLiteral("default"));
     EXPECT_EQ(installation.profile(), QStringLiteral("default"));
     EXPECT_EQ(installation.port, 18789);
@@ -181,13 +180,13 @@ TEST_F(ServiceDefinition, TheWrapperMustSitBesideItsEnvironmentFileInServiceEnv)
         QStringList{QStringLiteral("/bin/sh"), wrapper, serviceEnv(QStringLiteral("ai.openclaw.work.env"))} + launch,
     };
     for (const QStringList &arguments : shapes)
-        EXPECT_EQ(parse(fixture.writeService(defaultLabel, arguments)).error, QString::fromUtf8(unexpectedWrapper))
+        EXPECT_EQ(parse(fixture.writeService(GatewayServiceFixture::defaultLabel, arguments)).error, QString::fromUtf8(unexpectedWrapper))
             << arguments.join(QLatin1Char(' ')).toStdString();
 
     // With only two elements after it, the wrapper is no wrapper: the arguments are read
     // as a direct launch, and "/bin/sh" is no node.
     const QStringList shortShape = {QStringLiteral("/bin/sh"), wrapper, environmentFile, launch.at(0)};
-    EXPECT_EQ(parse(fixture.writeService(defaultLabel, shortShape)).error, QString::fromUtf8(unsupportedLaunch));
+    EXPECT_EQ(parse(fixture.writeService(GatewayServiceFixture::defaultLabel, shortShape)).error, QString::fromUtf8(unsupportedLaunch));
 }
 
 TEST_F(ServiceDefinition, UnreadableFilesReportTheSystemsDescription)
@@ -262,12 +261,12 @@ TEST_F(ServiceDefinition, RefusesEveryLaunchShapeOpenClawDoesNotWrite)
              + "</dict>"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(parse(fixture.writeRawService(defaultLabel, c.body)).error, QString::fromUtf8(unsupportedLaunch))
+        EXPECT_EQ(parse(fixture.writeRawService(GatewayServiceFixture::defaultLabel, c.body)).error, QString::fromUtf8(unsupportedLaunch))
             << c.name;
 
     // The accepted minimum: node, the package's openclaw.mjs, gateway; other keys are ignored.
     const auto minimal = parse(fixture.writeRawService(
-        defaultLabel,
+        GatewayServiceFixture::defaultLabel,
         "<dict>" + label + "<key>KeepAlive</key><true/><key>EnvironmentVariables</key><string>x</string>"
             + arguments({node, mjs, QStringLiteral("gateway")}) + "</dict>"));
     ASSERT_TRUE(minimal.installation) << minimal.error.toStdString();
@@ -284,14 +283,14 @@ TEST_F(ServiceDefinition, LabelAndProfileOfTheServiceEnvironmentMustAgree)
         const char *error; // nullptr: accepted
     };
     const QList<Case> cases = {
-        {defaultLabel, QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("ai.openclaw.work"),
+        {GatewayServiceFixture::defaultLabel, QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("ai.openclaw.work"),
          "The Gateway service label conflicts with its environment. No service was changed."},
-        {defaultLabel, QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work"),
+        {GatewayServiceFixture::defaultLabel, QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work"),
          "The Gateway service profile conflicts with its LaunchAgent label. No service was changed."},
         {QStringLiteral("ai.openclaw.work"), QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("default"),
          "The Gateway service profile conflicts with its LaunchAgent label. No service was changed."},
-        {defaultLabel, QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral(" default "), nullptr},
-        {defaultLabel, QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("  "), nullptr},
+        {GatewayServiceFixture::defaultLabel, QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral(" default "), nullptr},
+        {GatewayServiceFixture::defaultLabel, QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("  "), nullptr},
         {QStringLiteral("ai.openclaw.work"), QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work"), nullptr},
     };
     for (const Case &c : cases) {
@@ -311,7 +310,7 @@ TEST_F(ServiceDefinition, FollowsALinkedPrefixToThePackageButKeepsNodeAsWritten)
                             fixture.path(QStringLiteral("node/bin/linked/node"))));
     QStringList arguments = fixture.directArguments(QStringLiteral("linked-prefix"));
     arguments[0] = fixture.path(QStringLiteral("node/bin/linked/node"));
-    const auto parsed = parse(fixture.writeService(defaultLabel, arguments));
+    const auto parsed = parse(fixture.writeService(GatewayServiceFixture::defaultLabel, arguments));
     ASSERT_TRUE(parsed.installation) << parsed.error.toStdString();
     EXPECT_EQ(parsed.installation->package,
               fixture.realHome() + QStringLiteral("/real-prefix/lib/node_modules/openclaw"));
@@ -330,7 +329,7 @@ TEST_F(ServiceDefinition, ThePackageMustBeAnNpmInstallationWithNodeAndEntryPoint
     QStringList outside = throughLink;
     outside[1] = fixture.path(QStringLiteral("checkout/openclaw/dist/index.js"));
     for (const QStringList &arguments : {outside, throughLink})
-        EXPECT_EQ(parse(fixture.writeService(defaultLabel, arguments)).error, QString::fromUtf8(npmInstallation))
+        EXPECT_EQ(parse(fixture.writeService(GatewayServiceFixture::defaultLabel, arguments)).error, QString::fromUtf8(npmInstallation))
             << arguments.at(1).toStdString();
 
     const QString package = fixture.path(QStringLiteral(".npm-global/lib/node_modules/openclaw"));
@@ -363,7 +362,7 @@ TEST_F(ServiceDefinition, ThePackageMustBeAnNpmInstallationWithNodeAndEntryPoint
         fixture.writePackage();
         fixture.writeNode();
         c.damage();
-        EXPECT_EQ(parse(fixture.writeService(defaultLabel, fixture.directArguments())).error,
+        EXPECT_EQ(parse(fixture.writeService(GatewayServiceFixture::defaultLabel, fixture.directArguments())).error,
                   QString::fromUtf8(entryMissing))
             << c.name;
     }
@@ -400,7 +399,7 @@ TEST_F(ServiceDefinition, ThePortMustBeAWholeNumberInRange)
         QMap<QString, QString> environment;
         if (!c.environmentPort.isEmpty())
             environment.insert(QStringLiteral("OPENCLAW_GATEWAY_PORT"), c.environmentPort);
-        const auto parsed = parse(fixture.writeService(defaultLabel, head + c.tail, environment));
+        const auto parsed = parse(fixture.writeService(GatewayServiceFixture::defaultLabel, head + c.tail, environment));
         const std::string name = c.tail.join(QLatin1Char(' ')).toStdString() + " / " + c.environmentPort.toStdString();
         if (c.refused) {
             EXPECT_EQ(parsed.error, QString::fromUtf8(invalidPort)) << name;

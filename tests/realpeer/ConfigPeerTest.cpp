@@ -19,11 +19,6 @@ using platform::ChildProcess;
 
 namespace {
 
-QString text(const ChildProcess::Collected &collected)
-{
-    return ChildProcess::decode(collected.output) + ChildProcess::decode(collected.errors);
-}
-
 class ConfigPeer : public RealPeerTest
 {
 protected:
@@ -37,7 +32,7 @@ protected:
                                      QStringLiteral("--workspace"), home() + QStringLiteral("/ops-workspace"),
                                      QStringLiteral("--model"), QStringLiteral("lmstudio/qwen3-8b"),
                                      QStringLiteral("--non-interactive"), QStringLiteral("--json")});
-        ASSERT_EQ(added.exitStatus, 0) << text(added).toStdString();
+        ASSERT_EQ(added.exitStatus, 0) << RealPeer::printed(added).toStdString();
     }
 
     // `ops` becomes the system agent the way maintenance names it: through the tool's `config set`.
@@ -45,7 +40,7 @@ protected:
     {
         const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"),
                                    QStringLiteral("agents.defaults.systemAgent.agentId"), QStringLiteral("ops")});
-        ASSERT_EQ(set.exitStatus, 0) << text(set).toStdString();
+        ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
     }
 
     // `config validate --json`: its exit status and its `valid` flag.
@@ -170,7 +165,7 @@ TEST_F(ConfigPeer, TheSelectedConfigurationIsTheFileTheToolNames)
         ChildProcess tool;
         ASSERT_NO_FATAL_FAILURE(startTool(tool, {QStringLiteral("config"), QStringLiteral("file")}, extra));
         const auto named = tool.collect({RealPeer::defaultTimeout});
-        ASSERT_EQ(named.exitStatus, 0) << name << ": " << text(named).toStdString();
+        ASSERT_EQ(named.exitStatus, 0) << name << ": " << RealPeer::printed(named).toStdString();
         const QStringList lines = ChildProcess::decode(named.output).trimmed().split(QLatin1Char('\n'));
         EXPECT_EQ(OpenClawRuntimeInstallation::selectedConfig(home(), extra), lines.constLast().trimmed()) << name;
     }
@@ -183,7 +178,7 @@ TEST_F(ConfigPeer, AnEditOfTheToolMadeWhileWeWaitForItsLockSurvivesOurWrite)
 {
     const auto created = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("gateway.mode"),
                                    QStringLiteral("local")});
-    ASSERT_EQ(created.exitStatus, 0) << text(created).toStdString();
+    ASSERT_EQ(created.exitStatus, 0) << RealPeer::printed(created).toStdString();
 
     // Held by us: the tool waits for it instead of writing under our feet.
     auto held = std::make_unique<OpenClawFileLock>(configPath());
@@ -220,7 +215,7 @@ TEST_F(ConfigPeer, AnEditOfTheToolMadeWhileWeWaitForItsLockSurvivesOurWrite)
     });
     const auto set = tool.collect({RealPeer::defaultTimeout});
     writer.join();
-    EXPECT_EQ(set.exitStatus, 0) << text(set).toStdString();
+    EXPECT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
     EXPECT_EQ(ours.outcome, Writer::Outcome::Written) << ours.error.toStdString();
     const QJsonObject gateway = configuration().value(QLatin1String("gateway")).toObject();
     EXPECT_EQ(gateway.value(QLatin1String("port")), QJsonValue(19999));
@@ -236,7 +231,7 @@ TEST_F(ConfigPeer, TheToolReclaimsALockWhoseOwnerHasGone)
 {
     const auto created = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("gateway.mode"),
                                    QStringLiteral("local")});
-    ASSERT_EQ(created.exitStatus, 0) << text(created).toStdString();
+    ASSERT_EQ(created.exitStatus, 0) << RealPeer::printed(created).toStdString();
     {
         OpenClawFileLock ours(configPath());
         ASSERT_TRUE(ours.acquire());
@@ -260,7 +255,7 @@ TEST_F(ConfigPeer, TheToolReclaimsALockWhoseOwnerHasGone)
     }
     const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("gateway.port"),
                                QStringLiteral("19998")});
-    EXPECT_EQ(set.exitStatus, 0) << text(set).toStdString();
+    EXPECT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
     EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("port")), QJsonValue(19998));
 }
 

@@ -16,11 +16,6 @@ const QString localModel = QStringLiteral("lmstudio/qwen3-8b");
 // Made up, in OpenRouter's shape; nothing here reaches the network.
 const QString madeUpKey = QStringLiteral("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");
 
-QString text(const ChildProcess::Collected &collected)
-{
-    return ChildProcess::decode(collected.output) + ChildProcess::decode(collected.errors);
-}
-
 class EngineWritersPeer : public RealPeerTest
 {
 protected:
@@ -65,9 +60,9 @@ TEST_F(EngineWritersPeer, TheGatewaySectionAndALocalModelPassTheToolsValidation)
 
     const auto checked = openclaw({QStringLiteral("config"), QStringLiteral("validate"), QStringLiteral("--json")});
     const auto report = InstallerEngine::firstJSONObject(ChildProcess::decode(checked.output));
-    EXPECT_EQ(checked.exitStatus, 0) << text(checked).toStdString();
-    ASSERT_TRUE(report.has_value()) << text(checked).toStdString();
-    EXPECT_EQ(report->value(QLatin1String("valid")), QJsonValue(true)) << text(checked).toStdString();
+    EXPECT_EQ(checked.exitStatus, 0) << RealPeer::printed(checked).toStdString();
+    ASSERT_TRUE(report.has_value()) << RealPeer::printed(checked).toStdString();
+    EXPECT_EQ(report->value(QLatin1String("valid")), QJsonValue(true)) << RealPeer::printed(checked).toStdString();
 
     EXPECT_EQ(engine.ensureModelAllowedInConfig(localModel),
               StepResult::skip(QStringLiteral("Model already allowed: ") + localModel));

@@ -58,4 +58,10 @@ public:
     // environment for `home`; for setting up profiles (`config set`, `agents add`) and checks.
     static platform::ChildProcess::Collected openclaw(const QStringList &arguments, const QString &home,
                                                       std::chrono::milliseconds timeout = defaultTimeout);
+
+    // What a run printed, its output then its errors, for failure messages.
+    static QString printed(const platform::ChildProcess::Collected &collected)
+    {
+        return platform::ChildProcess::decode(collected.output) + platform::ChildProcess::decode(collected.errors);
+    }
 };

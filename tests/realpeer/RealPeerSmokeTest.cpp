@@ -9,19 +9,14 @@ using platform::ChildProcess;
 
 namespace {
 
-QString text(const ChildProcess::Collected &collected)
-{
-    return ChildProcess::decode(collected.output) + ChildProcess::decode(collected.errors);
-}
-
 } // namespace
 
 TEST_F(RealPeerTest, TheRealToolReportsItsPinnedVersionOnThePinnedNode)
 {
     const auto direct = openclaw({QStringLiteral("--version")});
-    EXPECT_EQ(direct.exitStatus, 0) << text(direct).toStdString();
+    EXPECT_EQ(direct.exitStatus, 0) << RealPeer::printed(direct).toStdString();
     EXPECT_TRUE(ChildProcess::decode(direct.output).contains(QStringLiteral("OpenClaw 2026.9.6")))
-        << text(direct).toStdString();
+        << RealPeer::printed(direct).toStdString();
 
     // The login shell, started with this process's environment as the application starts it,
     // finds the pinned Node and the real command first on PATH.
@@ -29,9 +24,9 @@ TEST_F(RealPeerTest, TheRealToolReportsItsPinnedVersionOnThePinnedNode)
     ASSERT_TRUE(shell.start({QStringLiteral("/bin/zsh"),
                              {QStringLiteral("-lc"), QStringLiteral("node --version; command -v openclaw; openclaw --version")}}));
     const auto viaShell = shell.collect({RealPeer::defaultTimeout});
-    EXPECT_EQ(viaShell.exitStatus, 0) << text(viaShell).toStdString();
+    EXPECT_EQ(viaShell.exitStatus, 0) << RealPeer::printed(viaShell).toStdString();
     const QStringList lines = ChildProcess::decode(viaShell.output).split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 3) << text(viaShell).toStdString();
+    ASSERT_GE(lines.size(), 3) << RealPeer::printed(viaShell).toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("v26.10.0"));
     EXPECT_EQ(lines[1], RealPeer::openclawCommand());
     EXPECT_TRUE(lines[2].contains(QStringLiteral("OpenClaw 2026.9.6"))) << lines[2].toStdString();
@@ -56,19 +51,19 @@ outside.on('error', (error) => {
 });
 )");
     const auto result = RealPeer::run(RealPeer::nodeBinary(), {QStringLiteral("-e"), script}, home(), std::chrono::seconds(30));
-    EXPECT_EQ(result.exitStatus, 0) << text(result).toStdString();
+    EXPECT_EQ(result.exitStatus, 0) << RealPeer::printed(result).toStdString();
     EXPECT_EQ(ChildProcess::decode(result.output), QStringLiteral("outside: ENETUNREACH\nloopback: pong\n"))
-        << text(result).toStdString();
+        << RealPeer::printed(result).toStdString();
 }
 
 TEST_F(RealPeerTest, SetUpCommandsWriteIntoTheTestsHome)
 {
     const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("gateway.port"),
                                QStringLiteral("18555")});
-    EXPECT_EQ(set.exitStatus, 0) << text(set).toStdString();
+    EXPECT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
 
     QFile config(home() + QStringLiteral("/.openclaw/openclaw.json"));
-    ASSERT_TRUE(config.open(QIODevice::ReadOnly)) << text(set).toStdString();
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly)) << RealPeer::printed(set).toStdString();
     const QJsonObject gateway = QJsonDocument::fromJson(config.readAll()).object().value(QStringLiteral("gateway")).toObject();
     EXPECT_EQ(gateway.value(QStringLiteral("port")).toInt(), 18555);
 }

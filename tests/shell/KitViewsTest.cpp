@@ -1,5 +1,6 @@
 // Every kit component, the view galleries and the whole window load, lay out and render on the
-// offscreen platform in both appearances without a single QML warning or error.
+// offscreen platform in both appearances without a single QML warning or error; and every QML file
+// of the module compiles.
 #include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
 
@@ -120,6 +121,23 @@ TEST_P(KitViewsTest, TheWindowLoadsWithoutWarnings)
     EXPECT_EQ(window->size(), QSize(1440, 920));
     window->setProperty("appearance", appearance());
     window->grabWindow();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Outside the release build the QML is not compiled ahead of time, so a file that does not compile
+// would only fail when some view first uses it: each file of the module must compile from the
+// resources, whether or not a view uses it yet.
+TEST(ShellModuleFilesTest, EveryQmlFileOfTheModuleCompiles)
+{
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    const QStringList files = QDir(QStringLiteral(QUILLMERE_SOURCES_DIR "/shell"))
+                                  .entryList({QStringLiteral("*.qml")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/") + file));
+        EXPECT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

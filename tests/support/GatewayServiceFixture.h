@@ -18,6 +18,9 @@
 class GatewayServiceFixture
 {
 public:
+    // The label OpenClaw gives the default profile's service.
+    static inline const QString defaultLabel = QStringLiteral("ai.openclaw.gateway");
+
     explicit GatewayServiceFixture(const TemporaryHome &home);
 
     QString path(const QString &relative) const { return m_home.filePath(relative); }
