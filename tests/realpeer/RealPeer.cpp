@@ -125,6 +125,8 @@ QList<RealPeer::Change> RealPeer::isolationChanges(const QString &home, const pl
     changes.append({QStringLiteral("CI"), QStringLiteral("true")});
     changes.append({QStringLiteral("OPENCLAW_NO_AUTO_UPDATE"), QStringLiteral("1")});
     changes.append({QStringLiteral("DO_NOT_TRACK"), QStringLiteral("1")});
+    // No registry is reachable here: npm would retry each request for a minute before failing.
+    changes.append({QStringLiteral("npm_config_fetch_retries"), QStringLiteral("0")});
     return changes;
 }
 
