@@ -3,6 +3,7 @@
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
 #include "recovery/RecoveryPoint.h"
+#include "recovery/SupportReportSnapshot.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -64,6 +65,14 @@ public:
     };
     Restored restore(const RecoveryPoint &point,
                      const platform::Environment &environment = platform::currentEnvironment());
+
+    // Writes "Quillmere-Support-<local yyyyMMdd-HHmmss>.txt" (mode 0600) into Downloads: versions,
+    // the runtime's health and issues, the non-empty logs and the selected configuration, every
+    // secret masked. Returns its path. Fails only when the folder or the file cannot be written.
+    QString createSupportReport(const SupportReportSnapshot &snapshot, const QString &appVersion,
+                                const QString &appBuild, const QStringList &logs,
+                                const platform::Environment &environment = platform::currentEnvironment(),
+                                const QDateTime &now = QDateTime::currentDateTime());
 
     const QString &homeDirectory() const { return m_home; }
 
