@@ -9,6 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -119,6 +120,33 @@ public:
     static bool isStructurallyResumablePluginConsent(const QJsonObject &envelope, int exitCode);
     // A missing value or an empty array; anything else (null included) is not.
     static bool emptyOrAbsentUpdateFacts(const std::optional<QJsonValue> &value);
+
+    // --- Gateway start-up evidence and the system-agent owner
+
+    // The gateway's four start-up logs, in the order they are read: the state folder's
+    // logs/gateway.err.log and logs/gateway.log, then ~/Library/Logs/openclaw/gateway.log and
+    // gateway.err.log.
+    static QStringList startupLogPaths(const OpenClawRuntimeInstallation &runtime, const QString &home);
+    // Each log's size now (0 when missing), taken just before the gateway is started or waited for.
+    QMap<QString, quint64> startupLogSizes(const OpenClawRuntimeInstallation &runtime) const;
+    // The last four failure lines of each log: with a baseline, only those written after it
+    // ("Current startup failure (…)"); without, those of logs changed in the last 15 minutes
+    // ("Recent startup log (…)"). Empty when none. Never fails.
+    QString startupLogEvidence(const OpenClawRuntimeInstallation &runtime,
+                               const std::optional<QMap<QString, quint64>> &after = std::nullopt) const;
+    // What the user sees when the gateway is not ready: runtime, configuration, the status's last
+    // error and tail, and the recent log evidence. Not redacted: callers redact it.
+    QString gatewayFailureDetails(const OpenClawRuntimeInstallation &runtime, const QString &status) const;
+    // The chat screen's explanation of an unanswered request, redacted. Never fails.
+    QString gatewayDiagnostic() const;
+    // A healthy gateway without a schema mismatch that reports exactly the expected version.
+    static bool verifiedGateway(const QString &status, const QString &expectedVersion);
+    // "main" when explicit agent ownership has several agents, one of them "main", and no owner.
+    static std::optional<QString> missingAmbientAgentOwner(const QJsonObject &configuration);
+    // Assigns that owner through OpenClaw's own `config set` (validated first by a dry run) after
+    // taking a recovery point, and checks that the file kept it. Throws MaintenanceError; never
+    // restarts the gateway.
+    void ensureAmbientAgentOwner(const OpenClawRuntimeInstallation &runtime) const;
 
 private:
     QString m_home;
