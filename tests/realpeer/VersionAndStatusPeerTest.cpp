@@ -7,9 +7,12 @@
 #include "engine/InstallerEngine.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawOfflineBackup.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 
 #include <QtCore/QJsonDocument>
+
+#include <gmock/gmock.h>
 
 #include <chrono>
 #include <thread>
@@ -103,6 +106,15 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(answered.output));
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(answered.output));
     EXPECT_EQ(engine.gatewayStatusSummary(answered.output), QStringLiteral("Gateway unknown; RPC answered"));
+    // The version check reads the release the gateway reports, and accepts no more than health does.
+    EXPECT_THAT(answered.output.toStdString(), testing::HasSubstr("2026.9.6"));
+    EXPECT_EQ(OpenClawRuntimeMaintenance::verifiedGateway(answered.output, QStringLiteral("2026.9.6")),
+              InstallerEngine::gatewayIsHealthy(answered.output));
+    // A gateway in the foreground keeps its own log file: none of the start-up logs is written.
+    OpenClawRuntimeInstallation runtime;
+    runtime.state = home() + QStringLiteral("/.openclaw");
+    const OpenClawRuntimeMaintenance maintenance(home(), {}, [](const QString &) { return ShellResult{1, {}}; });
+    EXPECT_EQ(maintenance.startupLogEvidence(runtime), QString());
 
     ASSERT_TRUE(inventory) << inventoryFailure.toStdString();
     EXPECT_TRUE(inventory->entries.contains(QStringLiteral("./openclaw.json")));
