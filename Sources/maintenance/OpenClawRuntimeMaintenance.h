@@ -21,6 +21,8 @@
 // its outside effects injected (command runner, progress sink, sleeper, free-space probe,
 // migration-script lookup), so the logic can be exercised without the real system. Holds no state
 // between operations. Every member blocks the calling thread, which is never the UI thread.
+class MaintenanceError;
+
 class OpenClawRuntimeMaintenance
 {
 public:
@@ -148,7 +150,24 @@ public:
     // restarts the gateway.
     void ensureAmbientAgentOwner(const OpenClawRuntimeInstallation &runtime) const;
 
+    // --- Offline recovery backup
+
+    // Backs up the runtime's whole state folder with the gateway service stopped and no data file
+    // open: checks layout and space first, stops a loaded service, waits up to five checks for open
+    // files to close, then archives (OpenClawOfflineBackup::create). A failure after stopping the
+    // service starts it again and verifies it, unless an activation block forbids that. Returns
+    // whether it stopped a loaded service, which the caller starts again. Throws MaintenanceError.
+    bool offlineBackup(const OpenClawRuntimeInstallation &runtime, const QString &archive) const;
+
 private:
+    // Whether the gateway service is loaded now; throws "Could not confirm the Gateway service
+    // state." when the service manager's answer says neither.
+    bool gatewayServiceLoaded(const OpenClawRuntimeInstallation &runtime, const QString &label) const;
+    void stopGatewayService(const OpenClawRuntimeInstallation &runtime, const QString &label) const;
+    // Puts back the service stopped for a failed backup and throws what the user must know.
+    [[noreturn]] void compensateOfflineBackup(const OpenClawRuntimeInstallation &runtime,
+                                              const MaintenanceError &failure) const;
+
     QString m_home;
     platform::Environment m_environment;
     Run m_run;
