@@ -10,6 +10,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 
 #include <gmock/gmock.h>
@@ -119,6 +120,21 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
     ASSERT_TRUE(inventory) << inventoryFailure.toStdString();
     EXPECT_TRUE(inventory->entries.contains(QStringLiteral("./openclaw.json")));
     EXPECT_GT(inventory->bytes, 0u);
+
+    // The offline backup archives the state the gateway left, with the system's tar.
+    const QString archive = home() + QStringLiteral("/backups/state.tgz");
+    QDir().mkpath(home() + QStringLiteral("/backups"));
+    QString backupFailure;
+    try {
+        OpenClawOfflineBackup::create(home() + QStringLiteral("/.openclaw"), archive,
+                                      [this](const QString &command) { return engine.runShell(command); },
+                                      [](const QString &) {});
+    } catch (const MaintenanceError &failure) {
+        backupFailure = failure.message();
+    }
+    EXPECT_TRUE(backupFailure.isEmpty()) << backupFailure.toStdString();
+    EXPECT_EQ(QDir(home() + QStringLiteral("/backups")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("state.tgz")});
 }
 
 } // namespace
