@@ -40,23 +40,7 @@ bool writeOfflineBackupMemberList(const QString &path, const QStringList &entrie
     QByteArray bytes;
     for (const QString &entry : entries)
         bytes += entry.toUtf8() + '\0';
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ::close(fd);
-            ::unlink(name.constData());
-            return false;
-        }
-        written += count;
-    }
-    return ::close(fd) == 0;
+    return platform::FileSystem::createFile(path, bytes, 0600);
 }
 
 } // namespace

@@ -35,28 +35,8 @@ void copyRecoveryFile(const QString &from, const QString &to)
     const auto bytes = platform::FileSystem::readRegularFile(from, OpenClawConfigWriter::largestFile, &error);
     if (!bytes)
         throw MaintenanceError(error);
-    const QByteArray target = QFile::encodeName(to);
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throwRecoveryFileError(to, errno);
-    qint64 written = 0;
-    while (written < bytes->size()) {
-        const ssize_t count = ::write(fd, bytes->constData() + written, size_t(bytes->size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            const int failure = count < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(target.constData());
-            throwRecoveryFileError(to, failure);
-        }
-        written += count;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int failure = errno;
-        ::unlink(target.constData());
-        throwRecoveryFileError(to, failure);
-    }
+    if (!platform::FileSystem::createFile(to, *bytes, 0600, &error))
+        throw MaintenanceError(error);
 }
 
 void setRecoveryMode(const QString &path, mode_t mode)
