@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/InstallerEngine.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include <functional>
 
 // Measures an OpenClaw state folder before anything is backed up or repaired: what an offline
 // backup would hold, how many bytes, and how much free space the backup and the update need.
@@ -36,6 +40,20 @@ public:
 
     // Free bytes of the volume holding `path`. Throws MaintenanceError.
     static quint64 availableBytes(const QString &path);
+
+    using Run = std::function<ShellResult(const QString &commandLine)>;
+    using Report = std::function<void(const QString &line)>;
+    using FreeBytes = std::function<quint64(const QString &path)>;
+
+    // Writes a gzip-compressed tar of exactly the inventory of `state` (links kept as links, no
+    // extended attributes or ACLs), read back once, then moved to `archive` with mode 0600. The
+    // archive must lie outside the state folder, and nothing is overwritten. On failure no new file
+    // is left (the message names a partial archive whose removal failed). Throws MaintenanceError.
+    static void create(const QString &state, const QString &archive, const Run &run, const Report &report,
+                       const FreeBytes &freeBytes = availableBytes);
+
+    // "12.3 GB": bytes in decimal gigabytes with one decimal.
+    static QString gigabytes(quint64 bytes);
 
 private:
     // The folder with every link, "." and ".." resolved; throws when it is missing or not a folder.

@@ -9,6 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,6 +21,8 @@
 // its outside effects injected (command runner, progress sink, sleeper, free-space probe,
 // migration-script lookup), so the logic can be exercised without the real system. Holds no state
 // between operations. Every member blocks the calling thread, which is never the UI thread.
+class MaintenanceError;
+
 class OpenClawRuntimeMaintenance
 {
 public:
@@ -120,7 +123,51 @@ public:
     // A missing value or an empty array; anything else (null included) is not.
     static bool emptyOrAbsentUpdateFacts(const std::optional<QJsonValue> &value);
 
+    // --- Gateway start-up evidence and the system-agent owner
+
+    // The gateway's four start-up logs, in the order they are read: the state folder's
+    // logs/gateway.err.log and logs/gateway.log, then ~/Library/Logs/openclaw/gateway.log and
+    // gateway.err.log.
+    static QStringList startupLogPaths(const OpenClawRuntimeInstallation &runtime, const QString &home);
+    // Each log's size now (0 when missing), taken just before the gateway is started or waited for.
+    QMap<QString, quint64> startupLogSizes(const OpenClawRuntimeInstallation &runtime) const;
+    // The last four failure lines of each log: with a baseline, only those written after it
+    // ("Current startup failure (…)"); without, those of logs changed in the last 15 minutes
+    // ("Recent startup log (…)"). Empty when none. Never fails.
+    QString startupLogEvidence(const OpenClawRuntimeInstallation &runtime,
+                               const std::optional<QMap<QString, quint64>> &after = std::nullopt) const;
+    // What the user sees when the gateway is not ready: runtime, configuration, the status's last
+    // error and tail, and the recent log evidence. Not redacted: callers redact it.
+    QString gatewayFailureDetails(const OpenClawRuntimeInstallation &runtime, const QString &status) const;
+    // The chat screen's explanation of an unanswered request, redacted. Never fails.
+    QString gatewayDiagnostic() const;
+    // A healthy gateway without a schema mismatch that reports exactly the expected version.
+    static bool verifiedGateway(const QString &status, const QString &expectedVersion);
+    // "main" when explicit agent ownership has several agents, one of them "main", and no owner.
+    static std::optional<QString> missingAmbientAgentOwner(const QJsonObject &configuration);
+    // Assigns that owner through OpenClaw's own `config set` (validated first by a dry run) after
+    // taking a recovery point, and checks that the file kept it. Throws MaintenanceError; never
+    // restarts the gateway.
+    void ensureAmbientAgentOwner(const OpenClawRuntimeInstallation &runtime) const;
+
+    // --- Offline recovery backup
+
+    // Backs up the runtime's whole state folder with the gateway service stopped and no data file
+    // open: checks layout and space first, stops a loaded service, waits up to five checks for open
+    // files to close, then archives (OpenClawOfflineBackup::create). A failure after stopping the
+    // service starts it again and verifies it, unless an activation block forbids that. Returns
+    // whether it stopped a loaded service, which the caller starts again. Throws MaintenanceError.
+    bool offlineBackup(const OpenClawRuntimeInstallation &runtime, const QString &archive) const;
+
 private:
+    // Whether the gateway service is loaded now; throws "Could not confirm the Gateway service
+    // state." when the service manager's answer says neither.
+    bool gatewayServiceLoaded(const OpenClawRuntimeInstallation &runtime, const QString &label) const;
+    void stopGatewayService(const OpenClawRuntimeInstallation &runtime, const QString &label) const;
+    // Puts back the service stopped for a failed backup and throws what the user must know.
+    [[noreturn]] void compensateOfflineBackup(const OpenClawRuntimeInstallation &runtime,
+                                              const MaintenanceError &failure) const;
+
     QString m_home;
     platform::Environment m_environment;
     Run m_run;

@@ -30,6 +30,38 @@ QString describe(const QString &path, int code)
 
 } // namespace
 
+bool FileSystem::createFile(const QString &path, const QByteArray &contents, mode_t mode, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    auto fail = [&](int code) {
+        if (error)
+            *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail(errno);
+    qint64 written = 0;
+    while (written < contents.size()) {
+        const ssize_t count = ::write(fd, contents.constData() + written, size_t(contents.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int code = count < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(name.constData());
+            return fail(code);
+        }
+        written += count;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(name.constData());
+        return fail(code);
+    }
+    return true;
+}
+
 bool FileSystem::makePrivateDirectory(const QString &path, QString *error)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());

@@ -31,6 +31,10 @@ public:
     static bool writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode = 0600,
                                     QString *error = nullptr, const std::function<bool()> &beforeReplace = {});
 
+    // Creates a new file (never over anything, a link included) with `mode` before a byte is
+    // written, fills it and flushes it to disk. A partial file is removed; `error` says why.
+    static bool createFile(const QString &path, const QByteArray &contents, mode_t mode = 0600, QString *error = nullptr);
+
     // Creates the folder and any missing parents with mode 0700. Existing folders keep their mode.
     static bool makePrivateDirectory(const QString &path, QString *error = nullptr);
 

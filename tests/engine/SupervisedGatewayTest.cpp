@@ -4,6 +4,8 @@
 #include "engine/SupervisedGateway.h"
 
 #include "engine/InstallerEngine.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/FileSystem.h"
 #include "platform/ToolPaths.h"
 #include "support/FakeTool.h"
@@ -249,6 +251,39 @@ TEST_F(SupervisedGatewayTest, EveryCommandAnswersInTheToolsShape)
     for (const char *other : {"gateway status --json --require-rpc --timeout 5000 2>&1", "gateway run", "agents list",
                               "gateway", "gateway install-completions"})
         EXPECT_EQ(gateway.route(QString::fromLatin1(other), runtime), std::nullopt) << other;
+}
+
+// The offline backup stops the supervised gateway like a service, and after a failed backup starts
+// it again.
+TEST_F(SupervisedGatewayTest, OfflineBackupStopsTheGatewayAndStartsItAgainAfterAFailure)
+{
+    runJson(QStringLiteral("gateway install --force --json"));
+    ASSERT_TRUE(waitForLog("listening"));
+    const auto first = record();
+    ASSERT_TRUE(first);
+    runtime.serviceLabel = defaultLabel;
+    QDir().mkpath(home.filePath(QStringLiteral("backups")));
+
+    QStringList commands;
+    OpenClawRuntimeMaintenance maintenance(home.path(), {}, [&](const QString &command) {
+        commands.append(command);
+        if (command.contains(QLatin1String("lsof")))
+            return ShellResult{1, QString()};
+        return ShellResult{2, QStringLiteral("scripted failure")};
+    });
+    maintenance.freeBytes = [](const QString &) { return quint64(1) << 50; };
+    QString failure;
+    try {
+        maintenance.offlineBackup(runtime, home.filePath(QStringLiteral("backups/state.tgz")));
+    } catch (const MaintenanceError &error) {
+        failure = error.message();
+    }
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Back up migrated state failed (2)."))) << failure.toStdString();
+    // Stopped for the backup, started again for the failure: a new gateway runs.
+    const auto second = record();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->pid, first->pid);
+    EXPECT_TRUE(commands.filter(QStringLiteral("gateway start")).isEmpty()) << "the tool's own start cannot serve here";
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 #include "engine/InstallerEngine.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawOfflineBackup.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
+
+#include <gmock/gmock.h>
 
 #include <chrono>
 #include <thread>
@@ -103,10 +107,34 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(answered.output));
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(answered.output));
     EXPECT_EQ(engine.gatewayStatusSummary(answered.output), QStringLiteral("Gateway unknown; RPC answered"));
+    // The version check reads the release the gateway reports, and accepts no more than health does.
+    EXPECT_THAT(answered.output.toStdString(), testing::HasSubstr("2026.9.6"));
+    EXPECT_EQ(OpenClawRuntimeMaintenance::verifiedGateway(answered.output, QStringLiteral("2026.9.6")),
+              InstallerEngine::gatewayIsHealthy(answered.output));
+    // A gateway in the foreground keeps its own log file: none of the start-up logs is written.
+    OpenClawRuntimeInstallation runtime;
+    runtime.state = home() + QStringLiteral("/.openclaw");
+    const OpenClawRuntimeMaintenance maintenance(home(), {}, [](const QString &) { return ShellResult{1, {}}; });
+    EXPECT_EQ(maintenance.startupLogEvidence(runtime), QString());
 
     ASSERT_TRUE(inventory) << inventoryFailure.toStdString();
     EXPECT_TRUE(inventory->entries.contains(QStringLiteral("./openclaw.json")));
     EXPECT_GT(inventory->bytes, 0u);
+
+    // The offline backup archives the state the gateway left, with the system's tar.
+    const QString archive = home() + QStringLiteral("/backups/state.tgz");
+    QDir().mkpath(home() + QStringLiteral("/backups"));
+    QString backupFailure;
+    try {
+        OpenClawOfflineBackup::create(home() + QStringLiteral("/.openclaw"), archive,
+                                      [this](const QString &command) { return engine.runShell(command); },
+                                      [](const QString &) {});
+    } catch (const MaintenanceError &failure) {
+        backupFailure = failure.message();
+    }
+    EXPECT_TRUE(backupFailure.isEmpty()) << backupFailure.toStdString();
+    EXPECT_EQ(QDir(home() + QStringLiteral("/backups")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("state.tgz")});
 }
 
 } // namespace
