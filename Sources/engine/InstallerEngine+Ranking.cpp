@@ -4,7 +4,9 @@
 #include <QtCore/QStringBuilder>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -100,6 +102,30 @@ QString rationaleFor(const LocalModelMatch &match, LocalModelWorkload workload)
     return {};
 }
 
+// Reorders `order` stably by the small key each element has (0 to keyCount - 1), in time linear in
+// the number of elements.
+template <typename KeyOf>
+void stableCountingSort(std::vector<std::uint32_t> &order, std::size_t keyCount, KeyOf keyOf)
+{
+    std::vector<std::size_t> starts(keyCount + 1, 0);
+    for (const std::uint32_t element : order)
+        ++starts[keyOf(element) + 1];
+    for (std::size_t key = 0; key < keyCount; ++key)
+        starts[key + 1] += starts[key];
+    std::vector<std::uint32_t> sorted(order.size());
+    for (const std::uint32_t element : order)
+        sorted[starts[keyOf(element)]++] = element;
+    order.swap(sorted);
+}
+
+// A number's bits arranged so that unsigned order is numeric order (negative numbers below
+// positive ones), for sorting by digits.
+std::uint64_t orderedBits(double value)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
 } // namespace
 
 QList<LocalModelMatch> InstallerEngine::rankLocalModels(const QList<LocalModelScoringInput> &models,
@@ -159,21 +185,25 @@ QList<LocalModelMatch> InstallerEngine::rankLocalModels(const QList<LocalModelSc
         estimates.push_back(estimate);
     }
 
-    // Higher score first, then the better fit, then the smaller file, then input order: the
-    // order of a stable sort.
-    std::sort(estimates.begin(), estimates.end(), [](const Estimate &left, const Estimate &right) {
-        if (left.score != right.score)
-            return left.score > right.score;
-        if (left.fitRank != right.fitRank)
-            return left.fitRank < right.fitRank;
-        if (left.fileSizeGB != right.fileSizeGB)
-            return left.fileSizeGB < right.fileSizeGB;
-        return left.index < right.index;
-    });
+    // Higher score first, then the better fit, then the smaller file, then input order: a stable
+    // sort by each key from the last to the first. Every key is small or split into bytes, so the
+    // order takes time linear in the number of models (a catalogue of thousands is ranked while
+    // the user types).
+    std::vector<std::uint32_t> order(estimates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    for (int shift = 0; shift < 64; shift += 8) {
+        stableCountingSort(order, 256, [&](std::uint32_t i) {
+            return std::size_t((orderedBits(estimates[i].fileSizeGB) >> shift) & 0xff);
+        });
+    }
+    stableCountingSort(order, 8, [&](std::uint32_t i) { return std::size_t(estimates[i].fitRank); });
+    stableCountingSort(order, 101, [&](std::uint32_t i) { return std::size_t(100 - estimates[i].score); });
 
     QList<LocalModelMatch> ranked;
     ranked.reserve(models.size());
-    for (const Estimate &estimate : estimates) {
+    for (const std::uint32_t i : order) {
+        const Estimate &estimate = estimates[i];
         LocalModelMatch match{models[estimate.index], estimate.score, estimate.fit, estimate.working, estimate.headroom,
                               estimate.contextK, QString()};
         match.rationale = rationaleFor(match, workload);

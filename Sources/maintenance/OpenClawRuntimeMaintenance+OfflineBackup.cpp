@@ -50,8 +50,7 @@ QString openDataFilesMessage(const QList<OpenClawStateInspection::Owner> &owners
 
 } // namespace
 
-bool OpenClawRuntimeMaintenance::gatewayServiceLoaded(const OpenClawRuntimeInstallation &runtime,
-                                                      const QString &label) const
+bool OpenClawRuntimeMaintenance::gatewayServiceLoaded(const QString &label) const
 {
     const QString unconfirmed = QStringLiteral("Could not confirm the Gateway service state.\n");
     switch (GatewayServiceManager::current()) {
@@ -93,7 +92,7 @@ void OpenClawRuntimeMaintenance::stopGatewayService(const OpenClawRuntimeInstall
                 stage);
         return;
     case GatewayServiceManagerKind::Systemd:
-        checked(QStringLiteral("systemctl --user stop ") + systemdGatewayUnit(label), stage);
+        checked(*GatewayServiceManager::unloadCommand(GatewayServiceManagerKind::Systemd, label), stage);
         return;
     case GatewayServiceManagerKind::Supervised: {
         const auto stopped = SupervisedGateway(m_home, m_environment).route(OpenClawCommandLine::gatewayStop(), runtime);
@@ -120,7 +119,7 @@ bool OpenClawRuntimeMaintenance::offlineBackup(const OpenClawRuntimeInstallation
     OpenClawStorageRecovery::requireSpace(QFileInfo(archive).absolutePath(), items.requiredFreeBytes(),
                                           freeBytes ? freeBytes : OpenClawOfflineBackup::availableBytes);
 
-    const bool loaded = gatewayServiceLoaded(runtime, *runtime.serviceLabel);
+    const bool loaded = gatewayServiceLoaded(*runtime.serviceLabel);
     if (loaded)
         stopGatewayService(runtime, *runtime.serviceLabel);
 

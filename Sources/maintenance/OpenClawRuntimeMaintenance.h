@@ -162,7 +162,7 @@ public:
 private:
     // Whether the gateway service is loaded now; throws "Could not confirm the Gateway service
     // state." when the service manager's answer says neither.
-    bool gatewayServiceLoaded(const OpenClawRuntimeInstallation &runtime, const QString &label) const;
+    bool gatewayServiceLoaded(const QString &label) const;
     void stopGatewayService(const OpenClawRuntimeInstallation &runtime, const QString &label) const;
     // Puts back the service stopped for a failed backup and throws what the user must know.
     [[noreturn]] void compensateOfflineBackup(const OpenClawRuntimeInstallation &runtime,
