@@ -1,6 +1,8 @@
 // Reading the Linux /proc files that stand in for macOS's `vm_stat`, `sysctl`, `top` and `ps`.
 #include "engine/SystemResourceMetrics.h"
 
+#include "platform/ProcessIdentity.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -41,13 +43,12 @@ qint64 procPageKiB()
 std::optional<ProcessEntry> procEntry(const QString &directory, qint64 pid)
 {
     const QByteArray stat = SystemResourceMetrics::readProcFile(directory + QStringLiteral("/stat"));
-    // "<pid> (<name>) <state> <ppid> …": the name may hold blanks and parentheses, so the fields
-    // are read after the last ")".
+    // "<pid> (<name>) <state> <ppid> …".
     const qsizetype open = stat.indexOf('(');
     const qsizetype close = stat.lastIndexOf(')');
     if (open < 0 || close < open)
         return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    const QList<QByteArray> fields = platform::ProcessIdentity::statFieldsAfterCommand(stat);
     if (fields.size() < 2)
         return std::nullopt;
     bool parentRead = false;

@@ -23,11 +23,6 @@ using platform::GatewayServiceManagerKind;
 constexpr int kOfflineBackupOpenFileChecks = 5;
 constexpr int kOfflineBackupOwnersShown = 8;
 
-QString launchdServiceTarget(const QString &label)
-{
-    return QStringLiteral("gui/") + QString::number(::getuid()) + QLatin1Char('/') + label;
-}
-
 QString systemdGatewayUnit(const QString &label)
 {
     return platform::shellQuote(GatewayServiceManager::definitionFileName(GatewayServiceManagerKind::Systemd, label));
@@ -56,7 +51,7 @@ bool OpenClawRuntimeMaintenance::gatewayServiceLoaded(const QString &label) cons
     switch (GatewayServiceManager::current()) {
     case GatewayServiceManagerKind::Launchd: {
         const ShellResult printed = m_run(platform::shellQuote(platform::ToolPaths::path(platform::Tool::Launchctl))
-                                          + QStringLiteral(" print ") + platform::shellQuote(launchdServiceTarget(label))
+                                          + QStringLiteral(" print ") + platform::shellQuote(GatewayServiceManager::launchdServiceTarget(label))
                                           + QStringLiteral(" 2>&1"));
         if (printed.exitCode == 0)
             return true;
@@ -88,7 +83,7 @@ void OpenClawRuntimeMaintenance::stopGatewayService(const OpenClawRuntimeInstall
     switch (GatewayServiceManager::current()) {
     case GatewayServiceManagerKind::Launchd:
         checked(platform::shellQuote(platform::ToolPaths::path(platform::Tool::Launchctl)) + QStringLiteral(" bootout ")
-                    + platform::shellQuote(launchdServiceTarget(label)),
+                    + platform::shellQuote(GatewayServiceManager::launchdServiceTarget(label)),
                 stage);
         return;
     case GatewayServiceManagerKind::Systemd:

@@ -44,7 +44,7 @@ std::optional<QString> serviceManagerCommand(GatewayServiceManagerKind kind, con
 {
     switch (kind) {
     case GatewayServiceManagerKind::Launchd:
-        return QStringLiteral("launchctl %1 gui/%2/%3").arg(launchctlVerb).arg(::getuid()).arg(label);
+        return QStringLiteral("launchctl %1 ").arg(launchctlVerb) + GatewayServiceManager::launchdServiceTarget(label);
     case GatewayServiceManagerKind::Systemd:
         return QStringLiteral("systemctl --user %1 ").arg(systemctlVerb) + shellQuote(unitStemOfLabel(label) + unitSuffix);
     case GatewayServiceManagerKind::Supervised:
@@ -54,6 +54,11 @@ std::optional<QString> serviceManagerCommand(GatewayServiceManagerKind kind, con
 }
 
 } // namespace
+
+QString GatewayServiceManager::launchdServiceTarget(const QString &label)
+{
+    return QStringLiteral("gui/") + QString::number(::getuid()) + QLatin1Char('/') + label;
+}
 
 bool GatewayServiceManager::reportsNoServiceManager(const std::optional<QString> &statusInspectionReason)
 {

@@ -55,6 +55,9 @@ public:
     // not checked further: callers decide which labels are gateway services.
     static std::optional<QString> labelOfDefinitionFile(GatewayServiceManagerKind kind, const QString &fileName);
 
+    // launchd's name for this user's service with `label`: "gui/<uid>/<label>".
+    static QString launchdServiceTarget(const QString &label);
+
     // Shell commands that inspect and unload one service (`launchctl print|bootout` on macOS,
     // `systemctl --user show|stop` of the unit with systemd); none where Quillmere supervises.
     static std::optional<QString> inspectCommand(GatewayServiceManagerKind kind, const QString &label);

@@ -38,12 +38,8 @@ std::optional<qint64> ProcessIdentity::startTime(pid_t pid)
     const std::optional<QByteArray> stat = procFile(pid, "stat");
     if (!stat)
         return std::nullopt;
-    // The command name in parentheses may hold blanks and parentheses of its own: the fields
-    // are counted from the last closing one. The start time is the 20th field after it.
-    const qsizetype nameEnd = stat->lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat->mid(nameEnd + 1).simplified().split(' ');
+    // The start time is the 20th field after the command name.
+    const QList<QByteArray> fields = statFieldsAfterCommand(*stat);
     if (fields.size() <= 19)
         return std::nullopt;
     bool ok = false;
@@ -52,6 +48,14 @@ std::optional<qint64> ProcessIdentity::startTime(pid_t pid)
         return std::nullopt;
     return value;
 #endif
+}
+
+QList<QByteArray> ProcessIdentity::statFieldsAfterCommand(const QByteArray &stat)
+{
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return {};
+    return stat.mid(nameEnd + 1).simplified().split(' ');
 }
 
 bool ProcessIdentity::isDefinitelyGone(pid_t pid)

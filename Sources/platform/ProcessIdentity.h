@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QtGlobal>
 
 #include <optional>
@@ -19,6 +21,10 @@ public:
 
     // None when the process is gone or the system does not say.
     static std::optional<qint64> startTime(pid_t pid);
+    // The fields of a /proc/<pid>/stat line that follow the command name (the state letter first):
+    // the name may hold blanks and parentheses of its own, so they are counted from the last
+    // closing one. Empty when the line has no command name.
+    static QList<QByteArray> statFieldsAfterCommand(const QByteArray &stat);
     // True only when the process is certainly gone: no such process, or (Linux) a zombie whose
     // every thread has exited. A process we may not signal is alive.
     static bool isDefinitelyGone(pid_t pid);

@@ -1,6 +1,7 @@
 #include "platform/SupervisedProcess.h"
 
 #include "platform/FileSystem.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -41,12 +42,8 @@ std::optional<ProcessStatus> supervisedProcessStatus(const QString &procRoot, pi
                                                   supervisedPidFileLimit);
     if (!stat)
         return std::nullopt;
-    // "pid (command) state ppid pgrp session … starttime …": the command may hold blanks and
-    // parentheses, so the fields are counted from the last ")".
-    const qsizetype close = stat->lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat->mid(close + 1).simplified().split(' ');
+    // "pid (command) state ppid pgrp session … starttime …".
+    const QList<QByteArray> fields = ProcessIdentity::statFieldsAfterCommand(*stat);
     if (fields.size() < 20 || fields.at(0).size() != 1)
         return std::nullopt;
     bool groupOk = false;
