@@ -4,6 +4,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/StepResult.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
+#include "maintenance/OpenClawUpdateTransaction.h"
 #include "platform/Environment.h"
 
 #include <QtCore/QJsonObject>
@@ -14,6 +15,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -158,6 +161,66 @@ public:
     // service starts it again and verifies it, unless an activation block forbids that. Returns
     // whether it stopped a loaded service, which the caller starts again. Throws MaintenanceError.
     bool offlineBackup(const OpenClawRuntimeInstallation &runtime, const QString &archive) const;
+
+    // --- Verified update transaction: completion, verification and compensation
+
+    // Seconds on a steady clock, for deadlines. Defaults to std::chrono::steady_clock; tests move
+    // their own with `wait`.
+    using Clock = std::function<double()>;
+    Clock clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+
+    // The verified update or repair of the selected runtime. The caller holds the maintenance lock
+    // for the whole call; it never throws: every failure is the one FAIL result of
+    // updateFailureReport.
+    StepResult updateUnlocked(bool requiresOfflineBackup, bool repairConfiguration, bool forceCurrentRelease);
+
+    // The last stage: stops the gateway service, runs OpenClaw's own update (or, with `repairOnly`,
+    // its repair) through `updater`, accepts only a result that proves itself, records the
+    // checkpoint, finishes pending plugin migrations, validates the configuration, reinstalls and
+    // starts the service and waits for two healthy checks in a row of `target`. Returns OK with the
+    // success text; throws MaintenanceError. A result that cannot be verified leaves an activation
+    // block instead of guessing.
+    StepResult finishUpdate(const OpenClawRuntimeInstallation &runtime, const QString &target, const QString &updater,
+                            bool repairOnly) const;
+    // Blocks automatic activation of the runtime with `reason` and returns the error to throw: the
+    // message with what became of the block, never allowing service recovery.
+    MaintenanceError unverifiedNativeUpdate(const OpenClawRuntimeInstallation &runtime, const QString &message,
+                                            const QString &reason = QStringLiteral("native-update-unverified")) const;
+    // The same after the gateway may have been started: stops it again first and says whether that
+    // was confirmed.
+    MaintenanceError unverifiedAfterGatewayAction(const OpenClawRuntimeInstallation &runtime,
+                                                  const QString &message) const;
+    // Turns any error of the transaction into its one FAIL result (redacted). When the runtime or
+    // its service may have been changed and neither the error nor an activation block forbids it,
+    // first reinstalls and restarts the gateway service and reports whether RPC health came back.
+    // Never throws.
+    StepResult updateFailureReport(std::exception_ptr error, const OpenClawUpdateTransaction &transaction) const;
+
+    // --- Gateway preparation before use
+
+    // Makes the selected runtime's gateway run and answer RPC before a chat request is handed to it,
+    // without sending, replaying or restarting anything: a running process is only waited for. Takes
+    // the maintenance lock once and refuses at once when it is held. With `allowRuntimeUpdate` it may
+    // hand over to the verified repair transaction; without, it refuses and names the repair.
+    StepResult prepareGateway(bool allowRuntimeUpdate);
+
+private:
+    // A gateway service command (stop, install, start, restart) for the runtime, through whoever
+    // manages the service on this system, bounded to `seconds`.
+    ShellResult gatewayServiceCommand(const OpenClawRuntimeInstallation &runtime, const QString &arguments,
+                                      int seconds) const;
+    // The managed service selected afresh with the runtime's environment; none when nothing (or
+    // nothing unambiguous) is selected.
+    std::optional<OpenClawRuntimeInstallation> reselectedService(const OpenClawRuntimeInstallation &runtime) const;
+    // Reinstalls and restarts the marked runtime's service after a failure; the text that says how
+    // that went, starting with a line feed.
+    QString compensateUpdateFailure(const OpenClawRuntimeInstallation &marked) const;
+    // The preparation's repairs of a configuration that blocks start-up and of a missing
+    // system-agent owner: hand over to the transaction when allowed, otherwise refuse.
+    StepResult configurationRecovery(const OpenClawRuntimeInstallation &runtime, const QString &evidence, bool allowed);
+    StepResult ambientAgentOwnerRecovery(const OpenClawRuntimeInstallation &runtime, bool allowed);
 
 private:
     // Whether the gateway service is loaded now; throws "Could not confirm the Gateway service
