@@ -206,6 +206,13 @@ public:
     // hand over to the verified repair transaction; without, it refuses and names the repair.
     StepResult prepareGateway(bool allowRuntimeUpdate);
 
+    // `checked`'s judgement of a result already run: the trimmed output, or the stage's error.
+    static QString checkedOutput(const ShellResult &result, const QString &stage);
+    // OpenClaw's post-upgrade Doctor ran every plugin probe, exited 0 and found nothing.
+    static bool postUpgradeDoctorConfirmsPlugins(const ShellResult &doctor);
+    // A legacy exec-approvals file (or a link of that name pointing nowhere) in the state folder.
+    static bool hasLegacyExecApprovalFiles(const OpenClawRuntimeInstallation &runtime);
+
 private:
     // A gateway service command (stop, install, start, restart) for the runtime, through whoever
     // manages the service on this system, bounded to `seconds`.
@@ -221,6 +228,13 @@ private:
     // system-agent owner: hand over to the transaction when allowed, otherwise refuse.
     StepResult configurationRecovery(const OpenClawRuntimeInstallation &runtime, const QString &evidence, bool allowed);
     StepResult ambientAgentOwnerRecovery(const OpenClawRuntimeInstallation &runtime, bool allowed);
+    // The update's steps after an advisory result: pending plugin data migrations counted, finished
+    // by one Doctor pass, the final Doctor, the service confirmed still stopped. Throws.
+    void runPluginMigrationPass(const OpenClawRuntimeInstallation &runtime) const;
+    // The configuration validated, the service reinstalled, checked to be the same installation,
+    // started (restarted for a repair) and seen healthy at `target` twice in a row. Throws.
+    void activateUpdatedGateway(const OpenClawRuntimeInstallation &runtime, const QString &target,
+                                bool repairOnly) const;
 
 private:
     // Whether the gateway service is loaded now; throws "Could not confirm the Gateway service
