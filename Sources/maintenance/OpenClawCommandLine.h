@@ -43,7 +43,7 @@ inline QString setSystemAgent(const QString &agentJSON, bool dryRun)
 // "dryRun", "root", "targetVersion".
 inline QString updateDryRun(const QString &tag)
 {
-    return QStringLiteral("update --tag ") + releaseWord(tag) + QStringLiteral(" --dry-run --json");
+    return QStringLiteral("update --tag ") + platform::shellQuote(tag) + QStringLiteral(" --dry-run --json");
 }
 // The update envelope.
 inline QString update(const QString &target)

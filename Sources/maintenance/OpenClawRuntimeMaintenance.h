@@ -126,6 +126,64 @@ public:
     // A missing value or an empty array; anything else (null included) is not.
     static bool emptyOrAbsentUpdateFacts(const std::optional<QJsonValue> &value);
 
+    // --- Verified update transaction: checks, target, recovery backup and updater
+
+    // The newest supported OpenClaw release the npm registry knows, asked without running the
+    // installed OpenClaw. Throws MaintenanceError.
+    QString registryTarget(const OpenClawRuntimeInstallation &runtime) const;
+    // The release the command-line script `cli` would install for `tag`, proven by its read-only
+    // plan for the runtime's own package. Throws MaintenanceError.
+    QString updateTarget(const OpenClawRuntimeInstallation &runtime, const QString &cli, const QString &tag) const;
+
+    // How the target release is chosen, by the first matching row of the transaction's table.
+    enum class UpdateTargetAction {
+        ForcePath,  // repair the installed release in place
+        SharedPath, // repair only the selected profile's configuration on a shared core
+        Registry,   // the npm registry's newest release, without running the installed OpenClaw
+        Latest,     // the installed OpenClaw's read-only plan for "latest"
+        Refuse,     // the shared-runtime refusal
+    };
+    static UpdateTargetAction updateTargetAction(bool installedNewerThanOldestRepairable, bool sharedRuntime,
+                                                 bool forceCurrentRelease, bool configurationRepairNeeded,
+                                                 bool legacyExecApprovals);
+
+    // Whether an update needs a full state backup, and whether it must be the offline one.
+    struct RecoveryBackupPlan
+    {
+        bool needed = false;
+        bool offline = false;
+        friend bool operator==(const RecoveryBackupPlan &, const RecoveryBackupPlan &) = default;
+    };
+    // `risk`: an offline backup was asked for, the configuration needs repair, legacy exec
+    // approvals wait, or the database is newer than the build. Otherwise a backup is needed when
+    // the update crosses a boundary release, made offline only while an activation block stands.
+    static RecoveryBackupPlan recoveryBackupPlan(bool risk, const QString &installed, const QString &target,
+                                                 bool activationBlockPresent);
+
+    // The installed gateway services whose package folder is the selected runtime's.
+    static QList<OpenClawRuntimeInstallation> sharingServices(const OpenClawRuntimeInstallation &selected,
+                                                              const QList<OpenClawRuntimeInstallation> &consumers);
+
+private:
+    // The checks and the choice of target. On the resume path of an interrupted update, the
+    // completion's result; otherwise none, and the backup stage follows. Throws.
+    std::optional<StepResult> checkUpdate(OpenClawUpdateTransaction &transaction, bool repairConfiguration,
+                                          bool forceCurrentRelease);
+    void requireSupportedNode(const OpenClawRuntimeInstallation &runtime) const;
+    void inspectSharedRuntime(OpenClawUpdateTransaction &transaction) const;
+    std::optional<StepResult> resumeInterruptedUpdate(OpenClawUpdateTransaction &transaction);
+    void chooseUpdateTarget(OpenClawUpdateTransaction &transaction, bool forceCurrentRelease) const;
+    void refuseNewerConfiguration(const OpenClawUpdateTransaction &transaction) const;
+    // The recovery backup when one is needed, the recovery updater when the installed OpenClaw
+    // cannot be trusted with a different release, and the exec-approvals migration. Returns the
+    // command-line script that performs the update. Throws.
+    QString prepareUpdate(OpenClawUpdateTransaction &transaction, bool requiresOfflineBackup);
+    // Makes and verifies the recovery archive; returns whether it had to be made offline.
+    bool makeRecoveryBackup(OpenClawUpdateTransaction &transaction, bool offline);
+    QString buildRecoveryUpdater(OpenClawUpdateTransaction &transaction) const;
+    void migrateExecApprovals(const OpenClawUpdateTransaction &transaction, const QString &updater) const;
+
+public:
     // --- Gateway start-up evidence and the system-agent owner
 
     // The gateway's four start-up logs, in the order they are read: the state folder's
