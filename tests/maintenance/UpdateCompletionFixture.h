@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ScriptedOpenClaw.h"
+
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawActivationBlock.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/GatewayServiceFixture.h"
-#include "support/ScriptedOpenClaw.h"
+#include "support/FakeTool.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
@@ -20,6 +22,15 @@
 // Waits move a clock of the test's own instead of sleeping.
 class UpdateCompletionFixture : public testing::Test
 {
+public:
+    // One answer of the scripted OpenClaw, with what it does besides.
+    struct Reply
+    {
+        int exitCode = 0;
+        QString output;
+        std::function<void()> effect;
+    };
+
 protected:
     static inline const QString target = QStringLiteral("2026.9.7");
 
@@ -28,26 +39,44 @@ protected:
     {
         service.installService(GatewayServiceFixture::defaultLabel);
         runtime = *OpenClawRuntimeInstallation::managed(home.path(), {});
-        script.on(QStringLiteral("gateway stop"), {reply(0, "service-ok.json")});
-        script.on(QStringLiteral("gateway status --json --no-probe"), {reply(0, "status-stopped.json")});
-        script.on(QStringLiteral("update --tag"), {updated(0, "update-completed.txt")});
-        script.on(QStringLiteral("update repair"), {reply(0, "repair-finalize.txt")});
-        script.on(QStringLiteral("config validate"), {reply(0, "config-valid.json")});
-        script.on(QStringLiteral("gateway install"), {reply(0, "service-ok.json")});
-        script.on(QStringLiteral("gateway start"), {reply(0, "service-ok.json")});
-        script.on(QStringLiteral("gateway restart"), {reply(0, "service-ok.json")});
-        script.on(QStringLiteral("gateway status --json --require-rpc"), {reply(0, "status-healthy.json")});
-        script.on(QStringLiteral("doctor --post-upgrade"), {reply(0, "doctor-post-upgrade.json")});
+        on(QStringLiteral("gateway stop"), {reply(0, "service-ok.json")});
+        on(QStringLiteral("gateway status --json --no-probe"), {reply(0, "status-stopped.json")});
+        on(QStringLiteral("update --tag"), {updated(0, "update-completed.txt")});
+        on(QStringLiteral("update repair"), {reply(0, "repair-finalize.txt")});
+        on(QStringLiteral("config validate"), {reply(0, "config-valid.json")});
+        on(QStringLiteral("gateway install"), {reply(0, "service-ok.json")});
+        on(QStringLiteral("gateway start"), {reply(0, "service-ok.json")});
+        on(QStringLiteral("gateway restart"), {reply(0, "service-ok.json")});
+        on(QStringLiteral("gateway status --json --require-rpc"), {reply(0, "status-healthy.json")});
+        on(QStringLiteral("doctor --post-upgrade"), {reply(0, "doctor-post-upgrade.json")});
     }
 
-    ScriptedOpenClaw::Reply reply(int exitCode, const char *name) const
+    // Replaces the answers of the calls beginning with `key`: in turn, the last one repeating.
+    void on(const QString &key, const QList<Reply> &replies)
     {
-        return ScriptedOpenClaw::fixture(exitCode, QString::fromUtf8(name), runtime.package);
+        script.clear(key);
+        for (const Reply &answer : replies)
+            script.onCall(key, [answer](const QString &) {
+                if (answer.effect)
+                    answer.effect();
+                return ShellResult{answer.exitCode, answer.output};
+            });
+    }
+
+    // How many calls began with `key`.
+    qsizetype count(const QString &key) const { return script.linesFor(key).size(); }
+
+    // tests/fixtures/update-transaction/<name>, its "{root}" the runtime's package.
+    Reply reply(int exitCode, const char *name) const
+    {
+        QFile file(fixturePath(QStringLiteral("update-transaction/") + QString::fromUtf8(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return {exitCode, QString::fromUtf8(file.readAll()).trimmed().replace(QStringLiteral("{root}"), runtime.package), {}};
     }
     // The reply of an update that installed the target.
-    ScriptedOpenClaw::Reply updated(int exitCode, const char *name, const QString &version = target) const
+    Reply updated(int exitCode, const char *name, const QString &version = target) const
     {
-        ScriptedOpenClaw::Reply answer = reply(exitCode, name);
+        Reply answer = reply(exitCode, name);
         answer.effect = [this, version] { service.writePackage(QStringLiteral(".npm-global"), version); };
         return answer;
     }
@@ -56,7 +85,7 @@ protected:
     {
         if (!m_maintenance) {
             m_maintenance.emplace(
-                home.path(), platform::Environment{}, [this](const QString &line) { return script(line); },
+                home.path(), platform::Environment{}, script.runner(),
                 [this](const QString &line) { reports.append(line); },
                 [this](double seconds) {
                     waits.append(seconds);

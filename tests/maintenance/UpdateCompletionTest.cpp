@@ -18,7 +18,7 @@ const QString activationBlocked =
     QStringLiteral("\nAutomatic Gateway activation is blocked until its update result can be verified.");
 
 // The first JSON object of a fixture, changed, as the whole output of the update.
-QString editedEnvelope(const ScriptedOpenClaw::Reply &base, const std::function<void(QJsonObject &)> &edit)
+QString editedEnvelope(const UpdateCompletionFixture::Reply &base, const std::function<void(QJsonObject &)> &edit)
 {
     QString text = base.output;
     text = text.mid(text.indexOf(QLatin1Char('{')));
@@ -34,10 +34,10 @@ protected:
     // only when `installs`.
     void updateAnswers(int exitCode, const std::function<void(QJsonObject &)> &edit, bool installs = true)
     {
-        ScriptedOpenClaw::Reply answer = installs ? updated(exitCode, "update-completed.txt")
+        Reply answer = installs ? updated(exitCode, "update-completed.txt")
                                                   : reply(exitCode, "update-completed.txt");
         answer.output = editedEnvelope(answer, edit);
-        script.on(QStringLiteral("update --tag"), {answer});
+        on(QStringLiteral("update --tag"), {answer});
     }
 
     QString sqlite() const { return platform::shellQuote(platform::ToolPaths::path(platform::Tool::Sqlite3)); }
@@ -52,12 +52,12 @@ TEST_F(UpdateCompletion, ACleanUpdateStopsRunsTheUpdateReinstallsStartsAndChecks
                                        "maintenance.\nNo chat request was replayed."));
     EXPECT_EQ(script.calls().join(QLatin1Char('|')),
               QStringLiteral("gateway stop --force --json|gateway status --json --no-probe|"
-                             "update --tag 2026.9.7 --yes --json --no-restart --timeout 600|config validate --json|"
+                             "update --tag '2026.9.7' --yes --json --no-restart --timeout 600|config validate --json|"
                              "gateway install --force --json|gateway start --json|"
                              "gateway status --json --require-rpc --timeout 5000|"
                              "gateway status --json --require-rpc --timeout 5000"));
     // Every command has its limit; the update runs through the chosen script as an external repair.
-    const QStringList &lines = script.lines();
+    const QStringList &lines = script.lines;
     EXPECT_THAT(lines.at(0).toStdString(), StartsWith("perl -e 'alarm 90;"));
     EXPECT_THAT(lines.at(1).toStdString(), StartsWith("perl -e 'alarm 25;"));
     EXPECT_THAT(lines.at(2).toStdString(), StartsWith("perl -e 'alarm 1800;"));
@@ -77,21 +77,21 @@ TEST_F(UpdateCompletion, ARepairRunsOpenClawsRepairAndRestartsTheService)
                 EndsWith("\nRecovery backup: " + archive.toStdString() + "\nNo chat request was replayed."));
     // Verified: the checkpoint saved on the way is gone again.
     EXPECT_FALSE(OpenClawUpdateCheckpoint::load(home.path(), runtime));
-    EXPECT_EQ(script.count(QStringLiteral("update repair --yes --json --timeout 600")), 1);
-    EXPECT_EQ(script.count(QStringLiteral("gateway restart --json")), 1);
-    EXPECT_EQ(script.count(QStringLiteral("gateway start")), 0);
+    EXPECT_EQ(count(QStringLiteral("update repair --yes --json --timeout 600")), 1);
+    EXPECT_EQ(count(QStringLiteral("gateway restart --json")), 1);
+    EXPECT_EQ(count(QStringLiteral("gateway start")), 0);
 }
 
 TEST_F(UpdateCompletion, AStopThatIsNeverConfirmedFailsBeforeTheUpdateAndAllowsRecovery)
 {
-    script.on(QStringLiteral("gateway status --json --no-probe"), {reply(0, "status-healthy.json")});
+    on(QStringLiteral("gateway status --json --no-probe"), {reply(0, "status-healthy.json")});
     EXPECT_THAT(finish().toStdString(), StartsWith("The selected Gateway did not confirm a stopped service before "
                                                    "maintenance. No lock file was deleted.\n{"));
     EXPECT_TRUE(allowsRecovery);
     EXPECT_EQ(waits, (QList<double>{0, 0.25, 0.5, 1, 2}));
-    EXPECT_EQ(script.count(QStringLiteral("update")), 0);
+    EXPECT_EQ(count(QStringLiteral("update")), 0);
 
-    script.on(QStringLiteral("gateway stop"), {{1, QStringLiteral("stop refused"), {}}});
+    on(QStringLiteral("gateway stop"), {{1, QStringLiteral("stop refused"), {}}});
     EXPECT_EQ(finish(), QStringLiteral("Stop selected Gateway for repair failed (1).\nstop refused"));
 }
 
@@ -178,27 +178,27 @@ TEST_F(UpdateCompletion, ResultsAreAcceptedOnlyWhenTheyProveThemselvesInOrder)
         service.writePackage(QStringLiteral(".npm-global"), c.repairOnly ? target : QStringLiteral("2026.9.6"));
         OpenClawActivationBlock::remove(home.path(), runtime);
         if (c.repairOnly) {
-            ScriptedOpenClaw::Reply answer = reply(c.exitCode, "repair-finalize.txt");
+            Reply answer = reply(c.exitCode, "repair-finalize.txt");
             answer.output = editedEnvelope(answer, c.edit);
-            script.on(QStringLiteral("update repair"), {answer});
+            on(QStringLiteral("update repair"), {answer});
         } else {
             updateAnswers(c.exitCode, c.edit, c.installs);
         }
         allowsRecovery = true;
-        const qsizetype installs = script.count(QStringLiteral("gateway install"));
+        const qsizetype installs = count(QStringLiteral("gateway install"));
         EXPECT_THAT(finish(c.repairOnly).toStdString(), StartsWith(c.message));
         EXPECT_EQ(allowsRecovery, c.allowsRecovery);
         if (*c.block)
             EXPECT_THAT(blockReason().toStdString(), StartsWith(c.block));
         else
             EXPECT_EQ(blockReason(), QString());
-        EXPECT_EQ(script.count(QStringLiteral("gateway install")), installs) << "nothing is activated";
+        EXPECT_EQ(count(QStringLiteral("gateway install")), installs) << "nothing is activated";
     }
 }
 
 TEST_F(UpdateCompletion, OutputWithoutAnEnvelopeBlocksActivationAndSaysSoEvenWhenTheBlockCannotBeWritten)
 {
-    script.on(QStringLiteral("update --tag"), {{0, QStringLiteral("Updated."), {}}});
+    on(QStringLiteral("update --tag"), {{0, QStringLiteral("Updated."), {}}});
     EXPECT_EQ(finish(), QStringLiteral("OpenClaw maintenance returned no verifiable result for this installation (exit "
                                        "0).\nUpdated.")
                   + activationBlocked);
@@ -231,7 +231,7 @@ TEST_F(UpdateCompletion, TheCheckpointIsSavedBeforeAnyLaterCheckAndStaysWhenOneF
     const QString archive = home.filePath(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/a.tar.gz"));
     home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/a.tar.gz"), "archive bytes");
     maintenance().backupPath = archive;
-    script.on(QStringLiteral("config validate"), {{1, QStringLiteral("{\"valid\": false}"), {}}});
+    on(QStringLiteral("config validate"), {{1, QStringLiteral("{\"valid\": false}"), {}}});
     EXPECT_EQ(finish(), QStringLiteral("Configuration validation failed after updating OpenClaw.\n{\"valid\": false}")
                             + activationBlocked);
     const auto checkpoint = OpenClawUpdateCheckpoint::load(home.path(), runtime);
@@ -248,7 +248,7 @@ TEST_F(UpdateCompletion, TheCheckpointIsSavedBeforeAnyLaterCheckAndStaysWhenOneF
 
 TEST_F(UpdateCompletion, PluginConsentBlocksWithThePluginRepairReason)
 {
-    script.on(QStringLiteral("update --tag"), {updated(0, "update-plugin-consent.txt")});
+    on(QStringLiteral("update --tag"), {updated(0, "update-plugin-consent.txt")});
     const QString message = finish();
     EXPECT_THAT(message.toStdString(), StartsWith("Plugin approval required. The OpenClaw core is installed; new plugin "
                                                   "permissions were not accepted."));
@@ -260,18 +260,18 @@ TEST_F(UpdateCompletion, PluginConsentBlocksWithThePluginRepairReason)
 
 TEST_F(UpdateCompletion, AnAdvisoryResultFinishesPendingMigrationsWithOneDoctorPass)
 {
-    script.on(QStringLiteral("update --tag"), {updated(0, "update-advisory.txt")});
-    script.on(sqlite(), {{0, QStringLiteral("2\n"), {}}, {0, QStringLiteral("0\n"), {}}});
-    script.on(QStringLiteral("doctor --fix"), {{0, QStringLiteral("done"), {}}});
+    on(QStringLiteral("update --tag"), {updated(0, "update-advisory.txt")});
+    on(sqlite(), {{0, QStringLiteral("2\n"), {}}, {0, QStringLiteral("0\n"), {}}});
+    on(QStringLiteral("doctor --fix"), {{0, QStringLiteral("done"), {}}});
     EXPECT_THAT(finish().toStdString(),
                 HasSubstr(" OpenClaw reported advisory Doctor warnings; final Doctor and plugin migrations were checked. "
                           "Review those warnings separately.\n"));
-    EXPECT_EQ(script.count(QStringLiteral("doctor --fix --non-interactive")), 1);
-    EXPECT_EQ(script.count(sqlite()), 2);
-    EXPECT_EQ(script.count(QStringLiteral("doctor --post-upgrade --json")), 1);
+    EXPECT_EQ(count(QStringLiteral("doctor --fix --non-interactive")), 1);
+    EXPECT_EQ(count(sqlite()), 2);
+    EXPECT_EQ(count(QStringLiteral("doctor --post-upgrade --json")), 1);
     EXPECT_TRUE(reports.contains(QStringLiteral("Finishing 2 pending plugin data migration(s) with one non-interactive "
                                                 "Doctor pass...")));
-    const QString query = script.lines().filter(sqlite()).first();
+    const QString query = script.lines.filter(sqlite()).first();
     EXPECT_THAT(query.toStdString(), StartsWith("perl -e 'alarm 30;"));
     EXPECT_THAT(query.toStdString(),
                 EndsWith(" -readonly -batch -noheader '" + runtime.state.toStdString()
@@ -284,7 +284,7 @@ TEST_F(UpdateCompletion, TheMigrationPassFailsOnAnyCountItCannotTrust)
     struct Case
     {
         const char *name;
-        QList<ScriptedOpenClaw::Reply> counts;
+        QList<Reply> counts;
         const char *message;
     };
     const QList<Case> cases = {
@@ -298,14 +298,14 @@ TEST_F(UpdateCompletion, TheMigrationPassFailsOnAnyCountItCannotTrust)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         service.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.9.6"));
-        script.on(QStringLiteral("update --tag"), {updated(0, "update-advisory.txt")});
-        script.on(sqlite(), c.counts);
-        script.on(QStringLiteral("doctor --fix"), {{0, QString(), {}}});
+        on(QStringLiteral("update --tag"), {updated(0, "update-advisory.txt")});
+        on(sqlite(), c.counts);
+        on(QStringLiteral("doctor --fix"), {{0, QString(), {}}});
         EXPECT_EQ(finish(), QString::fromUtf8(c.message) + activationBlocked);
         EXPECT_EQ(blockReason(), QStringLiteral("native-update-unverified"));
     }
-    EXPECT_EQ(script.count(QStringLiteral("doctor --fix")), 1);
-    EXPECT_EQ(script.count(QStringLiteral("gateway install")), 0);
+    EXPECT_EQ(count(QStringLiteral("doctor --fix")), 1);
+    EXPECT_EQ(count(QStringLiteral("gateway install")), 0);
 }
 
 TEST_F(UpdateCompletion, TheFinalDoctorMustRunEveryPluginProbeAndFindNothing)
@@ -330,9 +330,9 @@ TEST_F(UpdateCompletion, TheFinalDoctorMustRunEveryPluginProbeAndFindNothing)
         EXPECT_EQ(OpenClawRuntimeMaintenance::postUpgradeDoctorConfirmsPlugins({c.exitCode, c.output}), c.confirms)
             << c.output.toStdString();
 
-    script.on(QStringLiteral("update --tag"), {updated(0, "update-advisory.txt")});
-    script.on(sqlite(), {{0, QStringLiteral("0"), {}}});
-    script.on(QStringLiteral("doctor --post-upgrade"), {{0, cases[1].output, {}}});
+    on(QStringLiteral("update --tag"), {updated(0, "update-advisory.txt")});
+    on(sqlite(), {{0, QStringLiteral("0"), {}}});
+    on(QStringLiteral("doctor --post-upgrade"), {{0, cases[1].output, {}}});
     EXPECT_EQ(finish(), QStringLiteral("Final post-upgrade Doctor did not confirm healthy plugins (exit 0).\n")
                             + cases[1].output + activationBlocked);
 }
@@ -341,14 +341,14 @@ TEST_F(UpdateCompletion, ThreeUnhealthyChecksThenTwoHealthyOnesSucceed)
 {
     const auto unhealthy = reply(0, "status-unhealthy.json");
     const auto healthy = reply(0, "status-healthy.json");
-    script.on(QStringLiteral("gateway status --json --require-rpc"), {unhealthy, unhealthy, unhealthy, healthy, healthy});
+    on(QStringLiteral("gateway status --json --require-rpc"), {unhealthy, unhealthy, unhealthy, healthy, healthy});
     EXPECT_THAT(finish().toStdString(), StartsWith("OK: "));
     // The fourth check comes after the scheduled 3 s; its confirmation at once.
     EXPECT_EQ(waits.mid(waits.size() - 5), (QList<double>{0, 1, 2, 3, 0}));
 
     // A healthy check followed by an unhealthy one starts counting again, with the scheduled wait.
     waits.clear();
-    script.on(QStringLiteral("gateway status --json --require-rpc"), {healthy, unhealthy, healthy, healthy});
+    on(QStringLiteral("gateway status --json --require-rpc"), {healthy, unhealthy, healthy, healthy});
     service.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.9.6"));
     EXPECT_THAT(finish().toStdString(), StartsWith("OK: "));
     EXPECT_EQ(waits.mid(waits.size() - 4), (QList<double>{0, 0, 2, 0}));
@@ -356,7 +356,7 @@ TEST_F(UpdateCompletion, ThreeUnhealthyChecksThenTwoHealthyOnesSucceed)
 
 TEST_F(UpdateCompletion, AGatewayThatIsNeverHealthyFailsAtTheDeadlineAndIsStoppedAgain)
 {
-    script.on(QStringLiteral("gateway status --json --require-rpc"), {reply(0, "status-unhealthy.json")});
+    on(QStringLiteral("gateway status --json --require-rpc"), {reply(0, "status-unhealthy.json")});
     const double started = now;
     const QString message = finish();
     EXPECT_THAT(message.toStdString(), StartsWith("The Gateway is not running the expected version with healthy RPC.\n{"));
@@ -365,17 +365,17 @@ TEST_F(UpdateCompletion, AGatewayThatIsNeverHealthyFailsAtTheDeadlineAndIsStoppe
     EXPECT_FALSE(allowsRecovery);
     EXPECT_EQ(blockReason(), QStringLiteral("native-update-unverified"));
     EXPECT_LE(now - started - 3.75, 90.0) << "no wait runs past the deadline";
-    EXPECT_EQ(script.count(QStringLiteral("gateway status --json --require-rpc")), 21);
+    EXPECT_EQ(count(QStringLiteral("gateway status --json --require-rpc")), 21);
     EXPECT_EQ(script.calls().last(), QStringLiteral("gateway status --json --no-probe"));
-    EXPECT_EQ(script.count(QStringLiteral("gateway stop")), 2);
+    EXPECT_EQ(count(QStringLiteral("gateway stop")), 2);
 
     // A gateway answering another version is not the update's.
     OpenClawActivationBlock::remove(home.path(), runtime);
     service.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.9.6"));
-    ScriptedOpenClaw::Reply older = reply(0, "status-healthy.json");
+    Reply older = reply(0, "status-healthy.json");
     older.output.replace(QStringLiteral("2026.9.7"), QStringLiteral("2026.9.6"));
-    script.on(QStringLiteral("gateway status --json --require-rpc"), {older});
-    script.on(QStringLiteral("gateway status --json --no-probe"), {reply(0, "status-stopped.json"), reply(0, "status-healthy.json")});
+    on(QStringLiteral("gateway status --json --require-rpc"), {older});
+    on(QStringLiteral("gateway status --json --no-probe"), {reply(0, "status-stopped.json"), reply(0, "status-healthy.json")});
     EXPECT_THAT(finish().toStdString(),
                 HasSubstr("\nThe selected Gateway could not be confirmed stopped; inspect its process before recovery. "
                           "Stop: {"));
@@ -383,7 +383,7 @@ TEST_F(UpdateCompletion, AGatewayThatIsNeverHealthyFailsAtTheDeadlineAndIsStoppe
 
 TEST_F(UpdateCompletion, AServiceReinstalledForAnotherInstallationIsNeverStarted)
 {
-    script.on(QStringLiteral("gateway install"),
+    on(QStringLiteral("gateway install"),
               {{0, QStringLiteral("{\"ok\":true}"),
                 [this] {
                     QStringList arguments = service.directArguments();
@@ -396,9 +396,9 @@ TEST_F(UpdateCompletion, AServiceReinstalledForAnotherInstallationIsNeverStarted
                            + runtime.package.toStdString() + ", node=" + runtime.node.toStdString()));
     EXPECT_THAT(message.toStdString(), HasSubstr("; found package="));
     EXPECT_THAT(message.toStdString(), HasSubstr("/other/bin/node, state="));
-    EXPECT_EQ(script.count(QStringLiteral("gateway start")), 0);
+    EXPECT_EQ(count(QStringLiteral("gateway start")), 0);
 
-    script.on(QStringLiteral("gateway install"), {{1, QStringLiteral("install refused"), {}}});
+    on(QStringLiteral("gateway install"), {{1, QStringLiteral("install refused"), {}}});
     service.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.9.6"));
     EXPECT_THAT(finish().toStdString(), StartsWith("Install updated Gateway failed (1).\ninstall refused\nThe selected "
                                                    "Gateway was stopped after this failure."));

@@ -59,23 +59,23 @@ TEST_F(UpdateFailureReport, CompensatesOnlyAfterAMutationWhenTheErrorAllowsItAnd
             OpenClawActivationBlock::save(home.path(), runtime, QStringLiteral("native-update-unverified"));
         else
             OpenClawActivationBlock::remove(home.path(), runtime);
-        const qsizetype installs = script.count(QStringLiteral("gateway install"));
+        const qsizetype installs = count(QStringLiteral("gateway install"));
         EXPECT_EQ(reportFor(c.error, c.marked), c.expected);
-        EXPECT_EQ(script.count(QStringLiteral("gateway install")) - installs, c.expected.contains(compensated) ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("gateway install")) - installs, c.expected.contains(compensated) ? 1 : 0);
     }
     EXPECT_TRUE(reports.contains(QStringLiteral("Maintenance failed after runtime or service mutation. Reinstalling the "
                                                 "selected service definition and verifying RPC...")));
     // The restart worked, so no start was needed; the status check has its 30 s limit.
-    EXPECT_EQ(script.count(QStringLiteral("gateway start")), 0);
-    EXPECT_THAT(script.lines().last().toStdString(), StartsWith("perl -e 'alarm 30;"));
+    EXPECT_EQ(count(QStringLiteral("gateway start")), 0);
+    EXPECT_THAT(script.lines.last().toStdString(), StartsWith("perl -e 'alarm 30;"));
 }
 
 TEST_F(UpdateFailureReport, AnUnverifiedCompensationShowsItsBoundedDiagnostics)
 {
     maintenance().backupPath = QStringLiteral("/backups/openclaw-A.tar.gz");
-    script.on(QStringLiteral("gateway install"), {{1, QStringLiteral("install: ") + QString(1200, QLatin1Char('x')), {}}});
-    script.on(QStringLiteral("gateway restart"), {{1, QStringLiteral("restart refused"), {}}});
-    script.on(QStringLiteral("gateway start"), {{1, QStringLiteral("start refused"), {}}});
+    on(QStringLiteral("gateway install"), {{1, QStringLiteral("install: ") + QString(1200, QLatin1Char('x')), {}}});
+    on(QStringLiteral("gateway restart"), {{1, QStringLiteral("restart refused"), {}}});
+    on(QStringLiteral("gateway start"), {{1, QStringLiteral("start refused"), {}}});
     const QString message = reportFor(std::make_exception_ptr(MaintenanceError(QStringLiteral("Boom."))));
     EXPECT_EQ(message, QStringLiteral("OpenClaw maintenance stopped: Boom.\nRecovery backup: /backups/openclaw-A.tar.gz"
                                       "\nGateway compensation was attempted but RPC health was not verified. OpenClaw "
@@ -84,13 +84,13 @@ TEST_F(UpdateFailureReport, AnUnverifiedCompensationShowsItsBoundedDiagnostics)
                            + QStringLiteral("\nActivate: start refused\nStatus: Gateway activation failed before RPC "
                                             "verification.")
                            + closing);
-    EXPECT_EQ(script.count(QStringLiteral("gateway status")), 0);
+    EXPECT_EQ(count(QStringLiteral("gateway status")), 0);
 
     // A start after a failed restart that leaves RPC unhealthy: its output and the status are shown.
     maintenance().backupPath.reset();
-    script.on(QStringLiteral("gateway install"), {{0, QStringLiteral("installed"), {}}});
-    script.on(QStringLiteral("gateway start"), {{0, QStringLiteral("started"), {}}});
-    script.on(QStringLiteral("gateway status --json --require-rpc"), {{1, QStringLiteral("rpc down"), {}}});
+    on(QStringLiteral("gateway install"), {{0, QStringLiteral("installed"), {}}});
+    on(QStringLiteral("gateway start"), {{0, QStringLiteral("started"), {}}});
+    on(QStringLiteral("gateway status --json --require-rpc"), {{1, QStringLiteral("rpc down"), {}}});
     EXPECT_THAT(reportFor(std::make_exception_ptr(MaintenanceError(QStringLiteral("Boom.")))).toStdString(),
                 EndsWith("OpenClaw's native update safeguards remain in place; review these bounded diagnostics before "
                          "retrying.\nInstall: installed\nActivate: started\nStatus: rpc down"
@@ -108,7 +108,7 @@ TEST_F(UpdateFailureReport, DiskSpaceAdviceComesFirstAndSecretsAreMasked)
                            "deleted. Free enough space, then retry repair; your message will not be resent.\n\nOpenClaw "
                            "maintenance stopped: npm ERR! ENOSPC"));
 
-    script.on(QStringLiteral("gateway status --json --require-rpc"),
+    on(QStringLiteral("gateway status --json --require-rpc"),
               {{1, QStringLiteral("Authorization: Bearer sk-live-0123456789abcdefghij"), {}}});
     const QString masked = reportFor(std::make_exception_ptr(
         MaintenanceError(QStringLiteral("Doctor failed.\nOPENROUTER_API_KEY=sk-or-v1-0123456789abcdef0123"))));
