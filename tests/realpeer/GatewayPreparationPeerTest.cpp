@@ -1,7 +1,7 @@
 // The gateway made ready before a chat request, and the update's final Doctor check, against the
 // real tool on a machine without a service manager.
 #include "realpeer/ForegroundGateway.h"
-#include "realpeer/RealPeerTest.h"
+#include "realpeer/GatewayPeerTest.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/SupervisedGateway.h"
@@ -11,7 +11,6 @@
 #include <QtCore/QFile>
 
 #include <chrono>
-#include <thread>
 
 using platform::ChildProcess;
 using platform::SupervisedProcess;
@@ -19,54 +18,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class GatewayPreparationPeer : public RealPeerTest
+class GatewayPreparationPeer : public GatewayPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        RealPeerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        port = RealPeer::freeLoopbackPort();
-        ASSERT_GT(port, 0);
-        ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
-    }
-
-    void TearDown() override
-    {
-        if (const auto record = SupervisedProcess::readRecord(pidFile()))
-            SupervisedProcess::stop(*record, 10s);
-        RealPeerTest::TearDown();
-    }
-
-    QString pidFile() const { return SupervisedGateway::pidFile(home() + QStringLiteral("/.openclaw")); }
-
     // Built as the chat's preparation builds it: the login-shell runner with separate diagnostics
     // and the profile guard.
     OpenClawRuntimeMaintenance maintenance() const
     {
-        OpenClawRuntimeMaintenance built(
+        return OpenClawRuntimeMaintenance(
             home(), platform::currentEnvironment(),
             [this](const QString &command) { return engine.runShell(command, true, true); },
             [this](const QString &line) { reports.append(line); });
-        return built;
     }
 
-    // Polls the real status until `answered` holds for it; its last output otherwise.
-    bool waitFor(const std::function<bool(const QString &)> &answered, QString &last) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 240s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            last = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25).output;
-            if (answered(last))
-                return true;
-            std::this_thread::sleep_for(1s);
-        }
-        return false;
-    }
-
-    InstallerEngine engine;
-    int port = 0;
     mutable QStringList reports;
 };
 
@@ -97,9 +61,7 @@ TEST_F(GatewayPreparationPeer, TheSupervisedGatewayIsHealthyAtOnce)
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
     const ShellResult started = engine.gatewayCLI(QStringLiteral("gateway start --json"), 90);
     ASSERT_EQ(started.exitCode, 0) << started.output.toStdString();
-    QString last;
-    ASSERT_TRUE(waitFor([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, last))
-        << last.toStdString();
+    ASSERT_TRUE(statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, 240s));
     const auto before = SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(before);
 
@@ -115,19 +77,21 @@ TEST_F(GatewayPreparationPeer, AGatewayRunByHandIsNeitherStartedInstalledNorRest
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    QString last;
-    const bool answered = waitFor(
-        [](const QString &status) {
-            const auto document = InstallerEngine::firstJSONObject(status);
-            return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
-        },
-        last);
+    const bool answered = statusWhen(
+                              [](const QString &status) {
+                                  const auto document = InstallerEngine::firstJSONObject(status);
+                                  return document
+                                      && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok"))
+                                      == QJsonValue(true);
+                              },
+                              240s)
+                              .has_value();
     const StepResult result = answered ? maintenance().prepareGateway(false) : StepResult{};
     const bool stillRunning = !gateway.hasEnded();
     const qint64 pid = gateway.pid();
     EXPECT_EQ(gateway.stop().exitStatus, 0) << gateway.outputTail();
 
-    ASSERT_TRUE(answered) << "the gateway never answered: " << last.toStdString() << "\n--- gateway:\n" << gateway.outputTail();
+    ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway.outputTail();
     EXPECT_EQ(result.state, InstallState::Fail);
     EXPECT_TRUE(result.message.startsWith(QStringLiteral(
         "Gateway recovery stopped: The CLI targets a different Gateway. Local service recovery was not attempted.\n")))
