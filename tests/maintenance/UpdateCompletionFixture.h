@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 // The default gateway service of a runtime at 2026.9.6 in a temporary home, its OpenClaw scripted
 // for a clean update to 2026.9.7: the stop confirmed, the update completed (the package then at
 // 2026.9.7), the configuration valid, the service reinstalled and started, every status healthy.
@@ -86,7 +88,11 @@ protected:
         if (!m_maintenance) {
             m_maintenance.emplace(
                 home.path(), platform::Environment{}, script.runner(),
-                [this](const QString &line) { reports.append(line); },
+                [this](const QString &line) {
+                    // Long commands report from the progress pulse's own thread.
+                    const std::lock_guard<std::mutex> held(reportsMutex);
+                    reports.append(line);
+                },
                 [this](double seconds) {
                     waits.append(seconds);
                     now += seconds;
@@ -129,6 +135,7 @@ protected:
     GatewayServiceFixture service;
     OpenClawRuntimeInstallation runtime;
     ScriptedOpenClaw script;
+    std::mutex reportsMutex;
     QStringList reports;
     QList<double> waits;
     double now = 1000;

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -65,6 +67,21 @@ TEST_F(UpdateCompletion, ACleanUpdateStopsRunsTheUpdateReinstallsStartsAndChecks
     EXPECT_THAT(lines.at(3).toStdString(), StartsWith("perl -e 'alarm 30;"));
     EXPECT_THAT(lines.at(5).toStdString(), StartsWith("perl -e 'alarm 90;"));
     EXPECT_EQ(blockReason(), QString());
+}
+
+TEST_F(UpdateCompletion, TheUpdateReportsProgressWhileItRuns)
+{
+    maintenance().progressInterval = 0.01;
+    Reply slow = updated(0, "update-completed.txt");
+    const std::function<void()> install = slow.effect;
+    slow.effect = [install] {
+        install();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    on(QStringLiteral("update --tag"), {slow});
+    EXPECT_THAT(finish().toStdString(), StartsWith("OK: "));
+    EXPECT_FALSE(reports.filter(QStringLiteral("OpenClaw update and verification are still running (")).isEmpty())
+        << reports.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(UpdateCompletion, ARepairRunsOpenClawsRepairAndRestartsTheService)
