@@ -249,6 +249,34 @@ TEST_F(GatewayPreparation, AnInvalidConfigurationRefusesOrRepairsTheConfiguratio
     EXPECT_EQ(ran(kRegistry), 1);
 }
 
+TEST_F(GatewayPreparation, AMissingAgentOwnerIsAssignedOnlyWhenMainIsUnambiguous)
+{
+    statuses({{1, kStopped}});
+    script.on(QStringLiteral("gateway start"), 1,
+              QStringLiteral("AgentSelectionRequiredError: multiple agents are configured, but session agent resolution "
+                             "has no explicit owner"));
+    const QString refusal = QStringLiteral(
+        "OpenClaw cannot start because multiple agents have no explicit system owner (AgentSelectionRequiredError). ");
+    EXPECT_EQ(prepare(false), StepResult::fail(refusal + QStringLiteral("No request was sent. Use Repair Gateway to assign "
+                                                                        "Quillmere's main agent without resetting the "
+                                                                        "fleet.")));
+
+    home.write(QStringLiteral(".openclaw/openclaw.json"),
+               R"({"agents": {"ownership": "explicit", "list": [{"id": "a"}, {"id": "b"}]}})");
+    EXPECT_EQ(prepare(true), StepResult::fail(refusal + QStringLiteral(
+                                                  "Quillmere could not safely choose an owner because this profile has no "
+                                                  "unambiguous main agent. No configuration was changed and no request "
+                                                  "was replayed.")));
+    EXPECT_FALSE(handedOver());
+
+    home.write(QStringLiteral(".openclaw/openclaw.json"),
+               R"({"agents": {"ownership": "explicit", "list": [{"id": "main"}, {"id": "b"}]}})");
+    prepare(true);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Gateway startup needs an explicit system-agent owner. Preparing a "
+                                                "scoped configuration repair...")));
+    EXPECT_TRUE(handedOver());
+}
+
 TEST_F(GatewayPreparation, ASecondCallerIsRefusedAtOnce)
 {
     std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
