@@ -27,6 +27,12 @@ public:
     void onCall(const QString &key, Handler handler);
     // Forgets the key's answers, so that the next ones given replace them.
     void clear(const QString &key);
+    // Replaces the key's answers with this one.
+    void set(const QString &key, int exitCode, const QString &output = {})
+    {
+        clear(key);
+        on(key, exitCode, output);
+    }
 
     // The runner to hand to OpenClawRuntimeMaintenance.
     std::function<ShellResult(const QString &line)> runner();
