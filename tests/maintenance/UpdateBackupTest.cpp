@@ -27,9 +27,7 @@ protected:
     // service is reinstalled, started and healthy at `target`.
     void completeWith(const QString &target)
     {
-        script.on(QStringLiteral("gateway stop"), 0, QStringLiteral(R"({"ok": true})"));
-        script.on(QStringLiteral("gateway status --json --no-probe"), 0,
-                  QStringLiteral(R"({"service": {"loaded": true, "runtime": {"status": "stopped"}}})"));
+        gatewayStops();
         QFile receipt(fixturePath(QStringLiteral("update-result/package-upgrade.json")));
         receipt.open(QIODevice::ReadOnly);
         const QString envelope = QString::fromUtf8(receipt.readAll())
@@ -223,9 +221,7 @@ TEST_F(UpdateBackup, TheMigrationOfLegacyApprovalsIsTakenOnlyForThisReleaseAndSt
 {
     services.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.8.1"));
     script.on(kRegistry, 0, QStringLiteral("\"2026.8.1\""));
-    script.on(QStringLiteral("gateway stop"), 0, QStringLiteral(R"({"ok": true})"));
-    script.on(QStringLiteral("gateway status --json --no-probe"), 0,
-              QStringLiteral(R"({"service": {"loaded": true, "runtime": {"status": "stopped"}}})"));
+    gatewayStops();
     script.on(QStringLiteral("update repair"), 1, QStringLiteral("handed over"));
     const QString good = QStringLiteral(R"({"ok": true, "version": "2026.8.1", "stateDir": "%1", "imported": 3})").arg(state);
     struct Case

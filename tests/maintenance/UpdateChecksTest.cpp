@@ -2,6 +2,7 @@
 
 #include "maintenance/OpenClawActivationBlock.h"
 #include "maintenance/OpenClawUpdateCheckpoint.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -90,6 +91,9 @@ TEST_F(UpdateChecks, ProfilesSharingThePackageAreNamedInOrderAndBlockAnUpdate)
     services.installService(zeta, {{QStringLiteral("OPENCLAW_STATE_DIR"), home.filePath(QStringLiteral(".openclaw-zeta"))}});
     services.installService(work, {{QStringLiteral("OPENCLAW_STATE_DIR"), home.filePath(QStringLiteral(".openclaw-work"))}});
     environment.insert(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("default"));
+    // The archiver runs through the login shell, whose guard reads this process's selection.
+    ScopedEnvironment selection;
+    selection.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("default"));
 
     const QString refusal = failure(
         QStringLiteral("OpenClaw update stopped: multiple Gateway profiles share this npm runtime (ai.openclaw.gateway, "
@@ -102,6 +106,17 @@ TEST_F(UpdateChecks, ProfilesSharingThePackageAreNamedInOrderAndBlockAnUpdate)
     EXPECT_TRUE(script.linesFor(kRegistry).isEmpty());
     // Forcing the installed release changes nothing about that.
     EXPECT_EQ(update(false, false, true).message, refusal);
+
+    // A configuration repair of the selected profile alone, in place, with core replacement off.
+    gatewayStops();
+    script.on(QStringLiteral("update repair"), 1, QStringLiteral("handed over"));
+    const StepResult repaired = update(false, true);
+    EXPECT_TRUE(reports.contains(QStringLiteral("The selected profile has an isolated state on a shared OpenClaw core. Core "
+                                                "replacement remains disabled; continuing with backup-first native "
+                                                "configuration repair only...")));
+    ASSERT_EQ(handedOver().size(), 1) << repaired.message.toStdString();
+    EXPECT_THAT(handedOver().first().toStdString(), HasSubstr("'" + package.toStdString() + "/openclaw.mjs' update repair "));
+    EXPECT_TRUE(script.linesFor(kRegistry).isEmpty());
 }
 
 TEST_F(UpdateChecks, AnInterruptedUpdateResumesAsARepairWithItsCheckpointsArchive)
@@ -109,9 +124,7 @@ TEST_F(UpdateChecks, AnInterruptedUpdateResumesAsARepairWithItsCheckpointsArchiv
     const QString archive = RuntimeBackupFolder::path(home.path()) + QStringLiteral("/openclaw-EARLIER.tar.gz");
     home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/openclaw-EARLIER.tar.gz"), "archive");
     OpenClawUpdateCheckpoint::save(home.path(), runtime(), QStringLiteral("2026.9.6"), archive);
-    script.on(QStringLiteral("gateway stop"), 0, QStringLiteral(R"({"ok": true})"));
-    script.on(QStringLiteral("gateway status --json --no-probe"), 0,
-              QStringLiteral(R"({"service": {"loaded": true, "runtime": {"status": "stopped"}}})"));
+    gatewayStops();
     script.on(QStringLiteral("update repair"), 1, QStringLiteral("interrupted again"));
 
     const StepResult result = update();

@@ -59,6 +59,14 @@ protected:
                          {{QStringLiteral("root"), root.isEmpty() ? package : root}, {QStringLiteral("target"), target}});
     }
 
+    // The completion's first step succeeds: the gateway stops and says so.
+    void gatewayStops()
+    {
+        script.on(QStringLiteral("gateway stop"), 0, QStringLiteral(R"({"ok": true})"));
+        script.on(QStringLiteral("gateway status --json --no-probe"), 0,
+                  QStringLiteral(R"({"service": {"loaded": true, "runtime": {"status": "stopped"}}})"));
+    }
+
     // Writes `contents` where a `backup create … --output '<archive>'` line points.
     static void writeArchive(const QString &line, const QByteArray &contents)
     {
