@@ -26,3 +26,13 @@ OpenClawRuntimeMaintenance::reselectedService(const OpenClawRuntimeInstallation 
         return std::nullopt;
     }
 }
+
+bool OpenClawRuntimeMaintenance::sameInstallationLocations(const OpenClawRuntimeInstallation &left,
+                                                           const OpenClawRuntimeInstallation &right, bool compareNode)
+{
+    const auto same = [](const QString &a, const QString &b) {
+        return OpenClawRuntimeInstallation::canonicalPath(a) == OpenClawRuntimeInstallation::canonicalPath(b);
+    };
+    return same(left.package, right.package) && (!compareNode || same(left.node, right.node))
+        && same(left.state, right.state) && same(left.config, right.config);
+}

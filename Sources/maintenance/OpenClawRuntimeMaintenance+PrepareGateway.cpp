@@ -36,12 +36,8 @@ StepResult prepareGatewayStopped(const QString &message)
 // configuration and profile, and its port unless the runtime left the port open.
 bool prepareGatewayBoundAsExpected(const OpenClawRuntimeInstallation &service, const OpenClawRuntimeInstallation &runtime)
 {
-    const auto same = [](const QString &a, const QString &b) {
-        return OpenClawRuntimeInstallation::canonicalPath(a) == OpenClawRuntimeInstallation::canonicalPath(b);
-    };
     const QString defaultProfile = QStringLiteral("default");
-    return same(service.package, runtime.package) && same(service.node, runtime.node)
-        && same(service.state, runtime.state) && same(service.config, runtime.config)
+    return OpenClawRuntimeMaintenance::sameInstallationLocations(service, runtime, true)
         && service.profile().value_or(defaultProfile) == runtime.profile().value_or(defaultProfile)
         && (!runtime.port || service.port == runtime.port);
 }

@@ -92,11 +92,7 @@ QString OpenClawRuntimeMaintenance::compensateUpdateFailure(const OpenClawRuntim
     // package, state and configuration.
     OpenClawRuntimeInstallation runtime = marked;
     if (install.exitCode == 0) {
-        const auto same = [](const QString &a, const QString &b) {
-            return OpenClawRuntimeInstallation::canonicalPath(a) == OpenClawRuntimeInstallation::canonicalPath(b);
-        };
-        if (const auto service = reselectedService(marked); service && same(service->package, marked.package)
-            && same(service->state, marked.state) && same(service->config, marked.config))
+        if (const auto service = reselectedService(marked); service && sameInstallationLocations(*service, marked, false))
             runtime = *service;
     }
 

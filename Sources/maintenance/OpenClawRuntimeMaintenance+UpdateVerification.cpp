@@ -46,17 +46,6 @@ std::optional<qlonglong> pendingMigrationCount(const QString &output)
     return ok ? std::optional<qlonglong>(count) : std::nullopt;
 }
 
-// Whether two runtimes are the same installation: these locations equal with links resolved.
-bool sameInstallationLocations(const OpenClawRuntimeInstallation &left, const OpenClawRuntimeInstallation &right,
-                               bool compareNode)
-{
-    const auto same = [](const QString &a, const QString &b) {
-        return OpenClawRuntimeInstallation::canonicalPath(a) == OpenClawRuntimeInstallation::canonicalPath(b);
-    };
-    return same(left.package, right.package) && (!compareNode || same(left.node, right.node))
-        && same(left.state, right.state) && same(left.config, right.config);
-}
-
 QString installationDescription(const OpenClawRuntimeInstallation &runtime)
 {
     return QStringLiteral("package=") + runtime.package + QStringLiteral(", node=") + runtime.node

@@ -266,6 +266,10 @@ public:
 
     // `checked`'s judgement of a result already run: the trimmed output, or the stage's error.
     static QString checkedOutput(const ShellResult &result, const QString &stage);
+    // Both run the same package with the same state and configuration (and, with `compareNode`, the
+    // same Node), every location compared with its links resolved.
+    static bool sameInstallationLocations(const OpenClawRuntimeInstallation &left, const OpenClawRuntimeInstallation &right,
+                                          bool compareNode);
     // OpenClaw's post-upgrade Doctor ran every plugin probe, exited 0 and found nothing.
     static bool postUpgradeDoctorConfirmsPlugins(const ShellResult &doctor);
     // A legacy exec-approvals file (or a link of that name pointing nowhere) in the state folder.
