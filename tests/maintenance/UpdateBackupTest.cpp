@@ -1,6 +1,7 @@
 #include "UpdateTransactionFixture.h"
 
 #include "maintenance/OpenClawActivationBlock.h"
+#include "maintenance/OpenClawCommandLine.h"
 #include "maintenance/OpenClawUpdateCheckpoint.h"
 #include "platform/FileAttributes.h"
 #include "support/FakeTool.h"
@@ -34,7 +35,7 @@ protected:
                                      .replace(QStringLiteral("/opt/homebrew/lib/node_modules/openclaw"), package)
                                      .replace(QStringLiteral("2026.9.6"), target)
                                      .replace(QStringLiteral("2026.9.5"), QStringLiteral("2026.9.6"));
-        script.onCall(QStringLiteral("update --tag ") + target + QStringLiteral(" --yes"), [this, target, envelope](const QString &) {
+        script.onCall(OpenClawCommandLine::update(target), [this, target, envelope](const QString &) {
             services.writePackage(QStringLiteral(".npm-global"), target);
             return ShellResult{0, envelope};
         });
@@ -156,7 +157,7 @@ TEST_F(UpdateBackup, ANativeBackupThatFindsTheConfigurationInvalidIsReplacedByAn
     ASSERT_EQ(handedOver().size(), 1);
     EXPECT_THAT(handedOver().first().toStdString(),
                 testing::MatchesRegex(".*/updater-[0-9A-F-]{36}/lib/node_modules/openclaw/openclaw\\.mjs' update --tag "
-                                      "2026\\.9\\.7 --yes.*"));
+                                      "'2026\\.9\\.7' --yes.*"));
     EXPECT_EQ(updaterFolders(), QStringList());
 }
 
