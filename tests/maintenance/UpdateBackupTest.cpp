@@ -4,7 +4,6 @@
 #include "maintenance/OpenClawCommandLine.h"
 #include "maintenance/OpenClawUpdateCheckpoint.h"
 #include "platform/FileAttributes.h"
-#include "support/FakeTool.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -24,29 +23,24 @@ protected:
     QStringList updaterFolders() const { return backupFolderEntries().filter(QStringLiteral("updater-")); }
     QString archivePath() const { return RuntimeBackupFolder::path(home.path()) + QLatin1Char('/') + archives().value(0); }
 
-    // The completion succeeds: the gateway stops, OpenClaw installs `target` and reports it, the
-    // service is reinstalled, started and healthy at `target`.
-    void completeWith(const QString &target)
+    // The completion succeeds with the completion's own fixtures: the gateway stops, OpenClaw
+    // installs 2026.9.7 and reports it, the service is reinstalled, started and healthy at 2026.9.7.
+    void completeUpdate()
     {
-        gatewayStops();
-        QFile receipt(fixturePath(QStringLiteral("update-result/package-upgrade.json")));
-        receipt.open(QIODevice::ReadOnly);
-        const QString envelope = QString::fromUtf8(receipt.readAll())
-                                     .replace(QStringLiteral("/opt/homebrew/lib/node_modules/openclaw"), package)
-                                     .replace(QStringLiteral("2026.9.6"), target)
-                                     .replace(QStringLiteral("2026.9.5"), QStringLiteral("2026.9.6"));
-        script.onCall(OpenClawCommandLine::update(target), [this, target, envelope](const QString &) {
-            services.writePackage(QStringLiteral(".npm-global"), target);
-            return ShellResult{0, envelope};
+        const auto fixture = [](const char *name) { return QStringLiteral("update-transaction/") + QLatin1String(name); };
+        script.onFixture(QStringLiteral("gateway stop"), 0, fixture("service-ok.json"));
+        script.onFixture(QStringLiteral("gateway status --json --no-probe"), 0, fixture("status-stopped.json"));
+        const QString receipt =
+            ScriptedOpenClaw::fixtureText(fixture("update-completed.txt"), {{QStringLiteral("root"), package}});
+        script.onCall(OpenClawCommandLine::update(QStringLiteral("2026.9.7")), [this, receipt](const QString &) {
+            services.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.9.7"));
+            return ShellResult{0, receipt};
         });
-        script.on(QStringLiteral("gateway install --force --json"), 0, QStringLiteral(R"({"ok": true})"));
-        script.on(QStringLiteral("gateway start --json"), 0, QStringLiteral(R"({"ok": true})"));
+        script.onFixture(QStringLiteral("gateway install"), 0, fixture("service-ok.json"));
+        script.onFixture(QStringLiteral("gateway start"), 0, fixture("service-ok.json"));
         // The schema probe sees no gateway; every later status a healthy one of the target.
         script.set(kStatus, 1, QStringLiteral(R"({"rpc": {"ok": false}})"));
-        script.on(kStatus, 0,
-                  QStringLiteral(R"({"service": {"loaded": true, "runtime": {"status": "running"}}, "rpc": {"ok": true}, )"
-                                 R"("gateway": {"version": "%1"}})")
-                      .arg(target));
+        script.onFixture(kStatus, 0, fixture("status-healthy.json"));
     }
 
     // A recovery updater that npm installs into the folder on the line, and whose plan names `planned`.
@@ -73,7 +67,7 @@ protected:
 
 TEST_F(UpdateBackup, ABoundaryReleaseGetsOpenClawsOwnVerifiedBackupKeptPrivateAndNamedOnSuccess)
 {
-    completeWith(QStringLiteral("2026.9.7"));
+    completeUpdate();
     const StepResult result = update();
 
     ASSERT_EQ(archives().size(), 1) << result.message.toStdString();
@@ -137,7 +131,7 @@ TEST_F(UpdateBackup, ANativeBackupThatFindsTheConfigurationInvalidIsReplacedByAn
     });
     // The installed OpenClaw could not read its state: a fresh 2026.9.7 performs the update.
     recoveryUpdaterPlans(QStringLiteral("2026.9.7"), QStringLiteral("2026.9.7"));
-    completeWith(QStringLiteral("2026.9.7"));
+    completeUpdate();
 
     const StepResult result = update();
     EXPECT_TRUE(result.state == InstallState::Ok) << result.message.toStdString();
