@@ -20,8 +20,7 @@
 
 namespace {
 
-// Releases whose data a failed update could leave unreadable to the one before: crossing one needs
-// a full backup.
+// The boundary releases: an update that reaches one from below needs a full state backup.
 const QString kBackupBoundaryReleases[] = {QStringLiteral("2026.8.1"), QStringLiteral("2026.9.6"),
                                            QStringLiteral("2026.9.7"), QStringLiteral("2026.10.1")};
 

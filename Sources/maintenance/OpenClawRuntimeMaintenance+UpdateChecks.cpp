@@ -169,8 +169,8 @@ std::optional<StepResult> OpenClawRuntimeMaintenance::resumeInterruptedUpdate(Op
         return std::nullopt;
 
     if (transaction.sharedRuntime) {
-        const QList<OpenClawRuntimeInstallation> services = OpenClawRuntimeInstallation::installedGatewayServices(m_home);
-        if (!canSafelyRepairSelectedStateInSharedRuntime(runtime, services))
+        // Only the services sharing the package take part in the judgement: the list read once.
+        if (!canSafelyRepairSelectedStateInSharedRuntime(runtime, transaction.sharingServices))
             throw MaintenanceError(transaction.sharedRuntimeRefusal);
         report(QStringLiteral("Resuming an isolated selected-profile repair on the shared OpenClaw core. Core "
                               "replacement remains disabled..."));
@@ -203,8 +203,7 @@ void OpenClawRuntimeMaintenance::chooseUpdateTarget(OpenClawUpdateTransaction &t
         return;
     case UpdateTargetAction::SharedPath:
         if (!supportsPostCoreRepair(installed) || !isSupportedUpdateTarget(installed)
-            || !canSafelyRepairSelectedStateInSharedRuntime(
-                runtime, OpenClawRuntimeInstallation::installedGatewayServices(m_home)))
+            || !canSafelyRepairSelectedStateInSharedRuntime(runtime, transaction.sharingServices))
             throw MaintenanceError(transaction.sharedRuntimeRefusal);
         transaction.target = installed;
         transaction.coreReplacementAllowed = false;

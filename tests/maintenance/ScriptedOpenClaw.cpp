@@ -12,13 +12,18 @@ void ScriptedOpenClaw::on(const QString &key, int exitCode, const QString &outpu
 void ScriptedOpenClaw::onFixture(const QString &key, int exitCode, const QString &name,
                                  const QMap<QString, QString> &values)
 {
+    on(key, exitCode, fixtureText(name, values));
+}
+
+QString ScriptedOpenClaw::fixtureText(const QString &name, const QMap<QString, QString> &values)
+{
     QFile file(fixturePath(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
-    QString output = QString::fromUtf8(file.readAll()).trimmed();
+    QString text = QString::fromUtf8(file.readAll()).trimmed();
     for (auto value = values.cbegin(); value != values.cend(); ++value)
-        output.replace(QLatin1Char('{') + value.key() + QLatin1Char('}'), value.value());
-    on(key, exitCode, output);
+        text.replace(QLatin1Char('{') + value.key() + QLatin1Char('}'), value.value());
+    return text;
 }
 
 void ScriptedOpenClaw::onCall(const QString &key, Handler handler)

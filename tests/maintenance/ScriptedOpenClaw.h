@@ -23,10 +23,18 @@ public:
     void on(const QString &key, int exitCode, const QString &output = {});
     // The same with tests/fixtures/<name> as output, each "{name}" of `values` replaced.
     void onFixture(const QString &key, int exitCode, const QString &name, const QMap<QString, QString> &values = {});
+    // tests/fixtures/<name>, trimmed, each "{name}" of `values` replaced.
+    static QString fixtureText(const QString &name, const QMap<QString, QString> &values = {});
     // An answer with side effects (an archive written, a package installed).
     void onCall(const QString &key, Handler handler);
     // Forgets the key's answers, so that the next ones given replace them.
     void clear(const QString &key);
+    // Replaces the key's answers with this one.
+    void set(const QString &key, int exitCode, const QString &output = {})
+    {
+        clear(key);
+        on(key, exitCode, output);
+    }
 
     // The runner to hand to OpenClawRuntimeMaintenance.
     std::function<ShellResult(const QString &line)> runner();

@@ -1,7 +1,6 @@
 #include "UpdateTransactionFixture.h"
 
 #include "maintenance/MaintenanceError.h"
-#include "support/FakeTool.h"
 
 using testing::EndsWith;
 using testing::StartsWith;
@@ -108,19 +107,17 @@ TEST_F(UpdateTargetQueries, OnlyAReadOnlyPlanForTheSelectedPackageWithASupported
         QString start;
     };
     const QMap<QString, QString> root{{QStringLiteral("root"), package}};
-    const auto fixtureText = [](const char *name, const QString &value) {
-        QFile file(fixturePath(QStringLiteral("update-target/") + QLatin1String(name)));
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).replace(QStringLiteral("{root}"), value).trimmed();
+    const auto fixtureText = [&root](const char *name) {
+        return ScriptedOpenClaw::fixtureText(QStringLiteral("update-target/") + QLatin1String(name), root);
     };
     const Case cases[] = {
         // The real tool offline, global layout, an exact tag: the registry preflight fails.
-        {"offline preflight", 1, fixtureText("offline-target-preflight.txt", package),
+        {"offline preflight", 1, fixtureText("offline-target-preflight.txt"),
          QStringLiteral("Check update target failed (1).\n")},
         // The real tool offline, "latest": a plan that cannot name its release.
-        {"offline latest", 0, fixtureText("offline-latest-unresolved.json", package), notProven},
+        {"offline latest", 0, fixtureText("offline-latest-unresolved.json"), notProven},
         // The real tool for a --prefix layout: skipped, no plan at all.
-        {"prefix layout", 0, fixtureText("prefix-layout-skipped.txt", package), notConfirmed},
+        {"prefix layout", 0, fixtureText("prefix-layout-skipped.txt"), notConfirmed},
         {"no JSON", 0, QStringLiteral("Update available: 2026.9.7"), notConfirmed},
         {"an array first", 0, QStringLiteral(R"([{"dryRun": true}])"), notConfirmed},
         {"dryRun as text", 0, QStringLiteral(R"({"dryRun": "true", "root": "%1", "targetVersion": "2026.9.7"})").arg(package),

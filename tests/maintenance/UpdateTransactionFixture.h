@@ -59,6 +59,14 @@ protected:
                          {{QStringLiteral("root"), root.isEmpty() ? package : root}, {QStringLiteral("target"), target}});
     }
 
+    // The completion's first step succeeds: the gateway stops and says so.
+    void gatewayStops()
+    {
+        script.on(QStringLiteral("gateway stop"), 0, QStringLiteral(R"({"ok": true})"));
+        script.on(QStringLiteral("gateway status --json --no-probe"), 0,
+                  QStringLiteral(R"({"service": {"loaded": true, "runtime": {"status": "stopped"}}})"));
+    }
+
     // Writes `contents` where a `backup create … --output '<archive>'` line points.
     static void writeArchive(const QString &line, const QByteArray &contents)
     {
@@ -72,7 +80,7 @@ protected:
     OpenClawRuntimeMaintenance &maintenance()
     {
         if (!m_maintenance) {
-            m_maintenance.emplace(home.path(), platform::Environment{}, script.runner(),
+            m_maintenance.emplace(home.path(), environment, script.runner(),
                                   [this](const QString &line) { reports.append(line); }, [this](double) {});
             m_maintenance->freeBytes = [this](const QString &path) {
                 measured.append(path);
@@ -86,6 +94,12 @@ protected:
     StepResult update(bool offline = false, bool repair = false, bool force = false)
     {
         return maintenance().updateUnlocked(offline, repair, force);
+    }
+
+    QString failure(const QString &message) const
+    {
+        return QStringLiteral("OpenClaw maintenance stopped: ") + message
+            + QStringLiteral("\nYour database was not deleted or downgraded. No chat request was replayed.");
     }
 
     // The native update line the completion ran, when the transaction got that far.
@@ -103,6 +117,7 @@ protected:
     QString package;
     QString state;
     QStringList reports;
+    platform::Environment environment;
     QMap<QString, quint64> freeBytes;
     QStringList measured;
     QString migrationScript = QStringLiteral("/Applications/Quillmere.app/Contents/Resources/exec-approvals-migration.mjs");
