@@ -1,7 +1,6 @@
 #include "UpdateTransactionFixture.h"
 
 #include "maintenance/OpenClawActivationBlock.h"
-#include "support/FakeTool.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -29,9 +28,7 @@ const QString kTwoChecks =
 
 QString realStatus(const char *name)
 {
-    QFile file(fixturePath(QStringLiteral("openclaw/") + QString::fromUtf8(name)));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return QString::fromUtf8(file.readAll());
+    return ScriptedOpenClaw::fixtureText(QStringLiteral("openclaw/") + QString::fromUtf8(name));
 }
 
 // The gateway of the selected service, as the chat prepares it; the verified repair transaction of

@@ -6,7 +6,6 @@
 #include "maintenance/OpenClawActivationBlock.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/GatewayServiceFixture.h"
-#include "support/FakeTool.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
@@ -71,9 +70,10 @@ protected:
     // tests/fixtures/update-transaction/<name>, its "{root}" the runtime's package.
     Reply reply(int exitCode, const char *name) const
     {
-        QFile file(fixturePath(QStringLiteral("update-transaction/") + QString::fromUtf8(name)));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-        return {exitCode, QString::fromUtf8(file.readAll()).trimmed().replace(QStringLiteral("{root}"), runtime.package), {}};
+        return {exitCode,
+                ScriptedOpenClaw::fixtureText(QStringLiteral("update-transaction/") + QString::fromUtf8(name),
+                                              {{QStringLiteral("root"), runtime.package}}),
+                {}};
     }
     // The reply of an update that installed the target.
     Reply updated(int exitCode, const char *name, const QString &version = target) const
