@@ -34,6 +34,9 @@ public:
 
 protected:
     static inline const QString target = QStringLiteral("2026.9.7");
+    // How every message of an unverified result ends once its activation block is saved.
+    static inline const QString activationBlocked =
+        QStringLiteral("\nAutomatic Gateway activation is blocked until its update result can be verified.");
 
     UpdateCompletionFixture()
         : service(home)
