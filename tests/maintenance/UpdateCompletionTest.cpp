@@ -248,6 +248,13 @@ TEST_F(UpdateCompletion, TheCheckpointIsSavedBeforeAnyLaterCheckAndStaysWhenOneF
     ASSERT_TRUE(checkpoint);
     EXPECT_EQ(checkpoint->target, target);
 
+    // A result that then waits for the user's plugin review keeps it as well: the core is in place.
+    OpenClawUpdateCheckpoint::remove(home.path(), runtime);
+    service.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.9.6"));
+    on(QStringLiteral("update --tag"), {updated(0, "update-plugin-consent.txt")});
+    EXPECT_THAT(finish().toStdString(), StartsWith("Plugin approval required."));
+    EXPECT_TRUE(OpenClawUpdateCheckpoint::load(home.path(), runtime));
+
     // Without a backup there is nothing to resume from, and no checkpoint.
     OpenClawUpdateCheckpoint::remove(home.path(), runtime);
     maintenance().backupPath.reset();
