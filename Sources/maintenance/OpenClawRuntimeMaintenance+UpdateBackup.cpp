@@ -13,7 +13,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QUuid>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -26,11 +25,6 @@ const QString kBackupBoundaryReleases[] = {QStringLiteral("2026.8.1"), QStringLi
 
 // OpenClaw's own backup may take long on a large history; an hour means it hangs.
 constexpr int kNativeBackupSeconds = 3600;
-
-QString newRecoveryName(const QString &prefix, const QString &suffix = {})
-{
-    return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
-}
 
 // Removes a recovery archive that was never accepted; a failure leaves it to the user.
 void discardUnacceptedArchive(const QString &archive)
@@ -94,7 +88,7 @@ bool OpenClawRuntimeMaintenance::makeRecoveryBackup(OpenClawUpdateTransaction &t
     QString error;
     if (!platform::FileSystem::makePrivateDirectory(folder, &error))
         throw MaintenanceError(error);
-    const QString archive = QDir(folder).filePath(newRecoveryName(QStringLiteral("openclaw-"), QStringLiteral(".tar.gz")));
+    const QString archive = RuntimeBackupFolder::newEntryPath(m_home, QStringLiteral("openclaw-"), QStringLiteral(".tar.gz"));
     if (RuntimeBackupFolder::exists(archive))
         throw MaintenanceError(QStringLiteral("The recovery backup destination already exists."));
 

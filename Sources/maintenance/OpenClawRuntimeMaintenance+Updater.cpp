@@ -11,7 +11,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QUuid>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -29,9 +28,7 @@ constexpr int kExecApprovalsMigrationSeconds = 120;
 QString OpenClawRuntimeMaintenance::buildRecoveryUpdater(OpenClawUpdateTransaction &transaction) const
 {
     const OpenClawRuntimeInstallation &runtime = *transaction.runtime;
-    const QString folder = QDir(RuntimeBackupFolder::path(m_home))
-                               .filePath(QStringLiteral("updater-")
-                                         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString folder = RuntimeBackupFolder::newEntryPath(m_home, QStringLiteral("updater-"));
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
         throw MaintenanceError(platform::FileAttributes::describeError(folder, errno));
     // From here on the transaction deletes the folder when it returns, however it ends.
