@@ -125,6 +125,29 @@ bool InstallerEngine::gatewayIsStopped(const QString &statusOutput)
     return state && state->toLower() == QLatin1String("stopped");
 }
 
+bool InstallerEngine::gatewayProcessRunning(const QString &statusOutput)
+{
+    const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
+    if (!status)
+        return false;
+    if (serviceStatus(*status) == QStringLiteral("running") || rpcAnswered(*status))
+        return true;
+    return withoutServiceManager(*status) && supervisedGatewayAlive();
+}
+
+bool InstallerEngine::gatewayStatusTargetsOtherGateway(const QString &statusOutput)
+{
+    const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
+    if (!status)
+        return false;
+    const QJsonValue role = status->value(QStringLiteral("service")).toObject().value(QStringLiteral("targetRole"));
+    if (role != QJsonValue(QStringLiteral("diagnostic-only")))
+        return false;
+    if (!withoutServiceManager(*status))
+        return true;
+    return rpcAnswered(*status) && !supervisedGatewayAlive();
+}
+
 QString InstallerEngine::gatewayStatusSummary(const QString &output) const
 {
     if (const auto mismatch = OpenClawSchemaMismatch::detect(output))

@@ -106,6 +106,13 @@ public:
     static bool gatewayIsHealthy(const QString &statusOutput);
     // The service reports "stopped".
     static bool gatewayIsStopped(const QString &statusOutput);
+    // A gateway process is up, answering or not: the service reports "running", RPC answered, or
+    // (where no service manager exists) the gateway Quillmere supervises is alive.
+    static bool gatewayProcessRunning(const QString &statusOutput);
+    // The status reads a gateway other than the selected service ("targetRole" "diagnostic-only").
+    // Where no service manager exists the tool says so of every gateway; there the gateway
+    // Quillmere supervises is the service's own, and only another gateway answering RPC counts.
+    static bool gatewayStatusTargetsOtherGateway(const QString &statusOutput);
     // One line for the status screens; says "healthy" exactly when gatewayIsHealthy does. The
     // texts it quotes from the output are redacted before they are cut to length.
     QString gatewayStatusSummary(const QString &output) const;

@@ -10,20 +10,6 @@
 // members each caller names are all that is relied on.
 namespace OpenClawCommandLine {
 
-// A release or tag as one shell word: plain words stay as the texts are documented, anything else
-// is quoted.
-inline QString releaseWord(const QString &text)
-{
-    for (const QChar c : text) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')
-            || c == QLatin1Char('_');
-        if (!plain)
-            return platform::shellQuote(text);
-    }
-    return text.isEmpty() ? platform::shellQuote(text) : text;
-}
-
 // Exit status, RPC and service state, health, versions; the newer-schema sentence.
 inline QString gatewayStatus() { return QStringLiteral("gateway status --json --require-rpc --timeout 5000"); }
 // "service"."runtime"."status" "stopped".
@@ -43,12 +29,12 @@ inline QString setSystemAgent(const QString &agentJSON, bool dryRun)
 // "dryRun", "root", "targetVersion".
 inline QString updateDryRun(const QString &tag)
 {
-    return QStringLiteral("update --tag ") + releaseWord(tag) + QStringLiteral(" --dry-run --json");
+    return QStringLiteral("update --tag ") + platform::shellQuote(tag) + QStringLiteral(" --dry-run --json");
 }
 // The update envelope.
 inline QString update(const QString &target)
 {
-    return QStringLiteral("update --tag ") + releaseWord(target)
+    return QStringLiteral("update --tag ") + platform::shellQuote(target)
         + QStringLiteral(" --yes --json --no-restart --timeout 600");
 }
 inline QString updateRepair() { return QStringLiteral("update repair --yes --json --timeout 600"); }

@@ -153,15 +153,10 @@ void OpenClawRuntimeMaintenance::compensateOfflineBackup(const OpenClawRuntimeIn
                                                          const MaintenanceError &failure) const
 {
     report(QStringLiteral("Offline backup failed after stopping the Gateway. Restoring and verifying the previous service..."));
-    const bool supervised = GatewayServiceManager::current() == GatewayServiceManagerKind::Supervised;
-    std::optional<ShellResult> started;
-    if (supervised)
-        started = SupervisedGateway(m_home, m_environment).route(OpenClawCommandLine::gatewayStart(), runtime);
-    if (!started)
-        started = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStart()), 90));
+    const ShellResult started = gatewayServiceCommand(runtime, OpenClawCommandLine::gatewayStart(), 90);
 
     QString statusText = QStringLiteral("Gateway start failed before RPC verification.");
-    if (started->exitCode == 0) {
+    if (started.exitCode == 0) {
         const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 30));
         if (status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output)) {
             report(QStringLiteral("The previous Gateway service was restored and RPC health was verified."));
@@ -172,5 +167,5 @@ void OpenClawRuntimeMaintenance::compensateOfflineBackup(const OpenClawRuntimeIn
     throw MaintenanceError(failure.message()
                            + QStringLiteral("\nThe previously loaded Gateway was stopped for the backup and could not be "
                                             "restored with verified RPC health.\nStart: ")
-                           + started->output + QStringLiteral("\nStatus: ") + statusText);
+                           + started.output + QStringLiteral("\nStatus: ") + statusText);
 }

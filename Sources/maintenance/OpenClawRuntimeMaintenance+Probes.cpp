@@ -61,16 +61,19 @@ bool OpenClawRuntimeMaintenance::execApprovalsNeedMigration() const
 {
     try {
         const OpenClawRuntimeInstallation runtime = installation();
-        if (runtime.version() != postCoreRepairRelease)
-            return false;
-        for (const char *name : {"exec-approvals.json", "exec-approvals.json.doctor-importing"}) {
-            if (RuntimeBackupFolder::exists(runtime.state + QLatin1Char('/') + QLatin1String(name)))
-                return true;
-        }
-        return false;
+        return runtime.version() == postCoreRepairRelease && hasLegacyExecApprovalFiles(runtime);
     } catch (const MaintenanceError &) {
         return false;
     }
+}
+
+bool OpenClawRuntimeMaintenance::hasLegacyExecApprovalFiles(const OpenClawRuntimeInstallation &runtime)
+{
+    for (const char *name : {"exec-approvals.json", "exec-approvals.json.doctor-importing"}) {
+        if (RuntimeBackupFolder::exists(runtime.state + QLatin1Char('/') + QLatin1String(name)))
+            return true;
+    }
+    return false;
 }
 
 StepResult OpenClawRuntimeMaintenance::clearDownloadCache(bool confirmed) const

@@ -9,8 +9,16 @@ QString canonicalRuntimePath(const QString &path)
     return OpenClawRuntimeInstallation::canonicalPath(path);
 }
 
-QList<OpenClawRuntimeInstallation> sharingConsumers(const OpenClawRuntimeInstallation &selected,
-                                                    const QList<OpenClawRuntimeInstallation> &consumers)
+// One path is the other, or lies inside it.
+bool pathsOverlap(const QString &a, const QString &b)
+{
+    return a == b || b.startsWith(a + QLatin1Char('/')) || a.startsWith(b + QLatin1Char('/'));
+}
+
+} // namespace
+
+QList<OpenClawRuntimeInstallation> OpenClawRuntimeMaintenance::sharingServices(
+    const OpenClawRuntimeInstallation &selected, const QList<OpenClawRuntimeInstallation> &consumers)
 {
     const QString package = canonicalRuntimePath(selected.package);
     QList<OpenClawRuntimeInstallation> sharing;
@@ -21,18 +29,10 @@ QList<OpenClawRuntimeInstallation> sharingConsumers(const OpenClawRuntimeInstall
     return sharing;
 }
 
-// One path is the other, or lies inside it.
-bool pathsOverlap(const QString &a, const QString &b)
-{
-    return a == b || b.startsWith(a + QLatin1Char('/')) || a.startsWith(b + QLatin1Char('/'));
-}
-
-} // namespace
-
 bool OpenClawRuntimeMaintenance::hasUnsafeSharedRuntimeConsumer(const OpenClawRuntimeInstallation &selected,
                                                                 const QList<OpenClawRuntimeInstallation> &consumers)
 {
-    const QList<OpenClawRuntimeInstallation> sharing = sharingConsumers(selected, consumers);
+    const QList<OpenClawRuntimeInstallation> sharing = sharingServices(selected, consumers);
     if (sharing.size() != 1)
         return sharing.size() > 1;
     // The only consumer must be the selected service itself.
@@ -49,7 +49,7 @@ bool OpenClawRuntimeMaintenance::canSafelyRepairSelectedStateInSharedRuntime(
 {
     if (!selected.serviceLabel)
         return false;
-    const QList<OpenClawRuntimeInstallation> sharing = sharingConsumers(selected, consumers);
+    const QList<OpenClawRuntimeInstallation> sharing = sharingServices(selected, consumers);
     if (sharing.size() < 2)
         return false;
     const QString state = canonicalRuntimePath(selected.state);

@@ -31,7 +31,11 @@ QMutex &OpenClawRuntimeMaintenance::lock()
 
 QString OpenClawRuntimeMaintenance::checked(const QString &command, const QString &stage) const
 {
-    const ShellResult result = m_run(command);
+    return checkedOutput(m_run(command), stage);
+}
+
+QString OpenClawRuntimeMaintenance::checkedOutput(const ShellResult &result, const QString &stage)
+{
     if (result.exitCode != 0)
         throw MaintenanceError(QStringLiteral("%1 failed (%2).\n").arg(stage).arg(result.exitCode) + result.output);
     return result.output.trimmed();

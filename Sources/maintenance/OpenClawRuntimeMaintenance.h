@@ -4,6 +4,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/StepResult.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
+#include "maintenance/OpenClawUpdateTransaction.h"
 #include "platform/Environment.h"
 
 #include <QtCore/QJsonObject>
@@ -14,6 +15,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -123,6 +126,64 @@ public:
     // A missing value or an empty array; anything else (null included) is not.
     static bool emptyOrAbsentUpdateFacts(const std::optional<QJsonValue> &value);
 
+    // --- Verified update transaction: checks, target, recovery backup and updater
+
+    // The newest supported OpenClaw release the npm registry knows, asked without running the
+    // installed OpenClaw. Throws MaintenanceError.
+    QString registryTarget(const OpenClawRuntimeInstallation &runtime) const;
+    // The release the command-line script `cli` would install for `tag`, proven by its read-only
+    // plan for the runtime's own package. Throws MaintenanceError.
+    QString updateTarget(const OpenClawRuntimeInstallation &runtime, const QString &cli, const QString &tag) const;
+
+    // How the target release is chosen, by the first matching row of the transaction's table.
+    enum class UpdateTargetAction {
+        ForcePath,  // repair the installed release in place
+        SharedPath, // repair only the selected profile's configuration on a shared core
+        Registry,   // the npm registry's newest release, without running the installed OpenClaw
+        Latest,     // the installed OpenClaw's read-only plan for "latest"
+        Refuse,     // the shared-runtime refusal
+    };
+    static UpdateTargetAction updateTargetAction(bool installedNewerThanOldestRepairable, bool sharedRuntime,
+                                                 bool forceCurrentRelease, bool configurationRepairNeeded,
+                                                 bool legacyExecApprovals);
+
+    // Whether an update needs a full state backup, and whether it must be the offline one.
+    struct RecoveryBackupPlan
+    {
+        bool needed = false;
+        bool offline = false;
+        friend bool operator==(const RecoveryBackupPlan &, const RecoveryBackupPlan &) = default;
+    };
+    // `risk`: an offline backup was asked for, the configuration needs repair, legacy exec
+    // approvals wait, or the database is newer than the build. Otherwise a backup is needed when
+    // the update crosses a boundary release, made offline only while an activation block stands.
+    static RecoveryBackupPlan recoveryBackupPlan(bool risk, const QString &installed, const QString &target,
+                                                 bool activationBlockPresent);
+
+    // The installed gateway services whose package folder is the selected runtime's.
+    static QList<OpenClawRuntimeInstallation> sharingServices(const OpenClawRuntimeInstallation &selected,
+                                                              const QList<OpenClawRuntimeInstallation> &consumers);
+
+private:
+    // The checks and the choice of target. On the resume path of an interrupted update, the
+    // completion's result; otherwise none, and the backup stage follows. Throws.
+    std::optional<StepResult> checkUpdate(OpenClawUpdateTransaction &transaction, bool repairConfiguration,
+                                          bool forceCurrentRelease);
+    void requireSupportedNode(const OpenClawRuntimeInstallation &runtime) const;
+    void inspectSharedRuntime(OpenClawUpdateTransaction &transaction) const;
+    std::optional<StepResult> resumeInterruptedUpdate(OpenClawUpdateTransaction &transaction);
+    void chooseUpdateTarget(OpenClawUpdateTransaction &transaction, bool forceCurrentRelease) const;
+    void refuseNewerConfiguration(const OpenClawUpdateTransaction &transaction) const;
+    // The recovery backup when one is needed, the recovery updater when the installed OpenClaw
+    // cannot be trusted with a different release, and the exec-approvals migration. Returns the
+    // command-line script that performs the update. Throws.
+    QString prepareUpdate(OpenClawUpdateTransaction &transaction, bool requiresOfflineBackup);
+    // Makes and verifies the recovery archive; returns whether it had to be made offline.
+    bool makeRecoveryBackup(OpenClawUpdateTransaction &transaction, bool offline);
+    QString buildRecoveryUpdater(OpenClawUpdateTransaction &transaction) const;
+    void migrateExecApprovals(const OpenClawUpdateTransaction &transaction, const QString &updater) const;
+
+public:
     // --- Gateway start-up evidence and the system-agent owner
 
     // The gateway's four start-up logs, in the order they are read: the state folder's
@@ -158,6 +219,84 @@ public:
     // service starts it again and verifies it, unless an activation block forbids that. Returns
     // whether it stopped a loaded service, which the caller starts again. Throws MaintenanceError.
     bool offlineBackup(const OpenClawRuntimeInstallation &runtime, const QString &archive) const;
+
+    // --- Verified update transaction: completion, verification and compensation
+
+    // Seconds on a steady clock, for deadlines. Defaults to std::chrono::steady_clock; tests move
+    // their own with `wait`.
+    using Clock = std::function<double()>;
+    Clock clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+
+    // The verified update or repair of the selected runtime. The caller holds the maintenance lock
+    // for the whole call; it never throws: every failure is the one FAIL result of
+    // updateFailureReport.
+    StepResult updateUnlocked(bool requiresOfflineBackup, bool repairConfiguration, bool forceCurrentRelease);
+
+    // The last stage: stops the gateway service, runs OpenClaw's own update (or, with `repairOnly`,
+    // its repair) through `updater`, accepts only a result that proves itself, records the
+    // checkpoint, finishes pending plugin migrations, validates the configuration, reinstalls and
+    // starts the service and waits for two healthy checks in a row of `target`. Returns OK with the
+    // success text; throws MaintenanceError. A result that cannot be verified leaves an activation
+    // block instead of guessing.
+    StepResult finishUpdate(const OpenClawRuntimeInstallation &runtime, const QString &target, const QString &updater,
+                            bool repairOnly) const;
+    // Blocks automatic activation of the runtime with `reason` and returns the error to throw: the
+    // message with what became of the block, never allowing service recovery.
+    MaintenanceError unverifiedNativeUpdate(const OpenClawRuntimeInstallation &runtime, const QString &message,
+                                            const QString &reason = QStringLiteral("native-update-unverified")) const;
+    // The same after the gateway may have been started: stops it again first and says whether that
+    // was confirmed.
+    MaintenanceError unverifiedAfterGatewayAction(const OpenClawRuntimeInstallation &runtime,
+                                                  const QString &message) const;
+    // Turns any error of the transaction into its one FAIL result (redacted). When the runtime or
+    // its service may have been changed and neither the error nor an activation block forbids it,
+    // first reinstalls and restarts the gateway service and reports whether RPC health came back.
+    // Never throws.
+    StepResult updateFailureReport(std::exception_ptr error, const OpenClawUpdateTransaction &transaction) const;
+
+    // --- Gateway preparation before use
+
+    // Makes the selected runtime's gateway run and answer RPC before a chat request is handed to it,
+    // without sending, replaying or restarting anything: a running process is only waited for. Takes
+    // the maintenance lock once and refuses at once when it is held. With `allowRuntimeUpdate` it may
+    // hand over to the verified repair transaction; without, it refuses and names the repair.
+    StepResult prepareGateway(bool allowRuntimeUpdate);
+
+    // `checked`'s judgement of a result already run: the trimmed output, or the stage's error.
+    static QString checkedOutput(const ShellResult &result, const QString &stage);
+    // Both run the same package with the same state and configuration (and, with `compareNode`, the
+    // same Node), every location compared with its links resolved.
+    static bool sameInstallationLocations(const OpenClawRuntimeInstallation &left, const OpenClawRuntimeInstallation &right,
+                                          bool compareNode);
+    // OpenClaw's post-upgrade Doctor ran every plugin probe, exited 0 and found nothing.
+    static bool postUpgradeDoctorConfirmsPlugins(const ShellResult &doctor);
+    // A legacy exec-approvals file (or a link of that name pointing nowhere) in the state folder.
+    static bool hasLegacyExecApprovalFiles(const OpenClawRuntimeInstallation &runtime);
+
+private:
+    // A gateway service command (stop, install, start, restart) for the runtime, through whoever
+    // manages the service on this system, bounded to `seconds`.
+    ShellResult gatewayServiceCommand(const OpenClawRuntimeInstallation &runtime, const QString &arguments,
+                                      int seconds) const;
+    // The managed service selected afresh with the runtime's environment; none when nothing (or
+    // nothing unambiguous) is selected.
+    std::optional<OpenClawRuntimeInstallation> reselectedService(const OpenClawRuntimeInstallation &runtime) const;
+    // Reinstalls and restarts the marked runtime's service after a failure; the text that says how
+    // that went, starting with a line feed.
+    QString compensateUpdateFailure(const OpenClawRuntimeInstallation &marked) const;
+    // The preparation's repairs of a configuration that blocks start-up and of a missing
+    // system-agent owner: hand over to the transaction when allowed, otherwise refuse.
+    StepResult configurationRecovery(const OpenClawRuntimeInstallation &runtime, const QString &evidence, bool allowed);
+    StepResult ambientAgentOwnerRecovery(const OpenClawRuntimeInstallation &runtime, bool allowed);
+    // The update's steps after an advisory result: pending plugin data migrations counted, finished
+    // by one Doctor pass, the final Doctor, the service confirmed still stopped. Throws.
+    void runPluginMigrationPass(const OpenClawRuntimeInstallation &runtime) const;
+    // The configuration validated, the service reinstalled, checked to be the same installation,
+    // started (restarted for a repair) and seen healthy at `target` twice in a row. Throws.
+    void activateUpdatedGateway(const OpenClawRuntimeInstallation &runtime, const QString &target,
+                                bool repairOnly) const;
 
 private:
     // Whether the gateway service is loaded now; throws "Could not confirm the Gateway service

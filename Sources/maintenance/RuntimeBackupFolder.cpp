@@ -7,6 +7,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QUuid>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -15,6 +16,11 @@
 QString RuntimeBackupFolder::path(const QString &home)
 {
     return home + QStringLiteral("/Library/Application Support/Quillmere/runtime-backups");
+}
+
+QString RuntimeBackupFolder::newEntryPath(const QString &home, const QString &prefix, const QString &suffix)
+{
+    return path(home) + QLatin1Char('/') + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
 }
 
 QString RuntimeBackupFolder::identity(const QStringList &locations)

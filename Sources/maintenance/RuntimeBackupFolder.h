@@ -12,6 +12,9 @@ class RuntimeBackupFolder
 public:
     static QString path(const QString &home);
 
+    // A new name in the folder: `prefix`, a random UUID in upper case, `suffix`.
+    static QString newEntryPath(const QString &home, const QString &prefix, const QString &suffix = {});
+
     // A digest naming one runtime's records: the locations with their links resolved, joined by
     // NUL, hashed with SHA-256, the first 16 bytes as 32 lower-case hex characters.
     static QString identity(const QStringList &locations);

@@ -315,6 +315,24 @@ bool ChildProcess::hasExited()
     }
 }
 
+bool ChildProcess::endedByAlarm()
+{
+    if (!isStarted() || m_status)
+        return false;
+    siginfo_t info = {};
+    for (;;) {
+        // WNOWAIT: the child stays unreaped, so its group's number cannot pass to another process.
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) == 0)
+            break;
+        if (errno != EINTR)
+            return false;
+    }
+    if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
+        return info.si_status == SIGALRM;
+    // A shell that waited for the alarmed program passes its end on as 128 + SIGALRM.
+    return info.si_code == CLD_EXITED && info.si_status == 128 + SIGALRM;
+}
+
 int ChildProcess::waitForExit()
 {
     reap(true);
@@ -475,6 +493,11 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
     }
     // The group is signalled only while the child is unreaped, so its number is still its own.
     if ((collected.timedOut || collected.readFailed || !collected.inputError.isEmpty()) && !hasExited())
+        stopGroup();
+    // The alarm wrapper's time limit ends only the program it runs: what that program started in its
+    // group (npm's children of an update) would go on changing things after the caller moved on.
+    // A child that ended by itself keeps what it handed to the background.
+    else if (endedByAlarm())
         stopGroup();
     collected.exitStatus = waitForExit();
     return collected;

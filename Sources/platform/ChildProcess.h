@@ -86,6 +86,8 @@ public:
     // Reads standard output and standard error until both are closed and the child has exited,
     // or until the time limit passes. A grandchild that keeps a pipe open after the child has
     // exited does not hold the caller: reading stops once the pipes stay quiet for a moment.
+    // A child ended by SIGALRM (or a shell exiting with 128 + SIGALRM) ran out of the alarm
+    // wrapper's time limit: what is left of its group is stopped too.
     Collected collect(const CollectOptions &options = {});
 
     // True while the child has not been reaped. Never blocks.
@@ -109,6 +111,9 @@ public:
 
 private:
     void closeFd(int &fd);
+    // Waits for the child to exit, without reaping it, and tells whether SIGALRM ended it (the
+    // alarm wrapper's time limit), directly or through the shell that ran it.
+    bool endedByAlarm();
     bool reap(bool block);
     // Writes what standard input takes without waiting; false with `error` set on failure.
     bool feedInput(const QByteArray &input, qsizetype &written, QString &error);

@@ -1,4 +1,5 @@
 #include "engine/InstallerEngine.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"
 #include "support/GatewayServiceFixture.h"
@@ -9,6 +10,9 @@
 #include <QtCore/QFile>
 
 #include <gmock/gmock.h>
+
+#include <csignal>
+#include <thread>
 
 using platform::Tool;
 using platform::ToolPaths;
@@ -173,6 +177,27 @@ TEST_F(CommandRunner, ABackgroundGrandchildHoldingTheOutputDoesNotHoldTheCaller)
     const ShellResult result = engine.runShell(QStringLiteral("sleep 20 & echo started"));
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(result.output, QStringLiteral("started"));
+}
+
+TEST_F(CommandRunner, ACommandEndedByItsTimeLimitLeavesNothingOfItsGroupRunning)
+{
+    // npm's children of an update would go on changing the package after the lock is released.
+    const ShellResult result = engine.runShell(OpenClawRuntimeMaintenance::bounded(
+        QStringLiteral("sh -c 'sleep 30 >/dev/null 2>&1 & echo $!; sleep 30'"), 1));
+    EXPECT_EQ(result.exitCode, 128 + SIGALRM);
+    const QString job = result.output.section(QLatin1Char('\n'), 0, 0);
+    ASSERT_GT(job.toInt(), 0) << result.output.toStdString();
+    // Gone, or a zombie nobody has reaped yet: it runs no more.
+    QString state;
+    for (int look = 0; look < 60; ++look) {
+        platform::ChildProcess ps;
+        ASSERT_TRUE(ps.start({QStringLiteral("/bin/ps"), {QStringLiteral("-o"), QStringLiteral("stat="), QStringLiteral("-p"), job}}));
+        state = QString::fromUtf8(ps.collect().output.trimmed());
+        if (state.isEmpty() || state.startsWith(QLatin1Char('Z')))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(state.isEmpty() || state.startsWith(QLatin1Char('Z'))) << "the job still runs: " << state.toStdString();
 }
 
 TEST_F(CommandRunner, HasCommandRefusesOddNamesWithoutRunningAnything)

@@ -391,3 +391,37 @@ TEST(ChildProcess, DestroyingARunningChildEndsItsWholeGroup)
     EXPECT_TRUE(processEnds(child));
     EXPECT_TRUE(processEnds(grandchild));
 }
+
+TEST(ChildProcess, AnAlarmedCommandTakesItsGroupAlongAndOneThatEndsByItselfDoesNot)
+{
+    // The alarm wrapper ends only the program it runs; a job that program started stays in the
+    // group and, after a time limit, must not go on running. Both ways the end reaches us: the
+    // program as the child itself, and a shell that waited for it.
+    struct Case
+    {
+        const char *name;
+        QString script;
+        int status;
+        bool jobEnds;
+    };
+    const QString job = QStringLiteral("sleep 30 >/dev/null 2>&1 & echo $!; ");
+    const Case cases[] = {
+        {"alarmed program", job + QStringLiteral("exec perl -e 'alarm 1; exec @ARGV' sleep 30"), 128 + SIGALRM, true},
+        {"shell passing the alarm on", job + QStringLiteral("perl -e 'alarm 1; exec @ARGV' sleep 30; exit $?"),
+         128 + SIGALRM, true},
+        {"ends by itself", job + QStringLiteral("exit 3"), 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Timed timed = timedShellScript(c.script, std::nullopt);
+        EXPECT_EQ(timed.result.exitStatus, c.status);
+        const pid_t started = firstLineAsPid(timed.result.output);
+        ASSERT_GT(started, 0) << timed.result.output.toStdString();
+        if (c.jobEnds) {
+            EXPECT_TRUE(processEnds(started)) << "the alarmed command's job still runs";
+        } else {
+            EXPECT_EQ(::kill(started, 0), 0) << "the job of a command that ended by itself was stopped";
+            ::kill(started, SIGKILL);
+        }
+    }
+}

@@ -1,0 +1,230 @@
+// Making the selected gateway ready before a chat request is handed to it. Nothing is sent,
+// replayed or interrupted here: a running process is only waited for, a stopped service is
+// started, and anything that needs a repair either hands over to the verified transaction (when the
+// caller allows it) or refuses with a text that says no request was sent.
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+
+#include "engine/OpenClawConfigWriter.h"
+#include "engine/SecretRedactor.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawActivationBlock.h"
+#include "maintenance/OpenClawCommandLine.h"
+#include "maintenance/OpenClawRecoveryDiagnostic.h"
+#include "maintenance/OpenClawUpdateCheckpoint.h"
+#include "maintenance/OpenClawUpdateResult.h"
+#include "platform/FileSystem.h"
+
+#include <QtCore/QJsonDocument>
+
+#include <mutex>
+
+namespace {
+
+// Waits before each poll of a gateway that was started or is already starting.
+constexpr double prepareGatewayPolls[] = {0, 1, 2, 3, 5, 5};
+
+const QString prepareGatewayNothingSent = QStringLiteral(" No request was sent.");
+
+StepResult prepareGatewayStopped(const QString &message)
+{
+    return StepResult::fail(SecretRedactor::redactConfigText(
+        QStringLiteral("Gateway recovery stopped: ") + message
+        + QStringLiteral("\nNo chat request was replayed. Your configuration and project files were not reset.")));
+}
+
+// The freshly installed service is the runtime that was prepared: same package, Node, state,
+// configuration and profile, and its port unless the runtime left the port open.
+bool prepareGatewayBoundAsExpected(const OpenClawRuntimeInstallation &service, const OpenClawRuntimeInstallation &runtime)
+{
+    const QString defaultProfile = QStringLiteral("default");
+    return OpenClawRuntimeMaintenance::sameInstallationLocations(service, runtime, true)
+        && service.profile().value_or(defaultProfile) == runtime.profile().value_or(defaultProfile)
+        && (!runtime.port || service.port == runtime.port);
+}
+
+// The start command failed: a non-zero exit, or an answer whose "ok" is false.
+bool prepareGatewayStartFailed(const ShellResult &start)
+{
+    if (start.exitCode != 0)
+        return true;
+    const std::optional<QByteArray> data = InstallerEngine::firstJSONData(start.output);
+    if (!data)
+        return false;
+    const QJsonDocument answer = QJsonDocument::fromJson(*data);
+    return answer.isObject() && answer.object().value(QLatin1String("ok")) == QJsonValue(false);
+}
+
+} // namespace
+
+StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
+{
+    std::unique_lock<QMutex> held(lock(), std::try_to_lock);
+    if (!held.owns_lock())
+        return StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running. No request was sent."));
+
+    const auto handOver = [this](bool requiresOfflineBackup, bool repairConfiguration) {
+        return updateUnlocked(requiresOfflineBackup, repairConfiguration, false);
+    };
+
+    OpenClawRuntimeInstallation runtime;
+    try {
+        runtime = installation();
+    } catch (const MaintenanceError &error) {
+        return prepareGatewayStopped(error.message());
+    }
+
+    if (OpenClawActivationBlock::isPresent(m_home, runtime)) {
+        if (OpenClawActivationBlock::requiresManualRecovery(m_home, runtime))
+            return StepResult::fail(QStringLiteral(
+                "OpenClaw's last update left an unverified or unsafe runtime state. Automatic retry and Gateway "
+                "activation are blocked. Preserve the existing recovery backup and inspect the native update result "
+                "before manual recovery. No request was sent."));
+        if (allowRuntimeUpdate)
+            return handOver(false, false);
+        return StepResult::fail(QStringLiteral("OpenClaw plugin repair is pending. Review Plugin Permissions, then use "
+                                               "Repair Gateway to finish verification. No request was sent."));
+    }
+    if (OpenClawUpdateCheckpoint::load(m_home, runtime)) {
+        if (allowRuntimeUpdate)
+            return handOver(false, false);
+        return StepResult::fail(
+            QStringLiteral("OpenClaw post-update repair is pending. Use Repair Gateway to finish. No request was sent."));
+    }
+
+    report(QStringLiteral("Checking the Gateway used by this chat..."));
+    const ShellResult first = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
+    // Only 2026.8.1 still reads legacy approvals files; a later release has migrated them itself.
+    const bool legacyApprovalFiles =
+        runtime.version() == QLatin1String("2026.8.1") && hasLegacyExecApprovalFiles(runtime);
+    if (first.exitCode == 0 && InstallerEngine::gatewayIsHealthy(first.output) && !legacyApprovalFiles)
+        return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
+
+    if (InstallerEngine::gatewayStatusTargetsOtherGateway(first.output))
+        return prepareGatewayStopped(
+            QStringLiteral("The CLI targets a different Gateway. Local service recovery was not attempted.\n")
+            + first.output);
+    if (const auto mismatch = OpenClawSchemaMismatch::detect(first.output)) {
+        if (allowRuntimeUpdate)
+            return handOver(true, false);
+        return StepResult::fail(SecretRedactor::redactConfigText(
+            mismatch->explanation() + prepareGatewayNothingSent
+            + QStringLiteral(" Use Update OpenClaw to repair the runtime.")));
+    }
+    if (OpenClawRecoveryDiagnostic::hasLegacyExecApprovals(first.output) || legacyApprovalFiles) {
+        if (allowRuntimeUpdate)
+            return handOver(true, false);
+        return StepResult::fail(QStringLiteral(
+            "Legacy exec approvals exist and need migration. No request was sent. Use Repair Gateway to back up the "
+            "state and migrate the existing permissions without resetting them."));
+    }
+
+    const ShellResult validation = m_run(bounded(runtime.command(OpenClawCommandLine::configValidate()), 30));
+    if (OpenClawRecoveryDiagnostic::hasInvalidConfiguration(validation.output))
+        return configurationRecovery(runtime, validation.output, allowRuntimeUpdate);
+
+    const QMap<QString, quint64> baseline = startupLogSizes(runtime);
+    const bool waiting = InstallerEngine::gatewayProcessRunning(first.output);
+    QString startOutput;
+    if (waiting) {
+        report(QStringLiteral("The Gateway process is running. Waiting for RPC without restarting it..."));
+    } else {
+        if (!runtime.serviceLabel) {
+            if (!allowRuntimeUpdate)
+                return prepareGatewayStopped(
+                    QStringLiteral("The Gateway service is missing. Use Repair Gateway to install it.\n") + first.output);
+            report(QStringLiteral("Installing the Gateway service from the selected runtime..."));
+            try {
+                checkedOutput(gatewayServiceCommand(runtime, OpenClawCommandLine::gatewayInstall(), 90),
+                              QStringLiteral("Install Gateway service"));
+                const std::optional<OpenClawRuntimeInstallation> service =
+                    OpenClawRuntimeInstallation::managed(m_home, runtime.applying(m_environment));
+                if (!service || !prepareGatewayBoundAsExpected(*service, runtime))
+                    return prepareGatewayStopped(QStringLiteral("The Gateway service did not bind to the expected installation."));
+                runtime = *service;
+            } catch (const MaintenanceError &error) {
+                return prepareGatewayStopped(error.message());
+            }
+        }
+
+        report(QStringLiteral("Starting the existing Gateway service..."));
+        const ShellResult start = gatewayServiceCommand(runtime, OpenClawCommandLine::gatewayStart(), 45);
+        startOutput = start.output;
+        if (prepareGatewayStartFailed(start)) {
+            if (const auto mismatch = OpenClawSchemaMismatch::detect(start.output)) {
+                if (allowRuntimeUpdate)
+                    return handOver(true, false);
+                return StepResult::fail(
+                    SecretRedactor::redactConfigText(mismatch->explanation() + prepareGatewayNothingSent));
+            }
+            if (OpenClawRecoveryDiagnostic::hasInvalidConfiguration(start.output))
+                return configurationRecovery(runtime, start.output, allowRuntimeUpdate);
+            if (OpenClawRecoveryDiagnostic::needsAmbientAgentOwner(start.output))
+                return ambientAgentOwnerRecovery(runtime, allowRuntimeUpdate);
+            if (allowRuntimeUpdate && supportsPostCoreRepair(runtime.version())
+                && OpenClawUpdateResult::needsPluginApproval(start.output))
+                return handOver(false, false);
+            return prepareGatewayStopped(QStringLiteral("Gateway start failed (") + QString::number(start.exitCode)
+                                         + QStringLiteral(").\n") + start.output + QLatin1Char('\n')
+                                         + gatewayFailureDetails(runtime, first.output));
+        }
+    }
+
+    // Two healthy polls in a row: a gateway that is still starting can answer once and then fail.
+    bool previousHealthy = false;
+    QString lastStatus;
+    for (const double pause : prepareGatewayPolls) {
+        wait(pause);
+        const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
+        lastStatus = status.output;
+        const QString text = status.output + QLatin1Char('\n') + startupLogEvidence(runtime, baseline);
+        if (const auto mismatch = OpenClawSchemaMismatch::detect(text)) {
+            if (allowRuntimeUpdate)
+                return handOver(true, false);
+            return StepResult::fail(SecretRedactor::redactConfigText(mismatch->explanation() + prepareGatewayNothingSent));
+        }
+        if (OpenClawRecoveryDiagnostic::hasInvalidConfiguration(text))
+            return configurationRecovery(runtime, text, allowRuntimeUpdate);
+        if (OpenClawRecoveryDiagnostic::needsAmbientAgentOwner(text))
+            return ambientAgentOwnerRecovery(runtime, allowRuntimeUpdate);
+        const bool healthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+        if (healthy && previousHealthy)
+            return StepResult::ok(QStringLiteral(
+                "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
+        previousHealthy = healthy;
+    }
+    return prepareGatewayStopped((waiting ? QStringLiteral("The running process was left untouched.")
+                                          : QStringLiteral("The service start did not restore RPC health."))
+                                 + QLatin1Char('\n') + startOutput + QLatin1Char('\n')
+                                 + gatewayFailureDetails(runtime, lastStatus));
+}
+
+StepResult OpenClawRuntimeMaintenance::configurationRecovery(const OpenClawRuntimeInstallation &runtime,
+                                                             const QString &evidence, bool allowed)
+{
+    if (!allowed)
+        return StepResult::fail(SecretRedactor::redactConfigText(
+            QStringLiteral("OpenClaw config is invalid for runtime ") + runtime.version().value_or(QStringLiteral("unknown"))
+            + QStringLiteral(". No request was sent. Use Repair Gateway to back up the state and run current "
+                             "configuration migrations.\n")
+            + evidence));
+    report(QStringLiteral("Configuration blocks startup. Preparing backup-first runtime and configuration repair..."));
+    return updateUnlocked(true, true, false);
+}
+
+StepResult OpenClawRuntimeMaintenance::ambientAgentOwnerRecovery(const OpenClawRuntimeInstallation &runtime, bool allowed)
+{
+    if (!allowed)
+        return StepResult::fail(QStringLiteral(
+            "OpenClaw cannot start because multiple agents have no explicit system owner (AgentSelectionRequiredError). "
+            "No request was sent. Use Repair Gateway to assign Quillmere's main agent without resetting the fleet."));
+    const auto bytes = platform::FileSystem::readRegularFile(runtime.config, OpenClawConfigWriter::largestFile);
+    const QJsonDocument configuration = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
+    if (!configuration.isObject() || !missingAmbientAgentOwner(configuration.object()))
+        return StepResult::fail(QStringLiteral(
+            "OpenClaw cannot start because multiple agents have no explicit system owner (AgentSelectionRequiredError). "
+            "Quillmere could not safely choose an owner because this profile has no unambiguous main agent. No "
+            "configuration was changed and no request was replayed."));
+    report(QStringLiteral("Gateway startup needs an explicit system-agent owner. Preparing a scoped configuration "
+                          "repair..."));
+    return updateUnlocked(false, false, false);
+}

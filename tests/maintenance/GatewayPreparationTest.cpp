@@ -1,0 +1,322 @@
+#include "UpdateTransactionFixture.h"
+
+#include "maintenance/OpenClawActivationBlock.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <mutex>
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+const QString kHealthy = QStringLiteral(
+    R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true},"gateway":{"version":"2026.9.6"}})");
+const QString kStopped = QStringLiteral(R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":false}})");
+const QString kRunningUnanswered =
+    QStringLiteral(R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":false,"error":"timeout"}})");
+const QString kMismatch = QStringLiteral("Error: state.db uses newer schema version 10; this build supports 9");
+const QString kStopTail =
+    QStringLiteral("\nNo chat request was replayed. Your configuration and project files were not reset.");
+const QString kHealthyText = QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed.");
+const QString kTwoChecks =
+    QStringLiteral("Gateway service is running and RPC passed two health checks. No chat request was replayed.");
+
+QString realStatus(const char *name)
+{
+    return ScriptedOpenClaw::fixtureText(QStringLiteral("openclaw/") + QString::fromUtf8(name));
+}
+
+// The gateway of the selected service, as the chat prepares it; the verified repair transaction of
+// the fixture runs behind it when it hands over.
+class GatewayPreparation : public UpdateTransactionFixture
+{
+protected:
+    // Replaces the status answers: the first check's, then each poll's, the last repeating.
+    void statuses(const QList<ShellResult> &answers)
+    {
+        script.clear(kStatus);
+        for (const ShellResult &answer : answers)
+            script.on(kStatus, answer.exitCode, answer.output);
+    }
+
+    StepResult prepare(bool allowRuntimeUpdate = false) { return maintenance().prepareGateway(allowRuntimeUpdate); }
+
+    qsizetype ran(const QString &key) const { return script.linesFor(key).size(); }
+    // Whether any service command that starts, installs or restarts ran.
+    bool touchedTheService() const
+    {
+        return ran(QStringLiteral("gateway start")) + ran(QStringLiteral("gateway install"))
+            + ran(QStringLiteral("gateway restart"))
+            > 0;
+    }
+
+    // Whether the verified repair transaction ran behind the preparation.
+    bool handedOver() const { return reports.contains(QStringLiteral("Checking free disk space before contacting npm...")); }
+};
+
+} // namespace
+
+TEST_F(GatewayPreparation, AHealthyGatewayIsAcceptedAfterOneCheckWithoutValidation)
+{
+    statuses({{0, kHealthy}});
+    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
+    EXPECT_EQ(script.calls(), QStringList{QStringLiteral("gateway status --json --require-rpc --timeout 5000")});
+    EXPECT_THAT(script.lines.first().toStdString(), StartsWith("perl -e 'alarm 25;"));
+}
+
+TEST_F(GatewayPreparation, LegacyApprovalFilesCountOnlyOnTheReleaseThatStillReadsThem)
+{
+    statuses({{0, kHealthy}});
+    home.write(QStringLiteral(".openclaw/exec-approvals.json.doctor-importing"), "{}");
+    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
+
+    services.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.8.1"));
+    EXPECT_EQ(prepare(), StepResult::fail(QStringLiteral(
+                             "Legacy exec approvals exist and need migration. No request was sent. Use Repair Gateway to "
+                             "back up the state and migrate the existing permissions without resetting them.")));
+    EXPECT_FALSE(handedOver());
+    EXPECT_FALSE(touchedTheService());
+
+    // With permission the repair transaction migrates them.
+    prepare(true);
+    EXPECT_TRUE(handedOver());
+}
+
+TEST_F(GatewayPreparation, ARunningProcessThatDoesNotAnswerIsOnlyWaitedFor)
+{
+    home.write(QStringLiteral(".openclaw/logs/gateway.err.log"), "old failure: error before the baseline\n");
+    statuses({{1, kRunningUnanswered}});
+    script.onCall(kStatus, [this](const QString &) {
+        QFile log(home.filePath(QStringLiteral(".openclaw/logs/gateway.err.log")));
+        if (log.open(QIODevice::Append))
+            log.write("listen EADDRINUSE: port taken\n");
+        return ShellResult{1, kRunningUnanswered};
+    });
+    const StepResult result = prepare(true);
+    EXPECT_EQ(result.state, InstallState::Fail);
+    EXPECT_THAT(result.message.toStdString(),
+                StartsWith("Gateway recovery stopped: The running process was left untouched.\n\nGateway is not ready."));
+    // The failure report quotes the gateway's own log.
+    EXPECT_THAT(result.message.toStdString(), HasSubstr("listen EADDRINUSE"));
+    EXPECT_THAT(result.message.toStdString(), EndsWith(kStopTail.toStdString()));
+    EXPECT_TRUE(reports.contains(QStringLiteral("The Gateway process is running. Waiting for RPC without restarting it...")));
+    EXPECT_EQ(ran(kStatus), 7);
+    EXPECT_FALSE(touchedTheService());
+    EXPECT_FALSE(handedOver());
+}
+
+TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
+{
+    const ShellResult healthy{0, kHealthy};
+    const ShellResult unhealthy{1, kRunningUnanswered};
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+
+    statuses({{1, kStopped}, healthy, unhealthy, healthy, healthy});
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_EQ(ran(kStatus), 5);
+    EXPECT_EQ(ran(QStringLiteral("gateway start --json")), 1);
+    EXPECT_THAT(script.linesFor(QStringLiteral("gateway start")).first().toStdString(), StartsWith("perl -e 'alarm 45;"));
+    EXPECT_EQ(ran(kValidate), 1);
+
+    statuses({{1, kStopped}, healthy, unhealthy, healthy, unhealthy, healthy, unhealthy});
+    const StepResult alternating = prepare();
+    EXPECT_THAT(alternating.message.toStdString(),
+                StartsWith("Gateway recovery stopped: The service start did not restore RPC health.\n{\"ok\": true, "
+                           "\"result\": \"started\"}\nGateway is not ready."));
+    EXPECT_EQ(ran(kStatus), 5 + 7);
+}
+
+TEST_F(GatewayPreparation, AStartThatAnswersOkFalseHasFailedEvenWithExitZero)
+{
+    statuses({{1, kStopped}});
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": false, "error": "Gateway service disabled."})"));
+    const StepResult result = prepare();
+    EXPECT_THAT(result.message.toStdString(),
+                StartsWith("Gateway recovery stopped: Gateway start failed (0).\n{\"ok\": false, \"error\": \"Gateway "
+                           "service disabled.\"}\nGateway is not ready. Runtime: 2026.9.6 at "));
+    EXPECT_EQ(ran(kStatus), 1);
+}
+
+TEST_F(GatewayPreparation, ASchemaMismatchRefusesWithTheTextOfWhereItWasSeen)
+{
+    statuses({{1, kMismatch}});
+    const QString explanation = OpenClawSchemaMismatch{10, 9}.explanation();
+    EXPECT_EQ(prepare(), StepResult::fail(explanation + QStringLiteral(" No request was sent. Use Update OpenClaw to repair "
+                                                                        "the runtime.")));
+    EXPECT_FALSE(touchedTheService());
+
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true})"));
+    statuses({{1, kStopped}, {1, kMismatch}});
+    EXPECT_EQ(prepare(), StepResult::fail(explanation + QStringLiteral(" No request was sent.")));
+
+    // Allowed, the repair transaction backs the newer state up offline before it repairs the runtime.
+    statuses({{1, kMismatch}});
+    prepare(true);
+    EXPECT_TRUE(handedOver());
+    EXPECT_TRUE(reports.contains(QStringLiteral("The installed runtime cannot safely handle this state. Creating an "
+                                                "offline recovery backup...")));
+}
+
+TEST_F(GatewayPreparation, AMissingServiceIsInstalledOnlyWithPermissionAndMustBindToTheSameInstallation)
+{
+    // The runtime comes from the search path: no service definition is installed.
+    const QString definition = home.filePath(QStringLiteral("Library/LaunchAgents/ai.openclaw.gateway.plist"));
+    const QByteArray saved = [&] {
+        QFile file(definition);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    QFile::remove(definition);
+    QDir().mkpath(home.filePath(QStringLiteral(".npm-global/bin")));
+    QFile::link(QStringLiteral("../lib/node_modules/openclaw/openclaw.mjs"), home.filePath(QStringLiteral(".npm-global/bin/openclaw")));
+    script.on(QStringLiteral("command -v openclaw"), 0, home.filePath(QStringLiteral(".npm-global/bin/openclaw")));
+    script.on(QStringLiteral("command -v node"), 0, home.filePath(QStringLiteral("node/bin/node")));
+    statuses({{1, kStopped}});
+
+    const StepResult refused = prepare(false);
+    EXPECT_EQ(refused.message, QStringLiteral("Gateway recovery stopped: The Gateway service is missing. Use Repair Gateway "
+                                              "to install it.\n")
+                                   + kStopped + kStopTail);
+    EXPECT_FALSE(touchedTheService());
+
+    // The install writes a service on another port than the one the environment asks for.
+    script.onCall(QStringLiteral("gateway install"), [&](const QString &) {
+        QFile file(definition);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(saved);
+        return ShellResult{0, QStringLiteral(R"({"ok": true})")};
+    });
+    maintenance();
+    OpenClawRuntimeMaintenance elsewhere(home.path(), {{QStringLiteral("OPENCLAW_GATEWAY_PORT"), QStringLiteral("19001")}},
+                                         script.runner());
+    EXPECT_EQ(elsewhere.prepareGateway(true).message,
+              QStringLiteral("Gateway recovery stopped: The Gateway service did not bind to the expected installation.")
+                  + kStopTail);
+    EXPECT_EQ(ran(QStringLiteral("gateway start")), 0);
+
+    // A runtime without a port accepts the port the service chose, and starts it.
+    QFile::remove(definition);
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true})"));
+    statuses({{1, kStopped}, {0, kHealthy}});
+    EXPECT_EQ(prepare(true), StepResult::ok(kTwoChecks));
+    EXPECT_EQ(ran(QStringLiteral("gateway install --force --json")), 2);
+}
+
+TEST_F(GatewayPreparation, BlocksAndPendingRepairsRefuseOrHandOver)
+{
+    OpenClawActivationBlock::save(home.path(), *OpenClawRuntimeInstallation::managed(home.path(), {}),
+                                  QStringLiteral("native-update-unverified"));
+    const QString manual = QStringLiteral(
+        "OpenClaw's last update left an unverified or unsafe runtime state. Automatic retry and Gateway activation are "
+        "blocked. Preserve the existing recovery backup and inspect the native update result before manual recovery. No "
+        "request was sent.");
+    EXPECT_EQ(prepare(true), StepResult::fail(manual));
+    EXPECT_FALSE(handedOver());
+
+    OpenClawActivationBlock::save(home.path(), *OpenClawRuntimeInstallation::managed(home.path(), {}),
+                                  QStringLiteral("plugin-repair-pending"));
+    EXPECT_EQ(prepare(false), StepResult::fail(QStringLiteral("OpenClaw plugin repair is pending. Review Plugin "
+                                                              "Permissions, then use Repair Gateway to finish "
+                                                              "verification. No request was sent.")));
+    EXPECT_TRUE(script.lines.isEmpty());
+    prepare(true);
+    EXPECT_TRUE(handedOver());
+}
+
+TEST_F(GatewayPreparation, AnInvalidConfigurationRefusesOrRepairsTheConfigurationAfterAnOfflineBackup)
+{
+    statuses({{1, kStopped}});
+    script.clear(kValidate);
+    script.on(kValidate, 1, QStringLiteral(R"({"valid": false, "issues": [{"path": "gateway.port"}]})"));
+    const StepResult refused = prepare(false);
+    EXPECT_EQ(refused.message.left(refused.message.indexOf(QLatin1Char('\n'))),
+              QStringLiteral("OpenClaw config is invalid for runtime 2026.9.6. No request was sent. Use Repair Gateway to "
+                             "back up the state and run current configuration migrations."));
+    EXPECT_FALSE(touchedTheService());
+
+    prepare(true);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Configuration blocks startup. Preparing backup-first runtime and "
+                                                "configuration repair...")));
+    // Only a configuration repair asks the registry for the release instead of the installed OpenClaw.
+    EXPECT_EQ(ran(kRegistry), 1);
+}
+
+TEST_F(GatewayPreparation, AMissingAgentOwnerIsAssignedOnlyWhenMainIsUnambiguous)
+{
+    statuses({{1, kStopped}});
+    script.on(QStringLiteral("gateway start"), 1,
+              QStringLiteral("AgentSelectionRequiredError: multiple agents are configured, but session agent resolution "
+                             "has no explicit owner"));
+    const QString refusal = QStringLiteral(
+        "OpenClaw cannot start because multiple agents have no explicit system owner (AgentSelectionRequiredError). ");
+    EXPECT_EQ(prepare(false), StepResult::fail(refusal + QStringLiteral("No request was sent. Use Repair Gateway to assign "
+                                                                        "Quillmere's main agent without resetting the "
+                                                                        "fleet.")));
+
+    home.write(QStringLiteral(".openclaw/openclaw.json"),
+               R"({"agents": {"ownership": "explicit", "list": [{"id": "a"}, {"id": "b"}]}})");
+    EXPECT_EQ(prepare(true), StepResult::fail(refusal + QStringLiteral(
+                                                  "Quillmere could not safely choose an owner because this profile has no "
+                                                  "unambiguous main agent. No configuration was changed and no request "
+                                                  "was replayed.")));
+    EXPECT_FALSE(handedOver());
+
+    home.write(QStringLiteral(".openclaw/openclaw.json"),
+               R"({"agents": {"ownership": "explicit", "list": [{"id": "main"}, {"id": "b"}]}})");
+    prepare(true);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Gateway startup needs an explicit system-agent owner. Preparing a "
+                                                "scoped configuration repair...")));
+    EXPECT_TRUE(handedOver());
+}
+
+TEST_F(GatewayPreparation, ASecondCallerIsRefusedAtOnce)
+{
+    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    EXPECT_EQ(prepare(true),
+              StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running. No request was sent.")));
+    EXPECT_TRUE(script.lines.isEmpty());
+}
+
+TEST_F(GatewayPreparation, AStatusForAnotherGatewayIsNotRecoveredLocally)
+{
+    statuses({{1, QStringLiteral(R"({"service":{"targetRole":"diagnostic-only","runtime":{"status":"running"}},)"
+                                 R"("rpc":{"ok":false}})")}});
+    const StepResult result = prepare(true);
+    EXPECT_THAT(result.message.toStdString(),
+                StartsWith("Gateway recovery stopped: The CLI targets a different Gateway. Local service recovery was not "
+                           "attempted.\n{"));
+    EXPECT_FALSE(touchedTheService());
+    EXPECT_FALSE(handedOver());
+}
+
+TEST(GatewayStatusRules, WithoutAServiceManagerOnlyAnotherAnsweringGatewayIsSomeoneElses)
+{
+    // The real tool says "diagnostic-only" of every gateway where no service manager answers.
+    const TemporaryHome home; // where no gateway of Quillmere's runs
+    const struct
+    {
+        const char *name;
+        QString status;
+        bool other;
+        bool running;
+    } cases[] = {
+        {"service manager, diagnostic target",
+         QStringLiteral(R"({"service":{"targetRole":"diagnostic-only","runtime":{"status":"stopped"}},"rpc":{"ok":false}})"),
+         true, false},
+        {"no service manager, nothing answering", realStatus("gateway-status-no-gateway.txt"), false, false},
+        {"no service manager, a gateway Quillmere does not supervise answering",
+         realStatus("gateway-status-rpc-answered-no-service-manager.txt"), true, true},
+        {"the selected service", kRunningUnanswered, false, true},
+        {"not JSON", QStringLiteral("Gateway status unavailable"), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InstallerEngine::gatewayStatusTargetsOtherGateway(c.status), c.other);
+        EXPECT_EQ(InstallerEngine::gatewayProcessRunning(c.status), c.running);
+    }
+}

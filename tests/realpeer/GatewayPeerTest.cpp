@@ -1,0 +1,55 @@
+#include "realpeer/GatewayPeerTest.h"
+
+#include "engine/SupervisedGateway.h"
+#include "platform/FileSystem.h"
+#include "platform/SupervisedProcess.h"
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+void GatewayPeerTest::SetUp()
+{
+    RealPeerTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    port = RealPeer::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+}
+
+void GatewayPeerTest::TearDown()
+{
+    if (const auto record = platform::SupervisedProcess::readRecord(pidFile()))
+        platform::SupervisedProcess::stop(*record, 10s);
+    RealPeerTest::TearDown();
+}
+
+QString GatewayPeerTest::pidFile() const
+{
+    return SupervisedGateway::pidFile(home() + QStringLiteral("/.openclaw"));
+}
+
+QString GatewayPeerTest::gatewayLog() const
+{
+    return QString::fromUtf8(
+        platform::FileSystem::readRegularFile(SupervisedGateway::logFile(home() + QStringLiteral("/.openclaw")), 1 << 22)
+            .value_or(QByteArray())
+            .right(3000));
+}
+
+std::optional<QString> GatewayPeerTest::statusWhen(const std::function<bool(const QString &)> &accepted,
+                                                   std::chrono::seconds limit) const
+{
+    QString last;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        last = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25).output;
+        if (accepted(last))
+            return last;
+        std::this_thread::sleep_for(1s);
+    }
+    ADD_FAILURE() << "the status never came; last status:\n" << last.right(2000).toStdString() << "\n--- gateway log:\n"
+                  << gatewayLog().toStdString();
+    return std::nullopt;
+}

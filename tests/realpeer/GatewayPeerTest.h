@@ -1,0 +1,33 @@
+#pragma once
+
+#include "realpeer/RealPeerTest.h"
+
+#include "engine/InstallerEngine.h"
+
+#include <QtCore/QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The fixture of the real-peer tests that run a gateway: a configuration for a local gateway on a
+// free loopback port, the engine that drives it, and on tear-down no supervised gateway left
+// running, whatever happened.
+class GatewayPeerTest : public RealPeerTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The supervised gateway's pid file and the last part of its log.
+    QString pidFile() const;
+    QString gatewayLog() const;
+
+    // Polls the real status through the engine's gateway command until `accepted` holds for it.
+    // Returns that status; otherwise fails the test with the last one and the gateway's log.
+    std::optional<QString> statusWhen(const std::function<bool(const QString &)> &accepted,
+                                      std::chrono::seconds limit) const;
+
+    InstallerEngine engine;
+    int port = 0;
+};
