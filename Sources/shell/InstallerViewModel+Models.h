@@ -18,13 +18,33 @@ QUILLMERE_FIELD(QString, oauthSetupStatus, setOauthSetupStatus, nullptr) = QStri
 public:
     // The sign-in choices; exactly one today.
     static const QList<OAuthProviderOption> &oauthProviderOptions();
+
+    // What decides the provider and the key of the current choice, as a value, so that work on a
+    // worker can ask the same questions of the values it took along.
+    struct ProviderChoice
+    {
+        InferenceMode inferenceMode = InferenceMode::Cloud;
+        CloudAuthMode cloudAuthMode = CloudAuthMode::Api;
+        AIProvider provider = AIProvider::OpenRouter;
+        QString oauthProvider;
+        QString openclawInstalledVersion;
+        // The API key fields in provider order: OpenRouter, OpenAI, Anthropic, Gemini, xAI.
+        QStringList keys;
+
+        bool isOpenAIOAuthMode() const;
+        OAuthProviderOption selectedOAuthProviderOption() const;
+        QString effectiveAuthProvider() const;
+        QString requiredProviderKey() const;
+    };
+    ProviderChoice providerChoice() const;
+
     // Inference through OpenClaw's sign-in: the OAuth backend, or the OAuth cloud sign-in.
-    bool isOpenAIOAuthMode() const;
+    bool isOpenAIOAuthMode() const { return providerChoice().isOpenAIOAuthMode(); }
     // The sign-in option in effect, in the form the installed OpenClaw version expects.
-    OAuthProviderOption selectedOAuthProviderOption() const;
+    OAuthProviderOption selectedOAuthProviderOption() const { return providerChoice().selectedOAuthProviderOption(); }
     // OpenClaw's provider id for the current choice ("" for the custom provider).
-    QString effectiveAuthProvider() const;
+    QString effectiveAuthProvider() const { return providerChoice().effectiveAuthProvider(); }
     // The API key the current choice needs, trimmed; "" under sign-in.
-    QString requiredProviderKey() const;
+    QString requiredProviderKey() const { return providerChoice().requiredProviderKey(); }
 
 private:

@@ -75,31 +75,37 @@ const QList<OAuthProviderOption> &InstallerViewModel::oauthProviderOptions()
     return OAuthProviderOption::all();
 }
 
-bool InstallerViewModel::isOpenAIOAuthMode() const
+InstallerViewModel::ProviderChoice InstallerViewModel::providerChoice() const
 {
-    return m_inferenceMode == InferenceMode::OAuth || m_selectedCloudAuthMode == CloudAuthMode::OAuth;
+    return {m_inferenceMode, m_selectedCloudAuthMode, m_selectedProvider, m_selectedOAuthProvider,
+            m_openclawInstalledVersion, {m_openRouterApiKey, m_openAIApiKey, m_anthropicApiKey, m_geminiApiKey, m_xAIApiKey}};
 }
 
-OAuthProviderOption InstallerViewModel::selectedOAuthProviderOption() const
+bool InstallerViewModel::ProviderChoice::isOpenAIOAuthMode() const
+{
+    return inferenceMode == InferenceMode::OAuth || cloudAuthMode == CloudAuthMode::OAuth;
+}
+
+OAuthProviderOption InstallerViewModel::ProviderChoice::selectedOAuthProviderOption() const
 {
     const QList<OAuthProviderOption> &options = oauthProviderOptions();
-    auto chosen = std::find_if(options.cbegin(), options.cend(),
-                               [this](const OAuthProviderOption &option) { return option.id == m_selectedOAuthProvider; });
+    const auto chosen = std::find_if(options.cbegin(), options.cend(),
+                                     [this](const OAuthProviderOption &option) { return option.id == oauthProvider; });
     OAuthProviderOption option = chosen != options.cend() ? *chosen : options.constFirst();
     // From 2026.8.1 on, OpenClaw signs in to OpenAI as "openai" and names its models "openai/…".
-    const std::optional<int> order = InstallerEngine::compareVersion(m_openclawInstalledVersion, QStringLiteral("2026.8.1"));
+    const std::optional<int> order = InstallerEngine::compareVersion(openclawInstalledVersion, QStringLiteral("2026.8.1"));
     if (order && *order >= 0) {
-        option.modelIdentifier = OpenClawCompatibility::modelID(option.modelIdentifier, m_openclawInstalledVersion);
+        option.modelIdentifier = OpenClawCompatibility::modelID(option.modelIdentifier, openclawInstalledVersion);
         option.authProvider = QStringLiteral("openai");
     }
     return option;
 }
 
-QString InstallerViewModel::effectiveAuthProvider() const
+QString InstallerViewModel::ProviderChoice::effectiveAuthProvider() const
 {
     if (isOpenAIOAuthMode())
         return selectedOAuthProviderOption().authProvider;
-    switch (m_selectedProvider) {
+    switch (provider) {
     case AIProvider::OpenRouter: return QStringLiteral("openrouter");
     case AIProvider::OpenAI: return QStringLiteral("openai");
     case AIProvider::Anthropic: return QStringLiteral("anthropic");
@@ -110,21 +116,16 @@ QString InstallerViewModel::effectiveAuthProvider() const
     return {};
 }
 
-QString InstallerViewModel::requiredProviderKey() const
+QString InstallerViewModel::ProviderChoice::requiredProviderKey() const
 {
     if (isOpenAIOAuthMode())
         return {};
-    switch (m_selectedProvider) {
-    case AIProvider::OpenRouter: return m_openRouterApiKey.trimmed();
-    case AIProvider::OpenAI: return m_openAIApiKey.trimmed();
-    case AIProvider::Anthropic: return m_anthropicApiKey.trimmed();
-    case AIProvider::Gemini: return m_geminiApiKey.trimmed();
-    case AIProvider::XAI: return m_xAIApiKey.trimmed();
-    case AIProvider::Custom:
-        for (const QString *key : {&m_openRouterApiKey, &m_openAIApiKey, &m_anthropicApiKey, &m_geminiApiKey, &m_xAIApiKey})
-            if (!key->trimmed().isEmpty())
-                return key->trimmed();
+    if (provider == AIProvider::Custom) {
+        for (const QString &key : keys)
+            if (!key.trimmed().isEmpty())
+                return key.trimmed();
         return {};
     }
-    return {};
+    const auto index = static_cast<qsizetype>(provider); // the key fields follow the provider order
+    return index < keys.size() ? keys.at(index).trimmed() : QString();
 }

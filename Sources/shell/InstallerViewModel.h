@@ -20,6 +20,7 @@
 #include "platform/Preferences.h"
 #include "recovery/RecoveryService.h"
 #include "shell/PublishedField.h"
+#include "shell/SavedEnvironment.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -27,6 +28,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -127,7 +129,24 @@ private:
             (this->*observer)();
     }
 
+    // What the saved-environment probe found, with the provider credential check it made for the
+    // provider the files choose.
+    struct SavedEnvironmentProbe
+    {
+        SavedEnvironment saved;
+        QString authProvider;
+        bool authConfigured = false;
+    };
+    QFuture<SavedEnvironmentProbe> startSavedEnvironmentProbe();
+    QFuture<QString> startBuildLabelProbe();
+    QFuture<std::optional<QString>> startGatewayTokenProbe();
+    void applySavedEnvironment(const SavedEnvironmentProbe &probe);
+    void applyGatewayToken(const std::optional<QString> &token);
+    void applyFirstScreen();
+    void applyRecommendation();
+
     QStringList m_arguments;
     // Advanced by each start-up sequence; an older sequence's answers are dropped.
     int m_bootstrapGeneration = 0;
+    QPointer<QObject> m_startupSteps;
 };
