@@ -1,0 +1,26 @@
+#include "shell/InstallerViewModel.h"
+
+#include <QtCore/QRegularExpression>
+
+// The shared log: one line per call, no time stamp, no level; each line carries its own prefix.
+// On the way, the last model file and download percentage a line names feed the download display.
+
+void InstallerViewModel::append(const QString &line)
+{
+    setLogs(m_logs.isEmpty() ? line : m_logs + QLatin1Char('\n') + line);
+
+    static const QRegularExpression modelFile(QStringLiteral("([A-Za-z0-9._-]+\\.gguf)"));
+    if (const QRegularExpressionMatch match = modelFile.match(line); match.hasMatch())
+        setCurrentDownloadFile(match.captured(1));
+
+    // One to three digits that do not continue a longer number, optional decimals, an optional
+    // blank, then "%": "45%" at the end of a line or before a blank counts, "45.23%" reads 45.23,
+    // and "1234%" is no percentage at all.
+    static const QRegularExpression percentage(QStringLiteral("(?<![\\d.])(\\d{1,3}(?:\\.\\d+)?) ?%"));
+    if (const QRegularExpressionMatch match = percentage.match(line); match.hasMatch()) {
+        bool read = false;
+        const double value = match.captured(1).toDouble(&read);
+        if (read)
+            setDownloadProgress(std::clamp(value / 100.0, 0.0, 1.0));
+    }
+}

@@ -1,0 +1,1 @@
+// MachineDetails: filled by its feature; included in the class body of InstallerViewModel.

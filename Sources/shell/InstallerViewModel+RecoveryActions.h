@@ -1,0 +1,1 @@
+// RecoveryActions: filled by its feature; included in the class body of InstallerViewModel.

@@ -1,0 +1,1 @@
+// RuntimeSnapshot: filled by its feature; included in the class body of InstallerViewModel.
