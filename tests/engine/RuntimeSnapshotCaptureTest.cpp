@@ -3,7 +3,7 @@
 #include "engine/RuntimeSnapshotResolver.h"
 #include "platform/FixedLocations.h"
 #include "support/CleanOpenClawEnvironment.h"
-#include "support/FakeToolFolder.h"
+#include "support/FakeOpenClaw.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
@@ -105,15 +105,13 @@ TEST(RuntimeSnapshotClassifiers, LocalModelAmongLMStudiosNames)
 const QByteArray lmsProcessHeader = "IDENTIFIER    MODEL    STATUS    SIZE    CONTEXT\n";
 const QByteArray healthyStatus = R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})";
 
-// A machine as capture sees it: OpenClaw's npm package, whose entry script runs the fake `node`
-// first on PATH (so the gateway command and `openclaw --version` both reach it), a fake `lms`, and
+// A machine as capture sees it: OpenClaw's npm package running a fake `node`, a fake `lms`, and
 // optionally LM Studio's application folder and a configured model.
 class RuntimeSnapshotCapture : public testing::Test
 {
 protected:
     RuntimeSnapshotCapture()
     {
-        tools.putFirstOnPath();
         launchctl.reply({});
         lms.reply({.arguments = {QStringLiteral("ps")}}, {.output = lmsProcessHeader});
         lms.reply({.arguments = {QStringLiteral("ls")}}, {.output = fixture(QStringLiteral("lmstudio/ls.txt"))});
@@ -126,14 +124,7 @@ protected:
 
     void installOpenClaw(const FakeReply &status)
     {
-        const QString package = QStringLiteral(".npm-global/lib/node_modules/openclaw");
-        home.write(package + QStringLiteral("/package.json"), R"({"name": "openclaw", "version": "2026.9.6"})");
-        home.write(package + QStringLiteral("/openclaw.mjs"), "#!/usr/bin/env node\n");
-        QFile::setPermissions(home.filePath(package + QStringLiteral("/openclaw.mjs")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir().mkpath(home.filePath(QStringLiteral(".npm-global/bin")));
-        QFile::link(QStringLiteral("../lib/node_modules/openclaw/openclaw.mjs"),
-                    home.filePath(QStringLiteral(".npm-global/bin/openclaw")));
+        openclaw.install(home);
         node.reply({.arguments = {QStringLiteral("--version")}}, {.output = fixture(QStringLiteral("openclaw/version.txt"))});
         node.reply({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}}, status);
     }
@@ -166,10 +157,10 @@ protected:
 
     CleanOpenClawEnvironment environment;
     TemporaryHome home;
-    FakeToolFolder tools;
-    FakeTool &node = tools.tool(QStringLiteral("node"));
-    FakeTool &lms = tools.tool(QStringLiteral("lms"));
-    FakeTool &launchctl = tools.standIn(platform::Tool::Launchctl, QStringLiteral("launchctl"));
+    FakeOpenClaw openclaw;
+    FakeTool &node = openclaw.node();
+    FakeTool &lms = openclaw.tools().tool(QStringLiteral("lms"));
+    FakeTool &launchctl = openclaw.tools().standIn(platform::Tool::Launchctl, QStringLiteral("launchctl"));
     QTemporaryDir applications;
     RuntimeSnapshotResolver resolver;
 };
