@@ -20,6 +20,20 @@ const QString configRelative = QStringLiteral(".openclaw/openclaw.json");
 const QString authRelative = QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json");
 const QByteArray leakedKey = "sk-or-v1-0123456789abcdef0123456789";
 
+// Takes a point through the state object and waits for its continuation.
+std::optional<RecoveryPoint> createAndWait(InstallerViewModel &state, const QString &reason)
+{
+    bool answered = false;
+    std::optional<RecoveryPoint> made;
+    state.createRecoveryPoint(reason, [&](const std::optional<RecoveryPoint> &point) {
+        answered = true;
+        made = point;
+    });
+    EXPECT_FALSE(answered) << "the point is taken on a worker";
+    EXPECT_TRUE(StateObjectScene::waitUntil([&answered] { return answered; }));
+    return made;
+}
+
 class CountingResolver : public RuntimeSnapshotResolver
 {
 public:
@@ -48,19 +62,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Takes a point and waits for its continuation.
-    std::optional<RecoveryPoint> create(const QString &reason)
-    {
-        bool answered = false;
-        std::optional<RecoveryPoint> made;
-        state().createRecoveryPoint(reason, [&](const std::optional<RecoveryPoint> &point) {
-            answered = true;
-            made = point;
-        });
-        EXPECT_FALSE(answered) << "the point is taken on a worker";
-        EXPECT_TRUE(StateObjectScene::waitUntil([&answered] { return answered; }));
-        return made;
-    }
+    std::optional<RecoveryPoint> create(const QString &reason) { return createAndWait(state(), reason); }
 
     // Asks to restore the newest point, answers, and waits for the status the restore writes.
     void restore(bool confirmed)
@@ -70,8 +72,9 @@ protected:
         const QString before = state().recoveryStatus();
         state().answerRecoveryRestore(confirmed);
         EXPECT_FALSE(state().recoveryRestoreConfirmation().isPresented());
-        if (confirmed)
+        if (confirmed) {
             ASSERT_TRUE(StateObjectScene::waitUntil([&] { return state().recoveryStatus() != before; }));
+        }
     }
 
     StateObjectScene scene;
@@ -105,10 +108,8 @@ TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
             fresh.home.write(authRelative, R"({"profiles": {}})");
         if (c.preferences)
             fresh.state->setChatMemoryEnabled(false); // its observer stores it
-        std::optional<RecoveryPoint> made;
-        fresh.state->createRecoveryPoint(QStringLiteral("Manual backup"),
-                                         [&made](const std::optional<RecoveryPoint> &point) { made = point; });
-        ASSERT_TRUE(StateObjectScene::waitUntil([&made] { return made.has_value(); }));
+        const std::optional<RecoveryPoint> made = createAndWait(*fresh.state, QStringLiteral("Manual backup"));
+        ASSERT_TRUE(made);
         // The listing's "Latest: …" line is replaced at once by the line about the new point.
         EXPECT_EQ(fresh.state->recoveryStatus(), c.status);
         ASSERT_EQ(fresh.state->recoveryPoints().size(), 1);
@@ -236,10 +237,7 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
 
         fresh.home.write(configRelative, R"({"a": 1})");
         fresh.state->setChatMemoryEnabled(false);
-        std::optional<RecoveryPoint> made;
-        fresh.state->createRecoveryPoint(QStringLiteral("Manual backup"),
-                                         [&made](const std::optional<RecoveryPoint> &point) { made = point; });
-        ASSERT_TRUE(StateObjectScene::waitUntil([&made] { return made.has_value(); }));
+        ASSERT_TRUE(createAndWait(*fresh.state, QStringLiteral("Manual backup")));
         fresh.home.write(configRelative, R"({"a": 2})");
         fresh.state->setChatMemoryEnabled(true);
 
@@ -267,6 +265,7 @@ TEST_F(RecoveryActions, OpeningTheStoreCreatesIt)
     state().openRecoveryFolder();
     const QString store = scene.home.filePath(QLatin1String(RecoveryService::storeFolder));
     EXPECT_TRUE(QFileInfo(store).isDir());
+    EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(store)});
 }
 
