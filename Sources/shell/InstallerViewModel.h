@@ -12,15 +12,19 @@
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
 #include "engine/LocalModelMatch.h"
+#include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
 #include "models/ModelUsageRecord.h"
 #include "models/OAuthProviderOption.h"
 #include "models/OpenRouterModel.h"
 #include "platform/ChildProcess.h"
+#include "platform/MachineIdentity.h"
 #include "platform/Preferences.h"
 #include "recovery/RecoveryService.h"
+#include "shell/ConfirmationRequest.h"
 #include "shell/PublishedField.h"
 #include "shell/SavedEnvironment.h"
+#include "shell/TextClipboard.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>

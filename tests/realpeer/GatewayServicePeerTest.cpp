@@ -1,6 +1,6 @@
 // The gateway service on a machine without a service manager, with the real gateway: installed,
 // started, judged, restarted and stopped through the engine's gateway command, as every screen does.
-#include "realpeer/RealPeerTest.h"
+#include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
@@ -18,64 +18,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString peerStatusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
-
-class GatewayServicePeer : public RealPeerTest
+class GatewayServicePeer : public SupervisedGatewayPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        RealPeerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
-            GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
-        port = RealPeer::freeLoopbackPort();
-        ASSERT_GT(port, 0);
-        ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
-    }
-
-    void TearDown() override
-    {
-        // Whatever happened, the gateway does not outlive the test.
-        if (const auto record = SupervisedProcess::readRecord(pidFile()))
-            SupervisedProcess::stop(*record, 10s);
-        RealPeerTest::TearDown();
-    }
-
-    QString pidFile() const { return SupervisedGateway::pidFile(home() + QStringLiteral("/.openclaw")); }
-
-    QString gatewayLog() const
-    {
-        return QString::fromUtf8(
-            platform::FileSystem::readRegularFile(SupervisedGateway::logFile(home() + QStringLiteral("/.openclaw")), 1 << 22)
-                .value_or(QByteArray())
-                .right(3000));
-    }
-
-    // Polls the status until the rules call the gateway healthy; the last status output otherwise.
-    std::optional<QString> healthyStatus(std::chrono::seconds limit)
-    {
-        QString last;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            last = engine.gatewayCLI(peerStatusArguments, 25).output;
-            if (InstallerEngine::gatewayIsHealthy(last))
-                return last;
-            std::this_thread::sleep_for(1s);
-        }
-        ADD_FAILURE() << "never healthy; last status:\n" << last.right(2000).toStdString() << "\n--- gateway log:\n"
-                      << gatewayLog().toStdString();
-        return std::nullopt;
-    }
-
     static QJsonObject answer(const ShellResult &result)
     {
         return InstallerEngine::firstJSONObject(result.output).value_or(QJsonObject());
     }
-
-    InstallerEngine engine;
-    int port = 0;
 };
 
 TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehind)
@@ -117,7 +66,7 @@ TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehi
     ASSERT_EQ(stopped.exitCode, 0) << stopped.output.toStdString();
     EXPECT_EQ(answer(stopped).value(QStringLiteral("result")), QStringLiteral("stopped"));
     EXPECT_FALSE(!process_table::groupMembers(second->pid).isEmpty()) << "no process of the gateway is left";
-    const ShellResult status = engine.gatewayCLI(peerStatusArguments, 25);
+    const ShellResult status = engine.gatewayCLI(statusArguments, 25);
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(status.output)) << status.output.toStdString();
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(status.output));
 }
