@@ -71,6 +71,7 @@ void InstallerViewModel::bootstrap()
         setRam(QString::number(profile.memoryGB) + QStringLiteral(" GB"));
         setDetectedHardwareProfile(profile);
     });
+    step({}, [this] { refreshMachineDetails(); }); // answers by itself
     step({}, [this] { applyRecommendation(); });
     step({QFuture<void>(brew), QFuture<void>(lmStudio), QFuture<void>(node), QFuture<void>(openClaw)},
          [this, brew, lmStudio, node, openClaw] {
@@ -96,6 +97,9 @@ void InstallerViewModel::bootstrap()
             applySavedEnvironment(saved.result());
     });
     step({QFuture<void>(label)}, [this, label] { setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
+    // Started here, in their place; they publish when they answer and the sequence does not wait.
+    step({}, [this] { refreshRuntimeSnapshot(); });
+    step({}, [this] { refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))

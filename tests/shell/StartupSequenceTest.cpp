@@ -87,11 +87,16 @@ TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
     }
 }
 
-TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilled)
+TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesStarted)
 {
     node(true);
     const auto state = makeState();
+    bool snapshotStarted = false;
+    QObject::connect(state.get(), &InstallerViewModel::runtimeSnapshotIsRefreshingChanged,
+                     [&snapshotStarted, &state] { snapshotStarted |= state->runtimeSnapshotIsRefreshing(); });
     ASSERT_TRUE(bootstrapToEnd(*state));
+    EXPECT_TRUE(snapshotStarted);
+    EXPECT_TRUE(waitUntil([&state] { return !state->machineDetails().isEmpty(); }));
     EXPECT_FALSE(state->chip().isEmpty());
     EXPECT_TRUE(state->ram().endsWith(QStringLiteral(" GB")));
     EXPECT_EQ(state->ram(), QString::number(state->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
