@@ -36,7 +36,10 @@ QString startupStepState(bool present, const char *whenPresent)
 void InstallerViewModel::bootstrap()
 {
     const int generation = ++m_bootstrapGeneration;
-    delete m_startupSteps; // its answers are no longer wanted
+    if (m_startupSteps) { // its answers are no longer wanted; it may be applying one right now
+        m_startupSteps->disconnect(this);
+        m_startupSteps->deleteLater();
+    }
     auto *steps = new OrderedSteps(this);
     m_startupSteps = steps;
 
