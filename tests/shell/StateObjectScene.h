@@ -3,10 +3,9 @@
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/CleanOpenClawEnvironment.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
@@ -30,18 +29,10 @@ public:
         state.reset();
     }
 
-    // Lets the main thread deliver answers until `done` holds; false when it still does not after
-    // `limit` milliseconds. Tests only: the application itself never waits in a nested loop.
+    // Lets the main thread deliver answers until `done` holds (see MainThreadWait).
     static bool waitUntil(const std::function<bool()> &done, int limit = 30000)
     {
-        QDeadlineTimer deadline(limit);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents();
-        }
-        return true;
+        return MainThreadWait::until(done, limit);
     }
 
     CleanOpenClawEnvironment environment;
