@@ -5,10 +5,9 @@
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
+#include "support/MainThreadWait.h"
+
 #include <QtCore/QFile>
-#include <QtCore/QThread>
 
 namespace {
 
@@ -28,12 +27,7 @@ protected:
         bool answered = false;
         QObject::connect(&state, &InstallerViewModel::gatewayTokenChanged, [&answered] { answered = true; });
         state.loadTokenFromConfig();
-        QDeadlineTimer deadline(20000);
-        while (!answered && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        EXPECT_TRUE(answered);
+        EXPECT_TRUE(MainThreadWait::until([&answered] { return answered; }));
         return state.gatewayToken();
     }
 };

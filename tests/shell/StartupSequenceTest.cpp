@@ -157,8 +157,8 @@ TEST_F(StartupSequence, ALaterSequenceDropsTheAnswersOfAnEarlierOne)
     state->bootstrap();
     state->bootstrap();
     ASSERT_TRUE(waitUntil([&finished] { return finished > 0; }));
-    // Let the first sequence's probes answer too.
-    waitUntil([] { return false; }, 900);
+    settle(); // the first sequence's probes answer too
+
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(statusChanges, 1);
 }
@@ -317,7 +317,7 @@ TEST_F(SavedKeys, TheConfigurationTokenReplacesTheEnvironmentsAndANumberIsIgnore
         const auto direct = makeState();
         direct->setGatewayToken(QStringLiteral("kept"));
         direct->loadTokenFromConfig();
-        waitUntil([] { return false; }, 300);
+        settle();
         EXPECT_EQ(direct->gatewayToken(), other.contains("\"\"") ? QString() : QStringLiteral("kept")) << other.constData();
     }
 }

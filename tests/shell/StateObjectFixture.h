@@ -2,19 +2,20 @@
 
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/StartupProbes.h"
 #include "support/CleanOpenClawEnvironment.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 // A state object's world for one test: a temporary home, an empty in-memory preferences domain,
-// no OpenClaw selection or provider keys from the environment, no source checkout named.
+// no OpenClaw selection or provider keys from the environment, no source checkout named. Workers
+// still running are waited for before the home goes away.
 class StateObjectFixture : public testing::Test
 {
 protected:
@@ -22,6 +23,11 @@ protected:
     {
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
+    }
+    ~StateObjectFixture() override
+    {
+        StartupProbes::pool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     platform::Preferences &preferences() { return platform::Preferences::standard(); }
@@ -31,18 +37,19 @@ protected:
         return std::make_unique<InstallerViewModel>(arguments);
     }
 
-    // Runs the event loop until the condition holds (queued answers arrive) or the time is up.
-    template <typename Condition>
-    static bool waitUntil(Condition condition, int milliseconds = 20000)
+    // Lets queued answers arrive until the condition holds or the time is up.
+    static bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000)
     {
-        QDeadlineTimer deadline(milliseconds);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
+        return MainThreadWait::until(condition, milliseconds);
+    }
+
+    // Lets every probe that was started answer, and its answer arrive.
+    static void settle()
+    {
+        StartupProbes::pool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
     }
 
     // Runs the start-up sequence to its last step.
