@@ -36,7 +36,10 @@ QString startupStepState(bool present, const char *whenPresent)
 void InstallerViewModel::bootstrap()
 {
     const int generation = ++m_bootstrapGeneration;
-    delete m_startupSteps; // its answers are no longer wanted
+    if (m_startupSteps) { // its answers are no longer wanted; it may be applying one right now
+        m_startupSteps->disconnect(this);
+        m_startupSteps->deleteLater();
+    }
     auto *steps = new OrderedSteps(this);
     m_startupSteps = steps;
 
@@ -71,6 +74,7 @@ void InstallerViewModel::bootstrap()
         setRam(QString::number(profile.memoryGB) + QStringLiteral(" GB"));
         setDetectedHardwareProfile(profile);
     });
+    step({}, [this] { refreshMachineDetails(); }); // answers by itself
     step({}, [this] { applyRecommendation(); });
     step({QFuture<void>(brew), QFuture<void>(lmStudio), QFuture<void>(node), QFuture<void>(openClaw)},
          [this, brew, lmStudio, node, openClaw] {
@@ -96,6 +100,9 @@ void InstallerViewModel::bootstrap()
             applySavedEnvironment(saved.result());
     });
     step({QFuture<void>(label)}, [this, label] { setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
+    // Started here, in their place; they publish when they answer and the sequence does not wait.
+    step({}, [this] { refreshRuntimeSnapshot(); });
+    step({}, [this] { refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))

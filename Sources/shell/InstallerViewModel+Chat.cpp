@@ -72,30 +72,25 @@ void InstallerViewModel::setChatMessages(const QList<ChatMessage> &messages)
 
 void InstallerViewModel::updateSelectedChatSession(const std::function<void(ChatSession &)> &change)
 {
-    const QString active = activeChatSessionID();
-    const auto found = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
-                                    [&active](const ChatSession &session) { return session.id == active; });
-    if (found == m_chatSessions.cend())
-        return;
-    const qsizetype index = found - m_chatSessions.cbegin();
-    QList<ChatSession> sessions = m_chatSessions;
-    change(sessions[index]);
-    setChatSessions(sessions);
-    persistChatSessions();
-    sessions[index].updatedAt = platform::ReferenceDate::now();
-    setChatSessions(sessions);
-    persistChatSessions();
+    changeChatSession(activeChatSessionID(), change);
 }
 
 void InstallerViewModel::appendChatMessage(const ChatMessage &message, const QString &sessionID)
+{
+    changeChatSession(sessionID, [&message](ChatSession &session) { session.messages.append(message); });
+}
+
+void InstallerViewModel::changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change)
 {
     const auto found = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
                                     [&sessionID](const ChatSession &session) { return session.id == sessionID; });
     if (found == m_chatSessions.cend())
         return;
     const qsizetype index = found - m_chatSessions.cbegin();
+    // The change is published and stored first, then the session's time: two writes, as a view
+    // that shows the change before the session moves in a list expects.
     QList<ChatSession> sessions = m_chatSessions;
-    sessions[index].messages.append(message);
+    change(sessions[index]);
     setChatSessions(sessions);
     persistChatSessions();
     sessions[index].updatedAt = platform::ReferenceDate::now();

@@ -53,6 +53,9 @@ public:
     void persistChatSavedNotes();
 
 private:
+    // Changes the first session with the id (none: nothing), stores the list, then marks the
+    // session updated and stores again.
+    void changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change);
     void storeSelectedChatSession();
     void storeSelectedChatModel();
     void storeChatResponseMode();

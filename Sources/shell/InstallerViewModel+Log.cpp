@@ -7,7 +7,12 @@
 
 void InstallerViewModel::append(const QString &line)
 {
-    setLogs(m_logs.isEmpty() ? line : m_logs + QLatin1Char('\n') + line);
+    // Appended in place, so that a long install's log grows in amortised constant time per line
+    // instead of being copied whole at every line; announced like any assignment.
+    if (!m_logs.isEmpty())
+        m_logs += QLatin1Char('\n');
+    m_logs += line;
+    Q_EMIT logsChanged();
 
     static const QRegularExpression modelFile(QStringLiteral("([A-Za-z0-9._-]+\\.gguf)"));
     if (const QRegularExpressionMatch match = modelFile.match(line); match.hasMatch())

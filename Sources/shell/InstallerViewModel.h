@@ -96,8 +96,6 @@ public:
     const std::shared_ptr<RecoveryService> recoveryService;
     std::optional<QFuture<void>> installPollTask;
 
-    static constexpr const char *onboardingCompletedKey = "quillmere.onboardingCompleted";
-
     // Restores what the user stored and reacts to the relaunch flags of a self-update. The
     // arguments are the process's (QCoreApplication::arguments() by default).
     explicit InstallerViewModel(QObject *parent = nullptr);
