@@ -29,11 +29,3 @@ RecoveryRestart::Outcome RecoveryRestart::run(RecoveryService &service, const Re
         : QStringLiteral("Config snapshot restored; Gateway restart failed: ") + SecretRedactor::redactConfigText(restart.output);
     return outcome;
 }
-
-QString RecoveryRestart::createdStatus(const RecoveryPoint &point)
-{
-    const qsizetype count = point.files.size();
-    if (count == 0)
-        return QStringLiteral("Recovery point created, but no existing configuration was found");
-    return QStringLiteral("Recovery point created with %1 file%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
-}

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "recovery/RecoveryPoint.h"
-
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 class InstallerEngine;
 class RecoveryService;
+struct RecoveryPoint;
 
 // Putting a recovery point back and restarting the gateway on it, as one maintenance operation:
 // under the process-wide maintenance lock, tried once, so that an update or repair never sees its
@@ -26,8 +25,4 @@ public:
         "Restore failed: Another OpenClaw maintenance operation is running. No file was changed.";
 
     static Outcome run(RecoveryService &service, const RecoveryPoint &point, const InstallerEngine &engine);
-
-    // "Recovery point created with 3 files", "… with 1 file", or, without any file, "Recovery point
-    // created, but no existing configuration was found".
-    static QString createdStatus(const RecoveryPoint &point);
 };

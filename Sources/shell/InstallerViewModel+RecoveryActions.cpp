@@ -16,6 +16,16 @@ namespace {
 
 const QString recoverySeparator = QStringLiteral(" \u00B7 ");
 
+// "Recovery point created with 3 files", "… with 1 file", or, without any file, "Recovery point
+// created, but no existing configuration was found".
+QString recoveryPointCreatedStatus(const RecoveryPoint &point)
+{
+    const qsizetype count = point.files.size();
+    if (count == 0)
+        return QStringLiteral("Recovery point created, but no existing configuration was found");
+    return QStringLiteral("Recovery point created with %1 file%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace
 
 void InstallerViewModel::applyRecoveryPoints(const QList<RecoveryPoint> &points)
@@ -79,7 +89,7 @@ void InstallerViewModel::createRecoveryPoint(const QString &reason, RecoveryPoin
             const Created &made = std::get<Created>(outcome);
             if (request == m_recoveryListingRequest)
                 applyRecoveryPoints(made.points);
-            setRecoveryStatus(RecoveryRestart::createdStatus(made.point));
+            setRecoveryStatus(recoveryPointCreatedStatus(made.point));
             setHealthLogs(m_healthLogs + QStringLiteral("Recovery: ") + made.point.directoryPath + QLatin1Char('\n'));
             result = made.point;
         }
