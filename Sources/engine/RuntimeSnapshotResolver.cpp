@@ -125,7 +125,7 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     const bool openClawInstalled = version != QLatin1String("Not installed");
 
     const QString lmStudioApplication = platform::FixedLocations::path(platform::Location::LMStudioApplication);
-    const bool lmStudioInstalled = !lmStudioApplication.isEmpty() && QFileInfo(lmStudioApplication).isDir();
+    const bool lmStudioInstalled = !lmStudioApplication.isEmpty() && QFileInfo::exists(lmStudioApplication);
 
     const std::optional<LoadedLMStudioModel> loaded = m_engine.loadedLMStudioModelInfo();
     const QStringList installedLocalModels = local ? m_engine.listLMStudioLLMModelIds() : QStringList();

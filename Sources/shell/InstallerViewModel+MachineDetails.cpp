@@ -5,6 +5,8 @@
 
 #include <QtCore/QThreadPool>
 
+#include <algorithm>
+
 std::optional<QString> InstallerViewModel::machineYear(const QString &modelIdentifier, const QString &modelName)
 {
     const QString identifier = modelIdentifier.trimmed();

@@ -1,11 +1,11 @@
 #include "shell/InstallerViewModel.h"
 
 #include "maintenance/MaintenanceError.h"
+#include "platform/FileSystem.h"
 #include "recovery/RecoveryRestart.h"
 #include "shell/ViewModelUtilities.h"
 #include "shell/WorkerCall.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -133,6 +133,8 @@ void InstallerViewModel::answerRecoveryRestore(bool confirmed)
 void InstallerViewModel::openRecoveryFolder()
 {
     const QString folder = recoveryService->homeDirectory() + QLatin1Char('/') + QLatin1String(RecoveryService::storeFolder);
-    QDir().mkpath(folder); // a failure shows in the file manager, which then cannot open it
+    // Private as the store makes it itself; a failure shows in the file manager, which then
+    // cannot open it.
+    platform::FileSystem::makePrivateDirectory(folder);
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

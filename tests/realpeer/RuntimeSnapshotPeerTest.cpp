@@ -4,11 +4,18 @@
 
 #include "engine/RuntimeSnapshotResolver.h"
 
-#include <thread>
+#include <iostream>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// What the real tool gave, for the record of a run.
+void printSnapshot(const RuntimeSnapshot &snapshot)
+{
+    std::cout << "[ snapshot ] " << snapshot.routeLine().toStdString() << "\n[ snapshot ] "
+              << snapshot.openClawVersion.toStdString() << "; " << snapshot.gatewayDetail.left(300).toStdString() << '\n';
+}
 
 QStringList runtimeIssueIDs(const RuntimeSnapshot &snapshot)
 {
@@ -25,6 +32,7 @@ class RuntimeSnapshotPeer : public RealPeerTest
 TEST_F(RuntimeSnapshotPeer, WithoutConfigurationOrGatewayTheGatewayAndModelBlock)
 {
     const RuntimeSnapshot snapshot = RuntimeSnapshotResolver().capture(0);
+    printSnapshot(snapshot);
     EXPECT_TRUE(snapshot.openClawInstalled);
     EXPECT_TRUE(snapshot.openClawVersion.contains(QLatin1String(RealPeer::openclawVersion)))
         << snapshot.openClawVersion.toStdString();
@@ -51,6 +59,7 @@ TEST_F(RuntimeSnapshotGatewayPeer, LocalModelAgentOnARunningGateway)
     ASSERT_TRUE(healthyStatus(180s));
 
     const RuntimeSnapshot snapshot = RuntimeSnapshotResolver().capture(1);
+    printSnapshot(snapshot);
     EXPECT_TRUE(snapshot.gatewayReady) << snapshot.gatewayDetail.toStdString();
     EXPECT_TRUE(snapshot.routeLine().endsWith(QStringLiteral("Gateway online"))) << snapshot.routeLine().toStdString();
     EXPECT_EQ(snapshot.route, RuntimeRoute::Local);

@@ -1,6 +1,6 @@
 // Machine details: the model-year table, the lines built from what the system says on macOS and on
 // Linux, the refresh on a worker and the copied text.
-#include "StateObjectScene.h"
+#include "StateObjectFixture.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -95,7 +95,7 @@ TEST(MachineDetails, LinuxFactsFromTheFirmwareAndOsRelease)
     EXPECT_EQ(MachineIdentity::readLinux(osRelease, osRelease), MachineFacts{});
 }
 
-class MachineDetailsState : public testing::Test
+class MachineDetailsState : public StateObjectFixture
 {
 protected:
     class RecordingClipboard : public TextClipboard
@@ -105,27 +105,27 @@ protected:
         QStringList copied;
     };
 
-    MachineDetailsState() { scene.state->clipboard = clipboard; }
+    MachineDetailsState() { state->clipboard = clipboard; }
 
-    StateObjectScene scene;
+    std::unique_ptr<InstallerViewModel> state = makeState();
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
 };
 
 TEST_F(MachineDetailsState, RefreshAnswersLaterWithThisSystemsDetails)
 {
-    InstallerViewModel &state = *scene.state;
+    InstallerViewModel &state = *this->state;
     state.setMachineDetails(QStringLiteral("stale"));
     state.refreshMachineDetails();
     EXPECT_EQ(state.machineDetails(), QStringLiteral("stale")) << "nothing is read on the main thread";
     const QString expected = InstallerViewModel::machineDetailsText(MachineIdentity::read(
         [](const QString &command) { return InstallerEngine().runShell(command, false, true).output; }));
-    ASSERT_TRUE(StateObjectScene::waitUntil([&state] { return state.machineDetails() != QLatin1String("stale"); }));
+    ASSERT_TRUE(waitUntil([&state] { return state.machineDetails() != QLatin1String("stale"); }));
     EXPECT_EQ(state.machineDetails(), expected);
 }
 
 TEST_F(MachineDetailsState, CopiedTextAndStatus)
 {
-    InstallerViewModel &state = *scene.state;
+    InstallerViewModel &state = *this->state;
     state.setChip(QStringLiteral("Apple M2 Pro"));
     state.setRam(QStringLiteral("32 GB"));
     state.setMachineDetails(QString());

@@ -1,14 +1,15 @@
 // The state object's recovery actions: taking, listing and restoring recovery points with the
 // asynchronous confirmation, the maintenance lock and the gateway restart behind a fake OpenClaw.
 #include "OpenedUrls.h"
-#include "StateObjectScene.h"
+#include "StateObjectFixture.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "recovery/RecoveryRestart.h"
+#include "shell/InstallerPreferences.h"
 #include "shell/ViewModelUtilities.h"
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedServiceManager.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 #include <atomic>
@@ -31,52 +32,62 @@ public:
     mutable std::atomic<int> calls = 0;
 };
 
-class RecoveryActions : public testing::Test
+class RecoveryActions : public StateObjectFixture
 {
 protected:
     RecoveryActions()
     {
-        state().runtimeSnapshotResolver = resolver;
-        openclaw.install(scene.home);
+        state->runtimeSnapshotResolver = resolver;
+        openclaw.install(home);
     }
-
-    InstallerViewModel &state() { return *scene.state; }
 
     QByteArray read(const QString &relative) const
     {
-        QFile file(scene.home.filePath(relative));
+        QFile file(home.filePath(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Takes a point and waits for its continuation.
+    // Takes a point through the state object and waits for its continuation.
     std::optional<RecoveryPoint> create(const QString &reason)
     {
         bool answered = false;
         std::optional<RecoveryPoint> made;
-        state().createRecoveryPoint(reason, [&](const std::optional<RecoveryPoint> &point) {
+        state->createRecoveryPoint(reason, [&](const std::optional<RecoveryPoint> &point) {
             answered = true;
             made = point;
         });
         EXPECT_FALSE(answered) << "the point is taken on a worker";
-        EXPECT_TRUE(StateObjectScene::waitUntil([&answered] { return answered; }));
+        EXPECT_TRUE(waitUntil([&answered] { return answered; }));
         return made;
     }
 
     // Asks to restore the newest point, answers, and waits for the status the restore writes.
     void restore(bool confirmed)
     {
-        state().restoreLatestRecoveryPoint();
-        ASSERT_TRUE(state().recoveryRestoreConfirmation().isPresented());
-        const QString before = state().recoveryStatus();
-        state().answerRecoveryRestore(confirmed);
-        EXPECT_FALSE(state().recoveryRestoreConfirmation().isPresented());
-        if (confirmed)
-            ASSERT_TRUE(StateObjectScene::waitUntil([&] { return state().recoveryStatus() != before; }));
+        state->restoreLatestRecoveryPoint();
+        ASSERT_TRUE(state->recoveryRestoreConfirmation().isPresented());
+        const QString before = state->recoveryStatus();
+        state->answerRecoveryRestore(confirmed);
+        EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
+        EXPECT_EQ(state->recoveryStatus(), before) << "the restore runs on a worker";
+        if (confirmed) {
+            ASSERT_TRUE(waitUntil([&] { return state->recoveryStatus() != before; }));
+        }
     }
 
-    StateObjectScene scene;
+    // No point, no OpenClaw files, no stored preference: as before the first case of a table.
+    void forgetEverything()
+    {
+        QDir(home.filePath(QStringLiteral("Library"))).removeRecursively();
+        QDir(home.filePath(QStringLiteral(".openclaw"))).removeRecursively();
+        preferences().remove(QLatin1String(InstallerPreferences::chatMemoryEnabled.name));
+        state->setRecoveryPoints({});
+        state->setHealthLogs(QString());
+    }
+
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd}; // restarts reach the fake
     FakeOpenClaw openclaw;
+    std::unique_ptr<InstallerViewModel> state = makeState();
     std::shared_ptr<CountingResolver> resolver = std::make_shared<CountingResolver>();
 };
 
@@ -98,73 +109,70 @@ TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        StateObjectScene fresh;
+        forgetEverything();
         if (c.config)
-            fresh.home.write(configRelative, "{}");
+            home.write(configRelative, "{}");
         if (c.auth)
-            fresh.home.write(authRelative, R"({"profiles": {}})");
+            home.write(authRelative, R"({"profiles": {}})");
         if (c.preferences)
-            fresh.state->setChatMemoryEnabled(false); // its observer stores it
-        std::optional<RecoveryPoint> made;
-        fresh.state->createRecoveryPoint(QStringLiteral("Manual backup"),
-                                         [&made](const std::optional<RecoveryPoint> &point) { made = point; });
-        ASSERT_TRUE(StateObjectScene::waitUntil([&made] { return made.has_value(); }));
+            state->setChatMemoryEnabled(false); // its observer stores it
+        const std::optional<RecoveryPoint> made = create(QStringLiteral("Manual backup"));
+        ASSERT_TRUE(made);
         // The listing's "Latest: …" line is replaced at once by the line about the new point.
-        EXPECT_EQ(fresh.state->recoveryStatus(), c.status);
-        ASSERT_EQ(fresh.state->recoveryPoints().size(), 1);
-        EXPECT_EQ(fresh.state->recoveryPoints().first(), *made);
-        EXPECT_EQ(fresh.state->healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
+        EXPECT_EQ(state->recoveryStatus(), c.status);
+        ASSERT_EQ(state->recoveryPoints().size(), 1);
+        EXPECT_EQ(state->recoveryPoints().first(), *made);
+        EXPECT_EQ(state->healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
     }
 }
 
 TEST_F(RecoveryActions, AFailedPointAnswersNoneAndSaysWhy)
 {
-    scene.home.write(configRelative, "{}");
+    home.write(configRelative, "{}");
     // A file where the store's folder belongs: nothing can be written below it.
-    scene.home.write(QStringLiteral("Library/Application Support/Quillmere"), "not a folder");
+    home.write(QStringLiteral("Library/Application Support/Quillmere"), "not a folder");
     EXPECT_EQ(create(QStringLiteral("Before quick repair")), std::nullopt);
-    EXPECT_TRUE(state().recoveryStatus().startsWith(QStringLiteral("Recovery point failed: ")))
-        << state().recoveryStatus().toStdString();
-    const QString description = state().recoveryStatus().mid(QStringLiteral("Recovery point failed: ").size());
+    EXPECT_TRUE(state->recoveryStatus().startsWith(QStringLiteral("Recovery point failed: ")))
+        << state->recoveryStatus().toStdString();
+    const QString description = state->recoveryStatus().mid(QStringLiteral("Recovery point failed: ").size());
     EXPECT_FALSE(description.isEmpty());
-    EXPECT_EQ(state().healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
-    EXPECT_TRUE(state().recoveryPoints().isEmpty());
+    EXPECT_EQ(state->healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
+    EXPECT_TRUE(state->recoveryPoints().isEmpty());
 }
 
 TEST_F(RecoveryActions, RefreshShowsTheNewestPoint)
 {
-    state().refreshRecoveryPoints();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(state().recoveryStatus(), QStringLiteral("No recovery point created yet")) << "an empty list keeps it";
+    state->refreshRecoveryPoints();
+    settle();
+    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet")) << "an empty list keeps it";
 
-    scene.home.write(configRelative, "{}");
+    home.write(configRelative, "{}");
     ASSERT_TRUE(create(QStringLiteral("Before doctor repair")));
-    state().setRecoveryPoints({});
-    state().refreshRecoveryPoints();
-    ASSERT_TRUE(StateObjectScene::waitUntil([this] { return !state().recoveryPoints().isEmpty(); }));
-    const RecoveryPoint &newest = state().recoveryPoints().first();
-    EXPECT_EQ(state().recoveryStatus(), QStringLiteral("Latest: Before doctor repair \u00B7 ")
-                                            + ViewModelUtilities::shortDateTime(newest.createdAt));
+    state->setRecoveryPoints({});
+    state->refreshRecoveryPoints();
+    ASSERT_TRUE(waitUntil([this] { return !state->recoveryPoints().isEmpty(); }));
+    const RecoveryPoint &newest = state->recoveryPoints().first();
+    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("Latest: Before doctor repair \u00B7 ")
+                                           + ViewModelUtilities::shortDateTime(newest.createdAt));
 }
 
 TEST_F(RecoveryActions, NoPointToRestore)
 {
-    state().restoreLatestRecoveryPoint();
-    EXPECT_EQ(state().recoveryStatus(), QStringLiteral("No recovery point is available"));
-    EXPECT_FALSE(state().recoveryRestoreConfirmation().isPresented());
+    state->restoreLatestRecoveryPoint();
+    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point is available"));
+    EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
 }
 
 TEST_F(RecoveryActions, TheConfirmationNamesThePointAndCancelChangesNothing)
 {
-    scene.home.write(configRelative, R"({"a": 1})");
+    home.write(configRelative, R"({"a": 1})");
     const auto point = create(QStringLiteral("Manual config snapshot"));
     ASSERT_TRUE(point);
-    scene.home.write(configRelative, R"({"a": 2})");
-    const QString status = state().recoveryStatus();
+    home.write(configRelative, R"({"a": 2})");
+    const QString status = state->recoveryStatus();
 
-    state().restoreLatestRecoveryPoint();
-    const ConfirmationRequest request = state().recoveryRestoreConfirmation();
+    state->restoreLatestRecoveryPoint();
+    const ConfirmationRequest request = state->recoveryRestoreConfirmation();
     EXPECT_EQ(request.message, QStringLiteral("Restore this config snapshot?"));
     EXPECT_EQ(request.informativeText,
               QStringLiteral("This restores only the selected OpenClaw profile's configuration, legacy main-agent "
@@ -174,38 +182,37 @@ TEST_F(RecoveryActions, TheConfirmationNamesThePointAndCancelChangesNothing)
     EXPECT_EQ(request.confirmButton, QStringLiteral("Restore Config"));
     EXPECT_EQ(request.cancelButton, QStringLiteral("Cancel"));
 
-    state().answerRecoveryRestore(false);
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(state().recoveryRestoreConfirmation().isPresented());
-    EXPECT_EQ(state().recoveryStatus(), status);
+    state->answerRecoveryRestore(false);
+    settle();
+    EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
+    EXPECT_EQ(state->recoveryStatus(), status);
     EXPECT_EQ(read(configRelative), R"({"a": 2})");
     EXPECT_TRUE(openclaw.node().calls().isEmpty());
 }
 
 TEST_F(RecoveryActions, RestoreRefusalsLeaveTheFilesAndTheGatewayAlone)
 {
-    scene.home.write(configRelative, R"({"a": 1})");
+    home.write(configRelative, R"({"a": 1})");
     ASSERT_TRUE(create(QStringLiteral("Manual backup")));
-    scene.home.write(configRelative, R"({"a": 2})");
+    home.write(configRelative, R"({"a": 2})");
 
     {
         // Another maintenance operation holds the lock: tried once, refused at once.
         std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
         ASSERT_NO_FATAL_FAILURE(restore(true));
-        EXPECT_EQ(state().recoveryStatus(),
+        EXPECT_EQ(state->recoveryStatus(),
                   QStringLiteral("Restore failed: Another OpenClaw maintenance operation is running. No file was changed."));
     }
     {
         // A point of the default profile while another profile is selected.
-        scene.environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work"));
+        environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work"));
         ASSERT_NO_FATAL_FAILURE(restore(true));
-        EXPECT_EQ(state().recoveryStatus(),
+        EXPECT_EQ(state->recoveryStatus(),
                   QStringLiteral("Restore failed: This config snapshot belongs to a different OpenClaw profile. Select "
                                  "that profile before restoring it; no file was changed."));
-        scene.environment.unset(QStringLiteral("OPENCLAW_PROFILE"));
+        environment.unset(QStringLiteral("OPENCLAW_PROFILE"));
     }
-    QThreadPool::globalInstance()->waitForDone();
+    settle();
     EXPECT_EQ(read(configRelative), R"({"a": 2})");
     EXPECT_TRUE(openclaw.node().calls().isEmpty()) << "no restart after a refused restore";
     EXPECT_EQ(resolver->calls, 0);
@@ -225,48 +232,37 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
         {"restart fails and prints a key", {.output = "Gateway failed to start: invalid key " + leakedKey + "\n", .exitCode = 1},
          QStringLiteral("Config snapshot restored; Gateway restart failed: Gateway failed to start: invalid key <redacted>")},
     };
+    int restarts = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        StateObjectScene fresh;
-        FakeOpenClaw tool;
-        tool.install(fresh.home);
-        tool.node().reply({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, c.restart);
-        auto counting = std::make_shared<CountingResolver>();
-        fresh.state->runtimeSnapshotResolver = counting;
+        forgetEverything();
+        openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, c.restart);
+        home.write(configRelative, R"({"a": 1})");
+        state->setChatMemoryEnabled(false);
+        ASSERT_TRUE(create(QStringLiteral("Manual backup")));
+        home.write(configRelative, R"({"a": 2})");
+        state->setChatMemoryEnabled(true);
+        const int capturesBefore = resolver->calls;
 
-        fresh.home.write(configRelative, R"({"a": 1})");
-        fresh.state->setChatMemoryEnabled(false);
-        std::optional<RecoveryPoint> made;
-        fresh.state->createRecoveryPoint(QStringLiteral("Manual backup"),
-                                         [&made](const std::optional<RecoveryPoint> &point) { made = point; });
-        ASSERT_TRUE(StateObjectScene::waitUntil([&made] { return made.has_value(); }));
-        fresh.home.write(configRelative, R"({"a": 2})");
-        fresh.state->setChatMemoryEnabled(true);
-
-        fresh.state->restoreLatestRecoveryPoint();
-        fresh.state->answerRecoveryRestore(true);
-        EXPECT_EQ(fresh.state->recoveryStatus(), QStringLiteral("Recovery point created with 2 files"))
-            << "the restore runs on a worker";
-        ASSERT_TRUE(StateObjectScene::waitUntil(
-            [&fresh] { return fresh.state->recoveryStatus().startsWith(QLatin1String("Config snapshot restored")); }));
-        EXPECT_EQ(fresh.state->recoveryStatus(), c.status);
-        EXPECT_FALSE(fresh.state->recoveryStatus().contains(QString::fromLatin1(leakedKey)));
-        QFile restored(fresh.home.filePath(configRelative));
-        ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
-        EXPECT_EQ(restored.readAll(), R"({"a": 1})");
-        EXPECT_FALSE(fresh.state->chatMemoryEnabled()) << "the restored preference reaches the live field";
-        ASSERT_EQ(tool.node().calls().size(), 1);
-        EXPECT_TRUE(tool.node().calls().first().arguments.contains(QStringLiteral("restart")));
-        EXPECT_TRUE(StateObjectScene::waitUntil([&counting] { return counting->calls == 1; }));
+        ASSERT_NO_FATAL_FAILURE(restore(true));
+        EXPECT_EQ(state->recoveryStatus(), c.status);
+        EXPECT_FALSE(state->recoveryStatus().contains(QString::fromLatin1(leakedKey)));
+        EXPECT_EQ(read(configRelative), R"({"a": 1})");
+        EXPECT_FALSE(state->chatMemoryEnabled()) << "the restored preference reaches the live field";
+        ASSERT_EQ(openclaw.node().calls().size(), ++restarts);
+        EXPECT_TRUE(openclaw.node().calls().last().arguments.contains(QStringLiteral("restart")));
+        EXPECT_TRUE(waitUntil([&] { return resolver->calls == capturesBefore + 1; })) << "the snapshot is refreshed";
+        settle();
     }
 }
 
-TEST_F(RecoveryActions, OpeningTheStoreCreatesIt)
+TEST_F(RecoveryActions, OpeningTheStoreCreatesItPrivate)
 {
     OpenedUrls desktop;
-    state().openRecoveryFolder();
-    const QString store = scene.home.filePath(QLatin1String(RecoveryService::storeFolder));
+    state->openRecoveryFolder();
+    const QString store = home.filePath(QLatin1String(RecoveryService::storeFolder));
     EXPECT_TRUE(QFileInfo(store).isDir());
+    EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(store)});
 }
 

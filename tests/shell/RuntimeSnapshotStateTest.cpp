@@ -1,6 +1,6 @@
 // The state object's runtime snapshot: captured on a worker once at a time, published with its four
 // mirrored fields, and a refresh that always ends.
-#include "StateObjectScene.h"
+#include "StateObjectFixture.h"
 
 #include <QtCore/QSemaphore>
 
@@ -44,24 +44,24 @@ RuntimeSnapshot snapshotOf(RuntimeRoute route, RuntimeHealth health, bool authRe
     return snapshot;
 }
 
-class RuntimeSnapshotState : public testing::Test
+class RuntimeSnapshotState : public StateObjectFixture
 {
 protected:
-    RuntimeSnapshotState() { scene.state->runtimeSnapshotResolver = resolver; }
+    RuntimeSnapshotState() { state->runtimeSnapshotResolver = resolver; }
     ~RuntimeSnapshotState() override { resolver->gate.release(100); } // nothing waits past the test
 
     bool refreshEnds() const
     {
-        return StateObjectScene::waitUntil([this] { return !scene.state->runtimeSnapshotIsRefreshing(); });
+        return waitUntil([this] { return !state->runtimeSnapshotIsRefreshing(); });
     }
 
-    StateObjectScene scene;
+    std::unique_ptr<InstallerViewModel> state = makeState();
     std::shared_ptr<ScriptedResolver> resolver = std::make_shared<ScriptedResolver>();
 };
 
 TEST_F(RuntimeSnapshotState, OneCaptureAtATimeWithTheActiveChannelsCounted)
 {
-    InstallerViewModel &state = *scene.state;
+    InstallerViewModel &state = *this->state;
     EXPECT_EQ(state.runtimeSnapshot(), RuntimeSnapshot::checking());
     QList<ChannelInfo> channels = state.channels();
     ASSERT_GE(channels.size(), 3);
@@ -91,7 +91,7 @@ TEST_F(RuntimeSnapshotState, OneCaptureAtATimeWithTheActiveChannelsCounted)
 
 TEST_F(RuntimeSnapshotState, ACaptureThatThrowsStillEndsTheRefresh)
 {
-    InstallerViewModel &state = *scene.state;
+    InstallerViewModel &state = *this->state;
     resolver->throws = true;
     resolver->gate.release();
     state.refreshRuntimeSnapshot();
@@ -125,7 +125,7 @@ TEST_F(RuntimeSnapshotState, ApplyMirrorsGatewayModelHealthAndCloudAuthenticatio
         {RuntimeRoute::Local, RuntimeHealth::Attention, false, "Warning", true},
         {RuntimeRoute::Unavailable, RuntimeHealth::Checking, false, "Checking", true},
     };
-    InstallerViewModel &state = *scene.state;
+    InstallerViewModel &state = *this->state;
     for (const Case &c : cases) {
         SCOPED_TRACE(rawValue(c.route).toStdString());
         state.setCloudProviderAuthConfigured(true);
