@@ -60,7 +60,7 @@ void InstallerViewModel::bootstrap()
     const QFuture<QString> label = startBuildLabelProbe();
     const QFuture<std::optional<QString>> token = startGatewayTokenProbe();
 
-    // Each step applies only for the latest sequence (deleting an older one drops it already).
+    // Each step applies only for the latest sequence: a superseded one may still hear its probes.
     const auto step = [this, generation, steps](const QList<QFuture<void>> &waits, std::function<void()> apply) {
         steps->add(waits, [this, generation, apply = std::move(apply)] {
             if (generation == m_bootstrapGeneration)

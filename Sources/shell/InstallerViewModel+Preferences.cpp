@@ -47,6 +47,26 @@ std::optional<QString> storedInstallerText(const platform::PreferenceKey<QString
     return value->toString();
 }
 
+// A list of texts. The settings file of Linux and Windows gives a one-text list back as that text
+// (and the macOS domain never holds a lone text where we wrote a list), so a text is a list of one.
+std::optional<QStringList> storedInstallerTextList(const platform::PreferenceKey<QStringList> &key)
+{
+    const auto value = storedInstallerValue(key);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() == QMetaType::QStringList)
+        return value->toStringList();
+    if (value->typeId() == QMetaType::QString)
+        return QStringList{value->toString()};
+    if (value->typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList entries = value->toList();
+    if (!std::all_of(entries.cbegin(), entries.cend(),
+                     [](const QVariant &entry) { return entry.typeId() == QMetaType::QString; }))
+        return std::nullopt;
+    return value->toStringList();
+}
+
 } // namespace
 
 void InstallerViewModel::applyStoredPreferences()
@@ -62,16 +82,8 @@ void InstallerViewModel::applyStoredPreferences()
         setChatMemoryPanelVisible(*visible);
     if (const auto clean = storedInstallerBool(InstallerPreferences::chatCleanView))
         setChatCleanViewEnabled(*clean);
-    if (const auto hidden = storedInstallerValue(InstallerPreferences::chatHiddenToolIDs)) {
-        // Only a list of texts counts; a single text is not a list.
-        if (hidden->typeId() == QMetaType::QStringList
-            || (hidden->typeId() == QMetaType::QVariantList
-                && std::all_of(hidden->toList().cbegin(), hidden->toList().cend(),
-                               [](const QVariant &entry) { return entry.typeId() == QMetaType::QString; }))) {
-            const QStringList ids = hidden->toStringList();
-            setHiddenChatToolIDs(QSet<QString>(ids.cbegin(), ids.cend()));
-        }
-    }
+    if (const auto ids = storedInstallerTextList(InstallerPreferences::chatHiddenToolIDs))
+        setHiddenChatToolIDs(QSet<QString>(ids->cbegin(), ids->cend()));
     if (const auto name = storedInstallerText(DeveloperProjectStore::projectNameKey); name && !name->trimmed().isEmpty())
         setDeveloperProjectName(*name);
     if (const auto fresh = storedInstallerBool(InstallerPreferences::developerFreshContext))

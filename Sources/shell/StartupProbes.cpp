@@ -15,12 +15,14 @@
 
 QThreadPool &StartupProbes::pool()
 {
-    static QThreadPool *const probes = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(std::max(12, QThread::idealThreadCount()));
-        return created;
+    // Like the global pool, it waits for its running probes when the process ends.
+    static QThreadPool probes;
+    static const bool sized = [] {
+        probes.setMaxThreadCount(std::max(12, QThread::idealThreadCount()));
+        return true;
     }();
-    return *probes;
+    Q_UNUSED(sized);
+    return probes;
 }
 
 QString StartupProbes::checkoutFolder(const QString &home, const platform::Environment &environment)

@@ -88,7 +88,7 @@ TEST_F(Construction, ValuesOfAnotherFormLeaveTheFieldAndTheKeyAlone)
         {"quillmere.chat.selectedModel.v1", QStringLiteral(" \n ")},
         {"quillmere.chat.responseMode.v1", QStringLiteral("deep")},
         {"quillmere.chat.memoryEnabled.v1", QStringLiteral("maybe")},
-        {"quillmere.chat.hiddenToolIDs.v1", QStringLiteral("web")},
+        {"quillmere.chat.hiddenToolIDs.v1", QVariantList{QStringLiteral("web"), 7}},
         {"quillmere.developer.projectName.v1", QStringLiteral("   ")},
         {"quillmere.home.usageWindow.v1", QStringLiteral("Forever")},
     };
@@ -177,6 +177,14 @@ TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
 
     const auto plain = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed=yes")});
     EXPECT_TRUE(plain->logs().isEmpty());
+}
+
+TEST_F(Construction, AOneIdListReadBackFromASettingsFileAsTextIsStillAList)
+{
+    preferences().setValue(QStringLiteral("quillmere.chat.hiddenToolIDs.v1"), QStringLiteral("web"));
+    const auto state = makeState();
+    EXPECT_EQ(state->hiddenChatToolIDs(), QSet<QString>{QStringLiteral("web")});
+    EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.hiddenToolIDs.v1")), QVariant(QStringList{QStringLiteral("web")}));
 }
 
 TEST_F(Construction, StoredPreferencesCanBeAppliedAgainToTheLiveFields)

@@ -6,6 +6,8 @@
 #include "shell/InstallerPreferences.h"
 
 #include <QtCore/QTimeZone>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 
 namespace {
 
@@ -288,6 +290,30 @@ TEST(StateVocabulary, RawValuesReadBackExactly)
     EXPECT_EQ(InstallerViewModel::fromRawValue<InstallerViewModel::ChatResponseMode>(QStringLiteral("Turbo")), std::nullopt);
     EXPECT_EQ(InstallerViewModel::rawValue(InstallerViewModel::AIProvider::Custom), QStringLiteral("Custom / Multi"));
     EXPECT_EQ(InstallerViewModel::rawValue(InstallerViewModel::InstallMode::LLMOnly), QStringLiteral("Install Local LLM only"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StateObject, ViewsReachTheOneStateObjectAndItsFields)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Quillmere.Shell\n"
+                      "QtObject { property string model: InstallerViewModel.currentModel\n"
+                      "           property bool onboarding: InstallerViewModel.screen === InstallerViewModel.Onboarding }",
+                      QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("model").toString(), QStringLiteral("Unknown"));
+    EXPECT_TRUE(view->property("onboarding").toBool());
+
+    auto *state = engine.singletonInstance<InstallerViewModel *>(qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+    ASSERT_TRUE(state);
+    state->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
+    EXPECT_EQ(view->property("model").toString(), QStringLiteral("lmstudio/qwen3-8b"));
 }
 
 } // namespace
