@@ -71,13 +71,34 @@ QString ViewModelUtilities::detectBuildNumber()
     return detectBuildNumber(platform::AppBundle::infoPlistPath());
 }
 
-QString ViewModelUtilities::detectBuildNumber(const QString &infoPlistPath)
+namespace {
+
+// A text of the bundle's Info.plist; none when the file, the key or a non-blank text is missing.
+std::optional<QString> bundleInfoText(const QString &infoPlistPath, const QString &key)
 {
     const std::optional<QVariant> info = platform::PropertyList::readFile(infoPlistPath);
     if (!info)
-        return QStringLiteral("-");
-    const QVariant build = info->toMap().value(QStringLiteral("CFBundleVersion"));
-    if (build.typeId() != QMetaType::QString || build.toString().trimmed().isEmpty())
-        return QStringLiteral("-");
-    return build.toString();
+        return std::nullopt;
+    const QVariant value = info->toMap().value(key);
+    if (value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+QString ViewModelUtilities::detectBuildNumber(const QString &infoPlistPath)
+{
+    return bundleInfoText(infoPlistPath, QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("-"));
+}
+
+QString ViewModelUtilities::detectAppVersion()
+{
+    return detectAppVersion(platform::AppBundle::infoPlistPath());
+}
+
+QString ViewModelUtilities::detectAppVersion(const QString &infoPlistPath)
+{
+    const std::optional<QString> version = bundleInfoText(infoPlistPath, QStringLiteral("CFBundleShortVersionString"));
+    return version ? version->trimmed() : QStringLiteral("1.0.2");
 }

@@ -40,4 +40,8 @@ public:
     // "-" when it is missing, not text or blank.
     static QString detectBuildNumber();
     static QString detectBuildNumber(const QString &infoPlistPath);
+    // The application's short version (CFBundleShortVersionString), trimmed; "1.0.2" when it is
+    // missing, not text or blank.
+    static QString detectAppVersion();
+    static QString detectAppVersion(const QString &infoPlistPath);
 };

@@ -24,25 +24,6 @@ class ConfigPeer : public RealPeerTest
 protected:
     QString configPath() const { return home() + QStringLiteral("/.openclaw/openclaw.json"); }
 
-    // An agent `ops` with its own LM Studio model, set up by the tool itself (an lmstudio/ model
-    // keeps it from looking up packages).
-    void addOpsAgent()
-    {
-        const auto added = openclaw({QStringLiteral("agents"), QStringLiteral("add"), QStringLiteral("ops"),
-                                     QStringLiteral("--workspace"), home() + QStringLiteral("/ops-workspace"),
-                                     QStringLiteral("--model"), QStringLiteral("lmstudio/qwen3-8b"),
-                                     QStringLiteral("--non-interactive"), QStringLiteral("--json")});
-        ASSERT_EQ(added.exitStatus, 0) << RealPeer::printed(added).toStdString();
-    }
-
-    // `ops` becomes the system agent the way maintenance names it: through the tool's `config set`.
-    void makeOpsTheSystemAgent()
-    {
-        const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"),
-                                   QStringLiteral("agents.defaults.systemAgent.agentId"), QStringLiteral("ops")});
-        ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
-    }
-
     // `config validate --json`: its exit status and its `valid` flag.
     std::pair<int, std::optional<bool>> validate()
     {
@@ -81,14 +62,14 @@ protected:
 TEST_F(ConfigPeer, ReadersFollowAProfileTheToolSetUp)
 {
     // The tool writes the `entries` layout with explicit ownership and names `main` its system agent.
-    ASSERT_NO_FATAL_FAILURE(addOpsAgent());
+    ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
     const auto fresh = engine.readOpenClawConfig();
     ASSERT_TRUE(fresh.has_value());
     EXPECT_TRUE(fresh->value(QLatin1String("agents")).toObject().value(QLatin1String("entries")).isObject());
     EXPECT_EQ(engine.resolvedChatAgentID(), QStringLiteral("main"));
     EXPECT_EQ(InstallerEngine::configuredChatModel(*fresh), std::nullopt) << "main has no model of its own";
 
-    ASSERT_NO_FATAL_FAILURE(makeOpsTheSystemAgent());
+    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
     const auto configuration = engine.readOpenClawConfig();
     ASSERT_TRUE(configuration.has_value());
     EXPECT_EQ(engine.resolvedChatAgentID(), QStringLiteral("ops"));
@@ -102,8 +83,8 @@ TEST_F(ConfigPeer, AConfigurationOnlyTheToolCanReadFallsBackToItsAgentList)
 {
     // The tool reads comments in its configuration; our strict reader does not, so the chat agent
     // comes from `agents list --json`, which marks the default agent with `isDefault`.
-    ASSERT_NO_FATAL_FAILURE(addOpsAgent());
-    ASSERT_NO_FATAL_FAILURE(makeOpsTheSystemAgent());
+    ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
+    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
     QFile file(configPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray withComment = "// kept by hand\n" + file.readAll();

@@ -44,7 +44,7 @@ std::optional<QString> GatewayPeerTest::statusWhen(const std::function<bool(cons
     QString last;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        last = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25).output;
+        last = engine.gatewayCLI(statusArguments, 25).output;
         if (accepted(last))
             return last;
         std::this_thread::sleep_for(1s);
@@ -52,4 +52,17 @@ std::optional<QString> GatewayPeerTest::statusWhen(const std::function<bool(cons
     ADD_FAILURE() << "the status never came; last status:\n" << last.right(2000).toStdString() << "\n--- gateway log:\n"
                   << gatewayLog().toStdString();
     return std::nullopt;
+}
+
+std::optional<QString> GatewayPeerTest::healthyStatus(std::chrono::seconds limit) const
+{
+    return statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, limit);
+}
+
+void GatewayPeerTest::installAndStartGateway()
+{
+    const ShellResult installed = engine.gatewayCLI(QStringLiteral("gateway install --force --json"), 90);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    const ShellResult started = engine.gatewayCLI(QStringLiteral("gateway start --json"), 90);
+    ASSERT_EQ(started.exitCode, 0) << started.output.toStdString();
 }

@@ -23,10 +23,18 @@ protected:
     QString pidFile() const;
     QString gatewayLog() const;
 
+    // The status command every screen runs.
+    static inline const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
+
     // Polls the real status through the engine's gateway command until `accepted` holds for it.
     // Returns that status; otherwise fails the test with the last one and the gateway's log.
     std::optional<QString> statusWhen(const std::function<bool(const QString &)> &accepted,
                                       std::chrono::seconds limit) const;
+    // Polls the status until the rules call the gateway healthy.
+    std::optional<QString> healthyStatus(std::chrono::seconds limit) const;
+    // Installs the service and starts it through the engine's gateway command, as the guided setup
+    // does; fails the test when either step fails.
+    void installAndStartGateway();
 
     InstallerEngine engine;
     int port = 0;

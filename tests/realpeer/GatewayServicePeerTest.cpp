@@ -1,6 +1,6 @@
 // The gateway service on a machine without a service manager, with the real gateway: installed,
 // started, judged, restarted and stopped through the engine's gateway command, as every screen does.
-#include "realpeer/GatewayPeerTest.h"
+#include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
@@ -16,25 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString peerStatusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
-
-class GatewayServicePeer : public GatewayPeerTest
+class GatewayServicePeer : public SupervisedGatewayPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        GatewayPeerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
-            GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
-    }
-
-    std::optional<QString> healthyStatus(std::chrono::seconds limit) const
-    {
-        return statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, limit);
-    }
-
     static QJsonObject answer(const ShellResult &result)
     {
         return InstallerEngine::firstJSONObject(result.output).value_or(QJsonObject());
@@ -80,7 +64,7 @@ TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehi
     ASSERT_EQ(stopped.exitCode, 0) << stopped.output.toStdString();
     EXPECT_EQ(answer(stopped).value(QStringLiteral("result")), QStringLiteral("stopped"));
     EXPECT_FALSE(!process_table::groupMembers(second->pid).isEmpty()) << "no process of the gateway is left";
-    const ShellResult status = engine.gatewayCLI(peerStatusArguments, 25);
+    const ShellResult status = engine.gatewayCLI(statusArguments, 25);
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(status.output)) << status.output.toStdString();
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(status.output));
 }

@@ -48,3 +48,18 @@ void RealPeerTest::writeGatewayConfig(int port, const QString &token) const
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson());
 }
+
+void RealPeerTest::addLocalModelAgent(const QString &id) const
+{
+    const auto added = openclaw({QStringLiteral("agents"), QStringLiteral("add"), id, QStringLiteral("--workspace"),
+                                 home() + QLatin1Char('/') + id + QStringLiteral("-workspace"), QStringLiteral("--model"),
+                                 localAgentModel, QStringLiteral("--non-interactive"), QStringLiteral("--json")});
+    ASSERT_EQ(added.exitStatus, 0) << RealPeer::printed(added).toStdString();
+}
+
+void RealPeerTest::makeSystemAgent(const QString &id) const
+{
+    const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"),
+                               QStringLiteral("agents.defaults.systemAgent.agentId"), id});
+    ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
+}

@@ -25,6 +25,13 @@ protected:
     // reach with `token`, as the guided setup writes it.
     void writeGatewayConfig(int port, const QString &token = QStringLiteral("quillmere-peer-test-token")) const;
 
+    // An agent `id` with its own LM Studio model (localAgentModel), added by the tool itself (an
+    // lmstudio/ model keeps it from looking up packages).
+    void addLocalModelAgent(const QString &id) const;
+    // The agent becomes the system agent the way maintenance names it: through the tool's `config set`.
+    void makeSystemAgent(const QString &id) const;
+    static inline const QString localAgentModel = QStringLiteral("lmstudio/qwen3-8b");
+
     // The real `openclaw` with this test's home (see RealPeer::openclaw).
     platform::ChildProcess::Collected openclaw(const QStringList &arguments,
                                                std::chrono::milliseconds timeout = RealPeer::defaultTimeout) const;

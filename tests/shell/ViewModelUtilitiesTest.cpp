@@ -128,3 +128,28 @@ TEST(DetectBuildNumber, ReadsTheBundleVersionOrADash)
     }
     EXPECT_EQ(ViewModelUtilities::detectBuildNumber(home.filePath(QStringLiteral("missing.plist"))), QStringLiteral("-"));
 }
+
+TEST(DetectAppVersion, ReadsTheTrimmedShortVersionOrTheDefault)
+{
+    TemporaryHome home;
+    const auto plist = [](const char *entry) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") + entry
+            + "<key>CFBundleVersion</key><string>42</string></dict></plist>";
+    };
+    const struct
+    {
+        QByteArray contents;
+        const char *expected;
+    } cases[] = {
+        {plist("<key>CFBundleShortVersionString</key><string> 1.4.0\n</string>"), "1.4.0"},
+        {plist("<key>CFBundleShortVersionString</key><string> </string>"), "1.0.2"},
+        {plist("<key>CFBundleShortVersionString</key><real>1.4</real>"), "1.0.2"},
+        {plist(""), "1.0.2"},
+    };
+    for (const auto &c : cases) {
+        home.write(QStringLiteral("Info.plist"), c.contents);
+        EXPECT_EQ(ViewModelUtilities::detectAppVersion(home.filePath(QStringLiteral("Info.plist"))),
+                  QString::fromLatin1(c.expected))
+            << c.contents.toStdString();
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/ReferenceDate.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <optional>
+
+// Whether the next request can succeed, in one word. Raw values are the texts shown.
+enum class RuntimeHealth { Checking, Ready, Attention, Blocked };
+
+QString rawValue(RuntimeHealth health);
+std::optional<RuntimeHealth> runtimeHealthFromRawValue(const QString &raw);
+
+// The kind of backend the configured model reaches. Raw values double as the labels shown.
+enum class RuntimeRoute { Cloud, OAuth, Local, Custom, Unavailable };
+
+QString rawValue(RuntimeRoute route);
+std::optional<RuntimeRoute> runtimeRouteFromRawValue(const QString &raw);
+
+// One finding of a capture: what is wrong and what to do about it.
+struct RuntimeIssue
+{
+    enum class Severity { Warning, Blocking };
+
+    QString id;     // stable key: "openclaw", "gateway", "model", "auth", "lmstudio", "local-model", "local-load"
+    QString title;  // short headline
+    QString detail; // what to do, or the gateway's status summary
+    Severity severity = Severity::Warning;
+
+    friend bool operator==(const RuntimeIssue &, const RuntimeIssue &) = default;
+
+    QJsonObject toJson() const;
+    // None when a key is missing, holds the wrong type or an unknown severity.
+    static std::optional<RuntimeIssue> fromJson(const QJsonObject &object);
+};
+
+QString rawValue(RuntimeIssue::Severity severity);
+std::optional<RuntimeIssue::Severity> runtimeIssueSeverityFromRawValue(const QString &raw);
+
+// One captured picture of the runtime: gateway, OpenClaw, the configured model and its route,
+// authentication, LM Studio and the findings. A plain value, safe to hand between threads; built
+// only by RuntimeSnapshotResolver::capture and never stored.
+struct RuntimeSnapshot
+{
+    platform::ReferenceDate capturedAt;
+    RuntimeHealth health = RuntimeHealth::Checking;
+    bool gatewayReady = false;
+    QString gatewayDetail;
+    bool openClawInstalled = false;
+    QString openClawVersion;
+    RuntimeRoute route = RuntimeRoute::Unavailable;
+    QString modelID;
+    bool modelReady = false;
+    bool authReady = false;
+    QString authLabel;
+    bool lmStudioInstalled = false;
+    std::optional<QString> loadedLocalModel;
+    int connectedChannels = 0;
+    QList<RuntimeIssue> issues;
+
+    friend bool operator==(const RuntimeSnapshot &, const RuntimeSnapshot &) = default;
+
+    // The moment that stands for "never": the placeholder's capture time.
+    static constexpr platform::ReferenceDate distantPast{-63114076800.0};
+
+    // The placeholder shown before the first capture.
+    static RuntimeSnapshot checking();
+
+    // Headline for the dashboard, by health and number of issues.
+    QString statusTitle() const;
+    // How long ago the capture was, in whole seconds or minutes ("Not checked yet" for the
+    // placeholder).
+    QString freshnessLabel(platform::ReferenceDate now = platform::ReferenceDate::now()) const;
+    // "Next request: <model> · <route> · <auth label> · Gateway online|offline".
+    QString routeLine() const;
+
+    // Keys are the field names; enumerations as raw values; `loadedLocalModel` left out when absent.
+    QJsonObject toJson() const;
+    // None when a key other than `loadedLocalModel` is missing or of the wrong type, or an issue
+    // cannot be read.
+    static std::optional<RuntimeSnapshot> fromJson(const QJsonObject &object);
+};

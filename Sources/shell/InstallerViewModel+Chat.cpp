@@ -1,0 +1,159 @@
+#include "shell/InstallerViewModel.h"
+
+#include "chat/ChatStore.h"
+
+#include <QtCore/QDateTime>
+
+// The conversation state: which session is active, and the members every chat change goes
+// through. Each change is stored whole at once (ChatStore); nothing is written implicitly.
+
+namespace {
+
+platform::Preferences &chatPreferences()
+{
+    return platform::Preferences::standard();
+}
+
+} // namespace
+
+QList<ChatSession> InstallerViewModel::normalChatSessions() const
+{
+    QList<ChatSession> sessions;
+    for (const ChatSession &session : m_chatSessions)
+        if (session.isNormal())
+            sessions.append(session);
+    return sessions;
+}
+
+QString InstallerViewModel::activeChatSessionID() const
+{
+    const ChatSession *first = nullptr;
+    for (const ChatSession &session : m_chatSessions) {
+        if (!session.isNormal())
+            continue;
+        if (!m_selectedChatSessionID.isEmpty() && session.id == m_selectedChatSessionID)
+            return session.id;
+        if (!first)
+            first = &session;
+    }
+    return first ? first->id : ChatSession::fallbackActiveID;
+}
+
+std::optional<ChatSession> InstallerViewModel::selectedChatSession() const
+{
+    const QString active = activeChatSessionID();
+    for (const ChatSession &session : m_chatSessions)
+        if (session.id == active)
+            return session;
+    return std::nullopt;
+}
+
+std::optional<ChatProject> InstallerViewModel::activeChatProject() const
+{
+    const std::optional<ChatSession> session = selectedChatSession();
+    if (!session || !session->projectID)
+        return std::nullopt;
+    for (const ChatProject &project : m_chatProjects)
+        if (project.id == *session->projectID)
+            return project;
+    return std::nullopt;
+}
+
+QList<ChatMessage> InstallerViewModel::chatMessages() const
+{
+    const std::optional<ChatSession> session = selectedChatSession();
+    return session ? session->messages : QList<ChatMessage>{};
+}
+
+void InstallerViewModel::setChatMessages(const QList<ChatMessage> &messages)
+{
+    updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
+}
+
+void InstallerViewModel::updateSelectedChatSession(const std::function<void(ChatSession &)> &change)
+{
+    changeChatSession(activeChatSessionID(), change);
+}
+
+void InstallerViewModel::appendChatMessage(const ChatMessage &message, const QString &sessionID)
+{
+    changeChatSession(sessionID, [&message](ChatSession &session) { session.messages.append(message); });
+}
+
+void InstallerViewModel::changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change)
+{
+    const auto found = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
+                                    [&sessionID](const ChatSession &session) { return session.id == sessionID; });
+    if (found == m_chatSessions.cend())
+        return;
+    const qsizetype index = found - m_chatSessions.cbegin();
+    // The change is published and stored first, then the session's time: two writes, as a view
+    // that shows the change before the session moves in a list expects.
+    QList<ChatSession> sessions = m_chatSessions;
+    change(sessions[index]);
+    setChatSessions(sessions);
+    persistChatSessions();
+    sessions[index].updatedAt = platform::ReferenceDate::now();
+    setChatSessions(sessions);
+    persistChatSessions();
+}
+
+void InstallerViewModel::openOpenClawChat()
+{
+    if (m_selectedChatSessionID.isEmpty()) {
+        const QList<ChatSession> normal = normalChatSessions();
+        if (!normal.isEmpty())
+            setSelectedChatSessionID(normal.constFirst().id);
+    }
+    setScreen(Screen::Chat);
+}
+
+void InstallerViewModel::persistChatSessions()
+{
+    ChatStore::persistChatSessions(chatPreferences(), m_chatSessions);
+}
+
+void InstallerViewModel::persistChatProjects()
+{
+    ChatStore::persistChatProjects(chatPreferences(), m_chatProjects);
+}
+
+void InstallerViewModel::persistChatProjectMemories()
+{
+    ChatStore::persistChatProjectMemories(chatPreferences(), m_chatProjectMemories);
+}
+
+void InstallerViewModel::persistChatSavedNotes()
+{
+    ChatStore::persistChatSavedNotes(chatPreferences(), m_chatSavedNotes);
+}
+
+void InstallerViewModel::storeSelectedChatSession()
+{
+    ChatStore::persistSelectedChatSession(chatPreferences(), m_selectedChatSessionID);
+}
+
+void InstallerViewModel::restoreChatSessions()
+{
+    if (const auto projects = ChatStore::restoreChatProjects(chatPreferences())) {
+        setChatProjects(*projects);
+        QSet<QString> expanded;
+        for (const ChatProject &project : *projects)
+            expanded.insert(project.id);
+        setExpandedChatProjectIDs(expanded);
+    }
+    if (const auto memories = ChatStore::restoreChatProjectMemories(chatPreferences()))
+        setChatProjectMemories(*memories);
+
+    // The store has written the list and the selection back already; the setter stores the
+    // selection once more, as every assignment of it does.
+    const ChatStore::RestoredSessions restored = ChatStore::restoreChatSessions(chatPreferences(), m_chatSessions);
+    setChatSessions(restored.sessions);
+    setSelectedChatSessionID(restored.selectedSessionID);
+}
+
+void InstallerViewModel::restoreChatSavedNotes()
+{
+    if (const auto notes = ChatStore::restoreChatSavedNotes(chatPreferences()))
+        setChatSavedNotes(*notes);
+}

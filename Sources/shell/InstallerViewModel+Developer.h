@@ -1,0 +1,39 @@
+// Developer workspace, included in the class body of InstallerViewModel. The git status and the
+// live activity come with the developer feature's records.
+QUILLMERE_FIELD(QString, selectedDeveloperChatSessionID, setSelectedDeveloperChatSessionID, nullptr);
+QUILLMERE_FIELD(QString, developerProjectPath, setDeveloperProjectPath, nullptr); // home + "/.openclaw/workspace"
+QUILLMERE_FIELD(QString, developerProjectName, setDeveloperProjectName, &InstallerViewModel::storeDeveloperProjectName)
+    = QStringLiteral("My App");
+QUILLMERE_FIELD(QString, developerPreviewURL, setDeveloperPreviewURL, nullptr) = QStringLiteral("http://localhost:5173");
+QUILLMERE_FIELD(QString, developerPreviewStatus, setDeveloperPreviewStatus, nullptr) = QStringLiteral("Preview not running");
+QUILLMERE_FIELD(QUuid, developerPreviewRefreshID, setDeveloperPreviewRefreshID, nullptr) = QUuid::createUuid();
+QUILLMERE_FIELD(QString, developerPreviewDevice, setDeveloperPreviewDevice, nullptr) = QStringLiteral("desktop");
+QUILLMERE_FIELD(QString, developerActiveTab, setDeveloperActiveTab, nullptr) = QStringLiteral("preview");
+QUILLMERE_FIELD(bool, developerGitIsRefreshing, setDeveloperGitIsRefreshing, nullptr) = false;
+QUILLMERE_FIELD(QList<DeveloperProject>, developerProjects, setDeveloperProjects, nullptr);
+QUILLMERE_FIELD(QString, selectedDeveloperProjectID, setSelectedDeveloperProjectID, nullptr);
+QUILLMERE_FIELD(bool, developerProjectsPanelVisible, setDeveloperProjectsPanelVisible,
+                &InstallerViewModel::storeDeveloperProjectsPanelVisible) = true;
+QUILLMERE_FIELD(QString, editingDeveloperProjectID, setEditingDeveloperProjectID, nullptr);
+QUILLMERE_FIELD(QString, editingDeveloperProjectName, setEditingDeveloperProjectName, nullptr);
+QUILLMERE_FIELD(QString, developerProjectDeleteCandidateID, setDeveloperProjectDeleteCandidateID, nullptr);
+QUILLMERE_FIELD(QString, developerProjectDeleteCandidateName, setDeveloperProjectDeleteCandidateName, nullptr);
+QUILLMERE_FIELD(QString, developerGitRepoInput, setDeveloperGitRepoInput, nullptr);
+QUILLMERE_FIELD(QString, developerGitNewRepoName, setDeveloperGitNewRepoName, nullptr);
+QUILLMERE_FIELD(QString, developerGitActionStatus, setDeveloperGitActionStatus, nullptr);
+QUILLMERE_FIELD(bool, developerGitActionRunning, setDeveloperGitActionRunning, nullptr) = false;
+QUILLMERE_FIELD(QStringList, developerGitHubRepos, setDeveloperGitHubRepos, nullptr);
+QUILLMERE_FIELD(QString, developerGitHubRepoListStatus, setDeveloperGitHubRepoListStatus, nullptr);
+QUILLMERE_FIELD(bool, developerGitHubRepoListLoading, setDeveloperGitHubRepoListLoading, nullptr) = false;
+QUILLMERE_FIELD(bool, developerFreshContextEnabled, setDeveloperFreshContextEnabled,
+                &InstallerViewModel::storeDeveloperFreshContext) = true;
+QUILLMERE_FIELD(std::optional<QDateTime>, developerActivityStartedAt, setDeveloperActivityStartedAt, nullptr);
+QUILLMERE_FIELD(QString, developerActivityPhase, setDeveloperActivityPhase, nullptr) = QStringLiteral("Ready");
+QUILLMERE_FIELD(QString, developerActivityModel, setDeveloperActivityModel, nullptr);
+QUILLMERE_FIELD(int, developerActivityTimeoutSeconds, setDeveloperActivityTimeoutSeconds, nullptr) = 0;
+
+private:
+    void storeDeveloperProjectName();
+    void storeDeveloperProjectsPanelVisible();
+    void storeDeveloperFreshContext();
+    void restoreDeveloperProjects();

@@ -1,0 +1,60 @@
+// The state object's enumerations, included in the class body of InstallerViewModel. Each one
+// with a raw value has rawValue() and a parser that accepts exactly those texts.
+public:
+    // The screens the main view switches between, in the order of the sidebar's code.
+    enum class Screen {
+        Onboarding, Home, Options, Install, Ready, Updates, ControlCenter, CommandCenter,
+        UninstallCenter, ChannelSetup, Agents, CronJobs, Kanban, HealthCenter, UsageCenter, Chat,
+        RoutedChat, Goals, Models, Skills, Developer
+    };
+    Q_ENUM(Screen)
+
+    // The AI backend; the raw value is also what every picker shows.
+    enum class InferenceMode { Cloud, OAuth, Local };
+    Q_ENUM(InferenceMode)
+
+    // The provider of the cloud backend; Custom also while the local backend is selected.
+    enum class AIProvider { OpenRouter, OpenAI, Anthropic, Gemini, XAI, Custom };
+    Q_ENUM(AIProvider)
+
+    // How OpenAI is reached.
+    enum class OpenAIAuthMethod { ApiKey, OAuth };
+    Q_ENUM(OpenAIAuthMethod)
+
+    enum class CloudAuthMode { Api, OAuth };
+    Q_ENUM(CloudAuthMode)
+
+    enum class InstallMode { LLMOnly, OpenClawOnly, UpdateOnly, FullInstall };
+    Q_ENUM(InstallMode)
+
+    enum class ChatResponseMode { Fast, Deep, Local, Cloud };
+    Q_ENUM(ChatResponseMode)
+
+    enum class UsageWindow { Today, ThreeDays, SevenDays, ThirtyDays };
+    Q_ENUM(UsageWindow)
+
+    enum class AgentModelMode { Local, Cloud, OAuth };
+    Q_ENUM(AgentModelMode)
+
+    static QString rawValue(InferenceMode value);       // "Cloud LLM", "OAuth LLM", "Local LLM"
+    static QString rawValue(AIProvider value);          // "OpenRouter" … "Custom / Multi"
+    static QString rawValue(OpenAIAuthMethod value);    // "API Key", "OAuth (Codex / ChatGPT)"
+    static QString rawValue(CloudAuthMode value);       // "API", "OAuth"
+    static QString rawValue(InstallMode value);         // "Install Local LLM only" … "Full Install"
+    static QString rawValue(ChatResponseMode value);    // "Fast", "Deep", "Local", "Cloud"
+    static QString rawValue(UsageWindow value);         // "Today", "3 days", "7 days", "30 days"
+
+    // The case whose raw value is exactly `text` (letter case and blanks as written); none else.
+    template <typename Enumeration>
+    static std::optional<Enumeration> fromRawValue(const QString &text)
+    {
+        const QMetaEnum cases = QMetaEnum::fromType<Enumeration>();
+        for (int index = 0; index < cases.keyCount(); ++index) {
+            const auto value = static_cast<Enumeration>(cases.value(index));
+            if (rawValue(value) == text)
+                return value;
+        }
+        return std::nullopt;
+    }
+
+private:

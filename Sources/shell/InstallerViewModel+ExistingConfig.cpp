@@ -1,0 +1,73 @@
+#include "shell/InstallerViewModel.h"
+
+#include "shell/StartupProbes.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QDir>
+
+// Values an earlier installation left in the profile's environment files, taken into the setup
+// forms. The files are read, and the provider credential looked up, on a worker; the fields are
+// set here on the main thread.
+
+QFuture<InstallerViewModel::SavedEnvironmentProbe> InstallerViewModel::startSavedEnvironmentProbe()
+{
+    const std::shared_ptr<InstallerEngine> probeEngine = engine;
+    const QString home = QDir::homePath();
+    const platform::Environment environment = platform::currentEnvironment();
+    const ProviderChoice choice = providerChoice();
+    return WorkerCall::start(StartupProbes::pool(), [probeEngine, home, environment, choice] {
+        SavedEnvironmentProbe probe;
+        probe.saved = SavedEnvironment::read(home, environment);
+        if (probe.saved.refusal)
+            return probe;
+        // The credential check is for the provider the files will choose, as applying them does.
+        ProviderChoice chosen = choice;
+        chosen.keys = probe.saved.mergedProviderKeys(chosen.keys);
+        if (const auto provider = SavedEnvironment::firstProviderWithKey(chosen.keys))
+            chosen.provider = static_cast<AIProvider>(*provider);
+        probe.authProvider = chosen.effectiveAuthProvider();
+        probe.authConfigured = probeEngine->hasProviderAuth(probe.authProvider);
+        return probe;
+    });
+}
+
+void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &probe)
+{
+    if (probe.saved.refusal) {
+        append(QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: ")
+               + *probe.saved.refusal);
+        setCloudProviderAuthConfigured(false);
+        return;
+    }
+
+    using KeySetter = void (InstallerViewModel::*)(const QString &);
+    static const KeySetter keySetters[] = {&InstallerViewModel::setOpenRouterApiKey, &InstallerViewModel::setOpenAIApiKey,
+                                           &InstallerViewModel::setAnthropicApiKey, &InstallerViewModel::setGeminiApiKey,
+                                           &InstallerViewModel::setXAIApiKey};
+    const QStringList &keyNames = SavedEnvironment::providerKeyNames();
+    // A token or number already in the form stays, and the first file with one wins; a key in a
+    // later file replaces the form's and the earlier file's.
+    for (const QMap<QString, QString> &file : probe.saved.files) {
+        if (m_gatewayToken.isEmpty() && !m_userGeneratedToken)
+            if (const auto token = file.constFind(QStringLiteral("OPENCLAW_GATEWAY_TOKEN")); token != file.cend())
+                setGatewayToken(*token);
+        if (m_whatsappNumber.isEmpty())
+            if (const auto number = file.constFind(QStringLiteral("WHATSAPP_NUMBER")); number != file.cend())
+                setWhatsappNumber(*number);
+        for (qsizetype index = 0; index < keyNames.size(); ++index)
+            if (const auto key = file.constFind(keyNames.at(index)); key != file.cend())
+                (this->*keySetters[index])(*key);
+        if (!m_whatsappNumber.isEmpty())
+            setEnableWhatsApp(true);
+    }
+
+    if (const auto provider = SavedEnvironment::firstProviderWithKey(providerChoice().keys))
+        setSelectedProvider(static_cast<AIProvider>(*provider));
+    if (!probe.saved.files.isEmpty())
+        append(QStringLiteral("Loaded existing .env values"));
+
+    // The worker looked up the credential of the provider the files choose; when the choice has
+    // moved on since, only a key in the form counts.
+    const bool credentialFound = probe.authConfigured && probe.authProvider == effectiveAuthProvider();
+    setCloudProviderAuthConfigured(credentialFound || !requiredProviderKey().isEmpty());
+}

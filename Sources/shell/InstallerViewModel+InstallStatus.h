@@ -1,0 +1,12 @@
+// Install step statuses, included in the class body of InstallerViewModel: each one of the step
+// states "PENDING", "OK", "SKIP", "FAIL".
+QUILLMERE_FIELD(QString, statusHomebrew, setStatusHomebrew, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, statusLMStudio, setStatusLMStudio, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, statusNode, setStatusNode, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, statusOpenClaw, setStatusOpenClaw, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, statusOpenClawCheck, setStatusOpenClawCheck, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, statusModel, setStatusModel, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, ocStepNode, setOcStepNode, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, ocStepCli, setOcStepCli, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, ocStepRepair, setOcStepRepair, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, ocStepVerify, setOcStepVerify, nullptr) = QStringLiteral("PENDING");

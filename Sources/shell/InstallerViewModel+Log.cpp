@@ -1,0 +1,31 @@
+#include "shell/InstallerViewModel.h"
+
+#include <QtCore/QRegularExpression>
+
+// The shared log: one line per call, no time stamp, no level; each line carries its own prefix.
+// On the way, the last model file and download percentage a line names feed the download display.
+
+void InstallerViewModel::append(const QString &line)
+{
+    // Appended in place, so that a long install's log grows in amortised constant time per line
+    // instead of being copied whole at every line; announced like any assignment.
+    if (!m_logs.isEmpty())
+        m_logs += QLatin1Char('\n');
+    m_logs += line;
+    Q_EMIT logsChanged();
+
+    static const QRegularExpression modelFile(QStringLiteral("([A-Za-z0-9._-]+\\.gguf)"));
+    if (const QRegularExpressionMatch match = modelFile.match(line); match.hasMatch())
+        setCurrentDownloadFile(match.captured(1));
+
+    // One to three digits that do not continue a longer number, optional decimals, an optional
+    // blank, then "%": "45%" at the end of a line or before a blank counts, "45.23%" reads 45.23,
+    // and "1234%" is no percentage at all.
+    static const QRegularExpression percentage(QStringLiteral("(?<![\\d.])(\\d{1,3}(?:\\.\\d+)?) ?%"));
+    if (const QRegularExpressionMatch match = percentage.match(line); match.hasMatch()) {
+        bool read = false;
+        const double value = match.captured(1).toDouble(&read);
+        if (read)
+            setDownloadProgress(std::clamp(value / 100.0, 0.0, 1.0));
+    }
+}

@@ -1,0 +1,150 @@
+#include "shell/InstallerViewModel.h"
+
+#include "developer/DeveloperProjectStore.h"
+#include "shell/InstallerPreferences.h"
+
+#include <algorithm>
+
+// Stored preferences: construction applies them through the setters, and each setter's observer
+// writes the value back. A key counts as present when it holds a value of any type; a value of the
+// wrong type or an unknown raw value leaves the field as it is.
+
+namespace {
+
+platform::Preferences &installerPreferences()
+{
+    return platform::Preferences::standard();
+}
+
+template <typename T>
+std::optional<QVariant> storedInstallerValue(const platform::PreferenceKey<T> &key)
+{
+    const QVariant value = installerPreferences().value(QString::fromLatin1(key.name));
+    if (!value.isValid())
+        return std::nullopt;
+    return value;
+}
+
+// A truth value as the settings domain gives it back: a boolean, or its text form from a file.
+std::optional<bool> storedInstallerBool(const platform::PreferenceKey<bool> &key)
+{
+    const auto value = storedInstallerValue(key);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() == QMetaType::Bool)
+        return value->toBool();
+    const QString text = value->toString();
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return text == QLatin1String("true");
+    return std::nullopt;
+}
+
+std::optional<QString> storedInstallerText(const platform::PreferenceKey<QString> &key)
+{
+    const auto value = storedInstallerValue(key);
+    if (!value || value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value->toString();
+}
+
+// A list of texts. The settings file of Linux and Windows gives a one-text list back as that text
+// (and the macOS domain never holds a lone text where we wrote a list), so a text is a list of one.
+std::optional<QStringList> storedInstallerTextList(const platform::PreferenceKey<QStringList> &key)
+{
+    const auto value = storedInstallerValue(key);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() == QMetaType::QStringList)
+        return value->toStringList();
+    if (value->typeId() == QMetaType::QString)
+        return QStringList{value->toString()};
+    if (value->typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList entries = value->toList();
+    if (!std::all_of(entries.cbegin(), entries.cend(),
+                     [](const QVariant &entry) { return entry.typeId() == QMetaType::QString; }))
+        return std::nullopt;
+    return value->toStringList();
+}
+
+} // namespace
+
+void InstallerViewModel::applyStoredPreferences()
+{
+    if (const auto raw = storedInstallerText(InstallerPreferences::chatResponseMode))
+        if (const auto mode = fromRawValue<ChatResponseMode>(*raw))
+            setSelectedChatResponseMode(*mode);
+    if (const auto model = storedInstallerText(InstallerPreferences::chatSelectedModel); model && !model->trimmed().isEmpty())
+        setSelectedChatModel(*model);
+    if (const auto enabled = storedInstallerBool(InstallerPreferences::chatMemoryEnabled))
+        setChatMemoryEnabled(*enabled);
+    if (const auto visible = storedInstallerBool(InstallerPreferences::chatMemoryPanelVisible))
+        setChatMemoryPanelVisible(*visible);
+    if (const auto clean = storedInstallerBool(InstallerPreferences::chatCleanView))
+        setChatCleanViewEnabled(*clean);
+    if (const auto ids = storedInstallerTextList(InstallerPreferences::chatHiddenToolIDs))
+        setHiddenChatToolIDs(QSet<QString>(ids->cbegin(), ids->cend()));
+    if (const auto name = storedInstallerText(DeveloperProjectStore::projectNameKey); name && !name->trimmed().isEmpty())
+        setDeveloperProjectName(*name);
+    if (const auto fresh = storedInstallerBool(InstallerPreferences::developerFreshContext))
+        setDeveloperFreshContextEnabled(*fresh);
+    if (const auto visible = storedInstallerBool(DeveloperProjectStore::projectsPanelVisibleKey))
+        setDeveloperProjectsPanelVisible(*visible);
+    if (const auto raw = storedInstallerText(InstallerPreferences::homeUsageWindow))
+        if (const auto window = fromRawValue<UsageWindow>(*raw))
+            setSelectedHomeUsageWindow(*window);
+}
+
+void InstallerViewModel::storeSelectedChatModel()
+{
+    const QString model = m_selectedChatModel.trimmed();
+    if (!model.isEmpty())
+        installerPreferences().set(InstallerPreferences::chatSelectedModel, model);
+}
+
+void InstallerViewModel::storeChatResponseMode()
+{
+    installerPreferences().set(InstallerPreferences::chatResponseMode, rawValue(m_selectedChatResponseMode));
+}
+
+void InstallerViewModel::storeChatMemoryEnabled()
+{
+    installerPreferences().set(InstallerPreferences::chatMemoryEnabled, m_chatMemoryEnabled);
+}
+
+void InstallerViewModel::storeChatMemoryPanelVisible()
+{
+    installerPreferences().set(InstallerPreferences::chatMemoryPanelVisible, m_chatMemoryPanelVisible);
+}
+
+void InstallerViewModel::storeChatCleanView()
+{
+    installerPreferences().set(InstallerPreferences::chatCleanView, m_chatCleanViewEnabled);
+}
+
+void InstallerViewModel::storeHiddenChatToolIDs()
+{
+    QStringList ids(m_hiddenChatToolIDs.cbegin(), m_hiddenChatToolIDs.cend());
+    ids.sort();
+    installerPreferences().set(InstallerPreferences::chatHiddenToolIDs, ids);
+}
+
+void InstallerViewModel::storeDeveloperProjectName()
+{
+    installerPreferences().set(DeveloperProjectStore::projectNameKey, m_developerProjectName);
+}
+
+void InstallerViewModel::storeDeveloperFreshContext()
+{
+    installerPreferences().set(InstallerPreferences::developerFreshContext, m_developerFreshContextEnabled);
+}
+
+void InstallerViewModel::storeDeveloperProjectsPanelVisible()
+{
+    installerPreferences().set(DeveloperProjectStore::projectsPanelVisibleKey, m_developerProjectsPanelVisible);
+}
+
+void InstallerViewModel::storeHomeUsageWindow()
+{
+    installerPreferences().set(InstallerPreferences::homeUsageWindow, rawValue(m_selectedHomeUsageWindow));
+}

@@ -1,0 +1,13 @@
+// Work in flight that the chat, developer and LM Studio features set and clear around their runs,
+// included in the class body of InstallerViewModel. Not published.
+public:
+    std::shared_ptr<platform::ChildProcess> developerPreviewProcess;
+    std::optional<QFuture<void>> developerActivityMonitorTask;
+    std::shared_ptr<platform::ChildProcess> developerActivityProcess;
+    bool chatGatewayPrepared = false;
+    std::shared_ptr<platform::ChildProcess> activeChatProcess;
+    std::optional<QUuid> activeChatRequestID;
+    bool chatStopRequested = false;
+    std::optional<QUuid> localLMStudioSetupRequestID;
+
+private:

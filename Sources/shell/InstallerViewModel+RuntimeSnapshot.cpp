@@ -1,0 +1,52 @@
+#include "shell/InstallerViewModel.h"
+
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
+
+void InstallerViewModel::refreshRuntimeSnapshot()
+{
+    if (m_runtimeSnapshotIsRefreshing)
+        return;
+    setRuntimeSnapshotIsRefreshing(true);
+    const int connected = int(std::count_if(m_channels.cbegin(), m_channels.cend(),
+                                            [](const ChannelInfo &channel) { return channel.isActive(); }));
+
+    // A capture that throws still answers, with nothing, so that the refresh ends and the next
+    // request is not dropped forever; the published snapshot then stays as it was.
+    const std::shared_ptr<RuntimeSnapshotResolver> resolver = runtimeSnapshotResolver;
+    const QFuture<std::optional<RuntimeSnapshot>> capture =
+        WorkerCall::start(*QThreadPool::globalInstance(), [resolver, connected]() -> std::optional<RuntimeSnapshot> {
+            try {
+                return resolver->capture(connected);
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
+    WorkerCall::whenAnswered(this, capture, [this](const std::optional<RuntimeSnapshot> &snapshot) {
+        if (snapshot)
+            applyRuntimeSnapshot(*snapshot);
+        else
+            setRuntimeSnapshotIsRefreshing(false);
+    });
+}
+
+void InstallerViewModel::applyRuntimeSnapshot(const RuntimeSnapshot &snapshot)
+{
+    setRuntimeSnapshot(snapshot);
+    setGatewayIsRunning(snapshot.gatewayReady);
+    setCurrentModel(snapshot.modelID);
+    switch (snapshot.health) {
+    case RuntimeHealth::Checking: setHealthStatus(QStringLiteral("Checking")); break;
+    case RuntimeHealth::Ready: setHealthStatus(QStringLiteral("Healthy")); break;
+    case RuntimeHealth::Attention: setHealthStatus(QStringLiteral("Warning")); break;
+    case RuntimeHealth::Blocked: setHealthStatus(QStringLiteral("Critical")); break;
+    }
+    // A local or missing model says nothing about the cloud credentials the user set up.
+    if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
+        || snapshot.route == RuntimeRoute::Custom)
+        setCloudProviderAuthConfigured(snapshot.authReady);
+    setRuntimeSnapshotIsRefreshing(false);
+}

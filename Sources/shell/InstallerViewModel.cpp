@@ -1,0 +1,54 @@
+#include "shell/InstallerViewModel.h"
+
+#include "channels/TelegramDefaultAccount.h"
+#include "shell/InstallerPreferences.h"
+#include "shell/ViewModelUtilities.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QThreadPool>
+
+InstallerViewModel::InstallerViewModel(QObject *parent)
+    : InstallerViewModel(QCoreApplication::arguments(), parent)
+{
+}
+
+InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+    , engine(std::make_shared<InstallerEngine>())
+    , recoveryService(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()))
+    , m_arguments(arguments)
+{
+    // The starting values the members cannot compute themselves.
+    m_installerCurrentVersion = ViewModelUtilities::detectAppVersion();
+    m_installerBuildNumber = ViewModelUtilities::detectBuildNumber().trimmed();
+    m_developerProjectPath = QDir::homePath() + QStringLiteral("/.openclaw/workspace");
+
+    // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the
+    // configuration file (under the configuration lock, atomically, so a reader sees either form,
+    // both with the same gateway token). It reports nothing, so nothing comes back.
+    QThreadPool::globalInstance()->start([] { TelegramDefaultAccount::ensureTelegramDefaultAccountToken(); });
+
+    applyStoredPreferences();
+
+    restoreChatSessions();
+    restoreChatSavedNotes();
+    restoreDeveloperProjects();
+    restoreModelUsageRecords();
+    restoreKanbanBoard();
+
+    setChannels(ChannelInfo::seededChannels());
+
+    if (m_arguments.contains(QStringLiteral("--self-update-completed"))) {
+        setScreen(Screen::Updates);
+        append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
+               + QStringLiteral(") was installed and relaunched successfully."));
+    }
+}
+
+InstallerViewModel::~InstallerViewModel() = default;
+
+InstallerViewModel *InstallerViewModel::create(QQmlEngine *, QJSEngine *)
+{
+    return new InstallerViewModel;
+}

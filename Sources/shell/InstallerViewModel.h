@@ -1,0 +1,154 @@
+#pragma once
+
+#include "automation/AutomationReceipt.h"
+#include "automation/AutomationReceiptStore.h"
+#include "board/KanbanBoardStore.h"
+#include "board/KanbanColumn.h"
+#include "channels/ChannelInfo.h"
+#include "chat/ChatMessage.h"
+#include "chat/ChatProject.h"
+#include "chat/ChatSession.h"
+#include "developer/DeveloperProject.h"
+#include "engine/HardwareProfile.h"
+#include "engine/InstallerEngine.h"
+#include "engine/LocalModelMatch.h"
+#include "engine/RuntimeSnapshotResolver.h"
+#include "engine/SystemUsageSnapshot.h"
+#include "models/ModelUsageRecord.h"
+#include "models/OAuthProviderOption.h"
+#include "models/OpenRouterModel.h"
+#include "platform/ChildProcess.h"
+#include "platform/MachineIdentity.h"
+#include "platform/Preferences.h"
+#include "recovery/RecoveryService.h"
+#include "shell/ConfirmationRequest.h"
+#include "shell/PublishedField.h"
+#include "shell/SavedEnvironment.h"
+#include "shell/TextClipboard.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The one application state object: every screen reads its published fields and calls its actions.
+// It lives on the main thread, from the window's first build to the end of the process. Work that
+// touches the outside world runs on QThreadPool workers and comes back by a queued call; nothing
+// here blocks the main thread except the preference reads and writes.
+//
+// The published fields live in per-feature group files included in the class body, in the order
+// of the features; each feature's members live in its InstallerViewModel+<Feature>.cpp.
+class InstallerViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using ProjectMemories = QMap<QString, QStringList>;
+    using TextMap = QMap<QString, QString>;
+
+#include "shell/InstallerViewModel+Enumerations.h"
+
+#include "shell/InstallerViewModel+Navigation.h"
+#include "shell/InstallerViewModel+ControlCenter.h"
+#include "shell/InstallerViewModel+Hardware.h"
+#include "shell/InstallerViewModel+MachineDetails.h"
+#include "shell/InstallerViewModel+Models.h"
+#include "shell/InstallerViewModel+Skills.h"
+#include "shell/InstallerViewModel+Credentials.h"
+#include "shell/InstallerViewModel+InstallStatus.h"
+#include "shell/InstallerViewModel+Versions.h"
+#include "shell/InstallerViewModel+Log.h"
+#include "shell/InstallerViewModel+Chat.h"
+#include "shell/InstallerViewModel+Developer.h"
+#include "shell/InstallerViewModel+RunningWork.h"
+#include "shell/InstallerViewModel+LMStudio.h"
+#include "shell/InstallerViewModel+Uninstall.h"
+#include "shell/InstallerViewModel+Channels.h"
+#include "shell/InstallerViewModel+Agents.h"
+#include "shell/InstallerViewModel+CronJobs.h"
+#include "shell/InstallerViewModel+Kanban.h"
+#include "shell/InstallerViewModel+Health.h"
+#include "shell/InstallerViewModel+RuntimeSnapshot.h"
+#include "shell/InstallerViewModel+RecoveryActions.h"
+#include "shell/InstallerViewModel+LocalModelCatalog.h"
+
+public:
+    // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.
+    const std::shared_ptr<InstallerEngine> engine;
+    const std::shared_ptr<RecoveryService> recoveryService;
+    std::optional<QFuture<void>> installPollTask;
+
+    // Restores what the user stored and reacts to the relaunch flags of a self-update. The
+    // arguments are the process's (QCoreApplication::arguments() by default).
+    explicit InstallerViewModel(QObject *parent = nullptr);
+    InstallerViewModel(const QStringList &arguments, QObject *parent = nullptr);
+    ~InstallerViewModel() override;
+
+    static InstallerViewModel *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    // Applies the stored preferences to the live fields the way construction does, each through
+    // its setter (so its observer writes it back). A restored recovery point calls it.
+    void applyStoredPreferences();
+
+    // The start-up sequence. Returns at once: the probes run on workers and each step is applied,
+    // in order, once it and every earlier step have answered. A later call supersedes an earlier
+    // one, whose answers are dropped.
+    Q_INVOKABLE void bootstrap();
+    // The build label from a source checkout; answers later.
+    Q_INVOKABLE void refreshQuillmereBuildLabel();
+    // Saved keys, WhatsApp number and gateway token from the profile's .env and .env.local.
+    Q_INVOKABLE void loadExistingConfigIfPresent();
+    // The gateway token of the selected OpenClaw configuration.
+    Q_INVOKABLE void loadTokenFromConfig();
+
+Q_SIGNALS:
+    // The last step of the latest start-up sequence has been applied.
+    void bootstrapFinished();
+
+private:
+    template <typename Observer>
+    void runFieldObserver(Observer observer)
+    {
+        if constexpr (!std::is_same_v<Observer, std::nullptr_t>)
+            (this->*observer)();
+    }
+
+    // What the saved-environment probe found, with the provider credential check it made for the
+    // provider the files choose.
+    struct SavedEnvironmentProbe
+    {
+        SavedEnvironment saved;
+        QString authProvider;
+        bool authConfigured = false;
+    };
+    QFuture<SavedEnvironmentProbe> startSavedEnvironmentProbe();
+    QFuture<QString> startBuildLabelProbe();
+    QFuture<std::optional<QString>> startGatewayTokenProbe();
+    void applySavedEnvironment(const SavedEnvironmentProbe &probe);
+    void applyGatewayToken(const std::optional<QString> &token);
+    void applyFirstScreen();
+    void applyRecommendation();
+
+    QStringList m_arguments;
+    // Advanced by each start-up sequence; an older sequence's answers are dropped.
+    int m_bootstrapGeneration = 0;
+    QPointer<QObject> m_startupSteps;
+};

@@ -1,0 +1,76 @@
+#include "shell/StartupProbes.h"
+
+#include "engine/InstallerEngine.h"
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "maintenance/MaintenanceError.h"
+#include "platform/FixedLocations.h"
+#include "platform/ShellQuote.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+
+QThreadPool &StartupProbes::pool()
+{
+    // Like the global pool, it waits for its running probes when the process ends.
+    static QThreadPool probes;
+    static const bool sized = [] {
+        probes.setMaxThreadCount(std::max(12, QThread::idealThreadCount()));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return probes;
+}
+
+QString StartupProbes::checkoutFolder(const QString &home, const platform::Environment &environment)
+{
+    const auto folder = environment.constFind(QStringLiteral("QUILLMERE_REPO_DIR"));
+    return folder != environment.cend() ? *folder : home + QStringLiteral("/Quillmere");
+}
+
+QString StartupProbes::buildLabelCommand(const QString &folder)
+{
+    const QString checkout = QStringLiteral("git -C ") + platform::shellQuote(folder);
+    return checkout + QStringLiteral(" describe --tags --always --dirty 2>/dev/null || ") + checkout
+        + QStringLiteral(" rev-parse --short HEAD 2>/dev/null || true");
+}
+
+QString StartupProbes::buildLabel(const InstallerEngine &engine, const QString &home,
+                                  const platform::Environment &environment)
+{
+    // The exit status says nothing here: the command line ends in `|| true`.
+    const QString label = engine.runShell(buildLabelCommand(checkoutFolder(home, environment))).output.trimmed();
+    return label.isEmpty() ? QStringLiteral("build unknown") : label;
+}
+
+std::optional<QString> StartupProbes::configuredGatewayToken(const QString &home, const platform::Environment &environment)
+{
+    QString path;
+    try {
+        path = OpenClawRuntimeInstallation::selectedConfig(home, environment);
+    } catch (const MaintenanceError &) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue token = document.object()
+                                 .value(QLatin1String("gateway"))
+                                 .toObject()
+                                 .value(QLatin1String("auth"))
+                                 .toObject()
+                                 .value(QLatin1String("token"));
+    if (!token.isString())
+        return std::nullopt;
+    return token.toString();
+}
+
+bool StartupProbes::lmStudioInstalled()
+{
+    const QString application = platform::FixedLocations::path(platform::Location::LMStudioApplication);
+    return !application.isEmpty() && QFileInfo::exists(application);
+}

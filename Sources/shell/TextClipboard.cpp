@@ -1,0 +1,25 @@
+#include "shell/TextClipboard.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace {
+
+class SystemTextClipboard final : public TextClipboard
+{
+public:
+    void setPlainText(const QString &text) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        // Cleared first, so that no richer form of an earlier copy stays beside the text.
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<TextClipboard> TextClipboard::system()
+{
+    return std::make_shared<SystemTextClipboard>();
+}

@@ -1,0 +1,61 @@
+// The state object's restore of a recovery point against the real tool: the profile the tool set up
+// comes back, and the gateway it restarts answers again.
+#include "realpeer/SupervisedGatewayPeerTest.h"
+
+#include "platform/Preferences.h"
+#include "platform/SupervisedProcess.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QThreadPool>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecoveryRestartPeer : public SupervisedGatewayPeerTest
+{
+};
+
+TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
+    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
+    ASSERT_NO_FATAL_FAILURE(installAndStartGateway());
+    ASSERT_TRUE(healthyStatus(180s));
+    const auto before = platform::SupervisedProcess::readRecord(pidFile());
+    ASSERT_TRUE(before);
+
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    InstallerViewModel state(QStringList{});
+    std::optional<RecoveryPoint> made;
+    state.createRecoveryPoint(QStringLiteral("Manual backup"), [&made](const std::optional<RecoveryPoint> &point) {
+        made = point ? point : RecoveryPoint{};
+    });
+    ASSERT_TRUE(MainThreadWait::until([&made] { return made.has_value(); }));
+    ASSERT_FALSE(made->id.isEmpty()) << state.recoveryStatus().toStdString();
+
+    // The tool itself changes the profile afterwards: `main` takes over as system agent.
+    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("main")));
+    ASSERT_NE(engine.getCurrentModel(), localAgentModel);
+
+    state.restoreLatestRecoveryPoint();
+    ASSERT_TRUE(state.recoveryRestoreConfirmation().isPresented());
+    state.answerRecoveryRestore(true);
+    ASSERT_TRUE(MainThreadWait::until(
+        [&state] { return state.recoveryStatus().startsWith(QLatin1String("Config snapshot restored")); }, 180000))
+        << state.recoveryStatus().toStdString();
+    EXPECT_EQ(state.recoveryStatus(), QStringLiteral("Config snapshot restored and Gateway restart requested"));
+    EXPECT_EQ(engine.getCurrentModel(), localAgentModel);
+
+    const auto after = platform::SupervisedProcess::readRecord(pidFile());
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->pid, before->pid) << "the gateway was restarted";
+    EXPECT_TRUE(healthyStatus(180s));
+
+    // The snapshot refresh the restore asked for ends before the state object goes.
+    EXPECT_TRUE(MainThreadWait::until([&state] { return !state.runtimeSnapshotIsRefreshing(); }, 120000));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace

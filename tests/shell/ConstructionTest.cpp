@@ -1,0 +1,200 @@
+// Construction: the stored preferences applied through the setters, the stored records restored
+// (an unreadable element losing only itself, its bytes kept aside), the channel seed and the
+// relaunch flag of a completed self-update.
+#include "shell/StateObjectFixture.h"
+
+#include "board/KanbanBoardStore.h"
+#include "platform/Environment.h"
+
+namespace {
+
+using Construction = StateObjectFixture;
+
+QVariant storedValue(platform::Preferences &preferences, const char *key)
+{
+    return preferences.value(QString::fromLatin1(key));
+}
+
+TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
+{
+    const auto state = makeState();
+    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    EXPECT_TRUE(state->chatMemoryEnabled());
+    EXPECT_TRUE(state->developerProjectsPanelVisible());
+    EXPECT_EQ(state->developerProjectName(), QStringLiteral("My App"));
+    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
+    EXPECT_TRUE(state->logs().isEmpty());
+    // No preference was written by a setter that did not run.
+    EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.responseMode.v1")));
+    EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.memoryEnabled.v1")));
+
+    const QList<ChannelInfo> channels = state->channels();
+    ASSERT_EQ(channels.size(), 22);
+    EXPECT_EQ(channels.constFirst().id, QStringLiteral("telegram"));
+    for (const ChannelInfo &channel : channels) {
+        EXPECT_TRUE(channel.installed) << channel.id.toStdString();
+        EXPECT_FALSE(channel.connected || channel.running || channel.configured) << channel.id.toStdString();
+    }
+}
+
+TEST_F(Construction, StoredPreferencesAreTakenOnlyInTheirOwnForm)
+{
+    struct Row
+    {
+        const char *key;
+        QVariant stored;
+        QVariant storedAfter; // what the key holds after construction
+    };
+    const Row rows[] = {
+        // An id with blanks around it is taken as stored; its observer stores it trimmed.
+        {"quillmere.chat.selectedModel.v1", QStringLiteral("  openai/gpt-5.4 "), QStringLiteral("openai/gpt-5.4")},
+        {"quillmere.chat.responseMode.v1", QStringLiteral("Deep"), QStringLiteral("Deep")},
+        {"quillmere.chat.memoryEnabled.v1", false, false},
+        {"quillmere.chat.memoryPanelVisible.v1", false, false},
+        {"quillmere.chat.cleanView.v1", true, true},
+        {"quillmere.chat.hiddenToolIDs.v1", QStringList{QStringLiteral("web"), QStringLiteral("exec")},
+         QStringList{QStringLiteral("exec"), QStringLiteral("web")}},
+        {"quillmere.developer.projectName.v1", QStringLiteral(" Site "), QStringLiteral(" Site ")},
+        {"quillmere.developer.freshContext.v1", false, false},
+        {"quillmere.developer.projectsPanelVisible.v1", false, false},
+        {"quillmere.home.usageWindow.v1", QStringLiteral("3 days"), QStringLiteral("3 days")},
+    };
+    for (const Row &row : rows)
+        preferences().setValue(QString::fromLatin1(row.key), row.stored);
+
+    const auto state = makeState();
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("  openai/gpt-5.4 "));
+    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Deep);
+    EXPECT_FALSE(state->chatMemoryEnabled());
+    EXPECT_FALSE(state->chatMemoryPanelVisible());
+    EXPECT_TRUE(state->chatCleanViewEnabled());
+    EXPECT_EQ(state->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("web"), QStringLiteral("exec")}));
+    EXPECT_EQ(state->developerProjectName(), QStringLiteral(" Site "));
+    EXPECT_FALSE(state->developerFreshContextEnabled());
+    EXPECT_FALSE(state->developerProjectsPanelVisible());
+    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThreeDays);
+    for (const Row &row : rows)
+        EXPECT_EQ(storedValue(preferences(), row.key), row.storedAfter) << row.key;
+}
+
+TEST_F(Construction, ValuesOfAnotherFormLeaveTheFieldAndTheKeyAlone)
+{
+    struct Row
+    {
+        const char *key;
+        QVariant stored;
+    };
+    const Row rows[] = {
+        {"quillmere.chat.selectedModel.v1", QStringLiteral(" \n ")},
+        {"quillmere.chat.responseMode.v1", QStringLiteral("deep")},
+        {"quillmere.chat.memoryEnabled.v1", QStringLiteral("maybe")},
+        {"quillmere.chat.hiddenToolIDs.v1", QVariantList{QStringLiteral("web"), 7}},
+        {"quillmere.developer.projectName.v1", QStringLiteral("   ")},
+        {"quillmere.home.usageWindow.v1", QStringLiteral("Forever")},
+    };
+    for (const Row &row : rows)
+        preferences().setValue(QString::fromLatin1(row.key), row.stored);
+
+    const auto state = makeState();
+    EXPECT_TRUE(state->selectedChatModel().isEmpty());
+    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    EXPECT_TRUE(state->chatMemoryEnabled());
+    EXPECT_TRUE(state->hiddenChatToolIDs().isEmpty());
+    EXPECT_EQ(state->developerProjectName(), QStringLiteral("My App"));
+    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
+    for (const Row &row : rows)
+        EXPECT_EQ(storedValue(preferences(), row.key), row.stored) << row.key;
+}
+
+TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsBytes)
+{
+    const QByteArray sessions = R"([
+      {"id": "quillmere-ui-chat-good", "title": "Kept", "subtitle": "s", "updatedAt": 20, "messages": []},
+      {"id": "quillmere-ui-chat-bad", "subtitle": "no title", "updatedAt": 30, "messages": []}])";
+    const QByteArray notes = R"(["kept note", 7])";
+    const QByteArray projects = R"([
+      {"id": "1F2E3D4C-5B6A-4798-8A9B-0C1D2E3F4A5B", "name": "Site", "path": "/work/site", "createdAt": 1, "lastOpenedAt": 2},
+      {"id": "6A7B8C9D-0E1F-4A2B-9C3D-4E5F6A7B8C9D", "name": 5}])";
+    const QByteArray usage = R"([
+      {"id": "B2C3D4E5-F6A7-4B8C-9D0E-1F2A3B4C5D6E", "createdAt": 100, "model": "m", "inputTokens": 1,
+       "outputTokens": 1, "totalTokens": 2, "estimatedCostUSD": 0},
+      {"id": "C2C3D4E5-F6A7-4B8C-9D0E-1F2A3B4C5D6E", "createdAt": 100}])";
+    const QByteArray receipts = R"([
+      {"id": "C0FFEE00-1111-4222-8333-444455556666", "source": "Cron Job", "sourceID": "job-1", "title": "Digest",
+       "startedAt": "2026-05-01T07:00:00Z", "status": "Succeeded"},
+      {"id": "C0FFEE00-2222-4222-8333-444455556666", "source": "Elsewhere", "sourceID": "x", "title": "Bad",
+       "startedAt": "2026-05-01T07:00:00Z", "status": "Succeeded"}])";
+    const QByteArray board = R"([
+      {"id": "backlog", "title": "Backlog", "icon": "tray", "colorName": "gray", "cards": [
+        {"id": "kanban-card-kept", "title": "Kept"}, {"id": "kanban-card-bad"}]}])";
+    const auto identity = KanbanBoardStore::kanbanStorageIdentity(home.path(), platform::currentEnvironment());
+    ASSERT_TRUE(identity);
+    const QString boardKey = KanbanBoardStore::storageKey(*identity);
+
+    preferences().setValue(QStringLiteral("quillmere.chat.sessions.v1"), sessions);
+    preferences().setValue(QStringLiteral("quillmere.chat.savedNotes.v1"), notes);
+    preferences().setValue(QStringLiteral("quillmere.developer.projects.v1"), projects);
+    preferences().setValue(QStringLiteral("quillmere.developer.selectedProject.v1"),
+                           QStringLiteral("1F2E3D4C-5B6A-4798-8A9B-0C1D2E3F4A5B"));
+    preferences().setValue(QStringLiteral("quillmere.modelUsage.records.v1"), usage);
+    preferences().setValue(QStringLiteral("quillmere.automation.receipts.v1"), receipts);
+    preferences().setValue(boardKey, board);
+
+    const auto state = makeState();
+
+    ASSERT_EQ(state->chatSessions().size(), 1);
+    EXPECT_EQ(state->chatSessions().constFirst().title, QStringLiteral("Kept"));
+    EXPECT_EQ(state->selectedChatSessionID(), QStringLiteral("quillmere-ui-chat-good"));
+    EXPECT_EQ(state->chatSavedNotes(), QStringList{QStringLiteral("kept note")});
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjectName(), QStringLiteral("Site")); // the selected project applied
+    EXPECT_EQ(state->developerProjectPath(), QStringLiteral("/work/site"));
+    EXPECT_EQ(state->modelUsageRecords().size(), 1);
+    EXPECT_EQ(state->automationReceipts().size(), 1);
+    ASSERT_EQ(state->kanbanColumns().size(), 5);
+    ASSERT_EQ(state->kanbanColumns().constFirst().cards.size(), 1);
+    EXPECT_EQ(state->kanbanColumns().constFirst().cards.constFirst().id, QStringLiteral("kanban-card-kept"));
+
+    const std::pair<QString, QByteArray> kept[] = {
+        {QStringLiteral("quillmere.chat.sessions.v1"), sessions},
+        {QStringLiteral("quillmere.chat.savedNotes.v1"), notes},
+        {QStringLiteral("quillmere.developer.projects.v1"), projects},
+        {QStringLiteral("quillmere.modelUsage.records.v1"), usage},
+        {QStringLiteral("quillmere.automation.receipts.v1"), receipts},
+        {boardKey, board},
+    };
+    for (const auto &[key, bytes] : kept)
+        EXPECT_EQ(preferences().value(key + QStringLiteral(".unreadable")).toByteArray(), bytes) << key.toStdString();
+}
+
+TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
+{
+    const auto state = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")});
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Updates);
+    EXPECT_EQ(state->logs(), QStringLiteral("Quillmere ") + state->installerCurrentVersion() + QStringLiteral(" (")
+                                 + state->installerBuildNumber() + QStringLiteral(") was installed and relaunched successfully."));
+    EXPECT_FALSE(state->installerCurrentVersion().isEmpty());
+
+    const auto plain = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed=yes")});
+    EXPECT_TRUE(plain->logs().isEmpty());
+}
+
+TEST_F(Construction, AOneIdListReadBackFromASettingsFileAsTextIsStillAList)
+{
+    preferences().setValue(QStringLiteral("quillmere.chat.hiddenToolIDs.v1"), QStringLiteral("web"));
+    const auto state = makeState();
+    EXPECT_EQ(state->hiddenChatToolIDs(), QSet<QString>{QStringLiteral("web")});
+    EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.hiddenToolIDs.v1")), QVariant(QStringList{QStringLiteral("web")}));
+}
+
+TEST_F(Construction, StoredPreferencesCanBeAppliedAgainToTheLiveFields)
+{
+    const auto state = makeState();
+    preferences().setValue(QStringLiteral("quillmere.chat.cleanView.v1"), true);
+    preferences().setValue(QStringLiteral("quillmere.home.usageWindow.v1"), QStringLiteral("30 days"));
+    state->applyStoredPreferences();
+    EXPECT_TRUE(state->chatCleanViewEnabled());
+    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThirtyDays);
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+// The start-up sequence with fake tools on PATH: install statuses, the Homebrew prompt, the first
+// screen, the build label, the saved keys and the gateway token, and the order and generation of
+// the answers.
+#include "shell/StateObjectFixture.h"
+
+#include "platform/FixedLocations.h"
+#include "shell/InstallerPreferences.h"
+#include "shell/StartupProbes.h"
+#include "support/FakeTool.h"
+#include "support/FakeToolFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+
+namespace {
+
+using Screen = InstallerViewModel::Screen;
+
+class StartupSequence : public StateObjectFixture
+{
+protected:
+    StartupSequence() { tools.putFirstOnPath(); }
+    ~StartupSequence() override { platform::FixedLocations::clearOverrides(); }
+
+    // A supported Node, or one that does not answer.
+    void node(bool supported, std::chrono::milliseconds delay = {})
+    {
+        FakeReply reply{supported ? FakeOutput("v26.10.0\n") : FakeOutput(), {}, supported ? 0 : 1};
+        reply.delay = delay;
+        tools.tool(QStringLiteral("node")).reply(reply);
+    }
+
+    void lmStudio(bool installed)
+    {
+        const QString application = home.filePath(QStringLiteral("Applications-%1/LM Studio.app").arg(++m_applications));
+        if (installed)
+            QDir().mkpath(application);
+        platform::FixedLocations::setOverride(platform::Location::LMStudioApplication, application);
+    }
+
+    FakeToolFolder tools;
+
+private:
+    int m_applications = 0;
+};
+
+TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
+{
+    struct Row
+    {
+        bool brew, node, openClaw, lmStudio;
+        bool prompt;
+    };
+    const Row rows[] = {
+        {false, true, false, false, false}, // Homebrew missing, a supported Node: no prompt
+        {true, false, true, true, false},   // Node missing, Homebrew there: no prompt
+        {false, false, false, false, true}, // both missing: the prompt
+        {true, true, true, false, false},
+    };
+    for (const Row &row : rows) {
+        FakeToolFolder rowTools(QStringLiteral("row-bin"));
+        rowTools.putFirstOnPath();
+        if (row.brew)
+            rowTools.tool(QStringLiteral("brew")).reply({});
+        if (row.openClaw)
+            rowTools.tool(QStringLiteral("openclaw")).reply({});
+        rowTools.tool(QStringLiteral("node")).reply({row.node ? FakeOutput("v24.16.2\n") : FakeOutput(), {}, row.node ? 0 : 1});
+        lmStudio(row.lmStudio);
+        const auto state = makeState();
+        ASSERT_TRUE(bootstrapToEnd(*state));
+
+        const auto either = [](bool present, const char *yes) { return QString::fromLatin1(present ? yes : "PENDING"); };
+        const std::string context = "brew " + std::to_string(row.brew) + ", node " + std::to_string(row.node)
+                                    + ", openclaw " + std::to_string(row.openClaw);
+        EXPECT_EQ(state->statusHomebrew(), either(row.brew, "SKIP")) << context;
+        EXPECT_EQ(state->statusLMStudio(), either(row.lmStudio, "SKIP")) << context;
+        EXPECT_EQ(state->statusNode(), either(row.node, "SKIP")) << context;
+        EXPECT_EQ(state->ocStepNode(), either(row.node, "OK")) << context;
+        EXPECT_EQ(state->statusOpenClaw(), either(row.openClaw, "SKIP")) << context;
+        EXPECT_EQ(state->ocStepCli(), either(row.openClaw, "OK")) << context;
+        EXPECT_EQ(state->hasExistingOpenClawSetup(), row.openClaw) << context;
+        EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("PENDING"));
+        EXPECT_EQ(state->statusModel(), QStringLiteral("SKIP")) << context; // the starting mode installs no model
+        EXPECT_EQ(state->showHomebrewPrompt(), row.prompt) << context;
+        // One Node probe serves the three lines that ask.
+        EXPECT_EQ(rowTools.tool(QStringLiteral("node")).calls().size(), 1) << context;
+    }
+}
+
+TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesStarted)
+{
+    node(true);
+    const auto state = makeState();
+    bool snapshotStarted = false;
+    QObject::connect(state.get(), &InstallerViewModel::runtimeSnapshotIsRefreshingChanged,
+                     [&snapshotStarted, &state] { snapshotStarted |= state->runtimeSnapshotIsRefreshing(); });
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    EXPECT_TRUE(snapshotStarted);
+    EXPECT_TRUE(waitUntil([&state] { return !state->machineDetails().isEmpty(); }));
+    EXPECT_FALSE(state->chip().isEmpty());
+    EXPECT_TRUE(state->ram().endsWith(QStringLiteral(" GB")));
+    EXPECT_EQ(state->ram(), QString::number(state->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
+    EXPECT_FALSE(state->recommendation().isEmpty());
+    EXPECT_EQ(state->selectedModel(), state->recommendation());
+}
+
+TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
+{
+    struct Row
+    {
+        QStringList arguments;
+        bool onboardingCompleted;
+        Screen screen;
+    };
+    const Row rows[] = {
+        {{QStringLiteral("Quillmere")}, false, Screen::Onboarding},
+        {{QStringLiteral("Quillmere")}, true, Screen::Home},
+        {{QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")}, true, Screen::Updates},
+    };
+    node(true, std::chrono::milliseconds(300));
+    for (const Row &row : rows) {
+        preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), row.onboardingCompleted);
+        const auto state = makeState(row.arguments);
+        state->bootstrap();
+        EXPECT_EQ(state->screen(), row.screen); // set before bootstrap returns
+        EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING")); // nothing probed has arrived yet
+        ASSERT_TRUE(waitUntil([&state] { return state->statusNode() == QLatin1String("SKIP"); }));
+        EXPECT_EQ(state->screen(), row.screen);
+    }
+}
+
+TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
+{
+    // Node answers last; the label and the token, which come after the statuses, must wait for it.
+    node(true, std::chrono::milliseconds(600));
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"auth": {"token": "from-config"}}})");
+    const auto state = makeState();
+    QStringList changes;
+    QObject::connect(state.get(), &InstallerViewModel::statusNodeChanged, [&changes] { changes << QStringLiteral("statuses"); });
+    QObject::connect(state.get(), &InstallerViewModel::quillmereBuildLabelChanged, [&changes] { changes << QStringLiteral("label"); });
+    QObject::connect(state.get(), &InstallerViewModel::gatewayTokenChanged, [&changes] { changes << QStringLiteral("token"); });
+    QObject::connect(state.get(), &InstallerViewModel::showHomebrewPromptChanged, [&changes] { changes << QStringLiteral("prompt"); });
+
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("statuses"), QStringLiteral("label"), QStringLiteral("token")}));
+    EXPECT_EQ(state->gatewayToken(), QStringLiteral("from-config"));
+}
+
+TEST_F(StartupSequence, ALaterSequenceDropsTheAnswersOfAnEarlierOne)
+{
+    node(true, std::chrono::milliseconds(400));
+    const auto state = makeState();
+    int statusChanges = 0;
+    int finished = 0;
+    QObject::connect(state.get(), &InstallerViewModel::statusNodeChanged, [&statusChanges] { ++statusChanges; });
+    QObject::connect(state.get(), &InstallerViewModel::bootstrapFinished, [&finished] { ++finished; });
+    state->bootstrap();
+    state->bootstrap();
+    ASSERT_TRUE(waitUntil([&finished] { return finished > 0; }));
+    settle(); // the first sequence's probes answer too
+
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(statusChanges, 1);
+}
+
+class BuildLabel : public StartupSequence
+{
+protected:
+    // A repository with one commit in a folder of `name` under the home folder.
+    QString repository(const QString &name)
+    {
+        const QString folder = home.filePath(name);
+        QDir().mkpath(folder);
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+              QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Q"), QStringLiteral("-c"), QStringLiteral("user.email=q@example.com"),
+                          QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+                          QStringLiteral("first")}})
+            git(folder, arguments);
+        return folder;
+    }
+
+    static QString git(const QString &folder, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral("/usr/bin/git"), arguments);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    QString labelFor(const std::optional<QString> &folder)
+    {
+        if (folder)
+            environment.set(QStringLiteral("QUILLMERE_REPO_DIR"), *folder);
+        else
+            environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
+        const auto state = makeState();
+        bool answered = false;
+        QObject::connect(state.get(), &InstallerViewModel::quillmereBuildLabelChanged, [&answered] { answered = true; });
+        state->refreshQuillmereBuildLabel();
+        EXPECT_TRUE(waitUntil([&answered] { return answered; }));
+        return state->quillmereBuildLabel();
+    }
+};
+
+TEST_F(BuildLabel, ComesFromTheCheckoutWhateverItsFolderIsCalled)
+{
+    // A folder with a quote and blanks reaches git as one word.
+    const QString quoted = repository(QStringLiteral("it's my repo"));
+    const QString commit = git(quoted, {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")});
+    EXPECT_EQ(labelFor(quoted), commit); // no tags: the abbreviated commit
+
+    git(quoted, {QStringLiteral("tag"), QStringLiteral("v1.4.0")});
+    EXPECT_EQ(labelFor(quoted), QStringLiteral("v1.4.0"));
+}
+
+TEST_F(BuildLabel, NoCheckoutGivesBuildUnknown)
+{
+    EXPECT_EQ(labelFor(home.filePath(QStringLiteral("not-a-checkout"))), QStringLiteral("build unknown"));
+    EXPECT_EQ(labelFor(std::nullopt), QStringLiteral("build unknown")); // ~/Quillmere is not there
+    EXPECT_EQ(StartupProbes::checkoutFolder(QStringLiteral("/Users/me"), {}), QStringLiteral("/Users/me/Quillmere"));
+}
+
+class SavedKeys : public StartupSequence
+{
+protected:
+    std::unique_ptr<InstallerViewModel> loaded(const std::function<void(InstallerViewModel &)> &before = {})
+    {
+        auto state = makeState();
+        if (before)
+            before(*state);
+        bool answered = false;
+        QObject::connect(state.get(), &InstallerViewModel::cloudProviderAuthConfiguredChanged, [&answered] { answered = true; });
+        state->loadExistingConfigIfPresent();
+        EXPECT_TRUE(waitUntil([&answered] { return answered; }));
+        return state;
+    }
+};
+
+TEST_F(SavedKeys, TheFirstFileGivesTheTokenAndTheLastGivesTheKeys)
+{
+    home.write(QStringLiteral(".openclaw/.env"), "OPENCLAW_GATEWAY_TOKEN=token-a\nOPENROUTER_API_KEY=\"key-a\"\n"
+                                                 "ANTHROPIC_API_KEY=anthropic\n# WHATSAPP_NUMBER=commented\n");
+    home.write(QStringLiteral(".openclaw/.env.local"), "OPENCLAW_GATEWAY_TOKEN=token-b\nOPENROUTER_API_KEY=key-b\n"
+                                                       "ANTHROPIC_API_KEY=\nWHATSAPP_NUMBER=+41790000000\n");
+    const auto state = loaded();
+    EXPECT_EQ(state->gatewayToken(), QStringLiteral("token-a"));
+    EXPECT_EQ(state->openRouterApiKey(), QStringLiteral("key-b"));
+    EXPECT_EQ(state->anthropicApiKey(), QString()); // an empty value replaces too
+    EXPECT_EQ(state->whatsappNumber(), QStringLiteral("+41790000000"));
+    EXPECT_TRUE(state->enableWhatsApp());
+    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
+    EXPECT_TRUE(state->cloudProviderAuthConfigured()); // the OpenRouter key is in the form
+    EXPECT_EQ(state->logs(), QStringLiteral("Loaded existing .env values"));
+}
+
+TEST_F(SavedKeys, TheProviderIsTheFirstWithAKey)
+{
+    struct Row
+    {
+        const char *file;
+        InstallerViewModel::AIProvider provider;
+        bool configured;
+    };
+    const Row rows[] = {
+        {"XAI_API_KEY=x\n", InstallerViewModel::AIProvider::XAI, true},
+        {"ANTHROPIC_API_KEY=a\nOPENAI_API_KEY=o\n", InstallerViewModel::AIProvider::OpenAI, true},
+        {"WHATSAPP_NUMBER=+1555\n", InstallerViewModel::AIProvider::OpenRouter, false}, // unchanged, and still logged
+        {"export GEMINI_API_KEY='quoted'\n", InstallerViewModel::AIProvider::Gemini, true},
+    };
+    for (const Row &row : rows) {
+        home.write(QStringLiteral(".openclaw/.env"), row.file);
+        const auto state = loaded();
+        EXPECT_EQ(state->selectedProvider(), row.provider) << row.file;
+        EXPECT_EQ(state->cloudProviderAuthConfigured(), row.configured) << row.file;
+        EXPECT_EQ(state->logs(), QStringLiteral("Loaded existing .env values")) << row.file;
+    }
+    // OpenClaw reads shell-style files: an exported, single-quoted value is the value itself.
+    EXPECT_EQ(loaded()->geminiApiKey(), QStringLiteral("quoted"));
+}
+
+TEST_F(SavedKeys, NoFileLogsNothingAndAnAmbiguousProfileSaysWhy)
+{
+    EXPECT_TRUE(loaded()->logs().isEmpty());
+
+    environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
+    const auto state = loaded([](InstallerViewModel &state) {
+        state.setOpenRouterApiKey(QStringLiteral("typed"));
+        state.setCloudProviderAuthConfigured(true);
+    });
+    EXPECT_TRUE(state->logs().startsWith(
+        QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: OPENCLAW_PROFILE")));
+    EXPECT_FALSE(state->cloudProviderAuthConfigured());
+    EXPECT_EQ(state->openRouterApiKey(), QStringLiteral("typed"));
+}
+
+TEST_F(SavedKeys, TheConfigurationTokenReplacesTheEnvironmentsAndANumberIsIgnored)
+{
+    node(true);
+    home.write(QStringLiteral(".openclaw/.env"), "OPENCLAW_GATEWAY_TOKEN=from-env\n");
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"auth": {"token": "from-config"}}})");
+    auto state = makeState();
+    state->setUserGeneratedToken(true);
+    state->setGatewayToken(QStringLiteral("generated"));
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    EXPECT_EQ(state->gatewayToken(), QStringLiteral("from-config")); // the user's token gave way only to it
+
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"auth": {"token": 12345}}})");
+    state = makeState();
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    EXPECT_EQ(state->gatewayToken(), QStringLiteral("from-env"));
+
+    for (const QByteArray &other : {QByteArray("[1, 2]"), QByteArray("{not json"), QByteArray(R"({"gateway": {"auth": {"token": ""}}})")}) {
+        home.write(QStringLiteral(".openclaw/openclaw.json"), other);
+        const auto direct = makeState();
+        direct->setGatewayToken(QStringLiteral("kept"));
+        direct->loadTokenFromConfig();
+        settle();
+        EXPECT_EQ(direct->gatewayToken(), other.contains("\"\"") ? QString() : QStringLiteral("kept")) << other.constData();
+    }
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/StartupProbes.h"
+#include "support/CleanOpenClawEnvironment.h"
+#include "support/MainThreadWait.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A state object's world for one test: a temporary home, an empty in-memory preferences domain,
+// no OpenClaw selection or provider keys from the environment, no source checkout named. Workers
+// still running are waited for before the home goes away.
+class StateObjectFixture : public testing::Test
+{
+protected:
+    StateObjectFixture()
+    {
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
+    }
+    ~StateObjectFixture() override
+    {
+        StartupProbes::pool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    platform::Preferences &preferences() { return platform::Preferences::standard(); }
+
+    std::unique_ptr<InstallerViewModel> makeState(const QStringList &arguments = {QStringLiteral("Quillmere")})
+    {
+        return std::make_unique<InstallerViewModel>(arguments);
+    }
+
+    // Lets queued answers arrive until the condition holds or the time is up.
+    static bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000)
+    {
+        return MainThreadWait::until(condition, milliseconds);
+    }
+
+    // Lets every probe that was started answer, and its answer arrive.
+    static void settle()
+    {
+        StartupProbes::pool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    // Runs the start-up sequence to its last step.
+    static bool bootstrapToEnd(InstallerViewModel &state)
+    {
+        bool finished = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&state, &InstallerViewModel::bootstrapFinished, [&finished] { finished = true; });
+        state.bootstrap();
+        const bool done = waitUntil([&finished] { return finished; });
+        QObject::disconnect(connection);
+        return done;
+    }
+
+    TemporaryHome home;
+    CleanOpenClawEnvironment environment;
+};

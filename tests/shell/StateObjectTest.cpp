@@ -1,0 +1,319 @@
+// The application state object's shape: starting values, what an assignment does, the at-date
+// rule, the shared log, the conversation members and the provider rules.
+#include "shell/StateObjectFixture.h"
+
+#include "chat/ChatStore.h"
+#include "shell/InstallerPreferences.h"
+
+#include <QtCore/QTimeZone>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+
+namespace {
+
+using StateObject = StateObjectFixture;
+using Screen = InstallerViewModel::Screen;
+
+TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
+{
+    // Nothing stored: the restore keeps the starting session and settles the selection on it.
+    const auto state = makeState();
+    ASSERT_EQ(state->chatSessions().size(), 1);
+    EXPECT_EQ(state->chatSessions().constFirst().title, QStringLiteral("Main setup"));
+    EXPECT_EQ(state->activeChatSessionID(), state->chatSessions().constFirst().id);
+    EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
+    EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING"));
+    EXPECT_EQ(state->quillmereBuildLabel(), QStringLiteral("build unknown"));
+    EXPECT_EQ(state->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
+    EXPECT_EQ(state->kanbanColumns().size(), 5);
+    EXPECT_EQ(state->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
+}
+
+TEST_F(StateObject, AnEqualAssignmentStillAnnouncesAndStores)
+{
+    const auto state = makeState();
+    int announced = 0;
+    QObject::connect(state.get(), &InstallerViewModel::chatMemoryEnabledChanged, [&announced] { ++announced; });
+    preferences().remove(QStringLiteral("quillmere.chat.memoryEnabled.v1"));
+
+    state->setChatMemoryEnabled(state->chatMemoryEnabled());
+
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.memoryEnabled.v1")), QVariant(true));
+
+    // The value is stored before it is announced: a binding re-reading on the signal sees it.
+    QString seen;
+    QObject::connect(state.get(), &InstallerViewModel::currentModelChanged,
+                     [&seen, &state] { seen = state->currentModel(); });
+    state->setCurrentModel(QStringLiteral("lmstudio/qwen"));
+    EXPECT_EQ(seen, QStringLiteral("lmstudio/qwen"));
+}
+
+TEST_F(StateObject, EveryStoringObserverWritesItsKey)
+{
+    const auto state = makeState();
+    state->setSelectedChatModel(QStringLiteral("  openrouter/openai/gpt-5.4-mini \n"));
+    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Deep);
+    state->setChatMemoryPanelVisible(false);
+    state->setChatCleanViewEnabled(true);
+    state->setHiddenChatToolIDs({QStringLiteral("web"), QStringLiteral("exec"), QStringLiteral("browser")});
+    state->setDeveloperProjectName(QStringLiteral("Site"));
+    state->setDeveloperFreshContextEnabled(false);
+    state->setDeveloperProjectsPanelVisible(false);
+    state->setSelectedHomeUsageWindow(InstallerViewModel::UsageWindow::SevenDays);
+
+    const auto stored = [this](const char *key) { return preferences().value(QString::fromLatin1(key)); };
+    EXPECT_EQ(stored("quillmere.chat.selectedModel.v1"), QVariant(QStringLiteral("openrouter/openai/gpt-5.4-mini")));
+    EXPECT_EQ(stored("quillmere.chat.responseMode.v1"), QVariant(QStringLiteral("Deep")));
+    EXPECT_EQ(stored("quillmere.chat.memoryPanelVisible.v1"), QVariant(false));
+    EXPECT_EQ(stored("quillmere.chat.cleanView.v1"), QVariant(true));
+    EXPECT_EQ(stored("quillmere.chat.hiddenToolIDs.v1").toStringList(),
+              (QStringList{QStringLiteral("browser"), QStringLiteral("exec"), QStringLiteral("web")}));
+    EXPECT_EQ(stored("quillmere.developer.projectName.v1"), QVariant(QStringLiteral("Site")));
+    EXPECT_EQ(stored("quillmere.developer.freshContext.v1"), QVariant(false));
+    EXPECT_EQ(stored("quillmere.developer.projectsPanelVisible.v1"), QVariant(false));
+    EXPECT_EQ(stored("quillmere.home.usageWindow.v1"), QVariant(QStringLiteral("7 days")));
+
+    // A blank chat model is not stored over the last one.
+    state->setSelectedChatModel(QStringLiteral("   "));
+    EXPECT_EQ(stored("quillmere.chat.selectedModel.v1"), QVariant(QStringLiteral("openrouter/openai/gpt-5.4-mini")));
+
+    // Receipts are loaded without storing, then stored at every assignment; usage records too.
+    EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.automation.receipts.v1")));
+    state->setAutomationReceipts({});
+    EXPECT_TRUE(preferences().contains(QStringLiteral("quillmere.automation.receipts.v1")));
+    preferences().remove(QStringLiteral("quillmere.modelUsage.records.v1"));
+    state->setModelUsageRecords({});
+    EXPECT_TRUE(preferences().contains(QStringLiteral("quillmere.modelUsage.records.v1")));
+}
+
+TEST_F(StateObject, EditorDatesStartAnHourAfterConstruction)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const auto state = makeState();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    for (const QDateTime &date : {state->cronCreateAtDate(), state->kanbanEditorAtDate()}) {
+        EXPECT_GE(date, before.addSecs(3600));
+        EXPECT_LE(date, after.addSecs(3600));
+    }
+    EXPECT_EQ(state->cronCreateTimeZoneID(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+}
+
+TEST_F(StateObject, TheAtDateRewritesTheValueOnlyForOneShotJobs)
+{
+    const auto state = makeState();
+    const QDateTime may = QDateTime(QDate(2026, 5, 1), QTime(7, 0), QTimeZone::utc());
+
+    // Not a one-shot job: the date and the zone leave the value alone.
+    state->setKanbanEditorAtDate(may);
+    state->setKanbanEditorTimeZoneID(QStringLiteral("Europe/Zurich"));
+    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("1d"));
+    state->setCronCreateAtDate(may);
+    EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("30m"));
+
+    state->setKanbanEditorScheduleKind(QStringLiteral("at"));
+    state->setKanbanEditorAtDate(may);
+    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T09:00:00+02:00"));
+    state->setKanbanEditorTimeZoneID(QStringLiteral("America/New_York"));
+    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
+
+    state->setCronCreateScheduleKind(QStringLiteral("at"));
+    state->setCronCreateTimeZoneID(QStringLiteral("UTC"));
+    EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("2026-05-01T07:00:00Z"));
+    // The editors do not share their fields.
+    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
+}
+
+TEST(CronAtDate, WritesTheDateInTheZoneWithItsOffset)
+{
+    struct Row
+    {
+        QDateTime date;
+        const char *zone;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {QDateTime(QDate(2026, 5, 1), QTime(7, 0), QTimeZone::utc()), "Europe/Zurich", "2026-05-01T09:00:00+02:00"},
+        {QDateTime(QDate(2026, 1, 15), QTime(23, 30, 5), QTimeZone::utc()), "Asia/Kolkata", "2026-01-16T05:00:05+05:30"},
+        {QDateTime(QDate(2026, 12, 31), QTime(12, 0), QTimeZone::utc()), "Europe/London", "2026-12-31T12:00:00Z"},
+        {QDateTime(QDate(2026, 7, 4), QTime(4, 0), QTimeZone::utc()), "America/Los_Angeles", "2026-07-03T21:00:00-07:00"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(InstallerViewModel::cronAtDateString(row.date, QString::fromLatin1(row.zone)), QString::fromLatin1(row.expected))
+            << row.zone;
+
+    // A zone the system does not know: the system's own.
+    const QDateTime date(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc());
+    EXPECT_EQ(InstallerViewModel::cronAtDateString(date, QStringLiteral("Nowhere/Atlantis")),
+              InstallerViewModel::cronAtDateString(date, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
+}
+
+TEST_F(StateObject, TheLogJoinsLinesAndPicksTheDownloadFileAndPercentage)
+{
+    const auto state = makeState();
+    state->append(QString());
+    EXPECT_EQ(state->logs(), QString());
+    state->append(QStringLiteral("first"));
+    state->append(QStringLiteral("second"));
+    EXPECT_EQ(state->logs(), QStringLiteral("first\nsecond"));
+    state->append(QString());
+    EXPECT_EQ(state->logs(), QStringLiteral("first\nsecond\n"));
+
+    struct Row
+    {
+        const char *line;
+        double progress; // -1: unchanged from the previous row
+        const char *file;
+    };
+    const Row rows[] = {
+        {"Downloading 45%", 0.45, ""},                    // at the end of the line
+        {"Downloading 7% of model", 0.07, ""},            // before a blank
+        {"Downloaded 45.23% so far", 0.4523, ""},         // decimals are read, not the digits after the point
+        {"progress 12 %", 0.12, ""},                      // one blank before the sign
+        {"progress 250%done", 1.0, ""},                   // capped at one
+        {"05%x", 0.05, ""},
+        {"1234% is no percentage", -1, ""},               // four digits are not read from the middle
+        {"no number here", -1, ""},
+        {"fetching /models/lmstudio/qwen3-8b-Q4_K_M.gguf and b.gguf 30%", 0.30, "qwen3-8b-Q4_K_M.gguf"},
+        {"MODEL.GGUF 10%", 0.10, "qwen3-8b-Q4_K_M.gguf"}, // the suffix is case-sensitive
+    };
+    double expected = 0;
+    for (const Row &row : rows) {
+        state->append(QString::fromLatin1(row.line));
+        if (row.progress >= 0)
+            expected = row.progress;
+        EXPECT_DOUBLE_EQ(state->downloadProgress(), expected) << row.line;
+        if (*row.file)
+            EXPECT_EQ(state->currentDownloadFile(), QString::fromLatin1(row.file)) << row.line;
+    }
+}
+
+TEST_F(StateObject, ConversationMembersFollowTheActiveSession)
+{
+    const auto state = makeState();
+    ChatSession developer = ChatSession::developerFresh();
+    ChatSession other = ChatSession::fresh(QStringLiteral("Other"));
+    const ChatSession main = state->chatSessions().constFirst();
+    state->setChatSessions({developer, main, other});
+
+    // A developer session is never the active one; an unknown selection falls back to the first
+    // normal session.
+    state->setSelectedChatSessionID(developer.id);
+    EXPECT_EQ(state->activeChatSessionID(), main.id);
+    EXPECT_EQ(state->normalChatSessions().size(), 2);
+    state->setSelectedChatSessionID(other.id);
+    EXPECT_EQ(state->selectedChatSession()->title, QStringLiteral("Other"));
+
+    // Edits go to the active session and are stored at once; appends go to the named session.
+    state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("hello"))});
+    state->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("tool ran")), developer.id);
+    state->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("lost")), QStringLiteral("nobody"));
+    EXPECT_EQ(state->chatMessages().size(), 1);
+    EXPECT_EQ(state->chatSessions().at(0).messages.size(), 1);
+    EXPECT_GT(state->chatSessions().at(0).updatedAt, developer.updatedAt);
+    const QJsonArray stored = QJsonDocument::fromJson(preferences().value(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray()).array();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored.at(2).toObject().value(QStringLiteral("messages")).toArray().size(), 1);
+
+    // With no session left at all, the fallback id names none.
+    state->setChatSessions({developer});
+    EXPECT_EQ(state->activeChatSessionID(), QStringLiteral("quillmere-ui-chat"));
+    EXPECT_FALSE(state->selectedChatSession());
+    state->updateSelectedChatSession([](ChatSession &session) { session.title = QStringLiteral("changed"); });
+    EXPECT_EQ(state->chatSessions().constFirst().title, developer.title);
+}
+
+TEST_F(StateObject, OpeningTheChatSelectsTheFirstNormalSessionOnlyWhenNoneIsSelected)
+{
+    const auto state = makeState();
+    const ChatSession second = ChatSession::fresh(QStringLiteral("Second"));
+    state->setChatSessions({ChatSession::developerFresh(), second, state->chatSessions().constFirst()});
+    state->setSelectedChatSessionID(QString());
+    state->openOpenClawChat();
+    EXPECT_EQ(state->selectedChatSessionID(), second.id);
+    EXPECT_EQ(state->screen(), Screen::Chat);
+    EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedSession.v1")).toString(), second.id);
+
+    state->setSelectedChatSessionID(QStringLiteral("kept-as-chosen"));
+    state->openOpenClawChat();
+    EXPECT_EQ(state->selectedChatSessionID(), QStringLiteral("kept-as-chosen"));
+}
+
+TEST_F(StateObject, ProviderRulesReadTheChoice)
+{
+    using Provider = InstallerViewModel::AIProvider;
+    const auto state = makeState();
+    state->setAnthropicApiKey(QStringLiteral("  sk-ant \n"));
+    state->setXAIApiKey(QStringLiteral("xai-key"));
+
+    struct Row
+    {
+        Provider provider;
+        const char *authProvider;
+        const char *key;
+    };
+    const Row rows[] = {
+        {Provider::OpenRouter, "openrouter", ""}, {Provider::OpenAI, "openai", ""},
+        {Provider::Anthropic, "anthropic", "sk-ant"}, {Provider::Gemini, "google", ""},
+        {Provider::XAI, "xai", "xai-key"}, {Provider::Custom, "", "sk-ant"}, // the first key that is set
+    };
+    for (const Row &row : rows) {
+        state->setSelectedProvider(row.provider);
+        EXPECT_EQ(state->effectiveAuthProvider(), QString::fromLatin1(row.authProvider)) << row.authProvider;
+        EXPECT_EQ(state->requiredProviderKey(), QString::fromLatin1(row.key)) << row.authProvider;
+    }
+
+    // Sign-in needs no key; its provider and model follow the installed OpenClaw version.
+    state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
+    EXPECT_TRUE(state->isOpenAIOAuthMode());
+    EXPECT_EQ(state->requiredProviderKey(), QString());
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    EXPECT_EQ(state->effectiveAuthProvider(), QStringLiteral("openai-codex"));
+    EXPECT_EQ(state->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai-codex/gpt-5.4"));
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    EXPECT_EQ(state->effectiveAuthProvider(), QStringLiteral("openai"));
+    EXPECT_EQ(state->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
+    state->setOpenclawInstalledVersion(QStringLiteral("Not installed"));
+    state->setSelectedOAuthProvider(QStringLiteral("unknown"));
+    EXPECT_EQ(state->selectedOAuthProviderOption(), InstallerViewModel::oauthProviderOptions().constFirst());
+}
+
+TEST(StateVocabulary, RawValuesReadBackExactly)
+{
+    using Mode = InstallerViewModel::InferenceMode;
+    EXPECT_EQ(InstallerViewModel::fromRawValue<Mode>(QStringLiteral("Local LLM")), Mode::Local);
+    EXPECT_EQ(InstallerViewModel::fromRawValue<Mode>(QStringLiteral("local llm")), std::nullopt);
+    EXPECT_EQ(InstallerViewModel::fromRawValue<InstallerViewModel::UsageWindow>(QStringLiteral("30 days")),
+              InstallerViewModel::UsageWindow::ThirtyDays);
+    EXPECT_EQ(InstallerViewModel::fromRawValue<InstallerViewModel::ChatResponseMode>(QStringLiteral("Turbo")), std::nullopt);
+    EXPECT_EQ(InstallerViewModel::rawValue(InstallerViewModel::AIProvider::Custom), QStringLiteral("Custom / Multi"));
+    EXPECT_EQ(InstallerViewModel::rawValue(InstallerViewModel::InstallMode::LLMOnly), QStringLiteral("Install Local LLM only"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StateObject, ViewsReachTheOneStateObjectAndItsFields)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Quillmere.Shell\n"
+                      "QtObject { property string model: InstallerViewModel.currentModel\n"
+                      "           property bool onboarding: InstallerViewModel.screen === InstallerViewModel.Onboarding }",
+                      QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("model").toString(), QStringLiteral("Unknown"));
+    EXPECT_TRUE(view->property("onboarding").toBool());
+
+    auto *state = engine.singletonInstance<InstallerViewModel *>(qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+    ASSERT_TRUE(state);
+    state->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
+    EXPECT_EQ(view->property("model").toString(), QStringLiteral("lmstudio/qwen3-8b"));
+}
+
+} // namespace
