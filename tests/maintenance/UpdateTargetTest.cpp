@@ -142,8 +142,9 @@ TEST_F(UpdateTargetQueries, OnlyAReadOnlyPlanForTheSelectedPackageWithASupported
         script.on(kLatest, c.exitCode, c.output);
         const QString answer = planned(installed);
         EXPECT_THAT(answer.toStdString(), StartsWith(c.start.toStdString()));
-        if (c.start.endsWith(QLatin1Char('\n')))
+        if (c.start.endsWith(QLatin1Char('\n'))) {
             EXPECT_EQ(answer, c.start + c.output);
+        }
     }
 }
 

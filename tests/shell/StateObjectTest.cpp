@@ -185,8 +185,9 @@ TEST_F(StateObject, TheLogJoinsLinesAndPicksTheDownloadFileAndPercentage)
         if (row.progress >= 0)
             expected = row.progress;
         EXPECT_DOUBLE_EQ(state->downloadProgress(), expected) << row.line;
-        if (*row.file)
+        if (*row.file) {
             EXPECT_EQ(state->currentDownloadFile(), QString::fromLatin1(row.file)) << row.line;
+        }
     }
 }
 
