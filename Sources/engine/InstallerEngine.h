@@ -297,6 +297,15 @@ public:
     StepResult upgradeLMStudioIfInstalled() const;
     StepResult upgradeNodeIfInstalled() const;
 
+    // --- Plugin hygiene (each step blocks)
+#include "engine/InstallerEngine+PluginHygiene.h"
+
+    // --- The chat model change (blocks for up to three gateway command limits and two checks)
+    // Writes the model into the configuration and the chat agent's model selector, then has OpenClaw
+    // validate it, restarts the gateway and verifies its health; OK only when all three passed.
+    // Otherwise both files go back byte for byte and the gateway is restarted on them.
+    StepResult changeModel(const QString &modelIdentifier) const;
+
     // The status a command line ends with when its alarm wrapper stopped it (128 + SIGALRM).
     static constexpr int alarmExitCode = 142;
 
