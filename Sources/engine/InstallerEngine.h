@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class OpenClawRuntimeMaintenance;
+
 // What a command line gave back: the child's exit status and its output text.
 struct ShellResult
 {
@@ -308,6 +310,8 @@ public:
 
     // The status a command line ends with when its alarm wrapper stopped it (128 + SIGALRM).
     static constexpr int alarmExitCode = 142;
+
+#include "engine/InstallerEngine+Repair.h"
 
 private:
     // The word that starts every `lms` command line, resolved afresh.
