@@ -57,5 +57,11 @@ private:
     StepResult runRepairUpdate(OpenClawRuntimeMaintenance &maintenance, bool forceCurrentRelease) const;
     StepResult runRepairPreparation(OpenClawRuntimeMaintenance &maintenance, bool allowRuntimeUpdate) const;
     void repairWait(double seconds) const;
+    // Finalisation of a runtime whose version cannot be read: OpenClaw's doctor and plugin registry,
+    // the plugin hygiene steps, the service reinstalled and restarted, then verified.
+    StepResult finalizeLegacyRuntime() const;
+    // The installed OpenClaw package reinstalled at its own version with the runtime's npm, under the
+    // maintenance lock, then the service reinstalled, restarted and verified.
+    StepResult reinstallOpenClawPackage(const OpenClawRuntimeMaintenance &maintenance) const;
 
     RepairTransactions m_repairTransactions;

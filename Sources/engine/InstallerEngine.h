@@ -327,9 +327,10 @@ private:
     StepResult finalizeLMStudioReadiness(const QString &modelId, bool configureOpenClaw) const;
     QStringList orderedLMStudioSetupCandidates(const QString &preferred, const QStringList &available) const;
     std::optional<std::pair<QString, int>> usableLoadedLMStudioModel(const QString &preferred, int minimumContext) const;
-    // The npm flags for installing OpenClaw with the npm on the path; throws MaintenanceError when
-    // npm gives no version it can judge, so that no package is changed under an unknown policy.
-    QString openClawNpmLifecycleFlags() const;
+    // The npm flags for installing OpenClaw with the npm on the path (or the one `commandPrefix`, an
+    // `env …` prefix, selects); throws MaintenanceError when npm gives no version it can judge, so
+    // that no package is changed under an unknown policy.
+    QString openClawNpmLifecycleFlags(const QString &commandPrefix = {}) const;
     // `agents.defaults` with the model allowed and given its agent runtime. Pure.
     static QJsonObject ensureAgentModelAllowlist(const QJsonObject &defaults, const QString &modelIdentifier);
 
