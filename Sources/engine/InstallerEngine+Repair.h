@@ -32,6 +32,12 @@ public:
     // reinstall; with `forcePackageReinstall` a verified gateway alone is not success.
     StepResult recoverOpenClawRuntime(const QString &errorText, bool allowPackageReinstall,
                                       bool forcePackageReinstall) const;
+    // Finalisation's sequence for a runtime whose version cannot be read: OpenClaw's doctor and
+    // plugin registry, the plugin hygiene steps (each change followed by those passes again), the
+    // service reinstalled and restarted, then verified. Stops at the first failing step. Runtime
+    // selection itself needs a readable version, so finalisation reaches this only when the
+    // package's manifest changes under it; it is open so that the sequence can be exercised.
+    StepResult finalizeLegacyRuntime() const;
 
     // --- The seam. The entry points reach the verified transaction and the gateway preparation only
     // through these; empty members call the maintenance object's own. Tests record the calls instead
@@ -57,9 +63,6 @@ private:
     StepResult runRepairUpdate(OpenClawRuntimeMaintenance &maintenance, bool forceCurrentRelease) const;
     StepResult runRepairPreparation(OpenClawRuntimeMaintenance &maintenance, bool allowRuntimeUpdate) const;
     void repairWait(double seconds) const;
-    // Finalisation of a runtime whose version cannot be read: OpenClaw's doctor and plugin registry,
-    // the plugin hygiene steps, the service reinstalled and restarted, then verified.
-    StepResult finalizeLegacyRuntime() const;
     // The installed OpenClaw package reinstalled at its own version with the runtime's npm, under the
     // maintenance lock, then the service reinstalled, restarted and verified.
     StepResult reinstallOpenClawPackage(const OpenClawRuntimeMaintenance &maintenance) const;
