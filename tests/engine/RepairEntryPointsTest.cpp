@@ -240,3 +240,24 @@ TEST_F(RepairEntryPoints, VerificationStopsAtOnceOnANewerDatabaseOrASilentCLI)
     node.replyFirst({.arguments = {QStringLiteral("--version")}}, {.output = "SyntaxError: bad entry\n", .exitCode = 1});
     EXPECT_EQ(engine.verifyOpenClawSetup(), StepResult::fail(QStringLiteral("OpenClaw CLI check failed: SyntaxError: bad entry")));
 }
+
+TEST_F(RepairEntryPoints, ChatPreparationAndDiagnosticAreThinFrontDoors)
+{
+    preparations = {StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running. No request was sent."))};
+    QStringList lines;
+    engine.setRepairTransactions({
+        .prepare = [&](OpenClawRuntimeMaintenance &maintenance, bool allow) {
+            handovers.append({QStringLiteral("prepare"), allow, lockHeld()});
+            maintenance.report(QStringLiteral("Checking the Gateway used by this chat..."));
+            return preparations.first();
+        },
+    });
+    EXPECT_EQ(engine.prepareChatGateway(true, [&lines](const QString &line) { lines.append(line); }),
+              preparations.first());
+    EXPECT_EQ(handovers, QList<Handover>{prepare(true)});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Checking the Gateway used by this chat...")});
+
+    statusAnswers(fixture(QStringLiteral("repair/gateway-status-healthy.json")));
+    EXPECT_EQ(engine.gatewayConnectionDiagnostic(),
+              QStringLiteral("The Gateway is reachable now. The previous request may still be running; it was not resent."));
+}
