@@ -16,6 +16,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
 
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -40,6 +41,14 @@ std::optional<StepResult> recoveryCommandFailure(const ShellResult &result)
     if (result.exitCode == 0)
         return std::nullopt;
     return StepResult::fail(SecretRedactor::redactConfigText(result.output));
+}
+
+// The gateway service reinstalled from the runtime, then restarted; the first that fails stops it.
+std::optional<StepResult> recoveryServiceRefreshFailure(const InstallerEngine &engine)
+{
+    if (auto failed = recoveryCommandFailure(engine.gatewayCLI(recoveryInstallArguments, 90)))
+        return failed;
+    return recoveryCommandFailure(engine.gatewayCLI(recoveryRestartArguments, 90));
 }
 
 bool recoveryTextShowsDiskFull(const QString &errorText)
@@ -126,44 +135,30 @@ StepResult InstallerEngine::finalizeLegacyRuntime() const
         registry = gatewayCLI(recoveryRegistryArguments, 90);
         return recoveryCommandFailure(registry);
     };
-    // A hygiene step that changed something is followed by OpenClaw's own passes again, so that
-    // they see the state it left.
-    const auto rerun = [&]() -> std::optional<StepResult> {
+    const auto openClawPasses = [&]() -> std::optional<StepResult> {
         if (auto failed = runDoctor())
             return failed;
         return refreshRegistry();
     };
+    // A failed hygiene step ends the sequence; one that changed something is followed by OpenClaw's
+    // own passes again, so that they see the state it left.
+    const auto afterHygiene = [](const StepResult &step, const std::function<std::optional<StepResult>()> &again)
+        -> std::optional<StepResult> {
+        if (step.state == InstallState::Fail)
+            return step;
+        return step.state == InstallState::Ok ? again() : std::nullopt;
+    };
 
-    if (auto failed = rerun())
+    if (auto failed = openClawPasses())
         return *failed;
+    if (auto stopped = afterHygiene(archiveLegacyPluginInstallIndexIfSafe(registry.output), openClawPasses))
+        return *stopped;
+    if (auto stopped = afterHygiene(archiveStaleCodexBindingSidecars(doctor.output), openClawPasses))
+        return *stopped;
+    if (auto stopped = afterHygiene(updateDriftedOfficialPlugins(), refreshRegistry))
+        return *stopped;
 
-    const StepResult index = archiveLegacyPluginInstallIndexIfSafe(registry.output);
-    if (index.state == InstallState::Fail)
-        return index;
-    if (index.state == InstallState::Ok) {
-        if (auto failed = rerun())
-            return *failed;
-    }
-
-    const StepResult sidecars = archiveStaleCodexBindingSidecars(doctor.output);
-    if (sidecars.state == InstallState::Fail)
-        return sidecars;
-    if (sidecars.state == InstallState::Ok) {
-        if (auto failed = rerun())
-            return *failed;
-    }
-
-    const StepResult plugins = updateDriftedOfficialPlugins();
-    if (plugins.state == InstallState::Fail)
-        return plugins;
-    if (plugins.state == InstallState::Ok) {
-        if (auto failed = refreshRegistry())
-            return *failed;
-    }
-
-    if (auto failed = recoveryCommandFailure(gatewayCLI(recoveryInstallArguments, 90)))
-        return *failed;
-    if (auto failed = recoveryCommandFailure(gatewayCLI(recoveryRestartArguments, 90)))
+    if (auto failed = recoveryServiceRefreshFailure(*this))
         return *failed;
     return verifyOpenClawSetup();
 }
@@ -203,9 +198,12 @@ StepResult InstallerEngine::recoverOpenClawRuntime(const QString &errorText, boo
     const ShellResult install = gatewayCLI(recoveryInstallArguments, 90);
     const ShellResult restart = gatewayCLI(recoveryRestartArguments, 90);
     const StepResult verification = verifyOpenClawSetup();
-    if (verification.state == InstallState::Ok && !forcePackageReinstall)
+    const bool reinstall = allowPackageReinstall && recoveryTextShowsMissingModule(errorText);
+    // A forced reinstall needs a text that shows missing package files: without one, a verified
+    // gateway is the repair, not a failure.
+    if (verification.state == InstallState::Ok && !(forcePackageReinstall && reinstall))
         return StepResult::ok(QStringLiteral("OpenClaw Gateway refreshed and verified"));
-    if (allowPackageReinstall && recoveryTextShowsMissingModule(errorText))
+    if (reinstall)
         return reinstallOpenClawPackage(maintenance);
 
     QString message = QStringLiteral("Gateway recovery did not restore RPC health. ") + verification.message;
@@ -248,9 +246,7 @@ StepResult InstallerEngine::reinstallOpenClawPackage(const OpenClawRuntimeMainte
         return StepResult::fail(QStringLiteral("OpenClaw package reinstall failed. ")
                                 + SecretRedactor::redactConfigText(reinstall.output));
 
-    if (auto failed = recoveryCommandFailure(gatewayCLI(recoveryInstallArguments, 90)))
-        return *failed;
-    if (auto failed = recoveryCommandFailure(gatewayCLI(recoveryRestartArguments, 90)))
+    if (auto failed = recoveryServiceRefreshFailure(*this))
         return *failed;
     const StepResult verification = verifyOpenClawSetup();
     if (verification.state == InstallState::Ok)

@@ -232,6 +232,12 @@ TEST_F(RuntimeRecovery, AForcedReinstallRepairsEvenAVerifiedGateway)
     EXPECT_EQ(engine.recoverOpenClawRuntime(QStringLiteral("Error [ERR_Module_Not_Found]: gone"), true, true),
               StepResult::ok(QStringLiteral("OpenClaw package, Gateway service, and RPC health repaired")));
     EXPECT_EQ(npmCommands().last(), QStringLiteral("i -g openclaw@2026.9.6 --force --allow-scripts=openclaw"));
+
+    // Forced, but nothing in the text shows missing package files: the verified gateway is enough.
+    const qsizetype npmCalls = npm.calls().size();
+    EXPECT_EQ(engine.recoverOpenClawRuntime(QStringLiteral("Gateway did not answer in time"), true, true),
+              StepResult::ok(QStringLiteral("OpenClaw Gateway refreshed and verified")));
+    EXPECT_EQ(npm.calls().size(), npmCalls);
 }
 
 TEST_F(RuntimeRecovery, WithoutAUsableManifestTheLatestReleaseIsInstalled)
