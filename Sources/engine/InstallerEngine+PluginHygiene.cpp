@@ -30,13 +30,14 @@ QStringList sortedUnique(QStringList texts)
     return texts;
 }
 
-// The selected state directory, resolved now; none with the reason in `refusal`.
-std::optional<QString> selectedState(QString *refusal)
+// The selected state directory, resolved now; none after `failure` was given the refusal: the
+// step's own words, then the selection's reason.
+std::optional<QString> selectedState(const QString &refusal, StepResult *failure)
 {
     try {
         return OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
     } catch (const MaintenanceError &error) {
-        *refusal = error.message();
+        *failure = StepResult::fail(refusal + error.message());
         return std::nullopt;
     }
 }
@@ -204,11 +205,11 @@ StepResult InstallerEngine::updateDriftedOfficialPlugins() const
 
 StepResult InstallerEngine::archiveLegacyPluginInstallIndexIfSafe(const QString &registryOutput) const
 {
-    QString refusal;
-    const auto state = selectedState(&refusal);
+    StepResult refused;
+    const auto state = selectedState(
+        QStringLiteral("Could not select one OpenClaw profile for plugin migration. No metadata was changed. "), &refused);
     if (!state)
-        return StepResult::fail(
-            QStringLiteral("Could not select one OpenClaw profile for plugin migration. No metadata was changed. ") + refusal);
+        return refused;
     const QString index = *state + QStringLiteral("/plugins/installs.json");
     if (!FileSystem::linkStatus(index))
         return StepResult::skip(QStringLiteral("No legacy plugin install index found"));
@@ -228,13 +229,12 @@ StepResult InstallerEngine::archiveStaleCodexBindingSidecars(const QString &doct
     const QStringList paths = staleCodexBindingSidecarPaths(doctorOutput);
     if (paths.isEmpty())
         return StepResult::skip(QStringLiteral("No stale Codex binding sidecars found"));
-    QString refusal;
-    const auto state = selectedState(&refusal);
+    StepResult refused;
+    const auto state = selectedState(QStringLiteral("Could not select one OpenClaw profile for session-sidecar "
+                                                    "migration. No sidecar was changed. "),
+                                     &refused);
     if (!state)
-        return StepResult::fail(QStringLiteral(
-                                    "Could not select one OpenClaw profile for session-sidecar migration. No sidecar was "
-                                    "changed. ")
-                                + refusal);
+        return refused;
     // Without an agents folder no reported path can lie inside it: every one is refused below.
     const QString agents = FileSystem::realPath(*state + QStringLiteral("/agents")).value_or(QString());
     const QString root = agents.isEmpty() ? QString() : QDir::cleanPath(agents) + QLatin1Char('/');
@@ -256,13 +256,12 @@ StepResult InstallerEngine::disableBrokenGlobalPlugin(const QString &pluginID) c
     const QString id = pluginID.trimmed();
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..") || !safeIdentifier.match(id).hasMatch())
         return StepResult::fail(QStringLiteral("Plugin repair refused an unsafe plugin identifier. No plugin was changed."));
-    QString refusal;
-    const auto state = selectedState(&refusal);
+    StepResult refused;
+    const auto state = selectedState(
+        QStringLiteral("Plugin repair was blocked because the OpenClaw profile is ambiguous. No plugin was changed. "),
+        &refused);
     if (!state)
-        return StepResult::fail(QStringLiteral(
-                                    "Plugin repair was blocked because the OpenClaw profile is ambiguous. No plugin was "
-                                    "changed. ")
-                                + refusal);
+        return refused;
     const QString directory = *state + QStringLiteral("/extensions/") + id;
     if (!FileSystem::linkStatus(directory))
         return StepResult::skip(QStringLiteral("No global ") + id + QStringLiteral(" plugin found"));

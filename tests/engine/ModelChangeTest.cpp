@@ -3,12 +3,11 @@
 // passes, and that every failure puts both files back byte for byte and says what happened.
 #include "engine/InstallerEngine.h"
 
+#include "RepairRuntimeFixture.h"
+
 #include "engine/OpenClawConfigWriter.h"
 #include "platform/FileSystem.h"
-#include "support/FakeTool.h"
-#include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
-#include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -32,21 +31,15 @@ class ModelChange : public testing::Test
 protected:
     ModelChange()
     {
-        services.installService(GatewayServiceFixture::defaultLabel);
-        node.emplace(home.filePath(QStringLiteral("node/bin")), QStringLiteral("node"));
-        answer({QStringLiteral("--version")}, {.output = fixture(QStringLiteral("openclaw/version.txt"))});
-        answer({QStringLiteral("gateway"), QStringLiteral("status")},
-               {.output = fixture(QStringLiteral("model-change/gateway-status-healthy.json"))});
+        runtime.statusAnswers(fixture(QStringLiteral("model-change/gateway-status-healthy.json")));
         answer({QStringLiteral("config"), QStringLiteral("validate")},
                {.output = fixture(QStringLiteral("model-change/config-valid.json"))});
         answer({QStringLiteral("gateway"), QStringLiteral("restart")}, {.output = "Restarted ai.openclaw.gateway"});
         home.write(QStringLiteral(".openclaw/openclaw.json"), handWritten);
-        // The verification's pauses between status checks are not waited for.
-        engine.setRepairTransactions({.wait = [](double) {}});
     }
 
     // A standing answer to the calls whose arguments hold `words`; answers given later win.
-    void answer(const QStringList &words, const FakeReply &reply) { node->replyFirst({.arguments = words}, reply); }
+    void answer(const QStringList &words, const FakeReply &reply) { runtime.node.replyFirst({.arguments = words}, reply); }
 
     QString config() const { return home.filePath(QStringLiteral(".openclaw/openclaw.json")); }
     QString selector() const { return home.filePath(QStringLiteral(".openclaw/agents/main/.model")); }
@@ -56,18 +49,11 @@ protected:
     }
 
     // The OpenClaw command of every call, in order ("config validate --json", "gateway restart" …).
-    QStringList commands() const
-    {
-        QStringList lines;
-        for (const FakeCall &call : node->calls())
-            lines.append(call.arguments.mid(1).join(QLatin1Char(' ')));
-        return lines;
-    }
+    QStringList commands() const { return runtime.nodeCommands(); }
 
-    TemporaryHome home;
-    GatewayServiceFixture services{home};
-    std::optional<FakeTool> node;
-    InstallerEngine engine;
+    RepairRuntime runtime;
+    TemporaryHome &home = runtime.home;
+    InstallerEngine &engine = runtime.engine;
 };
 
 TEST_F(ModelChange, AVerifiedChangeWritesTheModelAndItsSelector)
@@ -131,7 +117,7 @@ TEST_F(ModelChange, ARejectedConfigurationPutsBothFilesBackByteForByte)
 TEST_F(ModelChange, AFailedRestartRollsBackAndSaysWhatTheRestartPrinted)
 {
     // The change's restart is the second call; the rollback's own restart succeeds.
-    node->replyFirst({.call = 2}, {.output = "restart refused token=sk-live-0123456789abcdefghij", .exitCode = 1});
+    runtime.node.replyFirst({.call = 2}, {.output = "restart refused token=sk-live-0123456789abcdefghij", .exitCode = 1});
 
     const StepResult result = engine.changeModel(model);
 

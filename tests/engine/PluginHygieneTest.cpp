@@ -1,11 +1,10 @@
 // Plugin hygiene: the readers of status, registry and doctor output as tables, and the steps that
 // move plugin files aside in a temporary HOME, where nothing may be deleted or moved unless proven
 // safe, and a refusal leaves every byte where it was.
-#include "engine/InstallerEngine.h"
+#include "RepairRuntimeFixture.h"
 
+#include "engine/InstallerEngine.h"
 #include "platform/FileSystem.h"
-#include "support/FakeTool.h"
-#include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
@@ -325,27 +324,15 @@ class DriftedPlugins : public testing::Test
 protected:
     DriftedPlugins()
     {
-        services.installService(GatewayServiceFixture::defaultLabel);
-        node.emplace(home.filePath(QStringLiteral("node/bin")), QStringLiteral("node"));
-        node->reply({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
-                    {.output = fixture(QStringLiteral("plugin-hygiene/gateway-status-drifts.txt")), .exitCode = 1});
+        runtime.statusAnswers(fixture(QStringLiteral("plugin-hygiene/gateway-status-drifts.txt")), 1);
     }
 
-    // The arguments after the package's script of every plugin update, in order.
-    QStringList updates() const
-    {
-        QStringList lines;
-        for (const FakeCall &call : node->calls()) {
-            if (call.arguments.contains(QStringLiteral("update")))
-                lines.append(call.arguments.mid(1).join(QLatin1Char(' ')));
-        }
-        return lines;
-    }
+    // The plugin updates run, in order.
+    QStringList updates() const { return runtime.nodeCommands().filter(QStringLiteral("plugins update")); }
 
-    TemporaryHome home;
-    GatewayServiceFixture services{home};
-    std::optional<FakeTool> node;
-    InstallerEngine engine;
+    RepairRuntime runtime;
+    FakeTool *node = &runtime.node;
+    InstallerEngine &engine = runtime.engine;
 };
 
 TEST_F(DriftedPlugins, EachOfficialPackageIsUpdatedOnceWhateverTheStatusExit)

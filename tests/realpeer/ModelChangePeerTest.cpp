@@ -2,23 +2,41 @@
 // writes; without a gateway the change rolls back and leaves both files as they were; with the
 // gateway Quillmere supervises it completes, restarted and verified.
 #include "realpeer/GatewayPeerTest.h"
+#include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawConfigWriter.h"
 #include "platform/FileSystem.h"
-#include "platform/GatewayServiceManager.h"
 #include "platform/SupervisedProcess.h"
 
 #include <QtCore/QDir>
 
 #include <iostream>
 
-using namespace std::chrono_literals;
-
 namespace model_change_peer_test {
 
 const QString firstModel = QStringLiteral("lmstudio/qwen3-8b");
 const QString nextModel = QStringLiteral("lmstudio/gemma-4-e2b");
+
+// A second agent added as a user adds one, with a local model. The tool's system agent stays
+// "main", so chat (and the model change) still address "main".
+void addHelperAgent(const QString &home)
+{
+    const QString workspace = home + QStringLiteral("/helper-workspace");
+    QDir().mkpath(workspace);
+    const auto added = RealPeer::openclaw({QStringLiteral("agents"), QStringLiteral("add"), QStringLiteral("helper"),
+                                           QStringLiteral("--workspace"), workspace, QStringLiteral("--model"), firstModel,
+                                           QStringLiteral("--non-interactive"), QStringLiteral("--json")},
+                                          home);
+    ASSERT_EQ(added.exitStatus, 0) << RealPeer::printed(added).toStdString();
+}
+
+QString configFile(const QString &home) { return home + QStringLiteral("/.openclaw/openclaw.json"); }
+QString selectorFile(const QString &home) { return home + QStringLiteral("/.openclaw/agents/main/.model"); }
+std::optional<QByteArray> bytes(const QString &path)
+{
+    return platform::FileSystem::readRegularFile(path, 1 << 22);
+}
 
 class ModelChangePeer : public GatewayPeerTest
 {
@@ -26,30 +44,27 @@ protected:
     void SetUp() override
     {
         GatewayPeerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const QString workspace = home() + QStringLiteral("/helper-workspace");
-        QDir().mkpath(workspace);
-        const auto added = openclaw({QStringLiteral("agents"), QStringLiteral("add"), QStringLiteral("helper"),
-                                     QStringLiteral("--workspace"), workspace, QStringLiteral("--model"), firstModel,
-                                     QStringLiteral("--non-interactive"), QStringLiteral("--json")});
-        ASSERT_EQ(added.exitStatus, 0) << RealPeer::printed(added).toStdString();
+        if (!HasFatalFailure())
+            addHelperAgent(home());
     }
+};
 
-    QString config() const { return home() + QStringLiteral("/.openclaw/openclaw.json"); }
-    // The tool names "main" the system agent, so chat talks to it.
-    QString selector() const { return home() + QStringLiteral("/.openclaw/agents/main/.model"); }
-    static std::optional<QByteArray> bytes(const QString &path)
+class SupervisedModelChangePeer : public SupervisedGatewayPeerTest
+{
+protected:
+    void SetUp() override
     {
-        return platform::FileSystem::readRegularFile(path, 1 << 22);
+        SupervisedGatewayPeerTest::SetUp();
+        if (!HasFatalFailure() && !IsSkipped())
+            addHelperAgent(home());
     }
 };
 
 TEST_F(ModelChangePeer, WithoutAGatewayTheValidatedChangeRollsBackByteForByte)
 {
-    const auto before = bytes(config());
+    const auto before = bytes(configFile(home()));
     ASSERT_TRUE(before);
-    ASSERT_FALSE(platform::FileSystem::linkStatus(selector()));
+    ASSERT_FALSE(platform::FileSystem::linkStatus(selectorFile(home())));
 
     const StepResult result = engine.changeModel(nextModel);
     std::cout << "[ change ] " << result.message.toStdString() << "\n";
@@ -62,19 +77,13 @@ TEST_F(ModelChangePeer, WithoutAGatewayTheValidatedChangeRollsBackByteForByte)
     EXPECT_TRUE(result.message.contains(
         QStringLiteral("Rollback needs attention: previous Gateway health could not be verified: ")))
         << result.message.toStdString();
-    EXPECT_EQ(bytes(config()), before);
-    EXPECT_FALSE(platform::FileSystem::linkStatus(selector()));
+    EXPECT_EQ(bytes(configFile(home())), before);
+    EXPECT_FALSE(platform::FileSystem::linkStatus(selectorFile(home())));
 }
 
-TEST_F(ModelChangePeer, WithTheSupervisedGatewayTheChangeIsRestartedAndVerified)
+TEST_F(SupervisedModelChangePeer, TheChangeIsRestartedAndVerified)
 {
-    if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
-        GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
-    const ShellResult installed = engine.gatewayCLI(QStringLiteral("gateway install --force --json"), 90);
-    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
-    const ShellResult started = engine.gatewayCLI(QStringLiteral("gateway start --json"), 90);
-    ASSERT_EQ(started.exitCode, 0) << started.output.toStdString();
-    ASSERT_TRUE(statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, 240s));
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     const StepResult ready = engine.verifyOpenClawSetup();
     ASSERT_EQ(ready.state, InstallState::Ok) << ready.message.toStdString();
     const auto first = platform::SupervisedProcess::readRecord(pidFile());
@@ -88,10 +97,10 @@ TEST_F(ModelChangePeer, WithTheSupervisedGatewayTheChangeIsRestartedAndVerified)
     const auto restarted = platform::SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(restarted);
     EXPECT_NE(restarted->pid, first->pid);
-    const auto written = OpenClawConfigWriter::parseObject(bytes(config()).value_or(QByteArray()));
+    const auto written = OpenClawConfigWriter::parseObject(bytes(configFile(home())).value_or(QByteArray()));
     ASSERT_TRUE(written);
     EXPECT_EQ(InstallerEngine::configuredChatModel(*written), nextModel);
-    EXPECT_EQ(bytes(selector()), nextModel.toUtf8());
+    EXPECT_EQ(bytes(selectorFile(home())), nextModel.toUtf8());
     EXPECT_EQ(engine.getCurrentModel(), nextModel);
 }
 
