@@ -180,11 +180,11 @@ StepResult InstallerEngine::installLMStudioIfNeeded() const
     return StepResult::ok(QStringLiteral("LM Studio installed"));
 }
 
-QString InstallerEngine::openClawNpmLifecycleFlags() const
+QString InstallerEngine::openClawNpmLifecycleFlags(const QString &commandPrefix) const
 {
     static const QRegularExpression version(
         QStringLiteral("^[0-9]+\\.[0-9]+(?:\\.[0-9]+)?(?:[-+][0-9A-Za-z.-]+)?$"));
-    const ShellResult result = runShell(QStringLiteral("npm --version 2>&1"));
+    const ShellResult result = runShell(commandPrefix + QStringLiteral("npm --version 2>&1"));
     const QString firstLine = result.output.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (result.exitCode != 0 || !version.match(firstLine).hasMatch())
         throw MaintenanceError(QStringLiteral(

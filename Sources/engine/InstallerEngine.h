@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class OpenClawRuntimeMaintenance;
+
 // What a command line gave back: the child's exit status and its output text.
 struct ShellResult
 {
@@ -297,8 +299,19 @@ public:
     StepResult upgradeLMStudioIfInstalled() const;
     StepResult upgradeNodeIfInstalled() const;
 
+    // --- Plugin hygiene (each step blocks)
+#include "engine/InstallerEngine+PluginHygiene.h"
+
+    // --- The chat model change (blocks for up to three gateway command limits and two checks)
+    // Writes the model into the configuration and the chat agent's model selector, then has OpenClaw
+    // validate it, restarts the gateway and verifies its health; OK only when all three passed.
+    // Otherwise both files go back byte for byte and the gateway is restarted on them.
+    StepResult changeModel(const QString &modelIdentifier) const;
+
     // The status a command line ends with when its alarm wrapper stopped it (128 + SIGALRM).
     static constexpr int alarmExitCode = 142;
+
+#include "engine/InstallerEngine+Repair.h"
 
 private:
     // The word that starts every `lms` command line, resolved afresh.
@@ -314,9 +327,10 @@ private:
     StepResult finalizeLMStudioReadiness(const QString &modelId, bool configureOpenClaw) const;
     QStringList orderedLMStudioSetupCandidates(const QString &preferred, const QStringList &available) const;
     std::optional<std::pair<QString, int>> usableLoadedLMStudioModel(const QString &preferred, int minimumContext) const;
-    // The npm flags for installing OpenClaw with the npm on the path; throws MaintenanceError when
-    // npm gives no version it can judge, so that no package is changed under an unknown policy.
-    QString openClawNpmLifecycleFlags() const;
+    // The npm flags for installing OpenClaw with the npm on the path (or the one `commandPrefix`, an
+    // `env …` prefix, selects); throws MaintenanceError when npm gives no version it can judge, so
+    // that no package is changed under an unknown policy.
+    QString openClawNpmLifecycleFlags(const QString &commandPrefix = {}) const;
     // `agents.defaults` with the model allowed and given its agent runtime. Pure.
     static QJsonObject ensureAgentModelAllowlist(const QJsonObject &defaults, const QString &modelIdentifier);
 

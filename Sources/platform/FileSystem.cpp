@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +209,33 @@ bool FileSystem::isExecutableFile(const QString &path)
     struct stat info = {};
     const QByteArray encoded = QFile::encodeName(path);
     return ::stat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(encoded.constData(), X_OK) == 0;
+}
+
+bool FileSystem::moveWithoutReplacing(const QString &from, const QString &to, QString *error, bool *alreadyExists)
+{
+    if (alreadyExists)
+        *alreadyExists = false;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#if defined(__APPLE__)
+    const int moved = ::renamex_np(source.constData(), target.constData(), RENAME_EXCL);
+#else
+    int moved = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    // A file system that cannot refuse atomically (some network mounts): look, then rename.
+    if (moved != 0 && errno == EINVAL) {
+        if (linkStatus(to)) {
+            errno = EEXIST;
+        } else {
+            moved = ::rename(source.constData(), target.constData());
+        }
+    }
+#endif
+    if (moved == 0)
+        return true;
+    const int code = errno;
+    if (alreadyExists)
+        *alreadyExists = code == EEXIST;
+    return failWith(error, describe(from, code));
 }
 
 } // namespace platform

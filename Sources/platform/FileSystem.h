@@ -60,6 +60,12 @@ public:
     static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString *error = nullptr,
                                                      Identity *identity = nullptr);
 
+    // Renames `from` (a file, a folder or a link itself) to `to` in one step, never over anything
+    // already at `to`: then it fails with `alreadyExists` set, and nothing moved. Never copies, so a
+    // move across volumes fails too. `error` says why.
+    static bool moveWithoutReplacing(const QString &from, const QString &to, QString *error = nullptr,
+                                     bool *alreadyExists = nullptr);
+
     // A regular file (after following links) that this user may execute.
     static bool isExecutableFile(const QString &path);
 };

@@ -57,11 +57,8 @@ TEST_F(GatewayPreparationPeer, TheSupervisedGatewayIsHealthyAtOnce)
 {
     if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
         GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
-    const ShellResult installed = engine.gatewayCLI(QStringLiteral("gateway install --force --json"), 90);
-    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
-    const ShellResult started = engine.gatewayCLI(QStringLiteral("gateway start --json"), 90);
-    ASSERT_EQ(started.exitCode, 0) << started.output.toStdString();
-    ASSERT_TRUE(statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, 240s));
+    ASSERT_NO_FATAL_FAILURE(installAndStartGateway());
+    ASSERT_TRUE(healthyStatus(240s));
     const auto before = SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(before);
 

@@ -21,8 +21,7 @@ TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
 {
     ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
     ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
-    ASSERT_NO_FATAL_FAILURE(installAndStartGateway());
-    ASSERT_TRUE(healthyStatus(180s));
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     const auto before = platform::SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(before);
 

@@ -55,8 +55,7 @@ TEST_F(RuntimeSnapshotGatewayPeer, LocalModelAgentOnARunningGateway)
 {
     ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
     ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
-    ASSERT_NO_FATAL_FAILURE(installAndStartGateway());
-    ASSERT_TRUE(healthyStatus(180s));
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
 
     const RuntimeSnapshot snapshot = RuntimeSnapshotResolver().capture(1);
     printSnapshot(snapshot);

@@ -2,19 +2,16 @@
 
 #include "realpeer/GatewayPeerTest.h"
 
-#include "platform/GatewayServiceManager.h"
-
-// A real-peer test around the real gateway run as a service where this machine has no service
-// manager (Quillmere supervises it behind the tool's own service commands); skipped on a machine
-// with a service manager.
+// The fixture of the real-peer tests that need the gateway Quillmere supervises where the machine
+// has no service manager (behind the tool's own service commands), stopped on tear-down by
+// GatewayPeerTest. Tests start it when their state is ready (an agent added first, say); on a
+// machine with a service manager they are skipped.
 class SupervisedGatewayPeerTest : public GatewayPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        GatewayPeerTest::SetUp();
-        if (!HasFatalFailure()
-            && platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
-            GTEST_SKIP() << "this machine has a service manager; the supervised gateway is not used here";
-    }
+    void SetUp() override;
+
+    // Installed and started as the application does it, then the status polled until healthy.
+    // Fails the test (fatally) when any of it does not happen.
+    void startSupervisedGateway();
 };
