@@ -173,13 +173,14 @@ TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
 
 TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
 {
-    const Timed timed = timedShellScript(QStringLiteral("exec yes"), 1s);
+    // Two seconds, so that even on a loaded machine the shell has started writing before the limit.
+    const Timed timed = timedShellScript(QStringLiteral("exec yes"), 2s);
     EXPECT_TRUE(timed.result.timedOut);
     // Ended by a signal: SIGTERM, or SIGPIPE when it writes after the pipe was closed.
     EXPECT_TRUE(timed.result.exitStatus == 128 + SIGTERM || timed.result.exitStatus == 128 + SIGPIPE)
         << timed.result.exitStatus;
     EXPECT_FALSE(timed.result.output.isEmpty());
-    EXPECT_LT(timed.elapsed, 3s);
+    EXPECT_LT(timed.elapsed, 4s);
 }
 
 TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
