@@ -1,5 +1,5 @@
 // The catalog document's checks, the trust rule and the download over a loopback host.
-#include "CatalogServer.h"
+#include "support/CatalogServer.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "platform/FileSystem.h"
