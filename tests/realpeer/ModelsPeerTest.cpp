@@ -11,6 +11,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
+
+#include <iostream>
 
 #include <chrono>
 #include <thread>
@@ -52,28 +55,36 @@ TEST_F(ModelsPeer, UsageReportWithAGatewayReadsAsASnapshot)
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
 
-    // The status command the pill runs, as it runs it; the gateway takes some seconds to answer.
+    // Wait for the gateway's RPC first: without it the tool waits over a minute per provider.
     InstallerEngine engine;
-    const QString command = QStringLiteral("openclaw --no-color status --usage --json 2>&1");
-    std::optional<OAuthUsageSnapshot> snapshot;
-    ShellResult result;
-    const auto deadline = std::chrono::steady_clock::now() + 180s;
-    while (!snapshot && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
-        result = engine.runShell(OpenClawRuntimeMaintenance::bounded(command, 90), false, true);
-        snapshot = InstallerViewModel::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
-        if (!snapshot)
-            std::this_thread::sleep_for(2s);
+    bool rpcAnswered = false;
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
+    while (!rpcAnswered && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
+        const ShellResult status
+            = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+        const auto document = InstallerEngine::firstJSONObject(status.output);
+        rpcAnswered = document
+            && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
+        if (!rpcAnswered)
+            std::this_thread::sleep_for(1s);
     }
+    ASSERT_TRUE(rpcAnswered) << gateway.outputTail();
+
+    // The query as the pill runs it, within the pill's limit.
+    const ShellResult result = engine.runShell(
+        OpenClawRuntimeMaintenance::bounded(QStringLiteral("openclaw --no-color status --usage --json 2>&1"), 30), false, true);
     gateway.stop();
-    ASSERT_TRUE(snapshot) << result.output.right(2000).toStdString();
+    EXPECT_NE(result.exitCode, InstallerEngine::alarmExitCode);
     EXPECT_FALSE(result.output.contains(QChar(0x1b))); // no colour codes off a terminal
-    EXPECT_FALSE(snapshot->displayName.isEmpty());
-    // Signed out, the tool reports its providers without windows and with an error text.
-    if (snapshot->windows.isEmpty()) {
-        EXPECT_TRUE(snapshot->buttonLabel() == QStringLiteral("Usage unavailable") || snapshot->buttonLabel() == QStringLiteral("Usage"))
-            << snapshot->buttonLabel().toStdString();
-    }
-    std::cout << "usage report: " << result.output.right(1500).toStdString() << std::endl;
+    const std::optional<OAuthUsageSnapshot> snapshot = InstallerViewModel::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
+    ASSERT_TRUE(snapshot) << result.output.left(3000).toStdString();
+    // Signed out, the tool lists its providers without windows and with an error text.
+    EXPECT_EQ(snapshot->provider, QStringLiteral("openai")) << result.output.left(3000).toStdString();
+    EXPECT_TRUE(snapshot->windows.isEmpty());
+    EXPECT_TRUE(snapshot->error && !snapshot->error->isEmpty());
+    EXPECT_EQ(snapshot->buttonLabel(), QStringLiteral("Usage unavailable"));
+    EXPECT_TRUE(snapshot->updatedAt.has_value());
+    std::cout << "usage report: " << result.output.left(2500).toStdString() << std::endl;
 }
 
 } // namespace
