@@ -1,6 +1,7 @@
 // The model rules against the real tool: the sign-in option its version line selects, and its
 // plan-usage report with a gateway run in the foreground.
 #include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
 #include "realpeer/RealPeerTest.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -47,28 +48,20 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
     EXPECT_TRUE(state.controlCenterLogs().isEmpty());
 }
 
-TEST_F(ModelsPeer, UsageReportWithAGatewayReadsAsASnapshot)
+class ModelsGatewayPeer : public GatewayPeerTest
 {
-    const int port = RealPeer::freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+};
+
+TEST_F(ModelsGatewayPeer, UsageReportWithAGatewayReadsAsASnapshot)
+{
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-
     // Wait for the gateway's RPC first: without it the tool waits over a minute per provider.
-    InstallerEngine engine;
-    bool rpcAnswered = false;
-    const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!rpcAnswered && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
-        const ShellResult status
-            = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
-        const auto document = InstallerEngine::firstJSONObject(status.output);
-        rpcAnswered = document
-            && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
-        if (!rpcAnswered)
-            std::this_thread::sleep_for(1s);
-    }
-    ASSERT_TRUE(rpcAnswered) << gateway.outputTail();
+    const auto rpcAnswered = [](const QString &status) {
+        const auto document = InstallerEngine::firstJSONObject(status);
+        return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
+    };
+    ASSERT_TRUE(statusWhen(rpcAnswered, 240s)) << gateway.outputTail();
 
     // The query as the pill runs it, within the pill's limit.
     const ShellResult result = engine.runShell(
