@@ -56,6 +56,7 @@ void InstallerViewModel::bootstrap()
     });
     const QFuture<bool> openClaw =
         WorkerCall::start(pool, [probeEngine] { return probeEngine->hasCommand(QStringLiteral("openclaw")); });
+    const QFuture<std::optional<LocalModelCatalogDocument>> cachedCatalog = startCachedCatalogProbe();
     const QFuture<SavedEnvironmentProbe> saved = startSavedEnvironmentProbe();
     const QFuture<QString> label = startBuildLabelProbe();
     const QFuture<std::optional<QString>> token = startGatewayTokenProbe();
@@ -74,8 +75,12 @@ void InstallerViewModel::bootstrap()
         setRam(QString::number(profile.memoryGB) + QStringLiteral(" GB"));
         setDetectedHardwareProfile(profile);
     });
+    step({QFuture<void>(cachedCatalog)}, [this, cachedCatalog] {
+        applyCachedLocalModelCatalog(startupAnswer(cachedCatalog, std::optional<LocalModelCatalogDocument>()));
+    });
     step({}, [this] { refreshMachineDetails(); }); // answers by itself
     step({}, [this] { applyRecommendation(); });
+    step({}, [this] { refreshLocalModelCatalog(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(lmStudio), QFuture<void>(node), QFuture<void>(openClaw)},
          [this, brew, lmStudio, node, openClaw] {
              const bool hasBrew = startupAnswer(brew, false);
@@ -125,8 +130,11 @@ void InstallerViewModel::applyFirstScreen()
 
 void InstallerViewModel::applyRecommendation()
 {
-    const QList<LocalModelMatch> ranked = InstallerEngine::rankLocalModels(
-        InstallerEngine::builtInRecommendationModels(), m_detectedHardwareProfile, LocalModelWorkload::Automatic);
+    QList<LocalModelScoringInput> inputs;
+    for (const LocalModelCandidate &candidate : localModelCatalog())
+        inputs.append(candidate.scoringInput());
+    const QList<LocalModelMatch> ranked
+        = InstallerEngine::rankLocalModels(inputs, m_detectedHardwareProfile, LocalModelWorkload::Automatic);
     QString model;
     if (!ranked.isEmpty()) {
         model = ranked.constFirst().model.name;

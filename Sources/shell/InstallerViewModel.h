@@ -14,7 +14,10 @@
 #include "engine/LocalModelMatch.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
+#include "models/LocalModelCatalogService.h"
+#include "models/ModelHealthRow.h"
 #include "models/ModelUsageRecord.h"
+#include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
 #include "models/OpenRouterModel.h"
 #include "platform/ChildProcess.h"
@@ -89,6 +92,9 @@ public:
 #include "shell/InstallerViewModel+RuntimeSnapshot.h"
 #include "shell/InstallerViewModel+RecoveryActions.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
+#include "shell/InstallerViewModel+LocalModelAdvisor.h"
+#include "shell/InstallerViewModel+OAuthUsage.h"
+#include "shell/InstallerViewModel+LMStudioModels.h"
 
 public:
     // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.

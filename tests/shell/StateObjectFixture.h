@@ -34,7 +34,12 @@ protected:
 
     std::unique_ptr<InstallerViewModel> makeState(const QStringList &arguments = {QStringLiteral("Quillmere")})
     {
-        return std::make_unique<InstallerViewModel>(arguments);
+        auto state = std::make_unique<InstallerViewModel>(arguments);
+        // No test reaches the network: the catalog comes from a loopback port nobody listens on.
+        state->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
+            LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
+            state->localModelCatalogService().cachePath()));
+        return state;
     }
 
     // Lets queued answers arrive until the condition holds or the time is up.

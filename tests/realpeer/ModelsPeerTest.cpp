@@ -1,0 +1,83 @@
+// The model rules against the real tool: the sign-in option its version line selects, and its
+// plan-usage report with a gateway run in the foreground.
+#include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
+#include "realpeer/RealPeerTest.h"
+
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/ChildProcess.h"
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
+
+#include <iostream>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ModelsPeer : public RealPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        RealPeerTest::SetUp();
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    }
+};
+
+TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile)
+{
+    const QString line = platform::ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    state.setOpenclawInstalledVersion(line);
+    state.setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    EXPECT_EQ(state.selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
+    EXPECT_EQ(state.selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openai/gpt-5.4"));
+
+    state.ensureLMStudioAuthProfileForMainAgent();
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw/agents/main/agent/auth-profiles.json")));
+    EXPECT_TRUE(state.controlCenterLogs().isEmpty());
+}
+
+class ModelsGatewayPeer : public GatewayPeerTest
+{
+};
+
+TEST_F(ModelsGatewayPeer, UsageReportWithAGatewayReadsAsASnapshot)
+{
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    // Wait for the gateway's RPC first: without it the tool waits over a minute per provider.
+    const auto rpcAnswered = [](const QString &status) {
+        const auto document = InstallerEngine::firstJSONObject(status);
+        return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
+    };
+    ASSERT_TRUE(statusWhen(rpcAnswered, 240s)) << gateway.outputTail();
+
+    // The query as the pill runs it, within the pill's limit.
+    const ShellResult result = engine.runShell(
+        OpenClawRuntimeMaintenance::bounded(QStringLiteral("openclaw --no-color status --usage --json 2>&1"), 30), false, true);
+    gateway.stop();
+    EXPECT_NE(result.exitCode, InstallerEngine::alarmExitCode);
+    EXPECT_FALSE(result.output.contains(QChar(0x1b))); // no colour codes off a terminal
+    const std::optional<OAuthUsageSnapshot> snapshot = InstallerViewModel::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
+    ASSERT_TRUE(snapshot) << result.output.left(3000).toStdString();
+    // Signed out, the tool lists its providers without windows and with an error text.
+    EXPECT_EQ(snapshot->provider, QStringLiteral("openai")) << result.output.left(3000).toStdString();
+    EXPECT_TRUE(snapshot->windows.isEmpty());
+    EXPECT_TRUE(snapshot->error && !snapshot->error->isEmpty());
+    EXPECT_EQ(snapshot->buttonLabel(), QStringLiteral("Usage unavailable"));
+    EXPECT_TRUE(snapshot->updatedAt.has_value());
+    std::cout << "usage report: " << result.output.left(2500).toStdString() << std::endl;
+}
+
+} // namespace
