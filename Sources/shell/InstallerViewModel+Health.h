@@ -22,11 +22,16 @@ QUILLMERE_FIELD(LocalModelWorkload, modelsRecommendationFilter, setModelsRecomme
     = LocalModelWorkload::Automatic;
 QUILLMERE_FIELD(bool, modeSwitchInProgress, setModeSwitchInProgress, nullptr) = false;
 QUILLMERE_FIELD(QString, modeSwitchStatus, setModeSwitchStatus, nullptr);
+// Whether the finished action behind modeSwitchStatus succeeded; publishModeSwitchStatus sets both,
+// so the top bar never shows a failure as a success.
+QUILLMERE_FIELD(bool, modeSwitchSucceeded, setModeSwitchSucceeded, nullptr) = false;
 
 public:
     QString statusConfig = QStringLiteral("PENDING");
     QString statusService = QStringLiteral("PENDING");
     void persistModelUsageRecords();
+    // Publishes a finished action's status line with its outcome.
+    void publishModeSwitchStatus(const QString &status, bool succeeded);
 
 private:
     void storeHomeUsageWindow();

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+
+// The window's content: on the first-run guide the top bar above the guide; on every other screen
+// the sidebar (while shown) beside the top bar and the current screen.
+Item {
+    id: mainView
+
+    // The screen on view; the application state's unless a gallery pins one.
+    property int screen: InstallerViewModel.screen
+    property bool sidebarVisible: true
+    property string appearance: "dark"
+    readonly property bool onboarding: screen === InstallerViewModel.Onboarding
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: UI.bg }
+            GradientStop { position: 1; color: UI.bg2 }
+        }
+    }
+
+    Connections {
+        target: InstallerViewModel
+        function onReturnToHome() { InstallerViewModel.screen = InstallerViewModel.Home }
+        function onOpenModelsCenter() { InstallerViewModel.screen = InstallerViewModel.Models }
+    }
+
+    // Onboarding layout: centred, at most 1120 wide.
+    ColumnLayout {
+        objectName: "onboardingLayout"
+        visible: mainView.onboarding
+        anchors.fill: parent
+        anchors.leftMargin: Math.max(28, (parent.width - 1120) / 2)
+        anchors.rightMargin: anchors.leftMargin
+        anchors.topMargin: 18
+        anchors.bottomMargin: 18
+        spacing: 16
+
+        TopBar {
+            Layout.fillWidth: true
+            appearance: mainView.appearance
+            sidebarVisible: mainView.sidebarVisible
+            onAppearanceChosen: value => mainView.appearance = value
+            onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            contentWidth: availableWidth
+            Loader {
+                width: parent.width
+                active: mainView.onboarding
+                sourceComponent: OnboardingScreen {}
+            }
+        }
+    }
+
+    // Standard layout.
+    RowLayout {
+        objectName: "standardLayout"
+        visible: !mainView.onboarding
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: 16
+        anchors.bottomMargin: 16
+        spacing: 16
+
+        Loader {
+            objectName: "sidebar"
+            active: !mainView.onboarding && mainView.sidebarVisible
+            visible: active
+            Layout.preferredWidth: 240
+            Layout.fillHeight: true
+            sourceComponent: SidebarPanel {}
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 14
+
+            TopBar {
+                Layout.fillWidth: true
+                appearance: mainView.appearance
+                sidebarVisible: mainView.sidebarVisible
+                onAppearanceChosen: value => mainView.appearance = value
+                onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
+            }
+            Loader {
+                objectName: "screenArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                active: !mainView.onboarding
+                sourceComponent: PlaceholderScreen {
+                    screen: mainView.screen
+                }
+            }
+        }
+    }
+}
