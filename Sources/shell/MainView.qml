@@ -8,8 +8,7 @@ import Quillmere.Shell
 Item {
     id: mainView
 
-    // The screen on view; the application state's unless a gallery pins one.
-    property int screen: InstallerViewModel.screen
+    readonly property int screen: InstallerViewModel.screen
     property bool sidebarVisible: true
     property string appearance: "dark"
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding

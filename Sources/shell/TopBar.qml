@@ -132,6 +132,7 @@ Rectangle {
 
             RowLayout {
                 Layout.preferredWidth: 82
+                Layout.maximumWidth: 82
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
                 ToolTip.text: "Switch appearance"
@@ -151,6 +152,7 @@ Rectangle {
                 RowLayout {
                     objectName: "backendSwitch"
                     Layout.preferredWidth: 270
+                    Layout.maximumWidth: 270
                     Layout.alignment: Qt.AlignRight
                     spacing: 2
                     enabled: topBar.switchEnabled
