@@ -1,10 +1,6 @@
 // Health, usage and the model screens' status, included in the class body of InstallerViewModel.
 // The runtime snapshot and the recovery points have group files of their own.
 QUILLMERE_FIELD(QString, healthLogs, setHealthLogs, nullptr);
-QUILLMERE_FIELD(bool, showStorageRecovery, setShowStorageRecovery, nullptr) = false;
-QUILLMERE_FIELD(bool, showPluginRecovery, setShowPluginRecovery, nullptr) = false;
-QUILLMERE_FIELD(QString, pluginRecoveryDiagnostic, setPluginRecoveryDiagnostic, nullptr);
-QUILLMERE_FIELD(QString, storageRecoveryDiagnostic, setStorageRecoveryDiagnostic, nullptr);
 QUILLMERE_FIELD(QString, healthStatus, setHealthStatus, nullptr) = QStringLiteral("Unknown");
 QUILLMERE_FIELD(QString, supportReportPath, setSupportReportPath, nullptr);
 QUILLMERE_FIELD(QString, usageLogs, setUsageLogs, nullptr);
