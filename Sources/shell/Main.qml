@@ -42,8 +42,8 @@ ApplicationWindow {
     // Asked before a recovery point is put back; the answer goes to the state object.
     Popup {
         objectName: "restoreConfirmation"
-        readonly property var request: InstallerViewModel.recoveryRestoreConfirmation
-        visible: request.isPresented
+        readonly property bool wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
+        onWantedChanged: wanted ? open() : close()
         modal: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: Overlay.overlay

@@ -12,6 +12,15 @@ Item {
     property bool sidebarVisible: true
     property string appearance: "dark"
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding
+    // The help screen's tab: "stepByStep", "faq" or "healthCommands"; it survives screen changes.
+    property string helpTab: "stepByStep"
+
+    // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
+    // runs. (Quick Repair itself comes with the help screen.)
+    function showHealthCommands() {
+        InstallerViewModel.screen = InstallerViewModel.HealthCenter
+        helpTab = "healthCommands"
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -100,6 +109,52 @@ Item {
                     screen: mainView.screen
                 }
             }
+        }
+    }
+
+    // The two recovery sheets a maintenance failure opens, each while its flag is set.
+    Popup {
+        objectName: "storageRecovery"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showStorageRecovery
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showStorageRecovery = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        contentItem: StorageRecoverySheet {
+            model: InstallerViewModel.storageRecoveryModel
+            diagnostic: InstallerViewModel.storageRecoveryDiagnostic
+            objectName: "storageRecoverySheet"
+            onRetry: {
+                InstallerViewModel.showStorageRecovery = false
+                mainView.showHealthCommands()
+            }
+            onDismiss: InstallerViewModel.showStorageRecovery = false
+        }
+    }
+    Popup {
+        objectName: "pluginRecovery"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showPluginRecovery
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showPluginRecovery = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        contentItem: PluginRecoverySheet {
+            model: InstallerViewModel.pluginRecoveryModel
+            diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
+            objectName: "pluginRecoverySheet"
+            onFinish: {
+                InstallerViewModel.showPluginRecovery = false
+                mainView.showHealthCommands()
+            }
+            onDismiss: InstallerViewModel.showPluginRecovery = false
         }
     }
 }

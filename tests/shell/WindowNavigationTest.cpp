@@ -134,4 +134,38 @@ TEST_F(WindowNavigationTest, TheRestoreQuestionIsDrawnAndAnswered)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// Both recovery sheets end the same way: closed, with Help open on its health commands.
+TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
+{
+    const struct
+    {
+        const char *sheet;
+        const char *continuation;
+        void (InstallerViewModel::*open)(const bool &);
+        const bool &(InstallerViewModel::*isOpen)() const;
+    } sheets[] = {
+        {"storageRecoverySheet", "retry", &InstallerViewModel::setShowStorageRecovery, &InstallerViewModel::showStorageRecovery},
+        {"pluginRecoverySheet", "finish", &InstallerViewModel::setShowPluginRecovery, &InstallerViewModel::showPluginRecovery},
+    };
+    QObject *mainView = item(QStringLiteral("mainView"));
+    ASSERT_NE(mainView, nullptr);
+    for (const auto &sheet : sheets) {
+        state->setScreen(Screen::Home);
+        mainView->setProperty("helpTab", QStringLiteral("stepByStep"));
+        (state->*sheet.open)(true);
+        window->grabWindow();
+        QQuickItem *view = item(QString::fromLatin1(sheet.sheet));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible()) << sheet.sheet;
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(view, sheet.continuation));
+        window->grabWindow();
+        EXPECT_FALSE((state->*sheet.isOpen)()) << sheet.sheet;
+        EXPECT_EQ(state->screen(), Screen::HealthCenter) << sheet.sheet;
+        EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("healthCommands")) << sheet.sheet;
+        EXPECT_EQ(shownTitle(), QStringLiteral("Help"));
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
