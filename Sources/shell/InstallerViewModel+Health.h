@@ -1,10 +1,6 @@
 // Health, usage and the model screens' status, included in the class body of InstallerViewModel.
 // The runtime snapshot and the recovery points have group files of their own.
 QUILLMERE_FIELD(QString, healthLogs, setHealthLogs, nullptr);
-QUILLMERE_FIELD(bool, showStorageRecovery, setShowStorageRecovery, nullptr) = false;
-QUILLMERE_FIELD(bool, showPluginRecovery, setShowPluginRecovery, nullptr) = false;
-QUILLMERE_FIELD(QString, pluginRecoveryDiagnostic, setPluginRecoveryDiagnostic, nullptr);
-QUILLMERE_FIELD(QString, storageRecoveryDiagnostic, setStorageRecoveryDiagnostic, nullptr);
 QUILLMERE_FIELD(QString, healthStatus, setHealthStatus, nullptr) = QStringLiteral("Unknown");
 QUILLMERE_FIELD(QString, supportReportPath, setSupportReportPath, nullptr);
 QUILLMERE_FIELD(QString, usageLogs, setUsageLogs, nullptr);
@@ -22,11 +18,16 @@ QUILLMERE_FIELD(LocalModelWorkload, modelsRecommendationFilter, setModelsRecomme
     = LocalModelWorkload::Automatic;
 QUILLMERE_FIELD(bool, modeSwitchInProgress, setModeSwitchInProgress, nullptr) = false;
 QUILLMERE_FIELD(QString, modeSwitchStatus, setModeSwitchStatus, nullptr);
+// Whether the finished action behind modeSwitchStatus succeeded; publishModeSwitchStatus sets both,
+// so the top bar never shows a failure as a success.
+QUILLMERE_FIELD(bool, modeSwitchSucceeded, setModeSwitchSucceeded, nullptr) = false;
 
 public:
     QString statusConfig = QStringLiteral("PENDING");
     QString statusService = QStringLiteral("PENDING");
     void persistModelUsageRecords();
+    // Publishes a finished action's status line with its outcome.
+    void publishModeSwitchStatus(const QString &status, bool succeeded);
 
 private:
     void storeHomeUsageWindow();

@@ -78,5 +78,12 @@ void InstallerViewModel::copyMachineDetails()
     if (!m_machineDetails.isEmpty())
         text += QStringLiteral("\n\n") + m_machineDetails;
     clipboard->setPlainText(text);
-    setModeSwitchStatus(QStringLiteral("Machine info copied"));
+    publishModeSwitchStatus(QStringLiteral("Machine info copied"), true);
+}
+
+void InstallerViewModel::publishModeSwitchStatus(const QString &status, bool succeeded)
+{
+    // The outcome first: a binding that redraws on the text reads the matching colour.
+    setModeSwitchSucceeded(succeeded);
+    setModeSwitchStatus(status);
 }

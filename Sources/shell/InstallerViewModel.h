@@ -25,11 +25,14 @@
 #include "platform/Preferences.h"
 #include "recovery/RecoveryService.h"
 #include "shell/ConfirmationRequest.h"
+#include "shell/PluginRecoveryModel.h"
+#include "shell/StorageRecoveryModel.h"
 #include "shell/PublishedField.h"
 #include "shell/SavedEnvironment.h"
 #include "shell/TextClipboard.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -95,6 +98,7 @@ public:
 #include "shell/InstallerViewModel+LocalModelAdvisor.h"
 #include "shell/InstallerViewModel+OAuthUsage.h"
 #include "shell/InstallerViewModel+LMStudioModels.h"
+#include "shell/InstallerViewModel+RecoverySheets.h"
 
 public:
     // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.

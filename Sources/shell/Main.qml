@@ -9,6 +9,9 @@ ApplicationWindow {
     // The colour scheme, "dark" (the default) or "light", kept across launches. The top bar's
     // appearance switch writes it; the palette, and with it every view, follows it.
     property alias appearance: appearancePreference.value
+    // Whether showing the window runs the start-up sequence; view checks turn it off so that no
+    // probe reaches the machine.
+    property bool runsStartup: true
 
     width: 1440
     height: 920
@@ -28,10 +31,35 @@ ApplicationWindow {
         value: window.appearance
     }
 
-    // The main view; its frame, sidebar and screens arrive with the application shell.
-    Item {
+    MainView {
         id: mainView
         objectName: "mainView"
         anchors.fill: parent
+        appearance: window.appearance
+        onAppearanceChanged: window.appearance = appearance
+    }
+
+    // Asked before a recovery point is put back; the answer goes to the state object.
+    Popup {
+        objectName: "restoreConfirmation"
+        readonly property bool wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
+        onWantedChanged: wanted ? open() : close()
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: Overlay.overlay
+        padding: 0
+        background: null
+        contentItem: RestoreConfirmationCard {
+            message: InstallerViewModel.recoveryRestoreConfirmation.message
+            informativeText: InstallerViewModel.recoveryRestoreConfirmation.informativeText
+            confirmButton: InstallerViewModel.recoveryRestoreConfirmation.confirmButton
+            cancelButton: InstallerViewModel.recoveryRestoreConfirmation.cancelButton
+            onAnswered: confirmed => InstallerViewModel.answerRecoveryRestore(confirmed)
+        }
+    }
+
+    Component.onCompleted: {
+        if (runsStartup)
+            InstallerViewModel.bootstrap()
     }
 }

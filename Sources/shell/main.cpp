@@ -1,9 +1,45 @@
+#include "shell/InstallerViewModel.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 
+#include <cstdio>
+#include <utility>
+
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
+
+namespace {
+
+// With QUILLMERE_BENCH_MARKS set, the launch benchmark (bench/launch-bench.sh) learns from standard
+// output when the first frame is on screen and when the start-up has settled.
+void reportBenchMarks(QQmlApplicationEngine &engine)
+{
+    if (!qEnvironmentVariableIsSet("QUILLMERE_BENCH_MARKS") || engine.rootObjects().isEmpty())
+        return;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+        static bool reported = false;
+        if (std::exchange(reported, true))
+            return;
+        std::printf("first-frame\n");
+        std::fflush(stdout);
+    });
+    auto *state = engine.singletonInstance<InstallerViewModel *>(
+        qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+    if (!state)
+        return;
+    QObject::connect(state, &InstallerViewModel::bootstrapFinished, state, [state] {
+        std::printf("start-up-finished %s\n", state->screen() == InstallerViewModel::Screen::Home ? "home" : "other");
+        std::fflush(stdout);
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,5 +55,6 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
+    reportBenchMarks(engine);
     return QGuiApplication::exec();
 }

@@ -3,6 +3,7 @@
 // of the module compiles.
 #include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
 #include <QtQml/QQmlComponent>
@@ -74,6 +75,8 @@ class KitViewsTest : public ::testing::TestWithParam<const char *>
 protected:
     QString appearance() const { return QString::fromLatin1(GetParam()); }
 
+    // The window's state object reads the stores in the home folder.
+    TemporaryHome home;
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
 };
@@ -113,7 +116,8 @@ TEST_P(KitViewsTest, TheWindowLoadsWithoutWarnings)
 {
     harness.setAppearance(appearance());
     QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
-    std::unique_ptr<QObject> created(component.create());
+    // The start-up sequence probes the machine; the state object's own tests cover it.
+    std::unique_ptr<QObject> created(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}}));
     ASSERT_NE(created, nullptr) << component.errorString().toStdString();
     auto *window = qobject_cast<QQuickWindow *>(created.get());
     ASSERT_NE(window, nullptr);

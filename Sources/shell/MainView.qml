@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+
+// The window's content: on the first-run guide the top bar above the guide; on every other screen
+// the sidebar (while shown) beside the top bar and the current screen.
+Item {
+    id: mainView
+
+    readonly property int screen: InstallerViewModel.screen
+    property bool sidebarVisible: true
+    property string appearance: "dark"
+    readonly property bool onboarding: screen === InstallerViewModel.Onboarding
+    // The help screen's tab: "stepByStep", "faq" or "healthCommands"; it survives screen changes.
+    property string helpTab: "stepByStep"
+
+    // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
+    // runs. (Quick Repair itself comes with the help screen.)
+    function showHealthCommands() {
+        InstallerViewModel.screen = InstallerViewModel.HealthCenter
+        helpTab = "healthCommands"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: UI.bg }
+            GradientStop { position: 1; color: UI.bg2 }
+        }
+    }
+
+    Connections {
+        target: InstallerViewModel
+        function onReturnToHome() { InstallerViewModel.screen = InstallerViewModel.Home }
+        function onOpenModelsCenter() { InstallerViewModel.screen = InstallerViewModel.Models }
+    }
+
+    // Onboarding layout: centred, at most 1120 wide.
+    ColumnLayout {
+        objectName: "onboardingLayout"
+        visible: mainView.onboarding
+        anchors.fill: parent
+        anchors.leftMargin: Math.max(28, (parent.width - 1120) / 2)
+        anchors.rightMargin: anchors.leftMargin
+        anchors.topMargin: 18
+        anchors.bottomMargin: 18
+        spacing: 16
+
+        TopBar {
+            Layout.fillWidth: true
+            appearance: mainView.appearance
+            sidebarVisible: mainView.sidebarVisible
+            onAppearanceChosen: value => mainView.appearance = value
+            onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            contentWidth: availableWidth
+            Loader {
+                width: parent.width
+                active: mainView.onboarding
+                sourceComponent: OnboardingScreen {}
+            }
+        }
+    }
+
+    // Standard layout.
+    RowLayout {
+        objectName: "standardLayout"
+        visible: !mainView.onboarding
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: 16
+        anchors.bottomMargin: 16
+        spacing: 16
+
+        Loader {
+            objectName: "sidebar"
+            active: !mainView.onboarding && mainView.sidebarVisible
+            visible: active
+            Layout.preferredWidth: 240
+            Layout.fillHeight: true
+            sourceComponent: SidebarPanel {}
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 14
+
+            TopBar {
+                Layout.fillWidth: true
+                appearance: mainView.appearance
+                sidebarVisible: mainView.sidebarVisible
+                onAppearanceChosen: value => mainView.appearance = value
+                onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
+            }
+            Loader {
+                objectName: "screenArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                active: !mainView.onboarding
+                sourceComponent: PlaceholderScreen {
+                    screen: mainView.screen
+                }
+            }
+        }
+    }
+
+    // The two recovery sheets a maintenance failure opens, each while its flag is set.
+    Popup {
+        objectName: "storageRecovery"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showStorageRecovery
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showStorageRecovery = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        contentItem: StorageRecoverySheet {
+            model: InstallerViewModel.storageRecoveryModel
+            diagnostic: InstallerViewModel.storageRecoveryDiagnostic
+            objectName: "storageRecoverySheet"
+            onRetry: {
+                InstallerViewModel.showStorageRecovery = false
+                mainView.showHealthCommands()
+            }
+            onDismiss: InstallerViewModel.showStorageRecovery = false
+        }
+    }
+    Popup {
+        objectName: "pluginRecovery"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showPluginRecovery
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showPluginRecovery = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        contentItem: PluginRecoverySheet {
+            model: InstallerViewModel.pluginRecoveryModel
+            diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
+            objectName: "pluginRecoverySheet"
+            onFinish: {
+                InstallerViewModel.showPluginRecovery = false
+                mainView.showHealthCommands()
+            }
+            onDismiss: InstallerViewModel.showPluginRecovery = false
+        }
+    }
+}

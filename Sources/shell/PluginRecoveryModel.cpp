@@ -1,0 +1,171 @@
+#include "shell/PluginRecoveryModel.h"
+
+#include "engine/InstallerEngine.h"
+#include "engine/SecretRedactor.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/Environment.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThreadPool>
+
+#include <mutex>
+
+namespace {
+
+OpenClawPluginReviewSession preparePluginReviewOrThrow()
+{
+    {
+        // The review only makes sure no maintenance runs as it starts; the user's time in the
+        // terminal is not spent holding the lock.
+        std::unique_lock<QMutex> probe(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+        if (!probe.owns_lock())
+            throw MaintenanceError(QStringLiteral("Wait for the current OpenClaw repair to finish."), true);
+    }
+    const QString home = QDir::homePath();
+    const auto engine = std::make_shared<InstallerEngine>();
+    const OpenClawRuntimeMaintenance maintenance(home, platform::currentEnvironment(), [engine](const QString &command) {
+        return engine->runShell(command, true, true);
+    });
+    const OpenClawPluginReviewSession session = OpenClawPluginReview::prepare(home, maintenance.installation());
+    const std::optional<QString> open = OpenClawPluginReview::terminalCommand(session.commandPath);
+    if (!open)
+        throw MaintenanceError(QStringLiteral("No terminal application was found on this system. Run %1 in a terminal yourself.")
+                                   .arg(session.commandPath),
+                               true);
+    const ShellResult opened = engine->runShell(*open, true, true);
+    if (opened.exitCode != 0)
+        throw MaintenanceError(opened.output, true);
+    return session;
+}
+
+std::pair<std::optional<OpenClawPluginReviewSession>, QString> preparePluginReview()
+{
+    try {
+        return {preparePluginReviewOrThrow(),
+                QStringLiteral("Terminal opened. Complete or decline OpenClaw's review there; this window will detect the result.")};
+    } catch (const MaintenanceError &error) {
+        return {std::nullopt, SecretRedactor::redactConfigText(error.message())};
+    } catch (const std::exception &error) {
+        return {std::nullopt, SecretRedactor::redactConfigText(QString::fromLocal8Bit(error.what()))};
+    }
+}
+
+QString readPluginReviewStatus(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(4096));
+}
+
+} // namespace
+
+PluginRecoveryModel::PluginRecoveryModel(QObject *parent)
+    : PluginRecoveryModel(preparePluginReview, readPluginReviewStatus, pollIntervalMilliseconds, parent)
+{
+}
+
+PluginRecoveryModel::PluginRecoveryModel(Prepare prepare, ReadStatus readStatus, int pollInterval, QObject *parent)
+    : QObject(parent)
+    , m_prepare(std::move(prepare))
+    , m_readStatus(std::move(readStatus))
+{
+    m_pollTimer.setInterval(pollInterval);
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &PluginRecoveryModel::poll);
+}
+
+QString PluginRecoveryModel::reviewButtonTitle() const
+{
+    return m_session ? QStringLiteral("1. Review Again") : QStringLiteral("1. Review in Terminal");
+}
+
+void PluginRecoveryModel::review()
+{
+    if (m_busy)
+        return;
+    stopMonitor();
+    m_reviewCompleted = false;
+    m_reviewRunning = false;
+    m_busy = true;
+    Q_EMIT stateChanged();
+    const auto prepared = WorkerCall::start(*QThreadPool::globalInstance(), m_prepare);
+    WorkerCall::whenAnswered(this, prepared, [this](const std::pair<std::optional<Session>, QString> &result) {
+        m_session = result.first;
+        m_status = result.second;
+        m_busy = false;
+        if (m_session)
+            m_reviewRunning = true;
+        Q_EMIT stateChanged();
+        if (m_session)
+            monitor(*m_session);
+        deleteWhenIdle();
+    });
+}
+
+void PluginRecoveryModel::close()
+{
+    stopMonitor();
+}
+
+void PluginRecoveryModel::retire()
+{
+    m_retired = true;
+    close();
+    deleteWhenIdle();
+}
+
+void PluginRecoveryModel::monitor(const Session &session)
+{
+    stopMonitor();
+    m_session = session;
+    m_polls = 0;
+    // The first look is at once, the later ones an interval apart.
+    poll();
+}
+
+void PluginRecoveryModel::poll()
+{
+    if (!m_session || !m_reviewRunning)
+        return;
+    const QString text = m_readStatus(m_session->statusPath).trimmed();
+    ++m_polls;
+    if (text == m_session->successReceipt) {
+        finishWatch(true, QStringLiteral("Plugin review completed. You can now finish Gateway repair."));
+        return;
+    }
+    if (text.startsWith(QLatin1String("failed"))) {
+        finishWatch(false, QStringLiteral("Plugin review was declined or failed. No capability was accepted by Quillmere; use Review Again if you want to retry."));
+        return;
+    }
+    if (m_polls >= pollLimit) {
+        finishWatch(false, QStringLiteral("Plugin review is still not confirmed. Complete it in Terminal or start the review again."));
+        return;
+    }
+    if (!m_pollTimer.isActive())
+        m_pollTimer.start();
+}
+
+void PluginRecoveryModel::stopMonitor()
+{
+    m_pollTimer.stop();
+}
+
+void PluginRecoveryModel::finishWatch(bool completed, const QString &status)
+{
+    stopMonitor();
+    m_reviewRunning = false;
+    m_reviewCompleted = completed;
+    m_status = status;
+    Q_EMIT stateChanged();
+    deleteWhenIdle();
+}
+
+void PluginRecoveryModel::deleteWhenIdle()
+{
+    if (m_retired && !m_busy && !m_pollTimer.isActive())
+        deleteLater();
+}

@@ -1,0 +1,232 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+
+// The navigation panel: the level switch, the entries of the chosen level by section, and the
+// OpenClaw version and machine cards at its foot.
+Rectangle {
+    id: panel
+
+    implicitWidth: 240
+    radius: 14
+    color: UI.card
+    border.width: 1
+    border.color: UI.lineSoft
+
+    AdvancedNavigationPreference {
+        id: level
+    }
+    SidebarModel {
+        id: entries
+        state: InstallerViewModel
+        advanced: level.value
+    }
+
+    component Card: Rectangle {
+        default property alias content: column.data
+        property alias spacing: column.spacing
+        property int padding: 12
+
+        Layout.fillWidth: true
+        implicitHeight: column.implicitHeight + 2 * padding
+        radius: padding
+        color: UI.cardSoft
+        ColumnLayout {
+            id: column
+            x: parent.padding
+            y: parent.padding
+            width: parent.width - 2 * parent.padding
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        Text {
+            Layout.bottomMargin: 4
+            text: "NAVIGATION"
+            color: UI.muted
+            font.family: UI.roundedFamily
+            font.pixelSize: 10
+            font.bold: true
+        }
+        RowLayout {
+            spacing: 4
+            Accessible.name: "Navigation level"
+            PresetPillButton {
+                objectName: "essentialsLevel"
+                text: "Essentials"
+                selected: !entries.advanced
+                onClicked: level.value = false
+            }
+            PresetPillButton {
+                objectName: "advancedLevel"
+                text: "Advanced"
+                selected: entries.advanced
+                onClicked: level.value = true
+            }
+        }
+        // Sixteen entries at most: all of them exist at once, so that none is built while scrolling.
+        Flickable {
+            objectName: "sidebarEntries"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 2
+            clip: true
+            contentHeight: entryColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: entryColumn
+                width: parent.width
+                spacing: 7
+
+                Repeater {
+                    model: entries
+                    delegate: ColumnLayout {
+                        id: entry
+
+                        required property int index
+                        required property string title
+                        required property string icon
+                        required property string section
+                        required property bool startsSection
+                        required property bool active
+
+                        Layout.fillWidth: true
+                        spacing: 7
+
+                        Text {
+                            visible: entry.startsSection
+                            Layout.topMargin: 7
+                            Layout.leftMargin: 4
+                            text: entry.section.toUpperCase()
+                            color: UI.muted
+                            font.pixelSize: 9
+                            font.weight: Font.DemiBold
+                        }
+                        AbstractButton {
+                            objectName: "sidebarEntry:" + entry.title
+                            Layout.fillWidth: true
+                            implicitHeight: row.implicitHeight + 18
+                            onClicked: entries.activate(entry.index)
+                            background: Rectangle {
+                                radius: 9
+                                color: entry.active ? UI.accent : UI.cardSoft
+                            }
+                            contentItem: RowLayout {
+                                id: row
+                                spacing: 8
+                                x: 10
+                                Icon {
+                                    Layout.leftMargin: 10
+                                    Layout.preferredWidth: 16
+                                    symbol: entry.icon
+                                    size: 14
+                                    color: entry.active ? "white" : UI.text
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: entry.title
+                                    color: entry.active ? "white" : UI.text
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Card {
+            spacing: 8
+            border.width: 1
+            border.color: UI.lineSoft
+            RowLayout {
+                Text {
+                    Layout.fillWidth: true
+                    text: "OPENCLAW VERSION"
+                    color: UI.muted
+                    font.family: UI.roundedFamily
+                    font.pixelSize: 10
+                    font.bold: true
+                }
+                Rectangle {
+                    objectName: "versionDot"
+                    implicitWidth: 11
+                    implicitHeight: 11
+                    radius: 5.5
+                    color: entries.versionMissing ? "#FF3B30" : "#34C759"
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                objectName: "versionLabel"
+                text: entries.versionLabel
+                color: UI.text
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                elide: Text.ElideMiddle
+            }
+        }
+        Card {
+            padding: 10
+            spacing: 4
+            Text {
+                text: "Machine"
+                color: UI.muted
+                font.pixelSize: 11
+            }
+            Text {
+                Layout.fillWidth: true
+                text: InstallerViewModel.chip
+                color: UI.text
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Text {
+                text: InstallerViewModel.ram
+                color: UI.muted
+                font.pixelSize: 11
+            }
+            Rectangle {
+                visible: InstallerViewModel.machineDetails.length > 0
+                Layout.fillWidth: true
+                Layout.topMargin: 3
+                Layout.bottomMargin: 3
+                implicitHeight: 1
+                color: UI.lineSoft
+            }
+            Text {
+                visible: InstallerViewModel.machineDetails.length > 0
+                Layout.fillWidth: true
+                text: InstallerViewModel.machineDetails
+                color: UI.muted
+                font.pixelSize: 10
+                lineHeight: 1.2
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.topMargin: 4
+                spacing: 8
+                CompactGhostButton {
+                    text: "Refresh"
+                    symbol: "arrow.clockwise"
+                    onClicked: InstallerViewModel.refreshMachineDetails()
+                }
+                CompactGhostButton {
+                    text: "Copy"
+                    symbol: "doc.on.doc"
+                    onClicked: InstallerViewModel.copyMachineDetails()
+                }
+            }
+        }
+    }
+}

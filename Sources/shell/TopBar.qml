@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+
+// The strip above every screen: the sidebar toggle, the brand and version, the backend pill, the
+// appearance switch and the backend switch with its status line.
+Rectangle {
+    id: bar
+
+    // Whether the sidebar is shown, and the colour scheme; the bar asks its owner to change them.
+    property bool sidebarVisible: true
+    property string appearance: "dark"
+
+    signal sidebarToggled()
+    signal appearanceChosen(string appearance)
+
+    implicitHeight: row.implicitHeight + 20
+    radius: 12
+    color: UI.card
+    border.width: 1
+    border.color: UI.lineSoft
+
+    TopBarModel {
+        id: topBar
+        state: InstallerViewModel
+    }
+
+    component Segment: AbstractButton {
+        id: segment
+
+        property bool selected
+        property string symbol
+
+        Layout.fillWidth: true
+        implicitHeight: 24
+        implicitWidth: Math.max(24, label.implicitWidth + 16)
+        background: Rectangle {
+            radius: 6
+            color: segment.selected ? UI.accent : UI.cardSoft
+            opacity: segment.enabled ? 1 : 0.5
+        }
+        contentItem: Item {
+            Icon {
+                anchors.centerIn: parent
+                visible: segment.symbol.length > 0
+                symbol: segment.symbol.length > 0 ? segment.symbol : "circle"
+                size: 12
+                color: segment.selected ? "white" : UI.text
+            }
+            Text {
+                id: label
+                anchors.centerIn: parent
+                visible: text.length > 0
+                text: segment.symbol.length > 0 ? "" : segment.text
+                color: segment.selected ? "white" : UI.text
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    RowLayout {
+        id: row
+
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 10
+
+        AbstractButton {
+            objectName: "sidebarToggle"
+            implicitWidth: 28
+            implicitHeight: 28
+            ToolTip.text: bar.sidebarVisible ? "Hide navigation" : "Show navigation"
+            ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
+            onClicked: bar.sidebarToggled()
+            background: Rectangle {
+                radius: 8
+                color: UI.cardSoft
+                border.width: 1
+                border.color: UI.lineSoft
+            }
+            contentItem: Item {
+                Icon {
+                    anchors.centerIn: parent
+                    symbol: "sidebar.left"
+                    size: 14
+                }
+            }
+        }
+        BrandLogoView {
+            size: 20
+        }
+        ColumnLayout {
+            spacing: 1
+            Text {
+                text: "Quillmere"
+                color: UI.text
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+            }
+            Text {
+                text: topBar.versionLine
+                color: UI.muted
+                font.pixelSize: 10
+            }
+        }
+        Rectangle {
+            implicitWidth: pill.implicitWidth + 16
+            implicitHeight: pill.implicitHeight + 8
+            radius: height / 2
+            color: UI.cardSoft
+            Text {
+                id: pill
+                anchors.centerIn: parent
+                text: topBar.pillText
+                color: topBar.pillIsLocal ? "#34C759" : UI.accent
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignTop
+            spacing: 10
+
+            RowLayout {
+                Layout.preferredWidth: 82
+                Layout.maximumWidth: 82
+                Layout.alignment: Qt.AlignTop
+                spacing: 2
+                ToolTip.text: "Switch appearance"
+                Segment {
+                    symbol: "moon.fill"
+                    selected: bar.appearance !== "light"
+                    onClicked: bar.appearanceChosen("dark")
+                }
+                Segment {
+                    symbol: "sun.max.fill"
+                    selected: bar.appearance === "light"
+                    onClicked: bar.appearanceChosen("light")
+                }
+            }
+            ColumnLayout {
+                spacing: 4
+                RowLayout {
+                    objectName: "backendSwitch"
+                    Layout.preferredWidth: 270
+                    Layout.maximumWidth: 270
+                    Layout.alignment: Qt.AlignRight
+                    spacing: 2
+                    enabled: topBar.switchEnabled
+                    Repeater {
+                        model: ["Cloud LLM", "OAuth LLM", "Local LLM"]
+                        Segment {
+                            required property int index
+                            required property string modelData
+                            text: modelData
+                            selected: index === topBar.mode
+                            onClicked: topBar.chooseBackend(index)
+                        }
+                    }
+                }
+                Text {
+                    objectName: "switchStatus"
+                    Layout.alignment: Qt.AlignRight
+                    visible: topBar.statusShown
+                    text: topBar.statusText
+                    color: topBar.statusTone === TopBarModel.Success ? "#34C759"
+                         : topBar.statusTone === TopBarModel.Failure ? "#FF3B30" : UI.accent
+                    font.pixelSize: 10
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// The running window: past the first-run guide with "Skip to Dashboard", then every sidebar entry
+// of both levels opens its screen in the screen area, the toggle hides the sidebar, and the two
+// navigation signals are answered.
+#include "shell/InstallerPreferences.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/ScreenPlaceholder.h"
+#include "shell/SidebarModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtQml/QQmlComponent>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Screen = InstallerViewModel::Screen;
+
+class WindowNavigationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}})));
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        state = harness.engine().singletonInstance<InstallerViewModel *>(
+            qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+        ASSERT_NE(state, nullptr);
+    }
+
+    // Searches the item tree, which holds what the window shows (a popup's content too); an item
+    // on view wins over a namesake in the layout that is not.
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        QQuickItem *hidden = nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            QQuickItem *found = child->objectName() == name ? child : find(child, name);
+            if (found && found->isVisible())
+                return found;
+            if (found && !hidden)
+                hidden = found;
+        }
+        return hidden;
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *found = find(window->contentItem(), name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // Clicks a button the way its handlers see a click.
+    void click(const QString &name)
+    {
+        QQuickItem *button = item(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << name.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+        window->grabWindow();
+    }
+    bool sidebarShown() const
+    {
+        const QQuickItem *sidebar = item(QStringLiteral("sidebar"));
+        return sidebar && sidebar->property("active").toBool();
+    }
+    QString shownTitle() const
+    {
+        const QQuickItem *area = item(QStringLiteral("screenArea"));
+        const QQuickItem *title = area ? find(const_cast<QQuickItem *>(area), QStringLiteral("screenTitle")) : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    std::unique_ptr<QQuickWindow> window;
+    InstallerViewModel *state = nullptr;
+};
+
+TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
+{
+    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    window->grabWindow();
+    EXPECT_FALSE(sidebarShown());
+    ASSERT_NE(item(QStringLiteral("onboardingLayout")), nullptr);
+    EXPECT_TRUE(item(QStringLiteral("onboardingLayout"))->isVisible());
+
+    click(QStringLiteral("skipToDashboard"));
+    EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
+    EXPECT_TRUE(sidebarShown());
+    EXPECT_EQ(shownTitle(), QStringLiteral("Home"));
+
+    click(QStringLiteral("advancedLevel"));
+    for (const SidebarModel::Entry &entry : SidebarModel::table()) {
+        click(QStringLiteral("sidebarEntry:") + entry.title);
+        EXPECT_EQ(state->screen(), entry.screen) << entry.title.toStdString();
+        EXPECT_EQ(shownTitle(), ScreenPlaceholder::text(entry.screen).title) << entry.title.toStdString();
+    }
+
+    click(QStringLiteral("sidebarToggle"));
+    EXPECT_FALSE(sidebarShown());
+    click(QStringLiteral("sidebarToggle"));
+    EXPECT_TRUE(sidebarShown());
+
+    emit state->openModelsCenter();
+    EXPECT_EQ(state->screen(), Screen::Models);
+    emit state->returnToHome();
+    EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WindowNavigationTest, TheRestoreQuestionIsDrawnAndAnswered)
+{
+    QObject *popup = window->findChild<QObject *>(QStringLiteral("restoreConfirmation"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("visible").toBool());
+    state->setRecoveryRestoreConfirmation({QStringLiteral("Restore this config snapshot?"), QStringLiteral("Details"),
+                                           QStringLiteral("Restore Config"), QStringLiteral("Cancel")});
+    window->grabWindow();
+    EXPECT_TRUE(popup->property("visible").toBool());
+
+    // Answering with no point waiting just closes the question.
+    QQuickItem *cancel = item(QStringLiteral("cancelRestore"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(cancel, "clicked"));
+    window->grabWindow();
+    EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Both recovery sheets end the same way: closed, with Help open on its health commands.
+TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
+{
+    const struct
+    {
+        const char *sheet;
+        const char *continuation;
+        void (InstallerViewModel::*open)(const bool &);
+        const bool &(InstallerViewModel::*isOpen)() const;
+    } sheets[] = {
+        {"storageRecoverySheet", "retry", &InstallerViewModel::setShowStorageRecovery, &InstallerViewModel::showStorageRecovery},
+        {"pluginRecoverySheet", "finish", &InstallerViewModel::setShowPluginRecovery, &InstallerViewModel::showPluginRecovery},
+    };
+    QObject *mainView = item(QStringLiteral("mainView"));
+    ASSERT_NE(mainView, nullptr);
+    for (const auto &sheet : sheets) {
+        state->setScreen(Screen::Home);
+        mainView->setProperty("helpTab", QStringLiteral("stepByStep"));
+        (state->*sheet.open)(true);
+        window->grabWindow();
+        QQuickItem *view = item(QString::fromLatin1(sheet.sheet));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible()) << sheet.sheet;
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(view, sheet.continuation));
+        window->grabWindow();
+        EXPECT_FALSE((state->*sheet.isOpen)()) << sheet.sheet;
+        EXPECT_EQ(state->screen(), Screen::HealthCenter) << sheet.sheet;
+        EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("healthCommands")) << sheet.sheet;
+        EXPECT_EQ(shownTitle(), QStringLiteral("Help"));
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

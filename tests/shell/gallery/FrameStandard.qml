@@ -1,0 +1,12 @@
+import QtQuick
+import Quillmere.Shell
+
+// The window's frame at its default size on one screen, for review.
+MainView {
+    implicitWidth: 1440
+    implicitHeight: 920
+    sidebarVisible: true
+    appearance: UI.appearance
+
+    Component.onCompleted: InstallerViewModel.screen = InstallerViewModel.Home
+}
