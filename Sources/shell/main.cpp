@@ -1,3 +1,5 @@
+#include "shell/DiagnosticModes.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -7,6 +9,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> code = DiagnosticModes::run(argc, argv)) return *code;
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
