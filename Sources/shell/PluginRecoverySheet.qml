@@ -56,7 +56,7 @@ Rectangle {
 
         RowLayout {
             spacing: 6
-            Icon { symbol: "checkmark.circle.fill"; color: "#2e9d57"; size: 14 }
+            Icon { color: "#2e9d57"; size: 14; symbol: "checkmark.circle.fill" }
             Text { text: "OpenClaw core installed"; color: "#2e9d57"; font.pixelSize: 13 }
         }
 
