@@ -1,3 +1,4 @@
+#include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
 
 #include <QtGui/QGuiApplication>
@@ -43,6 +44,9 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
 
 int main(int argc, char *argv[])
 {
+    // The diagnostic switches answer before any application object exists: no display, no preference.
+    if (const std::optional<int> code = DiagnosticModes::run(argc, argv))
+        return *code;
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
