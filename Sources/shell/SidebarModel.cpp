@@ -36,14 +36,11 @@ SidebarModel::SidebarModel(QObject *parent)
 
 void SidebarModel::setState(InstallerViewModel *state)
 {
-    if (state == m_state)
+    if (!m_state.relink(state))
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
     if (m_state) {
-        connect(m_state, &InstallerViewModel::screenChanged, this, &SidebarModel::refreshMarks);
-        connect(m_state, &InstallerViewModel::openclawInstalledVersionChanged, this, &SidebarModel::versionChanged);
+        connect(m_state.get(), &InstallerViewModel::screenChanged, this, &SidebarModel::refreshMarks);
+        connect(m_state.get(), &InstallerViewModel::openclawInstalledVersionChanged, this, &SidebarModel::versionChanged);
     }
     refreshMarks();
     emit stateChanged();

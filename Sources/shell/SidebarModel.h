@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
 
 #include <QtCore/QAbstractListModel>
-#include <QtCore/QPointer>
 #include <QtQml/qqmlregistration.h>
 
 // The sidebar's entries at the chosen navigation level, in order, each with its section, icon and
@@ -40,7 +40,7 @@ public:
 
     explicit SidebarModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state; }
+    InstallerViewModel *state() const { return m_state.get(); }
     void setState(InstallerViewModel *state);
     bool advanced() const { return m_advanced; }
     void setAdvanced(bool advanced);
@@ -69,7 +69,7 @@ private:
     void rebuild();
     void refreshMarks();
 
-    QPointer<InstallerViewModel> m_state;
+    StateObjectLink m_state{this};
     bool m_advanced = false;
     QList<Entry> m_entries;
 };

@@ -7,17 +7,14 @@ TopBarModel::TopBarModel(QObject *parent)
 
 void TopBarModel::setState(InstallerViewModel *state)
 {
-    if (state == m_state)
+    if (!m_state.relink(state))
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
     if (m_state) {
         for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
                             &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
                             &InstallerViewModel::installerCurrentVersionChanged,
                             &InstallerViewModel::installerBuildNumberChanged})
-            connect(m_state, signal, this, &TopBarModel::changed);
+            connect(m_state.get(), signal, this, &TopBarModel::changed);
     }
     emit stateChanged();
     emit changed();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -43,7 +43,7 @@ public:
 
     explicit TopBarModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state; }
+    InstallerViewModel *state() const { return m_state.get(); }
     void setState(InstallerViewModel *state);
     void setBackendActions(BackendActions actions);
 
@@ -64,6 +64,6 @@ signals:
     void changed();
 
 private:
-    QPointer<InstallerViewModel> m_state;
+    StateObjectLink m_state{this};
     BackendActions m_actions;
 };

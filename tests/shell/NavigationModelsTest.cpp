@@ -24,31 +24,19 @@ using Tone = TopBarModel::StatusTone;
 class NavigationModelsTest : public StateObjectFixture
 {
 protected:
-    QStringList titles() const
-    {
-        QStringList result;
-        for (int row = 0; row < sidebar.rowCount(); ++row)
-            result.append(sidebar.index(row).data(SidebarModel::TitleRole).toString());
-        return result;
-    }
-    QStringList sectionLabels() const
+    // The `role` text of every shown entry, or only of those where `onlyWhere` holds.
+    QStringList column(int role, int onlyWhere = -1) const
     {
         QStringList result;
         for (int row = 0; row < sidebar.rowCount(); ++row) {
-            if (sidebar.index(row).data(SidebarModel::StartsSectionRole).toBool())
-                result.append(sidebar.index(row).data(SidebarModel::SectionRole).toString());
+            if (onlyWhere < 0 || sidebar.index(row).data(onlyWhere).toBool())
+                result.append(sidebar.index(row).data(role).toString());
         }
         return result;
     }
-    QStringList marked() const
-    {
-        QStringList result;
-        for (int row = 0; row < sidebar.rowCount(); ++row) {
-            if (sidebar.index(row).data(SidebarModel::ActiveRole).toBool())
-                result.append(sidebar.index(row).data(SidebarModel::TitleRole).toString());
-        }
-        return result;
-    }
+    QStringList titles() const { return column(SidebarModel::TitleRole); }
+    QStringList sectionLabels() const { return column(SidebarModel::SectionRole, SidebarModel::StartsSectionRole); }
+    QStringList marked() const { return column(SidebarModel::TitleRole, SidebarModel::ActiveRole); }
 
     std::unique_ptr<InstallerViewModel> state = makeState();
     SidebarModel sidebar;
