@@ -144,11 +144,11 @@ TEST_F(PluginReviewScript, PreparationWritesAPrivateStatusAndAnExecutableNinetyL
 
 TEST_F(PluginReviewScript, OnlyAnOpenClawFromTheOldestRepairableReleaseIsReviewed)
 {
-    for (const QString accepted : {QStringLiteral("2026.8.1"), QStringLiteral("2026.10.0"), QStringLiteral("2027.1.0")}) {
+    for (const QString &accepted : {QStringLiteral("2026.8.1"), QStringLiteral("2026.10.0"), QStringLiteral("2027.1.0")}) {
         SCOPED_TRACE(accepted.toStdString());
         EXPECT_NO_THROW(prepare(accepted));
     }
-    for (const QString refused : {QStringLiteral("2026.7.30"), QStringLiteral("2026.8.0"), QStringLiteral("2025.12.1")}) {
+    for (const QString &refused : {QStringLiteral("2026.7.30"), QStringLiteral("2026.8.0"), QStringLiteral("2025.12.1")}) {
         SCOPED_TRACE(refused.toStdString());
         TemporaryHome fresh;
         fake = std::make_unique<FakeRuntime>(refused);
