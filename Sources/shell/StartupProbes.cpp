@@ -7,6 +7,7 @@
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -15,10 +16,15 @@
 
 QThreadPool &StartupProbes::pool()
 {
-    // Like the global pool, it waits for its running probes when the process ends.
     static QThreadPool probes;
     static const bool sized = [] {
         probes.setMaxThreadCount(std::max(12, QThread::idealThreadCount()));
+        // Probes still running when the application object goes away finish while it still exists:
+        // waiting for them only at static destruction would let them run on into a torn-down Qt.
+        qAddPostRoutine([] {
+            probes.clear();
+            probes.waitForDone();
+        });
         return true;
     }();
     Q_UNUSED(sized);

@@ -67,7 +67,8 @@ protected:
     std::unique_ptr<QQuickWindow> openWindow()
     {
         QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
-        std::unique_ptr<QObject> window(component.create());
+        // The appearance is all these checks look at; the start-up sequence would only probe the machine.
+        std::unique_ptr<QObject> window(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}}));
         EXPECT_NE(window, nullptr) << component.errorString().toStdString();
         return std::unique_ptr<QQuickWindow>(qobject_cast<QQuickWindow *>(window.release()));
     }
