@@ -187,10 +187,7 @@ StepResult InstallerEngine::loadLMStudioModel(const QString &modelId, int contex
 
 QString InstallerEngine::cleanLMStudioError(const QString &error)
 {
-    static const QRegularExpression colour(QStringLiteral("\\x1b\\[[0-9;]*[A-Za-z]"));
-    QString cleaned = error;
-    cleaned.remove(colour);
-    return cleaned.trimmed();
+    return withoutColourCodes(error).trimmed();
 }
 
 QString InstallerEngine::friendlyLMStudioLoadError(const QString &modelId, const QString &error)

@@ -71,19 +71,22 @@ bool InstallerEngine::isNodeVersionSupported(const QString &version)
     return major > 26;
 }
 
+QString InstallerEngine::withoutColourCodes(QString text)
+{
+    static const QRegularExpression colour(QStringLiteral("\\x1b\\[[0-9;]*[A-Za-z]"));
+    return text.remove(colour);
+}
+
 std::optional<QString> InstallerEngine::reportedOpenClawVersion(int exitCode, const QString &output)
 {
     if (exitCode != 0)
         return std::nullopt;
-    static const QRegularExpression colour(QStringLiteral("\\x1b\\[[0-9;]*[A-Za-z]"));
     static const QRegularExpression versionLine(
         QStringLiteral("^(?:OpenClaw\\s+)?v?\\d{4}\\.\\d{1,2}\\.\\d{1,2}(?:[-+][A-Za-z0-9.-]+)?"
                        "(?:\\s+\\([A-Za-z0-9.-]+\\))?$"),
         QRegularExpression::CaseInsensitiveOption);
 
-    QString plain = output;
-    plain.remove(colour);
-    const QStringList lines = plain.split(QLatin1Char('\n'));
+    const QStringList lines = withoutColourCodes(output).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (versionLine.match(trimmed).hasMatch())
@@ -108,9 +111,9 @@ QString InstallerEngine::installedVersion(const QString &tool) const
 
 QString InstallerEngine::installedLMStudioVersion() const
 {
-    const QString lmStudioApplication = platform::FixedLocations::path(platform::Location::LMStudioApplication);
-    if (lmStudioApplication.isEmpty() || !QFileInfo::exists(lmStudioApplication))
+    if (!platform::FixedLocations::exists(platform::Location::LMStudioApplication))
         return notInstalled;
+    const QString lmStudioApplication = platform::FixedLocations::path(platform::Location::LMStudioApplication);
     const QString plistBuddy = platform::ToolPaths::path(platform::Tool::PlistBuddy);
     if (plistBuddy.isEmpty())
         return QStringLiteral("Installed");

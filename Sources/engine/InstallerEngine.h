@@ -177,6 +177,8 @@ public:
     static QString extractLMStudioAPIError(const QString &body);
     // Without terminal colour sequences, trimmed.
     static QString cleanLMStudioError(const QString &error);
+    // Without terminal colour sequences (a tool run in a terminal-like shell may still print them).
+    static QString withoutColourCodes(QString text);
     // What to tell the user about a failed load of `modelId`.
     static QString friendlyLMStudioLoadError(const QString &modelId, const QString &error);
 

@@ -124,8 +124,7 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     const QString version = m_engine.installedVersion(QStringLiteral("openclaw"));
     const bool openClawInstalled = version != QLatin1String("Not installed");
 
-    const QString lmStudioApplication = platform::FixedLocations::path(platform::Location::LMStudioApplication);
-    const bool lmStudioInstalled = !lmStudioApplication.isEmpty() && QFileInfo::exists(lmStudioApplication);
+    const bool lmStudioInstalled = platform::FixedLocations::exists(platform::Location::LMStudioApplication);
 
     const std::optional<LoadedLMStudioModel> loaded = m_engine.loadedLMStudioModelInfo();
     const QStringList installedLocalModels = local ? m_engine.listLMStudioLLMModelIds() : QStringList();

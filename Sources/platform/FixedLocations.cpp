@@ -40,6 +40,12 @@ QString FixedLocations::path(Location location)
     return locationOverrides().find(location).value_or(systemLocation(location));
 }
 
+bool FixedLocations::exists(Location location)
+{
+    const QString place = path(location);
+    return !place.isEmpty() && QFileInfo::exists(place);
+}
+
 void FixedLocations::setOverride(Location location, const QString &path)
 {
     locationOverrides().set(location, path);

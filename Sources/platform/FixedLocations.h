@@ -21,6 +21,8 @@ public:
     // The place for this system, or a test's override; empty when this system has no such place.
     // Places below the home folder follow $HOME at every call.
     static QString path(Location location);
+    // Whether this system has the place and something is there.
+    static bool exists(Location location);
 
     // Tests only: `path` replaces the system's place (an empty path: this system has none) until
     // clearOverride or clearOverrides.

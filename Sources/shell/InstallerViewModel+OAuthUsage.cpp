@@ -33,10 +33,7 @@ QString InstallerViewModel::selectedOAuthModelIdentifier() const
 
 std::optional<OAuthUsageSnapshot> InstallerViewModel::oauthUsageSnapshot(const QString &output, const QString &providerHint)
 {
-    static const QRegularExpression colour(QStringLiteral("\\x1b\\[[0-9;]*[A-Za-z]"));
-    QString plain = output;
-    plain.remove(colour);
-    const std::optional<QByteArray> json = InstallerEngine::firstJSONData(plain);
+    const std::optional<QByteArray> json = InstallerEngine::firstJSONData(InstallerEngine::withoutColourCodes(output));
     return json ? OAuthUsageSnapshot::fromJSON(*json, providerHint) : std::nullopt;
 }
 

@@ -77,6 +77,5 @@ std::optional<QString> StartupProbes::configuredGatewayToken(const QString &home
 
 bool StartupProbes::lmStudioInstalled()
 {
-    const QString application = platform::FixedLocations::path(platform::Location::LMStudioApplication);
-    return !application.isEmpty() && QFileInfo::exists(application);
+    return platform::FixedLocations::exists(platform::Location::LMStudioApplication);
 }
