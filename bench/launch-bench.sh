@@ -30,8 +30,10 @@ exec 3<"$marks"
 while IFS= read -r -t 60 line <&3; do
   case "$line" in
     first-frame) first_frame=$(( $(now_ms) - start )) ;;
-    start-up-finished*) settled="${line#start-up-finished }"; break ;;
+    start-up-finished*) settled="${line#start-up-finished }" ;;
   esac
+  # The two marks can come in either order.
+  [[ -n "$first_frame" && -n "$settled" ]] && break
 done
 [[ -n "$first_frame" ]] || { echo "no frame within 60 s" >&2; cat "$home/stderr" >&2; exit 1; }
 [[ "$settled" == home ]] || { echo "the start-up did not settle on Home (${settled:-no answer})" >&2; exit 1; }

@@ -58,8 +58,10 @@ ApplicationWindow {
         }
     }
 
+    // The start-up sequence begins once the window exists, on the next turn of the event loop, so
+    // that whoever loaded the window can follow the sequence from its first step.
     Component.onCompleted: {
         if (runsStartup)
-            InstallerViewModel.bootstrap()
+            Qt.callLater(() => InstallerViewModel.bootstrap())
     }
 }
