@@ -8,9 +8,11 @@
 #include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
 #include "support/FakeToolFolder.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 class MacOSFakes : public StateObjectFixture
@@ -35,6 +37,18 @@ protected:
         platform::setHostSystemOverride(std::nullopt);
     }
 
+    // The search path holds only the fakes and the few system tools command lines use, so that the
+    // machine's own node, npm or brew are never found.
+    void onlyFakesOnPath()
+    {
+        for (const char *name : {"sh", "bash", "rm", "sed", "sleep", "ln", "mkdir", "cat", "env", "perl", "python3"}) {
+            const QString target = QStandardPaths::findExecutable(QString::fromLatin1(name));
+            ASSERT_FALSE(target.isEmpty()) << name;
+            ASSERT_TRUE(QFile::link(target, systemTools.path() + QLatin1Char('/') + QLatin1String(name)));
+        }
+        searchPath.set(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + systemTools.path());
+    }
+
     QString systemPath(const QString &relative) const { return system.path() + QLatin1Char('/') + relative; }
     FakeTool &tool(const QString &name) { return bin.tool(name); }
 
@@ -49,7 +63,27 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // A script that starts `fake` from wherever it is linked to (a fake answers from its own folder).
+    static QString starterFor(const FakeTool &fake)
+    {
+        const QString starter = fake.path() + QStringLiteral("-starter");
+        writeScript(starter, (QStringLiteral("exec '") + fake.path() + QStringLiteral("' \"$@\"\n")).toUtf8());
+        return starter;
+    }
+    // The shell text of an install script that links `fake` into each folder as `name`.
+    static QByteArray linkingScript(const FakeTool &fake, const QString &name, const QStringList &folders)
+    {
+        const QString starter = starterFor(fake);
+        QStringList links;
+        for (const QString &folder : folders)
+            links.append(QStringLiteral("ln -s '") + starter + QStringLiteral("' '") + folder + QLatin1Char('/') + name
+                         + QLatin1Char('\''));
+        return (links.join(QStringLiteral("; ")) + QLatin1Char('\n')).toUtf8();
+    }
+
     QTemporaryDir system;
+    QTemporaryDir systemTools;
     FakeToolFolder bin;
     FakeToolFolder aside{QStringLiteral("aside")}; // fakes an install puts in place
+    ScopedEnvironment searchPath;                  // undone before the tool folder's own change
 };

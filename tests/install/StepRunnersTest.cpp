@@ -122,13 +122,12 @@ TEST_F(HomebrewConsent, TheScriptCountsOnlyWhenItLeftABrew)
     const QString brewFolder = systemPath(QStringLiteral("opt/homebrew/bin"));
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), qEnvironmentVariable("PATH") + QLatin1Char(':') + brewFolder);
-    curl.reply({.output = (QStringLiteral("ln -s '") + brew.path() + QStringLiteral("' '") + brewFolder
-                           + QStringLiteral("/brew'\n"))
-                              .toUtf8()});
+    curl.reply({.output = linkingScript(brew, QStringLiteral("brew"), {brewFolder})});
     EXPECT_EQ(consent(*state),
               (QStringList{QStringLiteral("[OK] Homebrew"), QStringLiteral("  Homebrew installed")}));
     EXPECT_EQ(state->statusHomebrew(), QStringLiteral("OK"));
     EXPECT_EQ(osascript.calls().size(), 1) << "no administrator install after a working script";
+    EXPECT_EQ(brew.calls().value(0).arguments, QStringList{QStringLiteral("shellenv")});
     QFile profile(home.filePath(QStringLiteral(".zprofile")));
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     EXPECT_EQ(profile.readAll(), "eval \"$(" + brewFolder.toUtf8() + "/brew shellenv)\"\n");

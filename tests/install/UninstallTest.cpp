@@ -62,14 +62,7 @@ protected:
 
     void SetUp() override
     {
-        // Only the fakes and the few system tools the commands use: the machine's own node, npm
-        // or brew must not be found.
-        for (const char *name : {"sh", "bash", "rm", "sed", "sleep", "ln", "mkdir", "cat", "env", "python3"}) {
-            const QString target = QStandardPaths::findExecutable(QString::fromLatin1(name));
-            ASSERT_FALSE(target.isEmpty()) << name;
-            ASSERT_TRUE(QFile::link(target, systemTools.path() + QLatin1Char('/') + QLatin1String(name)));
-        }
-        path.set(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + systemTools.path());
+        onlyFakesOnPath();
         // Nothing of the machine's own may answer: a real brew or npm would remove real software.
         const ShellResult found = InstallerEngine().runShell(QStringLiteral("command -v brew npm node openclaw curl"), false, false);
         const QStringList expected = {bin.path() + QStringLiteral("/brew"), bin.path() + QStringLiteral("/npm"),
@@ -117,8 +110,6 @@ protected:
     }
 
     QString calls;
-    QTemporaryDir systemTools;
-    ScopedEnvironment path;
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
 };
 
