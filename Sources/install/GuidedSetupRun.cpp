@@ -1,8 +1,8 @@
 #include "install/GuidedSetupRun.h"
 
 #include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
 
-#include <QtCore/QMetaObject>
 
 namespace {
 
@@ -33,17 +33,7 @@ GuidedSetupRun::GuidedSetupRun(InstallerViewModel *state, std::shared_ptr<Guided
 
 void GuidedSetupRun::post(Change change) const
 {
-    // Queued calls from one thread to one receiver arrive in the order they were posted.
-    QPointer<InstallerViewModel> state = m_state;
-    if (!state)
-        return;
-    QMetaObject::invokeMethod(
-        state.data(),
-        [state, change = std::move(change)] {
-            if (state)
-                change(*state);
-        },
-        Qt::QueuedConnection);
+    postQueuedChange(m_state, std::move(change));
 }
 
 QString GuidedSetupRun::redacted(const QString &text) const

@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
 #include "shell/WorkerCall.h"
 
 // The step runners: one install step's blocking work on a worker, then its state published into
@@ -76,7 +77,7 @@ void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngin
     auto download = [stepEngine = std::move(stepEngine), query, self] {
         return stepEngine->installModelStreaming(query, [self](const QString &line) {
             const QString shown = SecretRedactor::redactConfigText(line);
-            QMetaObject::invokeMethod(self, [self, shown] { if (self) self->append(shown); }, Qt::QueuedConnection);
+            postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.append(shown); });
         });
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(download)),

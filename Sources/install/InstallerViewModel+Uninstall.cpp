@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
 #include "install/UninstallCatalogue.h"
 #include "install/ZshrcBackup.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -144,19 +145,7 @@ private:
         });
     }
 
-    void post(std::function<void(InstallerViewModel &)> change)
-    {
-        QPointer<InstallerViewModel> state = m_state;
-        if (!state)
-            return;
-        QMetaObject::invokeMethod(
-            state.data(),
-            [state, change = std::move(change)] {
-                if (state)
-                    change(*state);
-            },
-            Qt::QueuedConnection);
-    }
+    void post(std::function<void(InstallerViewModel &)> change) { postQueuedChange(m_state, std::move(change)); }
 
     QPointer<InstallerViewModel> m_state;
     std::shared_ptr<InstallerEngine> m_engine;

@@ -42,12 +42,6 @@ protected:
                         .toUtf8());
     }
 
-    QStringList toolCalls() const
-    {
-        QFile file(calls);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                             : QStringList();
-    }
     QJsonObject configuration() const
     {
         QFile file(home.filePath(QStringLiteral(".openclaw/openclaw.json")));

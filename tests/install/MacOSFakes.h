@@ -63,6 +63,14 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // The calls the scripted tools wrote to calls.log in the fake tool folder, one per line.
+    QStringList toolCalls() const
+    {
+        QFile file(bin.path() + QStringLiteral("/calls.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                             : QStringList();
+    }
+
     // A script that starts `fake` from wherever it is linked to (a fake answers from its own folder).
     static QString starterFor(const FakeTool &fake)
     {

@@ -79,13 +79,6 @@ protected:
                      + (body.isEmpty() ? body : body.arg(bin.path())))
                         .toUtf8());
     }
-    QStringList toolCalls() const
-    {
-        QFile file(calls);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
     void selectAll(InstallerViewModel &state)
     {
         state.setUninstallLMStudioSelected(true);
