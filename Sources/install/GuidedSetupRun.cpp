@@ -3,7 +3,6 @@
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
 
-
 namespace {
 
 const QString xcodeTitle = QStringLiteral("Preflight - Xcode CLI Tools");
@@ -39,7 +38,8 @@ void GuidedSetupRun::post(Change change) const
 QString GuidedSetupRun::redacted(const QString &text) const
 {
     QString shown = SecretRedactor::redactConfigText(text);
-    if (!m_inputs.providerKey.isEmpty())
+    // A key too short to be one would only mangle the text.
+    if (m_inputs.providerKey.size() >= 8)
         shown.replace(m_inputs.providerKey, QStringLiteral("<redacted>"));
     return shown;
 }

@@ -245,6 +245,44 @@ TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
     }
 }
 
+TEST_F(GuidedSetup, HomebrewIsNeededForAnOldNodeOrAMissingLMStudio)
+{
+    struct Case
+    {
+        const char *name;
+        bool local;
+        bool supportedNode;
+        bool lmStudioInstalled;
+        QStringList preflightCalls;
+        QStringList preflight;
+    };
+    const QStringList present = {QStringLiteral("hasCommand brew"), QStringLiteral("doctor")};
+    const QStringList presentLines =
+        linePair("SKIP", "Preflight - Xcode CLI Tools", QStringLiteral("Selected dependencies do not require Xcode CLI Tools"))
+        + linePair("SKIP", "Preflight - Homebrew", QStringLiteral("Homebrew already installed"))
+        + linePair("OK", "Preflight - Brew Doctor", QStringLiteral("doctor"));
+    const Case cases[] = {
+        {"an old Node", false, false, true, present, presentLines},
+        {"local without LM Studio", true, true, false, present, presentLines},
+        {"local with LM Studio and a supported Node", true, true, true, {}, skippedPreflight()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto state = c.local ? localState() : cloudState();
+        auto actions = std::make_shared<ScriptedSetupActions>();
+        actions->supportedNode = c.supportedNode;
+        actions->lmStudioInstalled = c.lmStudioInstalled;
+        actions->brewPresent = true;
+        ASSERT_TRUE(runToEnd(*state, actions));
+        const QStringList calls = actions->calls();
+        EXPECT_EQ(calls.mid(0, c.preflightCalls.size()), c.preflightCalls);
+        EXPECT_EQ(calls.value(c.preflightCalls.size()), c.local ? QStringLiteral("lmstudio") : QStringLiteral("node"));
+        const QStringList lines = logLines(*state);
+        const qsizetype summary = lines.indexOf(QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"));
+        EXPECT_EQ(lines.mid(summary, 6), c.preflight);
+    }
+}
+
 TEST_F(GuidedSetup, CloudRunHandsTheCapturedValuesToTheWriters)
 {
     const auto state = cloudState();
