@@ -2,11 +2,13 @@
 // OpenClaw command line itself, and LM Studio for local models.
 #include "engine/InstallerEngine.h"
 
+#include "engine/HomebrewScripts.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedLocations.h"
+#include "platform/HostSystem.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -152,14 +154,37 @@ StepResult InstallerEngine::installHomebrewWithAdmin() const
         return StepResult::fail(QStringLiteral(
             "Installing Homebrew with administrator rights is not available on this system. Homebrew was not installed."));
     // An AppleScript string literal: its inner double quotes are escaped with backslashes.
-    const QString script = QStringLiteral(
-        "do shell script \"/bin/bash -c \\\"$(curl -fsSL https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh)\\\"\" "
-        "with administrator privileges");
+    QString shellCommand = HomebrewScripts::bashCommand(HomebrewScripts::installScriptURL());
+    shellCommand.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    const QString script = QStringLiteral("do shell script \"") + shellCommand
+        + QStringLiteral("\" with administrator privileges");
     const ShellResult result = runShell(platform::shellQuote(osascript) + QStringLiteral(" -e ") + platform::shellQuote(script));
     if (result.exitCode != 0)
         return StepResult::fail(QStringLiteral("Homebrew install failed (admin required).\n") + installerFailureText(result));
     configureBrewPath();
     return StepResult::ok(QStringLiteral("Homebrew installed (admin)"));
+}
+
+StepResult InstallerEngine::installHomebrewFromScript() const
+{
+    if (!platform::hostIsMacOS())
+        return StepResult::fail(QStringLiteral("Homebrew is not available on this system."));
+    // A curl that fetched nothing leaves `bash -c ""`, which exits 0: only a `brew` the shell then
+    // finds proves the install.
+    const ShellResult result = runShell(HomebrewScripts::bashCommand(HomebrewScripts::installScriptURL()));
+    if (result.exitCode == 0 && hasCommand(QStringLiteral("brew"))) {
+        configureBrewPath();
+        return StepResult::ok(QStringLiteral("Homebrew installed"));
+    }
+    return installHomebrewWithAdmin();
+}
+
+bool InstallerEngine::isLMStudioPresent() const
+{
+    const QString application = FixedLocations::path(Location::LMStudioApplication);
+    if (application.isEmpty())
+        return lmStudioCommandPresent(*this);
+    return QFileInfo::exists(application);
 }
 
 StepResult InstallerEngine::installLMStudioIfNeeded() const

@@ -295,6 +295,11 @@ public:
     // Puts Homebrew on the user's zsh path, once.
     void configureBrewPath() const;
     StepResult installHomebrewWithAdmin() const;
+    // The official install script run as the user; when it did not leave a `brew` the shell finds,
+    // the administrator install. Where the system has no Homebrew it starts nothing and fails.
+    StepResult installHomebrewFromScript() const;
+    // LM Studio's application where the system has one, else its own `lms` command.
+    bool isLMStudioPresent() const;
     StepResult installLMStudioIfNeeded() const;
     StepResult installOpenClawIfNeeded() const;
     StepResult installNodeIfNeeded() const;

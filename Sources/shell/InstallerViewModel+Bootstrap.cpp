@@ -109,6 +109,7 @@ void InstallerViewModel::bootstrap()
     step({}, [this] { refreshRuntimeSnapshot(); });
     step({}, [this] { refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
+    step({}, [this] { refreshUninstallInventory(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))
             setShowHomebrewPrompt(true);

@@ -23,8 +23,6 @@ QUILLMERE_FIELD(QString, modeSwitchStatus, setModeSwitchStatus, nullptr);
 QUILLMERE_FIELD(bool, modeSwitchSucceeded, setModeSwitchSucceeded, nullptr) = false;
 
 public:
-    QString statusConfig = QStringLiteral("PENDING");
-    QString statusService = QStringLiteral("PENDING");
     void persistModelUsageRecords();
     // Publishes a finished action's status line with its outcome.
     void publishModeSwitchStatus(const QString &status, bool succeeded);

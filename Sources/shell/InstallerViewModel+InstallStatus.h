@@ -6,6 +6,9 @@ QUILLMERE_FIELD(QString, statusNode, setStatusNode, nullptr) = QStringLiteral("P
 QUILLMERE_FIELD(QString, statusOpenClaw, setStatusOpenClaw, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, statusOpenClawCheck, setStatusOpenClawCheck, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, statusModel, setStatusModel, nullptr) = QStringLiteral("PENDING");
+// The gateway configuration and service as the last guided run left them.
+QUILLMERE_FIELD(QString, statusConfig, setStatusConfig, nullptr) = QStringLiteral("PENDING");
+QUILLMERE_FIELD(QString, statusService, setStatusService, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, ocStepNode, setOcStepNode, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, ocStepCli, setOcStepCli, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, ocStepRepair, setOcStepRepair, nullptr) = QStringLiteral("PENDING");

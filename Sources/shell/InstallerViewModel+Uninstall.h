@@ -13,3 +13,31 @@ QUILLMERE_FIELD(bool, hasOpenClawInstalled, setHasOpenClawInstalled, nullptr) = 
 QUILLMERE_FIELD(bool, hasNodeInstalled, setHasNodeInstalled, nullptr) = false;
 QUILLMERE_FIELD(bool, hasHomebrewInstalled, setHasHomebrewInstalled, nullptr) = false;
 QUILLMERE_FIELD(bool, hasConfigCacheInstalled, setHasConfigCacheInstalled, nullptr) = false;
+
+public:
+    // Asks the user to confirm a removal: the uninstall centre draws it as a critical alert whose
+    // final button needs the typed confirmation word. `answer` runs once, on the main thread.
+    class UninstallConfirmation
+    {
+    public:
+        virtual ~UninstallConfirmation() = default;
+        virtual void ask(const ConfirmationRequest &request, std::function<void(bool confirmed)> answer) = 0;
+    };
+    // Without one nothing is confirmed.
+    std::shared_ptr<UninstallConfirmation> uninstallConfirmation;
+
+    // Looks on a worker for what is installed and publishes the six inventory fields in order.
+    Q_INVOKABLE void refreshUninstallInventory();
+    Q_INVOKABLE QList<UninstallSelectionItem> selectedUninstallItems() const;
+    Q_INVOKABLE QString uninstallPrimaryButtonTitle() const;
+    Q_INVOKABLE void resetUninstallSelection();
+    void confirmSelectedUninstall(const QList<UninstallSelectionItem> &items, std::function<void(bool confirmed)> answer);
+    // Removes the selected groups on a worker; returns at once.
+    Q_INVOKABLE void runSelectedUninstall();
+    // The run's halves on the main thread: one log entry, and the inventory in field order.
+    void uninstallAppend(const QString &entry);
+    void applyUninstallInventory(const UninstallCatalogue::Inventory &found);
+
+private:
+    // Advanced by every inventory look-up; an older one's answer is dropped.
+    int m_uninstallInventoryGeneration = 0;

@@ -1,0 +1,255 @@
+#include "install/GuidedSetupRun.h"
+
+#include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
+
+namespace {
+
+const QString xcodeTitle = QStringLiteral("Preflight - Xcode CLI Tools");
+const QString homebrewTitle = QStringLiteral("Preflight - Homebrew");
+const QString doctorTitle = QStringLiteral("Preflight - Brew Doctor");
+
+// The model id readiness loads: the configured id without one leading provider prefix.
+QString withoutLMStudioPrefix(const QString &identifier)
+{
+    const QString prefix = QStringLiteral("lmstudio/");
+    return identifier.startsWith(prefix) ? identifier.mid(prefix.size()) : identifier;
+}
+
+bool failed(const StepResult &result)
+{
+    return result.state == InstallState::Fail;
+}
+
+} // namespace
+
+GuidedSetupRun::GuidedSetupRun(InstallerViewModel *state, std::shared_ptr<GuidedSetupActions> actions, Inputs inputs)
+    : m_state(state)
+    , m_actions(std::move(actions))
+    , m_inputs(std::move(inputs))
+{
+}
+
+void GuidedSetupRun::post(Change change) const
+{
+    postQueuedChange(m_state, std::move(change));
+}
+
+QString GuidedSetupRun::redacted(const QString &text) const
+{
+    QString shown = SecretRedactor::redactConfigText(text);
+    // A key too short to be one would only mangle the text.
+    if (m_inputs.providerKey.size() >= 8)
+        shown.replace(m_inputs.providerKey, QStringLiteral("<redacted>"));
+    return shown;
+}
+
+void GuidedSetupRun::log(const QString &line) const
+{
+    post([line = redacted(line)](InstallerViewModel &state) { state.append(line); });
+}
+
+void GuidedSetupRun::logPair(const QString &title, const StepResult &result) const
+{
+    log(QStringLiteral("[") + rawValue(result.state) + QStringLiteral("] ") + title);
+    log(QStringLiteral("  ") + result.message);
+}
+
+void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
+{
+    log(line);
+    post([showInstallScreen](InstallerViewModel &state) {
+        state.setIsRunning(false);
+        if (showInstallScreen)
+            state.setScreen(InstallerViewModel::Screen::Install);
+    });
+}
+
+void GuidedSetupRun::run()
+{
+    GuidedSetupActions &actions = *m_actions;
+    const bool nodeSupported = actions.nodeSupported();
+    const bool homebrewNeeded = !nodeSupported || (m_inputs.plan.requiresLMStudio && !actions.lmStudioPresent());
+    const bool brewPresent = homebrewNeeded && actions.hasCommand(QStringLiteral("brew"));
+
+    const StepResult xcode = homebrewNeeded && !brewPresent
+        ? actions.ensureXcodeCLITools()
+        : StepResult::skip(QStringLiteral("Selected dependencies do not require Xcode CLI Tools"));
+    if (failed(xcode)) {
+        post([](InstallerViewModel &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        logPair(xcodeTitle, xcode);
+        stop(QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw."), false);
+        return;
+    }
+
+    StepResult homebrew;
+    if (!homebrewNeeded)
+        homebrew = StepResult::skip(QStringLiteral("Supported Node and selected inference runtime do not require Homebrew"));
+    else if (brewPresent)
+        homebrew = StepResult::skip(QStringLiteral("Homebrew already installed"));
+    else
+        homebrew = actions.installHomebrewFromScript();
+    if (failed(homebrew)) {
+        post([](InstallerViewModel &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        logPair(xcodeTitle, xcode);
+        logPair(homebrewTitle, homebrew);
+        stop(QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw."), false);
+        return;
+    }
+
+    // Advice only: brew doctor never stops the run.
+    const StepResult doctor =
+        homebrewNeeded ? actions.runBrewDoctorCheck() : StepResult::skip(QStringLiteral("Brew Doctor not required"));
+
+    QString modelIdentifier = m_inputs.plan.modelIdentifier;
+    if (m_inputs.plan.requiresLMStudio) {
+        const std::optional<QString> resolved = runLocalRuntime();
+        if (!resolved)
+            return;
+        modelIdentifier = *resolved;
+    } else {
+        post([](InstallerViewModel &state) {
+            state.setStatusLMStudio(QStringLiteral("SKIP"));
+            state.setStatusModel(QStringLiteral("SKIP"));
+        });
+    }
+
+    runOpenClaw(modelIdentifier, {xcode, homebrew, doctor});
+}
+
+std::optional<QString> GuidedSetupRun::runLocalRuntime() const
+{
+    GuidedSetupActions &actions = *m_actions;
+    const StepResult lmStudio = actions.installLMStudioIfNeeded();
+    post([lmStudio](InstallerViewModel &state) { state.publishStepResult(QStringLiteral("LM Studio"), lmStudio); });
+    if (failed(lmStudio)) {
+        post([](InstallerViewModel &state) { state.setStatusModel(QStringLiteral("SKIP")); });
+        stop(QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio could not be installed."), true);
+        return std::nullopt;
+    }
+
+    const QString query = m_inputs.plan.modelQuery.value_or(QString());
+    post([query](InstallerViewModel &state) { state.beginModelStep(query); });
+    const StepResult download = actions.installModelStreaming(query, [this](const QString &line) { log(line); });
+    post([download](InstallerViewModel &state) { state.finishModelStep(download); });
+    if (failed(download)) {
+        stop(QStringLiteral("Setup stopped before OpenClaw configuration because the selected local model could not be "
+                            "downloaded."),
+             true);
+        return std::nullopt;
+    }
+
+    const StepResult readiness =
+        actions.autoSetupLMStudioModel(withoutLMStudioPrefix(m_inputs.plan.modelIdentifier), 32768,
+                                       [this](const QString &line) { log(QStringLiteral("  ↳ ") + line); });
+    const std::optional<LoadedLMStudioModel> loaded = actions.loadedLMStudioModelInfo();
+    // The model LM Studio proved it serves wins over the catalog's id for it.
+    const QString resolved = readiness.state == InstallState::Ok && loaded
+        ? QStringLiteral("lmstudio/") + loaded->model
+        : m_inputs.plan.modelIdentifier;
+    const QString word = rawValue(readiness.state);
+    post([word](InstallerViewModel &state) { state.setStatusModel(word); });
+    log(QStringLiteral("[") + word + QStringLiteral("] LM Studio provider readiness"));
+    log(QStringLiteral("  ↳ ") + readiness.message);
+
+    if (!InstallerViewModel::guidedSetupLocalRuntimeIsReady(m_inputs.plan, lmStudio.state, readiness.state)) {
+        stop(QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio did not prove a loaded model, "
+                            "16K+ context, and provider response."),
+             true);
+        return std::nullopt;
+    }
+    return resolved;
+}
+
+void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const
+{
+    GuidedSetupActions &actions = *m_actions;
+    const StepResult node = actions.installNodeIfNeeded();
+    const bool present = actions.hasCommand(QStringLiteral("openclaw"));
+    // Attempted even when Node failed: the summary shows what the tool's install really did.
+    const StepResult cli = present
+        ? StepResult::skip(QStringLiteral("OpenClaw already installed, switching to modify mode"))
+        : actions.installOpenClawIfNeeded();
+
+    const StepResult notAttempted = StepResult::skip(QStringLiteral("Not attempted"));
+    StepResult backup = StepResult::skip(present ? QStringLiteral("Existing Gateway has not been changed")
+                                                 : QStringLiteral("Fresh install"));
+    StepResult gateway = notAttempted;
+    StepResult model = notAttempted;
+    StepResult agent = notAttempted;
+    StepResult key = notAttempted;
+    StepResult verify;
+    bool gatewayWritten = false;
+
+    if (failed(node)) {
+        verify = StepResult::fail(QStringLiteral("Node setup failed; OpenClaw configuration was left unchanged."));
+    } else if (failed(cli)) {
+        verify = StepResult::fail(QStringLiteral("OpenClaw installation failed; configuration was left unchanged."));
+    } else {
+        // The configuration chain stops at its first failure: nothing is written on top of a
+        // backup, gateway or model step that did not complete.
+        const StepResult *firstFailure = nullptr;
+        const auto chain = [&firstFailure](StepResult &step, const std::function<StepResult()> &call) {
+            if (firstFailure)
+                return;
+            step = call();
+            if (failed(step))
+                firstFailure = &step;
+        };
+        if (present)
+            chain(backup, [&] { return actions.finalizeOpenClawRuntime(); });
+        chain(gateway, [&] {
+            gatewayWritten = true;
+            return actions.writeOpenClawConfig(m_inputs.gatewayToken);
+        });
+        chain(model, [&] {
+            if (modelIdentifier.trimmed().isEmpty())
+                return StepResult::skip(QStringLiteral("No model selected; the configured model was left unchanged."));
+            return actions.writeModelToConfig(modelIdentifier);
+        });
+        chain(agent, [&] { return actions.createDefaultAgent(); });
+        chain(key, [&] {
+            if (m_inputs.authProvider.isEmpty())
+                return StepResult::skip(QStringLiteral("No provider selected; no credential was written."));
+            // The free tier's placeholder is not a credential.
+            const QString apiKey =
+                m_inputs.providerKey == QLatin1String("kimi-free") ? QString() : m_inputs.providerKey;
+            return actions.writeApiKeyToConfig(m_inputs.authProvider, apiKey);
+        });
+        verify = firstFailure ? StepResult::fail(firstFailure->message) : actions.finalizeOpenClawRuntime();
+    }
+
+    const bool configFailed = failed(gateway) || failed(model) || failed(agent) || failed(key);
+    const bool cliInstalled = cli.state == InstallState::Ok;
+    post([=](InstallerViewModel &state) {
+        state.setHasExistingOpenClawSetup(present || cliInstalled);
+        state.setStatusNode(rawValue(node.state));
+        state.setStatusOpenClaw(rawValue(cli.state));
+        state.setStatusOpenClawCheck(rawValue(verify.state));
+        if (configFailed)
+            state.setStatusConfig(QStringLiteral("FAIL"));
+        else if (gatewayWritten)
+            state.setStatusConfig(QStringLiteral("OK"));
+        state.setStatusService(rawValue(verify.state));
+    });
+
+    logPair(xcodeTitle, preflight.xcode);
+    logPair(homebrewTitle, preflight.homebrew);
+    logPair(doctorTitle, preflight.doctor);
+    logPair(QStringLiteral("Step 1 - Node"), node);
+    logPair(QStringLiteral("Step 2 - OpenClaw CLI"), cli);
+    if (present)
+        logPair(QStringLiteral("Step 2a - Backup, migrate, and verify existing Gateway"), backup);
+    logPair(QStringLiteral("Step 2b - Write gateway config"), gateway);
+    logPair(QStringLiteral("Step 2c - Write model config"), model);
+    if (key.state != InstallState::Skip)
+        logPair(QStringLiteral("Step 2d - Write API key"), key);
+    logPair(QStringLiteral("Step 2f - Create default agent"), agent);
+    logPair(QStringLiteral("Step 3 - Repair, restart, and verify gateway"), verify);
+
+    const bool ready = verify.state == InstallState::Ok;
+    post([ready](InstallerViewModel &state) {
+        state.setIsRunning(false);
+        state.setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
+    });
+}

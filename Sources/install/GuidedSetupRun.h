@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+
+// One guided setup run after its start: the preflight, the local runtime, OpenClaw and its
+// configuration, then the summary. It runs on one worker, calling the engine through its actions,
+// and every field change and log line reaches the state object as a queued call, in order.
+class GuidedSetupRun
+{
+public:
+    // What the run took from the state object when it started; used unchanged to the end.
+    struct Inputs
+    {
+        InstallerViewModel::GuidedSetupPlan plan;
+        QString gatewayToken;
+        QString authProvider;
+        QString providerKey; // empty on the local path
+    };
+
+    GuidedSetupRun(InstallerViewModel *state, std::shared_ptr<GuidedSetupActions> actions, Inputs inputs);
+
+    // Blocks for as long as the steps take; call on a worker.
+    void run();
+
+private:
+    using Change = std::function<void(InstallerViewModel &)>;
+    void post(Change change) const;
+    // Appends to the shared log with secrets, and the provider key itself, masked.
+    void log(const QString &line) const;
+    void logPair(const QString &title, const StepResult &result) const;
+    QString redacted(const QString &text) const;
+    // Ends the run where it stopped: `line` logged, the run flag cleared, and for a stop after the
+    // preflight the install progress screen shown.
+    void stop(const QString &line, bool showInstallScreen) const;
+
+    struct Preflight
+    {
+        StepResult xcode;
+        StepResult homebrew;
+        StepResult doctor;
+    };
+    // The local runtime; none when it stopped the run, else the model id to configure.
+    std::optional<QString> runLocalRuntime() const;
+    // Node, the command line, the configuration chain and the final check, then the summary.
+    void runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const;
+
+    QPointer<InstallerViewModel> m_state;
+    std::shared_ptr<GuidedSetupActions> m_actions;
+    Inputs m_inputs;
+};

@@ -1,0 +1,70 @@
+#include "shell/InstallerViewModel.h"
+
+#include "install/GuidedSetupRun.h"
+
+#include <QtCore/QThreadPool>
+
+// The start of a guided setup run: the options checked once more, the plan made, and the run
+// handed to a worker with what it needs of the state object.
+
+bool InstallerViewModel::guidedSetupLocalRuntimeIsReady(const GuidedSetupPlan &plan, InstallState lmStudioState,
+                                                        InstallState modelState)
+{
+    if (!plan.requiresLMStudio)
+        return true;
+    const auto usable = [](InstallState state) { return state == InstallState::Ok || state == InstallState::Skip; };
+    return usable(lmStudioState) && usable(modelState);
+}
+
+std::optional<InstallerViewModel::GuidedSetupPlan> InstallerViewModel::guidedSetupPlan()
+{
+    GuidedSetupPlan plan;
+    plan.requiresLMStudio = m_inferenceMode == InferenceMode::Local;
+    if (!plan.requiresLMStudio) {
+        plan.modelIdentifier = effectiveModelIdentifier();
+        return plan;
+    }
+    const QString selected = m_selectedModel.trimmed();
+    const QString key = selected.isEmpty() ? m_recommendation.trimmed() : selected;
+    const QMap<QString, QString> queries = modelQueries();
+    const QMap<QString, QString> providerIds = localProviderModelIds();
+    const QString query = queries.value(key).trimmed();
+    const QString providerId = providerIds.value(key).trimmed();
+    if (key.isEmpty() || query.isEmpty() || providerId.isEmpty())
+        return std::nullopt;
+    plan.modelQuery = query;
+    plan.modelIdentifier = QStringLiteral("lmstudio/") + providerId;
+    return plan;
+}
+
+void InstallerViewModel::runOpenClawGuidedSetup()
+{
+    if (m_isRunning)
+        return;
+    const QString validationFailed = QStringLiteral("Setup validation failed");
+    if (const QStringList errors = setupValidationErrors(); !errors.isEmpty()) {
+        append(validationFailed);
+        for (const QString &error : errors)
+            append(QStringLiteral("  ↳ ") + error);
+        return;
+    }
+    const std::optional<GuidedSetupPlan> plan = guidedSetupPlan();
+    if (!plan) {
+        append(validationFailed);
+        append(QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider identifier."));
+        return;
+    }
+    setIsRunning(true);
+
+    GuidedSetupRun::Inputs inputs;
+    inputs.plan = *plan;
+    inputs.gatewayToken = m_gatewayToken;
+    inputs.authProvider = effectiveAuthProvider();
+    // The local path never reads the key.
+    if (!plan->requiresLMStudio)
+        inputs.providerKey = requiredProviderKey().trimmed();
+    std::shared_ptr<GuidedSetupActions> actions =
+        guidedSetupActions ? guidedSetupActions : std::make_shared<EngineGuidedSetupActions>(engine);
+    auto run = std::make_shared<GuidedSetupRun>(this, std::move(actions), std::move(inputs));
+    QThreadPool::globalInstance()->start([run] { run->run(); });
+}

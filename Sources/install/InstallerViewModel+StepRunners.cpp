@@ -1,0 +1,110 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
+#include "shell/WorkerCall.h"
+
+// The step runners: one install step's blocking work on a worker, then its state published into
+// the step's status field and its lines written to the shared log, on the main thread.
+
+namespace {
+
+// The status field a step's name selects; none for names outside the table.
+using StatusSetter = void (InstallerViewModel::*)(const QString &);
+StatusSetter statusSetterForStep(const QString &name)
+{
+    static const QList<std::pair<QString, StatusSetter>> fields = {
+        {QStringLiteral("Homebrew"), &InstallerViewModel::setStatusHomebrew},
+        {QStringLiteral("LM Studio"), &InstallerViewModel::setStatusLMStudio},
+        {QStringLiteral("Model"), &InstallerViewModel::setStatusModel},
+        {QStringLiteral("Node"), &InstallerViewModel::setStatusNode},
+        {QStringLiteral("OpenClaw"), &InstallerViewModel::setStatusOpenClaw},
+        {QStringLiteral("OpenClaw Check"), &InstallerViewModel::setStatusOpenClawCheck},
+    };
+    for (const auto &[step, setter] : fields) {
+        if (step == name)
+            return setter;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void InstallerViewModel::publishStepResult(const QString &name, const StepResult &result)
+{
+    const QString word = ::rawValue(result.state);
+    if (const StatusSetter setter = statusSetterForStep(name))
+        (this->*setter)(word);
+    append(QStringLiteral("[") + word + QStringLiteral("] ") + name);
+    if (!result.message.isEmpty())
+        append(QStringLiteral("  ↳ ") + SecretRedactor::redactConfigText(result.message));
+}
+
+void InstallerViewModel::beginModelStep(const QString &query)
+{
+    setStatusModel(QStringLiteral("PENDING"));
+    setCurrentDownloadFile(query);
+    setDownloadProgress(0);
+}
+
+void InstallerViewModel::finishModelStep(const StepResult &result)
+{
+    const QString word = ::rawValue(result.state);
+    setStatusModel(word);
+    if (result.state == InstallState::Ok || result.state == InstallState::Skip)
+        setDownloadProgress(1.0);
+    // The reason of a failed download is in the lines it streamed; the message is not logged.
+    append(QStringLiteral("[") + word + QStringLiteral("] Model"));
+}
+
+void InstallerViewModel::runStep(const QString &name, std::function<StepResult()> action,
+                                 std::function<void(const StepResult &)> done)
+{
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(action)),
+                             [this, name, done = std::move(done)](const StepResult &result) {
+                                 publishStepResult(name, result);
+                                 if (done)
+                                     done(result);
+                             });
+}
+
+void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngine, const QString &query,
+                                      std::function<void(const StepResult &)> done)
+{
+    beginModelStep(query);
+    // Each output line reaches the log as its own queued call, in order, before the step's state.
+    QPointer<InstallerViewModel> self(this);
+    auto download = [stepEngine = std::move(stepEngine), query, self] {
+        return stepEngine->installModelStreaming(query, [self](const QString &line) {
+            const QString shown = SecretRedactor::redactConfigText(line);
+            postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.append(shown); });
+        });
+    };
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(download)),
+                             [this, done = std::move(done)](const StepResult &result) {
+                                 finishModelStep(result);
+                                 if (done)
+                                     done(result);
+                             });
+}
+
+void InstallerViewModel::installHomebrewWithUserConsent()
+{
+    setShowHomebrewPrompt(false);
+    append(QStringLiteral("Installing Homebrew with administrator privileges..."));
+    const std::shared_ptr<InstallerEngine> installEngine = engine;
+    auto install = [installEngine] {
+        if (installEngine->hasCommand(QStringLiteral("brew")))
+            return StepResult::skip(QStringLiteral("Homebrew already installed"));
+        return installEngine->installHomebrewFromScript();
+    };
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(install)),
+                             [this](const StepResult &result) {
+                                 append(QStringLiteral("[") + ::rawValue(result.state) + QStringLiteral("] Homebrew"));
+                                 append(QStringLiteral("  ") + SecretRedactor::redactConfigText(result.message));
+                                 const bool installed = result.state == InstallState::Ok;
+                                 const bool present = result.state == InstallState::Skip;
+                                 setStatusHomebrew(installed ? QStringLiteral("OK")
+                                                             : present ? QStringLiteral("SKIP") : QStringLiteral("FAIL"));
+                             });
+}

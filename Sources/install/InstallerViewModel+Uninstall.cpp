@@ -1,0 +1,239 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
+#include "install/UninstallCatalogue.h"
+#include "install/ZshrcBackup.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/GatewayServiceManager.h"
+#include "platform/HostSystem.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+#include <mutex>
+
+// The uninstall engine: the inventory of removable groups, the selection, the typed confirmation
+// and the run, which removes the selected groups on a worker with a log of its own.
+
+namespace {
+
+using Setter = void (InstallerViewModel::*)(const bool &);
+using Getter = const bool &(InstallerViewModel::*)() const;
+
+// The selection field of each catalogue row, in catalogue order.
+const std::array<std::pair<Getter, Setter>, UninstallCatalogue::RowCount> &selectionFields()
+{
+    static const std::array<std::pair<Getter, Setter>, UninstallCatalogue::RowCount> fields = {{
+        {&InstallerViewModel::uninstallLMStudioSelected, &InstallerViewModel::setUninstallLMStudioSelected},
+        {&InstallerViewModel::uninstallModelsSelected, &InstallerViewModel::setUninstallModelsSelected},
+        {&InstallerViewModel::uninstallOpenClawSelected, &InstallerViewModel::setUninstallOpenClawSelected},
+        {&InstallerViewModel::uninstallNodeSelected, &InstallerViewModel::setUninstallNodeSelected},
+        {&InstallerViewModel::uninstallHomebrewSelected, &InstallerViewModel::setUninstallHomebrewSelected},
+        {&InstallerViewModel::uninstallConfigsSelected, &InstallerViewModel::setUninstallConfigsSelected},
+    }};
+    return fields;
+}
+
+// One command of a row. Where Quillmere supervises the gateway itself, the service commands go to
+// its supervisor (the tool would find no service manager), with the tool's own guard and `|| true`.
+ShellResult runRemoval(const InstallerEngine &engine, const QString &command)
+{
+    const bool stop = command == UninstallCatalogue::gatewayStopCommand();
+    const bool uninstall = command == UninstallCatalogue::gatewayUninstallCommand();
+    if ((stop || uninstall)
+        && platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised) {
+        QString refusal;
+        if (!InstallerEngine::selectedProfileLocations(&refusal))
+            return {78, QStringLiteral("OpenClaw command blocked: ") + refusal};
+        const ShellResult result =
+            engine.gatewayCLI(stop ? QStringLiteral("gateway stop") : QStringLiteral("gateway uninstall"), 60);
+        return {0, result.output};
+    }
+    return engine.runShell(command, false, true);
+}
+
+// What a run needs of the state object: its log and, at the end, the inventory and the selection.
+// Every call is queued to the main thread, in order.
+class UninstallRun
+{
+public:
+    UninstallRun(InstallerViewModel *state, std::shared_ptr<InstallerEngine> engine,
+                 QList<std::pair<UninstallCatalogue::Entry, bool>> work, bool refused)
+        : m_state(state)
+        , m_engine(std::move(engine))
+        , m_work(std::move(work))
+        , m_refused(refused)
+    {
+    }
+
+    void run()
+    {
+        // Nothing is removed under an install, an update or a maintenance transaction; the lock
+        // is held to the end so that none starts while files go.
+        std::unique_lock<QMutex> maintenance(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+        if (m_refused || !maintenance.owns_lock()) {
+            log(QStringLiteral("Another install, update or maintenance operation is running; nothing was removed."));
+            finish({}, 0, false);
+            return;
+        }
+        int warnings = 0;
+        for (const auto &[entry, selected] : m_work) {
+            if (!selected)
+                continue;
+            log(QStringLiteral("[RUN] ") + entry.logTitle);
+            warnings += runRow(entry);
+            log(QStringLiteral("[DONE] ") + entry.logTitle);
+        }
+        // The closing inventory is taken before the lock goes, so that it shows what this run left.
+        finish(UninstallCatalogue::inventory(*m_engine), warnings, true);
+    }
+
+private:
+    int runRow(const UninstallCatalogue::Entry &entry)
+    {
+        if (entry.item.id == QLatin1String("homebrew") && !platform::hostIsMacOS()) {
+            log(QStringLiteral("[WARN] Homebrew is not available on this system."));
+            return 1;
+        }
+        int warnings = 0;
+        bool zshrcEditable = true;
+        if (entry.item.id == QLatin1String("configs")) {
+            const ZshrcBackup::Outcome copy = ZshrcBackup::save();
+            if (!copy.message.isEmpty())
+                log(copy.message);
+            zshrcEditable = !copy.failed;
+            warnings += copy.failed ? 1 : 0;
+        }
+        for (const QString &command : entry.commands) {
+            if (!zshrcEditable && command.contains(QLatin1String(".zshrc")))
+                continue;
+            const ShellResult result = runRemoval(*m_engine, command);
+            log(QStringLiteral("$ ") + command);
+            if (!result.output.isEmpty())
+                log(SecretRedactor::redactConfigText(result.output));
+            if (result.exitCode != 0) {
+                log(QStringLiteral("[WARN] Exit code %1 on %2").arg(result.exitCode).arg(entry.logTitle));
+                ++warnings;
+            }
+        }
+        return warnings;
+    }
+
+    void log(const QString &entry) { post([entry](InstallerViewModel &state) { state.uninstallAppend(entry); }); }
+
+    void finish(const UninstallCatalogue::Inventory &found, int warnings, bool ran)
+    {
+        QList<std::pair<UninstallCatalogue::Entry, bool>> work = m_work;
+        post([found, warnings, ran, work](InstallerViewModel &state) {
+            int total = warnings;
+            if (ran) {
+                state.applyUninstallInventory(found);
+                for (qsizetype row = 0; row < work.size(); ++row) {
+                    if (work[row].second && found[row]) {
+                        state.uninstallAppend(QStringLiteral("[WARN] ") + work[row].first.logTitle
+                                                 + QStringLiteral(" is still installed"));
+                        ++total;
+                    }
+                }
+                state.uninstallAppend(UninstallCatalogue::finishedLine(total));
+            }
+            state.setIsUninstalling(false);
+            if (!ran)
+                state.refreshUninstallInventory();
+            state.resetUninstallSelection();
+        });
+    }
+
+    void post(std::function<void(InstallerViewModel &)> change) { postQueuedChange(m_state, std::move(change)); }
+
+    QPointer<InstallerViewModel> m_state;
+    std::shared_ptr<InstallerEngine> m_engine;
+    QList<std::pair<UninstallCatalogue::Entry, bool>> m_work;
+    bool m_refused;
+};
+
+} // namespace
+
+void InstallerViewModel::refreshUninstallInventory()
+{
+    const int generation = ++m_uninstallInventoryGeneration;
+    const std::shared_ptr<InstallerEngine> probeEngine = engine;
+    WorkerCall::whenAnswered(
+        this, WorkerCall::start(*QThreadPool::globalInstance(), [probeEngine] { return UninstallCatalogue::inventory(*probeEngine); }),
+        [this, generation](const UninstallCatalogue::Inventory &found) {
+            if (generation == m_uninstallInventoryGeneration)
+                applyUninstallInventory(found);
+        });
+}
+
+void InstallerViewModel::applyUninstallInventory(const UninstallCatalogue::Inventory &found)
+{
+    // A look-up still running is older than this answer.
+    ++m_uninstallInventoryGeneration;
+    setHasLMStudioInstalled(found[UninstallCatalogue::LMStudio]);
+    setHasLocalModelsInstalled(found[UninstallCatalogue::LocalModels]);
+    setHasOpenClawInstalled(found[UninstallCatalogue::OpenClaw]);
+    setHasNodeInstalled(found[UninstallCatalogue::Node]);
+    setHasHomebrewInstalled(found[UninstallCatalogue::Homebrew]);
+    setHasConfigCacheInstalled(found[UninstallCatalogue::Configs]);
+}
+
+QList<UninstallSelectionItem> InstallerViewModel::selectedUninstallItems() const
+{
+    QList<UninstallSelectionItem> items;
+    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries();
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if ((this->*selectionFields()[row].first)())
+            items.append(entries[row].item);
+    }
+    return items;
+}
+
+QString InstallerViewModel::uninstallPrimaryButtonTitle() const
+{
+    if (m_isUninstalling)
+        return QStringLiteral("Working...");
+    const qsizetype count = selectedUninstallItems().size();
+    return count == 0 ? QStringLiteral("Select items to uninstall") : UninstallCatalogue::uninstallButtonTitle(count);
+}
+
+void InstallerViewModel::resetUninstallSelection()
+{
+    for (const auto &[getter, setter] : selectionFields())
+        (this->*setter)(false);
+}
+
+void InstallerViewModel::confirmSelectedUninstall(const QList<UninstallSelectionItem> &items,
+                                                  std::function<void(bool confirmed)> answer)
+{
+    if (!uninstallConfirmation) {
+        answer(false);
+        return;
+    }
+    ConfirmationRequest request;
+    request.message = QStringLiteral("Confirm uninstall");
+    request.informativeText = UninstallCatalogue::confirmationText(items);
+    request.confirmButton = UninstallCatalogue::uninstallButtonTitle(items.size());
+    request.cancelButton = QStringLiteral("Cancel");
+    uninstallConfirmation->ask(request, std::move(answer));
+}
+
+void InstallerViewModel::runSelectedUninstall()
+{
+    if (m_isUninstalling)
+        return;
+    QList<std::pair<UninstallCatalogue::Entry, bool>> work;
+    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries();
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        work.append({entries[row], (this->*selectionFields()[row].first)()});
+    setUninstallLogs(QString());
+    setIsUninstalling(true);
+    auto run = std::make_shared<UninstallRun>(this, engine, std::move(work), m_isRunning);
+    QThreadPool::globalInstance()->start([run] { run->run(); });
+}
+
+void InstallerViewModel::uninstallAppend(const QString &entry)
+{
+    setUninstallLogs(m_uninstallLogs.isEmpty() ? entry : m_uninstallLogs + QLatin1Char('\n') + entry);
+}

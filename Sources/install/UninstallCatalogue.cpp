@@ -1,0 +1,147 @@
+#include "install/UninstallCatalogue.h"
+
+#include "engine/HomebrewScripts.h"
+#include "engine/InstallerEngine.h"
+#include "platform/FixedLocations.h"
+#include "platform/Paths.h"
+#include "platform/ShellQuote.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+using platform::FixedLocations;
+using platform::Location;
+
+namespace UninstallCatalogue {
+namespace {
+
+// The place for the command text: the table's, or the macOS place where this system has none.
+QString place(Location location, const QString &macOSPlace)
+{
+    const QString path = FixedLocations::path(location);
+    return path.isEmpty() ? macOSPlace : path;
+}
+
+// A path as a shell word in the commands' own style: bare when it needs no quoting, in double
+// quotes when that is enough, else single-quoted.
+QString bareWord(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    return plain.match(path).hasMatch() ? path : platform::shellQuote(path);
+}
+
+QString doubleQuoted(const QString &path)
+{
+    static const QRegularExpression special(QStringLiteral("[\"$`\\\\]"));
+    return special.match(path).hasMatch() ? platform::shellQuote(path) : QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+QString removeNodeLinks(const QString &folder)
+{
+    QString command = QStringLiteral("rm -f");
+    for (const char *tool : {"node", "npm", "npx", "corepack"})
+        command += QLatin1Char(' ') + bareWord(folder + QLatin1Char('/') + QLatin1String(tool));
+    return command + QStringLiteral(" 2>/dev/null || true");
+}
+
+// Deletes every line of ~/.zshrc that contains `word`. A suffix attached to -i is read alike by
+// BSD and GNU sed (GNU reads `-i ''` as an empty script and changes nothing); the copy it leaves
+// is removed once the edit succeeded.
+QString dropZshrcLines(const QString &word)
+{
+    return QStringLiteral("sed -i.quillmere-edit '/") + word
+        + QStringLiteral("/d' \"$HOME/.zshrc\" 2>/dev/null && rm -f \"$HOME/.zshrc.quillmere-edit\" || true");
+}
+
+} // namespace
+
+QString gatewayStopCommand()
+{
+    return QStringLiteral("openclaw gateway stop 2>&1 || true");
+}
+
+QString gatewayUninstallCommand()
+{
+    return QStringLiteral("openclaw gateway uninstall 2>&1 || true");
+}
+
+QList<Entry> entries()
+{
+    const QString lmStudioApp = place(Location::LMStudioApplication, QStringLiteral("/Applications/LM Studio.app"));
+    const QString homebrewBin = QFileInfo(place(Location::HomebrewBrew, QStringLiteral("/opt/homebrew/bin/brew"))).path();
+    const QString legacyBin = QFileInfo(place(Location::LegacyHomebrewBrew, QStringLiteral("/usr/local/bin/brew"))).path();
+
+    return {
+        {{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
+          QStringLiteral("LM Studio application and LM Studio runtime cache"), false},
+         QStringLiteral("LM Studio"),
+         {QStringLiteral("brew uninstall --cask lm-studio 2>/dev/null || true"),
+          QStringLiteral("rm -rf ") + doubleQuoted(lmStudioApp), QStringLiteral("rm -rf \"$HOME/.cache/lm-studio\"")}},
+        {{QStringLiteral("local-models"), QStringLiteral("Local LLM models"),
+          QStringLiteral("Downloaded model files in ~/.lmstudio/models and ~/.cache/lm-studio/models"), true},
+         QStringLiteral("Local LLM models"),
+         {QStringLiteral("rm -rf \"$HOME/.lmstudio/models\""), QStringLiteral("rm -rf \"$HOME/.cache/lm-studio/models\"")}},
+        // The service goes first, so that nothing restarts a gateway on the state removed below.
+        {{QStringLiteral("openclaw"), QStringLiteral("OpenClaw CLI and services"),
+          QStringLiteral("OpenClaw CLI, gateway service files, agents, and OpenClaw cache"), true},
+         QStringLiteral("OpenClaw CLI and services"),
+         {gatewayStopCommand(), gatewayUninstallCommand(), QStringLiteral("npm uninstall -g openclaw 2>/dev/null || true"),
+          QStringLiteral("brew uninstall openclaw 2>/dev/null || true"),
+          QStringLiteral("rm -rf \"$HOME/.openclaw\" \"$HOME/.openclaw-gateway\" \"$HOME/.cache/openclaw\"")}},
+        {{QStringLiteral("node"), QStringLiteral("Node.js and npm/npx"),
+          QStringLiteral("Node.js binaries, npm/npx/corepack links, ~/.npm, ~/.nvm, and ~/.node-gyp"), false},
+         QStringLiteral("Node.js"),
+         {QStringLiteral("brew uninstall node 2>/dev/null || true"), removeNodeLinks(homebrewBin), removeNodeLinks(legacyBin),
+          QStringLiteral("rm -rf \"$HOME/.npm\" \"$HOME/.nvm\" \"$HOME/.node-gyp\"")}},
+        {{QStringLiteral("homebrew"), QStringLiteral("Homebrew"),
+          QStringLiteral("Homebrew itself using the official Homebrew uninstall script"), true},
+         QStringLiteral("Homebrew"),
+         {HomebrewScripts::bashCommand(HomebrewScripts::uninstallScriptURL()) + QStringLiteral(" || true")}},
+        {{QStringLiteral("configs"), QStringLiteral("Configs and cache"),
+          QStringLiteral("~/.openclaw, ~/.openclaw-gateway, ~/.cache/openclaw, ~/.cache/lm-studio, and OpenClaw/nvm shell "
+                         "entries"),
+          true},
+         QStringLiteral("Configs and cache"),
+         {QStringLiteral("rm -rf \"$HOME/.openclaw\" \"$HOME/.openclaw-gateway\" \"$HOME/.cache/openclaw\" "
+                         "\"$HOME/.cache/lm-studio\""),
+          dropZshrcLines(QStringLiteral("openclaw")), dropZshrcLines(QStringLiteral("nvm"))}},
+    };
+}
+
+Inventory inventory(const InstallerEngine &engine)
+{
+    const QString home = platform::Paths::home();
+    const auto exists = [&home](const char *relative) { return QFileInfo::exists(home + QLatin1String(relative)); };
+    Inventory found{};
+    found[LMStudio] = FixedLocations::exists(Location::LMStudioApplication);
+    found[LocalModels] = exists("/.lmstudio/models") || exists("/.cache/lm-studio/models");
+    found[OpenClaw] = engine.hasCommand(QStringLiteral("openclaw")) || exists("/.openclaw");
+    found[Node] = engine.hasCommand(QStringLiteral("node"));
+    found[Homebrew] = engine.hasCommand(QStringLiteral("brew"));
+    found[Configs] = exists("/.openclaw") || exists("/.openclaw-gateway") || exists("/.cache/openclaw")
+        || exists("/.cache/lm-studio");
+    return found;
+}
+
+QString finishedLine(int warnings)
+{
+    if (warnings == 0)
+        return QStringLiteral("✅ Uninstall finished");
+    return QStringLiteral("Uninstall finished with %1 warning(s)").arg(warnings);
+}
+
+QString uninstallButtonTitle(qsizetype count)
+{
+    return QStringLiteral("Uninstall %1 selected item%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString confirmationText(const QList<UninstallSelectionItem> &items)
+{
+    QStringList lines;
+    for (const UninstallSelectionItem &item : items)
+        lines.append(QStringLiteral("- ") + item.title + QStringLiteral(": ") + item.detail);
+    return QStringLiteral("Quillmere will remove exactly these selected items:\n\n") + lines.join(QLatin1Char('\n'))
+        + QStringLiteral("\n\nType UNINSTALL to enable the final button.");
+}
+
+} // namespace UninstallCatalogue

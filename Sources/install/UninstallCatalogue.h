@@ -1,0 +1,51 @@
+#pragma once
+
+#include "install/UninstallSelectionItem.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <array>
+
+class InstallerEngine;
+
+// The six groups the uninstall centre can remove, always in this order, with the fixed shell
+// commands that remove each. The system folders in the commands come from the fixed-places table,
+// so that tests can point them into a temporary folder; without an override they are the macOS
+// places.
+namespace UninstallCatalogue {
+
+enum Row { LMStudio, LocalModels, OpenClaw, Node, Homebrew, Configs, RowCount };
+
+struct Entry
+{
+    UninstallSelectionItem item;
+    QString logTitle;   // the name the run's log lines use
+    QStringList commands; // shell text for the login shell, run in order
+};
+
+// Built afresh, so that the fixed places are read at the moment of the run.
+QList<Entry> entries();
+
+// What is installed now, by row. Blocks for up to three `command -v` look-ups.
+using Inventory = std::array<bool, RowCount>;
+Inventory inventory(const InstallerEngine &engine);
+
+// The line the log ends with: the success line without warnings, else the count.
+QString finishedLine(int warnings);
+
+// The confirmation: the informative text, and the title of the final button and of the
+// primary button for `count` items.
+QString confirmationText(const QList<UninstallSelectionItem> &items);
+QString uninstallButtonTitle(qsizetype count);
+// Only this exact text enables the final button: case-sensitive, nothing trimmed.
+inline QString confirmationWord() { return QStringLiteral("UNINSTALL"); }
+inline bool confirmationAccepted(const QString &typed) { return typed == confirmationWord(); }
+
+// The gateway service commands that item 3 starts with; where Quillmere itself supervises the
+// gateway they are answered by its supervisor rather than the tool.
+QString gatewayStopCommand();
+QString gatewayUninstallCommand();
+
+} // namespace UninstallCatalogue

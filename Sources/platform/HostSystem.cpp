@@ -1,0 +1,31 @@
+#include "platform/HostSystem.h"
+
+#include <QtCore/QtGlobal>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+// -1: no override; otherwise the HostSystem value. Read from any worker.
+std::atomic<int> hostOverride{-1};
+
+} // namespace
+
+HostSystem hostSystem()
+{
+    if (const int value = hostOverride.load(); value >= 0)
+        return static_cast<HostSystem>(value);
+#if defined(Q_OS_MACOS)
+    return HostSystem::MacOS;
+#else
+    return HostSystem::Linux;
+#endif
+}
+
+void setHostSystemOverride(std::optional<HostSystem> system)
+{
+    hostOverride.store(system ? static_cast<int>(*system) : -1);
+}
+
+} // namespace platform

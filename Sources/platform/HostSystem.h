@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+namespace platform {
+
+// The system whose tools a feature may expect beyond the ones both systems share. Homebrew and its
+// scripts exist only on macOS here: where Linux has no such thing, callers report that plainly
+// instead of starting anything. Tests set the macOS branch to run it against fakes on Linux.
+enum class HostSystem { MacOS, Linux };
+
+HostSystem hostSystem();
+inline bool hostIsMacOS() { return hostSystem() == HostSystem::MacOS; }
+
+// Tests only: answer `system` until cleared (none: the build's own system again).
+void setHostSystemOverride(std::optional<HostSystem> system);
+
+} // namespace platform

@@ -1,0 +1,176 @@
+// Guided setup runs through the real engine on the macOS branch, with fake tools and a temporary
+// home: what reaches OpenClaw's files and the tools, and what never reaches the log.
+#include "MacOSFakes.h"
+
+#include "engine/FakeLMStudio.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace {
+
+const QString providerKey = QStringLiteral("sk-or-v1-abcdefghijklmnopqrstuvwxyz0123456789");
+
+class GuidedSetupFakes : public MacOSFakes
+{
+protected:
+    void SetUp() override
+    {
+        onlyFakesOnPath();
+        calls = bin.path() + QStringLiteral("/calls.log");
+        tool(QStringLiteral("node")).reply({.output = "v26.1.0"});
+        // npm installs the OpenClaw command line by putting it on the path.
+        writeScript(bin.path() + QStringLiteral("/npm"),
+                    QStringLiteral("echo \"npm $*\" >> '%1'\n"
+                                   "case \"$*\" in\n"
+                                   "  --version) echo 11.5.1 ;;\n"
+                                   "  'i -g openclaw@latest'*) ln -s '%2/openclaw' '%3/openclaw' ;;\n"
+                                   "  *) echo \"not in this test: $*\" >&2; exit 1 ;;\n"
+                                   "esac\n")
+                        .arg(calls, aside.path(), bin.path())
+                        .toUtf8());
+        // The tool answers what the setup asks of it.
+        writeScript(aside.path() + QStringLiteral("/openclaw"),
+                    QStringLiteral("echo \"openclaw $*\" >> '%1'\n"
+                                   "case \"$*\" in\n"
+                                   "  --version*) echo 'OpenClaw 2026.9.6 (abc1234)' ;;\n"
+                                   "  *'agents list'*) echo '[]' ;;\n"
+                                   "  *'paste-api-key'*) cat > \"$HOME/received-key\"; echo 'Saved' ;;\n"
+                                   "  *) echo \"not in this test: $*\" >&2; exit 1 ;;\n"
+                                   "esac\n")
+                        .arg(calls)
+                        .toUtf8());
+    }
+
+    QJsonObject configuration() const
+    {
+        QFile file(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    bool runToEnd(InstallerViewModel &state)
+    {
+        state.runOpenClawGuidedSetup();
+        EXPECT_TRUE(state.isRunning());
+        const bool ended = waitUntil([&state] { return !state.isRunning(); }, 120000);
+        settle();
+        return ended;
+    }
+    QStringList summaryTitles(const InstallerViewModel &state) const
+    {
+        QStringList titles;
+        for (const QString &line : state.logs().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                titles.append(line);
+        }
+        return titles;
+    }
+
+    QString calls;
+};
+
+TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
+{
+    const auto state = makeState();
+    state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
+    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    state->setOpenRouterApiKey(QStringLiteral("  ") + providerKey + QStringLiteral("\n"));
+    state->setGatewayToken(QStringLiteral("a-gateway-token"));
+    ASSERT_TRUE(runToEnd(*state));
+
+    const QStringList titles = summaryTitles(*state);
+    ASSERT_GE(titles.size(), 10) << state->logs().toStdString();
+    EXPECT_EQ(titles.mid(0, 9),
+              (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"), QStringLiteral("[SKIP] Preflight - Homebrew"),
+                           QStringLiteral("[SKIP] Preflight - Brew Doctor"), QStringLiteral("[SKIP] Step 1 - Node"),
+                           QStringLiteral("[OK] Step 2 - OpenClaw CLI"), QStringLiteral("[OK] Step 2b - Write gateway config"),
+                           QStringLiteral("[OK] Step 2c - Write model config"), QStringLiteral("[OK] Step 2d - Write API key"),
+                           QStringLiteral("[SKIP] Step 2f - Create default agent")}))
+        << state->logs().toStdString();
+    // The model writer named the chat agent; a fake on the path is no npm installation to repair.
+    EXPECT_TRUE(state->logs().contains(QStringLiteral("  Using existing agent 'main'")));
+    EXPECT_EQ(titles.constLast(), QStringLiteral("[FAIL] Step 3 - Repair, restart, and verify gateway"));
+    EXPECT_FALSE(state->logs().contains(providerKey)) << "the key never reaches the log";
+    EXPECT_FALSE(toolCalls().join(QLatin1Char('\n')).contains(providerKey)) << "nor a command line";
+    QFile received(home.filePath(QStringLiteral("received-key")));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_EQ(received.readAll().trimmed(), providerKey.toUtf8()) << "the tool got it on standard input";
+
+    const QJsonObject gateway = configuration().value(QLatin1String("gateway")).toObject();
+    EXPECT_EQ(gateway.value(QLatin1String("auth")).toObject().value(QLatin1String("token")).toString(),
+              QStringLiteral("a-gateway-token"));
+    EXPECT_EQ(state->statusNode(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_EQ(state->statusConfig(), QStringLiteral("OK"));
+    EXPECT_EQ(state->statusService(), state->statusOpenClawCheck());
+    EXPECT_TRUE(state->hasExistingOpenClawSetup());
+    EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Install);
+}
+
+TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
+{
+    tool(QStringLiteral("node")).reply({.output = "v20.11.0"});
+    bin.standIn(platform::Tool::Osascript, QStringLiteral("osascript")).reply({.output = "User canceled.", .exitCode = 1});
+    FakeTool &brew = aside.tool(QStringLiteral("brew"));
+    brew.reply({});
+    FakeTool &curl = tool(QStringLiteral("curl"));
+    const auto state = makeState();
+    state->setOpenRouterApiKey(providerKey);
+    state->setScreen(InstallerViewModel::Screen::Options);
+
+    // The script fetched nothing: `bash -c ""` succeeds, yet no brew is there, so the
+    // administrator install is tried, and the run stops at the preflight.
+    curl.reply({});
+    ASSERT_TRUE(runToEnd(*state));
+    EXPECT_EQ(state->logs().split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"), QStringLiteral("  Xcode CLI Tools already installed"),
+                           QStringLiteral("[FAIL] Preflight - Homebrew"),
+                           QStringLiteral("  Homebrew install failed (admin required)."), QStringLiteral("User canceled."),
+                           QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw.")}));
+    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Options);
+
+    // A script that leaves brew where Homebrew puts it.
+    curl.reply({.output = linkingScript(brew, QStringLiteral("brew"),
+                                        {systemPath(QStringLiteral("opt/homebrew/bin")), bin.path()})});
+    state->setLogs(QString());
+    ASSERT_TRUE(runToEnd(*state));
+    const QStringList lines = state->logs().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.mid(0, 6), (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"),
+                                            QStringLiteral("  Xcode CLI Tools already installed"),
+                                            QStringLiteral("[OK] Preflight - Homebrew"), QStringLiteral("  Homebrew installed"),
+                                            QStringLiteral("[OK] Preflight - Brew Doctor"), QStringLiteral("  brew doctor OK")}))
+        << state->logs().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] Step 1 - Node"))) << "Homebrew left Node as it was";
+    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+    EXPECT_EQ(brew.calls().value(0).arguments, QStringList{QStringLiteral("shellenv")}) << "put on the shell path first";
+}
+
+TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
+{
+    QDir().mkpath(systemPath(QStringLiteral("Applications/LM Studio.app")));
+    FakeLMStudio lmStudio;
+    QFile listing(fixturePath(QStringLiteral("lmstudio/ls.txt")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = listing.readAll()});
+    lmStudio.answerModels({200, "{\"object\":\"list\",\"data\":[{\"id\":\"google/gemma-4-e2b\",\"object\":\"model\"}]}"});
+    lmStudio.showLoaded(QStringLiteral("google/gemma-4-e2b"), QStringLiteral("32768"));
+
+    const auto state = makeState();
+    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
+    ASSERT_TRUE(runToEnd(*state));
+
+    const QStringList lines = state->logs().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("[SKIP] LM Studio")) << state->logs().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] LM Studio provider readiness"))) << state->logs().toStdString();
+    EXPECT_EQ(state->statusLMStudio(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->statusModel(), QStringLiteral("OK"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2c - Write model config")));
+    EXPECT_FALSE(state->logs().contains(QStringLiteral("Step 2d"))) << "no key on the local path";
+    EXPECT_TRUE(QJsonDocument(configuration()).toJson().contains("\"lmstudio/google/gemma-4-e2b\""));
+}
+
+} // namespace

@@ -1,0 +1,388 @@
+// The guided setup's order and stop rules over a table of step outcomes (no process is started),
+// its start checks, and what it writes and never writes.
+#include "ScriptedSetupActions.h"
+
+#include "shell/StateObjectFixture.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <semaphore>
+
+namespace {
+
+using Screen = InstallerViewModel::Screen;
+using Mode = InstallerViewModel::InferenceMode;
+using Provider = InstallerViewModel::AIProvider;
+
+const QString cloudKey = QStringLiteral("sk-or-v1-0123456789abcdef");
+
+QStringList linePair(const char *state, const char *title, const QString &message)
+{
+    return {QStringLiteral("[%1] %2").arg(QLatin1String(state), QLatin1String(title)), QStringLiteral("  ") + message};
+}
+
+QStringList skippedPreflight()
+{
+    return linePair("SKIP", "Preflight - Xcode CLI Tools", QStringLiteral("Selected dependencies do not require Xcode CLI Tools"))
+        + linePair("SKIP", "Preflight - Homebrew",
+                   QStringLiteral("Supported Node and selected inference runtime do not require Homebrew"))
+        + linePair("SKIP", "Preflight - Brew Doctor", QStringLiteral("Brew Doctor not required"));
+}
+
+const QString notAttempted = QStringLiteral("Not attempted");
+
+// The fields a run writes, in one comparable record.
+struct Fields
+{
+    std::string node = "PENDING";
+    std::string openClaw = "PENDING";
+    std::string check = "PENDING";
+    std::string config = "PENDING";
+    std::string service = "PENDING";
+    std::string lmStudio = "PENDING";
+    std::string model = "PENDING";
+
+    friend bool operator==(const Fields &, const Fields &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const Fields &f)
+    {
+        return out << "node=" << f.node << " cli=" << f.openClaw << " check=" << f.check << " config=" << f.config
+                   << " service=" << f.service << " lmstudio=" << f.lmStudio << " model=" << f.model;
+    }
+};
+
+Fields fieldsOf(const InstallerViewModel &state)
+{
+    return {state.statusNode().toStdString(),    state.statusOpenClaw().toStdString(),
+            state.statusOpenClawCheck().toStdString(), state.statusConfig().toStdString(),
+            state.statusService().toStdString(), state.statusLMStudio().toStdString(),
+            state.statusModel().toStdString()};
+}
+
+class GuidedSetup : public StateObjectFixture
+{
+protected:
+    std::unique_ptr<InstallerViewModel> cloudState()
+    {
+        auto state = makeState();
+        state->setInferenceMode(Mode::Cloud);
+        state->setSelectedProvider(Provider::OpenRouter);
+        state->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+        state->setOpenRouterApiKey(cloudKey);
+        state->setGatewayToken(QStringLiteral("gateway-token"));
+        state->setScreen(Screen::Options);
+        return state;
+    }
+    std::unique_ptr<InstallerViewModel> localState()
+    {
+        auto state = makeState();
+        state->setInferenceMode(Mode::Local);
+        state->setSelectedProvider(Provider::Custom);
+        state->setSelectedModel(state->localModelCatalog().constFirst().name);
+        state->setScreen(Screen::Options);
+        return state;
+    }
+    // Runs with the scripted engine calls to the end of the run.
+    bool runToEnd(InstallerViewModel &state, const std::shared_ptr<ScriptedSetupActions> &actions)
+    {
+        state.guidedSetupActions = actions;
+        state.runOpenClawGuidedSetup();
+        EXPECT_TRUE(state.isRunning());
+        const bool ended = waitUntil([&state] { return !state.isRunning(); });
+        settle();
+        return ended;
+    }
+    static QStringList logLines(const InstallerViewModel &state)
+    {
+        return state.logs().isEmpty() ? QStringList() : state.logs().split(QLatin1Char('\n'));
+    }
+};
+
+TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
+{
+    const StepResult fail = StepResult::fail(QStringLiteral("it broke"));
+    struct Row
+    {
+        const char *name;
+        bool local;
+        std::function<void(ScriptedSetupActions &)> arrange;
+        QStringList calls;
+        Fields fields;
+        QStringList log;
+        Screen screen;
+    };
+    const QString localId = QStringLiteral("lmstudio/");
+    const QStringList openClawChain = {QStringLiteral("node"), QStringLiteral("hasCommand openclaw"), QStringLiteral("cli")};
+    const QStringList configChain = {QStringLiteral("gateway"), QStringLiteral("model"), QStringLiteral("agent")};
+    const QStringList summaryOk = linePair("OK", "Step 1 - Node", QStringLiteral("node"))
+        + linePair("OK", "Step 2 - OpenClaw CLI", QStringLiteral("cli"))
+        + linePair("OK", "Step 2b - Write gateway config", QStringLiteral("gateway"))
+        + linePair("OK", "Step 2c - Write model config", QStringLiteral("model"));
+    const QStringList neverConfigured = linePair("SKIP", "Step 2b - Write gateway config", notAttempted)
+        + linePair("SKIP", "Step 2c - Write model config", notAttempted)
+        + linePair("SKIP", "Step 2f - Create default agent", notAttempted);
+
+    std::vector<Row> rows = {
+        {"cloud with a supported Node", false, [](ScriptedSetupActions &) {},
+         openClawChain + configChain + QStringList{QStringLiteral("key"), QStringLiteral("verify")},
+         {"OK", "OK", "OK", "OK", "OK", "SKIP", "SKIP"},
+         skippedPreflight() + summaryOk + linePair("OK", "Step 2d - Write API key", QStringLiteral("key"))
+             + linePair("OK", "Step 2f - Create default agent", QStringLiteral("agent"))
+             + linePair("OK", "Step 3 - Repair, restart, and verify gateway", QStringLiteral("verify")),
+         Screen::Ready},
+        {"Xcode FAIL", false,
+         [&](ScriptedSetupActions &a) {
+             a.supportedNode = false;
+             a.outcomes[QStringLiteral("xcode")] = fail;
+         },
+         {QStringLiteral("hasCommand brew"), QStringLiteral("xcode")},
+         {"FAIL"},
+         linePair("FAIL", "Preflight - Xcode CLI Tools", fail.message)
+             + QStringList{QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw.")},
+         Screen::Options},
+        {"Homebrew FAIL", false,
+         [&](ScriptedSetupActions &a) {
+             a.supportedNode = false;
+             a.outcomes[QStringLiteral("homebrew")] = fail;
+         },
+         {QStringLiteral("hasCommand brew"), QStringLiteral("xcode"), QStringLiteral("homebrew")},
+         {"FAIL"},
+         linePair("OK", "Preflight - Xcode CLI Tools", QStringLiteral("xcode"))
+             + linePair("FAIL", "Preflight - Homebrew", fail.message)
+             + QStringList{QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw.")},
+         Screen::Options},
+        {"LM Studio FAIL", true, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("lmstudio")] = fail; },
+         {QStringLiteral("lmstudio")},
+         {.lmStudio = "FAIL", .model = "SKIP"},
+         {QStringLiteral("[FAIL] LM Studio"), QStringLiteral("  ↳ it broke"),
+          QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio could not be installed.")},
+         Screen::Install},
+        {"download FAIL", true,
+         [&](ScriptedSetupActions &a) {
+             a.downloadLines = {QStringLiteral("Downloading model-q4.gguf 45%")};
+             a.outcomes[QStringLiteral("download")] = fail;
+         },
+         {QStringLiteral("lmstudio"), QStringLiteral("download")},
+         {.lmStudio = "OK", .model = "FAIL"},
+         {QStringLiteral("[OK] LM Studio"), QStringLiteral("  ↳ lmstudio"), QStringLiteral("Downloading model-q4.gguf 45%"),
+          QStringLiteral("[FAIL] Model"),
+          QStringLiteral("Setup stopped before OpenClaw configuration because the selected local model could not be "
+                         "downloaded.")},
+         Screen::Install},
+        {"readiness gate", true,
+         [&](ScriptedSetupActions &a) {
+             a.readinessLines = {QStringLiteral("Loading the model")};
+             a.outcomes[QStringLiteral("readiness")] = StepResult{};
+         },
+         {QStringLiteral("lmstudio"), QStringLiteral("download"), QStringLiteral("readiness"), QStringLiteral("loaded")},
+         {.lmStudio = "OK", .model = "PENDING"},
+         {QStringLiteral("[OK] LM Studio"), QStringLiteral("  ↳ lmstudio"), QStringLiteral("[OK] Model"),
+          QStringLiteral("  ↳ Loading the model"), QStringLiteral("[PENDING] LM Studio provider readiness"),
+          QStringLiteral("  ↳ "),
+          QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio did not prove a loaded model, "
+                         "16K+ context, and provider response.")},
+         Screen::Install},
+        {"Node FAIL still tries the CLI", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("node")] = fail; },
+         openClawChain,
+         {"FAIL", "OK", "FAIL", "PENDING", "FAIL", "SKIP", "SKIP"},
+         skippedPreflight() + linePair("FAIL", "Step 1 - Node", fail.message)
+             + linePair("OK", "Step 2 - OpenClaw CLI", QStringLiteral("cli")) + neverConfigured
+             + linePair("FAIL", "Step 3 - Repair, restart, and verify gateway",
+                        QStringLiteral("Node setup failed; OpenClaw configuration was left unchanged.")),
+         Screen::Install},
+        {"CLI FAIL", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("cli")] = fail; }, openClawChain,
+         {"OK", "FAIL", "FAIL", "PENDING", "FAIL", "SKIP", "SKIP"},
+         skippedPreflight() + linePair("OK", "Step 1 - Node", QStringLiteral("node"))
+             + linePair("FAIL", "Step 2 - OpenClaw CLI", fail.message) + neverConfigured
+             + linePair("FAIL", "Step 3 - Repair, restart, and verify gateway",
+                        QStringLiteral("OpenClaw installation failed; configuration was left unchanged.")),
+         Screen::Install},
+        {"2a FAIL stops the chain", false,
+         [&](ScriptedSetupActions &a) {
+             a.openClawPresent = true;
+             a.outcomes[QStringLiteral("backup")] = fail;
+         },
+         {QStringLiteral("node"), QStringLiteral("hasCommand openclaw"), QStringLiteral("backup")},
+         {"OK", "SKIP", "FAIL", "PENDING", "FAIL", "SKIP", "SKIP"},
+         skippedPreflight() + linePair("OK", "Step 1 - Node", QStringLiteral("node"))
+             + linePair("SKIP", "Step 2 - OpenClaw CLI", QStringLiteral("OpenClaw already installed, switching to modify mode"))
+             + linePair("FAIL", "Step 2a - Backup, migrate, and verify existing Gateway", fail.message) + neverConfigured
+             + linePair("FAIL", "Step 3 - Repair, restart, and verify gateway", fail.message),
+         Screen::Install},
+        {"2f FAIL", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("agent")] = fail; },
+         openClawChain + configChain,
+         {"OK", "OK", "FAIL", "FAIL", "FAIL", "SKIP", "SKIP"},
+         skippedPreflight() + summaryOk + linePair("FAIL", "Step 2f - Create default agent", fail.message)
+             + linePair("FAIL", "Step 3 - Repair, restart, and verify gateway", fail.message),
+         Screen::Install},
+    };
+    for (const StepResult &verify : {StepResult::ok(QStringLiteral("verified")), StepResult::skip(QStringLiteral("skipped")),
+                                      StepResult{InstallState::Pending, QStringLiteral("unknown")}, fail}) {
+        const QString word = rawValue(verify.state);
+        const std::string state = word.toStdString();
+        rows.push_back({"Step 3 outcome", false, [verify](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("verify")] = verify; },
+                        openClawChain + configChain + QStringList{QStringLiteral("key"), QStringLiteral("verify")},
+                        {"OK", "OK", state, "OK", state, "SKIP", "SKIP"},
+                        skippedPreflight() + summaryOk + linePair("OK", "Step 2d - Write API key", QStringLiteral("key"))
+                            + linePair("OK", "Step 2f - Create default agent", QStringLiteral("agent"))
+                            + linePair(word.toLatin1().constData(), "Step 3 - Repair, restart, and verify gateway",
+                                       verify.message),
+                        verify.state == InstallState::Ok ? Screen::Ready : Screen::Install});
+    }
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto state = row.local ? localState() : cloudState();
+        auto actions = std::make_shared<ScriptedSetupActions>();
+        row.arrange(*actions);
+        ASSERT_TRUE(runToEnd(*state, actions));
+        EXPECT_EQ(actions->calls(), row.calls);
+        EXPECT_EQ(fieldsOf(*state), row.fields);
+        EXPECT_EQ(logLines(*state), row.log);
+        EXPECT_EQ(state->screen(), row.screen);
+        EXPECT_FALSE(state->isRunning());
+        EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+        EXPECT_FALSE(state->logs().contains(cloudKey));
+    }
+}
+
+TEST_F(GuidedSetup, HomebrewIsNeededForAnOldNodeOrAMissingLMStudio)
+{
+    struct Case
+    {
+        const char *name;
+        bool local;
+        bool supportedNode;
+        bool lmStudioInstalled;
+        QStringList preflightCalls;
+        QStringList preflight;
+    };
+    const QStringList present = {QStringLiteral("hasCommand brew"), QStringLiteral("doctor")};
+    const QStringList presentLines =
+        linePair("SKIP", "Preflight - Xcode CLI Tools", QStringLiteral("Selected dependencies do not require Xcode CLI Tools"))
+        + linePair("SKIP", "Preflight - Homebrew", QStringLiteral("Homebrew already installed"))
+        + linePair("OK", "Preflight - Brew Doctor", QStringLiteral("doctor"));
+    const Case cases[] = {
+        {"an old Node", false, false, true, present, presentLines},
+        {"local without LM Studio", true, true, false, present, presentLines},
+        {"local with LM Studio and a supported Node", true, true, true, {}, skippedPreflight()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto state = c.local ? localState() : cloudState();
+        auto actions = std::make_shared<ScriptedSetupActions>();
+        actions->supportedNode = c.supportedNode;
+        actions->lmStudioInstalled = c.lmStudioInstalled;
+        actions->brewPresent = true;
+        ASSERT_TRUE(runToEnd(*state, actions));
+        const QStringList calls = actions->calls();
+        EXPECT_EQ(calls.mid(0, c.preflightCalls.size()), c.preflightCalls);
+        EXPECT_EQ(calls.value(c.preflightCalls.size()), c.local ? QStringLiteral("lmstudio") : QStringLiteral("node"));
+        const QStringList lines = logLines(*state);
+        const qsizetype summary = lines.indexOf(QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"));
+        EXPECT_EQ(lines.mid(summary, 6), c.preflight);
+    }
+}
+
+TEST_F(GuidedSetup, CloudRunHandsTheCapturedValuesToTheWriters)
+{
+    const auto state = cloudState();
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    actions->outcomes[QStringLiteral("verify")] = StepResult::fail(QStringLiteral("gateway said ") + cloudKey);
+    ASSERT_TRUE(runToEnd(*state, actions));
+    EXPECT_EQ(actions->argument(QStringLiteral("gateway")), QStringLiteral("gateway-token"));
+    EXPECT_EQ(actions->argument(QStringLiteral("model")), QStringLiteral("openrouter/x/y"));
+    EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
+    EXPECT_FALSE(state->logs().contains(cloudKey)) << "a step message that echoes the key is masked";
+    EXPECT_TRUE(state->logs().contains(QStringLiteral("gateway said <redacted>")));
+}
+
+TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
+{
+    const auto state = localState();
+    const LocalModelCandidate candidate = state->localModelCatalog().constFirst();
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    actions->loadedModel = LoadedLMStudioModel{QStringLiteral("first-column"), QStringLiteral("vendor/loaded"), 32768};
+    ASSERT_TRUE(runToEnd(*state, actions));
+
+    EXPECT_EQ(actions->argument(QStringLiteral("download")), candidate.query.trimmed());
+    EXPECT_EQ(actions->argument(QStringLiteral("readiness")), candidate.providerId.trimmed() + QStringLiteral(" 32768"));
+    EXPECT_EQ(actions->argument(QStringLiteral("model")), QStringLiteral("lmstudio/vendor/loaded"));
+    EXPECT_FALSE(actions->calls().contains(QStringLiteral("key"))) << "no provider: no credential call";
+    EXPECT_EQ(fieldsOf(*state), (Fields{"OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
+    EXPECT_EQ(state->downloadProgress(), 1.0);
+    EXPECT_FALSE(state->logs().contains(QStringLiteral("Step 2d"))) << "a skipped key step is not listed";
+    EXPECT_EQ(state->screen(), Screen::Ready);
+
+    // Without a loaded model the catalog's provider id is written.
+    const auto again = localState();
+    auto unloaded = std::make_shared<ScriptedSetupActions>();
+    ASSERT_TRUE(runToEnd(*again, unloaded));
+    EXPECT_EQ(unloaded->argument(QStringLiteral("model")), QStringLiteral("lmstudio/") + candidate.providerId.trimmed());
+}
+
+TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
+{
+    const auto state = cloudState();
+    state->setSelectedProvider(Provider::Anthropic);
+    state->setAnthropicApiKey(QStringLiteral("kimi-free"));
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    ASSERT_TRUE(runToEnd(*state, actions));
+    EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("anthropic")) << "handed over as an empty key";
+    EXPECT_FALSE(state->logs().contains(QStringLiteral("Step 2d")));
+
+    // "Custom / Multi" names neither a model nor a provider: neither writer is called.
+    const auto custom = cloudState();
+    custom->setSelectedProvider(Provider::Custom);
+    auto customActions = std::make_shared<ScriptedSetupActions>();
+    ASSERT_TRUE(runToEnd(*custom, customActions));
+    EXPECT_FALSE(customActions->calls().contains(QStringLiteral("model")));
+    EXPECT_FALSE(customActions->calls().contains(QStringLiteral("key")));
+    EXPECT_TRUE(logLines(*custom).contains(QStringLiteral("  No model selected; the configured model was left unchanged.")));
+    EXPECT_EQ(custom->statusOpenClawCheck(), QStringLiteral("OK"));
+}
+
+TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
+{
+    const auto state = cloudState();
+    state->setOpenRouterApiKey(QString());
+    QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    state->guidedSetupActions = actions;
+    state->runOpenClawGuidedSetup();
+    EXPECT_EQ(logLines(*state),
+              (QStringList{QStringLiteral("Setup validation failed"), QStringLiteral("  ↳ Add API key for OpenRouter"),
+                           QStringLiteral("  ↳ OpenRouter key should start with 'sk-or-'"),
+                           QStringLiteral("  ↳ OpenRouter key seems too short")}));
+
+    const auto local = localState();
+    local->setSelectedModel(QStringLiteral("A model no catalog lists"));
+    QSignalSpy localRunning(local.get(), &InstallerViewModel::isRunningChanged);
+    local->guidedSetupActions = actions;
+    local->runOpenClawGuidedSetup();
+    EXPECT_EQ(logLines(*local),
+              (QStringList{QStringLiteral("Setup validation failed"),
+                           QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider "
+                                          "identifier.")}));
+    settle();
+    EXPECT_EQ(running.count() + localRunning.count(), 0);
+    EXPECT_TRUE(actions->calls().isEmpty());
+}
+
+TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
+{
+    const auto state = cloudState();
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    auto release = std::make_shared<std::binary_semaphore>(0);
+    actions->beforeNode = [release] { release->acquire(); };
+    state->guidedSetupActions = actions;
+    state->runOpenClawGuidedSetup();
+    ASSERT_TRUE(state->isRunning());
+    const QString logBefore = state->logs();
+    state->runOpenClawGuidedSetup();
+    EXPECT_EQ(state->logs(), logBefore);
+    release->release();
+    ASSERT_TRUE(waitUntil([&state] { return !state->isRunning(); }));
+    EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
+}
+
+} // namespace

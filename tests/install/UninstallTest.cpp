@@ -1,0 +1,395 @@
+// The uninstall engine: its inventory, selection and confirmation, and runs of every item through
+// the real runner against fake tools, with the system folders redirected out of the home.
+#include "MacOSFakes.h"
+
+#include "install/UninstallCatalogue.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "support/GatewayServiceFixture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedServiceManager.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QStandardPaths>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+using VM = InstallerViewModel;
+
+QStringList uninstallLines(const InstallerViewModel &state)
+{
+    return state.uninstallLogs().split(QLatin1Char('\n'));
+}
+
+// Every file and link below `root`, by path, with its bytes (a link: its target).
+std::map<QString, QByteArray> treeBelow(const QString &root)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            files[path] = "-> " + info.symLinkTarget().toUtf8();
+        } else if (info.isFile()) {
+            QFile file(path);
+            files[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+    }
+    return files;
+}
+
+class UninstallEngine : public MacOSFakes
+{
+protected:
+    UninstallEngine()
+    {
+        calls = bin.path() + QStringLiteral("/calls.log");
+        // Tools that record their arguments and remove what their uninstall would.
+        script(QStringLiteral("brew"), QStringLiteral("case \"$*\" in\n"
+                                                      "  'uninstall node') rm -f '%1/node' ;;\n"
+                                                      "  'uninstall openclaw') rm -f '%1/openclaw' ;;\n"
+                                                      "esac\n"));
+        script(QStringLiteral("npm"), QStringLiteral("[ \"$*\" = 'uninstall -g openclaw' ] && rm -f '%1/openclaw'\n"));
+        script(QStringLiteral("node"), QString());
+        script(QStringLiteral("openclaw"), QStringLiteral("echo \"gateway said $*\"\n"));
+        // The official uninstall script, as curl would hand it to bash: it removes brew.
+        script(QStringLiteral("curl"), QStringLiteral("echo \"rm -f '%1/brew'; echo 'Homebrew uninstalled'\"\n"));
+    }
+
+    void SetUp() override
+    {
+        onlyFakesOnPath();
+        // Nothing of the machine's own may answer: a real brew or npm would remove real software.
+        const ShellResult found = InstallerEngine().runShell(QStringLiteral("command -v brew npm node openclaw curl"), false, false);
+        const QStringList expected = {bin.path() + QStringLiteral("/brew"), bin.path() + QStringLiteral("/npm"),
+                                      bin.path() + QStringLiteral("/node"), bin.path() + QStringLiteral("/openclaw"),
+                                      bin.path() + QStringLiteral("/curl")};
+        ASSERT_EQ(found.output.split(QLatin1Char('\n')), expected)
+            << "the login shell must find the fakes first; refusing to run removals against real tools";
+    }
+
+    void script(const QString &name, const QString &body)
+    {
+        writeScript(bin.path() + QLatin1Char('/') + name,
+                    (QStringLiteral("echo \"") + name + QStringLiteral(" $*\" >> '") + calls + QStringLiteral("'\n")
+                     + (body.isEmpty() ? body : body.arg(bin.path())))
+                        .toUtf8());
+    }
+    void selectAll(InstallerViewModel &state)
+    {
+        state.setUninstallLMStudioSelected(true);
+        state.setUninstallModelsSelected(true);
+        state.setUninstallOpenClawSelected(true);
+        state.setUninstallNodeSelected(true);
+        state.setUninstallHomebrewSelected(true);
+        state.setUninstallConfigsSelected(true);
+    }
+    bool runToEnd(InstallerViewModel &state)
+    {
+        state.runSelectedUninstall();
+        EXPECT_TRUE(state.isUninstalling());
+        const bool ended = waitUntil([&state] { return !state.isUninstalling(); });
+        settle();
+        return ended;
+    }
+    std::array<bool, 6> inventory(const InstallerViewModel &state) const
+    {
+        return {state.hasLMStudioInstalled(), state.hasLocalModelsInstalled(), state.hasOpenClawInstalled(),
+                state.hasNodeInstalled(),     state.hasHomebrewInstalled(),    state.hasConfigCacheInstalled()};
+    }
+
+    QString calls;
+    ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
+};
+
+TEST_F(UninstallEngine, InventoryReadsFoldersAndCommands)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList paths;    // below the home, or "system:" for the redirected system folders
+        QStringList removed;  // fakes taken off the path
+        std::array<bool, 6> found;
+    };
+    const QStringList allTools = {QStringLiteral("openclaw"), QStringLiteral("node"), QStringLiteral("brew")};
+    const Case cases[] = {
+        {"nothing", {}, allTools, {false, false, false, false, false, false}},
+        {"tools only", {}, {}, {false, false, true, true, true, false}},
+        {"state folder without the command", {QStringLiteral(".openclaw")}, allTools, {false, false, true, false, false, true}},
+        {"LM Studio's models and cache", {QStringLiteral(".cache/lm-studio/models")}, allTools,
+         {false, true, false, false, false, true}},
+        {"LM Studio's own models", {QStringLiteral(".lmstudio/models"), QStringLiteral("system:Applications/LM Studio.app")},
+         allTools, {true, true, false, false, false, false}},
+        {"gateway folder", {QStringLiteral(".openclaw-gateway")}, allTools, {false, false, false, false, false, true}},
+        {"OpenClaw cache", {QStringLiteral(".cache/openclaw")}, allTools, {false, false, false, false, false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome caseHome;
+        QTemporaryDir caseSystem;
+        platform::FixedLocations::setOverride(platform::Location::LMStudioApplication,
+                                              caseSystem.path() + QStringLiteral("/Applications/LM Studio.app"));
+        for (const QString &path : c.paths) {
+            QDir().mkpath(path.startsWith(QLatin1String("system:")) ? caseSystem.path() + QLatin1Char('/') + path.mid(7)
+                                                                   : caseHome.filePath(path));
+        }
+        FakeToolFolder caseBin;
+        ScopedEnvironment onlyFakes;
+        onlyFakes.set(QStringLiteral("PATH"), caseBin.path());
+        for (const QString &tool : allTools) {
+            if (!c.removed.contains(tool))
+                caseBin.tool(tool).reply({});
+        }
+        const auto state = makeState();
+        state->setHasLMStudioInstalled(true);
+        state->refreshUninstallInventory();
+        settle();
+        EXPECT_EQ(inventory(*state), c.found);
+    }
+}
+
+TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
+{
+    const auto state = makeState();
+    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Select items to uninstall"));
+    state->setUninstallNodeSelected(true);
+    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 1 selected item"));
+    state->setUninstallLMStudioSelected(true);
+    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 2 selected items"));
+    const QList<UninstallSelectionItem> items = state->selectedUninstallItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0], (UninstallSelectionItem{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
+                                                QStringLiteral("LM Studio application and LM Studio runtime cache"), false}));
+    EXPECT_EQ(items[1].id, QStringLiteral("node")) << "in catalogue order, not selection order";
+
+    // Nobody to ask: not confirmed.
+    std::optional<bool> answer;
+    state->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
+    EXPECT_EQ(answer, false);
+
+    struct Recorder : VM::UninstallConfirmation
+    {
+        ConfirmationRequest asked;
+        bool reply = true;
+        void ask(const ConfirmationRequest &request, std::function<void(bool)> done) override
+        {
+            asked = request;
+            done(reply);
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    state->uninstallConfirmation = recorder;
+    state->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(recorder->asked.message, QStringLiteral("Confirm uninstall"));
+    EXPECT_EQ(recorder->asked.informativeText,
+              QStringLiteral("Quillmere will remove exactly these selected items:\n\n"
+                             "- LM Studio app: LM Studio application and LM Studio runtime cache\n"
+                             "- Node.js and npm/npx: Node.js binaries, npm/npx/corepack links, ~/.npm, ~/.nvm, and "
+                             "~/.node-gyp\n\nType UNINSTALL to enable the final button."));
+    EXPECT_EQ(recorder->asked.confirmButton, QStringLiteral("Uninstall 2 selected items"));
+    EXPECT_EQ(recorder->asked.cancelButton, QStringLiteral("Cancel"));
+
+    for (const char *typed : {"uninstall", "UNINSTALL ", " UNINSTALL", "UNINSTAL", ""})
+        EXPECT_FALSE(UninstallCatalogue::confirmationAccepted(QString::fromUtf8(typed))) << typed;
+    EXPECT_TRUE(UninstallCatalogue::confirmationAccepted(QStringLiteral("UNINSTALL")));
+
+    state->resetUninstallSelection();
+    EXPECT_TRUE(state->selectedUninstallItems().isEmpty());
+}
+
+TEST_F(UninstallEngine, NothingSelectedStillFinishesAndRefreshes)
+{
+    const auto state = makeState();
+    state->setUninstallLogs(QStringLiteral("an earlier run"));
+    ASSERT_TRUE(runToEnd(*state));
+    EXPECT_EQ(state->uninstallLogs(), QStringLiteral("✅ Uninstall finished"));
+    EXPECT_TRUE(state->hasNodeInstalled()) << "the inventory was taken";
+    EXPECT_TRUE(toolCalls().isEmpty());
+    EXPECT_TRUE(state->logs().isEmpty()) << "nothing reaches the shared log";
+}
+
+TEST_F(UninstallEngine, ASecondCallAndLaterSelectionChangesDoNotTouchTheRun)
+{
+    writeScript(bin.path() + QStringLiteral("/brew"), "sleep 0.5\n");
+    const auto state = makeState();
+    state->setUninstallNodeSelected(true);
+    state->runSelectedUninstall();
+    ASSERT_TRUE(state->isUninstalling());
+    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Working..."));
+    state->setUninstallLMStudioSelected(true);
+    state->setUninstallNodeSelected(false);
+    state->runSelectedUninstall();
+    ASSERT_TRUE(waitUntil([&state] { return !state->isUninstalling(); }));
+    settle();
+    const QStringList log = uninstallLines(*state);
+    EXPECT_EQ(log.constFirst(), QStringLiteral("[RUN] Node.js"));
+    EXPECT_EQ(log.count(QStringLiteral("[RUN] Node.js")), 1);
+    EXPECT_FALSE(state->uninstallLogs().contains(QStringLiteral("LM Studio")));
+    EXPECT_FALSE(state->uninstallLMStudioSelected()) << "the selection is reset at the end";
+}
+
+TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
+    const auto state = makeState();
+    const QString refusal =
+        QStringLiteral("Another install, update or maintenance operation is running; nothing was removed.");
+    {
+        std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+        state->setUninstallConfigsSelected(true);
+        ASSERT_TRUE(runToEnd(*state));
+    }
+    EXPECT_EQ(state->uninstallLogs(), refusal);
+    state->setIsRunning(true);
+    state->setUninstallConfigsSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+    EXPECT_EQ(state->uninstallLogs(), refusal);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
+    EXPECT_FALSE(state->uninstallConfigsSelected());
+
+    // The lock is held for the whole of a run that goes ahead.
+    state->setIsRunning(false);
+    writeScript(bin.path() + QStringLiteral("/npm"), "sleep 0.5\n");
+    state->setUninstallOpenClawSelected(true);
+    state->runSelectedUninstall();
+    ASSERT_TRUE(waitUntil([&state] { return state->uninstallLogs().contains(QStringLiteral("[RUN]")); }));
+    EXPECT_FALSE(OpenClawRuntimeMaintenance::lock().tryLock()) << "held by the run";
+    ASSERT_TRUE(waitUntil([&state] { return !state->isUninstalling(); }));
+    settle();
+    ASSERT_TRUE(OpenClawRuntimeMaintenance::lock().tryLock());
+    OpenClawRuntimeMaintenance::lock().unlock();
+}
+
+TEST_F(UninstallEngine, AnUnselectedProfileBlocksEveryOpenClawCommandAndTheRunGoesOn)
+{
+    GatewayServiceFixture services(home);
+    services.installService(QStringLiteral("ai.openclaw.first"));
+    services.installService(QStringLiteral("ai.openclaw.second"));
+    const auto state = makeState();
+    state->setUninstallOpenClawSelected(true);
+    state->setUninstallNodeSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+
+    const QStringList log = uninstallLines(*state);
+    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries();
+    const UninstallCatalogue::Entry &openClaw = entries[UninstallCatalogue::OpenClaw];
+    qsizetype at = log.indexOf(QStringLiteral("[RUN] OpenClaw CLI and services"));
+    ASSERT_GE(at, 0);
+    for (const QString &command : openClaw.commands) {
+        EXPECT_EQ(log.value(++at), QStringLiteral("$ ") + command);
+        EXPECT_TRUE(log.value(++at).startsWith(QStringLiteral("OpenClaw command blocked: "))) << log.value(at).toStdString();
+        EXPECT_EQ(log.value(++at), QStringLiteral("[WARN] Exit code 78 on OpenClaw CLI and services"));
+    }
+    EXPECT_EQ(log.value(++at), QStringLiteral("[DONE] OpenClaw CLI and services"));
+    EXPECT_EQ(log.value(++at), QStringLiteral("[RUN] Node.js")) << "the run goes on";
+    EXPECT_FALSE(toolCalls().contains(QStringLiteral("npm uninstall -g openclaw")));
+    EXPECT_EQ(log.constLast(), QStringLiteral("Uninstall finished with 6 warning(s)"))
+        << "five refusals and OpenClaw still installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] OpenClaw CLI and services is still installed")));
+}
+
+TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
+{
+    // What an install leaves, and neighbours that must survive.
+    const QStringList removedBelowHome = {
+        QStringLiteral(".cache/lm-studio/models/m.gguf"), QStringLiteral(".cache/lm-studio/runtime.bin"),
+        QStringLiteral(".lmstudio/models/vendor/model.gguf"), QStringLiteral(".openclaw/openclaw.json"),
+        QStringLiteral(".openclaw-gateway/state"), QStringLiteral(".cache/openclaw/plugins"),
+        QStringLiteral(".npm/_cacache/index"), QStringLiteral(".nvm/nvm.sh"), QStringLiteral(".node-gyp/26.1.0/include"),
+    };
+    for (const QString &path : removedBelowHome)
+        home.write(path, path.toUtf8());
+    for (const char *kept : {".openclaw-work/notes.md", ".cache/other/keep", ".lmstudio/settings.json", ".zprofile",
+                             ".bashrc"})
+        home.write(QString::fromLatin1(kept), "# kept\n");
+    const QByteArray zshrc = "export PATH=/usr/bin:$PATH\nsource ~/.openclaw/completions.zsh\nexport NVM_DIR=\"$HOME/.nvm\"\n"
+                             "alias ll='ls -l'\n";
+    home.write(QStringLiteral(".zshrc"), zshrc);
+    const QStringList removedSystem = {
+        QStringLiteral("Applications/LM Studio.app/Contents/Info.plist"), QStringLiteral("opt/homebrew/bin/node"),
+        QStringLiteral("opt/homebrew/bin/npm"), QStringLiteral("opt/homebrew/bin/npx"), QStringLiteral("opt/homebrew/bin/corepack"),
+        QStringLiteral("usr/local/bin/node"), QStringLiteral("usr/local/bin/npm"), QStringLiteral("usr/local/bin/npx"),
+        QStringLiteral("usr/local/bin/corepack"),
+    };
+    for (const QString &path : removedSystem)
+        writeScript(systemPath(path), "exit 0\n");
+    for (const char *kept : {"opt/homebrew/bin/git", "usr/local/bin/nodemon", "Applications/Other.app/x", "sentinel"})
+        writeScript(systemPath(QString::fromLatin1(kept)), "exit 0\n");
+
+    std::map<QString, QByteArray> expected = treeBelow(home.path());
+    std::map<QString, QByteArray> expectedSystem = treeBelow(system.path());
+    for (const QString &path : removedBelowHome)
+        expected.erase(home.filePath(path));
+    for (const QString &path : removedSystem)
+        expectedSystem.erase(systemPath(path));
+    expected[home.filePath(QStringLiteral(".zshrc"))] = "export PATH=/usr/bin:$PATH\nalias ll='ls -l'\n";
+
+    const auto state = makeState();
+    selectAll(*state);
+    ASSERT_TRUE(runToEnd(*state));
+
+    std::map<QString, QByteArray> after = treeBelow(home.path());
+    // The copy of .zshrc kept before the edit: named in the log, private, the old bytes.
+    QString copy;
+    for (const auto &[path, bytes] : after) {
+        if (path.startsWith(home.filePath(QStringLiteral(".zshrc.quillmere-backup-"))))
+            copy = path;
+    }
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(after[copy], zshrc);
+    EXPECT_EQ(QFileInfo(copy).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_TRUE(uninstallLines(*state).contains(QStringLiteral("Saved a copy of ") + home.filePath(QStringLiteral(".zshrc"))
+                                          + QStringLiteral(" as ") + copy));
+    after.erase(copy);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(treeBelow(system.path()), expectedSystem);
+
+    // Every command of every item ran, in catalogue order, the service first.
+    QStringList commands;
+    for (const QString &line : uninstallLines(*state)) {
+        if (line.startsWith(QLatin1String("$ ")))
+            commands.append(line.mid(2));
+    }
+    QStringList all;
+    for (const UninstallCatalogue::Entry &entry : UninstallCatalogue::entries())
+        all += entry.commands;
+    EXPECT_EQ(commands, all);
+    EXPECT_EQ(toolCalls(),
+              (QStringList{QStringLiteral("brew uninstall --cask lm-studio"), QStringLiteral("openclaw gateway stop"),
+                           QStringLiteral("openclaw gateway uninstall"), QStringLiteral("npm uninstall -g openclaw"),
+                           QStringLiteral("brew uninstall openclaw"), QStringLiteral("brew uninstall node"),
+                           QStringLiteral("curl -fsSL https://raw.githubusercontent.com/Homebrew/install/HEAD/uninstall.sh")}));
+    EXPECT_TRUE(uninstallLines(*state).contains(QStringLiteral("Homebrew uninstalled")));
+    EXPECT_EQ(uninstallLines(*state).constLast(), QStringLiteral("✅ Uninstall finished")) << state->uninstallLogs().toStdString();
+    EXPECT_EQ(inventory(*state), (std::array<bool, 6>{}));
+    EXPECT_TRUE(state->selectedUninstallItems().isEmpty());
+}
+
+TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    writeScript(bin.path() + QStringLiteral("/brew"), "exit 0\n"); // removes nothing
+    const auto state = makeState();
+    state->setUninstallHomebrewSelected(true);
+    state->setUninstallNodeSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+    const QStringList log = uninstallLines(*state);
+    const qsizetype homebrew = log.indexOf(QStringLiteral("[RUN] Homebrew"));
+    ASSERT_GE(homebrew, 0);
+    EXPECT_EQ(log.mid(homebrew, 3), (QStringList{QStringLiteral("[RUN] Homebrew"),
+                                                 QStringLiteral("[WARN] Homebrew is not available on this system."),
+                                                 QStringLiteral("[DONE] Homebrew")}));
+    EXPECT_FALSE(toolCalls().join(QLatin1Char('\n')).contains(QStringLiteral("curl")));
+    EXPECT_EQ(log.mid(log.size() - 4),
+              (QStringList{QStringLiteral("[DONE] Homebrew"), QStringLiteral("[WARN] Node.js is still installed"),
+                           QStringLiteral("[WARN] Homebrew is still installed"),
+                           QStringLiteral("Uninstall finished with 3 warning(s)")}));
+    EXPECT_TRUE(state->hasNodeInstalled());
+}
+
+} // namespace
