@@ -238,4 +238,16 @@ bool FileSystem::moveWithoutReplacing(const QString &from, const QString &to, QS
     return failWith(error, describe(from, code));
 }
 
+int FileSystem::exchange(const QString &first, const QString &second)
+{
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
+#if defined(__APPLE__)
+    const int exchanged = ::renamex_np(a.constData(), b.constData(), RENAME_SWAP);
+#else
+    const int exchanged = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+#endif
+    return exchanged == 0 ? 0 : errno;
+}
+
 } // namespace platform

@@ -66,6 +66,11 @@ public:
     static bool moveWithoutReplacing(const QString &from, const QString &to, QString *error = nullptr,
                                      bool *alreadyExists = nullptr);
 
+    // Exchanges the two entries (files, folders or links themselves) in one atomic rename: each path
+    // then names what the other named. Nothing is copied; a file system that cannot exchange, or two
+    // volumes, refuse. Returns 0, or the error number (nothing changed).
+    static int exchange(const QString &first, const QString &second);
+
     // A regular file (after following links) that this user may execute.
     static bool isExecutableFile(const QString &path);
 };
