@@ -33,6 +33,9 @@ inline const QByteArray launches = "echo \"$@\" > \"$HOME/launched-args\"\n"
                                    "exec sleep 60\n";
 inline const QByteArray exitsAtOnce = "exit 3\n";
 inline const QByteArray hangs = "exec sleep 60\n";
+// Stays up without ever finishing its launch; notes its process id so the test can end it.
+inline const QByteArray neverFinishes = "echo $$ > \"$HOME/unfinished-pid\"\n"
+                                        "exec sleep 60\n";
 // As a staged helper: accepts, refuses with a reason, or never answers.
 inline const QByteArray helperReady = "echo \"$@\" > \"$HOME/helper-args\"\n"
                                       "printf ready > \"$(dirname \"$2\")/ready\"\n"
@@ -114,10 +117,12 @@ protected:
     ~SelfUpdateFixture() override
     {
         // A test application left running (it was released to live on) ends with the test.
-        const pid_t launched = readText(home.filePath(QStringLiteral("launched-pid"))).toInt();
-        if (launched > 0) {
-            ::kill(launched, SIGKILL);
-            ::waitpid(launched, nullptr, 0);
+        for (const char *note : {"launched-pid", "unfinished-pid"}) {
+            const pid_t launched = readText(home.filePath(QLatin1String(note))).toInt();
+            if (launched > 0) {
+                ::kill(launched, SIGKILL);
+                ::waitpid(launched, nullptr, 0);
+            }
         }
     }
 
