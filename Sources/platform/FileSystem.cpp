@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -209,6 +210,18 @@ bool FileSystem::isExecutableFile(const QString &path)
     struct stat info = {};
     const QByteArray encoded = QFile::encodeName(path);
     return ::stat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(encoded.constData(), X_OK) == 0;
+}
+
+std::optional<QString> FileSystem::readTextFile(const QString &path, qint64 limit)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(path, limit);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 bool FileSystem::moveWithoutReplacing(const QString &from, const QString &to, QString *error, bool *alreadyExists)

@@ -60,6 +60,10 @@ public:
     static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString *error = nullptr,
                                                      Identity *identity = nullptr);
 
+    // The text of a regular file of at most `limit` bytes, read as readRegularFile reads it; none
+    // when it cannot be read or is not valid UTF-8.
+    static std::optional<QString> readTextFile(const QString &path, qint64 limit);
+
     // Renames `from` (a file, a folder or a link itself) to `to` in one step, never over anything
     // already at `to`: then it fails with `alreadyExists` set, and nothing moved. Never copies, so a
     // move across volumes fails too. `error` says why.

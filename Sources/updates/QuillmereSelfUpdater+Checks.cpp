@@ -7,7 +7,6 @@
 #include "updates/QuillmereSelfUpdater+Internal.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QStringDecoder>
 #include <QtCore/QVariant>
 
 #include <unistd.h>
@@ -142,12 +141,8 @@ std::optional<QString> launchFailureMessage(const QStringList &arguments, const 
         || item->size > detail::messageFileLimit)
         return std::nullopt;
     // The reader refuses anything past the limit, however the file grew since it was looked at.
-    const std::optional<QByteArray> bytes = platform::FileSystem::readRegularFile(errorFile, detail::messageFileLimit);
-    if (!bytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = QString(decoder.decode(*bytes)).trimmed();
-    if (decoder.hasError() || text.isEmpty())
+    const QString text = platform::FileSystem::readTextFile(errorFile, detail::messageFileLimit).value_or(QString()).trimmed();
+    if (text.isEmpty())
         return std::nullopt;
     return text;
 }

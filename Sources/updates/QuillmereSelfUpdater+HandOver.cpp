@@ -8,7 +8,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStringDecoder>
 #include <QtCore/QUuid>
 
 #include <cerrno>
@@ -53,20 +52,6 @@ void copyFromImage(const QString &image, const QString &mount, const QString &ta
     run(platform::ToolPaths::path(platform::Tool::Ditto), {source, target}, system);
     detail::requireIdentity(target, expected);
     verifySignature(target, true, system);
-}
-
-// The helper's reason for not taking over, from its error file.
-std::optional<QString> helperError(const QString &staging)
-{
-    const std::optional<QByteArray> bytes
-        = platform::FileSystem::readRegularFile(staging + QStringLiteral("/error.txt"), detail::messageFileLimit);
-    if (!bytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -135,7 +120,9 @@ void prepareAndLaunch(const QString &verifiedDMG, const QString &expectedVersion
         std::this_thread::sleep_for(100ms);
     }
     stop(helper);
-    throw UpdateError(helperError(staging).value_or(QStringLiteral("Update helper did not become ready.")));
+    // The helper's own reason for not taking over, when it left one.
+    throw UpdateError(platform::FileSystem::readTextFile(staging + QStringLiteral("/error.txt"), detail::messageFileLimit)
+                          .value_or(QStringLiteral("Update helper did not become ready.")));
 }
 
 } // namespace QuillmereSelfUpdater
