@@ -16,6 +16,7 @@
 
 #if defined(Q_OS_MACOS)
 #include <libproc.h>
+#include <sys/proc.h>
 #include <sys/sysctl.h>
 #endif
 

@@ -79,7 +79,7 @@ void prepareAndLaunch(const QString &verifiedDMG, const QString &expectedVersion
     makeFolder(staging, 0700);
     detail::ScopeExit removeStaging([&] { QDir(staging).removeRecursively(); });
     const QString mount = staging + QStringLiteral("/mount");
-    makeFolder(mount, 0777);
+    makeFolder(mount, 0700);
     const QString candidate = staging + QStringLiteral("/Quillmere.app");
     copyFromImage(standardized(verifiedDMG), mount, candidate, {expectedVersion, expectedBuild}, system);
 
