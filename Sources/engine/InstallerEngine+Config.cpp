@@ -14,7 +14,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
-#include <QtCore/QStringDecoder>
 
 namespace {
 
@@ -30,14 +29,10 @@ std::optional<QByteArray> readWholeFile(const QString &path)
 // The agent's model selector: its whole content, UTF-8, trimmed; none when missing, not UTF-8 or blank.
 std::optional<QString> selectorModel(const QString &state, const QString &agentID)
 {
-    const auto bytes = readWholeFile(state + QStringLiteral("/agents/") + agentID + QStringLiteral("/.model"));
-    if (!bytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    const QString model = text.trimmed();
+    const QString model = platform::FileSystem::readTextFile(state + QStringLiteral("/agents/") + agentID + QStringLiteral("/.model"),
+                                                             OpenClawConfigWriter::largestFile)
+                              .value_or(QString())
+                              .trimmed();
     if (model.isEmpty())
         return std::nullopt;
     return model;

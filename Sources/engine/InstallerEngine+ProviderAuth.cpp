@@ -10,7 +10,6 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QMutexLocker>
-#include <QtCore/QStringDecoder>
 
 namespace {
 
@@ -42,15 +41,11 @@ std::optional<QJsonObject> readJsonObjectFile(const QString &path)
 // tells nothing.
 bool envFileAssigns(const QString &path, const QString &variable)
 {
-    const auto bytes = platform::FileSystem::readRegularFile(path, OpenClawConfigWriter::largestFile);
-    if (!bytes)
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
+    const std::optional<QString> text = platform::FileSystem::readTextFile(path, OpenClawConfigWriter::largestFile);
+    if (!text)
         return false;
     const QString prefix = variable + QLatin1Char('=');
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = text->split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(prefix) && !trimmed.mid(prefix.size()).trimmed().isEmpty())

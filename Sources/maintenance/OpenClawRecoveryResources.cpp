@@ -8,7 +8,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStringDecoder>
 
 #include <unistd.h>
 
@@ -64,12 +63,8 @@ QString OpenClawRecoveryResources::migrationHelper(const platform::AppBundle::Lo
     if (!item || !item->isRegularFile() || ::access(QFile::encodeName(location).constData(), R_OK) != 0
         || item->size < 1 || item->size > migrationScriptLimit)
         refuseRecoveryResource();
-    const std::optional<QByteArray> bytes = platform::FileSystem::readRegularFile(location, migrationScriptLimit);
-    if (!bytes)
-        refuseRecoveryResource();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
-    if (decoder.hasError() || text.trimmed().isEmpty())
+    const std::optional<QString> text = platform::FileSystem::readTextFile(location, migrationScriptLimit);
+    if (!text || text->trimmed().isEmpty())
         refuseRecoveryResource();
     return location;
 }

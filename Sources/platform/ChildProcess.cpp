@@ -152,7 +152,8 @@ bool ChildProcess::start(const Options &options, QString *error)
             if (fd >= 0)
                 ::close(fd);
     };
-    if (!makePipe(outputPipe) || (options.errors == Errors::Separate && !makePipe(errorsPipe))
+    const bool pipes = options.output == Output::Pipes;
+    if ((pipes && !makePipe(outputPipe)) || (pipes && options.errors == Errors::Separate && !makePipe(errorsPipe))
         || (options.input == Input::Pipe && !makePipe(inputPipe))) {
         const int code = errno;
         closeAll();
@@ -164,11 +165,20 @@ bool ChildProcess::start(const Options &options, QString *error)
         posix_spawn_file_actions_adddup2(&setup.actions, inputPipe[0], STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDOUT_FILENO);
-    if (options.errors == Errors::Separate)
-        posix_spawn_file_actions_adddup2(&setup.actions, errorsPipe[1], STDERR_FILENO);
-    else
-        posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDERR_FILENO);
+    const QByteArray outputFile = QFile::encodeName(options.output == Output::File ? options.outputFile
+                                                                                   : QStringLiteral("/dev/null"));
+    if (pipes) {
+        posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDOUT_FILENO);
+        if (options.errors == Errors::Separate)
+            posix_spawn_file_actions_adddup2(&setup.actions, errorsPipe[1], STDERR_FILENO);
+        else
+            posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDERR_FILENO);
+    } else {
+        // One open file for both streams, so that what the child writes interleaves as written.
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outputFile.constData(),
+                                         O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     const QByteArray workingDirectory = QFile::encodeName(options.workingDirectory);
     if (!options.workingDirectory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory.constData());
@@ -218,9 +228,11 @@ bool ChildProcess::start(const Options &options, QString *error)
 
     m_pid = pid;
     m_status.reset();
-    ::close(outputPipe[1]);
-    m_outputFd = outputPipe[0];
-    if (options.errors == Errors::Separate) {
+    if (pipes) {
+        ::close(outputPipe[1]);
+        m_outputFd = outputPipe[0];
+    }
+    if (pipes && options.errors == Errors::Separate) {
         ::close(errorsPipe[1]);
         m_errorsFd = errorsPipe[0];
     }
@@ -337,6 +349,15 @@ int ChildProcess::waitForExit()
 {
     reap(true);
     return m_status.value_or(-1);
+}
+
+void ChildProcess::release()
+{
+    closeFd(m_inputFd);
+    closeFd(m_outputFd);
+    closeFd(m_errorsFd);
+    m_pid = -1;
+    m_status.reset();
 }
 
 void ChildProcess::signalGroup(int signal)

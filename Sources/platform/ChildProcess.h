@@ -30,6 +30,11 @@ public:
         Separate, // standard error has a pipe of its own
         Merged,   // standard error goes into the standard-output pipe, interleaved as written
     };
+    enum class Output {
+        Pipes, // standard output and standard error are read through pipes (collect())
+        File,  // both are appended to `outputFile`, which must exist; nothing is read back
+        Null,  // both go to /dev/null
+    };
 
     struct Options
     {
@@ -38,7 +43,9 @@ public:
         std::optional<Environment> environment; // none: inherit this process's environment
         QString workingDirectory;               // empty: inherit
         Input input = Input::Null;
-        Errors errors = Errors::Separate;
+        Errors errors = Errors::Separate;    // Output::Pipes only
+        Output output = Output::Pipes;
+        QString outputFile;                  // Output::File: opened for appending, never created
     };
 
     struct CollectOptions
@@ -98,6 +105,10 @@ public:
 
     // Blocks until the child exits; returns its status as in Collected::exitStatus.
     int waitForExit();
+
+    // Lets the child live on by itself: this object no longer stops or reaps it. For a process that
+    // must outlast its starter (a hand-over, a relaunched application).
+    void release();
 
     // Sends a signal to the child's whole process group.
     void signalGroup(int signal);

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -211,6 +212,18 @@ bool FileSystem::isExecutableFile(const QString &path)
     return ::stat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(encoded.constData(), X_OK) == 0;
 }
 
+std::optional<QString> FileSystem::readTextFile(const QString &path, qint64 limit)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(path, limit);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 bool FileSystem::moveWithoutReplacing(const QString &from, const QString &to, QString *error, bool *alreadyExists)
 {
     if (alreadyExists)
@@ -236,6 +249,18 @@ bool FileSystem::moveWithoutReplacing(const QString &from, const QString &to, QS
     if (alreadyExists)
         *alreadyExists = code == EEXIST;
     return failWith(error, describe(from, code));
+}
+
+int FileSystem::exchange(const QString &first, const QString &second)
+{
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
+#if defined(__APPLE__)
+    const int exchanged = ::renamex_np(a.constData(), b.constData(), RENAME_SWAP);
+#else
+    const int exchanged = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+#endif
+    return exchanged == 0 ? 0 : errno;
 }
 
 } // namespace platform

@@ -60,11 +60,20 @@ public:
     static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString *error = nullptr,
                                                      Identity *identity = nullptr);
 
+    // The text of a regular file of at most `limit` bytes, read as readRegularFile reads it; none
+    // when it cannot be read or is not valid UTF-8.
+    static std::optional<QString> readTextFile(const QString &path, qint64 limit);
+
     // Renames `from` (a file, a folder or a link itself) to `to` in one step, never over anything
     // already at `to`: then it fails with `alreadyExists` set, and nothing moved. Never copies, so a
     // move across volumes fails too. `error` says why.
     static bool moveWithoutReplacing(const QString &from, const QString &to, QString *error = nullptr,
                                      bool *alreadyExists = nullptr);
+
+    // Exchanges the two entries (files, folders or links themselves) in one atomic rename: each path
+    // then names what the other named. Nothing is copied; a file system that cannot exchange, or two
+    // volumes, refuse. Returns 0, or the error number (nothing changed).
+    static int exchange(const QString &first, const QString &second);
 
     // A regular file (after following links) that this user may execute.
     static bool isExecutableFile(const QString &path);

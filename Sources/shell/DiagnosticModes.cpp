@@ -6,6 +6,7 @@
 #include "platform/AppBundle.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
+#include "updates/QuillmereSelfUpdater.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -42,13 +43,6 @@ void writeAllTo(int descriptor, const QByteArray &bytes)
             return;
         written += step;
     }
-}
-
-// A switch this build carries no code for ends with one line saying so.
-int missingMode(const char *mode)
-{
-    writeAllTo(STDERR_FILENO, QByteArray("This build of Quillmere lacks the ") + mode + " mode.\n");
-    return 1;
 }
 
 // The diagnostic file's text: a regular file (a link is refused), at most 16 MiB, strict UTF-8.
@@ -89,10 +83,16 @@ std::optional<int> DiagnosticModes::run(int &argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[index]));
     // The program path is never a switch, whatever it is called.
     const QStringList after = arguments.mid(1);
-    if (after.contains(applySelfUpdateSwitch))
-        return missingMode("self-update hand-over");
-    if (after.contains(checkSignatureSwitch))
-        return missingMode("self-update signature check");
+    if (after.contains(applySelfUpdateSwitch)) {
+        // The helper checks that it runs from the staged bundle, which the core application knows.
+        const QCoreApplication core(argc, argv);
+        return QuillmereSelfUpdater::runHelper(arguments);
+    }
+    if (after.contains(checkSignatureSwitch)) {
+        const auto [line, code] = checkSelfUpdateSignature(arguments);
+        writeAllTo(code == 0 ? STDOUT_FILENO : STDERR_FILENO, line);
+        return code;
+    }
     std::pair<QByteArray, int> result;
     if (after.contains(checkUpdateOutputSwitch)) {
         result = checkUpdateOutput(arguments);
@@ -106,6 +106,18 @@ std::optional<int> DiagnosticModes::run(int &argc, char **argv)
     }
     writeAllTo(STDOUT_FILENO, result.first);
     return result.second;
+}
+
+std::pair<QByteArray, int> DiagnosticModes::checkSelfUpdateSignature(const QStringList &arguments)
+{
+    try {
+        if (arguments.size() != 3 || arguments.at(1) != checkSignatureSwitch)
+            throw QuillmereSelfUpdater::UpdateError(QStringLiteral("Usage: --check-self-update-signature <Quillmere.app>"));
+        QuillmereSelfUpdater::verifySignature(QFileInfo(arguments.at(2)).absoluteFilePath(), true);
+    } catch (const QuillmereSelfUpdater::UpdateError &error) {
+        return {error.message().toUtf8() + '\n', 1};
+    }
+    return {QByteArrayLiteral("PASS production self-update signature and Gatekeeper verification\n"), 0};
 }
 
 std::pair<QByteArray, int> DiagnosticModes::checkUpdateOutput(const QStringList &arguments)

@@ -17,6 +17,9 @@ public:
     // output and standard error.
     static std::optional<int> run(int &argc, char **argv);
 
+    // The signature diagnostic's line and exit code: 0 for the line on standard output, 1 for the
+    // line on standard error.
+    static std::pair<QByteArray, int> checkSelfUpdateSignature(const QStringList &arguments);
     // The update-output diagnostic's JSON line and exit code, for the whole argument list.
     static std::pair<QByteArray, int> checkUpdateOutput(const QStringList &arguments);
     // The recovery-resource diagnostic's JSON line and exit code.

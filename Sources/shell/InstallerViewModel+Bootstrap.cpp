@@ -4,6 +4,7 @@
 #include "shell/OrderedSteps.h"
 #include "shell/StartupProbes.h"
 #include "shell/WorkerCall.h"
+#include "updates/QuillmereSelfUpdater.h"
 
 #include <QtCore/QDir>
 
@@ -121,7 +122,8 @@ void InstallerViewModel::bootstrap()
 
 void InstallerViewModel::applyFirstScreen()
 {
-    if (m_arguments.contains(QStringLiteral("--self-update-completed")))
+    if (m_arguments.contains(QStringLiteral("--self-update-completed"))
+        || QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath()))
         setScreen(Screen::Updates);
     else if (platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted))
         setScreen(Screen::Home);

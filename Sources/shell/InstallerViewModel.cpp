@@ -3,6 +3,7 @@
 #include "channels/TelegramDefaultAccount.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/ViewModelUtilities.h"
+#include "updates/QuillmereSelfUpdater.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -39,7 +40,12 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 
     setChannels(ChannelInfo::seededChannels());
 
-    if (m_arguments.contains(QStringLiteral("--self-update-completed"))) {
+    // The relaunch after a self-update: a failed one names its reason, which wins over success.
+    if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {
+        setScreen(Screen::Updates);
+        setInstallerUpdateStatus(QStringLiteral("Update failed"));
+        append(QStringLiteral("The previous Quillmere app was restored. ") + *failure);
+    } else if (m_arguments.contains(QStringLiteral("--self-update-completed"))) {
         setScreen(Screen::Updates);
         append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
                + QStringLiteral(") was installed and relaunched successfully."));

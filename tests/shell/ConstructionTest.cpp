@@ -1,6 +1,6 @@
 // Construction: the stored preferences applied through the setters, the stored records restored
 // (an unreadable element losing only itself, its bytes kept aside), the channel seed and the
-// relaunch flag of a completed self-update.
+// relaunch flags of a completed and of a failed self-update.
 #include "shell/StateObjectFixture.h"
 
 #include "board/KanbanBoardStore.h"
@@ -177,6 +177,37 @@ TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
 
     const auto plain = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed=yes")});
     EXPECT_TRUE(plain->logs().isEmpty());
+}
+
+TEST_F(Construction, AFailedSelfUpdateOpensUpdatesWithItsReasonWhichWinsOverSuccess)
+{
+    // What the update helper leaves beside the installed application after restoring it.
+    const QString staging = home.filePath(QStringLiteral("Applications/.quillmere-update-7D1C"));
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    home.write(QStringLiteral("Applications/.quillmere-update-7D1C/request.json"), "{}");
+    home.write(QStringLiteral("Applications/.quillmere-update-7D1C/error.txt"),
+               "The updated Quillmere did not finish launching; the previous app was restored.\n");
+    QFile::setPermissions(staging, owner | QFile::ExeOwner);
+    QFile::setPermissions(staging + QStringLiteral("/request.json"), owner);
+    QFile::setPermissions(staging + QStringLiteral("/error.txt"), owner);
+    const QString line = QStringLiteral("The previous Quillmere app was restored. The updated Quillmere did not finish "
+                                        "launching; the previous app was restored.");
+    const QString program = QStringLiteral("Quillmere");
+    const QString failed = QStringLiteral("--self-update-failed");
+    const QString errorFile = staging + QStringLiteral("/error.txt");
+
+    for (const QStringList &arguments : {QStringList{program, failed, errorFile},
+                                         QStringList{program, QStringLiteral("--self-update-completed"), failed, errorFile}}) {
+        const auto state = makeState(arguments);
+        EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Updates);
+        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update failed"));
+        EXPECT_EQ(state->logs(), line);
+    }
+
+    // A reason from anywhere else is not believed.
+    const auto elsewhere = makeState({program, failed, home.filePath(QStringLiteral("error.txt"))});
+    EXPECT_TRUE(elsewhere->logs().isEmpty());
+    EXPECT_NE(elsewhere->installerUpdateStatus(), QStringLiteral("Update failed"));
 }
 
 TEST_F(Construction, AOneIdListReadBackFromASettingsFileAsTextIsStillAList)

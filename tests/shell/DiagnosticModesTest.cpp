@@ -128,18 +128,15 @@ TEST(DiagnosticModes, UpdateOutputCheckAnswersEachArgumentListWithItsLineAndCode
                            "\n");
 }
 
-TEST(DiagnosticModes, TheFirstSwitchInTheFixedOrderDecidesAndTheSelfUpdateOnesAreMissing)
+TEST(DiagnosticModes, TheFirstSwitchInTheFixedOrderDecides)
 {
     QTemporaryDir folder;
     const QString valid = writeFile(folder, QStringLiteral("valid.txt"), fixtureBytes(QStringLiteral("update-result/package-upgrade.json")));
+    // The self-update hand-over is scanned first; its own argument shape is wrong here.
     const ProgramRun both = runQuillmere({QStringLiteral("--check-update-output"), valid, QStringLiteral("--apply-self-update")});
-    EXPECT_EQ(both.exitCode, 1);
+    EXPECT_EQ(both.exitCode, 2);
     EXPECT_TRUE(both.out.isEmpty());
-    EXPECT_EQ(both.err, "This build of Quillmere lacks the self-update hand-over mode.\n");
-
-    const ProgramRun signature = runQuillmere({QStringLiteral("--check-self-update-signature"), folder.path()});
-    EXPECT_EQ(signature.exitCode, 1);
-    EXPECT_EQ(signature.err, "This build of Quillmere lacks the self-update signature check mode.\n");
+    EXPECT_TRUE(both.err.isEmpty());
 
     // A program whose own path is a switch's name still opens the window, which cannot happen
     // without a display: the run ends in Qt's failure to find a platform, not in a check's line.
@@ -150,6 +147,62 @@ TEST(DiagnosticModes, TheFirstSwitchInTheFixedOrderDecidesAndTheSelfUpdateOnesAr
     EXPECT_TRUE(byPath.out.isEmpty());
     EXPECT_NE(byPath.exitCode, 0);
     EXPECT_TRUE(byPath.err.contains("platform plugin")) << byPath.err.constData();
+}
+
+TEST(DiagnosticModes, TheSignatureCheckTakesExactlyOneBundleAndThisSystemCannotVerifyIt)
+{
+    QTemporaryDir folder;
+    const QByteArray usage = "Usage: --check-self-update-signature <Quillmere.app>\n";
+    const QString sw = QStringLiteral("--check-self-update-signature");
+    const QString bundle = folder.filePath(QStringLiteral("Quillmere.app"));
+    struct Row
+    {
+        QStringList arguments;
+        QByteArray err;
+    };
+    const Row rows[] = {
+        {{sw}, usage},
+        {{bundle, sw}, usage},
+        {{sw, bundle, bundle}, usage},
+        // Linux has no code signatures: the check never passes, and says why.
+        {{sw, bundle}, "Code signature and Gatekeeper verification are not available on this system.\n"},
+    };
+    for (const Row &row : rows) {
+        const ProgramRun run = runQuillmere(row.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err, row.err) << row.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(DiagnosticModes, TheHandOverModeRefusesOtherShapesAndUntrustedFoldersWithoutWriting)
+{
+    QTemporaryDir folder;
+    const QString staging = folder.filePath(QStringLiteral(".quillmere-update-1"));
+    ASSERT_TRUE(QDir().mkpath(staging));
+    QFile::setPermissions(staging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Readable by the group: not private, so the folder gets nothing written into it.
+    const QString request = writeFile(folder, QStringLiteral(".quillmere-update-1/request.json"), "{}");
+    QFile::setPermissions(request, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString sw = QStringLiteral("--apply-self-update");
+    struct Row
+    {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {{sw}, 2},
+        {{sw, request, request}, 2},
+        {{request, sw}, 2},
+        {{sw, request}, 1},
+    };
+    for (const Row &row : rows) {
+        const ProgramRun run = runQuillmere(row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << run.err.constData();
+    }
+    EXPECT_EQ(QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("request.json")});
 }
 
 TEST(DiagnosticModes, RecoveryResourceCheckNeedsAPackagedApplication)

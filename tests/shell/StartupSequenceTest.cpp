@@ -116,7 +116,19 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
         {{QStringLiteral("Quillmere")}, false, Screen::Onboarding},
         {{QStringLiteral("Quillmere")}, true, Screen::Home},
         {{QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")}, true, Screen::Updates},
+        // The reason a failed self-update left beside the restored application.
+        {{QStringLiteral("Quillmere"), QStringLiteral("--self-update-failed"),
+          home.filePath(QStringLiteral("Applications/.quillmere-update-1/error.txt"))}, true, Screen::Updates},
+        {{QStringLiteral("Quillmere"), QStringLiteral("--self-update-failed"), home.filePath(QStringLiteral("error.txt"))},
+         true, Screen::Home},
     };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    home.write(QStringLiteral("Applications/.quillmere-update-1/request.json"), "{}");
+    home.write(QStringLiteral("Applications/.quillmere-update-1/error.txt"), "Quillmere did not quit.");
+    home.write(QStringLiteral("error.txt"), "Quillmere did not quit.");
+    QFile::setPermissions(home.filePath(QStringLiteral("Applications/.quillmere-update-1")), owner | QFile::ExeOwner);
+    for (const char *file : {"request.json", "error.txt"})
+        QFile::setPermissions(home.filePath(QStringLiteral("Applications/.quillmere-update-1/") + QLatin1String(file)), owner);
     node(true, std::chrono::milliseconds(300));
     for (const Row &row : rows) {
         preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), row.onboardingCompleted);

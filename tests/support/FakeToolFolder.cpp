@@ -51,3 +51,14 @@ FakeTool &FakeToolFolder::standIn(platform::Tool tool, const QString &name)
         m_standIns.append(tool);
     return fake;
 }
+
+QString FakeToolFolder::standInActing(platform::Tool tool, const QString &name)
+{
+    const QString path = m_path + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile::link(QStringLiteral(QUILLMERE_TEST_FAKES_DIR) + QLatin1Char('/') + name, path);
+    platform::ToolPaths::setOverride(tool, path);
+    if (!m_standIns.contains(tool))
+        m_standIns.append(tool);
+    return path + QStringLiteral(".log");
+}

@@ -40,6 +40,9 @@ public:
 
     // Makes platform::ToolPaths give the fake `name` for `tool` until the folder goes away.
     FakeTool &standIn(platform::Tool tool, const QString &name);
+    // The same with an acting fake, tests/fakes/<name>, which does the tool's work; it logs its
+    // calls to the returned path, one line of arguments each.
+    QString standInActing(platform::Tool tool, const QString &name);
 
 private:
     QTemporaryDir m_root;
