@@ -17,8 +17,6 @@ using LogLevel = CommandCenterViewModel::LogLevel;
 
 const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
 constexpr int statusLimitSeconds = 25;
-constexpr int settleAfterStartMilliseconds = 3000;
-constexpr int restartPauseMilliseconds = 2000;
 
 // The tool refuses to stop its service from a shell without a terminal unless told that the user
 // means it; pressing Stop or Restart is exactly that.
@@ -133,7 +131,7 @@ void CommandCenterViewModel::startGateway()
         QStringLiteral("openclaw gateway start 2>&1"), [this](const QString &line) { addLog(startOutputLevel(line), line); },
         [this](int exitCode) {
             syncTokenFromConfig([this, exitCode] {
-                after(settleAfterStartMilliseconds,
+                after(m_timing.settleAfterStart,
                       [this, exitCode] { checkGatewayStatus([this, exitCode] { reportStartOutcome(exitCode, false); }); });
             });
         });
@@ -161,13 +159,13 @@ void CommandCenterViewModel::restartGateway()
         [this](int) {
             // The stop's exit code does not matter: a gateway that was not running starts all the same.
             addLog(LogLevel::Info, QStringLiteral("Waiting 2 seconds..."));
-            after(restartPauseMilliseconds, [this] {
+            after(m_timing.restartPause, [this] {
                 runStreaming(
                     QStringLiteral("openclaw gateway start"),
                     [this](const QString &line) { addLog(startOutputLevel(line), QStringLiteral("[start] ") + line); },
                     [this](int exitCode) {
                         syncTokenFromConfig([this, exitCode] {
-                            after(restartPauseMilliseconds, [this, exitCode] {
+                            after(m_timing.restartPause, [this, exitCode] {
                                 checkGatewayStatus([this, exitCode] { reportStartOutcome(exitCode, true); });
                             });
                         });

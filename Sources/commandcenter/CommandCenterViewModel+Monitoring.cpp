@@ -7,13 +7,13 @@ namespace {
 
 using LogLevel = CommandCenterViewModel::LogLevel;
 
-constexpr int tickMilliseconds = 8000;
 constexpr int heavyProcessLimit = 12;
 constexpr int reportedProcessLimit = 10;
 
+// printf's rounding, as "%.1f" and "%.2f" print.
 QString figure(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    return QString::asprintf("%.*f", decimals, value);
 }
 
 } // namespace
@@ -82,7 +82,7 @@ void CommandCenterViewModel::startMonitoring()
                         return;
                     m_monitoringTick = 0;
                     m_monitoringTimer = new QTimer(this);
-                    m_monitoringTimer->setInterval(tickMilliseconds);
+                    m_monitoringTimer->setInterval(m_timing.monitoringInterval);
                     connect(m_monitoringTimer, &QTimer::timeout, this, &CommandCenterViewModel::runMonitoringTick);
                     m_monitoringTimer->start();
                 });

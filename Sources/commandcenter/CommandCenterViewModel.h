@@ -75,6 +75,14 @@ public:
         int timeoutMilliseconds = 15000;
     };
 
+    // The pauses of the gateway flows and the monitor's interval, in milliseconds.
+    struct Timing
+    {
+        int settleAfterStart = 3000;
+        int restartPause = 2000;
+        int monitoringInterval = 8000;
+    };
+
     explicit CommandCenterViewModel(QObject *parent = nullptr);
     ~CommandCenterViewModel() override;
 
@@ -115,6 +123,7 @@ public:
     void setServices(Services services) { m_services = std::move(services); }
     void setClipboard(std::shared_ptr<TextClipboard> clipboard) { m_clipboard = std::move(clipboard); }
     void setOpenRouterSource(OpenRouterSource source) { m_openRouter = std::move(source); }
+    void setTiming(Timing timing) { m_timing = timing; }
     // The threads this object's engine calls run on.
     static QThreadPool &workers();
 
@@ -225,6 +234,7 @@ private:
     Services m_services;
     std::shared_ptr<TextClipboard> m_clipboard;
     OpenRouterSource m_openRouter;
+    Timing m_timing;
     QNetworkAccessManager *m_network = nullptr;
 
     QTimer *m_monitoringTimer = nullptr;

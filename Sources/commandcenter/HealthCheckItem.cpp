@@ -150,9 +150,8 @@ QList<HealthCheckItem> HealthCheck::items(const HealthProbeResults &r)
 
     const SystemUsageSnapshot &u = r.usage;
     items.append(row("Machine resources", resourceState(u),
-                     QStringLiteral("CPU %1% · Memory %2/%3 GB · Swap %4 GB")
-                         .arg(QString::number(u.cpuPercent, 'f', 1), QString::number(u.memoryUsedGB, 'f', 1),
-                              QString::number(u.memoryTotalGB, 'f', 1), QString::number(u.swapUsedGB, 'f', 2)),
+                     QString::asprintf("CPU %.1f%% \u00B7 Memory %.1f/%.1f GB \u00B7 Swap %.2f GB", u.cpuPercent,
+                                       u.memoryUsedGB, u.memoryTotalGB, u.swapUsedGB),
                      QStringLiteral("Use Fix My Speed or close heavy apps.")));
     return items;
 }

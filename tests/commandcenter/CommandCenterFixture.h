@@ -37,6 +37,8 @@ protected:
         opener->reply({});
         model = std::make_unique<CommandCenterViewModel>();
         model->setClipboard(clipboard);
+        // The flows keep their order with shorter pauses.
+        model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000});
         tester = std::make_unique<QAbstractItemModelTester>(model->gatewayLogs(),
                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
