@@ -72,8 +72,7 @@ HealthProbeResults HealthCheck::probe(const InstallerEngine &engine, const std::
     results.configPath = CommandCenterConfig::configPath().value;
     if (results.configPath) {
         results.configExists = QFileInfo::exists(*results.configPath);
-        const auto token = CommandCenterConfig::gatewayToken(*results.configPath);
-        results.tokenConfigured = token && !token->trimmed().isEmpty();
+        results.tokenConfigured = tokenConfigured(*results.configPath);
     }
 
     results.nodeVersionOutput = boundedProbe(engine, QStringLiteral("node --version 2>&1"));
@@ -88,6 +87,12 @@ HealthProbeResults HealthCheck::probe(const InstallerEngine &engine, const std::
 
     results.usage = usage();
     return results;
+}
+
+bool HealthCheck::tokenConfigured(const QString &configPath)
+{
+    const auto token = CommandCenterConfig::gatewayToken(configPath);
+    return token && !token->trimmed().isEmpty();
 }
 
 HealthCheckItem::State HealthCheck::resourceState(const SystemUsageSnapshot &usage)

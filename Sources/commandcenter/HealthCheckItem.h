@@ -74,6 +74,8 @@ public:
 
     // The state of the machine-resources row, by swap and the share of memory used.
     static HealthCheckItem::State resourceState(const SystemUsageSnapshot &usage);
+    // gateway.auth.token of the file is a text with more than white space.
+    static bool tokenConfigured(const QString &configPath);
 
     // Output of a command that has no time limit of its own, run bounded by a plain zsh behind the
     // login shell's prefix, so that a missing tool still prints the shell's "command not found".
