@@ -25,7 +25,7 @@ const QString stopCommand = QStringLiteral("openclaw gateway stop --force");
 struct StatusReading
 {
     bool healthy = false;
-    QString summary;
+    bool stopped = false;
 };
 
 struct OpenerRun
@@ -65,13 +65,18 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
     onWorker(
         [engine = m_engine] {
             const ShellResult status = engine->gatewayCLI(statusArguments, statusLimitSeconds);
-            return StatusReading{status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output),
-                                 engine->gatewayStatusSummary(status.output)};
+            // Where no service manager answers, the tool calls the service "unknown" even when
+            // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
+            // stopped, and a gateway that answers anyway (one started by hand) is not stopped.
+            const bool stopped = engine->gatewayStatusSummary(status.output).toLower().contains(QLatin1String("stopped"))
+                || (InstallerEngine::gatewayIsStopped(status.output)
+                    && !InstallerEngine::gatewayProcessRunning(status.output));
+            return StatusReading{status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output), stopped};
         },
         [this, then = std::move(then)](const StatusReading &reading) {
             if (reading.healthy)
                 setGatewayStatus(GatewayStatus::Online);
-            else if (reading.summary.toLower().contains(QLatin1String("stopped")))
+            else if (reading.stopped)
                 setGatewayStatus(GatewayStatus::Offline);
             else
                 setGatewayStatus(GatewayStatus::Error);

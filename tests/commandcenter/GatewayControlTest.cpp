@@ -6,6 +6,8 @@
 #include "commandcenter/CommandCenterConfig.h"
 #include "support/GatewayServiceFixture.h"
 
+#include <QtCore/QFile>
+
 namespace gateway_control_test {
 
 using LogLevel = CommandCenterLogEntry::LogLevel;
@@ -74,6 +76,12 @@ TEST(CommandCenterViewModel, DashboardAddressCarriesTheTokenEncodedInTheFragment
               QStringLiteral("http://localhost:19001#token=a%20b%26c%2F%27d%23"));
 }
 
+QByteArray fixtureBytes(const char *name)
+{
+    QFile file(fixturePath(QString::fromUtf8(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class GatewayControl : public CommandCenterFixture
 {
 protected:
@@ -123,6 +131,10 @@ TEST_F(GatewayControl, StatusOnlineOfflineOrErrorByTheRules)
         {"RPC failing on a running service", failing, 1, Status::Error},
         {"a healthy output with a failed exit", healthy, 1, Status::Error},
         {"no JSON at all", "gateway exploded", 1, Status::Error},
+        // The real tool where no service manager answers: the service is "unknown" either way.
+        {"nothing running, no service manager", fixtureBytes("openclaw/gateway-status-no-gateway.txt"), 1, Status::Offline},
+        {"a gateway started by hand answers but is no service",
+         fixtureBytes("openclaw/gateway-status-rpc-answered-no-service-manager.txt"), 0, Status::Error},
     };
     for (const Case &c : cases) {
         statusAnswers(c.output, c.exitCode);
