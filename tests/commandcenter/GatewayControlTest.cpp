@@ -289,3 +289,46 @@ TEST_F(GatewayControl, AnAmbiguousProfileRunsNothing)
 }
 
 } // namespace gateway_control_test
+
+namespace gateway_control_test {
+
+TEST_F(GatewayControl, AScreenThatGoesAwayLeavesItsFlowRunningToTheEnd)
+{
+    statusAnswers(healthy);
+    serviceCommandAnswers(QStringLiteral("start"), "Started\n", 0);
+    auto *discarded = model.release();
+    tester.reset();
+    bool destroyed = false;
+    QStringList logged;
+    QObject::connect(discarded->gatewayLogs(), &QAbstractItemModel::rowsInserted, [&] {
+        logged.append(discarded->log().entries().constLast().message);
+    });
+    QObject::connect(discarded, &QObject::destroyed, [&destroyed] { destroyed = true; });
+    discarded->startGateway();
+    discarded->discard();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(destroyed) << "gone while its start still ran";
+    ASSERT_TRUE(waitUntil([&destroyed] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return destroyed;
+    }));
+    EXPECT_EQ(logged.constLast(), QStringLiteral("Gateway started successfully"));
+    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("start")}), 1);
+}
+
+TEST_F(GatewayControl, AnIdleScreenThatGoesAwayIsDeletedAtOnce)
+{
+    auto *discarded = model.release();
+    tester.reset();
+    bool destroyed = false;
+    QObject::connect(discarded, &QObject::destroyed, [&destroyed] { destroyed = true; });
+    discarded->discard();
+    EXPECT_TRUE(waitUntil(
+        [&destroyed] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return destroyed;
+        },
+        2000));
+}
+
+} // namespace gateway_control_test
