@@ -7,6 +7,7 @@
 // The log at its cap: 5,000 and 50,000 lines added to a log already holding its 500 entries, each
 // redacted and each pushing out the oldest. Every line costs the same, so ten times the lines
 // should take at most twelve times as long.
+#include "ApplicationBenchmarkMain.h"
 #include "commandcenter/CommandCenterViewModel.h"
 #include "commandcenter/CommandOutputLines.h"
 #include "support/CommandOutputSample.h"
@@ -53,11 +54,5 @@ BENCHMARK(addLogAtTheCap)->ArgName("lines")->Arg(5000)->Arg(50000)->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInApplication(argc, argv);
 }

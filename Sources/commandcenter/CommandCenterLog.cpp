@@ -4,11 +4,6 @@ namespace {
 
 using LogLevel = CommandCenterLogEntry::LogLevel;
 
-constexpr std::pair<LogLevel, const char *> levelNames[] = {
-    {LogLevel::Info, "INFO"},      {LogLevel::Warning, "WARN"}, {LogLevel::Error, "ERROR"},
-    {LogLevel::Success, "OK"},     {LogLevel::Command, "CMD"},
-};
-
 QString clockTime(const QDateTime &timestamp)
 {
     return timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
@@ -18,19 +13,21 @@ QString clockTime(const QDateTime &timestamp)
 
 QString CommandCenterLogEntry::rawValue(LogLevel level)
 {
-    for (const auto &[candidate, name] : levelNames) {
-        if (candidate == level)
-            return QString::fromLatin1(name);
+    switch (level) {
+    case LogLevel::Info: return QStringLiteral("INFO");
+    case LogLevel::Warning: return QStringLiteral("WARN");
+    case LogLevel::Error: return QStringLiteral("ERROR");
+    case LogLevel::Success: return QStringLiteral("OK");
+    case LogLevel::Command: return QStringLiteral("CMD");
     }
     return {};
 }
 
 std::optional<CommandCenterLogEntry::LogLevel> CommandCenterLogEntry::fromRawValue(const QString &raw)
 {
-    for (const auto &[level, name] : levelNames) {
-        if (raw == QLatin1String(name))
+    for (LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Success, LogLevel::Command})
+        if (rawValue(level) == raw)
             return level;
-    }
     return std::nullopt;
 }
 

@@ -7,18 +7,6 @@
 #include <QtCore/QThreadPool>
 #include <QtNetwork/QNetworkAccessManager>
 
-namespace {
-
-constexpr std::pair<CommandCenterViewModel::GatewayStatus, const char *> statusNames[] = {
-    {CommandCenterViewModel::GatewayStatus::Online, "Online"},
-    {CommandCenterViewModel::GatewayStatus::Offline, "Offline"},
-    {CommandCenterViewModel::GatewayStatus::Error, "Error"},
-    {CommandCenterViewModel::GatewayStatus::Unknown, "Unknown"},
-    {CommandCenterViewModel::GatewayStatus::Checking, "Checking..."},
-};
-
-} // namespace
-
 CommandCenterViewModel::CommandCenterViewModel(QObject *parent)
     : QObject(parent)
     , m_clipboard(TextClipboard::system())
@@ -41,19 +29,22 @@ QThreadPool &CommandCenterViewModel::workers()
 
 QString CommandCenterViewModel::rawValue(GatewayStatus status)
 {
-    for (const auto &[candidate, name] : statusNames) {
-        if (candidate == status)
-            return QString::fromLatin1(name);
+    switch (status) {
+    case GatewayStatus::Online: return QStringLiteral("Online");
+    case GatewayStatus::Offline: return QStringLiteral("Offline");
+    case GatewayStatus::Error: return QStringLiteral("Error");
+    case GatewayStatus::Unknown: return QStringLiteral("Unknown");
+    case GatewayStatus::Checking: return QStringLiteral("Checking...");
     }
     return {};
 }
 
 std::optional<CommandCenterViewModel::GatewayStatus> CommandCenterViewModel::gatewayStatusFromRawValue(const QString &raw)
 {
-    for (const auto &[status, name] : statusNames) {
-        if (raw == QLatin1String(name))
+    for (GatewayStatus status : {GatewayStatus::Online, GatewayStatus::Offline, GatewayStatus::Error,
+                                 GatewayStatus::Unknown, GatewayStatus::Checking})
+        if (rawValue(status) == raw)
             return status;
-    }
     return std::nullopt;
 }
 

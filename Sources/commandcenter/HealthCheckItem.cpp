@@ -14,9 +14,6 @@ namespace {
 using State = HealthCheckItem::State;
 using LogLevel = CommandCenterLogEntry::LogLevel;
 
-constexpr std::pair<State, const char *> stateNames[] = {
-    {State::Ok, "OK"}, {State::Warning, "Warning"}, {State::Failed, "Failed"}};
-
 const QString repairConnection = QStringLiteral("Use Repair OpenClaw Connection.");
 
 HealthCheckItem row(const char *title, State state, const QString &detail, std::optional<QString> hint = std::nullopt)
@@ -33,19 +30,19 @@ HealthCheckItem row(const char *title, State state, const QString &detail, std::
 
 QString HealthCheckItem::rawValue(State state)
 {
-    for (const auto &[candidate, name] : stateNames) {
-        if (candidate == state)
-            return QString::fromLatin1(name);
+    switch (state) {
+    case State::Ok: return QStringLiteral("OK");
+    case State::Warning: return QStringLiteral("Warning");
+    case State::Failed: return QStringLiteral("Failed");
     }
     return {};
 }
 
 std::optional<HealthCheckItem::State> HealthCheckItem::fromRawValue(const QString &raw)
 {
-    for (const auto &[state, name] : stateNames) {
-        if (raw == QLatin1String(name))
+    for (State state : {State::Ok, State::Warning, State::Failed})
+        if (rawValue(state) == raw)
             return state;
-    }
     return std::nullopt;
 }
 

@@ -116,15 +116,7 @@ TEST_F(CommandCenterPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const bool answered = statusWhen(
-                              [](const QString &status) {
-                                  const auto document = InstallerEngine::firstJSONObject(status);
-                                  return document
-                                      && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok"))
-                                      == QJsonValue(true);
-                              },
-                              240s)
-                              .has_value();
+    const bool answered = answeringStatus(240s).has_value();
     const Status status = answered ? checkedStatus() : Status::Unknown;
     const HealthCheckItem row = answered ? gatewayRow() : HealthCheckItem{};
     gateway.stop();
