@@ -30,7 +30,7 @@ struct StatusReading
 
 struct OpenerRun
 {
-    QString refusal;  // the profile could not be selected: nothing was run
+    QString refusal; // the profile could not be selected: nothing was run
     bool opened = false;
     bool withToken = false;
 };
@@ -38,8 +38,8 @@ struct OpenerRun
 // The opener (`open`, `xdg-open` on Linux) with one argument, through the login shell.
 bool openWith(const InstallerEngine &engine, const QString &argument)
 {
-    const QString command = platform::shellQuote(platform::ToolPaths::path(platform::Tool::Open))
-        + QLatin1Char(' ') + platform::shellQuote(argument);
+    const QString command = platform::shellQuote(platform::ToolPaths::path(platform::Tool::Open)) + QLatin1Char(' ')
+        + platform::shellQuote(argument);
     return engine.runShell(command, false, true).exitCode == 0;
 }
 
@@ -68,7 +68,8 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
             // Where no service manager answers, the tool calls the service "unknown" even when
             // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
             // stopped, and a gateway that answers anyway (one started by hand) is not stopped.
-            const bool stopped = engine->gatewayStatusSummary(status.output).toLower().contains(QLatin1String("stopped"))
+            const bool stopped
+                = engine->gatewayStatusSummary(status.output).toLower().contains(QLatin1String("stopped"))
                 || (InstallerEngine::gatewayIsStopped(status.output)
                     && !InstallerEngine::gatewayProcessRunning(status.output));
             return StatusReading{status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output), stopped};
@@ -114,11 +115,13 @@ void CommandCenterViewModel::reportStartOutcome(int exitCode, bool restart)
 {
     const QString code = QString::number(exitCode);
     if (m_gatewayStatus == GatewayStatus::Online) {
-        addLog(LogLevel::Success, restart ? QStringLiteral("Gateway restarted successfully")
-                                          : QStringLiteral("Gateway started successfully"));
+        addLog(LogLevel::Success,
+               restart ? QStringLiteral("Gateway restarted successfully")
+                       : QStringLiteral("Gateway started successfully"));
     } else if (exitCode != 0) {
-        addLog(LogLevel::Error, restart ? QStringLiteral("Gateway restart failed (exit %1)").arg(code)
-                                        : QStringLiteral("Gateway start failed (exit %1)").arg(code));
+        addLog(LogLevel::Error,
+               restart ? QStringLiteral("Gateway restart failed (exit %1)").arg(code)
+                       : QStringLiteral("Gateway start failed (exit %1)").arg(code));
     } else if (restart) {
         addLog(LogLevel::Warning,
                QStringLiteral("Gateway restart returned OK but service not responding. Run: openclaw gateway install"));
@@ -133,11 +136,13 @@ void CommandCenterViewModel::startGateway()
 {
     addLog(LogLevel::Command, QStringLiteral("Starting gateway..."));
     runStreaming(
-        QStringLiteral("openclaw gateway start 2>&1"), [this](const QString &line) { addLog(startOutputLevel(line), line); },
+        QStringLiteral("openclaw gateway start 2>&1"),
+        [this](const QString &line) { addLog(startOutputLevel(line), line); },
         [this](int exitCode) {
             syncTokenFromConfig([this, exitCode] {
-                after(m_timing.settleAfterStart,
-                      [this, exitCode] { checkGatewayStatus([this, exitCode] { reportStartOutcome(exitCode, false); }); });
+                after(m_timing.settleAfterStart, [this, exitCode] {
+                    checkGatewayStatus([this, exitCode] { reportStartOutcome(exitCode, false); });
+                });
             });
         });
 }
@@ -221,8 +226,9 @@ void CommandCenterViewModel::openDashboard()
             else if (!run.opened)
                 addLog(LogLevel::Error, QStringLiteral("Could not open dashboard"));
             else
-                addLog(LogLevel::Success, run.withToken ? QStringLiteral("Dashboard opened with token")
-                                                        : QStringLiteral("Dashboard opened (no token found)"));
+                addLog(LogLevel::Success,
+                       run.withToken ? QStringLiteral("Dashboard opened with token")
+                                     : QStringLiteral("Dashboard opened (no token found)"));
         });
 }
 

@@ -36,17 +36,19 @@ void CommandCenterViewModel::runDoctor()
 void CommandCenterViewModel::repairOpenClawConnection()
 {
     addLog(LogLevel::Command, QStringLiteral("Repairing OpenClaw connection..."));
-    addLog(LogLevel::Info, QStringLiteral("Quillmere will identify the installed Gateway, create and verify an offline "
-                                          "backup, run OpenClaw's migrations, then require version and RPC health proof."));
-    runVerifiedOpenClawMaintenance(
-        QStringLiteral("Repair completed and the Gateway passed version and RPC checks."), true);
+    addLog(LogLevel::Info,
+           QStringLiteral("Quillmere will identify the installed Gateway, create and verify an offline "
+                          "backup, run OpenClaw's migrations, then require version and RPC health proof."));
+    runVerifiedOpenClawMaintenance(QStringLiteral("Repair completed and the Gateway passed version and RPC checks."),
+                                   true);
 }
 
 void CommandCenterViewModel::updateOpenClaw()
 {
     addLog(LogLevel::Command, QStringLiteral("Updating OpenClaw..."));
-    addLog(LogLevel::Info, QStringLiteral("Update is backup-first and remains bound to the installed Gateway runtime, "
-                                          "profile, state directory, configuration and port."));
+    addLog(LogLevel::Info,
+           QStringLiteral("Update is backup-first and remains bound to the installed Gateway runtime, "
+                          "profile, state directory, configuration and port."));
     runVerifiedOpenClawMaintenance(
         QStringLiteral("OpenClaw updated; the loaded Gateway version and RPC health were verified."), false);
 }
@@ -56,7 +58,8 @@ void CommandCenterViewModel::runVerifiedOpenClawMaintenance(const QString &succe
     // Progress lines come from the worker (and the readers of its commands) while it runs; each is
     // posted here, ahead of the answer, which is posted only when the transaction has returned.
     const InstallerEngine::Progress report = [this](const QString &line) {
-        QMetaObject::invokeMethod(this, [this, line] { addLog(LogLevel::Info, line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, line] { addLog(LogLevel::Info, line); }, Qt::QueuedConnection);
     };
     onWorker([this, report] { return callVerifiedUpdate(report); },
              [this, successMessage, openDashboardOnSuccess](const StepResult &result) {

@@ -35,8 +35,8 @@ CommandCenterViewModel::PerformanceRating CommandCenterViewModel::performanceRat
     return {QStringLiteral("Healthy"), healthyColor(), QStringLiteral("Machine is stable.")};
 }
 
-QString CommandCenterViewModel::resourceReport(const SystemUsageSnapshot &usage, const QList<ProcessUsageItem> &processes,
-                                               const QDateTime &now)
+QString CommandCenterViewModel::resourceReport(const SystemUsageSnapshot &usage,
+                                               const QList<ProcessUsageItem> &processes, const QDateTime &now)
 {
     QStringList lines{
         QStringLiteral("Quillmere Resource Report"),
@@ -145,7 +145,8 @@ void CommandCenterViewModel::refreshSystemInfo(std::function<void()> then)
         [this, then = std::move(then)](const Found &found) {
             SystemInfo info = m_systemInfo;
             // Whatever a version command printed is shown, a shell's complaint included.
-            info.openclawVersion = found.openclawVersion.isEmpty() ? QStringLiteral("Not installed") : found.openclawVersion;
+            info.openclawVersion
+                = found.openclawVersion.isEmpty() ? QStringLiteral("Not installed") : found.openclawVersion;
             info.nodeVersion = found.nodeVersion.isEmpty() ? QStringLiteral("Not installed") : found.nodeVersion;
             if (found.port)
                 info.gatewayPort = QString::number(*found.port);
@@ -224,9 +225,12 @@ void CommandCenterViewModel::killProcess(qint64 pid)
 {
     confirmProcessAction(
         QStringLiteral("Kill process?"),
-        QStringLiteral("This will send TERM to PID %1. Unsaved work in that process may be lost.").arg(pid), [this, pid] {
+        QStringLiteral("This will send TERM to PID %1. Unsaved work in that process may be lost.").arg(pid),
+        [this, pid] {
             runTerminatingStep(
-                [this, pid] { return m_services.killProcess ? m_services.killProcess(pid) : m_engine->killProcess(pid); },
+                [this, pid] {
+                    return m_services.killProcess ? m_services.killProcess(pid) : m_engine->killProcess(pid);
+                },
                 [this](const StepResult &result) {
                     addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error, result.message);
                 });
@@ -242,14 +246,14 @@ void CommandCenterViewModel::emergencyCleanup()
         [this] {
             // The same processes as Fix My Speed, chosen by the engine: this user's LM Studio and
             // gateway processes, never whatever else matches a pattern.
-            runTerminatingStep(
-                [this] { return callPerformanceAutopilot(); },
-                [this](const StepResult &result) {
-                    if (result.state == InstallState::Ok)
-                        addLog(LogLevel::Success, QStringLiteral("Killed heavy Quillmere/LM Studio processes"));
-                    else
-                        addLog(LogLevel::Error, result.message);
-                });
+            runTerminatingStep([this] { return callPerformanceAutopilot(); },
+                               [this](const StepResult &result) {
+                                   if (result.state == InstallState::Ok)
+                                       addLog(LogLevel::Success,
+                                              QStringLiteral("Killed heavy Quillmere/LM Studio processes"));
+                                   else
+                                       addLog(LogLevel::Error, result.message);
+                               });
         });
 }
 
@@ -260,11 +264,11 @@ void CommandCenterViewModel::fixMySpeed()
         QStringLiteral("This will stop Quillmere, LM Studio, and OpenClaw helper processes. It will not close browser "
                        "or Discord helper processes."),
         [this] {
-            runTerminatingStep(
-                [this] { return callPerformanceAutopilot(); },
-                [this](const StepResult &result) {
-                    addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error, result.message);
-                });
+            runTerminatingStep([this] { return callPerformanceAutopilot(); },
+                               [this](const StepResult &result) {
+                                   addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error,
+                                          result.message);
+                               });
         });
 }
 

@@ -29,7 +29,8 @@ QString revealCommand(const QString &path)
 #if defined(Q_OS_MACOS)
     return opener + QStringLiteral(" -R ") + platform::shellQuote(path) + QStringLiteral(" 2>/dev/null || true");
 #else
-    return opener + QLatin1Char(' ') + platform::shellQuote(QFileInfo(path).path()) + QStringLiteral(" 2>/dev/null || true");
+    return opener + QLatin1Char(' ') + platform::shellQuote(QFileInfo(path).path())
+        + QStringLiteral(" 2>/dev/null || true");
 #endif
 }
 
@@ -55,8 +56,8 @@ QString CommandCenterViewModel::diagnosticReport() const
         QStringLiteral("Health checks:"),
     };
     for (const HealthCheckItem &item : m_healthChecks)
-        lines.append(QStringLiteral("- ") + item.stateText() + QStringLiteral(": ") + item.title + QStringLiteral(" — ")
-                     + item.detail);
+        lines.append(QStringLiteral("- ") + item.stateText() + QStringLiteral(": ") + item.title
+                     + QStringLiteral(" \u2014 ") + item.detail);
     if (m_healthChecks.isEmpty())
         lines.append(QStringLiteral("- Health check not run yet"));
 

@@ -11,8 +11,7 @@ CommandCenterViewModel::CommandCenterViewModel(QObject *parent)
     : QObject(parent)
     , m_clipboard(TextClipboard::system())
     , m_network(new QNetworkAccessManager(this))
-{
-}
+{ }
 
 CommandCenterViewModel::~CommandCenterViewModel() = default;
 
@@ -39,7 +38,8 @@ QString CommandCenterViewModel::rawValue(GatewayStatus status)
     return {};
 }
 
-std::optional<CommandCenterViewModel::GatewayStatus> CommandCenterViewModel::gatewayStatusFromRawValue(const QString &raw)
+std::optional<CommandCenterViewModel::GatewayStatus>
+CommandCenterViewModel::gatewayStatusFromRawValue(const QString &raw)
 {
     for (GatewayStatus status : {GatewayStatus::Online, GatewayStatus::Offline, GatewayStatus::Error,
                                  GatewayStatus::Unknown, GatewayStatus::Checking})
@@ -94,7 +94,8 @@ void CommandCenterViewModel::runStreaming(const QString &command, std::function<
     m_commandRunner.run(
         command,
         [this, onLine](const QString &line) {
-            QMetaObject::invokeMethod(this, [onLine, line] { onLine(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [onLine, line] { onLine(line); }, Qt::QueuedConnection);
         },
         [this, onEnd](int exitCode) {
             QMetaObject::invokeMethod(

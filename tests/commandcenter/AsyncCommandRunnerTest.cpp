@@ -30,8 +30,12 @@ TEST(CommandOutputLines, CutsWholeLinesHoweverTheChunksFall)
         {"a CR inside a line stays", {"a\rb\n"}, {QStringLiteral("a\rb")}},
         {"a character split across two reads", {"x\xC3", "\xA9y\n"}, {QStringLiteral("x\u00E9y")}},
         {"invalid bytes become replacement characters", {"ok\xFFok\n"}, {QStringLiteral("ok\uFFFDok")}},
-        {"a line split across chunks is one line", {"hel", "lo\nwor", "ld\n"}, {QStringLiteral("hello"), QStringLiteral("world")}},
-        {"no final line feed: the last line at the end", {"one\nlast"}, {QStringLiteral("one"), QStringLiteral("last")}},
+        {"a line split across chunks is one line",
+         {"hel", "lo\nwor", "ld\n"},
+         {QStringLiteral("hello"), QStringLiteral("world")}},
+        {"no final line feed: the last line at the end",
+         {"one\nlast"},
+         {QStringLiteral("one"), QStringLiteral("last")}},
         {"a CR split from its LF", {"a\r", "\nb"}, {QStringLiteral("a"), QStringLiteral("b")}},
         {"nothing", {}, {}},
     };
@@ -101,8 +105,10 @@ protected:
 
 TEST_F(AsyncCommandRunnerTest, StreamsLinesOfBothStreamsInOrderThenTheExitCode)
 {
-    EXPECT_THAT(run(QStringLiteral("printf 'a\\n\\nb\\n'")), ElementsAre(QStringLiteral("line:a"), QStringLiteral("line:b"), QStringLiteral("exit:0")));
-    EXPECT_THAT(run(QStringLiteral("echo out; echo err >&2; exit 3")), ElementsAre(QStringLiteral("line:out"), QStringLiteral("line:err"), QStringLiteral("exit:3")));
+    EXPECT_THAT(run(QStringLiteral("printf 'a\\n\\nb\\n'")),
+                ElementsAre(QStringLiteral("line:a"), QStringLiteral("line:b"), QStringLiteral("exit:0")));
+    EXPECT_THAT(run(QStringLiteral("echo out; echo err >&2; exit 3")),
+                ElementsAre(QStringLiteral("line:out"), QStringLiteral("line:err"), QStringLiteral("exit:3")));
     // Written in pieces with pauses, without a last line feed: still whole lines, all before the end.
     EXPECT_THAT(run(QStringLiteral("printf 'x'; sleep 0.2; printf 'y\\r\\n'; sleep 0.2; printf 'tail'")),
                 ElementsAre(QStringLiteral("line:xy"), QStringLiteral("line:tail"), QStringLiteral("exit:0")));

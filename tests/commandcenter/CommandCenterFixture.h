@@ -40,7 +40,7 @@ protected:
         // The flows keep their order with shorter pauses.
         model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000});
         tester = std::make_unique<QAbstractItemModelTester>(model->gatewayLogs(),
-                                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     ~CommandCenterFixture() override
     {
@@ -88,10 +88,10 @@ protected:
                                    {.output = status, .exitCode = exitCode});
     }
     static inline const QByteArray healthy = R"({"service": {"runtime": {"status": "running"}}, "rpc": {"ok": true}})";
-    static inline const QByteArray stopped =
-        R"({"service": {"runtime": {"status": "stopped"}}, "rpc": {"ok": false, "error": "connect ECONNREFUSED"}})";
-    static inline const QByteArray failing =
-        R"({"service": {"runtime": {"status": "running"}}, "rpc": {"ok": false, "error": "timeout"}})";
+    static inline const QByteArray stopped
+        = R"({"service": {"runtime": {"status": "stopped"}}, "rpc": {"ok": false, "error": "connect ECONNREFUSED"}})";
+    static inline const QByteArray failing
+        = R"({"service": {"runtime": {"status": "running"}}, "rpc": {"ok": false, "error": "timeout"}})";
 
     void writeConfig(const QByteArray &json) const { home.write(QStringLiteral(".openclaw/openclaw.json"), json); }
 

@@ -22,8 +22,8 @@ TEST(CommandCenterLog, TheFiveHundredAndFirstEntryPushesOutTheFirst)
 TEST(CommandCenterLog, RawValuesAreExactlyTheLabels)
 {
     const std::pair<const char *, std::optional<LogLevel>> levels[] = {
-        {"INFO", LogLevel::Info}, {"WARN", LogLevel::Warning}, {"ERROR", LogLevel::Error}, {"OK", LogLevel::Success},
-        {"CMD", LogLevel::Command}, {"success", std::nullopt}, {"ok", std::nullopt}, {"WARNING", std::nullopt}};
+        {"INFO", LogLevel::Info},   {"WARN", LogLevel::Warning}, {"ERROR", LogLevel::Error}, {"OK", LogLevel::Success},
+        {"CMD", LogLevel::Command}, {"success", std::nullopt},   {"ok", std::nullopt},       {"WARNING", std::nullopt}};
     for (const auto &[raw, level] : levels) {
         EXPECT_EQ(CommandCenterLogEntry::fromRawValue(QString::fromUtf8(raw)), level) << raw;
         if (level) {
@@ -31,10 +31,10 @@ TEST(CommandCenterLog, RawValuesAreExactlyTheLabels)
         }
     }
     using Status = CommandCenterViewModel::GatewayStatus;
-    const std::pair<const char *, std::optional<Status>> statuses[] = {
-        {"Online", Status::Online},   {"Offline", Status::Offline},     {"Error", Status::Error},
-        {"Unknown", Status::Unknown}, {"Checking...", Status::Checking}, {"checking", std::nullopt},
-        {"online", std::nullopt}};
+    const std::pair<const char *, std::optional<Status>> statuses[]
+        = {{"Online", Status::Online},   {"Offline", Status::Offline},      {"Error", Status::Error},
+           {"Unknown", Status::Unknown}, {"Checking...", Status::Checking}, {"checking", std::nullopt},
+           {"online", std::nullopt}};
     for (const auto &[raw, status] : statuses) {
         EXPECT_EQ(CommandCenterViewModel::gatewayStatusFromRawValue(QString::fromUtf8(raw)), status) << raw;
         if (status) {
@@ -42,9 +42,9 @@ TEST(CommandCenterLog, RawValuesAreExactlyTheLabels)
         }
     }
     using State = HealthCheckItem::State;
-    const std::pair<const char *, std::optional<State>> states[] = {
-        {"OK", State::Ok}, {"Warning", State::Warning}, {"Failed", State::Failed}, {"ok", std::nullopt},
-        {"WARNING", std::nullopt}, {"Failed ", std::nullopt}};
+    const std::pair<const char *, std::optional<State>> states[]
+        = {{"OK", State::Ok},    {"Warning", State::Warning}, {"Failed", State::Failed},
+           {"ok", std::nullopt}, {"WARNING", std::nullopt},   {"Failed ", std::nullopt}};
     for (const auto &[raw, state] : states)
         EXPECT_EQ(HealthCheckItem::fromRawValue(QString::fromUtf8(raw)), state) << raw;
 }
@@ -52,8 +52,8 @@ TEST(CommandCenterLog, RawValuesAreExactlyTheLabels)
 TEST(CommandCenterLog, PlainLineShowsTheLocalClockTimeAndTheLabel)
 {
     const QDateTime time(QDate(2026, 3, 1), QTime(14, 3, 27));
-    const CommandCenterLogEntry entry{.timestamp = time, .level = LogLevel::Error,
-                                      .message = QStringLiteral("Gateway start failed (exit 1)")};
+    const CommandCenterLogEntry entry{
+        .timestamp = time, .level = LogLevel::Error, .message = QStringLiteral("Gateway start failed (exit 1)")};
     EXPECT_EQ(entry.plainLine(), QStringLiteral("[14:03:27] [ERROR] Gateway start failed (exit 1)"));
 }
 
@@ -69,7 +69,8 @@ TEST_F(CommandCenterState, StartsEmptyAndKeepsEveryEntryWithItsOwnIdentity)
     model->addLog(LogLevel::Info, QString());
     model->addLog(LogLevel::Info, QStringLiteral("same"));
     model->addLog(LogLevel::Info, QStringLiteral("same"));
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("INFO "), QStringLiteral("INFO same"), QStringLiteral("INFO same")}));
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("INFO "), QStringLiteral("INFO same"), QStringLiteral("INFO same")}));
     EXPECT_NE(model->log().entries().at(1).id, model->log().entries().at(2).id);
 }
 
@@ -78,7 +79,8 @@ TEST_F(CommandCenterState, ASecretInAMessageNeverReachesTheLog)
     model->addLog(LogLevel::Info, QStringLiteral("OPENCLAW_GATEWAY_TOKEN=peer-secret-value started"));
     model->addLog(LogLevel::Error, QStringLiteral("Authorization: Bearer abcdefghijklmnop"));
     for (const QString &line : logLines())
-        EXPECT_FALSE(line.contains(QLatin1String("peer-secret-value")) || line.contains(QLatin1String("abcdefghijklmnop")))
+        EXPECT_FALSE(line.contains(QLatin1String("peer-secret-value"))
+                     || line.contains(QLatin1String("abcdefghijklmnop")))
             << line.toStdString();
 }
 

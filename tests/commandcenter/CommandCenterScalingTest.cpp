@@ -21,7 +21,8 @@ TEST(CommandCenterScaling, LineCuttingOfTenTimesTheOutputTakesAtMostTwelveTimesT
     const QByteArray small = commandOutputSample(1 << 20).toUtf8();
     const QByteArray large = commandOutputSample(10 << 20).toUtf8();
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { cut(small); }, [&] { cut(large); }, &times, 3))
+    EXPECT_TRUE(scalesWithin(
+        12.0, [&] { cut(small); }, [&] { cut(large); }, &times, 3))
         << "1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 }
 
@@ -35,7 +36,8 @@ TEST(CommandCenterScaling, TenTimesTheLinesPastTheCapTakeAtMostTwelveTimesTheTim
     };
     add(CommandCenterLog::capacity);
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { add(500); }, [&] { add(5000); }, &times, 3))
+    EXPECT_TRUE(scalesWithin(
+        12.0, [&] { add(500); }, [&] { add(5000); }, &times, 3))
         << "500 lines " << times.first / 1e6 << " ms, 5,000 lines " << times.second / 1e6 << " ms";
     EXPECT_EQ(model.log().entries().size(), CommandCenterLog::capacity);
 }

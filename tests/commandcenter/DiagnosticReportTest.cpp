@@ -34,11 +34,14 @@ TEST_F(DiagnosticReport, BeforeAnythingRan)
     EXPECT_FALSE(report.endsWith(QLatin1Char('\n')));
     const QStringList lines = reportLines();
     EXPECT_EQ(lines.at(0), QStringLiteral("Quillmere Control Center Diagnostic Report"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Timestamp: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")).match(lines.at(1)).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Timestamp: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"))
+                    .match(lines.at(1))
+                    .hasMatch())
         << lines.at(1).toStdString();
-    EXPECT_EQ(lines.mid(2, 8), (QStringList{QString(), QStringLiteral("Summary: Not checked yet"), QStringLiteral("Gateway: Unknown"),
-                                            QStringLiteral("OpenClaw: Checking..."), QStringLiteral("Node.js: Checking..."),
-                                            QStringLiteral("Port: 18789"), QString(), QStringLiteral("Health checks:")}));
+    EXPECT_EQ(lines.mid(2, 8),
+              (QStringList{QString(), QStringLiteral("Summary: Not checked yet"), QStringLiteral("Gateway: Unknown"),
+                           QStringLiteral("OpenClaw: Checking..."), QStringLiteral("Node.js: Checking..."),
+                           QStringLiteral("Port: 18789"), QString(), QStringLiteral("Health checks:")}));
     EXPECT_EQ(section(QStringLiteral("Health checks:")), QStringList{QStringLiteral("- Health check not run yet")});
     EXPECT_EQ(section(QStringLiteral("Recent warnings/errors:")), QStringList{QStringLiteral("- none")});
     EXPECT_EQ(section(QStringLiteral("Recent logs:")), QStringList{QStringLiteral("- none")});
@@ -90,7 +93,8 @@ TEST_F(DiagnosticReport, CopiesTheNewestProblemOrSaysThereIsNone)
     model->addLog(LogLevel::Warning, QStringLiteral("newer warning"));
     model->addLog(LogLevel::Info, QStringLiteral("after it"));
     model->copyLastErrorToClipboard();
-    EXPECT_TRUE(clipboard->copies.at(1).endsWith(QLatin1String("] [WARN] newer warning"))) << clipboard->copies.at(1).toStdString();
+    EXPECT_TRUE(clipboard->copies.at(1).endsWith(QLatin1String("] [WARN] newer warning")))
+        << clipboard->copies.at(1).toStdString();
 
     model->gatewayLogs()->clear();
     model->copyLogsToClipboard();
@@ -109,10 +113,12 @@ TEST_F(DiagnosticReport, ExportLeavesOnePrivateFileAndShowsItsFolder)
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Diagnostic report exported to ") + path));
     model->addLog(LogLevel::Info, QStringLiteral("second report marker"));
     model->exportDiagnosticReport();
-    ASSERT_TRUE(waitUntil([this] { return logLines().filter(QStringLiteral("OK Diagnostic report exported")).size() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([this] { return logLines().filter(QStringLiteral("OK Diagnostic report exported")).size() == 2; }));
     settle();
 
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quillmere-control-center-report.txt")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quillmere-control-center-report.txt")});
     const auto status = platform::FileSystem::linkStatus(path);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->mode, mode_t(0600));
@@ -127,15 +133,18 @@ TEST_F(DiagnosticReport, AnExistingFolderKeepsItsModeAndAFailedWriteIsReported)
 {
     const QString folder = platform::Paths::applicationSupport() + QStringLiteral("/Diagnostics");
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     model->exportDiagnosticReport();
-    ASSERT_TRUE(waitForLog(QStringLiteral("OK Diagnostic report exported to ") + CommandCenterViewModel::diagnosticReportPath()));
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Diagnostic report exported to ")
+                           + CommandCenterViewModel::diagnosticReportPath()));
     EXPECT_EQ(platform::FileSystem::linkStatus(folder)->mode, mode_t(0750));
 
     QDir(folder).removeRecursively();
     home.write(QStringLiteral("Library/Application Support/Quillmere/Diagnostics"), "a file in the way");
     model->exportDiagnosticReport();
-    ASSERT_TRUE(waitUntil([this] { return !logLines().filter(QStringLiteral("ERROR Could not export report: ")).isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([this] { return !logLines().filter(QStringLiteral("ERROR Could not export report: ")).isEmpty(); }));
 }
 
 TEST_F(DiagnosticReport, TheCopyRunsTheHealthCheckFirstWhenNoneRan)
@@ -150,7 +159,8 @@ TEST_F(DiagnosticReport, TheCopyRunsTheHealthCheckFirstWhenNoneRan)
     ASSERT_GT(rows, 0);
     EXPECT_FALSE(copied.at(rows + 7).isEmpty());
     EXPECT_TRUE(copied.at(rows + 8).isEmpty()) << "seven rows";
-    EXPECT_TRUE(copied.at(rows + 1).startsWith(QStringLiteral("- Failed: Gateway \u2014 "))) << copied.at(rows + 1).toStdString();
+    EXPECT_TRUE(copied.at(rows + 1).startsWith(QStringLiteral("- Failed: Gateway \u2014 ")))
+        << copied.at(rows + 1).toStdString();
     const QStringList lines = logLines();
     EXPECT_EQ(lines.constFirst(), QStringLiteral("CMD Running Control Center health check..."));
     EXPECT_EQ(lines.constLast(), QStringLiteral("OK Diagnostic report copied to clipboard"));
@@ -175,12 +185,14 @@ TEST_F(DiagnosticReport, NoSecretReachesTheReportItsCopiesOrItsFile)
     model->setHealthChecks({HealthCheckItem{}});
     model->copyDiagnosticReport();
     model->exportDiagnosticReport();
-    ASSERT_TRUE(waitForLog(QStringLiteral("OK Diagnostic report exported to ") + CommandCenterViewModel::diagnosticReportPath()));
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Diagnostic report exported to ")
+                           + CommandCenterViewModel::diagnosticReportPath()));
     ASSERT_EQ(clipboard->copies.size(), 3);
     for (const QString &copy : clipboard->copies)
         EXPECT_FALSE(copy.contains(secret)) << copy.toStdString();
-    const QByteArray file =
-        platform::FileSystem::readRegularFile(CommandCenterViewModel::diagnosticReportPath(), 1 << 20).value_or(QByteArray());
+    const QByteArray file
+        = platform::FileSystem::readRegularFile(CommandCenterViewModel::diagnosticReportPath(), 1 << 20)
+              .value_or(QByteArray());
     EXPECT_FALSE(file.isEmpty());
     EXPECT_FALSE(file.contains(secret.toUtf8()));
     EXPECT_TRUE(file.contains("<redacted>"));

@@ -60,9 +60,9 @@ TEST(CommandCenterConfig, AManagedServicesPortWinsOverTheConfiguration)
 TEST(CommandCenterViewModel, StartOutputIsAnErrorOnlyForTheWordInLowerOrCapitalised)
 {
     const std::pair<const char *, LogLevel> lines[] = {
-        {"Gateway started", LogLevel::Info},       {"ERROR: shouting is not matched", LogLevel::Info},
-        {"an error occurred", LogLevel::Error},   {"Error: port in use", LogLevel::Error},
-        {"no terrors here", LogLevel::Error},     {"Errors: 2", LogLevel::Error},
+        {"Gateway started", LogLevel::Info},    {"ERROR: shouting is not matched", LogLevel::Info},
+        {"an error occurred", LogLevel::Error}, {"Error: port in use", LogLevel::Error},
+        {"no terrors here", LogLevel::Error},   {"Errors: 2", LogLevel::Error},
     };
     for (const auto &[line, level] : lines)
         EXPECT_EQ(CommandCenterViewModel::startOutputLevel(QString::fromUtf8(line)), level) << line;
@@ -132,7 +132,8 @@ TEST_F(GatewayControl, StatusOnlineOfflineOrErrorByTheRules)
         {"a healthy output with a failed exit", healthy, 1, Status::Error},
         {"no JSON at all", "gateway exploded", 1, Status::Error},
         // The real tool where no service manager answers: the service is "unknown" either way.
-        {"nothing running, no service manager", fixtureBytes("openclaw/gateway-status-no-gateway.txt"), 1, Status::Offline},
+        {"nothing running, no service manager", fixtureBytes("openclaw/gateway-status-no-gateway.txt"), 1,
+         Status::Offline},
         {"a gateway started by hand answers but is no service",
          fixtureBytes("openclaw/gateway-status-rpc-answered-no-service-manager.txt"), 0, Status::Error},
     };
@@ -152,15 +153,16 @@ TEST_F(GatewayControl, StartThatReturnsOkWithoutAGatewayInstallsTheService)
     model->startGateway();
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")))
         << logLines().join(QLatin1Char('\n')).toStdString();
-    const QString synced = QStringLiteral("INFO Gateway token synced from the selected OpenClaw configuration (value hidden).");
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("CMD Starting gateway..."), QStringLiteral("INFO Starting..."),
-                                       QStringLiteral("ERROR an error in a plugin"), QStringLiteral("INFO ERROR loud but fine"),
-                                       synced,
-                                       QStringLiteral("WARN Gateway start returned OK but service not responding."),
-                                       QStringLiteral("INFO Trying to install service..."),
-                                       QStringLiteral("CMD Installing gateway service..."),
-                                       QStringLiteral("INFO Installed LaunchAgent"), synced,
-                                       QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")}));
+    const QString synced
+        = QStringLiteral("INFO Gateway token synced from the selected OpenClaw configuration (value hidden).");
+    EXPECT_EQ(
+        logLines(),
+        (QStringList{QStringLiteral("CMD Starting gateway..."), QStringLiteral("INFO Starting..."),
+                     QStringLiteral("ERROR an error in a plugin"), QStringLiteral("INFO ERROR loud but fine"), synced,
+                     QStringLiteral("WARN Gateway start returned OK but service not responding."),
+                     QStringLiteral("INFO Trying to install service..."),
+                     QStringLiteral("CMD Installing gateway service..."), QStringLiteral("INFO Installed LaunchAgent"),
+                     synced, QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1);
     EXPECT_EQ(model->gatewayStatus(), Status::Offline);
     for (const QString &line : logLines())
@@ -188,8 +190,9 @@ TEST_F(GatewayControl, StopIsForcedAndReportsItsOutcome)
     serviceCommandAnswers(QStringLiteral("stop"), "Stopped LaunchAgent\n", 0);
     model->stopGateway();
     ASSERT_TRUE(waitUntil([this] { return model->gatewayStatus() == Status::Offline; }));
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("CMD Stopping gateway..."), QStringLiteral("INFO Stopped LaunchAgent"),
-                                       QStringLiteral("OK Gateway stopped")}));
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("CMD Stopping gateway..."), QStringLiteral("INFO Stopped LaunchAgent"),
+                           QStringLiteral("OK Gateway stopped")}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("stop"), QStringLiteral("--force")}), 1);
 
     serviceCommandAnswers(QStringLiteral("stop"), "", 4);
@@ -203,12 +206,13 @@ TEST_F(GatewayControl, RestartIgnoresTheStopAndNeverInstalls)
     serviceCommandAnswers(QStringLiteral("stop"), "stop complained\n", 1);
     serviceCommandAnswers(QStringLiteral("start"), "Error: still starting\n", 0);
     model->restartGateway();
-    const QString warning =
-        QStringLiteral("WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install");
+    const QString warning
+        = QStringLiteral("WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install");
     ASSERT_TRUE(waitForLog(warning)) << logLines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("CMD Restarting gateway..."), QStringLiteral("INFO [stop] stop complained"),
-                                       QStringLiteral("INFO Waiting 2 seconds..."),
-                                       QStringLiteral("ERROR [start] Error: still starting"), warning}));
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("CMD Restarting gateway..."), QStringLiteral("INFO [stop] stop complained"),
+                           QStringLiteral("INFO Waiting 2 seconds..."),
+                           QStringLiteral("ERROR [start] Error: still starting"), warning}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
 }
 
@@ -218,7 +222,8 @@ TEST_F(GatewayControl, DashboardOpensWithTheEncodedTokenOnlyWhenTheOpenerSucceed
     model->openDashboard();
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Dashboard opened with token")));
     ASSERT_EQ(opener->calls().size(), 1);
-    EXPECT_EQ(opener->calls().at(0).arguments, QStringList{QStringLiteral("http://localhost:19001#token=it%27s%20a%26b")});
+    EXPECT_EQ(opener->calls().at(0).arguments,
+              QStringList{QStringLiteral("http://localhost:19001#token=it%27s%20a%26b")});
 
     writeConfig(R"({"gateway": {"auth": {"token": ""}}})");
     model->openDashboard();
@@ -300,9 +305,8 @@ TEST_F(GatewayControl, AScreenThatGoesAwayLeavesItsFlowRunningToTheEnd)
     tester.reset();
     bool destroyed = false;
     QStringList logged;
-    QObject::connect(discarded->gatewayLogs(), &QAbstractItemModel::rowsInserted, [&] {
-        logged.append(discarded->log().entries().constLast().message);
-    });
+    QObject::connect(discarded->gatewayLogs(), &QAbstractItemModel::rowsInserted,
+                     [&] { logged.append(discarded->log().entries().constLast().message); });
     QObject::connect(discarded, &QObject::destroyed, [&destroyed] { destroyed = true; });
     discarded->startGateway();
     discarded->discard();

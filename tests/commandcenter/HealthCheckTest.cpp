@@ -62,57 +62,100 @@ TEST(HealthCheck, EachRowFromWhatItsProbeFound)
     const QString nodeHint = QStringLiteral("Use Updates to upgrade dependencies.");
     const QString speedHint = QStringLiteral("Use Fix My Speed or close heavy apps.");
     const Case cases[] = {
-        {"a healthy gateway on its port", [](auto &) {}, "Gateway", State::Ok, QStringLiteral("RPC healthy on localhost:18789"), {}},
-        {"a healthy gateway without a port", [](auto &r) { r.gatewayPort.reset(); }, "Gateway", State::Ok,
-         QStringLiteral("RPC healthy on the selected Gateway"), {}},
+        {"a healthy gateway on its port",
+         [](auto &) {},
+         "Gateway",
+         State::Ok,
+         QStringLiteral("RPC healthy on localhost:18789"),
+         {}},
+        {"a healthy gateway without a port",
+         [](auto &r) { r.gatewayPort.reset(); },
+         "Gateway",
+         State::Ok,
+         QStringLiteral("RPC healthy on the selected Gateway"),
+         {}},
         {"a failed exit fails even healthy output", [](auto &r) { r.gatewayExitCode = 1; }, "Gateway", State::Failed,
          QStringLiteral("Gateway running and RPC healthy"), repair},
         {"an unhealthy gateway shows the summary",
-         [](auto &r) { r.gatewayHealthy = false; r.gatewaySummary = QStringLiteral("Gateway stopped; RPC failed: refused"); },
+         [](auto &r) {
+             r.gatewayHealthy = false;
+             r.gatewaySummary = QStringLiteral("Gateway stopped; RPC failed: refused");
+         },
          "Gateway", State::Failed, QStringLiteral("Gateway stopped; RPC failed: refused"), repair},
         {"the version line", [](auto &) {}, "OpenClaw CLI", State::Ok, QStringLiteral("OpenClaw 2026.9.6"), {}},
         {"only white space", [](auto &r) { r.openclawVersionOutput = QStringLiteral(" \n"); }, "OpenClaw CLI",
          State::Failed, QStringLiteral("OpenClaw CLI was not found in PATH"),
          QStringLiteral("Run Updates, then update OpenClaw runtime.")},
-        {"not found, in capitals", [](auto &r) { r.openclawVersionOutput = QStringLiteral("ZSH:1: COMMAND NOT FOUND: OPENCLAW"); },
+        {"not found, in capitals",
+         [](auto &r) { r.openclawVersionOutput = QStringLiteral("ZSH:1: COMMAND NOT FOUND: OPENCLAW"); },
          "OpenClaw CLI", State::Failed, QStringLiteral("OpenClaw CLI was not found in PATH"),
          QStringLiteral("Run Updates, then update OpenClaw runtime.")},
-        {"the configuration found", [](auto &) {}, "Config", State::Ok,
-         QStringLiteral("/home/u/.openclaw/openclaw.json found"), {}},
+        {"the configuration found",
+         [](auto &) {},
+         "Config",
+         State::Ok,
+         QStringLiteral("/home/u/.openclaw/openclaw.json found"),
+         {}},
         {"no file at the path", [](auto &r) { r.configExists = false; }, "Config", State::Failed,
          QStringLiteral("Selected OpenClaw config is missing or ambiguous"), repair},
         {"no path: the token fails too", [](auto &r) { r.configPath.reset(); }, "Gateway token", State::Failed,
          QStringLiteral("Gateway token is missing"), repair},
         {"a token", [](auto &) {}, "Gateway token", State::Ok, QStringLiteral("Token auth is configured"), {}},
-        {"Node 24.16.0", [](auto &r) { r.nodeVersionOutput = QStringLiteral("v24.16.0"); }, "Node.js", State::Ok,
-         QStringLiteral("v24.16.0 · requires Node 24.16.x or 26.1+"), {}},
+        {"Node 24.16.0",
+         [](auto &r) { r.nodeVersionOutput = QStringLiteral("v24.16.0"); },
+         "Node.js",
+         State::Ok,
+         QStringLiteral("v24.16.0 · requires Node 24.16.x or 26.1+"),
+         {}},
         {"Node 24.15.9", [](auto &r) { r.nodeVersionOutput = QStringLiteral("v24.15.9"); }, "Node.js", State::Warning,
          QStringLiteral("v24.15.9 · requires Node 24.16.x or 26.1+"), nodeHint},
         {"Node 25.2.0", [](auto &r) { r.nodeVersionOutput = QStringLiteral("v25.2.0"); }, "Node.js", State::Warning,
          QStringLiteral("v25.2.0 · requires Node 24.16.x or 26.1+"), nodeHint},
         {"Node 26.0.3", [](auto &r) { r.nodeVersionOutput = QStringLiteral("v26.0.3"); }, "Node.js", State::Warning,
          QStringLiteral("v26.0.3 · requires Node 24.16.x or 26.1+"), nodeHint},
-        {"Node 27.0.0", [](auto &r) { r.nodeVersionOutput = QStringLiteral("v27.0.0"); }, "Node.js", State::Ok,
-         QStringLiteral("v27.0.0 · requires Node 24.16.x or 26.1+"), {}},
+        {"Node 27.0.0",
+         [](auto &r) { r.nodeVersionOutput = QStringLiteral("v27.0.0"); },
+         "Node.js",
+         State::Ok,
+         QStringLiteral("v27.0.0 · requires Node 24.16.x or 26.1+"),
+         {}},
         {"no output", [](auto &r) { r.nodeVersionOutput = QStringLiteral("\n"); }, "Node.js", State::Warning,
          QStringLiteral("Node.js not found"), nodeHint},
-        {"the shell's complaint", [](auto &r) { r.nodeVersionOutput = QStringLiteral("zsh:1: command not found: node"); },
-         "Node.js", State::Warning, QStringLiteral("zsh:1: command not found: node · requires Node 24.16.x or 26.1+"), nodeHint},
+        {"the shell's complaint",
+         [](auto &r) { r.nodeVersionOutput = QStringLiteral("zsh:1: command not found: node"); }, "Node.js",
+         State::Warning, QStringLiteral("zsh:1: command not found: node · requires Node 24.16.x or 26.1+"), nodeHint},
         {"LM Studio there", [](auto &) {}, "LM Studio", State::Ok, QStringLiteral("LM Studio app found"), {}},
         {"LM Studio missing", [](auto &r) { r.lmStudioOutput = QStringLiteral("no"); }, "LM Studio", State::Warning,
-         QStringLiteral("LM Studio is not installed in /Applications"), QStringLiteral("Only required for Local LLM mode.")},
-        {"a calm machine", [](auto &) {}, "Machine resources", State::Ok,
-         QStringLiteral("CPU 12.5% · Memory 4.0/16.0 GB · Swap 0.00 GB"), {}},
+         QStringLiteral("LM Studio is not installed in /Applications"),
+         QStringLiteral("Only required for Local LLM mode.")},
+        {"a calm machine",
+         [](auto &) {},
+         "Machine resources",
+         State::Ok,
+         QStringLiteral("CPU 12.5% · Memory 4.0/16.0 GB · Swap 0.00 GB"),
+         {}},
         {"swap 1.0", [](auto &r) { r.usage.swapUsedGB = 1.0; }, "Machine resources", State::Warning,
          QStringLiteral("CPU 12.5% · Memory 4.0/16.0 GB · Swap 1.00 GB"), speedHint},
         {"swap 3.0", [](auto &r) { r.usage.swapUsedGB = 3.0; }, "Machine resources", State::Failed,
          QStringLiteral("CPU 12.5% · Memory 4.0/16.0 GB · Swap 3.00 GB"), speedHint},
         {"memory 0.75", [](auto &r) { r.usage.memoryUsedGB = 12; }, "Machine resources", State::Warning,
          QStringLiteral("CPU 12.5% · Memory 12.0/16.0 GB · Swap 0.00 GB"), speedHint},
-        {"memory 0.90", [](auto &r) { r.usage.memoryUsedGB = 9; r.usage.memoryTotalGB = 10; }, "Machine resources",
-         State::Failed, QStringLiteral("CPU 12.5% · Memory 9.0/10.0 GB · Swap 0.00 GB"), speedHint},
-        {"no total: swap alone", [](auto &r) { r.usage.memoryUsedGB = 9; r.usage.memoryTotalGB = 0; }, "Machine resources",
-         State::Ok, QStringLiteral("CPU 12.5% · Memory 9.0/0.0 GB · Swap 0.00 GB"), {}},
+        {"memory 0.90",
+         [](auto &r) {
+             r.usage.memoryUsedGB = 9;
+             r.usage.memoryTotalGB = 10;
+         },
+         "Machine resources", State::Failed, QStringLiteral("CPU 12.5% · Memory 9.0/10.0 GB · Swap 0.00 GB"),
+         speedHint},
+        {"no total: swap alone",
+         [](auto &r) {
+             r.usage.memoryUsedGB = 9;
+             r.usage.memoryTotalGB = 0;
+         },
+         "Machine resources",
+         State::Ok,
+         QStringLiteral("CPU 12.5% · Memory 9.0/0.0 GB · Swap 0.00 GB"),
+         {}},
     };
     for (const Case &c : cases) {
         HealthProbeResults results = allGood();
@@ -127,9 +170,10 @@ TEST(HealthCheck, EachRowFromWhatItsProbeFound)
     QStringList titles;
     for (const HealthCheckItem &item : HealthCheck::items(allGood()))
         titles.append(item.title);
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Gateway"), QStringLiteral("OpenClaw CLI"), QStringLiteral("Config"),
-                                   QStringLiteral("Gateway token"), QStringLiteral("Node.js"), QStringLiteral("LM Studio"),
-                                   QStringLiteral("Machine resources")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Gateway"), QStringLiteral("OpenClaw CLI"), QStringLiteral("Config"),
+                           QStringLiteral("Gateway token"), QStringLiteral("Node.js"), QStringLiteral("LM Studio"),
+                           QStringLiteral("Machine resources")}));
 }
 
 TEST(HealthCheck, SummaryAndLogLine)
@@ -192,8 +236,9 @@ TEST_F(HealthCheckRun, ProbesOnceAndIgnoresASecondCall)
     ASSERT_TRUE(waitUntil([this] { return !model->isHealthCheckRunning(); }));
     platform::FixedLocations::clearOverride(platform::Location::LMStudioApplication);
 
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("CMD Running Control Center health check..."),
-                                       QStringLiteral("OK Health check passed")}));
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("CMD Running Control Center health check..."),
+                           QStringLiteral("OK Health check passed")}));
     EXPECT_EQ(model->healthCheckSummary(), QStringLiteral("All checks passed"));
     ASSERT_EQ(model->healthChecks().size(), 7);
     EXPECT_EQ(model->healthChecks().at(0).detail, QStringLiteral("RPC healthy on localhost:19003"));

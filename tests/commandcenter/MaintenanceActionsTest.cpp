@@ -20,11 +20,12 @@ protected:
     {
         model->setServices({
             .doctorRepair = [result] { return result; },
-            .verifiedUpdate = [result](const InstallerEngine::Progress &report) {
-                report(QStringLiteral("Backing up the runtime"));
-                report(QStringLiteral("Verifying the Gateway"));
-                return result;
-            },
+            .verifiedUpdate =
+                [result](const InstallerEngine::Progress &report) {
+                    report(QStringLiteral("Backing up the runtime"));
+                    report(QStringLiteral("Verifying the Gateway"));
+                    return result;
+                },
         });
     }
     // Runs one action and waits until its last line (`last`) is logged; returns what it logged.
@@ -36,8 +37,8 @@ protected:
         settle();
         return logLines();
     }
-    static inline const QString synced =
-        QStringLiteral("INFO Gateway token synced from the selected OpenClaw configuration (value hidden).");
+    static inline const QString synced
+        = QStringLiteral("INFO Gateway token synced from the selected OpenClaw configuration (value hidden).");
 };
 
 TEST_F(MaintenanceActions, DoctorLogsOnlyOkAsSuccessThenChecksTheStatus)
@@ -52,8 +53,10 @@ TEST_F(MaintenanceActions, DoctorLogsOnlyOkAsSuccessThenChecksTheStatus)
         answerWith(result);
         model->setGatewayStatus(CommandCenterViewModel::GatewayStatus::Unknown);
         const QStringList lines = run(&CommandCenterViewModel::runDoctor, QString::fromUtf8(line));
-        EXPECT_EQ(lines, (QStringList{QStringLiteral("CMD Running verified Doctor repair..."), QString::fromUtf8(line)}));
-        EXPECT_TRUE(waitUntil([this] { return model->gatewayStatus() == CommandCenterViewModel::GatewayStatus::Offline; }));
+        EXPECT_EQ(lines,
+                  (QStringList{QStringLiteral("CMD Running verified Doctor repair..."), QString::fromUtf8(line)}));
+        EXPECT_TRUE(
+            waitUntil([this] { return model->gatewayStatus() == CommandCenterViewModel::GatewayStatus::Offline; }));
     }
 }
 
@@ -61,18 +64,21 @@ TEST_F(MaintenanceActions, AGoodRepairOpensTheDashboardAGoodUpdateDoesNot)
 {
     answerWith(StepResult::ok(QStringLiteral("engine's own words")));
     const QString repaired = QStringLiteral("OK Repair completed and the Gateway passed version and RPC checks.");
-    QStringList lines = run(&CommandCenterViewModel::repairOpenClawConnection, QStringLiteral("OK Dashboard opened with token"));
-    EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("CMD Repairing OpenClaw connection..."),
-                         QStringLiteral("INFO Quillmere will identify the installed Gateway, create and verify an offline "
-                                        "backup, run OpenClaw's migrations, then require version and RPC health proof."),
-                         QStringLiteral("INFO Backing up the runtime"), QStringLiteral("INFO Verifying the Gateway"), synced,
-                         repaired, QStringLiteral("CMD Opening dashboard..."),
-                         QStringLiteral("OK Dashboard opened with token")}));
+    QStringList lines
+        = run(&CommandCenterViewModel::repairOpenClawConnection, QStringLiteral("OK Dashboard opened with token"));
+    EXPECT_EQ(
+        lines,
+        (QStringList{QStringLiteral("CMD Repairing OpenClaw connection..."),
+                     QStringLiteral("INFO Quillmere will identify the installed Gateway, create and verify an offline "
+                                    "backup, run OpenClaw's migrations, then require version and RPC health proof."),
+                     QStringLiteral("INFO Backing up the runtime"), QStringLiteral("INFO Verifying the Gateway"),
+                     synced, repaired, QStringLiteral("CMD Opening dashboard..."),
+                     QStringLiteral("OK Dashboard opened with token")}));
     EXPECT_EQ(model->gatewayStatus(), CommandCenterViewModel::GatewayStatus::Offline);
     EXPECT_NE(model->systemInfo().openclawVersion, QStringLiteral("Checking...")) << "the system information was read";
 
-    const QString updated = QStringLiteral("OK OpenClaw updated; the loaded Gateway version and RPC health were verified.");
+    const QString updated
+        = QStringLiteral("OK OpenClaw updated; the loaded Gateway version and RPC health were verified.");
     lines = run(&CommandCenterViewModel::updateOpenClaw, updated);
     EXPECT_EQ(lines.constLast(), updated);
     EXPECT_EQ(opener->calls().size(), 1) << "the update opened nothing";
@@ -82,7 +88,8 @@ TEST_F(MaintenanceActions, AGoodRepairOpensTheDashboardAGoodUpdateDoesNot)
 TEST_F(MaintenanceActions, SkipWarnsAndAFailureIsAnErrorWithoutTheDashboard)
 {
     answerWith(StepResult::skip(QStringLiteral("OpenClaw not installed")));
-    QStringList lines = run(&CommandCenterViewModel::repairOpenClawConnection, QStringLiteral("WARN OpenClaw not installed"));
+    QStringList lines
+        = run(&CommandCenterViewModel::repairOpenClawConnection, QStringLiteral("WARN OpenClaw not installed"));
     EXPECT_EQ(lines.constLast(), QStringLiteral("WARN OpenClaw not installed"));
     answerWith(StepResult::fail(QStringLiteral("Node setup failed before OpenClaw update.\nbrew missing")));
     lines = run(&CommandCenterViewModel::repairOpenClawConnection,
@@ -96,8 +103,8 @@ TEST_F(MaintenanceActions, AHeldMaintenanceLockRefusesTheUpdateAtOnce)
     // The real engine with OpenClaw and a supported Node: only the lock stands in the way.
     openclaw.node().replyFirst({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v26.10.0\n"});
     std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
-    const QStringList lines =
-        run(&CommandCenterViewModel::updateOpenClaw, QStringLiteral("ERROR Another OpenClaw maintenance operation is running."));
+    const QStringList lines = run(&CommandCenterViewModel::updateOpenClaw,
+                                  QStringLiteral("ERROR Another OpenClaw maintenance operation is running."));
     held.unlock();
     EXPECT_EQ(lines.constLast(), QStringLiteral("ERROR Another OpenClaw maintenance operation is running."));
 }

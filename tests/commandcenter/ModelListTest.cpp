@@ -76,7 +76,8 @@ TEST_F(ModelList, ModeFromTheConfiguredChatModel)
         QStringList expected;
     };
     const Case cases[] = {
-        {"a local model", R"({"agents": {"defaults": {"model": {"primary": "lmstudio/qwen3-8b"}}}})",
+        {"a local model",
+         R"({"agents": {"defaults": {"model": {"primary": "lmstudio/qwen3-8b"}}}})",
          {QStringLiteral("INFO Detected current mode: Local")}},
         {"lmstudio/ only further inside",
          R"({"agents": {"defaults": {"model": {"primary": "openrouter/lmstudio/qwen"}}}})",

@@ -47,18 +47,21 @@ TEST(PerformanceRating, ThresholdsOfSwapAndMemory)
 TEST(ResourceReport, FiguresProcessesAndTheEmptyCases)
 {
     const QDateTime now(QDate(2026, 5, 1), QTime(9, 30), Qt::UTC);
-    EXPECT_EQ(CommandCenterViewModel::resourceReport({}, {}, now),
-              QStringLiteral("Quillmere Resource Report\nTimestamp: 2026-05-01T09:30:00Z\n\nCPU: 0.0%\nMemory: 0.0/0.0 GB\n"
-                             "Memory Available: 0.0 GB\nSwap: 0.00/0.00 GB\n\nProcess Memory:\n- LM Studio: 0 MB\n"
-                             "- OpenClaw: 0 MB\n- Node: 0 MB\n\nHeavy Processes:\n- none"));
+    EXPECT_EQ(
+        CommandCenterViewModel::resourceReport({}, {}, now),
+        QStringLiteral("Quillmere Resource Report\nTimestamp: 2026-05-01T09:30:00Z\n\nCPU: 0.0%\nMemory: 0.0/0.0 GB\n"
+                       "Memory Available: 0.0 GB\nSwap: 0.00/0.00 GB\n\nProcess Memory:\n- LM Studio: 0 MB\n"
+                       "- OpenClaw: 0 MB\n- Node: 0 MB\n\nHeavy Processes:\n- none"));
 
     QList<ProcessUsageItem> processes;
     for (int i = 1; i <= 12; ++i)
-        processes.append({.pid = 100 + i, .cpuPercent = 12.26, .memoryMB = 512, .command = QStringLiteral("proc%1").arg(i)});
+        processes.append(
+            {.pid = 100 + i, .cpuPercent = 12.26, .memoryMB = 512, .command = QStringLiteral("proc%1").arg(i)});
     SystemUsageSnapshot figures{12.345, 10.24, 5.76, 16, 1.004, 4, 900, 300, 120};
     const QStringList lines = CommandCenterViewModel::resourceReport(figures, processes, now).split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.mid(3, 4), (QStringList{QStringLiteral("CPU: 12.3%"), QStringLiteral("Memory: 10.2/16.0 GB"),
-                                            QStringLiteral("Memory Available: 5.8 GB"), QStringLiteral("Swap: 1.00/4.00 GB")}));
+    EXPECT_EQ(lines.mid(3, 4),
+              (QStringList{QStringLiteral("CPU: 12.3%"), QStringLiteral("Memory: 10.2/16.0 GB"),
+                           QStringLiteral("Memory Available: 5.8 GB"), QStringLiteral("Swap: 1.00/4.00 GB")}));
     EXPECT_EQ(lines.at(9), QStringLiteral("- LM Studio: 900 MB"));
     const QStringList listed = lines.mid(lines.indexOf(QStringLiteral("Heavy Processes:")) + 1);
     ASSERT_EQ(listed.size(), 10);
@@ -73,16 +76,31 @@ protected:
     {
         statusAnswers(healthy);
         model->setServices({
-            .systemUsage = [this] { ++samples; return sample; },
-            .topProcesses = [](int limit) {
-                return QList<ProcessUsageItem>{{.pid = 42, .cpuPercent = 50, .memoryMB = 10, .command = QStringLiteral("busy")}}
-                    .first(std::min(limit, 1));
-            },
-            .killProcess = [this](qint64 pid) { killed.append(pid); return killResult; },
-            .performanceAutopilot = [this] { ++autopilots; return autopilotResult; },
+            .systemUsage =
+                [this] {
+                    ++samples;
+                    return sample;
+                },
+            .topProcesses =
+                [](int limit) {
+                    return QList<ProcessUsageItem>{
+                        {.pid = 42, .cpuPercent = 50, .memoryMB = 10, .command = QStringLiteral("busy")}}
+                        .first(std::min(limit, 1));
+                },
+            .killProcess =
+                [this](qint64 pid) {
+                    killed.append(pid);
+                    return killResult;
+                },
+            .performanceAutopilot =
+                [this] {
+                    ++autopilots;
+                    return autopilotResult;
+                },
         });
         // The order of samples and status checks as the screen sees them.
-        QObject::connect(model.get(), &CommandCenterViewModel::usageSnapshotChanged, [this] { events.append(QStringLiteral("sample")); });
+        QObject::connect(model.get(), &CommandCenterViewModel::usageSnapshotChanged,
+                         [this] { events.append(QStringLiteral("sample")); });
         QObject::connect(model.get(), &CommandCenterViewModel::gatewayStatusChanged, [this] {
             if (model->gatewayStatus() == CommandCenterViewModel::GatewayStatus::Checking)
                 events.append(QStringLiteral("status"));
@@ -103,8 +121,8 @@ protected:
     SystemUsageSnapshot sample = usage(0, 4, 16);
     QList<qint64> killed;
     StepResult killResult = StepResult::ok(QStringLiteral("Sent TERM to PID 42"));
-    StepResult autopilotResult =
-        StepResult::ok(QStringLiteral("Performance autopilot applied: stopped Quillmere/LM Studio helper processes"));
+    StepResult autopilotResult
+        = StepResult::ok(QStringLiteral("Performance autopilot applied: stopped Quillmere/LM Studio helper processes"));
     QStringList events;
 };
 
@@ -113,8 +131,8 @@ TEST_F(Monitoring, SamplesEveryTickAndChecksTheGatewayOnEveryThird)
     model->setTiming({.monitoringInterval = 30});
     monitorUntil(11); // the start's own sample, then nine ticks and one more
     const QStringList start = {QStringLiteral("status"), QStringLiteral("sample")};
-    const QStringList threeTicks = {QStringLiteral("sample"), QStringLiteral("sample"), QStringLiteral("sample"),
-                                    QStringLiteral("status")};
+    const QStringList threeTicks
+        = {QStringLiteral("sample"), QStringLiteral("sample"), QStringLiteral("sample"), QStringLiteral("status")};
     EXPECT_EQ(events.mid(0, 14), start + threeTicks + threeTicks + threeTicks) << events.join(u' ').toStdString();
 
     // Started again, the count begins anew: the timer's first check comes on its third tick.
@@ -199,7 +217,8 @@ TEST_F(Monitoring, ResourceReportIsCopiedFromTheLastSample)
 TEST_F(Monitoring, SystemInformationFromTheToolsAndTheSelection)
 {
     // The one given last is asked first.
-    openclaw.node().replyFirst({.arguments = {QStringLiteral("--version")}}, {.output = "OpenClaw 2026.9.6 (abc)\nmore\n"});
+    openclaw.node().replyFirst({.arguments = {QStringLiteral("--version")}},
+                               {.output = "OpenClaw 2026.9.6 (abc)\nmore\n"});
     openclaw.node().replyFirst({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v26.10.0\n"});
     writeConfig(R"({"gateway": {"port": 19002}})");
     bool done = false;

@@ -20,7 +20,7 @@ using Status = CommandCenterViewModel::GatewayStatus;
 class RecordingClipboard : public TextClipboard
 {
 public:
-    void setPlainText(const QString &) override {}
+    void setPlainText(const QString &) override { }
 };
 
 // A command centre of its own for each test, with the waits of a test that can take minutes.
@@ -106,10 +106,12 @@ TEST_F(CommandCenterPeer, WithoutAGatewayTheStatusIsOfflineAndTheGatewayRowFails
     const HealthCheckItem row = gatewayRow();
     EXPECT_EQ(row.title, QStringLiteral("Gateway"));
     EXPECT_EQ(row.state, HealthCheckItem::State::Failed) << row.detail.toStdString();
-    EXPECT_EQ(model->healthChecks().value(1).state, HealthCheckItem::State::Ok) << model->healthChecks().value(1).detail.toStdString();
+    EXPECT_EQ(model->healthChecks().value(1).state, HealthCheckItem::State::Ok)
+        << model->healthChecks().value(1).detail.toStdString();
     EXPECT_EQ(model->healthChecks().value(2).state, HealthCheckItem::State::Ok);
     EXPECT_EQ(model->healthChecks().value(3).state, HealthCheckItem::State::Ok) << "the configuration holds a token";
-    EXPECT_EQ(model->healthChecks().value(4).state, HealthCheckItem::State::Ok) << model->healthChecks().value(4).detail.toStdString();
+    EXPECT_EQ(model->healthChecks().value(4).state, HealthCheckItem::State::Ok)
+        << model->healthChecks().value(4).detail.toStdString();
 }
 
 TEST_F(CommandCenterPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
@@ -132,21 +134,32 @@ TEST_F(CommandCenterPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
 TEST_F(SupervisedCommandCenterPeer, InstallStartRestartAndStopTheSupervisedGateway)
 {
     model->installGatewayService();
-    ASSERT_TRUE(waitUntil([this] { return !logLines().filter(QRegularExpression(QStringLiteral("^(OK Gateway service installed|ERROR Install failed)"))).isEmpty(); }, 180s))
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return !logLines()
+                        .filter(
+                            QRegularExpression(QStringLiteral("^(OK Gateway service installed|ERROR Install failed)")))
+                        .isEmpty();
+        },
+        180s))
         << shownLog();
-    EXPECT_TRUE(logLines().contains(QStringLiteral("OK Gateway service installed. Now you can Start Gateway."))) << shownLog();
+    EXPECT_TRUE(logLines().contains(QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")))
+        << shownLog();
 
     model->gatewayLogs()->clear();
     model->startGateway();
     ASSERT_TRUE(waitUntil([this] { return logLines().size() > 1; }, 180s)) << shownLog();
     EXPECT_EQ(logLines().constFirst(), QStringLiteral("CMD Starting gateway..."));
-    EXPECT_TRUE(logLines().at(1).contains(QLatin1String("supervised gateway")) || logLines().at(1).contains(QLatin1String("already running")))
+    EXPECT_TRUE(logLines().at(1).contains(QLatin1String("supervised gateway"))
+                || logLines().at(1).contains(QLatin1String("already running")))
         << shownLog();
-    ASSERT_TRUE(statusBecomes(Status::Online, 240s)) << shownLog() << "\n--- gateway log:\n" << gatewayLog().toStdString();
+    ASSERT_TRUE(statusBecomes(Status::Online, 240s)) << shownLog() << "\n--- gateway log:\n"
+                                                     << gatewayLog().toStdString();
 
     model->gatewayLogs()->clear();
     model->restartGateway();
-    ASSERT_TRUE(waitUntil([this] { return !logLines().filter(QStringLiteral("[start] ")).isEmpty(); }, 180s)) << shownLog();
+    ASSERT_TRUE(waitUntil([this] { return !logLines().filter(QStringLiteral("[start] ")).isEmpty(); }, 180s))
+        << shownLog();
     EXPECT_EQ(logLines().filter(QStringLiteral("Trying to install")).size(), 0);
     ASSERT_TRUE(statusBecomes(Status::Online, 240s)) << shownLog();
 
@@ -169,7 +182,8 @@ TEST_F(CommandCenterPeer, MonitoringShowsTheRealVersionsTheLocalModeAndNoCatalog
     EXPECT_TRUE(logLines().contains(QStringLiteral("INFO Detected current mode: Local"))) << shownLog();
     EXPECT_TRUE(model->systemInfo().openclawVersion.contains(QLatin1String("2026.9.6")))
         << model->systemInfo().openclawVersion.toStdString();
-    EXPECT_TRUE(model->systemInfo().nodeVersion.startsWith(QLatin1String("v26."))) << model->systemInfo().nodeVersion.toStdString();
+    EXPECT_TRUE(model->systemInfo().nodeVersion.startsWith(QLatin1String("v26.")))
+        << model->systemInfo().nodeVersion.toStdString();
     EXPECT_EQ(model->systemInfo().gatewayPort, QString::number(port));
     EXPECT_EQ(model->systemInfo().logPath, home() + QStringLiteral("/.openclaw/logs/"));
 }
@@ -190,12 +204,14 @@ TEST_F(CommandCenterPeer, DoctorLogsItsCommandOneResultAndChecksTheStatus)
     model->runDoctor();
     // 2026.9.6 takes the verified transaction, which can take minutes on a busy machine.
     ASSERT_TRUE(waitUntil([this] { return logLines().size() >= 2; }, 600s)) << shownLog();
-    ASSERT_TRUE(waitUntil([this] { return model->gatewayStatus() != Status::Unknown
-                                          && model->gatewayStatus() != Status::Checking; }, 120s));
+    ASSERT_TRUE(waitUntil(
+        [this] { return model->gatewayStatus() != Status::Unknown && model->gatewayStatus() != Status::Checking; },
+        120s));
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2) << shownLog();
     EXPECT_EQ(lines.at(0), QStringLiteral("CMD Running verified Doctor repair..."));
-    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("OK ")) || lines.at(1).startsWith(QLatin1String("ERROR "))) << shownLog();
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("OK ")) || lines.at(1).startsWith(QLatin1String("ERROR ")))
+        << shownLog();
     std::cout << "Doctor repair: " << lines.at(1).toStdString() << std::endl;
 }
 
