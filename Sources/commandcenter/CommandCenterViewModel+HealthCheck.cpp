@@ -8,7 +8,10 @@ void CommandCenterViewModel::runHealthCheck()
     setIsHealthCheckRunning(true);
     setHealthCheckSummary(QStringLiteral("Checking..."));
     addLog(LogLevel::Command, QStringLiteral("Running Control Center health check..."));
-    onWorker([this] { return HealthCheck::items(HealthCheck::probe(*m_engine, [this] { return callSystemUsage(); })); },
+    onWorker(
+        [calls = engineCalls()] {
+            return HealthCheck::items(HealthCheck::probe(*calls.engine, [&calls] { return calls.systemUsage(); }));
+        },
              [this](const QList<HealthCheckItem> &items) {
                  setHealthChecks(items);
                  const HealthCheck::Outcome outcome = HealthCheck::outcome(items);

@@ -8,25 +8,10 @@ using LogLevel = CommandCenterViewModel::LogLevel;
 
 } // namespace
 
-StepResult CommandCenterViewModel::callDoctorRepair() const
-{
-    if (m_services.doctorRepair)
-        return m_services.doctorRepair();
-    // A fresh engine per repair: nothing an earlier run cached can steer this one.
-    return InstallerEngine().runDoctorRepair();
-}
-
-StepResult CommandCenterViewModel::callVerifiedUpdate(const InstallerEngine::Progress &report) const
-{
-    if (m_services.verifiedUpdate)
-        return m_services.verifiedUpdate(report);
-    return m_engine->updateOpenClawIfInstalled(report);
-}
-
 void CommandCenterViewModel::runDoctor()
 {
     addLog(LogLevel::Command, QStringLiteral("Running verified Doctor repair..."));
-    onWorker([this] { return callDoctorRepair(); },
+    onWorker([calls = engineCalls()] { return calls.doctorRepair(); },
              [this](const StepResult &result) {
                  addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error, result.message);
                  checkGatewayStatus({});
@@ -57,11 +42,10 @@ void CommandCenterViewModel::runVerifiedOpenClawMaintenance(const QString &succe
 {
     // Progress lines come from the worker (and the readers of its commands) while it runs; each is
     // posted here, ahead of the answer, which is posted only when the transaction has returned.
-    const InstallerEngine::Progress report = [this](const QString &line) {
-        QMetaObject::invokeMethod(
-            this, [this, line] { addLog(LogLevel::Info, line); }, Qt::QueuedConnection);
+    const InstallerEngine::Progress report = [this, post = poster()](const QString &line) {
+        post([this, line] { addLog(LogLevel::Info, line); });
     };
-    onWorker([this, report] { return callVerifiedUpdate(report); },
+    onWorker([calls = engineCalls(), report] { return calls.verifiedUpdate(report); },
              [this, successMessage, openDashboardOnSuccess](const StepResult &result) {
                  // The screen shows the gateway's real state afterwards, also after a failed run.
                  syncTokenFromConfig([this, result, successMessage, openDashboardOnSuccess] {

@@ -168,12 +168,8 @@ void CommandCenterViewModel::refreshResourceInfo(std::function<void()> then)
         QList<ProcessUsageItem> processes;
     };
     onWorker(
-        [this] {
-            Sample sample;
-            sample.usage = callSystemUsage();
-            sample.processes = m_services.topProcesses ? m_services.topProcesses(heavyProcessLimit)
-                                                       : m_engine->topProcesses(heavyProcessLimit);
-            return sample;
+        [calls = engineCalls()] {
+            return Sample{calls.systemUsage(), calls.topProcesses(heavyProcessLimit)};
         },
         [this, then = std::move(then)](const Sample &sample) {
             setUsageSnapshot(sample.usage);
@@ -185,16 +181,6 @@ void CommandCenterViewModel::refreshResourceInfo(std::function<void()> then)
             if (then)
                 then();
         });
-}
-
-SystemUsageSnapshot CommandCenterViewModel::callSystemUsage() const
-{
-    return m_services.systemUsage ? m_services.systemUsage() : m_engine->getSystemUsage();
-}
-
-StepResult CommandCenterViewModel::callPerformanceAutopilot() const
-{
-    return m_services.performanceAutopilot ? m_services.performanceAutopilot() : m_engine->runPerformanceAutopilot();
 }
 
 void CommandCenterViewModel::confirmProcessAction(const QString &title, const QString &message,
@@ -228,9 +214,7 @@ void CommandCenterViewModel::killProcess(qint64 pid)
         QStringLiteral("This will send TERM to PID %1. Unsaved work in that process may be lost.").arg(pid),
         [this, pid] {
             runTerminatingStep(
-                [this, pid] {
-                    return m_services.killProcess ? m_services.killProcess(pid) : m_engine->killProcess(pid);
-                },
+                [calls = engineCalls(), pid] { return calls.killProcess(pid); },
                 [this](const StepResult &result) {
                     addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error, result.message);
                 });
@@ -246,7 +230,7 @@ void CommandCenterViewModel::emergencyCleanup()
         [this] {
             // The same processes as Fix My Speed, chosen by the engine: this user's LM Studio and
             // gateway processes, never whatever else matches a pattern.
-            runTerminatingStep([this] { return callPerformanceAutopilot(); },
+            runTerminatingStep([calls = engineCalls()] { return calls.performanceAutopilot(); },
                                [this](const StepResult &result) {
                                    if (result.state == InstallState::Ok)
                                        addLog(LogLevel::Success,
@@ -264,7 +248,7 @@ void CommandCenterViewModel::fixMySpeed()
         QStringLiteral("This will stop Quillmere, LM Studio, and OpenClaw helper processes. It will not close browser "
                        "or Discord helper processes."),
         [this] {
-            runTerminatingStep([this] { return callPerformanceAutopilot(); },
+            runTerminatingStep([calls = engineCalls()] { return calls.performanceAutopilot(); },
                                [this](const StepResult &result) {
                                    addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error,
                                           result.message);

@@ -11,9 +11,57 @@ CommandCenterViewModel::CommandCenterViewModel(QObject *parent)
     : QObject(parent)
     , m_clipboard(TextClipboard::system())
     , m_network(new QNetworkAccessManager(this))
-{ }
+{
+    m_mailbox->receiver = this;
+}
 
-CommandCenterViewModel::~CommandCenterViewModel() = default;
+CommandCenterViewModel::~CommandCenterViewModel()
+{
+    const QMutexLocker locker(&m_mailbox->lock);
+    m_mailbox->receiver = nullptr;
+}
+
+std::function<void(std::function<void()>)> CommandCenterViewModel::poster() const
+{
+    return [mailbox = m_mailbox](std::function<void()> step) {
+        // Posting under the lock: the receiver cannot be destroyed between the check and the post,
+        // and Qt drops the events of an object that is destroyed later.
+        const QMutexLocker locker(&mailbox->lock);
+        if (mailbox->receiver)
+            QMetaObject::invokeMethod(mailbox->receiver, std::move(step), Qt::QueuedConnection);
+    };
+}
+
+SystemUsageSnapshot CommandCenterViewModel::EngineCalls::systemUsage() const
+{
+    return services.systemUsage ? services.systemUsage() : engine->getSystemUsage();
+}
+
+QList<ProcessUsageItem> CommandCenterViewModel::EngineCalls::topProcesses(int limit) const
+{
+    return services.topProcesses ? services.topProcesses(limit) : engine->topProcesses(limit);
+}
+
+StepResult CommandCenterViewModel::EngineCalls::killProcess(qint64 pid) const
+{
+    return services.killProcess ? services.killProcess(pid) : engine->killProcess(pid);
+}
+
+StepResult CommandCenterViewModel::EngineCalls::performanceAutopilot() const
+{
+    return services.performanceAutopilot ? services.performanceAutopilot() : engine->runPerformanceAutopilot();
+}
+
+StepResult CommandCenterViewModel::EngineCalls::doctorRepair() const
+{
+    // A fresh engine per repair: nothing an earlier run cached can steer this one.
+    return services.doctorRepair ? services.doctorRepair() : InstallerEngine().runDoctorRepair();
+}
+
+StepResult CommandCenterViewModel::EngineCalls::verifiedUpdate(const InstallerEngine::Progress &report) const
+{
+    return services.verifiedUpdate ? services.verifiedUpdate(report) : engine->updateOpenClawIfInstalled(report);
+}
 
 QThreadPool &CommandCenterViewModel::workers()
 {
@@ -89,22 +137,16 @@ void CommandCenterViewModel::runStreaming(const QString &command, std::function<
                                           std::function<void(int)> onEnd)
 {
     beginWork();
-    // Both handlers are posted to this object's thread from the reading thread, so the lines keep
-    // their order and the end comes after the last of them.
+    // Both handlers are posted here from the reading thread, so the lines keep their order and the
+    // end comes after the last of them.
+    const auto post = poster();
     m_commandRunner.run(
-        command,
-        [this, onLine](const QString &line) {
-            QMetaObject::invokeMethod(
-                this, [onLine, line] { onLine(line); }, Qt::QueuedConnection);
-        },
-        [this, onEnd](int exitCode) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, onEnd, exitCode] {
-                    onEnd(exitCode);
-                    endWork();
-                },
-                Qt::QueuedConnection);
+        command, [post, onLine](const QString &line) { post([onLine, line] { onLine(line); }); },
+        [this, post, onEnd](int exitCode) {
+            post([this, onEnd, exitCode] {
+                onEnd(exitCode);
+                endWork();
+            });
         });
 }
 

@@ -13,6 +13,7 @@
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -222,12 +223,34 @@ private:
     void runMonitoringTick();
     // Reports the end of a gateway start or restart once the status is known.
     void reportStartOutcome(int exitCode, bool restart);
-    StepResult callVerifiedUpdate(const InstallerEngine::Progress &report) const;
-    StepResult callDoctorRepair() const;
-    StepResult callPerformanceAutopilot() const;
-    SystemUsageSnapshot callSystemUsage() const;
+    // The engine's calls as workers make them: a copy of the services and a share of the engine,
+    // so that a worker never reaches into this object.
+    struct EngineCalls
+    {
+        Services services;
+        std::shared_ptr<InstallerEngine> engine;
+
+        SystemUsageSnapshot systemUsage() const;
+        QList<ProcessUsageItem> topProcesses(int limit) const;
+        StepResult killProcess(qint64 pid) const;
+        StepResult performanceAutopilot() const;
+        StepResult doctorRepair() const;
+        StepResult verifiedUpdate(const InstallerEngine::Progress &report) const;
+    };
+    EngineCalls engineCalls() const { return {m_services, m_engine}; }
+    // Hands `step` to this object's thread from any thread; dropped once this object is gone.
+    std::function<void(std::function<void()>)> poster() const;
     void runReportCopy();
 
+    // What a reading thread posts through: the receiver, cleared (under the lock) when this object
+    // goes, so that a late line from a command that outlives it is dropped instead of delivered to
+    // freed memory.
+    struct Mailbox
+    {
+        QMutex lock;
+        QObject *receiver = nullptr;
+    };
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     std::shared_ptr<InstallerEngine> m_engine = std::make_shared<InstallerEngine>();
     AsyncCommandRunner m_commandRunner;
     CommandCenterLog m_log;

@@ -2,6 +2,7 @@
 // every line before the exit code, and a command that cannot start.
 #include "commandcenter/AsyncCommandRunner.h"
 #include "commandcenter/CommandOutputLines.h"
+#include "support/FakeOpenClaw.h"
 #include "support/FakeToolFolder.h"
 #include "support/ScopedServiceManager.h"
 #include "support/TemporaryHome.h"
@@ -133,6 +134,18 @@ TEST_F(AsyncCommandRunnerTest, AShellThatCannotStartGivesOneErrorLineAndMinusOne
     ASSERT_EQ(events.size(), 2) << events.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(events.at(0).startsWith(QLatin1String("line:Error: "))) << events.at(0).toStdString();
     EXPECT_EQ(events.at(1), QStringLiteral("exit:-1"));
+}
+
+TEST_F(AsyncCommandRunnerTest, WithoutAServiceManagerTheSupervisorAnswersTheServiceCommands)
+{
+    ScopedServiceManager supervised(platform::GatewayServiceManagerKind::Supervised);
+    FakeOpenClaw openclaw;
+    openclaw.install(home);
+    // Nothing installed yet: the supervisor answers as the tool does, through the same callbacks.
+    EXPECT_EQ(run(QStringLiteral("openclaw gateway start 2>&1")),
+              (QStringList{QStringLiteral("line:Gateway service disabled."),
+                           QStringLiteral("line:Tip: openclaw gateway install"), QStringLiteral("exit:1")}));
+    EXPECT_TRUE(openclaw.node().calls().isEmpty()) << "the tool itself was not asked";
 }
 
 TEST(AsyncCommandRunner, OnlyTheGatewayServiceCommandsGoToTheSupervisor)

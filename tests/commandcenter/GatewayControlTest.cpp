@@ -336,3 +336,18 @@ TEST_F(GatewayControl, AnIdleScreenThatGoesAwayIsDeletedAtOnce)
 }
 
 } // namespace gateway_control_test
+
+namespace gateway_control_test {
+
+TEST_F(GatewayControl, ACommandThatOutlivesItsCommandCentreIsLeftAlone)
+{
+    openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("start")}},
+                               {.output = "one\ntwo\n", .exitCode = 0, .linePause = std::chrono::milliseconds(150)});
+    model->startGateway();
+    tester.reset();
+    model.reset();
+    settle(); // the start runs to its end; its lines find nobody to deliver to
+    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("start")}), 1);
+}
+
+} // namespace gateway_control_test
