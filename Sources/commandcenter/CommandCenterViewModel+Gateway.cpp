@@ -111,6 +111,16 @@ void CommandCenterViewModel::syncTokenFromConfig(std::function<void()> then)
         });
 }
 
+void CommandCenterViewModel::followUpStart(int exitCode, bool restart)
+{
+    // The token first, then a pause for the gateway to come up, then the status that decides.
+    syncTokenFromConfig([this, exitCode, restart] {
+        after(restart ? m_timing.restartPause : m_timing.settleAfterStart, [this, exitCode, restart] {
+            checkGatewayStatus([this, exitCode, restart] { reportStartOutcome(exitCode, restart); });
+        });
+    });
+}
+
 void CommandCenterViewModel::reportStartOutcome(int exitCode, bool restart)
 {
     const QString code = QString::number(exitCode);
@@ -138,13 +148,7 @@ void CommandCenterViewModel::startGateway()
     runStreaming(
         QStringLiteral("openclaw gateway start 2>&1"),
         [this](const QString &line) { addLog(startOutputLevel(line), line); },
-        [this](int exitCode) {
-            syncTokenFromConfig([this, exitCode] {
-                after(m_timing.settleAfterStart, [this, exitCode] {
-                    checkGatewayStatus([this, exitCode] { reportStartOutcome(exitCode, false); });
-                });
-            });
-        });
+        [this](int exitCode) { followUpStart(exitCode, false); });
 }
 
 void CommandCenterViewModel::stopGateway()
@@ -173,13 +177,7 @@ void CommandCenterViewModel::restartGateway()
                 runStreaming(
                     QStringLiteral("openclaw gateway start"),
                     [this](const QString &line) { addLog(startOutputLevel(line), QStringLiteral("[start] ") + line); },
-                    [this](int exitCode) {
-                        syncTokenFromConfig([this, exitCode] {
-                            after(m_timing.restartPause, [this, exitCode] {
-                                checkGatewayStatus([this, exitCode] { reportStartOutcome(exitCode, true); });
-                            });
-                        });
-                    });
+                    [this](int exitCode) { followUpStart(exitCode, true); });
             });
         });
 }

@@ -221,6 +221,8 @@ private:
     void confirmProcessAction(const QString &title, const QString &message, std::function<void()> action);
     void runTerminatingStep(std::function<StepResult()> step, std::function<void(const StepResult &)> report);
     void runMonitoringTick();
+    // What follows the end of a gateway start or restart, up to its report.
+    void followUpStart(int exitCode, bool restart);
     // Reports the end of a gateway start or restart once the status is known.
     void reportStartOutcome(int exitCode, bool restart);
     // The engine's calls as workers make them: a copy of the services and a share of the engine,
