@@ -6,6 +6,7 @@
 //
 // Shared log: 1,000 and 10,000 lines appended to an empty log. Each line is appended in place, so
 // ten times the lines should take at most twelve times as long.
+#include "ApplicationBenchmarkMain.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StartupProbes.h"
@@ -110,14 +111,7 @@ BENCHMARK(slowestStartupProbeAlone)->UseManualTime()->Iterations(3)->Unit(benchm
 BENCHMARK(bootstrapToLastAppliedStep)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(appendLogLines)->ArgName("lines")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The state object answers by queued calls: the benchmarks run inside an application's event loop.
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInApplication(argc, argv);
 }

@@ -4,6 +4,8 @@
 #include "platform/FileSystem.h"
 #include "platform/SupervisedProcess.h"
 
+#include <QtCore/QJsonObject>
+
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -52,6 +54,16 @@ std::optional<QString> GatewayPeerTest::statusWhen(const std::function<bool(cons
     ADD_FAILURE() << "the status never came; last status:\n" << last.right(2000).toStdString() << "\n--- gateway log:\n"
                   << gatewayLog().toStdString();
     return std::nullopt;
+}
+
+std::optional<QString> GatewayPeerTest::answeringStatus(std::chrono::seconds limit) const
+{
+    return statusWhen(
+        [](const QString &status) {
+            const auto document = InstallerEngine::firstJSONObject(status);
+            return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
+        },
+        limit);
 }
 
 std::optional<QString> GatewayPeerTest::healthyStatus(std::chrono::seconds limit) const

@@ -30,6 +30,8 @@ protected:
     // Returns that status; otherwise fails the test with the last one and the gateway's log.
     std::optional<QString> statusWhen(const std::function<bool(const QString &)> &accepted,
                                       std::chrono::seconds limit) const;
+    // Polls the status until a gateway answers RPC, whether or not it is a healthy service.
+    std::optional<QString> answeringStatus(std::chrono::seconds limit) const;
     // Polls the status until the rules call the gateway healthy.
     std::optional<QString> healthyStatus(std::chrono::seconds limit) const;
     // Installs the service and starts it through the engine's gateway command, as the guided setup

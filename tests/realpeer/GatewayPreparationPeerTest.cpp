@@ -74,15 +74,7 @@ TEST_F(GatewayPreparationPeer, AGatewayRunByHandIsNeitherStartedInstalledNorRest
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const bool answered = statusWhen(
-                              [](const QString &status) {
-                                  const auto document = InstallerEngine::firstJSONObject(status);
-                                  return document
-                                      && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok"))
-                                      == QJsonValue(true);
-                              },
-                              240s)
-                              .has_value();
+    const bool answered = answeringStatus(240s).has_value();
     const StepResult result = answered ? maintenance().prepareGateway(false) : StepResult{};
     const bool stillRunning = !gateway.hasEnded();
     const qint64 pid = gateway.pid();

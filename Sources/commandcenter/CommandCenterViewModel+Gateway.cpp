@@ -1,0 +1,291 @@
+// The gateway's status, its service commands through the streaming runner, the dashboard, the
+// redacted configuration and the state folder.
+#include "commandcenter/CommandCenterViewModel.h"
+
+#include "commandcenter/CommandCenterConfig.h"
+#include "engine/OpenClawConfigWriter.h"
+#include "engine/SecretRedactor.h"
+#include "platform/FileSystem.h"
+#include "platform/ShellQuote.h"
+#include "platform/ToolPaths.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+using LogLevel = CommandCenterViewModel::LogLevel;
+
+const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
+constexpr int statusLimitSeconds = 25;
+
+// The tool refuses to stop its service from a shell without a terminal unless told that the user
+// means it; pressing Stop or Restart is exactly that.
+const QString stopCommand = QStringLiteral("openclaw gateway stop --force");
+
+struct StatusReading
+{
+    bool healthy = false;
+    bool stopped = false;
+};
+
+struct OpenerRun
+{
+    QString refusal; // the profile could not be selected: nothing was run
+    bool opened = false;
+    bool withToken = false;
+};
+
+// The opener (`open`, `xdg-open` on Linux) with one argument, through the login shell.
+bool openWith(const InstallerEngine &engine, const QString &argument)
+{
+    const QString command = platform::shellQuote(platform::ToolPaths::path(platform::Tool::Open)) + QLatin1Char(' ')
+        + platform::shellQuote(argument);
+    return engine.runShell(command, false, true).exitCode == 0;
+}
+
+} // namespace
+
+CommandCenterViewModel::LogLevel CommandCenterViewModel::startOutputLevel(const QString &line)
+{
+    return line.contains(QLatin1String("error")) || line.contains(QLatin1String("Error")) ? LogLevel::Error
+                                                                                          : LogLevel::Info;
+}
+
+QString CommandCenterViewModel::dashboardAddress(int port, const std::optional<QString> &token)
+{
+    QString address = QStringLiteral("http://localhost:") + QString::number(port);
+    if (token && !token->isEmpty())
+        address += QStringLiteral("#token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
+    return address;
+}
+
+void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
+{
+    setGatewayStatus(GatewayStatus::Checking);
+    onWorker(
+        [engine = m_engine] {
+            const ShellResult status = engine->gatewayCLI(statusArguments, statusLimitSeconds);
+            // Where no service manager answers, the tool calls the service "unknown" even when
+            // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
+            // stopped, and a gateway that answers anyway (one started by hand) is not stopped.
+            const bool stopped
+                = engine->gatewayStatusSummary(status.output).toLower().contains(QLatin1String("stopped"))
+                || (InstallerEngine::gatewayIsStopped(status.output)
+                    && !InstallerEngine::gatewayProcessRunning(status.output));
+            return StatusReading{status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output), stopped};
+        },
+        [this, then = std::move(then)](const StatusReading &reading) {
+            if (reading.healthy)
+                setGatewayStatus(GatewayStatus::Online);
+            else if (reading.stopped)
+                setGatewayStatus(GatewayStatus::Offline);
+            else
+                setGatewayStatus(GatewayStatus::Error);
+            if (then)
+                then();
+        });
+}
+
+void CommandCenterViewModel::syncTokenFromConfig(std::function<void()> then)
+{
+    struct Found
+    {
+        QString refusal;
+        bool token = false;
+    };
+    onWorker(
+        [] {
+            const auto path = CommandCenterConfig::configPath();
+            if (!path.value)
+                return Found{path.refusal, false};
+            return Found{{}, CommandCenterConfig::gatewayToken(*path.value).has_value()};
+        },
+        [this, then = std::move(then)](const Found &found) {
+            if (!found.refusal.isEmpty())
+                logSelectionRefusal(found.refusal);
+            else if (found.token)
+                addLog(LogLevel::Info,
+                       QStringLiteral("Gateway token synced from the selected OpenClaw configuration (value hidden)."));
+            if (then)
+                then();
+        });
+}
+
+void CommandCenterViewModel::followUpStart(int exitCode, bool restart)
+{
+    // The token first, then a pause for the gateway to come up, then the status that decides.
+    syncTokenFromConfig([this, exitCode, restart] {
+        after(restart ? m_timing.restartPause : m_timing.settleAfterStart, [this, exitCode, restart] {
+            checkGatewayStatus([this, exitCode, restart] { reportStartOutcome(exitCode, restart); });
+        });
+    });
+}
+
+void CommandCenterViewModel::reportStartOutcome(int exitCode, bool restart)
+{
+    const QString code = QString::number(exitCode);
+    if (m_gatewayStatus == GatewayStatus::Online) {
+        addLog(LogLevel::Success,
+               restart ? QStringLiteral("Gateway restarted successfully")
+                       : QStringLiteral("Gateway started successfully"));
+    } else if (exitCode != 0) {
+        addLog(LogLevel::Error,
+               restart ? QStringLiteral("Gateway restart failed (exit %1)").arg(code)
+                       : QStringLiteral("Gateway start failed (exit %1)").arg(code));
+    } else if (restart) {
+        addLog(LogLevel::Warning,
+               QStringLiteral("Gateway restart returned OK but service not responding. Run: openclaw gateway install"));
+    } else {
+        addLog(LogLevel::Warning, QStringLiteral("Gateway start returned OK but service not responding."));
+        addLog(LogLevel::Info, QStringLiteral("Trying to install service..."));
+        installGatewayService();
+    }
+}
+
+void CommandCenterViewModel::startGateway()
+{
+    addLog(LogLevel::Command, QStringLiteral("Starting gateway..."));
+    runStreaming(
+        QStringLiteral("openclaw gateway start 2>&1"),
+        [this](const QString &line) { addLog(startOutputLevel(line), line); },
+        [this](int exitCode) { followUpStart(exitCode, false); });
+}
+
+void CommandCenterViewModel::stopGateway()
+{
+    addLog(LogLevel::Command, QStringLiteral("Stopping gateway..."));
+    runStreaming(
+        stopCommand, [this](const QString &line) { addLog(LogLevel::Info, line); },
+        [this](int exitCode) {
+            if (exitCode != 0)
+                addLog(LogLevel::Warning, QStringLiteral("Gateway stop returned %1").arg(exitCode));
+            else
+                addLog(LogLevel::Success, QStringLiteral("Gateway stopped"));
+            checkGatewayStatus({});
+        });
+}
+
+void CommandCenterViewModel::restartGateway()
+{
+    addLog(LogLevel::Command, QStringLiteral("Restarting gateway..."));
+    runStreaming(
+        stopCommand, [this](const QString &line) { addLog(LogLevel::Info, QStringLiteral("[stop] ") + line); },
+        [this](int) {
+            // The stop's exit code does not matter: a gateway that was not running starts all the same.
+            addLog(LogLevel::Info, QStringLiteral("Waiting 2 seconds..."));
+            after(m_timing.restartPause, [this] {
+                runStreaming(
+                    QStringLiteral("openclaw gateway start"),
+                    [this](const QString &line) { addLog(startOutputLevel(line), QStringLiteral("[start] ") + line); },
+                    [this](int exitCode) { followUpStart(exitCode, true); });
+            });
+        });
+}
+
+void CommandCenterViewModel::installGatewayService()
+{
+    addLog(LogLevel::Command, QStringLiteral("Installing gateway service..."));
+    runStreaming(
+        QStringLiteral("openclaw gateway install"), [this](const QString &line) { addLog(LogLevel::Info, line); },
+        [this](int exitCode) {
+            syncTokenFromConfig([this, exitCode] {
+                if (exitCode == 0)
+                    addLog(LogLevel::Success, QStringLiteral("Gateway service installed. Now you can Start Gateway."));
+                else
+                    addLog(LogLevel::Error, QStringLiteral("Install failed (exit %1)").arg(exitCode));
+            });
+        });
+}
+
+void CommandCenterViewModel::openDashboard()
+{
+    addLog(LogLevel::Command, QStringLiteral("Opening dashboard..."));
+    onWorker(
+        [engine = m_engine] {
+            OpenerRun run;
+            const auto path = CommandCenterConfig::configPath();
+            if (!path.value) {
+                run.refusal = path.refusal;
+                return run;
+            }
+            const auto port = CommandCenterConfig::gatewayPort();
+            if (!port.value) {
+                run.refusal = port.refusal;
+                return run;
+            }
+            const auto token = CommandCenterConfig::gatewayToken(*path.value);
+            run.withToken = token.has_value();
+            run.opened = openWith(*engine, dashboardAddress(*port.value, token));
+            return run;
+        },
+        [this](const OpenerRun &run) {
+            if (!run.refusal.isEmpty())
+                logSelectionRefusal(run.refusal);
+            else if (!run.opened)
+                addLog(LogLevel::Error, QStringLiteral("Could not open dashboard"));
+            else
+                addLog(LogLevel::Success,
+                       run.withToken ? QStringLiteral("Dashboard opened with token")
+                                     : QStringLiteral("Dashboard opened (no token found)"));
+        });
+}
+
+void CommandCenterViewModel::viewConfig()
+{
+    struct Reading
+    {
+        QString refusal;
+        std::optional<QStringList> lines; // none: the file could not be read
+    };
+    addLog(LogLevel::Command, QStringLiteral("Reading redacted config..."));
+    onWorker(
+        [] {
+            const auto path = CommandCenterConfig::configPath();
+            if (!path.value)
+                return Reading{path.refusal, std::nullopt};
+            const auto bytes = platform::FileSystem::readRegularFile(*path.value, OpenClawConfigWriter::largestFile);
+            if (!bytes)
+                return Reading{{}, std::nullopt};
+            // The raw text never leaves this worker: only its redacted lines do.
+            static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+            QStringList lines = SecretRedactor::redactConfigText(QString::fromUtf8(*bytes)).split(lineBreak);
+            lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+            return Reading{{}, lines};
+        },
+        [this](const Reading &reading) {
+            if (!reading.refusal.isEmpty()) {
+                logSelectionRefusal(reading.refusal);
+                return;
+            }
+            if (!reading.lines) {
+                addLog(LogLevel::Error, QStringLiteral("Config not found"));
+                return;
+            }
+            for (const QString &line : *reading.lines)
+                addLog(LogLevel::Info, line);
+        });
+}
+
+void CommandCenterViewModel::openWorkspace()
+{
+    addLog(LogLevel::Command, QStringLiteral("Opening workspace..."));
+    onWorker(
+        [engine = m_engine] {
+            OpenerRun run;
+            const auto state = CommandCenterConfig::statePath();
+            if (!state.value) {
+                run.refusal = state.refusal;
+                return run;
+            }
+            run.opened = openWith(*engine, *state.value);
+            return run;
+        },
+        [this](const OpenerRun &run) {
+            if (!run.refusal.isEmpty())
+                logSelectionRefusal(run.refusal);
+            else if (run.opened)
+                addLog(LogLevel::Success, QStringLiteral("Selected OpenClaw state opened in Finder"));
+            else
+                addLog(LogLevel::Error, QStringLiteral("Could not open selected OpenClaw state"));
+        });
+}
