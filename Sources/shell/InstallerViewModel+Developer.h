@@ -43,6 +43,13 @@ public:
     // Reads the git state of the current project folder on a worker; only the latest refresh
     // publishes.
     Q_INVOKABLE void refreshDeveloperGitStatus();
+    // Signs in to GitHub when needed (each line gh prints shows as it comes), then reloads the list.
+    Q_INVOKABLE void developerConnectGitHub();
+    Q_INVOKABLE void refreshDeveloperGitHubRepos();
+    // Clones the typed repository into the projects root and opens it as the current project.
+    Q_INVOKABLE void developerCloneGitHubRepo();
+    // Publishes the current project as a new private repository.
+    Q_INVOKABLE void developerCreateGitHubRepo();
 
 private:
     int m_developerGitRefreshRequest = 0;

@@ -92,3 +92,36 @@ public:
 private:
     ScopedEnvironment m_environment;
 };
+
+// The fake `gh` (tests/fakes/fake-gh) in a fake tool folder first on PATH: its answers are
+// `replies()`, its clones and pushes go to `remote`.
+class FakeGitHub
+{
+public:
+    explicit FakeGitHub(const QString &remote)
+    {
+        QFile::link(QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/fake-gh"), m_folder.path() + QStringLiteral("/gh"));
+        setRemote(remote);
+        m_folder.putFirstOnPath();
+    }
+
+    // The repository that stands in for GitHub from now on.
+    void setRemote(const QString &remote)
+    {
+        GitWorld::write(m_folder.path() + QStringLiteral("/gh.remote"), QFile::encodeName(remote));
+    }
+
+    FakeTool &replies() { return m_folder.tool(QStringLiteral("gh-replies")); }
+
+    // The arguments of every call so far.
+    QList<QStringList> calls()
+    {
+        QList<QStringList> arguments;
+        for (const FakeCall &call : replies().calls())
+            arguments.append(call.arguments);
+        return arguments;
+    }
+
+private:
+    FakeToolFolder m_folder;
+};
