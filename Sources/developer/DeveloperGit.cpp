@@ -87,6 +87,7 @@ DeveloperGitStatus DeveloperGit::parseDeveloperGitStatus(const QString &output)
     DeveloperGitStatus status;
     bool sawBranch = false;
     if (!trimmed.contains(noRepositoryMarker)) {
+        status.changedFiles.reserve(output.count(QLatin1Char('\n')) + 1);
         for (const QStringView line : QStringTokenizer(output, QLatin1Char('\n'))) {
             if (line.startsWith(changeMarker)) {
                 const QStringView change = line.mid(changeMarker.size()).trimmed();
