@@ -101,7 +101,8 @@ DeveloperGitStatus DeveloperGit::parseDeveloperGitStatus(const QString &output)
                 status.repoSlug = githubRepoSlug(status.remoteURL);
             } else if (line.startsWith(aheadBehindMarker)) {
                 static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
-                const QList<QStringView> counts = line.mid(aheadBehindMarker.size()).split(blanks, Qt::SkipEmptyParts);
+                const QList<QStringView> counts
+                    = line.mid(aheadBehindMarker.size()).trimmed().split(blanks, Qt::SkipEmptyParts);
                 if (counts.size() >= 2) {
                     status.behind = countOrZero(counts.at(0));
                     status.ahead = countOrZero(counts.at(1));

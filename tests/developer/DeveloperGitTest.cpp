@@ -112,8 +112,8 @@ TEST(DeveloperGitStatusReader, MarkedLines)
          true, QStringLiteral("new"), 3, 4, QStringLiteral("Working tree clean")},
         {"one changed file", QStringLiteral("__BRANCH__main\n__CHANGE__ M a.js\n__CHANGE__   \n"), true,
          QStringLiteral("main"), 0, 0, QStringLiteral("1 changed file")},
-        {"Windows line ends", QStringLiteral("__BRANCH__main\r\n__CHANGE__?? a\r\n__CHANGE__?? b\r\n"), true,
-         QStringLiteral("main"), 0, 0, QStringLiteral("2 changed files")},
+        {"Windows line ends", QStringLiteral("__BRANCH__main\r\n__AHEAD_BEHIND__1\t2\r\n__CHANGE__?? a\r\n__CHANGE__?? b\r\n"),
+         true, QStringLiteral("main"), 1, 2, QStringLiteral("2 changed files")},
     };
     for (const Case &c : cases) {
         const DeveloperGitStatus status = DeveloperGit::parseDeveloperGitStatus(c.output);
