@@ -69,6 +69,8 @@ function(quillmere_add_library target)
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB found CONFIGURE_DEPENDS ${QUILLMERE_SOURCE_ROOT}/${dir}/*.cpp ${QUILLMERE_SOURCE_ROOT}/${dir}/*.h)
+        # A feature's members of the application state object build with the shell (Sources/shell).
+        list(FILTER found EXCLUDE REGEX "/InstallerViewModel\\+[^/]*$")
         list(APPEND sources ${found})
     endforeach()
     add_library(${target} STATIC ${sources})

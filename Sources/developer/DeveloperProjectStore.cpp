@@ -1,8 +1,11 @@
 #include "developer/DeveloperProjectStore.h"
 
+#include "platform/RecordCoding.h"
 #include "platform/StoredData.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QUuid>
 
 #include <algorithm>
 
@@ -48,4 +51,34 @@ QList<DeveloperProject> DeveloperProjectStore::deduplicatedDeveloperProjects(QLi
         result.append(std::move(project));
     }
     return result;
+}
+
+DeveloperProjectStore::Remembered DeveloperProjectStore::rememberedDeveloperProject(QList<DeveloperProject> projects,
+                                                                                   const QString &name,
+                                                                                   const QString &path,
+                                                                                   platform::ReferenceDate now)
+{
+    const QString folder = DeveloperProject{.path = path}.folderKey();
+    const QString trimmedName = name.trimmed();
+    const QString displayName = trimmedName.isEmpty() ? QFileInfo(folder).fileName() : trimmedName;
+
+    QString selectedID;
+    const auto existing = std::find_if(projects.begin(), projects.end(),
+                                       [&folder](const DeveloperProject &project) { return project.folderKey() == folder; });
+    if (existing != projects.end()) {
+        existing->name = displayName;
+        existing->path = folder;
+        existing->lastOpenedAt = now;
+        selectedID = existing->id;
+    } else {
+        DeveloperProject project;
+        project.id = platform::RecordCoding::uuidText(QUuid::createUuid());
+        project.name = displayName;
+        project.path = folder;
+        project.createdAt = now;
+        project.lastOpenedAt = now;
+        selectedID = project.id;
+        projects.prepend(std::move(project));
+    }
+    return {deduplicatedDeveloperProjects(std::move(projects)), selectedID};
 }

@@ -26,4 +26,15 @@ public:
     // Newest opened first (stable on equal dates); of several records for one folder the first
     // of that order stays; records without a folder are dropped.
     static QList<DeveloperProject> deduplicatedDeveloperProjects(QList<DeveloperProject> projects);
+
+    struct Remembered
+    {
+        QList<DeveloperProject> projects;
+        QString selectedID;
+    };
+    // The list with the folder of `path` opened `now` under `name` (a blank name: the folder's own
+    // name): its first record renamed, or a new record at the front; deduplicated, so it comes
+    // first. The id is the remembered record's.
+    static Remembered rememberedDeveloperProject(QList<DeveloperProject> projects, const QString &name,
+                                                 const QString &path, platform::ReferenceDate now);
 };

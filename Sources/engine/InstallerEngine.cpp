@@ -33,8 +33,8 @@ const QString guardLine = QStringLiteral(
 
 constexpr int progressLineLimit = 2000;
 
-// Hands each line of a command's standard error, redacted, to the caller's progress callback as it
-// arrives. A last line without its line feed is handed over at the end.
+// Hands each line of a command's standard error (or of its merged output), redacted, to the caller's
+// progress callback as it arrives. A last line without its line feed is handed over at the end.
 class DiagnosticLines
 {
 public:
@@ -161,8 +161,13 @@ ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagn
     DiagnosticLines diagnostics(progress);
     ChildProcess::CollectOptions collect;
     // Lines are split only for someone who reads them; the whole stream is collected either way.
-    if (separateDiagnostics && progress)
-        collect.onErrors = [&diagnostics](const QByteArray &chunk) { diagnostics.append(chunk); };
+    if (progress) {
+        const auto readLines = [&diagnostics](const QByteArray &chunk) { diagnostics.append(chunk); };
+        if (separateDiagnostics)
+            collect.onErrors = readLines;
+        else
+            collect.onOutput = readLines;
+    }
     const ChildProcess::Collected collected = child.collect(collect);
     diagnostics.finish();
 

@@ -48,8 +48,9 @@ public:
     // Runs one command line in a fresh login shell (/bin/zsh -lc) behind the shell prefix. With
     // `enforceOpenClawSelection`, a command naming `openclaw` while the profile cannot be selected
     // returns 78 without starting anything. With `separateDiagnostics`, standard error comes first in
-    // the output and each of its lines, redacted, reaches `progress` as it arrives. No time limit of
-    // its own: callers put the alarm wrapper in front. Output is returned unredacted and trimmed.
+    // the output and each of its lines, redacted, reaches `progress` as it arrives; without, each
+    // line of the one merged stream does. No time limit of its own: callers put the alarm wrapper
+    // in front. Output is returned unredacted and trimmed.
     ShellResult runShell(const QString &command, bool separateDiagnostics = false,
                          bool enforceOpenClawSelection = true, const Progress &progress = {}) const;
 

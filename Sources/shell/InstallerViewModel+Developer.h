@@ -1,5 +1,5 @@
-// Developer workspace, included in the class body of InstallerViewModel. The git status and the
-// live activity come with the developer feature's records.
+// Developer workspace, included in the class body of InstallerViewModel. The live activity comes
+// with the developer feature's records.
 QUILLMERE_FIELD(QString, selectedDeveloperChatSessionID, setSelectedDeveloperChatSessionID, nullptr);
 QUILLMERE_FIELD(QString, developerProjectPath, setDeveloperProjectPath, nullptr); // home + "/.openclaw/workspace"
 QUILLMERE_FIELD(QString, developerProjectName, setDeveloperProjectName, &InstallerViewModel::storeDeveloperProjectName)
@@ -9,6 +9,7 @@ QUILLMERE_FIELD(QString, developerPreviewStatus, setDeveloperPreviewStatus, null
 QUILLMERE_FIELD(QUuid, developerPreviewRefreshID, setDeveloperPreviewRefreshID, nullptr) = QUuid::createUuid();
 QUILLMERE_FIELD(QString, developerPreviewDevice, setDeveloperPreviewDevice, nullptr) = QStringLiteral("desktop");
 QUILLMERE_FIELD(QString, developerActiveTab, setDeveloperActiveTab, nullptr) = QStringLiteral("preview");
+QUILLMERE_FIELD(DeveloperGitStatus, developerGitStatus, setDeveloperGitStatus, nullptr);
 QUILLMERE_FIELD(bool, developerGitIsRefreshing, setDeveloperGitIsRefreshing, nullptr) = false;
 QUILLMERE_FIELD(QList<DeveloperProject>, developerProjects, setDeveloperProjects, nullptr);
 QUILLMERE_FIELD(QString, selectedDeveloperProjectID, setSelectedDeveloperProjectID, nullptr);
@@ -32,7 +33,27 @@ QUILLMERE_FIELD(QString, developerActivityPhase, setDeveloperActivityPhase, null
 QUILLMERE_FIELD(QString, developerActivityModel, setDeveloperActivityModel, nullptr);
 QUILLMERE_FIELD(int, developerActivityTimeoutSeconds, setDeveloperActivityTimeoutSeconds, nullptr) = 0;
 
+public:
+    // Where new and cloned projects go: the home folder's ".openclaw/workspace/projects".
+    static QString developerProjectsRoot();
+    // Records the folder as the selected project, first in the list: the record of that folder
+    // when there is one (renamed, opened now), else a new one. A blank name takes the folder's.
+    void rememberDeveloperProject(const QString &name, const QString &path);
+
+    // Reads the git state of the current project folder on a worker; only the latest refresh
+    // publishes.
+    Q_INVOKABLE void refreshDeveloperGitStatus();
+    // Signs in to GitHub when needed (each line gh prints shows as it comes), then reloads the list.
+    Q_INVOKABLE void developerConnectGitHub();
+    Q_INVOKABLE void refreshDeveloperGitHubRepos();
+    // Clones the typed repository into the projects root and opens it as the current project.
+    Q_INVOKABLE void developerCloneGitHubRepo();
+    // Publishes the current project as a new private repository.
+    Q_INVOKABLE void developerCreateGitHubRepo();
+
 private:
+    int m_developerGitRefreshRequest = 0;
+
     void storeDeveloperProjectName();
     void storeDeveloperProjectsPanelVisible();
     void storeDeveloperFreshContext();

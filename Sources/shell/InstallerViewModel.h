@@ -8,6 +8,7 @@
 #include "chat/ChatMessage.h"
 #include "chat/ChatProject.h"
 #include "chat/ChatSession.h"
+#include "developer/DeveloperGitStatus.h"
 #include "developer/DeveloperProject.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"

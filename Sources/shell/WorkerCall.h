@@ -61,4 +61,29 @@ void whenAnswered(QObject *receiver, const QFuture<Result> &future, Answer &&ans
     watcher->setFuture(future);
 }
 
+// A function that work on a worker calls with each value as it comes (a line of output, say); every
+// value reaches `answer` on `receiver`'s thread, in order, and never when the receiver is gone.
+// Values reported before the work's own result arrive before it. The stream ends when the last
+// copy of the function is destroyed.
+template <typename Value, typename Answer>
+std::function<void(const Value &)> reporter(QObject *receiver, Answer &&answer)
+{
+    struct Stream
+    {
+        QPromise<Value> promise;
+        Stream() { promise.start(); }
+        ~Stream() { promise.finish(); }
+    };
+    auto stream = std::make_shared<Stream>();
+    auto *watcher = new QFutureWatcher<Value>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::resultsReadyAt, receiver,
+                     [watcher, answer = std::forward<Answer>(answer)](int begin, int end) mutable {
+                         for (int index = begin; index < end; ++index)
+                             answer(watcher->resultAt(index));
+                     });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(stream->promise.future());
+    return [stream](const Value &value) { stream->promise.addResult(value); };
+}
+
 } // namespace WorkerCall

@@ -10,10 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <functional>
 
 namespace {
@@ -25,13 +21,7 @@ class CommandOutputScaling : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-#ifdef __GLIBC__
-        // glibc hands out blocks above a threshold that starts at 128 KiB as fresh pages, so the
-        // large text's working lists would pay page faults that the small one's never do: that
-        // is the allocator's first touch, not the pass. Keep every block on the reused heap.
-        mallopt(M_MMAP_THRESHOLD, 256 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
-#endif
+        keepLargeBlocksOnTheHeap();
         s_small = new QString(commandOutputSample(500'000));
         s_large = new QString(commandOutputSample(5'000'000));
     }

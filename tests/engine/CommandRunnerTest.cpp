@@ -155,10 +155,14 @@ TEST_F(CommandRunner, DiagnosticLinesReachTheProgressCallbackRedactedOneByOne)
                     true, true, collect);
     EXPECT_THAT(lines, ElementsAre(QStringLiteral("abc"), QStringLiteral("de"), QStringLiteral("f")));
 
-    // Without separate diagnostics the callback is never called.
+    // Without separate diagnostics every line of the one merged stream reaches it, as written,
+    // and the whole output still comes back.
     lines.clear();
-    engine.runShell(QStringLiteral("echo hidden >&2"), false, true, collect);
-    EXPECT_TRUE(lines.isEmpty());
+    const ShellResult merged = engine.runShell(
+        QStringLiteral("echo one; sleep 0.2; echo 'two GH_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz0123' >&2; printf three"),
+        false, true, collect);
+    EXPECT_THAT(lines, ElementsAre(QStringLiteral("one"), QStringLiteral("two GH_TOKEN=<redacted>"), QStringLiteral("three")));
+    EXPECT_EQ(merged.output, QStringLiteral("one\ntwo GH_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz0123\nthree"));
 }
 
 TEST_F(CommandRunner, AShellThatCannotStartIsReportedWithTheCommand)

@@ -8,24 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 constexpr double allowedScaling = 12.0;
-
-// glibc hands out blocks above a threshold that starts at 128 KiB as fresh pages, so the large
-// lists would pay page faults that the small ones never do: that is the allocator's first touch,
-// not the pass. Keep every block on the reused heap.
-void keepLargeBlocksOnTheHeap()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-#endif
-}
 
 void expectScaling(const char *what, const std::function<void()> &thousand, const std::function<void()> &tenThousand)
 {

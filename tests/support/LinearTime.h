@@ -1,10 +1,25 @@
 #pragma once
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <ctime>
 #include <functional>
 #include <limits>
 #include <utility>
+
+// glibc hands out blocks above a threshold that starts at 128 KiB as fresh pages, so the large case
+// would pay page faults that the small one never does: that is the allocator's first touch, not
+// the pass. Keeps every block on the reused heap for the rest of the process.
+inline void keepLargeBlocksOnTheHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
+}
 
 // Timing for the tests that guard linear time. CPU time of the calling thread, so that time spent
 // waiting for a core while other tests run beside it does not count.

@@ -1,0 +1,332 @@
+// The GitHub actions of the state object with a fake gh whose clones and pushes reach a real
+// repository standing in for GitHub, read back with git.
+#include "developer/GitWorld.h"
+#include "shell/StateObjectFixture.h"
+
+#include "developer/DeveloperProjectStore.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+QStringList words(const char *text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '));
+}
+
+FakeWhen callsWith(const char *arguments)
+{
+    return {.arguments = words(arguments)};
+}
+
+const QStringList listArguments =
+    words("repo list --limit 50 --json nameWithOwner --jq .[].nameWithOwner");
+
+class DeveloperGitHubState : public StateObjectFixture
+{
+protected:
+    DeveloperGitHubState()
+    {
+        // GitHub's copy of owner/Shop: one commit.
+        const QString upstream = home.filePath(QStringLiteral("upstream"));
+        GitWorld::makeRepository(upstream);
+        GitWorld::git(home.path(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--bare"), upstream, remote});
+    }
+
+    QString projectsRoot() const { return home.filePath(QStringLiteral(".openclaw/workspace/projects")); }
+
+    // Every value the action status takes from now on.
+    void recordActionStatuses(InstallerViewModel &state)
+    {
+        QObject::connect(&state, &InstallerViewModel::developerGitActionStatusChanged,
+                         [this, &state] { m_statuses.append(state.developerGitActionStatus()); });
+    }
+    const QStringList &actionStatuses() const { return m_statuses; }
+
+    static bool actionDone(InstallerViewModel &state)
+    {
+        return waitUntil([&state] { return !state.developerGitActionRunning(); });
+    }
+
+    GitWorld git;
+    const QString remote = home.filePath(QStringLiteral("github/owner/Shop.git"));
+    FakeGitHub gh{remote};
+
+private:
+    QStringList m_statuses;
+};
+
+TEST_F(DeveloperGitHubState, ConnectingWhenSignedInReloadsTheList)
+{
+    gh.replies()
+        .reply(callsWith("auth status"), {})
+        .reply(callsWith("repo list"), {.output = fixture(QStringLiteral("gh/repo-list.txt"))});
+    const auto state = makeState();
+
+    state->developerConnectGitHub();
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Opening GitHub login..."));
+    ASSERT_TRUE(waitUntil([&state] {
+        return state->developerGitHubRepoListStatus() == QStringLiteral("4 repositories available.");
+    }));
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("GitHub account connected."));
+    // A repository whose name holds "error" is still one of them.
+    EXPECT_EQ(state->developerGitHubRepos(), (QStringList{QStringLiteral("owner/shop"), QStringLiteral("owner/error-pages"),
+                                                          QStringLiteral("owner/owner.github.io"),
+                                                          QStringLiteral("someone-else/my.site")}));
+    EXPECT_FALSE(state->developerGitHubRepoListLoading());
+    EXPECT_EQ(gh.calls(), (QList<QStringList>{words("auth status"), listArguments}));
+}
+
+TEST_F(DeveloperGitHubState, TheWebSignInShowsEachLineAsItComes)
+{
+    gh.replies()
+        .reply(callsWith("auth status"), {.exitCode = 1})
+        .reply(callsWith("auth login"),
+               {.output = fixture(QStringLiteral("gh/auth-login-web.txt")), .linePause = milliseconds(400)})
+        .reply(callsWith("repo list"), {.output = fixture(QStringLiteral("gh/repo-list-one.txt"))});
+    const auto state = makeState();
+    recordActionStatuses(*state);
+
+    state->developerConnectGitHub();
+    const QString code = QStringLiteral("! First copy your one-time code: 1A2B-3C4D");
+    ASSERT_TRUE(waitUntil([&state, &code] { return state->developerGitActionStatus() == code; }));
+    // The user reads the code while the sign-in still waits for it.
+    EXPECT_FALSE(actionStatuses().contains(QStringLiteral("GitHub account connected.")));
+
+    ASSERT_TRUE(waitUntil([&state] {
+        return state->developerGitHubRepoListStatus() == QStringLiteral("1 repositories available.");
+    }));
+    EXPECT_EQ(actionStatuses(),
+              (QStringList{QStringLiteral("Opening GitHub login..."), code,
+                           QStringLiteral("Open this URL to continue in your web browser: https://github.com/login/device"),
+                           QStringLiteral("✓ Authentication complete."), QStringLiteral("✓ Logged in as owner"),
+                           QStringLiteral("GitHub account connected.")}));
+    EXPECT_EQ(state->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
+    EXPECT_EQ(gh.calls(), (QList<QStringList>{words("auth status"), words("auth login -h github.com -w"), listArguments}));
+}
+
+TEST_F(DeveloperGitHubState, TheListSaysHowManyAndAFailedListKeepsTheOldOne)
+{
+    gh.replies()
+        .reply({.call = 1}, {.output = fixture(QStringLiteral("gh/repo-list-one.txt"))})
+        .reply({.call = 2}, {.output = fixture(QStringLiteral("gh/not-logged-in.txt")), .exitCode = 4})
+        .reply({.call = 3}, {});
+    const auto state = makeState();
+    const auto listed = [&state] {
+        state->refreshDeveloperGitHubRepos();
+        EXPECT_TRUE(state->developerGitHubRepoListLoading());
+        EXPECT_EQ(state->developerGitHubRepoListStatus(), QStringLiteral("Loading GitHub repositories..."));
+        // Asked again while it loads: ignored.
+        state->refreshDeveloperGitHubRepos();
+        EXPECT_TRUE(waitUntil([&state] { return !state->developerGitHubRepoListLoading(); }));
+        return state->developerGitHubRepoListStatus();
+    };
+
+    EXPECT_EQ(listed(), QStringLiteral("1 repositories available."));
+    EXPECT_EQ(listed(), QStringLiteral("Connect GitHub to list repositories."));
+    EXPECT_EQ(state->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
+    EXPECT_EQ(listed(), QStringLiteral("No GitHub repositories found."));
+    EXPECT_EQ(state->developerGitHubRepos(), QStringList());
+    EXPECT_EQ(gh.calls(), (QList<QStringList>{listArguments, listArguments, listArguments}));
+}
+
+TEST_F(DeveloperGitHubState, RefusedRequestsChangeNothing)
+{
+    gh.replies().reply({});
+    const auto state = makeState();
+    state->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
+    recordActionStatuses(*state);
+
+    state->setDeveloperGitRepoInput(QStringLiteral(" \t\n "));
+    state->developerCloneGitHubRepo();
+
+    state->setDeveloperGitRepoInput(QStringLiteral("owner/Shop"));
+    state->setDeveloperGitActionRunning(true);
+    state->developerCloneGitHubRepo();
+    state->developerCreateGitHubRepo();
+
+    state->setDeveloperGitHubRepoListLoading(true);
+    state->refreshDeveloperGitHubRepos();
+
+    settle();
+    EXPECT_EQ(actionStatuses(), QStringList());
+    EXPECT_EQ(state->developerGitHubRepoListStatus(), QString());
+    EXPECT_TRUE(state->developerGitActionRunning());
+    EXPECT_EQ(gh.calls(), QList<QStringList>());
+}
+
+TEST_F(DeveloperGitHubState, FailuresShowGhsOwnWordsRedactedOrAFallback)
+{
+    gh.replies()
+        .reply(callsWith("auth status"), {.exitCode = 1})
+        .reply(callsWith("auth login"), {.exitCode = 1})
+        .reply(callsWith("repo list"), {.exitCode = 1})
+        .reply({.call = 4}, {.exitCode = 1}) // the first clone
+        .reply(callsWith("repo clone"),
+               {.errors = "GraphQL: Could not resolve to a Repository with the name 'owner/nope'. "
+                          "(token ghp_abcdefghijklmnopqrstuvwxyz0123)",
+                .exitCode = 1})
+        .reply(callsWith("repo create"), {.exitCode = 1});
+    const auto state = makeState();
+    // A repository with a commit already: the create script itself prints nothing.
+    GitWorld::makeRepository(home.filePath(QStringLiteral("site")));
+    state->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
+
+    state->developerConnectGitHub();
+    ASSERT_TRUE(waitUntil([&state] {
+        return state->developerGitHubRepoListStatus() == QStringLiteral("Connect GitHub to list repositories.");
+    }));
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("GitHub connection failed."));
+
+    state->setDeveloperGitRepoInput(QStringLiteral("owner/nope"));
+    state->developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(*state));
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Clone failed. Check GitHub auth."));
+
+    state->developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(*state));
+    EXPECT_EQ(state->developerGitActionStatus(),
+              QStringLiteral("GraphQL: Could not resolve to a Repository with the name 'owner/nope'. (token <redacted>)"));
+    EXPECT_EQ(state->developerGitRepoInput(), QStringLiteral("owner/nope")); // kept for another try
+
+    state->setDeveloperGitNewRepoName(QStringLiteral("site"));
+    state->developerCreateGitHubRepo();
+    ASSERT_TRUE(actionDone(*state));
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Create repo failed. Check GitHub auth."));
+    EXPECT_EQ(state->developerGitNewRepoName(), QStringLiteral("site"));
+}
+
+TEST_F(DeveloperGitHubState, ACloneOpensAsTheCurrentProjectInTheFolderGhWasGiven)
+{
+    gh.replies().reply({});
+    const auto state = makeState();
+    state->setDeveloperGitRepoInput(QStringLiteral("  owner/Shop.git "));
+
+    state->developerCloneGitHubRepo();
+    EXPECT_TRUE(state->developerGitActionRunning());
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Cloning repository..."));
+    ASSERT_TRUE(actionDone(*state));
+
+    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Repository cloned."));
+    const QString shop = projectsRoot() + QStringLiteral("/shop");
+    EXPECT_EQ(state->developerProjectName(), QStringLiteral("shop"));
+    EXPECT_EQ(state->developerProjectPath(), shop);
+    ASSERT_FALSE(state->developerProjects().isEmpty());
+    EXPECT_EQ(state->developerProjects().constFirst().path, shop);
+    EXPECT_EQ(state->selectedDeveloperProjectID(), state->developerProjects().constFirst().id);
+    EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), state->selectedDeveloperProjectID());
+    EXPECT_EQ(state->developerGitRepoInput(), QString());
+    EXPECT_EQ(state->developerActiveTab(), QStringLiteral("github"));
+
+    const QList<FakeCall> calls = gh.replies().calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.constFirst().arguments, words("repo clone owner/Shop.git shop"));
+    EXPECT_EQ(calls.constFirst().workingDirectory, projectsRoot());
+
+    // The status is the clone's own, read by git.
+    ASSERT_TRUE(waitUntil([&state] { return !state->developerGitIsRefreshing(); }));
+    EXPECT_TRUE(state->developerGitStatus().isRepository);
+    EXPECT_EQ(state->developerGitStatus().branch, QStringLiteral("main"));
+    EXPECT_EQ(state->developerGitStatus().remoteURL, remote);
+    EXPECT_EQ(state->developerGitStatus().lastCommit.section(QLatin1Char(' '), 1), QStringLiteral("First commit"));
+
+    // The folder is there now: gh fails with its own words, and nothing changes.
+    state->setDeveloperGitRepoInput(QStringLiteral("owner/shop"));
+    state->developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(*state));
+    EXPECT_EQ(state->developerGitActionStatus(),
+              QStringLiteral("fatal: destination path 'shop' already exists and is not an empty directory."));
+    EXPECT_EQ(state->developerProjects().size(), 1);
+}
+
+TEST_F(DeveloperGitHubState, AQuoteInARepositoryStaysOneShellWord)
+{
+    gh.replies().reply({.exitCode = 1});
+    const auto state = makeState();
+    const QString repository = QStringLiteral("owner/it's'; touch pwned; echo '");
+    state->setDeveloperGitRepoInput(repository);
+
+    state->developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(*state));
+    ASSERT_EQ(gh.calls().size(), 1);
+    EXPECT_EQ(gh.calls().constFirst(),
+              (QStringList{QStringLiteral("repo"), QStringLiteral("clone"), repository, QStringLiteral("it-s-touch-pwned-echo")}));
+    EXPECT_FALSE(QFile::exists(projectsRoot() + QStringLiteral("/pwned")));
+}
+
+TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
+{
+    struct Case
+    {
+        const char *name;
+        QString projectFolder;
+        QString typedName;
+        bool insideWorkspaceRepository;
+        QByteArray ownIgnoreList; // empty: none
+        QString repository;
+    };
+    const Case cases[] = {
+        {"no repository, no ignore list", QStringLiteral("Bob's café"), QString(), false, {}, QStringLiteral("my-cafe-app")},
+        {"inside the workspace repository, with an ignore list", QStringLiteral("shop"), QStringLiteral("  It's Shop "),
+         true, ".env\n", QStringLiteral("it-s-shop")},
+    };
+    const QString workspace = home.filePath(QStringLiteral(".openclaw/workspace"));
+    GitWorld::makeRepository(workspace);
+    const QString workspaceHead = GitWorld::git(workspace, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    gh.replies().reply({});
+    const auto state = makeState();
+    state->setDeveloperProjectName(QStringLiteral("My Café App"));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = (c.insideWorkspaceRepository ? workspace + QStringLiteral("/projects/")
+                                                             : home.filePath(QStringLiteral("elsewhere/")))
+            + c.projectFolder;
+        GitWorld::write(project + QStringLiteral("/index.html"), "<h1>Hi</h1>\n");
+        GitWorld::write(project + QStringLiteral("/.env"), "API_TOKEN=secret\n");
+        GitWorld::write(project + QStringLiteral("/node_modules/left-pad/index.js"), "module.exports = 1;\n");
+        if (!c.ownIgnoreList.isEmpty())
+            GitWorld::write(project + QStringLiteral("/.gitignore"), c.ownIgnoreList);
+        const QString published = home.filePath(QStringLiteral("github/")) + c.repository + QStringLiteral(".git");
+        GitWorld::makeBareRepository(published);
+        gh.setRemote(published);
+        const qsizetype callsBefore = gh.calls().size();
+
+        state->setDeveloperProjectPath(project);
+        state->setDeveloperGitNewRepoName(c.typedName);
+        state->developerCreateGitHubRepo();
+        EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Creating GitHub repository..."));
+        ASSERT_TRUE(actionDone(*state));
+
+        EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("GitHub repository created and pushed."));
+        EXPECT_EQ(state->developerGitNewRepoName(), QString());
+        EXPECT_EQ(gh.calls().mid(callsBefore),
+                  (QList<QStringList>{QStringList{QStringLiteral("repo"), QStringLiteral("create"), c.repository}
+                                      + words("--source . --private --remote origin --push")}));
+        EXPECT_EQ(GitWorld::read(project + QStringLiteral("/.gitignore")),
+                  c.ownIgnoreList.isEmpty() ? QStringLiteral("node_modules/\ndist/\nbuild/\n.env\n.env.*\n")
+                                            : QString::fromUtf8(c.ownIgnoreList));
+        // What reached "GitHub": the first commit, without the secrets and, without an ignore
+        // list of the project's own, without the dependencies.
+        EXPECT_EQ(GitWorld::git(published, {QStringLiteral("log"), QStringLiteral("--format=%s")}),
+                  QStringLiteral("Initial Quillmere project"));
+        const QStringList files = GitWorld::git(published, {QStringLiteral("ls-tree"), QStringLiteral("-r"),
+                                                            QStringLiteral("--name-only"), QStringLiteral("HEAD")})
+                                      .split(QLatin1Char('\n'));
+        EXPECT_TRUE(files.contains(QStringLiteral("index.html")));
+        EXPECT_FALSE(files.contains(QStringLiteral(".env")));
+        EXPECT_EQ(files.contains(QStringLiteral("node_modules/left-pad/index.js")), !c.ownIgnoreList.isEmpty());
+        EXPECT_EQ(GitWorld::git(project, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}),
+                  published);
+
+        ASSERT_TRUE(waitUntil([&state] { return !state->developerGitIsRefreshing(); }));
+        EXPECT_TRUE(state->developerGitStatus().isRepository);
+        EXPECT_EQ(state->developerGitStatus().remoteURL, published);
+    }
+    // The workspace repository around the second project is as it was.
+    EXPECT_EQ(GitWorld::git(workspace, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), workspaceHead);
+}
+
+} // namespace
