@@ -124,10 +124,12 @@ void InstallerViewModel::syncChatModelModeWithSelection()
         setSelectedProvider(AIProvider::Custom);
         setSelectedCloudAuthMode(CloudAuthMode::Api);
     } else if (ModelIdentifier::isOAuthRuntimeModelID(model)) {
+        // The sign-in first: the mode's preparation then keeps the sign-in model instead of
+        // replacing it with an OpenRouter one.
+        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
         setInferenceMode(InferenceMode::OAuth);
         setSelectedProvider(AIProvider::OpenAI);
-        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
         setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     } else if (model.startsWith(QLatin1String("openrouter/"))) {
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
