@@ -197,10 +197,12 @@ void InstallerViewModel::finishCloudSwitch(const QString &model, const QString &
         status = QStringLiteral("Switched to ") + label;
     }
     publishModeSwitchStatus(status, ok);
-    refreshControlCenter();
-    if (!ok)
-        restoreChatSelectionAfterFailedSwitch();
-    setModeSwitchInProgress(false);
+    // The chat is restored from what the refresh reads back: the model the rollback left.
+    refreshControlCenter([this, ok] {
+        if (!ok)
+            restoreChatSelectionAfterFailedSwitch();
+        setModeSwitchInProgress(false);
+    });
 }
 
 void InstallerViewModel::startLocalSwitch()
@@ -261,9 +263,10 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
         setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final + QLatin1Char('\n'));
         resetMainAgentSessions();
     }
-    refreshControlCenter();
-    if (!ok)
-        restoreChatSelectionAfterFailedSwitch();
-    setModeSwitchInProgress(false);
-    publishModeSwitchStatus(ok ? QStringLiteral("Switched to Local LLM") : QStringLiteral("Local setup failed"), ok);
+    refreshControlCenter([this, ok] {
+        if (!ok)
+            restoreChatSelectionAfterFailedSwitch();
+        setModeSwitchInProgress(false);
+        publishModeSwitchStatus(ok ? QStringLiteral("Switched to Local LLM") : QStringLiteral("Local setup failed"), ok);
+    });
 }

@@ -20,7 +20,9 @@ QUILLMERE_FIELD(bool, isRefreshingHome, setIsRefreshingHome, nullptr) = false;
 public:
     // Reads the gateway's health, the configured model and the machine's usage on a worker and
     // publishes them; also refreshes the OpenRouter list and the runtime snapshot.
-    Q_INVOKABLE void refreshControlCenter();
+    Q_INVOKABLE void refreshControlCenter() { refreshControlCenter({}); }
+    // The same; `then` runs once this refresh's answer is applied (not when a later one superseded it).
+    void refreshControlCenter(std::function<void()> then);
     // The nine machine fields from one sample.
     void publishMachineUsage(const SystemUsageSnapshot &usage);
 

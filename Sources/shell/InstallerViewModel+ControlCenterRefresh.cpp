@@ -29,11 +29,11 @@ ControlCenterReading readControlCenter()
 
 } // namespace
 
-void InstallerViewModel::refreshControlCenter()
+void InstallerViewModel::refreshControlCenter(std::function<void()> then)
 {
     const int request = ++m_controlCenterRequest;
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), readControlCenter),
-                             [this, request](const ControlCenterReading &reading) {
+                             [this, request, then](const ControlCenterReading &reading) {
                                  if (request != m_controlCenterRequest)
                                      return;
                                  setGatewayIsRunning(reading.gatewayHealthy);
@@ -44,6 +44,8 @@ void InstallerViewModel::refreshControlCenter()
                                  publishMachineUsage(reading.usage);
                                  setTopProcesses(reading.processes);
                                  refreshRuntimeSnapshot();
+                                 if (then)
+                                     then();
                              });
 }
 
