@@ -110,6 +110,7 @@ struct OAuthModelQuery
 void InstallerViewModel::refreshOAuthModels()
 {
     const bool knownConfigured = m_cloudProviderAuthConfigured;
+    const int authCheck = m_oauthAuthRequest;
     const QString provider = selectedOAuthProviderOption().authProvider;
     const QString version = m_openclawInstalledVersion;
     const QFuture<OAuthModelQuery> query = WorkerCall::start(*QThreadPool::globalInstance(), [knownConfigured, provider,
@@ -128,11 +129,13 @@ void InstallerViewModel::refreshOAuthModels()
         OAuthModelReply reply = oauthModels(*json, version);
         return OAuthModelQuery{reply.models ? OAuthModelQuery::Outcome::Listed : OAuthModelQuery::Outcome::Undecodable, reply};
     });
-    WorkerCall::whenAnswered(this, query, [this, version](const OAuthModelQuery &answer) {
+    WorkerCall::whenAnswered(this, query, [this, version, authCheck](const OAuthModelQuery &answer) {
         switch (answer.outcome) {
         case OAuthModelQuery::Outcome::LoginRequired:
             setOauthModelsLive({});
-            setOauthSetupStatus(QStringLiteral("OAuth login required"));
+            // A sign-in check started since speaks for the status (with its caller's text).
+            if (authCheck == m_oauthAuthRequest)
+                setOauthSetupStatus(QStringLiteral("OAuth login required"));
             return;
         case OAuthModelQuery::Outcome::Unavailable:
             setOauthModelsLive({});
