@@ -195,13 +195,19 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
         setInferenceMode(InferenceMode::Local);
         setSelectedChatResponseMode(ChatResponseMode::Local);
         const QString key = QString(model).remove(QStringLiteral("lmstudio/"));
-        setSelectedLocalLMStudioModel(key);
-        // Of several candidates with this model key, the first in catalog order names it.
-        for (const LocalModelCandidate &candidate : localModelCatalog())
-            if (candidate.providerId == key) {
-                setSelectedModel(candidate.name);
-                break;
-            }
+        const auto select = [this, key] {
+            setSelectedLocalLMStudioModel(key);
+            // Of several candidates with this model key, the first in catalog order names it.
+            for (const LocalModelCandidate &candidate : localModelCatalog())
+                if (candidate.providerId == key) {
+                    setSelectedModel(candidate.name);
+                    break;
+                }
+        };
+        select();
+        // The mode's LM Studio listing answers later and chooses by what LM Studio lists; the
+        // configured model is put back over it, as the selection of this read-back.
+        refreshLocalLMStudioModels(select);
         return;
     }
     }
