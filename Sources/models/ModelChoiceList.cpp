@@ -4,6 +4,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -64,6 +65,8 @@ ModelChoiceList::Decoded ModelChoiceList::openRouterModels(const QByteArray &bod
     QList<OpenRouterModel> models;
     const QJsonArray items = data.toArray();
     models.reserve(items.size());
+    QSet<QString> seen;
+    seen.reserve(items.size());
     for (const QJsonValue &item : items) {
         const QJsonValue id = item.toObject().value(QLatin1String("id"));
         if (!item.isObject() || !id.isString())
@@ -74,7 +77,11 @@ ModelChoiceList::Decoded ModelChoiceList::openRouterModels(const QByteArray &bod
         const QJsonValue name = item.toObject().value(QLatin1String("name"));
         if (!name.isString() && !name.isNull() && !name.isUndefined())
             return {std::nullopt, QStringLiteral("The data couldn’t be read because it isn’t in the correct format.")};
-        models.append({QStringLiteral("openrouter/") + text, name.isString() ? name.toString() : text});
+        // A repeated id would be two picker rows for one model: the first stays.
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            models.append({QStringLiteral("openrouter/") + text, name.isString() ? name.toString() : text});
+        }
     }
     return {sortedByDisplayName(std::move(models)), {}};
 }

@@ -28,7 +28,7 @@ public:
         QString error;                                // why not
     };
     // OpenRouter's {"data": [{"id", "name"}]}: every item needs a text id; items whose id is blank
-    // are left out; the id keeps its own spelling behind "openrouter/"; a missing or null name
-    // shows the bare id.
+    // are left out, and so is a repeated id (the first stays); the id keeps its own spelling behind
+    // "openrouter/"; a missing or null name shows the bare id.
     static Decoded openRouterModels(const QByteArray &body);
 };

@@ -28,46 +28,51 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     const bool oauthContext = isOpenAIOAuthMode();
     const bool localMode = !oauthContext && m_inferenceMode == InferenceMode::Local;
     QList<OpenRouterModel> choices;
-    QSet<QString> seen;
-    const auto add = [&choices, &seen](const QString &id, const QString &name) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            choices.append({id, name});
-        }
+    const auto listed = [&choices](const QString &id, qsizetype among) {
+        return std::any_of(choices.cbegin(), choices.cbegin() + among,
+                           [&id](const OpenRouterModel &choice) { return choice.id == id; });
     };
 
+    // At most two leading choices: the chosen model and the configured one.
     const QString selected = m_selectedChatModel.trimmed();
     if (!selected.isEmpty()) {
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(selected)
                           : localMode  ? selected.startsWith(QLatin1String("lmstudio/"))
                                        : selected.startsWith(QLatin1String("openrouter/"));
         if (fits)
-            add(selected, ModelIdentifier::readableModelName(selected));
+            choices.append({selected, ModelIdentifier::readableModelName(selected)});
     }
-
     const QString configured = openClawChatModelLabel().trimmed();
     if (!configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
         const QString id = normalizedChatModelID(configured, m_inferenceMode, m_localLMStudioModels);
-        if (oauthContext) {
-            if (ModelIdentifier::isOAuthRuntimeModelID(id))
-                add(id, ModelIdentifier::readableModelName(id));
-        } else {
-            const bool local = id.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(id);
-            if (local == (m_inferenceMode == InferenceMode::Local))
-                add(id, ModelIdentifier::readableModelName(id));
-        }
+        const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
+                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(id))
+                                             == (m_inferenceMode == InferenceMode::Local);
+        if (fits && !listed(id, choices.size()))
+            choices.append({id, ModelIdentifier::readableModelName(id)});
     }
+    const qsizetype leading = choices.size();
 
-    if (oauthContext) {
-        for (const OpenRouterModel &model : m_oauthModelsLive)
-            add(model.id, model.displayName);
-    } else if (localMode) {
-        for (const QString &key : m_localLMStudioModels)
-            add(QStringLiteral("lmstudio/") + key, QStringLiteral("Local · ") + key);
-    } else {
-        for (const OpenRouterModel &model : openRouterModelChoices())
-            add(model.id, model.displayName);
+    if (localMode) {
+        // LM Studio may list a key twice; the list is short.
+        QSet<QString> seen;
+        for (const QString &key : m_localLMStudioModels) {
+            const QString id = QStringLiteral("lmstudio/") + key;
+            if (!listed(id, leading) && !seen.contains(id)) {
+                seen.insert(id);
+                choices.append({id, QStringLiteral("Local · ") + key});
+            }
+        }
+        return choices;
     }
+    // The sign-in and OpenRouter lists hold each id once (their refreshes, the only writers, drop
+    // repeats, and the built-in list has none), so only the leading choices are looked for: the
+    // live OpenRouter list runs to thousands.
+    const QList<OpenRouterModel> &models = oauthContext ? m_oauthModelsLive : openRouterModelChoices();
+    choices.reserve(leading + models.size());
+    for (const OpenRouterModel &model : models)
+        if (!listed(model.id, leading))
+            choices.append(model);
     return choices;
 }
 

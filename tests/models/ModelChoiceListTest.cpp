@@ -34,6 +34,8 @@ TEST(ModelChoiceList, ReadsOpenRouterRepliesByTheirRules)
                                                      {"id": "3", "name": "B"}, {"id": "4", "name": "c"}]})",
          QStringList{QStringLiteral("openrouter/2=A"), QStringLiteral("openrouter/1=b"), QStringLiteral("openrouter/3=B"),
                      QStringLiteral("openrouter/4=c")}},
+        {"a repeated id is listed once, as first sent", R"({"data": [{"id": "a/x", "name": "First"}, {"id": "a/x", "name": "Again"}]})",
+         QStringList{QStringLiteral("openrouter/a/x=First")}},
         {"an empty list", R"({"data": []})", QStringList{}},
         {"no data", R"({"models": []})", std::nullopt},
         {"an item without a text id", R"({"data": [{"id": "a"}, {"id": 7}]})", std::nullopt},
