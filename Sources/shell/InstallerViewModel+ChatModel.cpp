@@ -1,12 +1,9 @@
 #include "shell/InstallerViewModel.h"
 
-#include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SecretRedactor.h"
-#include "maintenance/MaintenanceError.h"
 #include "models/ModelIdentifier.h"
 #include "platform/DirectoryWalker.h"
-#include "platform/Paths.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/WorkerCall.h"
 
@@ -179,22 +176,17 @@ std::optional<QString> deleteSessionFiles(const QString &folder)
 
 void InstallerViewModel::resetMainAgentSessions()
 {
-    const std::optional<int> order = InstallerEngine::compareVersion(m_openclawInstalledVersion, QStringLiteral("2026.8.1"));
-    if (order && *order >= 0) {
+    if (installedOpenClawKeepsModelScopedState()) {
         setControlCenterLogs(m_controlCenterLogs
                              + QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
         return;
     }
-    QString state;
-    try {
-        state = OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
-    } catch (const MaintenanceError &) {
-        setControlCenterLogs(m_controlCenterLogs
-                             + QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
+    const std::optional<QString> state
+        = selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before resetting legacy sessions"));
+    if (!state)
         return;
-    }
     const int request = ++m_sessionResetRequest;
-    const QString folder = state + QStringLiteral("/agents/main/sessions");
+    const QString folder = *state + QStringLiteral("/agents/main/sessions");
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [folder] { return deleteSessionFiles(folder); }),
                              [this, request](const std::optional<QString> &failure) {
                                  if (request != m_sessionResetRequest)
