@@ -4,6 +4,7 @@
 
 #include "support/CatalogServer.h"
 #include "support/FakeTool.h"
+#include "support/FakeToolFolder.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -247,4 +248,32 @@ TEST_F(ConfiguredModelReadBack, NothingConfiguredChangesNothing)
         EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
         EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     }
+}
+
+TEST_F(OpenRouterState, ProviderPagesOpenInTheBrowser)
+{
+    FakeToolFolder tools;
+    FakeTool &opener = tools.standIn(platform::Tool::Open, QStringLiteral("open"));
+    opener.reply({});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    const struct
+    {
+        InstallerViewModel::AIProvider provider;
+        const char *page;
+    } pages[] = {
+        {InstallerViewModel::AIProvider::OpenRouter, "https://openrouter.ai/keys"},
+        {InstallerViewModel::AIProvider::Gemini, "https://aistudio.google.com/app/apikey"},
+        {InstallerViewModel::AIProvider::Custom, "https://docs.openclaw.ai"},
+    };
+    for (const auto &page : pages) {
+        state->setSelectedProvider(page.provider);
+        state->openProviderURL();
+        settle();
+        ASSERT_FALSE(opener.calls().isEmpty());
+        EXPECT_EQ(opener.calls().last().arguments, QStringList{QString::fromLatin1(page.page)});
+    }
+    state->openOpenClawDocs();
+    settle();
+    EXPECT_EQ(opener.calls().size(), 4);
+    EXPECT_EQ(opener.calls().last().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai")});
 }
