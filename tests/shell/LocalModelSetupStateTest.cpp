@@ -5,6 +5,7 @@
 
 #include "engine/FakeLMStudio.h"
 #include "engine/RepairRuntimeFixture.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QtCore/QFile>
 
@@ -280,4 +281,23 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     EXPECT_NE(state->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
     EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/") + state->activeLocalLMStudioModel());
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
+}
+
+TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
+{
+    ScopedEnvironment key;
+    key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->setInferenceMode(Mode::OAuth);
+    // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
+    state->useSelectedModelEverywhere();
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.5"));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
+    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    waitForApply(*state);
+    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
+        << state->modelsApplyStatus().toStdString();
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.5"));
 }
