@@ -1,7 +1,5 @@
 #include "shell/InstallerViewModel.h"
 
-#include "engine/OpenClawRuntimeInstallation.h"
-#include "maintenance/MaintenanceError.h"
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"
 #include "engine/OpenClawCompatibility.h"
@@ -10,8 +8,6 @@
 #include "platform/ToolPaths.h"
 #include "shell/WorkerCall.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
 
 // OpenRouter's model list and key check, and the read-back of the configured chat model at start.
 
@@ -117,25 +113,15 @@ namespace {
 InstallerViewModel::ConfiguredModelReading readConfiguredModel()
 {
     using Reading = InstallerViewModel::ConfiguredModelReading;
-    QString path;
-    try {
-        path = OpenClawRuntimeInstallation::selectedConfig(platform::Paths::home(), platform::currentEnvironment());
-    } catch (const MaintenanceError &) {
+    InstallerEngine engine;
+    const std::optional<QJsonObject> read = engine.readOpenClawConfig();
+    if (!read)
         return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    const QJsonObject configuration = document.object();
+    const QJsonObject &configuration = *read;
     const std::optional<QString> configured = InstallerEngine::configuredChatModel(configuration);
     if (!configured)
         return {};
     const QString model = ModelIdentifier::repairedLegacyCloudModelID(*configured);
-    InstallerEngine engine;
     // A retired id is written back in its repaired form; the selection uses it either way.
     if (model != *configured)
         engine.writeModelToConfig(model);
