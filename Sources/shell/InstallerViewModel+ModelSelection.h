@@ -24,7 +24,6 @@ public:
     // Checks on a worker whether OpenClaw holds a credential for the effective provider, publishes
     // it, then calls `then` with what this check found (also when a later check superseded it).
     void refreshOAuthAuthStatus(std::function<void(bool configured)> then = {});
-    Q_INVOKABLE void checkOAuthConnection() { refreshOAuthAuthStatus(); }
     Q_INVOKABLE void refreshOAuthModels();
     Q_INVOKABLE void openTerminalOpenAIOAuth();
     // Presents the sign-in assistant when there is no login: with a value, as told; without one,

@@ -277,3 +277,19 @@ TEST_F(OpenRouterState, ProviderPagesOpenInTheBrowser)
     EXPECT_EQ(opener.calls().size(), 4);
     EXPECT_EQ(opener.calls().last().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai")});
 }
+
+TEST_F(ConfiguredModelReadBack, StartUpReadsTheConfiguredModelAndAsksForTheList)
+{
+    configure("openrouter/z-ai/glm-5.3-flash");
+    CatalogServer server;
+    server.answer({.body = R"({"data": [{"id": "z-ai/glm-5.3-flash", "name": "GLM"}]})"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->replaceOpenRouterService(
+        std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    ASSERT_TRUE(waitUntil([&state] { return state->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->logs().contains(QStringLiteral("✓ Loaded 1 OpenRouter models")); }));
+    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    settle();
+}
