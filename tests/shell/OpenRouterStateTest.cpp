@@ -138,9 +138,12 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
         EXPECT_EQ(state->openRouterKeyVerified(), testCase.verified) << testCase.what;
         EXPECT_EQ(server.requestCount() > requests, testCase.requested) << testCase.what;
         if (testCase.requested) {
-            const QByteArray head = server.requests().at(requests);
-            EXPECT_TRUE(head.startsWith("GET /api/v1/auth/key ")) << testCase.what;
-            EXPECT_TRUE(head.contains("Authorization: Bearer " + testCase.key.toUtf8() + "\r\n")) << testCase.what;
+            // The list refresh of an earlier verified key may reach the server in between.
+            const QList<QByteArray> since = server.requests().mid(requests);
+            const auto check = std::find_if(since.cbegin(), since.cend(),
+                                            [](const QByteArray &head) { return head.startsWith("GET /api/v1/auth/key "); });
+            ASSERT_NE(check, since.cend()) << testCase.what;
+            EXPECT_TRUE(check->contains("Authorization: Bearer " + testCase.key.toUtf8() + "\r\n")) << testCase.what;
         }
         if (*testCase.line == '\0')
             EXPECT_TRUE(state->logs().isEmpty()) << testCase.what;
