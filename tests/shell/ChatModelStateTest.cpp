@@ -115,10 +115,10 @@ TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
         state->setCurrentModel(testCase.currentModel);
         state->restoreChatSelectionAfterFailedSwitch();
         EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
-        if (!testCase.chatModel.isEmpty())
+        if (!testCase.chatModel.isEmpty()) {
             EXPECT_EQ(state->inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
-        if (!testCase.chatModel.isEmpty())
             EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.chatModel);
+        }
     }
 }
 
@@ -159,9 +159,10 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     state->resetMainAgentSessions();
     ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
     QFile::setPermissions(home.filePath(sessions + QStringLiteral("/locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) { // root reads any folder
         EXPECT_TRUE(state->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
             << state->controlCenterLogs().toStdString();
+    }
 
     ScopedEnvironment profile;
     profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));

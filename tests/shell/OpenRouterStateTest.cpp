@@ -132,8 +132,9 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
         state->setOpenRouterApiKey(testCase.key);
         const qsizetype requests = server.requestCount();
         state->verifyOpenRouterKey();
-        if (testCase.requested)
+        if (testCase.requested) {
             ASSERT_TRUE(waitUntil([&] { return state->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
+        }
         settle();
         EXPECT_EQ(state->openRouterKeyVerified(), testCase.verified) << testCase.what;
         EXPECT_EQ(server.requestCount() > requests, testCase.requested) << testCase.what;
@@ -198,8 +199,9 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         const char *what = testCase.configured.constData();
         EXPECT_EQ(state->inferenceMode(), testCase.mode) << what;
         EXPECT_EQ(state->currentModel(), testCase.currentModel) << what;
-        if (!testCase.chatModel.isEmpty())
+        if (!testCase.chatModel.isEmpty()) {
             EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << what;
+        }
         EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.localModel) << what;
         EXPECT_EQ(state->selectedModel(), testCase.selectedModel) << what;
     }
