@@ -152,17 +152,14 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("elsewhere/outside.jsonl"))));
     EXPECT_TRUE(QFileInfo(home.filePath(sessions + QStringLiteral("/link.jsonl"))).isSymLink());
 
-    // A folder that cannot be read says so instead of reporting success.
-    home.write(sessions + QStringLiteral("/locked/c.jsonl"), "{}");
-    QFile::setPermissions(home.filePath(sessions + QStringLiteral("/locked")), QFile::Permissions());
+    // A sessions folder that cannot be walked says so instead of reporting success.
+    QDir(home.filePath(sessions)).removeRecursively();
+    home.write(sessions, "not a folder");
     state->setControlCenterLogs(QString());
     state->resetMainAgentSessions();
     ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
-    QFile::setPermissions(home.filePath(sessions + QStringLiteral("/locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (::geteuid() != 0) { // root reads any folder
-        EXPECT_TRUE(state->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
-            << state->controlCenterLogs().toStdString();
-    }
+    EXPECT_TRUE(state->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
+        << state->controlCenterLogs().toStdString();
 
     ScopedEnvironment profile;
     profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
