@@ -18,6 +18,8 @@ const platform::PreferenceKey<QString> DeveloperProjectStore::projectNameKey{"qu
                                                                              QStringLiteral("My App")};
 const platform::PreferenceKey<bool> DeveloperProjectStore::projectsPanelVisibleKey{
     "quillmere.developer.projectsPanelVisible.v1", true};
+const platform::PreferenceKey<QString> DeveloperProjectStore::selectedChatSessionKey{
+    "quillmere.developer.selectedSession.v1", {}};
 
 void DeveloperProjectStore::persistDeveloperProjects(platform::Preferences &preferences,
                                                      const QList<DeveloperProject> &projects)

@@ -17,6 +17,8 @@ public:
     static const platform::PreferenceKey<QString> selectedProjectKey;
     static const platform::PreferenceKey<QString> projectNameKey;
     static const platform::PreferenceKey<bool> projectsPanelVisibleKey;
+    // The selected developer chat session (the sessions live with the chat).
+    static const platform::PreferenceKey<QString> selectedChatSessionKey;
 
     static void persistDeveloperProjects(platform::Preferences &preferences, const QList<DeveloperProject> &projects);
     // The stored list deduplicated, already written back; none when nothing readable is stored. A

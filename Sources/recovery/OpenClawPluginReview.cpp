@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NumericStringOrder.h"
 #include "platform/ShellQuote.h"
+#include "platform/TerminalWindow.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -169,17 +170,6 @@ std::optional<QString> OpenClawPluginReview::terminalCommand(const QString &comm
 #ifdef Q_OS_MACOS
     return QStringLiteral("/usr/bin/open -a Terminal ") + platform::shellQuote(commandPath);
 #else
-    // The file runs by itself (it is executable and names zsh); the emulator is started apart so
-    // that the review goes on after the application's command returns.
-    for (const char *name : {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"}) {
-        const QString terminal = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (terminal.isEmpty())
-            continue;
-        const QString separator = QLatin1String(name) == QLatin1String("gnome-terminal") ? QStringLiteral(" -- ")
-                                                                                          : QStringLiteral(" -e ");
-        return QStringLiteral("nohup ") + platform::shellQuote(terminal) + separator + platform::shellQuote(commandPath)
-            + QStringLiteral(" >/dev/null 2>&1 &");
-    }
-    return std::nullopt;
+    return platform::TerminalWindow::emulatorCommand(commandPath);
 #endif
 }

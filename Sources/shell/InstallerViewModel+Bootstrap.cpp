@@ -105,12 +105,14 @@ void InstallerViewModel::bootstrap()
         if (saved.resultCount() > 0)
             applySavedEnvironment(saved.result());
     });
+    step({}, [this] { refreshOpenRouterModels(); }); // answers by itself
     step({QFuture<void>(label)}, [this, label] { setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
     // Started here, in their place; they publish when they answer and the sequence does not wait.
     step({}, [this] { refreshRuntimeSnapshot(); });
     step({}, [this] { refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({}, [this] { refreshUninstallInventory(); }); // answers by itself
+    step({}, [this] { loadOpenRouterModelFromConfig(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))
             setShowHomebrewPrompt(true);

@@ -20,7 +20,7 @@ QUILLMERE_FIELD(QString, chatStatus, setChatStatus, nullptr) = QStringLiteral("R
 QUILLMERE_FIELD(std::optional<QUuid>, chatRecoveryMessageID, setChatRecoveryMessageID, nullptr);
 QUILLMERE_FIELD(QString, selectedChatModel, setSelectedChatModel, &InstallerViewModel::storeSelectedChatModel);
 QUILLMERE_FIELD(ChatResponseMode, selectedChatResponseMode, setSelectedChatResponseMode,
-                &InstallerViewModel::storeChatResponseMode) = ChatResponseMode::Cloud;
+                &InstallerViewModel::chatResponseModeChanged) = ChatResponseMode::Cloud;
 QUILLMERE_FIELD(bool, chatMemoryEnabled, setChatMemoryEnabled, &InstallerViewModel::storeChatMemoryEnabled) = true;
 QUILLMERE_FIELD(bool, chatMemoryPanelVisible, setChatMemoryPanelVisible,
                 &InstallerViewModel::storeChatMemoryPanelVisible) = true;
@@ -58,7 +58,6 @@ private:
     void changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change);
     void storeSelectedChatSession();
     void storeSelectedChatModel();
-    void storeChatResponseMode();
     void storeChatMemoryEnabled();
     void storeChatMemoryPanelVisible();
     void storeChatCleanView();

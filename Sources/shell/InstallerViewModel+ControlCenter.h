@@ -16,3 +16,15 @@ QUILLMERE_FIELD(int, machineNodeMB, setMachineNodeMB, nullptr) = 0;
 QUILLMERE_FIELD(QList<ProcessUsageItem>, topProcesses, setTopProcesses, nullptr);
 QUILLMERE_FIELD(bool, hasMachineUsageSnapshot, setHasMachineUsageSnapshot, nullptr) = false;
 QUILLMERE_FIELD(bool, isRefreshingHome, setIsRefreshingHome, nullptr) = false;
+
+public:
+    // Reads the gateway's health, the configured model and the machine's usage on a worker and
+    // publishes them; also refreshes the OpenRouter list and the runtime snapshot.
+    Q_INVOKABLE void refreshControlCenter() { refreshControlCenter({}); }
+    // The same; `then` runs once this refresh's answer is applied (not when a later one superseded it).
+    void refreshControlCenter(std::function<void()> then);
+    // The nine machine fields from one sample.
+    void publishMachineUsage(const SystemUsageSnapshot &usage);
+
+private:
+    int m_controlCenterRequest = 0;

@@ -1,6 +1,7 @@
 // Developer workspace, included in the class body of InstallerViewModel. The live activity comes
 // with the developer feature's records.
-QUILLMERE_FIELD(QString, selectedDeveloperChatSessionID, setSelectedDeveloperChatSessionID, nullptr);
+QUILLMERE_FIELD(QString, selectedDeveloperChatSessionID, setSelectedDeveloperChatSessionID,
+                &InstallerViewModel::storeSelectedDeveloperChatSession);
 QUILLMERE_FIELD(QString, developerProjectPath, setDeveloperProjectPath, nullptr); // home + "/.openclaw/workspace"
 QUILLMERE_FIELD(QString, developerProjectName, setDeveloperProjectName, &InstallerViewModel::storeDeveloperProjectName)
     = QStringLiteral("My App");
@@ -51,9 +52,18 @@ public:
     // Publishes the current project as a new private repository.
     Q_INVOKABLE void developerCreateGitHubRepo();
 
+    // The developer chat session requests go to: the selected one when it exists, else the first
+    // developer session; "" when there is none. Reading creates nothing.
+    QString activeDeveloperChatSessionID() const;
+    // Makes sure a developer session exists and is selected.
+    void ensureDeveloperChatSession();
+    // The active developer session's messages; assigning creates the session when needed.
+    QList<ChatMessage> developerChatMessages() const;
+    void setDeveloperChatMessages(const QList<ChatMessage> &messages);
+
 private:
     int m_developerGitRefreshRequest = 0;
-
+    void storeSelectedDeveloperChatSession();
     void storeDeveloperProjectName();
     void storeDeveloperProjectsPanelVisible();
     void storeDeveloperFreshContext();

@@ -124,20 +124,31 @@ QString InstallerViewModel::resolveLocalLMStudioModelIdAfterLiveAnswer(const QSt
     return !byCatalog.isEmpty() ? byCatalog : models.value(0);
 }
 
-void InstallerViewModel::ensureLMStudioAuthProfileForMainAgent()
+bool InstallerViewModel::installedOpenClawKeepsModelScopedState() const
 {
     const std::optional<int> order = InstallerEngine::compareVersion(m_openclawInstalledVersion, QStringLiteral("2026.8.1"));
-    if (order && *order >= 0)
-        return;
-    QString state;
+    return order && *order >= 0;
+}
+
+std::optional<QString> InstallerViewModel::selectedStateOrRefuse(const QString &refusal)
+{
     try {
-        state = OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
+        return OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
     } catch (const MaintenanceError &) {
-        setControlCenterLogs(m_controlCenterLogs
-                             + QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
-        return;
+        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
+        return std::nullopt;
     }
-    const QString path = state + QStringLiteral("/agents/main/agent/auth-profiles.json");
+}
+
+void InstallerViewModel::ensureLMStudioAuthProfileForMainAgent()
+{
+    if (installedOpenClawKeepsModelScopedState())
+        return;
+    const std::optional<QString> state
+        = selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before updating local credentials"));
+    if (!state)
+        return;
+    const QString path = *state + QStringLiteral("/agents/main/agent/auth-profiles.json");
     const OpenClawConfigWriter::Result result
         = OpenClawConfigWriter::updateJson(path, OpenClawConfigWriter::WhenMissing::StartEmpty, [](QJsonObject &root) {
               QJsonObject profiles = root.value(QLatin1String("profiles")).toObject();

@@ -20,6 +20,13 @@ public:
     // LM Studio's server has no key check; the profile needs some fixed key.
     static constexpr const char *lmStudioPlaceholderKey = "lm-studio";
 
+    // The installed OpenClaw is 2026.8.1 or later: it scopes sessions by model and needs no LM Studio
+    // credential profile. A version text without a number counts as older.
+    bool installedOpenClawKeepsModelScopedState() const;
+    // The selected profile's state directory; none, after logging "[FAIL] " and `refusal` in the
+    // control-centre log, when no single profile can be selected.
+    std::optional<QString> selectedStateOrRefuse(const QString &refusal);
+
 private:
     struct LMStudioListing
     {

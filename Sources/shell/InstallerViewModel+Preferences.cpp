@@ -71,10 +71,13 @@ std::optional<QStringList> storedInstallerTextList(const platform::PreferenceKey
 
 void InstallerViewModel::applyStoredPreferences()
 {
+    // The chat model is read before the mode is applied: the mode's preparation chooses a chat
+    // model of its own and stores it, which would otherwise replace the user's before it is read.
+    const auto model = storedInstallerText(InstallerPreferences::chatSelectedModel);
     if (const auto raw = storedInstallerText(InstallerPreferences::chatResponseMode))
         if (const auto mode = fromRawValue<ChatResponseMode>(*raw))
             setSelectedChatResponseMode(*mode);
-    if (const auto model = storedInstallerText(InstallerPreferences::chatSelectedModel); model && !model->trimmed().isEmpty())
+    if (model && !model->trimmed().isEmpty())
         setSelectedChatModel(*model);
     if (const auto enabled = storedInstallerBool(InstallerPreferences::chatMemoryEnabled))
         setChatMemoryEnabled(*enabled);
@@ -100,11 +103,6 @@ void InstallerViewModel::storeSelectedChatModel()
     const QString model = m_selectedChatModel.trimmed();
     if (!model.isEmpty())
         installerPreferences().set(InstallerPreferences::chatSelectedModel, model);
-}
-
-void InstallerViewModel::storeChatResponseMode()
-{
-    installerPreferences().set(InstallerPreferences::chatResponseMode, rawValue(m_selectedChatResponseMode));
 }
 
 void InstallerViewModel::storeChatMemoryEnabled()

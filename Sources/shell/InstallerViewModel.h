@@ -13,6 +13,7 @@
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
 #include "engine/LocalModelMatch.h"
+#include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
 #include "install/GuidedSetupActions.h"
@@ -23,6 +24,7 @@
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
 #include "models/OpenRouterModel.h"
+#include "models/OpenRouterService.h"
 #include "platform/ChildProcess.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Preferences.h"
@@ -103,6 +105,8 @@ public:
 #include "shell/InstallerViewModel+OAuthUsage.h"
 #include "shell/InstallerViewModel+LMStudioModels.h"
 #include "shell/InstallerViewModel+RecoverySheets.h"
+#include "shell/InstallerViewModel+ChatModel.h"
+#include "shell/InstallerViewModel+ModelSelection.h"
 
 public:
     // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.

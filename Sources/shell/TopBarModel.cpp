@@ -12,7 +12,8 @@ void TopBarModel::setState(InstallerViewModel *state)
     if (m_state) {
         for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
                             &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
-                            &InstallerViewModel::installerCurrentVersionChanged,
+                            &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::chatIsSendingChanged,
+                            &InstallerViewModel::isRunningChanged,
                             &InstallerViewModel::installerBuildNumberChanged})
             connect(m_state.get(), signal, this, &TopBarModel::changed);
     }
@@ -41,9 +42,21 @@ bool TopBarModel::pillIsLocal() const
     return InferenceMode(mode()) == InferenceMode::Local;
 }
 
+TopBarModel::BackendActions TopBarModel::actions() const
+{
+    if (m_actions)
+        return *m_actions;
+    InstallerViewModel *state = m_state.get();
+    if (!state)
+        return {[] { return true; }, [](InferenceMode, std::function<void()>) {}, [] {}};
+    return {[state] { return state->modelSwitchIsBlocked(); },
+            [state](InferenceMode mode, std::function<void()> selected) { state->selectInferenceModeFromUser(mode, std::move(selected)); },
+            [state] { state->applyInferenceModeSwitch(); }};
+}
+
 bool TopBarModel::switchEnabled() const
 {
-    return !m_actions.isBlocked();
+    return !actions().isBlocked();
 }
 
 bool TopBarModel::statusShown() const
@@ -75,12 +88,15 @@ QString TopBarModel::versionLine() const
 
 void TopBarModel::chooseBackend(int mode)
 {
-    if (!m_state || m_actions.isBlocked())
+    const BackendActions backend = actions();
+    if (!m_state || backend.isBlocked())
         return;
     const auto chosen = InferenceMode(mode);
-    m_actions.select(chosen);
-    // OAuth needs a sign-in first: without one the mode stays selected and nothing is applied.
-    if (chosen == InferenceMode::OAuth && !m_state->cloudProviderAuthConfigured())
-        return;
-    m_actions.apply();
+    QPointer<InstallerViewModel> state(m_state.get());
+    backend.select(chosen, [state, chosen, apply = backend.apply] {
+        // OAuth needs a sign-in first: without one the mode stays selected and nothing is applied.
+        if (!state || (chosen == InferenceMode::OAuth && !state->cloudProviderAuthConfigured()))
+            return;
+        apply();
+    });
 }

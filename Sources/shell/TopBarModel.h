@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 // What the top bar shows of the backend and its switch, and the switch's binding: the pill, the
 // status line under the switch (its text, and whether it reports work in progress, a success or a
@@ -32,13 +33,14 @@ public:
 
     using InferenceMode = InstallerViewModel::InferenceMode;
 
-    // The backend switch's actions. They belong to the model selection, which is not part of this
-    // build yet: until it is, the switch stays blocked and choosing a backend does nothing.
+    // The backend switch's actions: by default the linked state object's own; tests record instead.
+    // `select` calls its second argument once the selection is complete (the sign-in check it
+    // may run answers later).
     struct BackendActions
     {
-        std::function<bool()> isBlocked = [] { return true; };
-        std::function<void(InferenceMode)> select = [](InferenceMode) {};
-        std::function<void()> apply = [] {};
+        std::function<bool()> isBlocked;
+        std::function<void(InferenceMode, std::function<void()>)> select;
+        std::function<void()> apply;
     };
 
     explicit TopBarModel(QObject *parent = nullptr);
@@ -64,6 +66,8 @@ signals:
     void changed();
 
 private:
+    BackendActions actions() const;
+
     StateObjectLink m_state{this};
-    BackendActions m_actions;
+    std::optional<BackendActions> m_actions;
 };

@@ -166,11 +166,12 @@ protected:
     {
         bar.setBackendActions({
             [] { return false; },
-            [this, signInAfterSelecting](InferenceMode mode) {
+            [this, signInAfterSelecting](InferenceMode mode, std::function<void()> selected) {
                 calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(mode));
                 state->setInferenceMode(mode);
                 if (signInAfterSelecting)
                     state->setCloudProviderAuthConfigured(true);
+                selected();
             },
             [this] { calls.append(QStringLiteral("apply")); },
         });
@@ -189,12 +190,14 @@ protected:
 
 TEST_F(TopBarModelTest, ABlockedSwitchCallsNothing)
 {
-    // The model selection is not built yet, so the switch starts blocked.
+    // Bound to the state object: blocked while a long job runs.
+    EXPECT_TRUE(bar.switchEnabled());
+    state->setIsRunning(true);
     EXPECT_FALSE(bar.switchEnabled());
     bar.chooseBackend(int(InferenceMode::Local));
     EXPECT_EQ(state->inferenceMode(), InferenceMode::Cloud);
 
-    bar.setBackendActions({[] { return true; }, [this](InferenceMode) { calls.append(u"select"_s); },
+    bar.setBackendActions({[] { return true; }, [this](InferenceMode, std::function<void()>) { calls.append(u"select"_s); },
                            [this] { calls.append(u"apply"_s); }});
     bar.chooseBackend(int(InferenceMode::Local));
     EXPECT_TRUE(calls.isEmpty());

@@ -39,6 +39,7 @@ protected:
         state->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
             LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
             state->localModelCatalogService().cachePath()));
+        state->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
         return state;
     }
 

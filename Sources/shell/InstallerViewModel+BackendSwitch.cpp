@@ -1,0 +1,272 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/SecretRedactor.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "models/ModelIdentifier.h"
+#include "shell/WorkerCall.h"
+
+// Choosing the backend in two steps: the selection brings the published fields, the chat mode and
+// the chat model in line with it and changes nothing in OpenClaw; the switch writes it into
+// OpenClaw in the background and reports in the top bar and the control-centre log.
+
+namespace {
+
+// Whether some maintenance operation holds the lock now; only tried, never waited for or kept.
+bool maintenanceLockHeld()
+{
+    QMutex &lock = OpenClawRuntimeMaintenance::lock();
+    if (!lock.tryLock())
+        return true;
+    lock.unlock();
+    return false;
+}
+
+// The setup context OpenClaw's chat agent gets for a local model.
+constexpr int localContextLength = 32768;
+
+} // namespace
+
+void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::function<void()> selected)
+{
+    const auto finish = [this, selected] {
+        reconcileSelectedChatModelForCurrentMode();
+        if (selected)
+            selected();
+    };
+    setInferenceMode(mode);
+    switch (mode) {
+    case InferenceMode::OAuth:
+        setSelectedProvider(AIProvider::OpenAI);
+        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        setSelectedModel(QString());
+        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        prepareOAuthModelSelection();
+        refreshOAuthAuthStatus([this, finish](bool configured) {
+            if (configured) {
+                refreshOAuthModels();
+                refreshOAuthUsage(true);
+            } else {
+                presentOAuthSetupAssistantIfNeeded(false);
+            }
+            finish();
+        });
+        return;
+    case InferenceMode::Local:
+        setSelectedProvider(AIProvider::Custom);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        if (m_selectedModel.isEmpty())
+            setSelectedModel(m_recommendation);
+        setSelectedChatResponseMode(ChatResponseMode::Local);
+        refreshLocalLMStudioModels();
+        break;
+    case InferenceMode::Cloud:
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        if (m_selectedProvider == AIProvider::Custom || m_selectedProvider == AIProvider::OpenAI)
+            setSelectedProvider(AIProvider::OpenRouter);
+        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        prepareCloudModelSelection();
+        break;
+    }
+    finish();
+}
+
+void InstallerViewModel::prepareOAuthModelSelection()
+{
+    setInferenceMode(InferenceMode::OAuth);
+    setSelectedProvider(AIProvider::OpenAI);
+    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    if (m_oauthModelsLive.isEmpty())
+        refreshOAuthModels();
+    if (!ModelIdentifier::isOAuthRuntimeModelID(m_selectedChatModel)) {
+        const QList<OpenRouterModel> fallback = runtimeOAuthFallbackModels();
+        setSelectedChatModel(!fallback.isEmpty() ? fallback.constFirst().id : selectedOAuthProviderOption().modelIdentifier);
+    }
+    setCurrentModel(m_selectedChatModel);
+}
+
+void InstallerViewModel::startOAuthLoginFromAssistant()
+{
+    setSelectedProvider(AIProvider::OpenAI);
+    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    prepareOAuthModelSelection();
+    openTerminalOpenAIOAuth();
+    setOauthSetupStatus(QStringLiteral("Terminal opened. Finish the browser login, then click Check connection."));
+}
+
+void InstallerViewModel::prepareCloudModelSelection()
+{
+    setInferenceMode(InferenceMode::Cloud);
+    setSelectedProvider(AIProvider::OpenRouter);
+    const QList<OpenRouterModel> &models = openRouterModelChoices();
+    if (m_selectedChatModel.startsWith(QLatin1String("openrouter/")))
+        setSelectedOpenRouterModel(m_selectedChatModel);
+    else if (std::none_of(models.cbegin(), models.cend(),
+                          [this](const OpenRouterModel &model) { return model.id == m_selectedOpenRouterModel; }))
+        setSelectedOpenRouterModel(models.isEmpty() ? QStringLiteral("openrouter/openai/gpt-5.4-mini") : models.constFirst().id);
+    if (!m_selectedChatModel.startsWith(QLatin1String("openrouter/")))
+        setSelectedChatModel(m_selectedOpenRouterModel);
+    if (m_openRouterModelsLive.isEmpty())
+        refreshOpenRouterModels();
+}
+
+void InstallerViewModel::prepareModelListForSelectedMode()
+{
+    if (m_selectedChatResponseMode == ChatResponseMode::Local) {
+        setInferenceMode(InferenceMode::Local);
+        refreshLocalLMStudioModels();
+    } else if (isOpenAIOAuthMode()) {
+        prepareOAuthModelSelection();
+    } else {
+        prepareCloudModelSelection();
+    }
+}
+
+bool InstallerViewModel::modelSwitchIsBlocked() const
+{
+    return m_modeSwitchInProgress || m_chatIsSending || m_isRunning || maintenanceLockHeld();
+}
+
+void InstallerViewModel::applyInferenceModeSwitch()
+{
+    if (modelSwitchIsBlocked())
+        return;
+    setModeSwitchInProgress(true);
+    setModeSwitchStatus(QStringLiteral("Applying switch..."));
+    switch (m_inferenceMode) {
+    case InferenceMode::OAuth:
+        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        setSelectedProvider(AIProvider::OpenAI);
+        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before switching backend."), [this](bool signedIn) {
+            if (!signedIn) {
+                setModeSwitchInProgress(false);
+                publishModeSwitchStatus(QStringLiteral("OAuth login required"), false);
+                setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+                return;
+            }
+            const QString model = effectiveModelIdentifier();
+            changeModelInBackground(model, [this, model](const StepResult &result) {
+                finishCloudSwitch(model, QStringLiteral("OAuth LLM"), result);
+            });
+        });
+        return;
+    case InferenceMode::Cloud: {
+        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        prepareCloudModelSelection();
+        setSelectedProvider(AIProvider::OpenRouter);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        const QString model = m_selectedOpenRouterModel;
+        changeModelInBackground(model, [this, model](const StepResult &result) {
+            finishCloudSwitch(model, QStringLiteral("Cloud LLM"), result);
+        });
+        return;
+    }
+    case InferenceMode::Local:
+        setSelectedChatResponseMode(ChatResponseMode::Local);
+        setSelectedProvider(AIProvider::Custom);
+        ensureLMStudioAuthProfileForMainAgent();
+        startLocalSwitch();
+        return;
+    }
+}
+
+void InstallerViewModel::changeModelInBackground(const QString &model, std::function<void(const StepResult &)> answer)
+{
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [model] { return InstallerEngine().changeModel(model); }),
+                             std::move(answer));
+}
+
+void InstallerViewModel::finishCloudSwitch(const QString &model, const QString &label, const StepResult &result)
+{
+    const bool ok = result.state == InstallState::Ok;
+    QString status;
+    if (!ok) {
+        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] ") + label + QStringLiteral(" switch failed: ")
+                             + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
+        status = QStringLiteral("Could not switch to ") + label;
+    } else {
+        setSelectedChatModel(model);
+        setCurrentModel(model);
+        resetMainAgentSessions();
+        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[OK] Switched to ") + label + QStringLiteral(": ") + model
+                             + QLatin1Char('\n'));
+        status = QStringLiteral("Switched to ") + label;
+    }
+    publishModeSwitchStatus(status, ok);
+    // The chat is restored from what the refresh reads back: the model the rollback left.
+    refreshControlCenter([this, ok] {
+        if (!ok)
+            restoreChatSelectionAfterFailedSwitch();
+        setModeSwitchInProgress(false);
+    });
+}
+
+void InstallerViewModel::startLocalSwitch()
+{
+    resolveLocalLMStudioModelId(true, [this](const QString &key) {
+        if (key.isEmpty()) {
+            setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
+            setModeSwitchInProgress(false);
+            publishModeSwitchStatus(QStringLiteral("No local model found"), false);
+            return;
+        }
+        setSelectedLocalLMStudioModel(key);
+        setModeSwitchStatus(QStringLiteral("Setting up LM Studio model..."));
+        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key + QLatin1Char('\n'));
+        QPointer<InstallerViewModel> self(this);
+        const auto progress = [self](const QString &line) {
+            QMetaObject::invokeMethod(
+                self.get(),
+                [self, line] {
+                    if (!self)
+                        return;
+                    self->setModeSwitchStatus(line);
+                    self->setControlCenterLogs(self->m_controlCenterLogs + QStringLiteral("[INFO] ") + line + QLatin1Char('\n'));
+                },
+                Qt::QueuedConnection);
+        };
+        setUpLocalModelInBackground(key, progress, [this, key](const LocalSetupOutcome &outcome) {
+            finishLocalSwitch(key, outcome.result, outcome.loaded);
+        });
+    });
+}
+
+void InstallerViewModel::setUpLocalModelInBackground(const QString &key, InstallerEngine::Progress progress,
+                                                     std::function<void(const LocalSetupOutcome &)> answer)
+{
+    const QFuture<LocalSetupOutcome> setup = WorkerCall::start(*QThreadPool::globalInstance(), [key, progress] {
+        LocalSetupOutcome outcome;
+        outcome.result = InstallerEngine().autoSetupLMStudioModel(key, localContextLength, true, progress);
+        outcome.loaded = InstallerEngine().loadedLMStudioModelInfo();
+        return outcome;
+    });
+    WorkerCall::whenAnswered(this, setup, std::move(answer));
+}
+
+void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult &result,
+                                           const std::optional<LoadedLMStudioModel> &loaded)
+{
+    const bool ok = result.state == InstallState::Ok;
+    if (!ok) {
+        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] Local switch failed: ")
+                             + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
+    } else {
+        const QString final = loaded ? loaded->model : key;
+        setCurrentModel(QStringLiteral("lmstudio/") + final);
+        setActiveLocalLMStudioModel(final);
+        setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
+        setSelectedChatModel(QStringLiteral("lmstudio/") + final);
+        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final + QLatin1Char('\n'));
+        resetMainAgentSessions();
+    }
+    refreshControlCenter([this, ok] {
+        if (!ok)
+            restoreChatSelectionAfterFailedSwitch();
+        setModeSwitchInProgress(false);
+        publishModeSwitchStatus(ok ? QStringLiteral("Switched to Local LLM") : QStringLiteral("Local setup failed"), ok);
+    });
+}

@@ -1,0 +1,211 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/RuntimeSnapshotResolver.h"
+#include "engine/SecretRedactor.h"
+#include "models/ModelIdentifier.h"
+#include "platform/DirectoryWalker.h"
+#include "shell/InstallerPreferences.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+// The chat's model and response mode. The mode follows the backend; the chat model stays one of
+// the current mode's choices.
+
+void InstallerViewModel::chatResponseModeChanged()
+{
+    platform::Preferences::standard().set(InstallerPreferences::chatResponseMode, rawValue(m_selectedChatResponseMode));
+    prepareModelListForSelectedMode();
+    reconcileSelectedChatModelForCurrentMode();
+}
+
+QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
+{
+    const bool oauthContext = isOpenAIOAuthMode();
+    const bool localMode = !oauthContext && m_inferenceMode == InferenceMode::Local;
+    QList<OpenRouterModel> choices;
+    const auto listed = [&choices](const QString &id, qsizetype among) {
+        return std::any_of(choices.cbegin(), choices.cbegin() + among,
+                           [&id](const OpenRouterModel &choice) { return choice.id == id; });
+    };
+
+    // At most two leading choices: the chosen model and the configured one.
+    const QString selected = m_selectedChatModel.trimmed();
+    if (!selected.isEmpty()) {
+        const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(selected)
+                          : localMode  ? selected.startsWith(QLatin1String("lmstudio/"))
+                                       : selected.startsWith(QLatin1String("openrouter/"));
+        if (fits)
+            choices.append({selected, ModelIdentifier::readableModelName(selected)});
+    }
+    const QString configured = openClawChatModelLabel().trimmed();
+    if (!configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
+        const QString id = normalizedChatModelID(configured, m_inferenceMode, m_localLMStudioModels);
+        const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
+                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(id))
+                                             == (m_inferenceMode == InferenceMode::Local);
+        if (fits && !listed(id, choices.size()))
+            choices.append({id, ModelIdentifier::readableModelName(id)});
+    }
+    const qsizetype leading = choices.size();
+
+    if (localMode) {
+        // LM Studio may list a key twice; the list is short.
+        QSet<QString> seen;
+        for (const QString &key : m_localLMStudioModels) {
+            const QString id = QStringLiteral("lmstudio/") + key;
+            if (!listed(id, leading) && !seen.contains(id)) {
+                seen.insert(id);
+                choices.append({id, QStringLiteral("Local · ") + key});
+            }
+        }
+        return choices;
+    }
+    // The sign-in and OpenRouter lists hold each id once (their refreshes, the only writers, drop
+    // repeats, and the built-in list has none), so only the leading choices are looked for: the
+    // live OpenRouter list runs to thousands.
+    const QList<OpenRouterModel> &models = oauthContext ? m_oauthModelsLive : openRouterModelChoices();
+    choices.reserve(leading + models.size());
+    for (const OpenRouterModel &model : models)
+        if (!listed(model.id, leading))
+            choices.append(model);
+    return choices;
+}
+
+void InstallerViewModel::reconcileSelectedChatModelForCurrentMode()
+{
+    const QList<OpenRouterModel> choices = availableChatModels();
+    if (!m_selectedChatModel.isEmpty()
+        && std::any_of(choices.cbegin(), choices.cend(),
+                       [this](const OpenRouterModel &choice) { return choice.id == m_selectedChatModel; }))
+        return;
+    setSelectedChatModel(choices.isEmpty() ? QString() : choices.constFirst().id);
+}
+
+QString InstallerViewModel::normalizedChatModelID(const QString &id, InferenceMode inferenceMode,
+                                                  const QStringList &localModels)
+{
+    const QString trimmed = id.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.startsWith(QLatin1String("lmstudio/")) || trimmed.startsWith(QLatin1String("openrouter/")))
+        return trimmed;
+    if (inferenceMode == InferenceMode::Local || localModels.contains(trimmed))
+        return QStringLiteral("lmstudio/") + trimmed;
+    return trimmed;
+}
+
+QString InstallerViewModel::openClawChatModelLabel() const
+{
+    if (m_inferenceMode == InferenceMode::Local && !m_activeLocalLMStudioModel.trimmed().isEmpty())
+        return m_activeLocalLMStudioModel.trimmed();
+    const QString current = m_currentModel.trimmed();
+    if (!current.isEmpty() && current != QLatin1String("Unknown") && !current.toLower().startsWith(QLatin1String("error:")))
+        return current;
+    switch (m_inferenceMode) {
+    case InferenceMode::Cloud:
+        return !m_selectedOpenRouterModel.isEmpty() ? m_selectedOpenRouterModel : QStringLiteral("Cloud model not configured");
+    case InferenceMode::Local:
+        if (!m_selectedModel.isEmpty())
+            return m_selectedModel;
+        return !m_recommendation.isEmpty() ? m_recommendation : QStringLiteral("Local model not configured");
+    case InferenceMode::OAuth: return selectedOAuthProviderOption().modelIdentifier;
+    }
+    return {};
+}
+
+void InstallerViewModel::syncChatModelModeWithSelection()
+{
+    const QString model = m_selectedChatModel.trimmed();
+    if (model.isEmpty())
+        return;
+    if (model.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(model)) {
+        setSelectedChatResponseMode(ChatResponseMode::Local);
+        setInferenceMode(InferenceMode::Local);
+        setSelectedProvider(AIProvider::Custom);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+    } else if (ModelIdentifier::isOAuthRuntimeModelID(model)) {
+        // The sign-in first: the mode's preparation then keeps the sign-in model instead of
+        // replacing it with an OpenRouter one.
+        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        setInferenceMode(InferenceMode::OAuth);
+        setSelectedProvider(AIProvider::OpenAI);
+        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    } else if (model.startsWith(QLatin1String("openrouter/"))) {
+        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        setInferenceMode(InferenceMode::Cloud);
+        setSelectedProvider(AIProvider::OpenRouter);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        setSelectedOpenRouterModel(model);
+    }
+}
+
+void InstallerViewModel::restoreChatSelectionAfterFailedSwitch()
+{
+    if (RuntimeSnapshotResolver::route(m_currentModel, false) != RuntimeRoute::Unavailable) {
+        setSelectedChatModel(m_currentModel);
+        syncChatModelModeWithSelection();
+    } else {
+        setSelectedChatModel(QString());
+    }
+}
+
+namespace {
+
+// Deletes every regular "*.jsonl" file below `folder` (links are neither followed nor deleted);
+// none when all went, else why not.
+std::optional<QString> deleteSessionFiles(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("could not create ") + folder;
+    std::optional<QString> failure;
+    const std::optional<QString> walkError = platform::DirectoryWalker::walk(folder, [&failure](const auto &entry) {
+        if (!entry.attributes || !entry.attributes->isRegularFile() || !entry.path.endsWith(QLatin1String(".jsonl")))
+            return true;
+        QFile file(entry.path);
+        if (!file.remove() && !failure)
+            failure = file.errorString() + QStringLiteral(": ") + entry.path;
+        return true;
+    });
+    return walkError ? walkError : failure;
+}
+
+} // namespace
+
+void InstallerViewModel::resetMainAgentSessions()
+{
+    if (installedOpenClawKeepsModelScopedState()) {
+        setControlCenterLogs(m_controlCenterLogs
+                             + QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
+        return;
+    }
+    const std::optional<QString> state
+        = selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before resetting legacy sessions"));
+    if (!state)
+        return;
+    const int request = ++m_sessionResetRequest;
+    const QString folder = *state + QStringLiteral("/agents/main/sessions");
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [folder] { return deleteSessionFiles(folder); }),
+                             [this, request](const std::optional<QString> &failure) {
+                                 if (request != m_sessionResetRequest)
+                                     return;
+                                 setControlCenterLogs(
+                                     m_controlCenterLogs
+                                     + (failure ? QStringLiteral("[FAIL] Could not reset main agent sessions: ")
+                                                      + SecretRedactor::redactConfigText(*failure) + QLatin1Char('\n')
+                                                : QStringLiteral("[OK] Reset main agent sessions after mode switch\n")));
+                             });
+}
+
+void InstallerViewModel::appendChatSystemMessageOnce(const QString &text)
+{
+    const std::optional<ChatSession> session = selectedChatSession();
+    if (!session)
+        return;
+    if (!session->messages.isEmpty() && session->messages.constLast().text == text)
+        return;
+    const ChatMessage notice = ChatMessage::make(QStringLiteral("assistant"), text);
+    updateSelectedChatSession([&notice](ChatSession &changed) { changed.messages.append(notice); });
+}

@@ -1,0 +1,24 @@
+// The chat's model and response mode, kept in step with the backend selection, and the notices the
+// model switches post. Included in the class body of InstallerViewModel.
+public:
+    // The picker's choices for the current mode, each id once.
+    QList<OpenRouterModel> availableChatModels() const;
+    // Keeps the chat model when the current mode lists it, else takes the first choice (or none).
+    void reconcileSelectedChatModelForCurrentMode();
+    // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.
+    static QString normalizedChatModelID(const QString &id, InferenceMode inferenceMode, const QStringList &localModels);
+    // The configured model as text, or a "not configured" text of the mode.
+    QString openClawChatModelLabel() const;
+    // Sets mode, backend, provider and authentication from the chosen chat model.
+    void syncChatModelModeWithSelection();
+    // Puts the chat model back to what OpenClaw has configured after a failed switch.
+    void restoreChatSelectionAfterFailedSwitch();
+    // On a model switch: notes that newer runtimes keep their sessions, or deletes the main agent's
+    // stored sessions of an older one on a worker.
+    void resetMainAgentSessions();
+    // Posts a notice into the selected conversation unless it is already its last message.
+    void appendChatSystemMessageOnce(const QString &text);
+
+private:
+    void chatResponseModeChanged();
+    int m_sessionResetRequest = 0;

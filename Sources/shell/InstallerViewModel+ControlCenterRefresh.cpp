@@ -1,0 +1,63 @@
+#include "shell/InstallerViewModel.h"
+
+#include "shell/WorkerCall.h"
+
+// The control centre's refresh: the gateway's health, the configured model, the machine's usage
+// and its busiest processes, read on a worker; a later refresh supersedes an earlier one.
+
+namespace {
+
+struct ControlCenterReading
+{
+    bool gatewayHealthy = false;
+    QString currentModel;
+    SystemUsageSnapshot usage;
+    QList<ProcessUsageItem> processes;
+};
+
+ControlCenterReading readControlCenter()
+{
+    InstallerEngine engine;
+    ControlCenterReading reading;
+    const ShellResult status = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+    reading.gatewayHealthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+    reading.currentModel = engine.getCurrentModel();
+    reading.usage = engine.getSystemUsage();
+    reading.processes = engine.topProcesses(10);
+    return reading;
+}
+
+} // namespace
+
+void InstallerViewModel::refreshControlCenter(std::function<void()> then)
+{
+    const int request = ++m_controlCenterRequest;
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), readControlCenter),
+                             [this, request, then](const ControlCenterReading &reading) {
+                                 if (request != m_controlCenterRequest)
+                                     return;
+                                 setGatewayIsRunning(reading.gatewayHealthy);
+                                 setCurrentModel(reading.currentModel);
+                                 if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
+                                     setSelectedControlModel(reading.currentModel);
+                                 refreshOpenRouterModels();
+                                 publishMachineUsage(reading.usage);
+                                 setTopProcesses(reading.processes);
+                                 refreshRuntimeSnapshot();
+                                 if (then)
+                                     then();
+                             });
+}
+
+void InstallerViewModel::publishMachineUsage(const SystemUsageSnapshot &usage)
+{
+    setMachineCPUPercent(usage.cpuPercent);
+    setMachineMemoryUsedGB(usage.memoryUsedGB);
+    setMachineMemoryAvailableGB(usage.memoryAvailableGB);
+    setMachineMemoryTotalGB(usage.memoryTotalGB);
+    setMachineSwapUsedGB(usage.swapUsedGB);
+    setMachineSwapTotalGB(usage.swapTotalGB);
+    setMachineLMStudioMB(int(usage.lmStudioMemoryMB));
+    setMachineOpenclawMB(int(usage.openclawMemoryMB));
+    setMachineNodeMB(int(usage.nodeMemoryMB));
+}

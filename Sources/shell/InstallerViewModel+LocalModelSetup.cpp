@@ -1,0 +1,164 @@
+#include "shell/InstallerViewModel.h"
+
+#include "models/ModelIdentifier.h"
+#include "shell/WorkerCall.h"
+
+// Local setup (LM Studio serves one model and OpenClaw's chat agent uses it) and the advisor's
+// select-or-download. One setup at a time; a superseded setup's progress and outcome are dropped.
+
+namespace {
+
+QString sourceLabel(InstallerViewModel::LocalModelSetupSource source)
+{
+    return source == InstallerViewModel::LocalModelSetupSource::Developer ? QStringLiteral("Developer")
+                                                                          : QStringLiteral("OpenClaw Chat");
+}
+
+QString withLogLine(const QString &log, const QString &line)
+{
+    return log.isEmpty() ? line : log + QLatin1Char('\n') + line;
+}
+
+} // namespace
+
+void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, LocalModelSetupSource source)
+{
+    const QString key = ModelIdentifier::localLMStudioModelID(modelId);
+    if (key.isEmpty()) {
+        setLocalLMStudioSetupStatus(QStringLiteral("No local model selected"));
+        return;
+    }
+    if (localLMStudioModelIsReady(QStringLiteral("lmstudio/") + key)) {
+        setSelectedChatResponseMode(ChatResponseMode::Local);
+        setSelectedChatModel(QStringLiteral("lmstudio/") + key);
+        setSelectedLocalLMStudioModel(key);
+        setChatStatus(QStringLiteral("Ready"));
+        setLocalLMStudioSetupStatus(QStringLiteral("LM Studio already ready with ") + key);
+        return;
+    }
+    if (m_localLMStudioSetupInProgress) {
+        setLocalLMStudioSetupStatus(QStringLiteral("LM Studio setup already running..."));
+        setChatStatus(QStringLiteral("Setting up local model..."));
+        return;
+    }
+    const QUuid run = QUuid::createUuid();
+    localLMStudioSetupRequestID = run;
+    const QString label = sourceLabel(source);
+    setSelectedChatResponseMode(ChatResponseMode::Local);
+    setSelectedLocalLMStudioModel(key);
+    setLocalLMStudioSetupInProgress(true);
+    setLocalLMStudioSetupStatus(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label + QStringLiteral("..."));
+    setLocalLMStudioSetupLog(withLogLine(m_localLMStudioSetupLog, QStringLiteral("• Setting up ") + key + QStringLiteral(" for ") + label));
+    setChatStatus(QStringLiteral("Setting up local model..."));
+
+    QPointer<InstallerViewModel> self(this);
+    const auto progress = [self, run](const QString &line) {
+        QMetaObject::invokeMethod(
+            self.get(),
+            [self, run, line] {
+                if (!self || self->localLMStudioSetupRequestID != run)
+                    return;
+                self->setLocalLMStudioSetupStatus(line);
+                self->setLocalLMStudioSetupLog(withLogLine(self->m_localLMStudioSetupLog, QStringLiteral("• ") + line));
+            },
+            Qt::QueuedConnection);
+    };
+    setUpLocalModelInBackground(key, progress, [this, run, key, source, label](const LocalSetupOutcome &outcome) {
+        if (localLMStudioSetupRequestID != run)
+            return;
+        localLMStudioSetupRequestID.reset();
+        setLocalLMStudioSetupInProgress(false);
+        setLocalLMStudioSetupStatus(outcome.result.message);
+        if (outcome.result.state != InstallState::Ok) {
+            setChatStatus(QStringLiteral("Needs setup"));
+            postLocalSetupMessage(source, QStringLiteral("Local setup failed for ") + label + QStringLiteral(": ") + outcome.result.message,
+                                  false);
+            return;
+        }
+        const QString final = outcome.loaded ? outcome.loaded->model : key;
+        setCurrentModel(QStringLiteral("lmstudio/") + final);
+        setActiveLocalLMStudioModel(final);
+        setActiveLocalLMStudioContext(outcome.loaded ? outcome.loaded->context : std::nullopt);
+        setSelectedLocalLMStudioModel(final);
+        setSelectedChatResponseMode(ChatResponseMode::Local);
+        setSelectedChatModel(QStringLiteral("lmstudio/") + final);
+        chatGatewayPrepared = false;
+        resetMainAgentSessions();
+        setChatStatus(QStringLiteral("Ready"));
+        postLocalSetupMessage(source, QStringLiteral("Local model ready for ") + label + QStringLiteral(": ") + final + QLatin1Char('.'),
+                              true);
+    });
+}
+
+void InstallerViewModel::postLocalSetupMessage(LocalModelSetupSource source, const QString &text, bool succeeded)
+{
+    if (source == LocalModelSetupSource::Chat) {
+        appendChatSystemMessageOnce(text);
+        return;
+    }
+    QList<ChatMessage> messages = developerChatMessages();
+    messages.append(ChatMessage::make(succeeded ? QStringLiteral("assistant") : QStringLiteral("error"), text,
+                                      succeeded ? std::optional(QStringLiteral("local setup")) : std::nullopt,
+                                      QStringLiteral("Quillmere")));
+    setDeveloperChatMessages(messages);
+}
+
+void InstallerViewModel::autoSetupSelectedLocalLMStudioModel()
+{
+    if (m_localLMStudioSetupInProgress)
+        return;
+    if (!m_selectedLocalLMStudioModel.isEmpty())
+        autoSetupLocalLMStudioModel(m_selectedLocalLMStudioModel, LocalModelSetupSource::Chat);
+    else
+        setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
+}
+
+void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendation &recommendation)
+{
+    const LocalModelCandidate candidate = recommendation.model;
+    setSelectedModel(candidate.name);
+    if (const std::optional<QString> installed = installedLocalModelID(candidate)) {
+        selectInferenceModeFromUser(InferenceMode::Local);
+        setSelectedLocalLMStudioModel(*installed);
+        setModelsApplyStatus(QStringLiteral("Selected ") + candidate.name + QStringLiteral(". Click Apply selected model to activate it."));
+        return;
+    }
+    if (recommendation.match.fit == LocalModelFit::TooLarge) {
+        setModelsApplyStatus(QStringLiteral("This model is too large for this Mac. Choose a model marked Fits or Great fit."));
+        return;
+    }
+    if (recommendation.match.fit == LocalModelFit::Unsupported) {
+        setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac."));
+        return;
+    }
+    if (m_modelsApplyInProgress)
+        return;
+    setModelsApplyInProgress(true);
+    setModelsApplyStatus(QStringLiteral("Downloading ") + candidate.name + QStringLiteral(" with LM Studio..."));
+    QPointer<InstallerViewModel> self(this);
+    const auto onLine = [self](const QString &line) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            self.get(), [self, trimmed] { if (self) self->setModelsApplyStatus(trimmed); }, Qt::QueuedConnection);
+    };
+    const QFuture<StepResult> download = WorkerCall::start(
+        *QThreadPool::globalInstance(), [query = candidate.query, onLine] { return InstallerEngine().installModelStreaming(query, onLine); });
+    WorkerCall::whenAnswered(this, download, [this, candidate](const StepResult &result) {
+        setModelsApplyInProgress(false);
+        if (result.state != InstallState::Ok && result.state != InstallState::Skip) {
+            setModelsApplyStatus(result.message.isEmpty() ? QStringLiteral("Model download failed.") : result.message);
+            return;
+        }
+        // The new listing first, so that the downloaded model's key is matched against it.
+        refreshLocalLMStudioModels([this, candidate] {
+            setSelectedModel(candidate.name);
+            selectInferenceModeFromUser(InferenceMode::Local);
+            const QString match = ModelIdentifier::localModelMatch(candidate.providerId, m_localLMStudioModels);
+            setSelectedLocalLMStudioModel(match.isEmpty() ? candidate.providerId : match);
+            setModelsApplyStatus(QStringLiteral("Downloaded ") + candidate.name
+                                 + QStringLiteral(". Click Apply selected model to activate it."));
+        });
+    });
+}

@@ -1,0 +1,255 @@
+// The backend selection and switch: silent guards, the selection rules, and the switch against an
+// installed gateway service whose Node is a fake answering OpenClaw (and a fake LM Studio).
+#include "StateObjectFixture.h"
+
+#include "engine/FakeLMStudio.h"
+#include "engine/RepairRuntimeFixture.h"
+#include "support/ScopedEnvironment.h"
+
+#include <future>
+#include <thread>
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+using Provider = InstallerViewModel::AIProvider;
+
+const QString healthy = QStringLiteral("model-change/gateway-status-healthy.json");
+
+// Holds the maintenance lock on a thread of its own while it lives.
+class LockHeldElsewhere
+{
+public:
+    LockHeldElsewhere()
+    {
+        std::promise<void> taken;
+        std::future<void> isTaken = taken.get_future();
+        m_holder = std::thread([this, &taken] {
+            OpenClawRuntimeMaintenance::lock().lock();
+            taken.set_value();
+            m_release.get_future().wait();
+            OpenClawRuntimeMaintenance::lock().unlock();
+        });
+        isTaken.wait();
+    }
+    ~LockHeldElsewhere()
+    {
+        m_release.set_value();
+        m_holder.join();
+    }
+
+private:
+    std::promise<void> m_release;
+    std::thread m_holder;
+};
+
+} // namespace
+
+class BackendSwitchState : public StateObjectFixture
+{
+protected:
+    // Runs the switch and waits until it has ended.
+    void applySwitch(InstallerViewModel &state)
+    {
+        state.applyInferenceModeSwitch();
+        ASSERT_TRUE(waitUntil([&state] { return !state.modeSwitchInProgress(); }, 60000));
+        settle();
+    }
+};
+
+TEST_F(BackendSwitchState, GuardsRefuseSilently)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(InstallerViewModel &)> block;
+    } cases[] = {
+        {"a switch runs", [](InstallerViewModel &state) { state.setModeSwitchInProgress(true); }},
+        {"a chat message is sent", [](InstallerViewModel &state) { state.setChatIsSending(true); }},
+        {"a long job runs", [](InstallerViewModel &state) { state.setIsRunning(true); }},
+        {"the maintenance lock is held elsewhere", [](InstallerViewModel &) {}},
+    };
+    for (const auto &testCase : cases) {
+        std::optional<LockHeldElsewhere> lock;
+        if (QLatin1String(testCase.what).contains(QLatin1String("lock")))
+            lock.emplace();
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        testCase.block(*state);
+        const bool inProgress = state->modeSwitchInProgress();
+        EXPECT_TRUE(state->modelSwitchIsBlocked()) << testCase.what;
+        state->applyInferenceModeSwitch();
+        settle();
+        EXPECT_EQ(state->modeSwitchInProgress(), inProgress) << testCase.what;
+        EXPECT_TRUE(state->modeSwitchStatus().isEmpty()) << testCase.what;
+        EXPECT_TRUE(state->controlCenterLogs().isEmpty()) << testCase.what;
+        EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown")) << testCase.what;
+    }
+    // Released at once by the probe: a later try takes it.
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    EXPECT_FALSE(state->modelSwitchIsBlocked());
+    ASSERT_TRUE(OpenClawRuntimeMaintenance::lock().tryLock());
+    OpenClawRuntimeMaintenance::lock().unlock();
+}
+
+TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
+{
+    // Cloud: a direct provider becomes OpenRouter through the mode's preparation.
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setSelectedProvider(Provider::Anthropic);
+    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")}});
+    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/gone"));
+    state->selectInferenceModeFromUser(Mode::Cloud);
+    EXPECT_EQ(state->selectedProvider(), Provider::OpenRouter);
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/a/one"));
+
+    // An OpenRouter chat model is taken whether listed or not; a listed choice otherwise stays.
+    state->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
+    state->prepareCloudModelSelection();
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/not/listed"));
+    state->setSelectedChatModel(QStringLiteral("lmstudio/q"));
+    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/a/one"));
+    state->prepareCloudModelSelection();
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/a/one"));
+
+    // Local: an empty local choice takes the recommendation, a chosen one stays.
+    for (const QString &before : {QString(), QStringLiteral("Chosen Q4")}) {
+        std::unique_ptr<InstallerViewModel> local = makeState();
+        local->setRecommendation(QStringLiteral("Recommended Q4"));
+        local->setSelectedModel(before);
+        local->selectInferenceModeFromUser(Mode::Local);
+        EXPECT_EQ(local->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
+        EXPECT_EQ(local->selectedProvider(), Provider::Custom);
+        EXPECT_EQ(local->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
+        settle();
+    }
+}
+
+TEST_F(BackendSwitchState, SignInWithoutALoginPresentsTheAssistant)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    bool selected = false;
+    state->selectInferenceModeFromUser(Mode::OAuth, [&selected] { selected = true; });
+    ASSERT_TRUE(waitUntil([&selected] { return selected; }));
+    EXPECT_EQ(state->inferenceMode(), Mode::OAuth);
+    EXPECT_TRUE(state->showOAuthSetupAssistant());
+    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(state->selectedModel().isEmpty());
+    settle();
+}
+
+class GatewayBackendSwitch : public BackendSwitchState
+{
+protected:
+    GatewayBackendSwitch()
+    {
+        runtime.statusAnswers(fixture(healthy));
+        runtime.node.replyFirst({.arguments = {QStringLiteral("config"), QStringLiteral("validate")}},
+                                {.output = fixture(QStringLiteral("model-change/config-valid.json"))});
+        configure();
+    }
+    void configure()
+    {
+        runtime.home.write(QStringLiteral(".openclaw/openclaw.json"),
+                           R"({"agents": {"list": [{"id": "main", "default": true}], "defaults": {"model": "openrouter/openai/gpt-5.4"}}})");
+    }
+    void rejectConfiguration()
+    {
+        // The validator's report quotes a key; it never reaches the log unmasked.
+        runtime.node.replyFirst({.arguments = {QStringLiteral("config"), QStringLiteral("validate")}},
+                                {.output = R"({"valid": false, "issues": [{"message": "OPENROUTER_API_KEY=sk-or-v1-madeupmadeupmadeupmadeup rejected"}]})",
+                                 .exitCode = 1});
+    }
+
+    RepairRuntime runtime;
+};
+
+TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
+{
+    for (const bool accepted : {true, false}) {
+        configure();
+        if (!accepted)
+            rejectConfiguration();
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        state->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+        state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+        state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+        applySwitch(*state);
+        const QString logs = state->controlCenterLogs();
+        if (accepted) {
+            EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Cloud LLM: openrouter/z-ai/glm-5.3-flash\n"))) << logs.toStdString();
+            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Cloud LLM"));
+            EXPECT_TRUE(state->modeSwitchSucceeded());
+            EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+        } else {
+            EXPECT_TRUE(logs.contains(QStringLiteral("[FAIL] Cloud LLM switch failed: "))) << logs.toStdString();
+            EXPECT_FALSE(logs.contains(QLatin1String("madeup")));
+            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Could not switch to Cloud LLM"));
+            EXPECT_FALSE(state->modeSwitchSucceeded());
+            // The chat names what OpenClaw kept after the rollback, not what was asked for.
+            EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+            EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+        }
+        settle();
+    }
+}
+
+TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
+{
+    std::unique_ptr<InstallerViewModel> signedOut = makeState();
+    signedOut->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    signedOut->setInferenceMode(Mode::OAuth);
+    runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
+    applySwitch(*signedOut);
+    EXPECT_EQ(signedOut->modeSwitchStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_EQ(signedOut->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+    EXPECT_TRUE(signedOut->showOAuthSetupAssistant());
+
+    ScopedEnvironment key;
+    key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
+    for (const bool accepted : {true, false}) {
+        if (!accepted)
+            rejectConfiguration();
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        state->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+        state->setInferenceMode(Mode::OAuth);
+        state->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
+        applySwitch(*state);
+        const QString logs = state->controlCenterLogs();
+        if (accepted) {
+            EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to OAuth LLM: openai/gpt-5.4\n"))) << logs.toStdString();
+            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
+        } else {
+            EXPECT_TRUE(logs.contains(QStringLiteral("[FAIL] OAuth LLM switch failed: "))) << logs.toStdString();
+            EXPECT_FALSE(logs.contains(QLatin1String("madeup")));
+            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Could not switch to OAuth LLM"));
+        }
+        settle();
+    }
+}
+
+TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
+{
+    FakeLMStudio lmStudio;
+    QFile listing(fixturePath(QStringLiteral("lmstudio/ls.txt")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = listing.readAll()});
+    lmStudio.answerModels({200, R"({"data": [{"id": "qwen/qwen3-4b"}, {"id": "google/gemma-4-e2b"}]})"});
+    lmStudio.showLoaded(QStringLiteral("qwen/qwen3-4b"), QStringLiteral("32768"));
+    runtime.node.replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, {.output = "Restarted"});
+
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->setInferenceMode(Mode::Local);
+    state->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
+    applySwitch(*state);
+    const QString logs = state->controlCenterLogs();
+    EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
+    EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
+    EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
+}

@@ -1,0 +1,207 @@
+// The chat model's choices per mode, reconciling and restoring it, the session reset of a model
+// switch, the notice posted once, and the developer transcript the local setup writes into.
+#include "StateObjectFixture.h"
+
+#include "support/ScopedEnvironment.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+
+QStringList ids(const QList<OpenRouterModel> &models)
+{
+    QStringList list;
+    for (const OpenRouterModel &model : models)
+        list.append(model.id);
+    return list;
+}
+
+} // namespace
+
+class ChatModelState : public StateObjectFixture
+{
+};
+
+TEST_F(ChatModelState, ChoicesFollowTheMode)
+{
+    const QStringList builtIn = ids(InstallerViewModel::openRouterModels());
+    const QString chosen = QStringLiteral("openrouter/x/chosen");
+    const struct
+    {
+        const char *what;
+        Mode mode;
+        bool oauthSignIn;
+        QString chatModel, currentModel;
+        QStringList localModels;
+        QList<OpenRouterModel> live, oauthLive;
+        QStringList expected;
+    } cases[] = {
+        {"cloud without a live list: the configured choice, then the built-in list", Mode::Cloud, false, {},
+         QStringLiteral("Unknown"), {}, {}, {}, QStringList{QStringLiteral("openrouter/openai/gpt-5.4-mini")} + builtIn.mid(0, 6) + builtIn.mid(7)},
+        {"the chosen and the configured model lead, each once", Mode::Cloud, false, chosen, chosen, {},
+         {{chosen, QStringLiteral("C")}, {QStringLiteral("openrouter/a/b"), QStringLiteral("B")}}, {},
+         {chosen, QStringLiteral("openrouter/a/b")}},
+        {"a configured model of another kind is not listed", Mode::Cloud, false, {}, QStringLiteral("lmstudio/q"), {},
+         {{QStringLiteral("openrouter/a/b"), QStringLiteral("B")}}, {}, {QStringLiteral("openrouter/a/b")}},
+        {"no 'not configured' entry", Mode::Cloud, false, {}, QStringLiteral("Not configured"), {},
+         {{QStringLiteral("openrouter/a/b"), QStringLiteral("B")}}, {}, {QStringLiteral("openrouter/a/b")}},
+        {"local: one per key, the configured bare key made local", Mode::Local, false, chosen, QStringLiteral("two"),
+         {QStringLiteral("one"), QStringLiteral("two")}, {}, {},
+         {QStringLiteral("lmstudio/two"), QStringLiteral("lmstudio/one")}},
+        {"sign-in: the chat model and the live sign-in list", Mode::Cloud, true, QStringLiteral("openai/gpt-5.4"),
+         QStringLiteral("openrouter/a/b"), {}, {{chosen, QStringLiteral("C")}},
+         {{QStringLiteral("openai/gpt-5.4"), QStringLiteral("dup")}, {QStringLiteral("openai/gpt-5.6"), QStringLiteral("Z")}},
+         {QStringLiteral("openai/gpt-5.4"), QStringLiteral("openai/gpt-5.6")}},
+    };
+    for (const auto &testCase : cases) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setInferenceMode(testCase.mode);
+        if (testCase.oauthSignIn)
+            state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
+        state->setLocalLMStudioModels(testCase.localModels);
+        state->setOpenRouterModelsLive(testCase.live);
+        state->setOauthModelsLive(testCase.oauthLive);
+        state->setCurrentModel(testCase.currentModel);
+        state->setSelectedChatModel(testCase.chatModel);
+        EXPECT_EQ(ids(state->availableChatModels()), testCase.expected) << testCase.what;
+    }
+}
+
+TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
+{
+    const struct
+    {
+        QString before, after;
+        QStringList localModels;
+    } cases[] = {
+        {QStringLiteral("lmstudio/two"), QStringLiteral("lmstudio/two"), {QStringLiteral("one"), QStringLiteral("two")}},
+        {QStringLiteral("openrouter/a/b"), QStringLiteral("lmstudio/one"), {QStringLiteral("one"), QStringLiteral("two")}},
+        {QStringLiteral("lmstudio/two "), QStringLiteral("lmstudio/two"), {QStringLiteral("one"), QStringLiteral("two")}},
+        {QStringLiteral("openrouter/a/b"), QString(), {}},
+    };
+    for (const auto &testCase : cases) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setInferenceMode(Mode::Local);
+        state->setLocalLMStudioModels(testCase.localModels);
+        state->setCurrentModel(QStringLiteral("Unknown"));
+        state->setRecommendation(QString());
+        state->setSelectedModel(QString());
+        state->setSelectedChatModel(testCase.before);
+        state->reconcileSelectedChatModelForCurrentMode();
+        EXPECT_EQ(state->selectedChatModel(), testCase.after) << testCase.before.toStdString();
+    }
+}
+
+TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
+{
+    const struct
+    {
+        QString currentModel;
+        QString chatModel;
+        Mode mode;
+    } cases[] = {
+        {QStringLiteral("openrouter/a/b"), QStringLiteral("openrouter/a/b"), Mode::Cloud},
+        {QStringLiteral("openai/gpt-5.4"), QStringLiteral("openai/gpt-5.4"), Mode::OAuth},
+        {QStringLiteral("lmstudio/q"), QStringLiteral("lmstudio/q"), Mode::Local},
+        {QStringLiteral("Not configured"), QString(), Mode::Cloud},
+        {QStringLiteral("Unknown"), QString(), Mode::Cloud},
+    };
+    for (const auto &testCase : cases) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setSelectedChatModel(QStringLiteral("openrouter/asked/for"));
+        state->setCurrentModel(testCase.currentModel);
+        state->restoreChatSelectionAfterFailedSwitch();
+        EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
+        if (!testCase.chatModel.isEmpty()) {
+            EXPECT_EQ(state->inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
+            EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.chatModel);
+        }
+    }
+}
+
+TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnly)
+{
+    const QString sessions = QStringLiteral(".openclaw/agents/main/sessions");
+    home.write(sessions + QStringLiteral("/a.jsonl"), "{}");
+    home.write(sessions + QStringLiteral("/deep/b.jsonl"), "{}");
+    home.write(sessions + QStringLiteral("/keep.json"), "{}");
+    home.write(QStringLiteral("elsewhere/outside.jsonl"), "{}");
+    QFile::link(home.filePath(QStringLiteral("elsewhere")), home.filePath(sessions + QStringLiteral("/linked")));
+    QFile::link(home.filePath(QStringLiteral("elsewhere/outside.jsonl")), home.filePath(sessions + QStringLiteral("/link.jsonl")));
+
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
+    state->resetMainAgentSessions();
+    EXPECT_EQ(state->controlCenterLogs(),
+              QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
+    EXPECT_TRUE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
+
+    for (const char *version : {"2026.7.9", "Not installed"}) {
+        state->setControlCenterLogs(QString());
+        state->setOpenclawInstalledVersion(QString::fromLatin1(version));
+        state->resetMainAgentSessions();
+        ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
+        EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/deep/b.jsonl"))));
+    EXPECT_TRUE(QFile::exists(home.filePath(sessions + QStringLiteral("/keep.json"))));
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("elsewhere/outside.jsonl"))));
+    EXPECT_TRUE(QFileInfo(home.filePath(sessions + QStringLiteral("/link.jsonl"))).isSymLink());
+
+    // A sessions folder that cannot be walked says so instead of reporting success.
+    QDir(home.filePath(sessions)).removeRecursively();
+    home.write(sessions, "not a folder");
+    state->setControlCenterLogs(QString());
+    state->resetMainAgentSessions();
+    ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
+    EXPECT_TRUE(state->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
+        << state->controlCenterLogs().toStdString();
+
+    ScopedEnvironment profile;
+    profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
+    state->setControlCenterLogs(QString());
+    state->resetMainAgentSessions();
+    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
+}
+
+TEST_F(ChatModelState, NoticeIsPostedOnceAndRedacted)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    const qsizetype before = state->chatMessages().size();
+    state->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
+    state->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
+    ASSERT_EQ(state->chatMessages().size(), before + 1);
+    const ChatMessage notice = state->chatMessages().last();
+    EXPECT_EQ(notice.role, QStringLiteral("assistant"));
+    EXPECT_FALSE(notice.modelName);
+    state->appendChatSystemMessageOnce(QStringLiteral("OPENROUTER_API_KEY=sk-or-v1-madeupmadeupmadeup"));
+    EXPECT_FALSE(state->chatMessages().last().text.contains(QLatin1String("madeup")));
+}
+
+TEST_F(ChatModelState, DeveloperTranscriptCreatesItsSessionOnDemand)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    EXPECT_TRUE(state->activeDeveloperChatSessionID().isEmpty());
+    EXPECT_TRUE(state->developerChatMessages().isEmpty());
+    const qsizetype sessions = state->chatSessions().size();
+    EXPECT_EQ(state->chatSessions().size(), sessions); // reading created nothing
+
+    state->setDeveloperChatMessages({ChatMessage::make(QStringLiteral("error"), QStringLiteral("x"))});
+    ASSERT_EQ(state->chatSessions().size(), sessions + 1);
+    const ChatSession created = state->chatSessions().first();
+    EXPECT_TRUE(created.id.startsWith(QLatin1String("quillmere-developer-chat-")));
+    EXPECT_EQ(created.title, QStringLiteral("Developer workspace"));
+    EXPECT_EQ(state->selectedDeveloperChatSessionID(), created.id);
+    EXPECT_EQ(preferences().value(QStringLiteral("quillmere.developer.selectedSession.v1")).toString(), created.id);
+    EXPECT_EQ(state->developerChatMessages().size(), 1);
+
+    // A stale selection falls back to the first developer session and is left as it is.
+    state->setSelectedDeveloperChatSessionID(QStringLiteral("quillmere-developer-chat-gone"));
+    EXPECT_EQ(state->activeDeveloperChatSessionID(), created.id);
+    state->ensureDeveloperChatSession();
+    EXPECT_EQ(state->selectedDeveloperChatSessionID(), QStringLiteral("quillmere-developer-chat-gone"));
+}

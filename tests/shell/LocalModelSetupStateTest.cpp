@@ -1,0 +1,303 @@
+// Local setup and the advisor's select-or-download against a fake LM Studio, and the Models
+// screen's apply actions, whose engine work runs against an installed gateway service with a fake
+// Node.
+#include "StateObjectFixture.h"
+
+#include "engine/FakeLMStudio.h"
+#include "engine/RepairRuntimeFixture.h"
+#include "support/ScopedEnvironment.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+using Source = InstallerViewModel::LocalModelSetupSource;
+
+QByteArray fixtureBytes(const QString &name)
+{
+    QFile file(fixturePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+InstallerViewModel::LocalModelRecommendation recommendation(const QString &name, const QString &query,
+                                                            const QString &providerId, LocalModelFit fit)
+{
+    InstallerViewModel::LocalModelRecommendation advice;
+    advice.model = LocalModelCandidate::builtIn().first();
+    advice.model.name = name;
+    advice.model.query = query;
+    advice.model.providerId = providerId;
+    advice.match.fit = fit;
+    return advice;
+}
+
+} // namespace
+
+class LocalModelSetupState : public StateObjectFixture
+{
+protected:
+    LocalModelSetupState()
+    {
+        lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = fixtureBytes(QStringLiteral("lmstudio/ls.txt"))});
+    }
+    FakeLMStudio lmStudio;
+};
+
+TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    for (const QString &id : {QString(), QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("openai-codex/gpt-5.4")}) {
+        state->autoSetupLocalLMStudioModel(id, Source::Chat);
+        EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
+    }
+
+    state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    state->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
+    state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
+    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
+    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+
+    state->setLocalLMStudioSetupInProgress(true);
+    state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/google/gemma-4-e2b"), Source::Chat);
+    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Setting up local model..."));
+    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
+    settle();
+}
+
+TEST_F(LocalModelSetupState, ASupersededRunAppliesNothing)
+{
+    lmStudio.answerModels({200, R"({"data": [{"id": "qwen/qwen3-4b"}]})"});
+    lmStudio.answerLoads({{404, R"({"error": {"message": "no such model"}})"}});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"), Source::Chat);
+    EXPECT_TRUE(state->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
+    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
+    state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
+    const qsizetype messages = state->chatMessages().size();
+    settle();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_TRUE(state->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
+    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
+    EXPECT_EQ(state->chatMessages().size(), messages);
+}
+
+TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
+{
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = "You have 0 models\n"});
+    for (const Source source : {Source::Developer, Source::Chat}) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), source);
+        ASSERT_TRUE(waitUntil([&state] { return !state->localLMStudioSetupInProgress(); }));
+        EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
+        EXPECT_TRUE(state->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
+        const QString expected = QStringLiteral("Local setup failed for ")
+                                 + (source == Source::Developer ? QStringLiteral("Developer") : QStringLiteral("OpenClaw Chat"))
+                                 + QStringLiteral(": ") + state->localLMStudioSetupStatus();
+        if (source == Source::Developer) {
+            ASSERT_EQ(state->developerChatMessages().size(), 1);
+            const ChatMessage message = state->developerChatMessages().first();
+            EXPECT_EQ(message.role, QStringLiteral("error"));
+            EXPECT_EQ(message.text, expected);
+            EXPECT_EQ(message.modelName, QStringLiteral("Quillmere"));
+            EXPECT_FALSE(message.metadata);
+        } else {
+            EXPECT_EQ(state->chatMessages().last().text, expected);
+            EXPECT_EQ(state->chatMessages().last().role, QStringLiteral("assistant"));
+        }
+        settle();
+    }
+}
+
+TEST_F(LocalModelSetupState, SelectOrDownload)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
+    // Installed: selected whatever its fit.
+    state->selectOrDownloadLocalModel(
+        recommendation(QStringLiteral("Qwen Big"), QStringLiteral("qwen3-4b@q4_k_m"), QStringLiteral("qwen/qwen3-4b"), LocalModelFit::TooLarge));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Qwen Big. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->inferenceMode(), Mode::Local);
+    settle();
+
+    // Not installed and not fitting: refused before anything runs.
+    const struct
+    {
+        LocalModelFit fit;
+        const char *status;
+    } refusals[] = {
+        {LocalModelFit::TooLarge, "This model is too large for this Mac. Choose a model marked Fits or Great fit."},
+        {LocalModelFit::Unsupported, "LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac."},
+    };
+    for (const auto &refusal : refusals) {
+        state->selectOrDownloadLocalModel(
+            recommendation(QStringLiteral("Giant"), QStringLiteral("giant-70b@q4_k_m"), QStringLiteral("acme/giant-70b"), refusal.fit));
+        EXPECT_EQ(state->modelsApplyStatus(), QString::fromUtf8(refusal.status));
+        EXPECT_FALSE(state->modelsApplyInProgress());
+    }
+
+    // Busy: silently ignored.
+    state->setModelsApplyInProgress(true);
+    state->setModelsApplyStatus(QStringLiteral("busy"));
+    state->selectOrDownloadLocalModel(
+        recommendation(QStringLiteral("Small"), QStringLiteral("small-1b@q4_k_m"), QStringLiteral("acme/small-1b"), LocalModelFit::Great));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("busy"));
+    state->setModelsApplyInProgress(false);
+
+    // Already downloaded (SKIP) counts as downloaded; the key LM Studio lists is selected.
+    state->setLocalLMStudioModels({});
+    state->selectOrDownloadLocalModel(
+        recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("gemma-4-e2b"), LocalModelFit::Good));
+    ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->selectedModel(), QStringLiteral("Gemma Small"));
+    settle();
+
+    // A failed download shows the engine's words.
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("get")}}, {.output = "Download refused\n", .exitCode = 1});
+    state->selectOrDownloadLocalModel(
+        recommendation(QStringLiteral("New"), QStringLiteral("new-1b@q4_k_m"), QStringLiteral("acme/new-1b"), LocalModelFit::Good));
+    ASSERT_TRUE(waitUntil([&state] { return !state->modelsApplyInProgress(); }));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Download refused"));
+    settle();
+}
+
+class ModelsApplyState : public StateObjectFixture
+{
+protected:
+    ModelsApplyState()
+    {
+        runtime.statusAnswers(fixture(QStringLiteral("model-change/gateway-status-healthy.json")));
+        runtime.node.replyFirst({.arguments = {QStringLiteral("config"), QStringLiteral("validate")}},
+                                {.output = fixture(QStringLiteral("model-change/config-valid.json"))});
+        runtime.node.replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, {.output = "Restarted"});
+        runtime.home.write(QStringLiteral(".openclaw/openclaw.json"),
+                           R"({"agents": {"list": [{"id": "main", "default": true}], "defaults": {"model": "openrouter/openai/gpt-5.4"}}})");
+    }
+    void waitForApply(InstallerViewModel &state)
+    {
+        ASSERT_TRUE(waitUntil([&state] { return !state.modelsApplyInProgress(); }, 60000));
+        settle();
+    }
+    RepairRuntime runtime;
+};
+
+TEST_F(ModelsApplyState, RefusalsChangeNothing)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setInferenceMode(Mode::Local);
+    state->setSelectedLocalLMStudioModel(QString());
+    state->applyModelsTabSelection();
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
+    // "Use everywhere" stops at the same refusal.
+    state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
+    state->useSelectedModelEverywhere();
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+    EXPECT_FALSE(state->modelsApplyInProgress());
+
+    state->setInferenceMode(Mode::Cloud);
+    state->setOpenRouterModelsLive({});
+    state->setSelectedChatModel(QStringLiteral("openrouter/"));
+    state->setSelectedOpenRouterModel(QString());
+    runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
+    state->setInferenceMode(Mode::OAuth);
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->applyModelsTabSelection();
+    waitForApply(*state);
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(state->showOAuthSetupAssistant());
+    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required before applying this model."));
+    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
+}
+
+TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
+{
+    runtime.node.replyFirst({.arguments = {QStringLiteral("config"), QStringLiteral("validate")}},
+                            {.output = R"({"valid": false, "issues": [{"message": "token=sk-or-v1-madeupmadeupmadeupmadeup"}]})",
+                             .exitCode = 1});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+    state->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
+    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+    state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->useSelectedModelEverywhere();
+    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    waitForApply(*state);
+    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->modelsApplyStatus().toStdString();
+    EXPECT_FALSE(state->modelsApplyStatus().contains(QLatin1String("madeup")));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+}
+
+TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+    state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->applyModelsTabSelection();
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying openrouter/z-ai/glm-5.3-flash..."));
+    waitForApply(*state);
+    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
+        << state->modelsApplyStatus().toStdString();
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+
+    state->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+    state->applyModelChange();
+    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
+    ASSERT_TRUE(waitUntil([&state] { return state->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
+    ASSERT_TRUE(waitUntil([&state] { return state->currentModel() == QStringLiteral("openrouter/openai/gpt-5.4"); }, 60000));
+    settle();
+}
+
+TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatAtOnce)
+{
+    FakeLMStudio lmStudio;
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = fixtureBytes(QStringLiteral("lmstudio/ls.txt"))});
+    lmStudio.answerModels({200, R"({"data": [{"id": "qwen/qwen3-4b"}, {"id": "google/gemma-4-e2b"},
+                                             {"id": "nvidia/nemotron-3-nano-4b"}]})"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setInferenceMode(Mode::Local);
+    // Not downloaded: the engine falls back to a model it has, which LM Studio then reports loaded.
+    state->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
+    state->useSelectedModelEverywhere();
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
+    waitForApply(*state);
+    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->modelsApplyStatus().toStdString();
+    EXPECT_FALSE(state->activeLocalLMStudioModel().isEmpty());
+    EXPECT_NE(state->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/") + state->activeLocalLMStudioModel());
+    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
+}
+
+TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
+{
+    ScopedEnvironment key;
+    key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->setInferenceMode(Mode::OAuth);
+    // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
+    state->useSelectedModelEverywhere();
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.5"));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
+    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    waitForApply(*state);
+    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
+        << state->modelsApplyStatus().toStdString();
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.5"));
+}

@@ -1,0 +1,300 @@
+// The OpenRouter list and key check against a loopback server, and the read-back of the configured
+// model from a temporary home. The keys here are made up and never printed.
+#include "StateObjectFixture.h"
+
+#include "support/CatalogServer.h"
+#include "support/FakeTool.h"
+#include "support/FakeToolFolder.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+
+namespace {
+
+const QString madeUpKey = QStringLiteral("sk-or-v1-0123456789abcdef"); // 25 characters
+
+} // namespace
+
+class OpenRouterState : public StateObjectFixture
+{
+protected:
+    std::unique_ptr<InstallerViewModel> makeServedState()
+    {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->replaceOpenRouterService(
+            std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
+        return state;
+    }
+    // Refreshes and waits for the log line the refresh ends with.
+    void refresh(InstallerViewModel &state)
+    {
+        const qsizetype before = state.logs().size();
+        state.refreshOpenRouterModels();
+        ASSERT_TRUE(waitUntil([&] { return state.logs().size() > before; }));
+    }
+    static QString lastLine(const InstallerViewModel &state) { return state.logs().trimmed().split(QLatin1Char('\n')).last(); }
+
+    CatalogServer server;
+};
+
+TEST_F(OpenRouterState, ModelListSendsTheKeyOnlyWithOpenRoutersPrefix)
+{
+    server.answer({.body = R"({"data": []})"});
+    for (const QString &key : {madeUpKey, QStringLiteral("or-not-a-key-0123456789"), QString()}) {
+        std::unique_ptr<InstallerViewModel> state = makeServedState();
+        state->setOpenRouterApiKey(QStringLiteral("  ") + key + QStringLiteral("\n"));
+        refresh(*state);
+        const QByteArray head = server.requests().last();
+        EXPECT_TRUE(head.startsWith("GET /api/v1/models "));
+        EXPECT_TRUE(head.contains("HTTP-Referer: https://quillmere.app\r\n"));
+        EXPECT_TRUE(head.contains("X-Title: Quillmere\r\n"));
+        EXPECT_TRUE(head.contains("Accept: application/json\r\n"));
+        const bool authorized = head.contains("Authorization: Bearer " + madeUpKey.toUtf8() + "\r\n");
+        EXPECT_EQ(authorized, key == madeUpKey);
+        EXPECT_EQ(head.contains("Authorization"), key == madeUpKey);
+    }
+}
+
+TEST_F(OpenRouterState, FailuresEmptyTheLiveListAndKeepTheChoice)
+{
+    const struct
+    {
+        CatalogServer::Answer answer;
+        const char *line;
+    } cases[] = {
+        {{.status = 500, .body = R"({"data": [{"id": "a/b"}]})"}, "OpenRouter model list unavailable"},
+        {{.body = "{\"data\": [{\"id\": "}, "OpenRouter model list refresh failed: "},
+    };
+    for (const auto &testCase : cases) {
+        server.answer(testCase.answer);
+        std::unique_ptr<InstallerViewModel> state = makeServedState();
+        state->setOpenRouterModelsLive({{QStringLiteral("openrouter/x/y"), QStringLiteral("Y")}});
+        state->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+        refresh(*state);
+        EXPECT_TRUE(state->openRouterModelsLive().isEmpty());
+        EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/x/y"));
+        EXPECT_TRUE(lastLine(*state).startsWith(QLatin1String(testCase.line))) << lastLine(*state).toStdString();
+    }
+}
+
+TEST_F(OpenRouterState, RefreshChoosesTheOpenRouterModel)
+{
+    const QByteArray two = R"({"data": [{"id": "b/two", "name": "Two"}, {"id": "a/one", "name": "one"}, {"id": " "}]})";
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+        QString chatModel, before, after;
+        const char *line;
+    } cases[] = {
+        {"an OpenRouter chat model is copied", two, QStringLiteral("openrouter/c/three"), QStringLiteral("openrouter/b/two"),
+         QStringLiteral("openrouter/c/three"), "✓ Loaded 2 OpenRouter models"},
+        {"a listed choice stays", two, QStringLiteral("lmstudio/q"), QStringLiteral("openrouter/b/two"),
+         QStringLiteral("openrouter/b/two"), "✓ Loaded 2 OpenRouter models"},
+        {"an unlisted choice becomes the first by name", two, QString(), QStringLiteral("openrouter/gone"),
+         QStringLiteral("openrouter/a/one"), "✓ Loaded 2 OpenRouter models"},
+        {"an empty list leaves no choice", R"({"data": []})", QString(), QStringLiteral("openrouter/gone"), QString(),
+         "✓ Loaded 0 OpenRouter models"},
+    };
+    for (const auto &testCase : cases) {
+        server.answer({.body = testCase.body});
+        std::unique_ptr<InstallerViewModel> state = makeServedState();
+        state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local); // no reconciling here
+        state->setSelectedChatModel(testCase.chatModel);
+        state->setSelectedOpenRouterModel(testCase.before);
+        refresh(*state);
+        EXPECT_EQ(state->selectedOpenRouterModel(), testCase.after) << testCase.what;
+        EXPECT_EQ(lastLine(*state), QString::fromUtf8(testCase.line)) << testCase.what;
+    }
+}
+
+TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
+{
+    const struct
+    {
+        const char *what;
+        QString key;
+        int status;
+        bool requested, verified;
+        const char *line; // "" when nothing is logged
+    } cases[] = {
+        {"19 characters", QStringLiteral("sk-or-0123456789abc"), 200, false, false, ""},
+        {"without the prefix", QStringLiteral("xx-or-0123456789abcd"), 200, false, false,
+         "Warning: OpenRouter key should start with 'sk-or-'"},
+        {"20 characters, 200", QStringLiteral("sk-or-0123456789abcd"), 200, true, true, "✓ OpenRouter key verified successfully"},
+        {"204 is not 200", QStringLiteral("sk-or-0123456789abcd"), 204, true, false, "✗ OpenRouter key verification failed"},
+        {"401", madeUpKey, 401, true, false, "✗ OpenRouter key verification failed"},
+    };
+    for (const auto &testCase : cases) {
+        server.answer({.status = testCase.status, .body = testCase.status == 204 ? QByteArray() : QByteArray("{}")});
+        std::unique_ptr<InstallerViewModel> state = makeServedState();
+        state->setOpenRouterKeyVerified(!testCase.verified);
+        state->setOpenRouterApiKey(testCase.key);
+        const qsizetype requests = server.requestCount();
+        state->verifyOpenRouterKey();
+        if (testCase.requested) {
+            ASSERT_TRUE(waitUntil([&] { return state->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
+        }
+        settle();
+        EXPECT_EQ(state->openRouterKeyVerified(), testCase.verified) << testCase.what;
+        EXPECT_EQ(server.requestCount() > requests, testCase.requested) << testCase.what;
+        if (testCase.requested) {
+            // The list refresh of an earlier verified key may reach the server in between.
+            const QList<QByteArray> since = server.requests().mid(requests);
+            const auto check = std::find_if(since.cbegin(), since.cend(),
+                                            [](const QByteArray &head) { return head.startsWith("GET /api/v1/auth/key "); });
+            ASSERT_NE(check, since.cend()) << testCase.what;
+            EXPECT_TRUE(check->contains("Authorization: Bearer " + testCase.key.toUtf8() + "\r\n")) << testCase.what;
+        }
+        if (*testCase.line == '\0')
+            EXPECT_TRUE(state->logs().isEmpty()) << testCase.what;
+        else
+            EXPECT_TRUE(state->logs().contains(QString::fromUtf8(testCase.line))) << testCase.what;
+    }
+}
+
+class ConfiguredModelReadBack : public StateObjectFixture
+{
+protected:
+    void configure(const QByteArray &model)
+    {
+        home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"defaults": {"model": ")" + model + R"("}}})");
+    }
+    void readBack(InstallerViewModel &state)
+    {
+        state.loadOpenRouterModelFromConfig();
+        settle();
+    }
+    QByteArray configuration() const
+    {
+        QFile file(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
+{
+    using Mode = InstallerViewModel::InferenceMode;
+    const struct
+    {
+        QByteArray configured;
+        Mode mode;
+        QString currentModel, chatModel, localModel, selectedModel;
+    } cases[] = {
+        {"openrouter/z-ai/glm-5.3-flash", Mode::Cloud, QStringLiteral("openrouter/z-ai/glm-5.3-flash"),
+         QStringLiteral("openrouter/z-ai/glm-5.3-flash"), {}, QStringLiteral("before")},
+        {"openai-codex/gpt-5.4", Mode::OAuth, QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("openai-codex/gpt-5.4"), {},
+         QStringLiteral("before")},
+        {"anthropic/claude-sonnet-5", Mode::Cloud, QStringLiteral("Unknown"), {}, {}, QStringLiteral("before")},
+        {"lmstudio/google/gemma-4-e4b", Mode::Local, QStringLiteral("Unknown"), {}, QStringLiteral("google/gemma-4-e4b"),
+         QStringLiteral("Gemma 4 E4B Q4_K_M")},
+        {"lmstudio/unknown/thing", Mode::Local, QStringLiteral("Unknown"), {}, QStringLiteral("unknown/thing"),
+         QStringLiteral("before")},
+    };
+    for (const auto &testCase : cases) {
+        configure(testCase.configured);
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setSelectedModel(QStringLiteral("before"));
+        readBack(*state);
+        const char *what = testCase.configured.constData();
+        EXPECT_EQ(state->inferenceMode(), testCase.mode) << what;
+        EXPECT_EQ(state->currentModel(), testCase.currentModel) << what;
+        if (!testCase.chatModel.isEmpty()) {
+            EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << what;
+        }
+        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.localModel) << what;
+        EXPECT_EQ(state->selectedModel(), testCase.selectedModel) << what;
+    }
+}
+
+TEST_F(ConfiguredModelReadBack, OpenAIModelsFollowTheSignInReport)
+{
+    FakeTool openclaw{home.filePath(QStringLiteral(".npm-global/bin")), QStringLiteral("openclaw")};
+    const struct
+    {
+        QByteArray report;
+        InstallerViewModel::InferenceMode mode;
+    } cases[] = {
+        {R"({"auth": {"providers": [{"provider": "openai", "profiles": {"oauth": 1}}]}})", InstallerViewModel::InferenceMode::OAuth},
+        {R"({"auth": {"providers": []}})", InstallerViewModel::InferenceMode::Cloud},
+    };
+    for (const auto &testCase : cases) {
+        openclaw.reply({.output = testCase.report});
+        configure("openai/gpt-5.4");
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        readBack(*state);
+        EXPECT_EQ(state->inferenceMode(), testCase.mode);
+        EXPECT_EQ(state->currentModel(),
+                  testCase.mode == InstallerViewModel::InferenceMode::OAuth ? QStringLiteral("openai/gpt-5.4") : QStringLiteral("Unknown"));
+    }
+    ASSERT_FALSE(openclaw.calls().isEmpty());
+    EXPECT_TRUE(openclaw.calls().first().arguments.join(QLatin1Char(' ')).startsWith(QLatin1String("models status")));
+}
+
+TEST_F(ConfiguredModelReadBack, LegacyIdIsWrittenBackRepaired)
+{
+    configure("moonshot/kimi-k2.5");
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    readBack(*state);
+    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_TRUE(configuration().contains("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_FALSE(configuration().contains("kimi"));
+}
+
+TEST_F(ConfiguredModelReadBack, NothingConfiguredChangesNothing)
+{
+    for (const QByteArray &contents : {QByteArray(), QByteArray("{not json"), QByteArray("[]"), QByteArray("{}")}) {
+        if (!contents.isNull())
+            home.write(QStringLiteral(".openclaw/openclaw.json"), contents);
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        readBack(*state);
+        EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+        EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    }
+}
+
+TEST_F(OpenRouterState, ProviderPagesOpenInTheBrowser)
+{
+    FakeToolFolder tools;
+    FakeTool &opener = tools.standIn(platform::Tool::Open, QStringLiteral("open"));
+    opener.reply({});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    const struct
+    {
+        InstallerViewModel::AIProvider provider;
+        const char *page;
+    } pages[] = {
+        {InstallerViewModel::AIProvider::OpenRouter, "https://openrouter.ai/keys"},
+        {InstallerViewModel::AIProvider::Gemini, "https://aistudio.google.com/app/apikey"},
+        {InstallerViewModel::AIProvider::Custom, "https://docs.openclaw.ai"},
+    };
+    for (const auto &page : pages) {
+        state->setSelectedProvider(page.provider);
+        state->openProviderURL();
+        settle();
+        ASSERT_FALSE(opener.calls().isEmpty());
+        EXPECT_EQ(opener.calls().last().arguments, QStringList{QString::fromLatin1(page.page)});
+    }
+    state->openOpenClawDocs();
+    settle();
+    EXPECT_EQ(opener.calls().size(), 4);
+    EXPECT_EQ(opener.calls().last().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai")});
+}
+
+TEST_F(ConfiguredModelReadBack, StartUpReadsTheConfiguredModelAndAsksForTheList)
+{
+    configure("openrouter/z-ai/glm-5.3-flash");
+    CatalogServer server;
+    server.answer({.body = R"({"data": [{"id": "z-ai/glm-5.3-flash", "name": "GLM"}]})"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->replaceOpenRouterService(
+        std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    ASSERT_TRUE(waitUntil([&state] { return state->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->logs().contains(QStringLiteral("✓ Loaded 1 OpenRouter models")); }));
+    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    settle();
+}
