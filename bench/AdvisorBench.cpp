@@ -2,6 +2,7 @@
 // recommendations and the four health rows, over a downloaded catalog of 100 models (the most a
 // catalog may hold) led by the built-in "Latest" model, with 100 models downloaded in LM Studio.
 // Each should take well under a millisecond.
+#include "ApplicationBenchmarkMain.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/TemporaryHome.h"
@@ -60,9 +61,5 @@ BENCHMARK(modelHealthRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInApplication(argc, argv);
 }

@@ -2,6 +2,7 @@
 // them on every redraw), and decoding and sorting an OpenRouter model-list reply of each size (a
 // worker does it once per refresh). Ten times the models should cost about ten times the time:
 // at most 12× for the choices, 15× for the reply.
+#include "ApplicationBenchmarkMain.h"
 #include "models/ModelChoiceList.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
@@ -62,9 +63,5 @@ BENCHMARK(decodeOpenRouterReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInApplication(argc, argv);
 }
