@@ -1,6 +1,7 @@
 // Guards the time of the machine-side passes that run over whole lists: ranking a catalog and
 // accounting the memory of every process. Ten times the input may take at most twelve times as
-// long; widening a process tree pass by pass takes a thousand times for a chain ten times deeper.
+// long (a sort, ten times as long times the growth of its logarithm); widening a process tree pass
+// by pass takes a thousand times for a chain ten times deeper.
 #include "engine/InstallerEngine.h"
 #include "engine/SystemResourceMetrics.h"
 #include "support/LinearTime.h"
@@ -8,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr double allowedScaling = 12.0;
 
-void expectScaling(const char *what, const std::function<void()> &thousand, const std::function<void()> &tenThousand)
+void expectScaling(const char *what, const std::function<void()> &thousand, const std::function<void()> &tenThousand,
+                   double allowed = allowedScaling)
 {
     keepLargeBlocksOnTheHeap();
     std::pair<double, double> times;
-    if (!scalesWithin(allowedScaling, thousand, tenThousand, &times))
+    if (!scalesWithin(allowed, thousand, tenThousand, &times))
         ADD_FAILURE() << what << ": 1,000 took " << times.first / 1e6 << " ms, 10,000 took " << times.second / 1e6 << " ms";
 }
 
@@ -26,9 +30,13 @@ TEST(MachineScaling, RankingGrowsWithTheCatalog)
     const auto small = localModelCatalogSample(1000);
     const auto large = localModelCatalogSample(10000);
     ASSERT_EQ(InstallerEngine::rankLocalModels(large, hardware, LocalModelWorkload::Coding).size(), 10000);
+    // Ranking ends in a sort, whose comparisons alone grow by 10 × log(10,000) / log(1,000), about
+    // 13.3 times: the bound allows that growth, still far below the hundredfold of a quadratic pass.
+    const double sortGrowth = std::log(10000.0) / std::log(1000.0);
     expectScaling(
         "ranking", [&] { InstallerEngine::rankLocalModels(small, hardware, LocalModelWorkload::Coding); },
-        [&] { InstallerEngine::rankLocalModels(large, hardware, LocalModelWorkload::Coding); });
+        [&] { InstallerEngine::rankLocalModels(large, hardware, LocalModelWorkload::Coding); },
+        allowedScaling * sortGrowth);
 }
 
 TEST(MachineScaling, AccountingGrowsWithTheProcessTable)
