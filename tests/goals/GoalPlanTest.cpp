@@ -382,3 +382,22 @@ TEST(GoalPlanCoding, readingIsStrict)
     for (const Case &testCase : cases)
         EXPECT_EQ(GoalExecutionPlan::fromJson(testCase.json).has_value(), testCase.readable) << testCase.name;
 }
+
+TEST(GoalPlanCoding, enumerationsUseTheirRawTextsOnly)
+{
+    const std::pair<GoalLifecycleStatus, const char *> lifecycle[] = {
+        {GoalLifecycleStatus::active, "active"},         {GoalLifecycleStatus::paused, "paused"},
+        {GoalLifecycleStatus::blocked, "blocked"},       {GoalLifecycleStatus::complete, "complete"},
+        {GoalLifecycleStatus::usageLimited, "usage_limited"}, {GoalLifecycleStatus::budgetLimited, "budget_limited"},
+    };
+    for (const auto &[status, raw] : lifecycle) {
+        EXPECT_EQ(goalRawValue(status), QLatin1String(raw));
+        EXPECT_EQ(goalLifecycleStatus(QLatin1String(raw)), status);
+    }
+    EXPECT_EQ(goalRawValue(GoalPlanStepStatus::inProgress), QStringLiteral("in_progress"));
+    EXPECT_EQ(goalPlanStepStatus(QStringLiteral("in_progress")), GoalPlanStepStatus::inProgress);
+    EXPECT_FALSE(goalPlanStepStatus(QStringLiteral("inProgress")));
+    EXPECT_FALSE(goalLifecycleStatus(QStringLiteral("usageLimited")));
+    EXPECT_EQ(goalStepProgressStatus(QStringLiteral("working")), GoalStepProgressStatus::working);
+    EXPECT_FALSE(goalStepProgressStatus(QStringLiteral("Working")));
+}
