@@ -7,6 +7,7 @@
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/GoalSamples.h"
+#include "support/LinearTime.h"
 #include "support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -52,5 +53,8 @@ BENCHMARK(goalRuntimeReadiness)->Arg(100)->Arg(1000)->Unit(benchmark::kMicroseco
 
 int main(int argc, char **argv)
 {
+    // The 10 MB replies would otherwise pay fresh pages at every allocation, which the 1 MB ones,
+    // reusing the heap, never do.
+    keepLargeBlocksOnTheHeap();
     return runBenchmarksInApplication(argc, argv);
 }

@@ -18,6 +18,11 @@ GoalProgressParser::Result GoalProgressParser::parse(const QString &reply)
     if (document.isObject())
         result.report = GoalStepProgressReport::fromJson(document.object());
     const qsizetype blockEnd = closing + closingTag.size();
-    result.cleanedText = (reply.first(opening) + reply.sliced(blockEnd)).trimmed();
+    // One copy of the text around the block: replies run to megabytes.
+    const QStringView before = QStringView(reply).first(opening);
+    const QStringView after = QStringView(reply).sliced(blockEnd);
+    result.cleanedText.reserve(before.size() + after.size());
+    result.cleanedText.append(before).append(after);
+    result.cleanedText = std::move(result.cleanedText).trimmed();
     return result;
 }
