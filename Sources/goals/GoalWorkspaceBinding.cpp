@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -46,17 +47,14 @@ QMap<QString, QJsonObject> agentEntries(const QJsonObject &agents)
             if (member.value().isObject())
                 entries.insert(member.key().toLower(), member.value().toObject());
     }
-    const QJsonValue listValue = agents.value(QLatin1String("list"));
-    if (listValue.isArray()) {
-        const QJsonArray list = listValue.toArray();
-        const bool allObjects = std::all_of(list.begin(), list.end(), [](const QJsonValue &e) { return e.isObject(); });
-        for (const QJsonValue &element : list) {
-            if (!allObjects)
-                break;
-            const QJsonValue id = element.toObject().value(QLatin1String("id"));
-            if (id.isString())
-                entries.insert(id.toString().toLower(), element.toObject());
-        }
+    // A list holding anything but objects is not used at all.
+    const QJsonArray list = agents.value(QLatin1String("list")).toArray();
+    if (!std::all_of(list.begin(), list.end(), [](const QJsonValue &element) { return element.isObject(); }))
+        return entries;
+    for (const QJsonValue &element : list) {
+        const QJsonValue id = element.toObject().value(QLatin1String("id"));
+        if (id.isString())
+            entries.insert(id.toString().toLower(), element.toObject());
     }
     return entries;
 }
