@@ -16,6 +16,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
+#include "goals/GoalRuntimeReadiness.h"
 #include "install/GuidedSetupActions.h"
 #include "install/UninstallCatalogue.h"
 #include "models/LocalModelCatalogService.h"
@@ -107,6 +108,7 @@ public:
 #include "shell/InstallerViewModel+RecoverySheets.h"
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
+#include "goals/InstallerViewModel+GoalReadiness.h"
 
 public:
     // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.

@@ -1,0 +1,60 @@
+// The goal engine's readers of model replies on replies of 1 MB and 10 MB, and the goal readiness
+// verdict (read on every redraw of the goal screen) with catalogs of 100 and 1,000 models. Ten times
+// the input should cost at most twelve times the time.
+#include "ApplicationBenchmarkMain.h"
+#include "goals/GoalPlanParser.h"
+#include "goals/GoalProgressParser.h"
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/GoalSamples.h"
+#include "support/LinearTime.h"
+#include "support/TemporaryHome.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void progressParser(benchmark::State &run)
+{
+    const QString reply = GoalSamples::progressReply(run.range(0) << 20);
+    for (auto _ : run)
+        benchmark::DoNotOptimize(GoalProgressParser::parse(reply));
+}
+
+void planParser(benchmark::State &run)
+{
+    const QString reply = GoalSamples::planReply(run.range(0) << 20);
+    for (auto _ : run)
+        benchmark::DoNotOptimize(GoalPlanParser::parse(reply, QStringLiteral("session"), QStringLiteral("objective")));
+}
+
+void goalRuntimeReadiness(benchmark::State &run)
+{
+    TemporaryHome home;
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    const QList<LocalModelCandidate> catalog = GoalSamples::goalCatalog(int(run.range(0)));
+    state.setRemoteLocalModelCandidates(catalog);
+    state.setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+    state.setStatusOpenClaw(QStringLiteral("OK"));
+    state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state.setSelectedChatModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
+    state.setActiveLocalLMStudioModel(catalog.last().providerId);
+    state.setCurrentModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
+    for (auto _ : run)
+        benchmark::DoNotOptimize(state.goalRuntimeReadiness());
+}
+
+} // namespace
+
+BENCHMARK(progressParser)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(planParser)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(goalRuntimeReadiness)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    // The 10 MB replies would otherwise pay fresh pages at every allocation, which the 1 MB ones,
+    // reusing the heap, never do.
+    keepLargeBlocksOnTheHeap();
+    return runBenchmarksInApplication(argc, argv);
+}
