@@ -1,5 +1,5 @@
-// The chat's lists and gauge, read on every redraw: the transcript filter and the context estimate
-// over 1,000 and 10,000 messages, and the sidebar's two sorted lists over 100 and 1,000
+// The chat's lists and gauge, read on every redraw: the transcript filter (kept between reads, and
+// walked again after a change) and the context estimate over 1,000 and 10,000 messages, and the sidebar's two sorted lists over 100 and 1,000
 // discussions. Ten times the items should cost at most 12× the time (15× for the sorted lists);
 // typing one character costs the estimate the same at 1,000 and 10,000 messages (at most 1.5×).
 #include "ApplicationBenchmarkMain.h"
@@ -51,6 +51,20 @@ void visibleChatMessages(benchmark::State &run)
     Conversation chat(int(run.range(0)));
     for (auto _ : run)
         benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+    run.SetComplexityN(run.range(0));
+}
+
+// Each read after the filter changed walks the conversation, with every category already known.
+void visibleChatMessagesAfterFilterChange(benchmark::State &run)
+{
+    Conversation chat(int(run.range(0)));
+    const QSet<QString> filters[] = {{QStringLiteral("channels")}, {QStringLiteral("browser")}};
+    int change = 0;
+    benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+    for (auto _ : run) {
+        chat.state->setHiddenChatToolIDs(filters[++change % 2]);
+        benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+    }
     run.SetComplexityN(run.range(0));
 }
 
@@ -116,6 +130,7 @@ void chatSessionsInProject(benchmark::State &run)
 } // namespace
 
 BENCHMARK(visibleChatMessages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(visibleChatMessagesAfterFilterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chatContextUsage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chatContextUsageWhileTyping)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(unfiledChatSessions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,13 @@ namespace {
 // A long-lived window sees many conversations; the category cache starts over past this size.
 constexpr qsizetype categoryCacheLimit = 100'000;
 
+// The kept copy holds its characters alive, so the same characters are the same text; other
+// characters are compared.
+bool sameText(const QString &kept, const QString &text)
+{
+    return (kept.constData() == text.constData() && kept.size() == text.size()) || kept == text;
+}
+
 qint64 utf8Bytes(const QString &text)
 {
     return text.toUtf8().size();
@@ -17,12 +24,13 @@ qint64 utf8Bytes(const QString &text)
 std::optional<qsizetype> InstallerViewModel::chatToolCategoryIndex(const ChatMessage &message) const
 {
     const auto cached = m_chatToolCategories.constFind(message.id);
-    if (cached != m_chatToolCategories.cend())
-        return *cached;
+    if (cached != m_chatToolCategories.cend() && sameText(cached->text, message.text) && cached->role == message.role
+        && cached->metadata == message.metadata)
+        return cached->index;
     if (m_chatToolCategories.size() >= categoryCacheLimit)
         m_chatToolCategories.clear();
     const std::optional<qsizetype> index = ChatToolVisibilityOption::categoryIndex(message);
-    m_chatToolCategories.insert(message.id, index);
+    m_chatToolCategories.insert(message.id, {message.role, message.metadata, message.text, index});
     return index;
 }
 
@@ -37,16 +45,33 @@ QList<ChatMessage> InstallerViewModel::visibleChatMessages() const
     const std::optional<ChatSession> session = selectedChatSession();
     if (!session)
         return {};
-    QList<ChatMessage> shown;
-    shown.reserve(session->messages.size());
-    for (const ChatMessage &message : session->messages) {
-        if (message.role != QLatin1String("user") && message.role != QLatin1String("error")) {
-            const std::optional<qsizetype> index = chatToolCategoryIndex(message);
-            if (index && (m_chatCleanViewEnabled || m_hiddenChatToolIDs.contains(chatToolVisibilityOptions().at(*index).id)))
-                continue;
+    const QList<ChatMessage> &messages = session->messages;
+    VisibleChatMessages *kept = m_visibleChatMessages ? &*m_visibleChatMessages : nullptr;
+    const bool sameConversation = kept && kept->messages.isSharedWith(messages);
+    if (sameConversation && kept->cleanView == m_chatCleanViewEnabled && kept->hiddenToolIDs == m_hiddenChatToolIDs)
+        return kept->shown;
+
+    QList<qint8> categories;
+    if (sameConversation) {
+        categories = kept->categories;
+    } else {
+        categories.reserve(messages.size());
+        for (const ChatMessage &message : messages) {
+            const bool alwaysShown = message.role == QLatin1String("user") || message.role == QLatin1String("error");
+            const std::optional<qsizetype> index = alwaysShown ? std::nullopt : chatToolCategoryIndex(message);
+            categories.append(index ? qint8(*index) : qint8(-1));
         }
-        shown.append(message);
     }
+    // Whether each category is hidden now.
+    QList<bool> hidden;
+    for (const ChatToolVisibilityOption &option : chatToolVisibilityOptions())
+        hidden.append(m_chatCleanViewEnabled || m_hiddenChatToolIDs.contains(option.id));
+    QList<ChatMessage> shown;
+    shown.reserve(messages.size());
+    for (qsizetype position = 0; position < messages.size(); ++position)
+        if (categories[position] < 0 || !hidden[categories[position]])
+            shown.append(messages[position]);
+    m_visibleChatMessages = VisibleChatMessages{messages, categories, m_chatCleanViewEnabled, m_hiddenChatToolIDs, shown};
     return shown;
 }
 

@@ -13,8 +13,10 @@ public:
 
 private:
     // Read on every redraw, so what only changes with the conversation is kept: the category of
-    // each message (its role, metadata and text never change under its id) and the byte count
-    // of everything but the composer's text, valid while the inputs it was made from are shared.
+    // each message (its role, metadata and text never change under its id), the transcript shown,
+    // and the byte count of everything but the composer's text, each valid while the inputs it
+    // was made from are shared.
+    // What the members return is the same as when computed afresh.
     struct ChatContextBytes
     {
         QList<ChatSession> sessions;
@@ -25,7 +27,27 @@ private:
         bool memoryEnabled = false;
         qint64 bytes = 0;
     };
+    // A message's category, kept with the texts it was found in: a message replaced under the
+    // same id is looked at afresh.
+    struct ChatToolCategory
+    {
+        QString role;
+        std::optional<QString> metadata;
+        QString text;
+        std::optional<qsizetype> index;
+    };
+    // The transcript last shown: the categories of its messages, in order (-1: none), valid while
+    // the conversation is the same, and what was shown, valid while the filter is the same too.
+    struct VisibleChatMessages
+    {
+        QList<ChatMessage> messages;
+        QList<qint8> categories;
+        bool cleanView = false;
+        QSet<QString> hiddenToolIDs;
+        QList<ChatMessage> shown;
+    };
     std::optional<qsizetype> chatToolCategoryIndex(const ChatMessage &message) const;
     qint64 chatConversationBytes() const;
-    mutable QHash<QUuid, std::optional<qsizetype>> m_chatToolCategories;
+    mutable QHash<QUuid, ChatToolCategory> m_chatToolCategories;
     mutable std::optional<ChatContextBytes> m_chatContextBytes;
+    mutable std::optional<VisibleChatMessages> m_visibleChatMessages;

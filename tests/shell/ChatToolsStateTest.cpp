@@ -47,6 +47,13 @@ TEST_F(ChatToolsState, TranscriptFilter)
     state->setChatCleanViewEnabled(false);
     EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[2], all[4]}));
 
+    // A message replaced under its id is sorted by what it says now.
+    QList<ChatMessage> replaced = state->chatMessages();
+    replaced[4].text = QStringLiteral("Opened the browser");
+    state->setChatMessages(replaced);
+    EXPECT_EQ(state->chatToolOption(replaced[4])->id, QStringLiteral("browser"));
+    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[2]}));
+
     const std::unique_ptr<InstallerViewModel> restored = makeState();
     EXPECT_EQ(restored->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("browser"), QStringLiteral("no-such-category")}));
     EXPECT_EQ(preferences().get(InstallerPreferences::chatHiddenToolIDs),
