@@ -13,10 +13,9 @@ public:
 
 private:
     // Read on every redraw, so what only changes with the conversation is kept: the category of
-    // each message (its role, metadata and text never change under its id), the transcript shown,
-    // and the byte count of everything but the composer's text, each valid while the inputs it
-    // was made from are shared.
-    // What the members return is the same as when computed afresh.
+    // each message by its id, the transcript shown, and the byte count of everything but the
+    // composer's text, each valid while the inputs it was made from are the same. What the
+    // members return is the same as when computed afresh.
     struct ChatContextBytes
     {
         QList<ChatSession> sessions;
