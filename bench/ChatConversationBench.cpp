@@ -46,12 +46,19 @@ struct Conversation
     std::unique_ptr<InstallerViewModel> state;
 };
 
+// Measures one read of a state set up with the benchmark's number of items.
+template <typename World, typename Read>
+void measureReads(benchmark::State &run, Read read)
+{
+    World world(int(run.range(0)));
+    for (auto _ : run)
+        benchmark::DoNotOptimize(read(*world.state));
+    run.SetComplexityN(run.range(0));
+}
+
 void visibleChatMessages(benchmark::State &run)
 {
-    Conversation chat(int(run.range(0)));
-    for (auto _ : run)
-        benchmark::DoNotOptimize(chat.state->visibleChatMessages());
-    run.SetComplexityN(run.range(0));
+    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.visibleChatMessages(); });
 }
 
 // Each read after the filter changed walks the conversation, with every category already known.
@@ -70,10 +77,7 @@ void visibleChatMessagesAfterFilterChange(benchmark::State &run)
 
 void chatContextUsage(benchmark::State &run)
 {
-    Conversation chat(int(run.range(0)));
-    for (auto _ : run)
-        benchmark::DoNotOptimize(chat.state->chatContextUsage());
-    run.SetComplexityN(run.range(0));
+    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.chatContextUsage(); });
 }
 
 void chatContextUsageWhileTyping(benchmark::State &run)
@@ -112,19 +116,12 @@ struct Sidebar
 
 void unfiledChatSessions(benchmark::State &run)
 {
-    Sidebar sidebar(int(run.range(0)));
-    for (auto _ : run)
-        benchmark::DoNotOptimize(sidebar.state->unfiledChatSessions());
-    run.SetComplexityN(run.range(0));
+    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.unfiledChatSessions(); });
 }
 
 void chatSessionsInProject(benchmark::State &run)
 {
-    Sidebar sidebar(int(run.range(0)));
-    const ChatProject project = sidebar.state->chatProjects().at(1);
-    for (auto _ : run)
-        benchmark::DoNotOptimize(sidebar.state->chatSessions(project));
-    run.SetComplexityN(run.range(0));
+    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.chatSessions(state.chatProjects().at(1)); });
 }
 
 } // namespace
