@@ -18,7 +18,7 @@ public:
     QList<ChatSession> unfiledChatSessions() const;
     // Files the session into the project, or out of any project without one; an unknown session
     // id changes nothing.
-    Q_INVOKABLE void moveChatSession(const QString &sessionID, const std::optional<QString> &projectID);
+    void moveChatSession(const QString &sessionID, const std::optional<QString> &projectID);
     void beginEditingChatProject(const ChatProject &project);
     Q_INVOKABLE void commitEditingChatProject();
     Q_INVOKABLE void cancelEditingChatProject();
