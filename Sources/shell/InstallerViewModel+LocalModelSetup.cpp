@@ -14,11 +14,6 @@ QString sourceLabel(InstallerViewModel::LocalModelSetupSource source)
                                                                           : QStringLiteral("OpenClaw Chat");
 }
 
-QString withLogLine(const QString &log, const QString &line)
-{
-    return log.isEmpty() ? line : log + QLatin1Char('\n') + line;
-}
-
 } // namespace
 
 void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, LocalModelSetupSource source)
@@ -48,22 +43,10 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
     setSelectedLocalLMStudioModel(key);
     setLocalLMStudioSetupInProgress(true);
     setLocalLMStudioSetupStatus(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label + QStringLiteral("..."));
-    setLocalLMStudioSetupLog(withLogLine(m_localLMStudioSetupLog, QStringLiteral("• Setting up ") + key + QStringLiteral(" for ") + label));
+    appendLocalSetupLogLine(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label);
     setChatStatus(QStringLiteral("Setting up local model..."));
 
-    QPointer<InstallerViewModel> self(this);
-    const auto progress = [self, run](const QString &line) {
-        QMetaObject::invokeMethod(
-            self.get(),
-            [self, run, line] {
-                if (!self || self->localLMStudioSetupRequestID != run)
-                    return;
-                self->setLocalLMStudioSetupStatus(line);
-                self->setLocalLMStudioSetupLog(withLogLine(self->m_localLMStudioSetupLog, QStringLiteral("• ") + line));
-            },
-            Qt::QueuedConnection);
-    };
-    setUpLocalModelInBackground(key, progress, [this, run, key, source, label](const LocalSetupOutcome &outcome) {
+    setUpLocalModelInBackground(key, localSetupProgress(run), [this, run, key, source, label](const LocalSetupOutcome &outcome) {
         if (localLMStudioSetupRequestID != run)
             return;
         localLMStudioSetupRequestID.reset();
@@ -75,19 +58,48 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
                                   false);
             return;
         }
-        const QString final = outcome.loaded ? outcome.loaded->model : key;
-        setCurrentModel(QStringLiteral("lmstudio/") + final);
-        setActiveLocalLMStudioModel(final);
-        setActiveLocalLMStudioContext(outcome.loaded ? outcome.loaded->context : std::nullopt);
-        setSelectedLocalLMStudioModel(final);
-        setSelectedChatResponseMode(ChatResponseMode::Local);
-        setSelectedChatModel(QStringLiteral("lmstudio/") + final);
-        chatGatewayPrepared = false;
-        resetMainAgentSessions();
-        setChatStatus(QStringLiteral("Ready"));
+        const QString final = useLocalModelInChat(key, outcome.loaded);
         postLocalSetupMessage(source, QStringLiteral("Local model ready for ") + label + QStringLiteral(": ") + final + QLatin1Char('.'),
                               true);
     });
+}
+
+void InstallerViewModel::appendLocalSetupLogLine(const QString &text)
+{
+    const QString line = QStringLiteral("• ") + text;
+    setLocalLMStudioSetupLog(m_localLMStudioSetupLog.isEmpty() ? line : m_localLMStudioSetupLog + QLatin1Char('\n') + line);
+}
+
+InstallerEngine::Progress InstallerViewModel::localSetupProgress(const QUuid &run)
+{
+    QPointer<InstallerViewModel> self(this);
+    return [self, run](const QString &line) {
+        QMetaObject::invokeMethod(
+            self.get(),
+            [self, run, line] {
+                if (!self || self->localLMStudioSetupRequestID != run)
+                    return;
+                self->setLocalLMStudioSetupStatus(line);
+                self->appendLocalSetupLogLine(line);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+QString InstallerViewModel::useLocalModelInChat(const QString &key, const std::optional<LoadedLMStudioModel> &loaded)
+{
+    // What LM Studio reports loaded wins over the key asked for: it may load under another key.
+    const QString model = loaded ? loaded->model : key;
+    setCurrentModel(QStringLiteral("lmstudio/") + model);
+    setActiveLocalLMStudioModel(model);
+    setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
+    setSelectedLocalLMStudioModel(model);
+    setSelectedChatResponseMode(ChatResponseMode::Local);
+    setSelectedChatModel(QStringLiteral("lmstudio/") + model);
+    chatGatewayPrepared = false;
+    resetMainAgentSessions();
+    setChatStatus(QStringLiteral("Ready"));
+    return model;
 }
 
 void InstallerViewModel::postLocalSetupMessage(LocalModelSetupSource source, const QString &text, bool succeeded)

@@ -84,6 +84,13 @@ private:
     void startLocalSwitch();
     void applyCloudModel(const QString &model, const QString &configured);
     void postLocalSetupMessage(LocalModelSetupSource source, const QString &text, bool succeeded);
+    // Appends "• " and the text to the local setup's log, on a line of its own.
+    void appendLocalSetupLogLine(const QString &text);
+    // Shows the setup's progress lines in its status and log while `run` is the current run.
+    InstallerEngine::Progress localSetupProgress(const QUuid &run);
+    // Switches the chat to the local model set up for `key` (or the one LM Studio loaded instead)
+    // and returns that model's key.
+    QString useLocalModelInChat(const QString &key, const std::optional<LoadedLMStudioModel> &loaded);
 
     std::shared_ptr<OpenRouterService> m_openRouterService = std::make_shared<OpenRouterService>();
     int m_oauthAuthRequest = 0;

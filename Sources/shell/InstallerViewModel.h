@@ -5,9 +5,12 @@
 #include "board/KanbanBoardStore.h"
 #include "board/KanbanColumn.h"
 #include "channels/ChannelInfo.h"
+#include "chat/ChatContextUsage.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatProject.h"
 #include "chat/ChatSession.h"
+#include "chat/ChatToolVisibilityOption.h"
+#include "chat/LMStudioRepairActions.h"
 #include "developer/DeveloperGitStatus.h"
 #include "developer/DeveloperProject.h"
 #include "engine/HardwareProfile.h"
@@ -40,6 +43,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QMetaEnum>
@@ -90,6 +94,11 @@ public:
 #include "shell/InstallerViewModel+Versions.h"
 #include "shell/InstallerViewModel+Log.h"
 #include "shell/InstallerViewModel+Chat.h"
+#include "chat/InstallerViewModel+ChatSessions.h"
+#include "chat/InstallerViewModel+ChatMemory.h"
+#include "chat/InstallerViewModel+ChatTools.h"
+#include "chat/InstallerViewModel+ChatImages.h"
+#include "chat/InstallerViewModel+ChatLMStudioRepair.h"
 #include "shell/InstallerViewModel+Developer.h"
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"

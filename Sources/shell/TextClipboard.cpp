@@ -1,6 +1,7 @@
 #include "shell/TextClipboard.h"
 
 #include <QtGui/QClipboard>
+#include <QtCore/QMimeData>
 #include <QtGui/QGuiApplication>
 
 namespace {
@@ -14,6 +15,12 @@ public:
         // Cleared first, so that no richer form of an earlier copy stays beside the text.
         clipboard->clear();
         clipboard->setText(text);
+    }
+    QImage image() const override { return QGuiApplication::clipboard()->image(); }
+    QByteArray data(const QString &mimeType) const override
+    {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        return mime ? mime->data(mimeType) : QByteArray();
     }
 };
 

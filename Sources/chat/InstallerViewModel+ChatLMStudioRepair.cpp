@@ -1,0 +1,102 @@
+#include "shell/InstallerViewModel.h"
+
+#include "models/ModelIdentifier.h"
+#include "shell/WorkerCall.h"
+
+// The chat's "repair LM Studio" action. The blocking engine calls run on one worker; each stage
+// comes back to the main thread and is shown only while its run is still the current one.
+
+namespace {
+
+// The context length the repaired model is loaded with.
+constexpr int repairContextLength = 32768;
+
+} // namespace
+
+void InstallerViewModel::repairLMStudioRuntimeFromChat()
+{
+    if (m_localLMStudioRepairInProgress || m_localLMStudioSetupInProgress)
+        return;
+    if (!m_selectedLocalLMStudioModel.isEmpty()) {
+        startLMStudioRepair();
+        return;
+    }
+    // Marked running while LM Studio is asked for its models, so that a second press meanwhile
+    // does not start a second repair.
+    setLocalLMStudioRepairInProgress(true);
+    refreshLocalLMStudioModels([this] {
+        setLocalLMStudioRepairInProgress(false);
+        if (!m_localLMStudioSetupInProgress)
+            startLMStudioRepair();
+    });
+}
+
+void InstallerViewModel::startLMStudioRepair()
+{
+    const QString key = ModelIdentifier::localLMStudioModelID(m_selectedLocalLMStudioModel);
+    if (key.isEmpty()) {
+        setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
+        setChatStatus(QStringLiteral("Needs setup"));
+        return;
+    }
+    const QUuid run = QUuid::createUuid();
+    localLMStudioSetupRequestID = run;
+    setLocalLMStudioRepairInProgress(true);
+    setLocalLMStudioSetupInProgress(true);
+    setSelectedChatResponseMode(ChatResponseMode::Local);
+    setSelectedLocalLMStudioModel(key);
+    setLocalLMStudioSetupStatus(QStringLiteral("Repairing LM Studio runtime..."));
+    appendLocalSetupLogLine(QStringLiteral("Repairing LM Studio runtime for ") + key);
+    setChatStatus(QStringLiteral("Repairing LM Studio..."));
+
+    struct Outcome
+    {
+        StepResult repair;
+        std::optional<StepResult> setup; // none when the repair failed
+        std::optional<LoadedLMStudioModel> loaded;
+    };
+    const std::shared_ptr<LMStudioRepairActions> actions = lmStudioRepairActions ? lmStudioRepairActions : LMStudioRepairActions::engine();
+    const InstallerEngine::Progress progress = localSetupProgress(run);
+    QPointer<InstallerViewModel> self(this);
+    const QFuture<Outcome> repair = WorkerCall::start(*QThreadPool::globalInstance(), [actions, progress, self, run, key] {
+        Outcome outcome;
+        outcome.repair = actions->repairLMStudioRuntime();
+        if (outcome.repair.state != InstallState::Ok)
+            return outcome;
+        QMetaObject::invokeMethod(
+            self.get(),
+            [self, run, key, message = outcome.repair.message] {
+                if (!self || self->localLMStudioSetupRequestID != run)
+                    return;
+                self->appendLocalSetupLogLine(message);
+                self->setLocalLMStudioSetupStatus(QStringLiteral("Repair finished. Loading ") + key + QStringLiteral("..."));
+                self->setChatStatus(QStringLiteral("Setting up local model..."));
+            },
+            Qt::QueuedConnection);
+        outcome.setup = actions->autoSetupLMStudioModel(key, repairContextLength, true, progress);
+        outcome.loaded = actions->loadedLMStudioModelInfo();
+        return outcome;
+    });
+    WorkerCall::whenAnswered(this, repair, [this, run, key](const Outcome &outcome) {
+        if (localLMStudioSetupRequestID != run)
+            return;
+        localLMStudioSetupRequestID.reset();
+        setLocalLMStudioRepairInProgress(false);
+        setLocalLMStudioSetupInProgress(false);
+        if (!outcome.setup) {
+            setLocalLMStudioSetupStatus(outcome.repair.message);
+            setChatStatus(QStringLiteral("Error"));
+            appendChatSystemMessageOnce(QStringLiteral("I couldn’t repair LM Studio automatically: ") + outcome.repair.message);
+        } else if (outcome.setup->state != InstallState::Ok) {
+            setLocalLMStudioSetupStatus(outcome.setup->message);
+            setChatStatus(QStringLiteral("Needs setup"));
+            appendChatSystemMessageOnce(QStringLiteral("LM Studio repair finished, but local setup failed: ") + outcome.setup->message);
+        } else {
+            setLocalLMStudioSetupStatus(outcome.setup->message);
+            const QString model = useLocalModelInChat(key, outcome.loaded);
+            setLocalLMStudioSetupStatus(QStringLiteral("LM Studio repaired and ready with ") + model);
+            appendChatSystemMessageOnce(QStringLiteral("LM Studio repaired and local model ready: ") + model + QLatin1Char('.'));
+        }
+        refreshLocalLMStudioModels();
+    });
+}

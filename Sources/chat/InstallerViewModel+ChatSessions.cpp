@@ -1,0 +1,215 @@
+#include "shell/InstallerViewModel.h"
+
+#include "chat/ChatTextRules.h"
+#include "platform/UserCharacters.h"
+
+// The user's organisation of conversations. Everything here changes main-thread state and stores
+// it at once; the sidebar lists sort on every read.
+
+void InstallerViewModel::newChatSession()
+{
+    ChatSession session = ChatSession::fresh(QString());
+    session.title = QStringLiteral("Discussion ") + QString::number(normalChatSessions().size() + 1);
+    QList<ChatSession> sessions = m_chatSessions;
+    sessions.prepend(session);
+    setChatSessions(sessions);
+    persistChatSessions();
+    selectChatSession(session);
+}
+
+void InstallerViewModel::selectChatSession(const ChatSession &session)
+{
+    selectChatSession(session.id);
+}
+
+void InstallerViewModel::selectChatSession(const QString &sessionID)
+{
+    // Unsent text is dropped on every switch; an attached image stays.
+    setSelectedChatSessionID(sessionID);
+    setChatInput(QString());
+    setChatStatus(QStringLiteral("Ready"));
+}
+
+void InstallerViewModel::deleteSelectedChatSession()
+{
+    const QString active = activeChatSessionID();
+    QList<ChatSession> sessions = m_chatSessions;
+    if (normalChatSessions().size() < 2) {
+        sessions.removeIf([](const ChatSession &session) { return session.isNormal(); });
+        setChatSessions(sessions);
+        persistChatSessions();
+        const ChatSession fresh = ChatSession::fresh(QStringLiteral("Main setup"));
+        sessions.append(fresh);
+        setChatSessions(sessions);
+        persistChatSessions();
+        setSelectedChatSessionID(fresh.id);
+        return;
+    }
+    sessions.removeIf([&active](const ChatSession &session) { return session.id == active; });
+    setChatSessions(sessions);
+    persistChatSessions();
+    setSelectedChatSessionID(normalChatSessions().constFirst().id);
+}
+
+void InstallerViewModel::renameSelectedChatSession(const QString &text)
+{
+    const QString subtitle = rawValue(m_inferenceMode);
+    updateSelectedChatSession([&text, &subtitle](ChatSession &session) {
+        if (!ChatTextRules::isPlaceholderTitle(session.title))
+            return;
+        session.title = ChatTextRules::automaticTitle(text);
+        session.subtitle = subtitle;
+    });
+}
+
+void InstallerViewModel::newChatProject()
+{
+    const ChatProject project = ChatProject::fresh(int(m_chatProjects.size()) + 1);
+    QList<ChatProject> projects = m_chatProjects;
+    projects.append(project);
+    setChatProjects(projects);
+    persistChatProjects();
+    ProjectMemories memories = m_chatProjectMemories;
+    memories.insert(project.id, {});
+    setChatProjectMemories(memories);
+    persistChatProjectMemories();
+    QSet<QString> expanded = m_expandedChatProjectIDs;
+    expanded.insert(project.id);
+    setExpandedChatProjectIDs(expanded);
+    beginEditingChatProject(project);
+}
+
+void InstallerViewModel::toggleChatProject(const ChatProject &project)
+{
+    QSet<QString> expanded = m_expandedChatProjectIDs;
+    if (!expanded.remove(project.id))
+        expanded.insert(project.id);
+    setExpandedChatProjectIDs(expanded);
+}
+
+QList<ChatSession> InstallerViewModel::normalSessionsNewestFirst(const std::function<bool(const ChatSession &)> &keep) const
+{
+    QList<ChatSession> sessions;
+    for (const ChatSession &session : m_chatSessions)
+        if (session.isNormal() && keep(session))
+            sessions.append(session);
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const ChatSession &a, const ChatSession &b) { return a.updatedAt > b.updatedAt; });
+    return sessions;
+}
+
+QList<ChatSession> InstallerViewModel::chatSessions(const ChatProject &project) const
+{
+    return normalSessionsNewestFirst([&project](const ChatSession &session) { return session.projectID == project.id; });
+}
+
+QList<ChatSession> InstallerViewModel::unfiledChatSessions() const
+{
+    QSet<QString> projectIDs;
+    for (const ChatProject &project : m_chatProjects)
+        projectIDs.insert(project.id);
+    return normalSessionsNewestFirst(
+        [&projectIDs](const ChatSession &session) { return !session.projectID || !projectIDs.contains(*session.projectID); });
+}
+
+void InstallerViewModel::moveChatSession(const QString &sessionID, const std::optional<QString> &projectID)
+{
+    if (std::none_of(m_chatSessions.cbegin(), m_chatSessions.cend(),
+                     [&sessionID](const ChatSession &session) { return session.id == sessionID; }))
+        return;
+    changeChatSession(sessionID, [&projectID](ChatSession &session) { session.projectID = projectID; });
+    if (!projectID)
+        return;
+    if (!m_chatProjectMemories.contains(*projectID)) {
+        ProjectMemories memories = m_chatProjectMemories;
+        memories.insert(*projectID, {});
+        setChatProjectMemories(memories);
+        persistChatProjectMemories();
+    }
+    QSet<QString> expanded = m_expandedChatProjectIDs;
+    expanded.insert(*projectID);
+    setExpandedChatProjectIDs(expanded);
+}
+
+void InstallerViewModel::beginEditingChatProject(const ChatProject &project)
+{
+    setEditingChatProjectID(project.id);
+    setEditingChatProjectTitle(project.title);
+    setEditingChatProjectBrief(project.brief);
+}
+
+void InstallerViewModel::changeChatProject(const QString &projectID, const std::function<void(ChatProject &)> &change)
+{
+    QList<ChatProject> projects = m_chatProjects;
+    const auto found = std::find_if(projects.begin(), projects.end(),
+                                    [&projectID](const ChatProject &project) { return project.id == projectID; });
+    if (found == projects.end())
+        return;
+    change(*found);
+    setChatProjects(projects);
+    persistChatProjects();
+}
+
+void InstallerViewModel::commitEditingChatProject()
+{
+    const QString title = m_editingChatProjectTitle.trimmed();
+    const QString brief = m_editingChatProjectBrief.trimmed();
+    if (!m_editingChatProjectID.isEmpty() && !title.isEmpty())
+        changeChatProject(m_editingChatProjectID, [&title, &brief](ChatProject &project) {
+            project.title = platform::UserCharacters::first(title, 40);
+            project.brief = platform::UserCharacters::first(brief, 1200);
+        });
+    cancelEditingChatProject();
+}
+
+void InstallerViewModel::cancelEditingChatProject()
+{
+    setEditingChatProjectID(QString());
+    setEditingChatProjectTitle(QString());
+    setEditingChatProjectBrief(QString());
+}
+
+void InstallerViewModel::deletePendingChatProject()
+{
+    const QString id = m_chatProjectDeleteCandidateID;
+    if (id.isEmpty())
+        return;
+    QList<ChatSession> sessions = m_chatSessions;
+    bool unfiled = false;
+    const platform::ReferenceDate now = platform::ReferenceDate::now();
+    for (ChatSession &session : sessions) {
+        if (session.projectID != id)
+            continue;
+        session.projectID.reset();
+        session.updatedAt = now;
+        unfiled = true;
+    }
+    if (unfiled) {
+        setChatSessions(sessions);
+        persistChatSessions();
+    }
+    QList<ChatProject> projects = m_chatProjects;
+    projects.removeIf([&id](const ChatProject &project) { return project.id == id; });
+    setChatProjects(projects);
+    persistChatProjects();
+    ProjectMemories memories = m_chatProjectMemories;
+    memories.remove(id);
+    setChatProjectMemories(memories);
+    persistChatProjectMemories();
+    QSet<QString> expanded = m_expandedChatProjectIDs;
+    expanded.remove(id);
+    setExpandedChatProjectIDs(expanded);
+    if (m_editingChatProjectID == id)
+        cancelEditingChatProject();
+    setChatProjectDeleteCandidateID(QString());
+    setChatProjectDeleteCandidateTitle(QString());
+}
+
+void InstallerViewModel::updateChatProjectStyle(const QString &projectID, const std::optional<QString> &icon,
+                                                const std::optional<QString> &colorName)
+{
+    if (icon)
+        changeChatProject(projectID, [&icon](ChatProject &project) { project.icon = *icon; });
+    if (colorName)
+        changeChatProject(projectID, [&colorName](ChatProject &project) { project.colorName = *colorName; });
+}

@@ -1,0 +1,139 @@
+// The chat's lists and gauge, read on every redraw: the transcript filter (kept between reads, and
+// walked again after a change) and the context estimate over 1,000 and 10,000 messages, and the sidebar's two sorted lists over 100 and 1,000
+// discussions. Ten times the items should cost at most 12× the time (15× for the sorted lists);
+// typing one character costs the estimate the same at 1,000 and 10,000 messages (at most 1.5×).
+#include "ApplicationBenchmarkMain.h"
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/TemporaryHome.h"
+
+namespace {
+
+// A conversation of tool reports, plain replies and questions, as long chats have them.
+QList<ChatMessage> conversation(int count)
+{
+    static const QString texts[] = {
+        QStringLiteral("Ran the command in the terminal; stdout shows the build finished without warnings."),
+        QStringLiteral("Here is a short answer about the garden plan and what to plant next spring."),
+        QStringLiteral("Could you look at the page and tell me what changed since yesterday?"),
+        QStringLiteral("Sent the summary to the Telegram channel as asked."),
+    };
+    QList<ChatMessage> messages;
+    messages.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        ChatMessage message = ChatMessage::make(index % 3 == 2 ? QStringLiteral("user") : QStringLiteral("assistant"),
+                                                texts[index % 4] + QString::number(index));
+        message.pinned = index % 500 == 0;
+        messages.append(message);
+    }
+    return messages;
+}
+
+struct Conversation
+{
+    explicit Conversation(int messages)
+    {
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        state = std::make_unique<InstallerViewModel>(QStringList{QStringLiteral("Quillmere")});
+        state->newChatProject();
+        state->moveChatSession(state->activeChatSessionID(), state->chatProjects().first().id);
+        state->setChatMessages(conversation(messages));
+        state->setHiddenChatToolIDs({QStringLiteral("channels")});
+        state->setChatInput(QStringLiteral("What next"));
+    }
+    TemporaryHome home;
+    std::unique_ptr<InstallerViewModel> state;
+};
+
+// Measures one read of a state set up with the benchmark's number of items.
+template <typename World, typename Read>
+void measureReads(benchmark::State &run, Read read)
+{
+    World world(int(run.range(0)));
+    for (auto _ : run)
+        benchmark::DoNotOptimize(read(*world.state));
+    run.SetComplexityN(run.range(0));
+}
+
+void visibleChatMessages(benchmark::State &run)
+{
+    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.visibleChatMessages(); });
+}
+
+// Each read after the filter changed walks the conversation, with every category already known.
+void visibleChatMessagesAfterFilterChange(benchmark::State &run)
+{
+    Conversation chat(int(run.range(0)));
+    const QSet<QString> filters[] = {{QStringLiteral("channels")}, {QStringLiteral("browser")}};
+    int change = 0;
+    benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+    for (auto _ : run) {
+        chat.state->setHiddenChatToolIDs(filters[++change % 2]);
+        benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+    }
+    run.SetComplexityN(run.range(0));
+}
+
+void chatContextUsage(benchmark::State &run)
+{
+    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.chatContextUsage(); });
+}
+
+void chatContextUsageWhileTyping(benchmark::State &run)
+{
+    Conversation chat(int(run.range(0)));
+    const QString typed[] = {QStringLiteral("What next?"), QStringLiteral("What next!")};
+    int keystroke = 0;
+    benchmark::DoNotOptimize(chat.state->chatContextUsage());
+    for (auto _ : run) {
+        chat.state->setChatInput(typed[++keystroke % 2]);
+        benchmark::DoNotOptimize(chat.state->chatContextUsage());
+    }
+}
+
+struct Sidebar
+{
+    explicit Sidebar(int discussions)
+    {
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        state = std::make_unique<InstallerViewModel>(QStringList{QStringLiteral("Quillmere")});
+        for (int index = 0; index < 5; ++index)
+            state->newChatProject();
+        QList<ChatSession> sessions;
+        for (int index = 0; index < discussions; ++index) {
+            ChatSession session = ChatSession::fresh(QStringLiteral("Discussion %1").arg(index));
+            session.updatedAt = {double((index * 7919) % 1000)}; // in no order, some equal
+            if (index % 2)
+                session.projectID = state->chatProjects().at(index % 5).id;
+            sessions.append(session);
+        }
+        state->setChatSessions(sessions);
+    }
+    TemporaryHome home;
+    std::unique_ptr<InstallerViewModel> state;
+};
+
+void unfiledChatSessions(benchmark::State &run)
+{
+    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.unfiledChatSessions(); });
+}
+
+void chatSessionsInProject(benchmark::State &run)
+{
+    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.chatSessions(state.chatProjects().at(1)); });
+}
+
+} // namespace
+
+BENCHMARK(visibleChatMessages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(visibleChatMessagesAfterFilterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chatContextUsage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chatContextUsageWhileTyping)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(unfiledChatSessions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chatSessionsInProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    return runBenchmarksInApplication(argc, argv);
+}

@@ -1,0 +1,149 @@
+// Pasting an image from the clipboard into either composer: the three refusals with their texts,
+// the files kept private, and the clipboard's three forms of an image.
+#include "StateObjectFixture.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImageWriter>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Target = InstallerViewModel::ChatImageTarget;
+
+class ImageClipboard : public TextClipboard
+{
+public:
+    void setPlainText(const QString &text) override { plainText = text; }
+    QImage image() const override { return asImage; }
+    QByteArray data(const QString &mimeType) const override { return byType.value(mimeType); }
+
+    QString plainText;
+    QImage asImage;
+    QMap<QString, QByteArray> byType;
+};
+
+QImage picture(int width = 4, int height = 3)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(10, 120, 200));
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status{};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+class ChatImagesState : public StateObjectFixture
+{
+protected:
+    ChatImagesState() : state(makeState()) { state->clipboard = clipboard; }
+    // Pastes and waits for the outcome.
+    void paste(Target target = Target::Chat)
+    {
+        state->setChatStatus(QStringLiteral("Ready"));
+        state->pasteChatImageFromClipboard(target);
+        ASSERT_TRUE(waitUntil([this] { return state->chatStatus() != QLatin1String("Ready"); }));
+    }
+    QStringList pastedFiles() const { return QDir(InstallerViewModel::pastedImageFolder()).entryList(QDir::Files); }
+
+    std::shared_ptr<ImageClipboard> clipboard = std::make_shared<ImageClipboard>();
+    std::unique_ptr<InstallerViewModel> state;
+};
+
+TEST_F(ChatImagesState, RefusalsLeaveTheImageAlone)
+{
+    state->setChatImagePath(QStringLiteral("/kept.png"));
+    clipboard->plainText = QStringLiteral("only text");
+    paste();
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("No image in clipboard"));
+    clipboard->byType.insert(QStringLiteral("image/png"), "not a png");
+    paste();
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("No image in clipboard"));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".quillmere-installer"))));
+
+    // An image PNG cannot hold: wider than the PNG writer accepts.
+    clipboard->asImage = QImage(1'100'000, 1, QImage::Format_Grayscale8);
+    ASSERT_FALSE(clipboard->asImage.isNull());
+    paste();
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Could not paste image: Clipboard image could not be converted to PNG"));
+
+    // The folder cannot be made: a file stands where it belongs.
+    clipboard->asImage = picture();
+    home.write(QStringLiteral(".quillmere-installer"), "in the way");
+    paste();
+    EXPECT_TRUE(state->chatStatus().startsWith(QLatin1String("Could not paste image: "))) << state->chatStatus().toStdString();
+    EXPECT_GT(state->chatStatus().size(), QStringLiteral("Could not paste image: ").size());
+    EXPECT_EQ(state->chatImagePath(), QStringLiteral("/kept.png"));
+}
+
+TEST_F(ChatImagesState, PastedFilesArePrivateAndKept)
+{
+    clipboard->asImage = picture();
+    paste();
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted"));
+    const QString first = state->chatImagePath();
+    EXPECT_EQ(QFileInfo(first).path(), InstallerViewModel::pastedImageFolder());
+    static const QRegularExpression name(QStringLiteral("^pasted-image-\\d{8}-\\d{6}-[0-9A-F]{8}\\.png$"));
+    EXPECT_TRUE(name.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
+    EXPECT_EQ(modeOf(first), 0600u);
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral(".quillmere-installer"))), 0700u);
+    EXPECT_EQ(modeOf(InstallerViewModel::pastedImageFolder()), 0700u);
+    EXPECT_EQ(QImage(first).size(), QSize(4, 3));
+
+    // A second paste within the second: a new file and path, the older file kept.
+    paste();
+    EXPECT_NE(state->chatImagePath(), first);
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(pastedFiles().size(), 2);
+
+    // The developer composer's image, with the status still in the chat's.
+    const QString chatImage = state->chatImagePath();
+    paste(Target::Developer);
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted"));
+    EXPECT_EQ(state->chatImagePath(), chatImage);
+    EXPECT_TRUE(state->developerImagePath().startsWith(InstallerViewModel::pastedImageFolder()));
+}
+
+TEST_F(ChatImagesState, ClipboardForms)
+{
+    const struct
+    {
+        const char *what;
+        const char *mimeType;
+        const char *format;
+    } forms[] = {{"PNG data", "image/png", "png"}, {"TIFF data", "image/tiff", "tiff"}};
+    for (const auto &form : forms) {
+        ASSERT_FALSE(encoded(picture(5, 2), form.format).isEmpty()) << form.what;
+        clipboard->byType = {{QString::fromLatin1(form.mimeType), encoded(picture(5, 2), form.format)}};
+        const std::optional<QImage> image = InstallerViewModel::imageFromPasteboard(*clipboard);
+        ASSERT_TRUE(image) << form.what;
+        EXPECT_EQ(image->size(), QSize(5, 2)) << form.what;
+        paste();
+        EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted")) << form.what;
+    }
+    // The image object comes first.
+    clipboard->asImage = picture(7, 7);
+    EXPECT_EQ(InstallerViewModel::imageFromPasteboard(*clipboard)->size(), QSize(7, 7));
+
+    state->setChatStatus(QStringLiteral("unchanged"));
+    state->attachChatImage(QStringLiteral("/photos/cat.heic"));
+    EXPECT_EQ(state->chatImagePath(), QStringLiteral("/photos/cat.heic"));
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("unchanged"));
+}

@@ -1,0 +1,115 @@
+// The transcript's tool filter against the clean view and the hidden set, and the context gauge's
+// estimate and limit.
+#include "StateObjectFixture.h"
+
+#include "shell/InstallerPreferences.h"
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+
+QStringList texts(const QList<ChatMessage> &messages)
+{
+    QStringList list;
+    for (const ChatMessage &message : messages)
+        list.append(message.text);
+    return list;
+}
+
+} // namespace
+
+class ChatToolsState : public StateObjectFixture
+{
+};
+
+TEST_F(ChatToolsState, TranscriptFilter)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("run the terminal")),
+                            ChatMessage::make(QStringLiteral("error"), QStringLiteral("stdout was empty")),
+                            ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("$ ls")),
+                            ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("Opened the web page")),
+                            ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("Hello there"))});
+    const QStringList all = texts(state->chatMessages());
+    const ChatToolVisibilityOption &shell = InstallerViewModel::chatToolVisibilityOptions().at(0);
+    EXPECT_EQ(state->chatToolOption(state->chatMessages().at(2)), shell);
+    EXPECT_FALSE(state->chatToolOption(state->chatMessages().at(4)));
+    EXPECT_EQ(texts(state->visibleChatMessages()), all);
+
+    state->setChatTool(shell, false);
+    state->setHiddenChatToolIDs(state->hiddenChatToolIDs() + QSet<QString>{QStringLiteral("no-such-category")});
+    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[3], all[4]}));
+    state->setChatCleanViewEnabled(true);
+    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[4]}));
+    state->setChatTool(shell, true);
+    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[4]}));
+    state->setChatTool(InstallerViewModel::chatToolVisibilityOptions().at(2), false);
+    state->setChatCleanViewEnabled(false);
+    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[2], all[4]}));
+
+    // A message replaced under its id is sorted by what it says now.
+    QList<ChatMessage> replaced = state->chatMessages();
+    replaced[4].text = QStringLiteral("Opened the browser");
+    state->setChatMessages(replaced);
+    EXPECT_EQ(state->chatToolOption(replaced[4])->id, QStringLiteral("browser"));
+    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[2]}));
+
+    const std::unique_ptr<InstallerViewModel> restored = makeState();
+    EXPECT_EQ(restored->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("browser"), QStringLiteral("no-such-category")}));
+    EXPECT_EQ(preferences().get(InstallerPreferences::chatHiddenToolIDs),
+              (QStringList{QStringLiteral("browser"), QStringLiteral("no-such-category")}));
+}
+
+TEST_F(ChatToolsState, Estimate)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setChatMemoryEnabled(false);
+    state->setChatMessages({});
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 0);
+    EXPECT_EQ(state->chatContextUsage().percent(), 0);
+    state->setChatInput(QStringLiteral("x"));
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 1);
+
+    // role and text and 2 per message, the memory lines and 1 each, the input: "user"+"héllo"+2 = 12,
+    // "You: héllo"+1 = 12, "ab" = 2; 26 bytes are 7 tokens.
+    state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("héllo"))});
+    state->setChatInput(QStringLiteral("ab"));
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 4); // memory off: 14 bytes
+    state->setChatMemoryEnabled(true);
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 7);
+    // A change of the conversation is counted at once, though the rest is kept between reads.
+    state->setChatSavedNotes({QString(40, QLatin1Char('n'))});
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 17);
+    state->setChatInput(QStringLiteral("abc"));
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 17);
+    state->setChatInput(QString(10, QLatin1Char('c')));
+    EXPECT_EQ(state->chatContextUsage().usedTokens, 19);
+}
+
+TEST_F(ChatToolsState, Limit)
+{
+    const struct
+    {
+        const char *what;
+        Mode mode;
+        QString chatModel, currentModel;
+        std::optional<int> context;
+        qint64 limit;
+    } cases[] = {
+        {"cloud", Mode::Cloud, QStringLiteral("openrouter/a/b"), QStringLiteral("openrouter/a/b"), 4096, 400000},
+        {"local, nothing reported", Mode::Local, QString(), QString(), std::nullopt, 32768},
+        {"local, a small context has the floor", Mode::Local, QString(), QString(), 4096, 16000},
+        {"local, a large context", Mode::Local, QString(), QString(), 131072, 131072},
+        {"cloud mode with an LM Studio chat model", Mode::Cloud, QStringLiteral("lmstudio/q"), QString(), 8192, 16000},
+        {"cloud mode with an LM Studio configured model", Mode::OAuth, QString(), QStringLiteral("lmstudio/q"), std::nullopt, 32768},
+    };
+    for (const auto &example : cases) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setInferenceMode(example.mode);
+        state->setSelectedChatModel(example.chatModel);
+        state->setCurrentModel(example.currentModel);
+        state->setActiveLocalLMStudioContext(example.context);
+        EXPECT_EQ(state->chatContextLimitTokens(), example.limit) << example.what;
+        EXPECT_EQ(state->chatContextUsage().maxTokens, example.limit) << example.what;
+    }
+}
