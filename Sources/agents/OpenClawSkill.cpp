@@ -1,0 +1,335 @@
+#include "agents/OpenClawSkill.h"
+
+#include <QtCore/QCollator>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// Reads the keys of one JSON object by the strict rules; the first fault is kept and every later
+// read gives nothing.
+class StrictObject
+{
+public:
+    StrictObject(const QJsonValue &value, QString path, QString &fault) : m_path(std::move(path)), m_fault(fault)
+    {
+        if (!value.isObject())
+            failAt(m_path, "an object");
+        m_object = value.toObject();
+    }
+
+    std::optional<QString> string(const char *key, bool required = false)
+    {
+        const QJsonValue value = present(key, required);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isString())
+            return failAt(keyPath(key), "a string"), std::nullopt;
+        return value.toString();
+    }
+    std::optional<bool> boolean(const char *key)
+    {
+        const QJsonValue value = present(key, false);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isBool())
+            return failAt(keyPath(key), "a boolean"), std::nullopt;
+        return value.toBool();
+    }
+    std::optional<QStringList> strings(const char *key)
+    {
+        const QJsonValue value = present(key, false);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isArray())
+            return failAt(keyPath(key), "an array"), std::nullopt;
+        QStringList list;
+        const QJsonArray array = value.toArray();
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            if (!array.at(index).isString())
+                return failAt(keyPath(key) + QStringLiteral("[%1]").arg(index), "a string"), std::nullopt;
+            list << array.at(index).toString();
+        }
+        return list;
+    }
+    // The elements of a required or optional array of objects.
+    std::optional<QJsonArray> array(const char *key, bool required)
+    {
+        const QJsonValue value = present(key, required);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isArray())
+            return failAt(keyPath(key), "an array"), std::nullopt;
+        return value.toArray();
+    }
+    QJsonValue value(const char *key) { return present(key, false); }
+    QString keyPath(const char *key) const
+    {
+        return m_path.isEmpty() ? QString::fromLatin1(key) : m_path + QLatin1Char('.') + QLatin1String(key);
+    }
+    bool failed() const { return !m_fault.isEmpty(); }
+
+private:
+    // The key's value; undefined when it is missing or null (a fault when it is required).
+    QJsonValue present(const char *key, bool required)
+    {
+        if (failed())
+            return QJsonValue::Undefined;
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull()) {
+            if (required)
+                m_fault = QStringLiteral("The data couldn't be read because the key \"%1\" is missing.").arg(keyPath(key));
+            return QJsonValue::Undefined;
+        }
+        return value;
+    }
+    void failAt(const QString &path, const char *expected)
+    {
+        if (!failed())
+            m_fault = QStringLiteral("The data couldn't be read because \"%1\" is not %2.")
+                          .arg(path.isEmpty() ? QStringLiteral("the response") : path, QLatin1String(expected));
+    }
+
+    QJsonObject m_object;
+    QString m_path;
+    QString &m_fault;
+};
+
+std::optional<SkillMissingRequirements> decodeMissing(StrictObject &skill, QString &fault)
+{
+    const QJsonValue value = skill.value("missing");
+    if (value.isUndefined())
+        return std::nullopt;
+    StrictObject missing(value, skill.keyPath("missing"), fault);
+    SkillMissingRequirements requirements;
+    requirements.bins = missing.strings("bins");
+    requirements.anyBins = missing.strings("anyBins");
+    requirements.env = missing.strings("env");
+    requirements.config = missing.strings("config");
+    requirements.os = missing.strings("os");
+    return requirements;
+}
+
+OpenClawSkill decodeSkill(const QJsonValue &value, const QString &path, QString &fault)
+{
+    StrictObject object(value, path, fault);
+    OpenClawSkill skill;
+    skill.name = object.string("name", true).value_or(QString());
+    skill.description = object.string("description");
+    skill.emoji = object.string("emoji");
+    skill.eligible = object.boolean("eligible");
+    skill.disabled = object.boolean("disabled");
+    skill.modelVisible = object.boolean("modelVisible");
+    skill.userInvocable = object.boolean("userInvocable");
+    skill.commandVisible = object.boolean("commandVisible");
+    skill.source = object.string("source");
+    skill.bundled = object.boolean("bundled");
+    skill.homepage = object.string("homepage");
+    skill.missing = decodeMissing(object, fault);
+    return skill;
+}
+
+// The document's top-level value, or the parser's reason.
+std::optional<QJsonValue> parsed(const QByteArray &json, QString &fault)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        fault = QStringLiteral("The data couldn't be read because it isn't valid JSON: ") + error.errorString() + QLatin1Char('.');
+        return std::nullopt;
+    }
+    if (document.isArray())
+        return QJsonValue(document.array());
+    return QJsonValue(document.object());
+}
+
+bool contains(const std::optional<QString> &field, const QString &query)
+{
+    return field && field->toLower().contains(query);
+}
+
+QString yesNo(const std::optional<bool> &flag)
+{
+    return flag.value_or(false) ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+} // namespace
+
+QString SkillMissingRequirements::summary() const
+{
+    QStringList parts;
+    const auto add = [&parts](const char *label, const std::optional<QStringList> &entries) {
+        if (entries && !entries->isEmpty())
+            parts << QLatin1String(label) + entries->join(QStringLiteral(", "));
+    };
+    add("Missing bins: ", bins);
+    add("Needs one of: ", anyBins);
+    add("Missing env: ", env);
+    add("Missing config: ", config);
+    add("OS: ", os);
+    return parts.isEmpty() ? QStringLiteral("Ready") : parts.join(QStringLiteral(" \u00B7 "));
+}
+
+bool SkillMissingRequirements::hasEntries() const
+{
+    for (const std::optional<QStringList> *list : {&bins, &anyBins, &env, &config, &os}) {
+        if (*list && !(*list)->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool OpenClawSkill::isActive() const
+{
+    return !disabled.value_or(false)
+        && (eligible.value_or(false) || modelVisible.value_or(false) || commandVisible.value_or(false));
+}
+
+QString OpenClawSkill::sourceLabel() const
+{
+    if (!source)
+        return QStringLiteral("Unknown");
+    QString label = *source;
+    label.remove(QStringLiteral("openclaw-"));
+    label.replace(QLatin1Char('-'), QLatin1Char(' '));
+    bool wordStart = true;
+    for (QChar &character : label) {
+        if (character == QLatin1Char(' ') || character == QLatin1Char('\t') || character == QLatin1Char('\n')
+            || character == QLatin1Char('\r')) {
+            wordStart = true;
+            continue;
+        }
+        character = wordStart ? character.toUpper() : character.toLower();
+        wordStart = false;
+    }
+    return label;
+}
+
+bool OpenClawSkill::hasClawHubOrigin() const
+{
+    return source && source->startsWith(QLatin1String("ClawHub"));
+}
+
+QString OpenClawSkill::testReport() const
+{
+    const QString trimmedName = name.trimmed();
+    QString status = QStringLiteral("Limited");
+    if (disabled.value_or(false))
+        status = QStringLiteral("Needs setup");
+    else if (eligible.value_or(false))
+        status = QStringLiteral("Ready");
+    const QString requirements = lacksRequirements() ? QStringLiteral("Missing: ") + missing->summary().trimmed()
+                                                     : QStringLiteral("Requirements: OK");
+    return QStringList{QStringLiteral("Skill: ") + trimmedName,
+                       QStringLiteral("Status: ") + status,
+                       QStringLiteral("Source: ") + sourceLabel(),
+                       QStringLiteral("Visible to model: ") + yesNo(modelVisible),
+                       QStringLiteral("User invocable: ") + yesNo(userInvocable),
+                       QStringLiteral("Command visible: ") + yesNo(commandVisible),
+                       requirements,
+                       QStringLiteral("Used by: available to OpenClaw agents/chats when active")}
+        .join(QLatin1Char('\n'));
+}
+
+void OpenClawSkill::sortInstalled(QList<OpenClawSkill> &skills)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One sort key per skill: comparing keys is far cheaper than collating the names every time.
+    QList<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(skills.size());
+    for (qsizetype index = 0; index < skills.size(); ++index)
+        keys.append({collator.sortKey(skills.at(index).name), index});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &left, const auto &right) { return left.first.compare(right.first) < 0; });
+    QList<OpenClawSkill> sorted;
+    sorted.reserve(skills.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(skills[key.second]));
+    skills = std::move(sorted);
+}
+
+QList<OpenClawSkill> OpenClawSkill::visible(const QList<OpenClawSkill> &installed, const QString &filter,
+                                            const QString &query)
+{
+    const QString needle = query.trimmed().toLower();
+    const auto inFilter = [&filter](const OpenClawSkill &skill) {
+        const bool disabled = skill.disabled.value_or(false);
+        if (filter == QLatin1String("Ready"))
+            return skill.isActive();
+        if (filter == QLatin1String("Needs setup"))
+            return disabled || !skill.eligible.value_or(false) || skill.lacksRequirements();
+        if (filter == QLatin1String("Broken"))
+            return disabled || skill.lacksRequirements();
+        return true;
+    };
+    QList<OpenClawSkill> shown;
+    for (const OpenClawSkill &skill : installed) {
+        if (!inFilter(skill))
+            continue;
+        if (!needle.isEmpty() && !skill.name.toLower().contains(needle) && !contains(skill.description, needle)
+            && !contains(skill.source, needle))
+            continue;
+        shown.append(skill);
+    }
+    return shown;
+}
+
+OpenClawSkill OpenClawHubSkill::asSkill() const
+{
+    OpenClawSkill skill;
+    skill.name = slug;
+    skill.description = summary;
+    skill.userInvocable = true;
+    skill.source = ownerHandle ? QStringLiteral("ClawHub / ") + *ownerHandle : QStringLiteral("ClawHub");
+    skill.bundled = false;
+    return skill;
+}
+
+SkillDecoding<OpenClawSkillsListResponse> OpenClawSkillsListResponse::decode(const QByteArray &json)
+{
+    QString fault;
+    const std::optional<QJsonValue> top = parsed(json, fault);
+    if (!top)
+        return fault;
+    StrictObject object(*top, QString(), fault);
+    OpenClawSkillsListResponse response;
+    response.workspaceDir = object.string("workspaceDir");
+    response.managedSkillsDir = object.string("managedSkillsDir");
+    if (const std::optional<QJsonArray> skills = object.array("skills", true)) {
+        response.skills.reserve(skills->size());
+        for (qsizetype index = 0; index < skills->size() && fault.isEmpty(); ++index)
+            response.skills.append(decodeSkill(skills->at(index), QStringLiteral("skills[%1]").arg(index), fault));
+    }
+    if (!fault.isEmpty())
+        return fault;
+    return response;
+}
+
+SkillDecoding<OpenClawSkillsSearchResponse> OpenClawSkillsSearchResponse::decode(const QByteArray &json)
+{
+    QString fault;
+    const std::optional<QJsonValue> top = parsed(json, fault);
+    if (!top)
+        return fault;
+    StrictObject object(*top, QString(), fault);
+    OpenClawSkillsSearchResponse response;
+    if (const std::optional<QJsonArray> results = object.array("results", true)) {
+        for (qsizetype index = 0; index < results->size() && fault.isEmpty(); ++index) {
+            StrictObject hit(results->at(index), QStringLiteral("results[%1]").arg(index), fault);
+            OpenClawHubSkill skill;
+            skill.slug = hit.string("slug", true).value_or(QString());
+            skill.displayName = hit.string("displayName");
+            skill.summary = hit.string("summary");
+            skill.version = hit.string("version");
+            skill.ownerHandle = hit.string("ownerHandle");
+            response.results.append(skill);
+        }
+    }
+    if (!fault.isEmpty())
+        return fault;
+    return response;
+}
