@@ -1,6 +1,7 @@
 #include "agents/AgentInfo.h"
 
-#include <QtCore/QCollator>
+#include "platform/LocalizedOrder.h"
+
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -89,14 +90,12 @@ QString AgentInfo::detailSummary() const
 
 void AgentInfo::sortForListing(QList<AgentInfo> &agents)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(agents.begin(), agents.end(), [&collator](const AgentInfo &left, const AgentInfo &right) {
+    std::stable_sort(agents.begin(), agents.end(), [](const AgentInfo &left, const AgentInfo &right) {
         if (left.isDefault != right.isDefault)
             return left.isDefault;
         if (left.bindings != right.bindings)
             return left.bindings > right.bindings;
-        return collator.compare(left.displayName(), right.displayName()) < 0;
+        return platform::caseInsensitiveCompare(left.displayName(), right.displayName()) < 0;
     });
 }
 

@@ -228,7 +228,7 @@ void InstallerViewModel::saveAgentSetup()
             return AgentSaveChain::run(
                 request,
                 [](const QString &command) {
-                    return OpenClawAction::run(command, OpenClawAction::agentChangeLimitSeconds);
+                    return OpenClawAction::run(command, OpenClawAction::limits().agentChange);
                 },
                 [&engine](const QString &model) { return engine.writeModelToConfig(model); });
         },

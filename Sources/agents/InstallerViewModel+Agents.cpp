@@ -71,7 +71,7 @@ void InstallerViewModel::refreshAgents()
         this,
         [](InstallerEngine &) {
             AgentListing listing;
-            listing.result = OpenClawAction::run(AgentCommandLines::listAgents(), OpenClawAction::listingLimitSeconds);
+            listing.result = OpenClawAction::run(AgentCommandLines::listAgents(), OpenClawAction::limits().listing);
             listing.agents = parsedAgents(listing.result);
             return listing;
         },
@@ -114,7 +114,7 @@ void InstallerViewModel::deletePendingAgent()
     OpenClawAction::start(
         this,
         [id](InstallerEngine &) {
-            return OpenClawAction::run(AgentCommandLines::deleteAgent(id), OpenClawAction::agentChangeLimitSeconds);
+            return OpenClawAction::run(AgentCommandLines::deleteAgent(id), OpenClawAction::limits().agentChange);
         },
         [this, id, name](const ShellResult &result) {
             setAgentDeleteIsRunning(false);

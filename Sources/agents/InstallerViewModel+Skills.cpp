@@ -71,7 +71,7 @@ void InstallerViewModel::refreshSkills()
         [](InstallerEngine &engine) {
             AgentBoundRun run;
             if (const std::optional<QString> agentID = engine.resolvedChatAgentID())
-                run.result = OpenClawAction::run(AgentCommandLines::listSkills(*agentID), OpenClawAction::listingLimitSeconds);
+                run.result = OpenClawAction::run(AgentCommandLines::listSkills(*agentID), OpenClawAction::limits().listing);
             return run;
         },
         [this](const AgentBoundRun &run) {
@@ -116,7 +116,7 @@ void InstallerViewModel::searchClawHubSkills()
     OpenClawAction::start(
         this,
         [query](InstallerEngine &) {
-            return OpenClawAction::run(AgentCommandLines::searchSkills(query), OpenClawAction::listingLimitSeconds);
+            return OpenClawAction::run(AgentCommandLines::searchSkills(query), OpenClawAction::limits().listing);
         },
         [this](const ShellResult &result) {
             if (result.exitCode != 0 || !InstallerEngine::firstJSONData(result.output)) {
@@ -165,7 +165,7 @@ void InstallerViewModel::installSkill(const OpenClawSkill &skill)
             AgentBoundRun run;
             if (const std::optional<QString> agentID = engine.resolvedChatAgentID())
                 run.result = OpenClawAction::run(AgentCommandLines::installSkill(slug, *agentID),
-                                                 OpenClawAction::installLimitSeconds);
+                                                 OpenClawAction::limits().install);
             return run;
         },
         [this, slug](const AgentBoundRun &run) {

@@ -1,6 +1,7 @@
 #include "agents/OpenClawSkill.h"
 
-#include <QtCore/QCollator>
+#include "platform/LocalizedOrder.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
@@ -236,20 +237,11 @@ QString OpenClawSkill::testReport() const
 
 void OpenClawSkill::sortInstalled(QList<OpenClawSkill> &skills)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // One sort key per skill: comparing keys is far cheaper than collating the names every time.
-    QList<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(skills.size());
-    for (qsizetype index = 0; index < skills.size(); ++index)
-        keys.append({collator.sortKey(skills.at(index).name), index});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto &left, const auto &right) { return left.first.compare(right.first) < 0; });
-    QList<OpenClawSkill> sorted;
-    sorted.reserve(skills.size());
-    for (const auto &key : keys)
-        sorted.append(std::move(skills[key.second]));
-    skills = std::move(sorted);
+    QStringList names;
+    names.reserve(skills.size());
+    for (const OpenClawSkill &skill : skills)
+        names.append(skill.name);
+    skills = platform::reordered(std::move(skills), platform::caseInsensitiveOrder(names));
 }
 
 QList<OpenClawSkill> OpenClawSkill::visible(const QList<OpenClawSkill> &installed, const QString &filter,

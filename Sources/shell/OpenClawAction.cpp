@@ -5,6 +5,12 @@
 
 namespace OpenClawAction {
 
+Limits &limits()
+{
+    static Limits shared;
+    return shared;
+}
+
 ShellResult run(const QString &command, int limitSeconds)
 {
     return ViewModelUtilities::shellCancellable(command, limitSeconds);

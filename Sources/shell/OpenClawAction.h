@@ -16,10 +16,15 @@
 // applies it.
 namespace OpenClawAction {
 
-// Time limits, in seconds, of the commands: listings and searches, changes to agents, installs.
-inline constexpr int listingLimitSeconds = 60;
-inline constexpr int agentChangeLimitSeconds = 90;
-inline constexpr int installLimitSeconds = 300;
+// Time limits, in seconds, of the commands: listings and searches, changes to agents (add,
+// set-identity, delete), installs. One set for the process; tests shorten them.
+struct Limits
+{
+    int listing = 60;
+    int agentChange = 90;
+    int install = 300;
+};
+Limits &limits();
 
 // Runs `work(engine)` on a worker of the global pool with a fresh InstallerEngine; `apply` gets
 // its result on `receiver`'s thread, never after the receiver is gone.
