@@ -33,12 +33,13 @@ std::optional<Response> decodedOrReported(const ShellResult &result, QString &re
 void InstallerViewModel::setInstalledSkills(const QList<OpenClawSkill> &skills)
 {
     m_installedSkillsModel.setSkills(skills);
+    m_installedSkillSearchTexts = OpenClawSkill::searchTexts(skills);
     refreshVisibleInstalledSkills();
 }
 
 QList<OpenClawSkill> InstallerViewModel::visibleInstalledSkills() const
 {
-    return OpenClawSkill::visible(installedSkills(), m_skillsCatalogFilter, m_skillsSearchQuery);
+    return OpenClawSkill::visible(installedSkills(), m_installedSkillSearchTexts, m_skillsCatalogFilter, m_skillsSearchQuery);
 }
 
 void InstallerViewModel::refreshVisibleInstalledSkills()

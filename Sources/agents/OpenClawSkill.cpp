@@ -147,11 +147,6 @@ std::optional<QJsonValue> parsed(const QByteArray &json, QString &fault)
     return QJsonValue(document.object());
 }
 
-bool contains(const std::optional<QString> &field, const QString &query)
-{
-    return field && field->toLower().contains(query);
-}
-
 QString yesNo(const std::optional<bool> &flag)
 {
     return flag.value_or(false) ? QStringLiteral("yes") : QStringLiteral("no");
@@ -244,8 +239,20 @@ void OpenClawSkill::sortInstalled(QList<OpenClawSkill> &skills)
     skills = platform::reordered(std::move(skills), platform::caseInsensitiveOrder(names));
 }
 
-QList<OpenClawSkill> OpenClawSkill::visible(const QList<OpenClawSkill> &installed, const QString &filter,
-                                            const QString &query)
+QStringList OpenClawSkill::searchTexts(const QList<OpenClawSkill> &skills)
+{
+    // The fields apart by a character no search text holds, so that no match spans two of them.
+    const QChar apart(u'\0');
+    QStringList texts;
+    texts.reserve(skills.size());
+    for (const OpenClawSkill &skill : skills)
+        texts.append((skill.name + apart + skill.description.value_or(QString()) + apart + skill.source.value_or(QString()))
+                         .toLower());
+    return texts;
+}
+
+QList<OpenClawSkill> OpenClawSkill::visible(const QList<OpenClawSkill> &installed, const QStringList &texts,
+                                            const QString &filter, const QString &query)
 {
     const QString needle = query.trimmed().toLower();
     const auto inFilter = [&filter](const OpenClawSkill &skill) {
@@ -258,15 +265,20 @@ QList<OpenClawSkill> OpenClawSkill::visible(const QList<OpenClawSkill> &installe
             return disabled || skill.lacksRequirements();
         return true;
     };
-    QList<OpenClawSkill> shown;
-    for (const OpenClawSkill &skill : installed) {
-        if (!inFilter(skill))
+    // Positions first, copies once: a list grown by copying long records would touch them twice.
+    QList<qsizetype> kept;
+    kept.reserve(installed.size());
+    for (qsizetype index = 0; index < installed.size(); ++index) {
+        if (!inFilter(installed.at(index)))
             continue;
-        if (!needle.isEmpty() && !skill.name.toLower().contains(needle) && !contains(skill.description, needle)
-            && !contains(skill.source, needle))
+        if (!needle.isEmpty() && !texts.value(index).contains(needle))
             continue;
-        shown.append(skill);
+        kept.append(index);
     }
+    QList<OpenClawSkill> shown;
+    shown.reserve(kept.size());
+    for (const qsizetype index : kept)
+        shown.append(installed.at(index));
     return shown;
 }
 

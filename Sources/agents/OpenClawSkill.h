@@ -60,11 +60,16 @@ struct OpenClawSkill
 
     // Name order in the user's locale without regard to letter case; equal names keep their order.
     static void sortInstalled(QList<OpenClawSkill> &skills);
+    // What a search looks in, made once per list: the lower-cased name, description and source of
+    // each skill, in one text each. Made right after the list, the texts lie side by side in
+    // memory, so a search over thousands of skills reads them in one sweep.
+    static QStringList searchTexts(const QList<OpenClawSkill> &skills);
     // The installed skills the Skills screen shows for a readiness filter ("Ready", "Needs setup",
     // "Broken"; any other text shows all) and a search text (trimmed, matched without regard to
-    // letter case in the name, the description and the source), in the list's order.
-    static QList<OpenClawSkill> visible(const QList<OpenClawSkill> &installed, const QString &filter,
-                                        const QString &query);
+    // letter case in the name, the description or the source), in the list's order. `texts` are
+    // the list's searchTexts().
+    static QList<OpenClawSkill> visible(const QList<OpenClawSkill> &installed, const QStringList &texts,
+                                        const QString &filter, const QString &query);
 };
 
 // One ClawHub search hit.

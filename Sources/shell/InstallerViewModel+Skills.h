@@ -48,3 +48,4 @@ private:
     SkillListModel m_installedSkillsModel;
     SkillListModel m_clawHubSkillsModel;
     SkillListModel m_visibleInstalledSkillsModel;
+    QStringList m_installedSkillSearchTexts;

@@ -161,7 +161,8 @@ TEST(SkillRecords, VisibleSkillsPerFilterAndQuery)
         {"Broken", "nothing", {}},
     };
     for (const auto &testCase : cases) {
-        EXPECT_EQ(names(OpenClawSkill::visible(installed, QString::fromUtf8(testCase.filter), QString::fromUtf8(testCase.query))),
+        EXPECT_EQ(names(OpenClawSkill::visible(installed, OpenClawSkill::searchTexts(installed),
+                                               QString::fromUtf8(testCase.filter), QString::fromUtf8(testCase.query))),
                   testCase.shown)
             << testCase.filter << " / " << testCase.query;
     }
