@@ -5,7 +5,6 @@
 #include "shell/OpenClawAction.h"
 
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 
 // The agent inventory and deletion. Agents load when a screen or an editor needs them, never at
 // start-up.
@@ -24,17 +23,11 @@ std::optional<QList<AgentInfo>> parsedAgents(const ShellResult &result)
 {
     if (result.exitCode != 0)
         return std::nullopt;
-    const std::optional<QByteArray> data = InstallerEngine::firstJSONData(result.output);
-    if (!data)
+    const std::optional<QJsonArray> entries = InstallerEngine::firstJSONArrayOfObjects(result.output);
+    if (!entries)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isArray())
-        return std::nullopt;
-    const QJsonArray entries = document.array();
     QList<AgentInfo> agents;
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject())
-            return std::nullopt;
+    for (const QJsonValue &entry : *entries) {
         if (std::optional<AgentInfo> agent = AgentInfo::fromListingEntry(entry.toObject())) {
             agent->goal = AgentWorkspaceFiles::agentGoalFromWorkspace(agent->workspace);
             agents.append(*agent);
