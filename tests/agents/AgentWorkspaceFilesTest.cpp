@@ -54,10 +54,11 @@ TEST(AgentWorkspaceFiles, GoalRules)
     };
     for (const auto &testCase : cases) {
         const std::optional<QString> goal = AgentWorkspaceFiles::goalFromIdentityText(QString::fromUtf8(testCase.text));
-        if (testCase.goal)
+        if (testCase.goal) {
             EXPECT_EQ(goal, QString::fromUtf8(*testCase.goal)) << testCase.text;
-        else
+        } else {
             EXPECT_FALSE(goal) << testCase.text;
+        }
     }
     EXPECT_EQ(AgentWorkspaceFiles::markdownIdentityField(QStringLiteral("N.me"), QStringLiteral("- **Name:** x")), std::nullopt);
 }

@@ -80,12 +80,13 @@ TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
         EXPECT_EQ(state->agentsStatus(), QStringLiteral("Could not load agents")) << failure.title;
         EXPECT_EQ(state->agents().size(), 3) << failure.title;
         // Output is shown as the redactor gives it back (JSON re-indented).
-        if (failure.logged)
+        if (failure.logged) {
             EXPECT_TRUE(state->agentLogs().endsWith(QStringLiteral("\nFailed to load agents: ")
                                                     + SecretRedactor::redactConfigText(QString::fromUtf8(failure.logged))))
                 << failure.title;
-        else
+        } else {
             EXPECT_FALSE(state->agentLogs().contains(QLatin1String("abcdefabcdef"))) << state->agentLogs().toStdString();
+        }
     }
 
     openclaw().reply({.output = "[]"});

@@ -50,8 +50,9 @@ TEST(SkillRecords, ListDecodingIsStrictAboutTheWholeResponse)
     for (const auto &testCase : cases) {
         const auto decoded = OpenClawSkillsListResponse::decode(testCase.json);
         EXPECT_EQ(std::holds_alternative<OpenClawSkillsListResponse>(decoded), testCase.decodes) << testCase.json;
-        if (!testCase.decodes)
+        if (!testCase.decodes) {
             EXPECT_FALSE(std::get<QString>(decoded).isEmpty());
+        }
     }
     EXPECT_FALSE(skill(R"({"name":"a","eligible":null})").eligible);
 }
