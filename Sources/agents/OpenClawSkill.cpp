@@ -147,6 +147,18 @@ std::optional<QJsonValue> parsed(const QByteArray &json, QString &fault)
     return QJsonValue(document.object());
 }
 
+// Writes the key only for a present value.
+template <typename Value>
+void putPresent(QJsonObject &object, const char *key, const std::optional<Value> &value)
+{
+    if (!value)
+        return;
+    if constexpr (std::is_same_v<Value, QStringList>)
+        object.insert(QLatin1String(key), QJsonArray::fromStringList(*value));
+    else
+        object.insert(QLatin1String(key), *value);
+}
+
 QString yesNo(const std::optional<bool> &flag)
 {
     return flag.value_or(false) ? QStringLiteral("yes") : QStringLiteral("no");
@@ -336,4 +348,62 @@ SkillDecoding<OpenClawSkillsSearchResponse> OpenClawSkillsSearchResponse::decode
     if (!fault.isEmpty())
         return fault;
     return response;
+}
+
+QJsonObject SkillMissingRequirements::toJson() const
+{
+    QJsonObject object;
+    putPresent(object, "bins", bins);
+    putPresent(object, "anyBins", anyBins);
+    putPresent(object, "env", env);
+    putPresent(object, "config", config);
+    putPresent(object, "os", os);
+    return object;
+}
+
+QJsonObject OpenClawSkill::toJson() const
+{
+    QJsonObject object{{QStringLiteral("name"), name}};
+    putPresent(object, "description", description);
+    putPresent(object, "emoji", emoji);
+    putPresent(object, "eligible", eligible);
+    putPresent(object, "disabled", disabled);
+    putPresent(object, "modelVisible", modelVisible);
+    putPresent(object, "userInvocable", userInvocable);
+    putPresent(object, "commandVisible", commandVisible);
+    putPresent(object, "source", source);
+    putPresent(object, "bundled", bundled);
+    putPresent(object, "homepage", homepage);
+    if (missing)
+        object.insert(QStringLiteral("missing"), missing->toJson());
+    return object;
+}
+
+QJsonObject OpenClawHubSkill::toJson() const
+{
+    QJsonObject object{{QStringLiteral("slug"), slug}};
+    putPresent(object, "displayName", displayName);
+    putPresent(object, "summary", summary);
+    putPresent(object, "version", version);
+    putPresent(object, "ownerHandle", ownerHandle);
+    return object;
+}
+
+QJsonObject OpenClawSkillsListResponse::toJson() const
+{
+    QJsonArray list;
+    for (const OpenClawSkill &skill : skills)
+        list.append(skill.toJson());
+    QJsonObject object{{QStringLiteral("skills"), list}};
+    putPresent(object, "workspaceDir", workspaceDir);
+    putPresent(object, "managedSkillsDir", managedSkillsDir);
+    return object;
+}
+
+QJsonObject OpenClawSkillsSearchResponse::toJson() const
+{
+    QJsonArray list;
+    for (const OpenClawHubSkill &hit : results)
+        list.append(hit.toJson());
+    return QJsonObject{{QStringLiteral("results"), list}};
 }

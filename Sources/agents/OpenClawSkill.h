@@ -28,6 +28,7 @@ struct SkillMissingRequirements
     // At least one list has an entry. OpenClaw 2026.9.6 prints a record of five empty lists for
     // every skill, which says nothing is missing.
     bool hasEntries() const;
+    QJsonObject toJson() const;
 };
 
 // One skill, installed or a registry hit converted for the same rows.
@@ -55,6 +56,9 @@ struct OpenClawSkill
     // A missing-requirements record with at least one entry.
     bool lacksRequirements() const { return missing && missing->hasEntries(); }
 
+    // The same keys as decoded; absent values are left out.
+    QJsonObject toJson() const;
+
     // The readable diagnostic of the skill's Test button: eight lines, no final line end.
     QString testReport() const;
 
@@ -81,6 +85,8 @@ struct OpenClawHubSkill
     std::optional<QString> version;
     std::optional<QString> ownerHandle;
 
+    QJsonObject toJson() const;
+
     // The record the skill rows show: a user-invocable, not bundled skill from "ClawHub" (or
     // "ClawHub / <owner>").
     OpenClawSkill asSkill() const;
@@ -97,6 +103,7 @@ struct OpenClawSkillsListResponse
     QList<OpenClawSkill> skills;
 
     static SkillDecoding<OpenClawSkillsListResponse> decode(const QByteArray &json);
+    QJsonObject toJson() const;
 };
 
 struct OpenClawSkillsSearchResponse
@@ -104,4 +111,5 @@ struct OpenClawSkillsSearchResponse
     QList<OpenClawHubSkill> results;
 
     static SkillDecoding<OpenClawSkillsSearchResponse> decode(const QByteArray &json);
+    QJsonObject toJson() const;
 };

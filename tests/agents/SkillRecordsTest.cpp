@@ -4,6 +4,8 @@
 #include "support/FakeTool.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 
 namespace {
 
@@ -74,6 +76,26 @@ TEST(SkillRecords, TheRealToolsListDecodesWithItsEmptyMissingRecords)
     EXPECT_EQ(withRecord, 57);
     EXPECT_EQ(lacking, 35);
     EXPECT_EQ(response.skills.first().missing->summary(), QStringLiteral("Missing bins: op"));
+}
+
+TEST(SkillRecords, EncodingWritesTheDecodedKeysAndLeavesOutAbsentValues)
+{
+    QFile file(fixturePath(QStringLiteral("agents/skills-list-real.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto decoded = OpenClawSkillsListResponse::decode(file.readAll());
+    const OpenClawSkillsListResponse &response = std::get<OpenClawSkillsListResponse>(decoded);
+    const QByteArray encoded = QJsonDocument(response.toJson()).toJson();
+    const auto again = OpenClawSkillsListResponse::decode(encoded);
+    ASSERT_TRUE(std::holds_alternative<OpenClawSkillsListResponse>(again));
+    EXPECT_EQ(QJsonDocument(std::get<OpenClawSkillsListResponse>(again).toJson()).toJson(), encoded);
+    EXPECT_EQ(skill(R"({"name":"a","eligible":null,"missing":{"os":[]}})").toJson(),
+              (QJsonObject{{QStringLiteral("name"), QStringLiteral("a")},
+                           {QStringLiteral("missing"), QJsonObject{{QStringLiteral("os"), QJsonArray()}}}}));
+
+    const auto search = OpenClawSkillsSearchResponse::decode(R"({"results":[{"slug":"w","ownerHandle":"ada","extra":1}]})");
+    EXPECT_EQ(std::get<OpenClawSkillsSearchResponse>(search).toJson(),
+              (QJsonObject{{QStringLiteral("results"), QJsonArray{QJsonObject{{QStringLiteral("slug"), QStringLiteral("w")},
+                                                                              {QStringLiteral("ownerHandle"), QStringLiteral("ada")}}}}}));
 }
 
 TEST(SkillRecords, MissingSummaries)
