@@ -2,8 +2,6 @@
 
 #include "platform/LocalizedOrder.h"
 
-
-
 namespace {
 
 QString yesNo(const std::optional<bool> &flag)
