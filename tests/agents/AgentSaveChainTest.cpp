@@ -103,6 +103,16 @@ TEST(AgentSaveChain, MainWritesTheConfigurationAndTheModelFileOthersOnlyTheFile)
     EXPECT_EQ(world.modelWrites.size(), 1);
 }
 
+TEST(AgentSaveChain, ANewAgentWithoutAModelIsCreatedWithoutOne)
+{
+    World world;
+    ASSERT_TRUE(world.save(request("bare", true, "", "", "", "")).succeeded);
+    ASSERT_EQ(world.commands.size(), 1);
+    EXPECT_FALSE(world.commands.first().contains(QLatin1String("--model")));
+    EXPECT_FALSE(QFileInfo::exists(world.home.path() + QStringLiteral("/.openclaw/agents/bare/.model")));
+    EXPECT_TRUE(world.modelWrites.isEmpty());
+}
+
 TEST(AgentSaveChain, CommandLinesQuoteEveryValue)
 {
     World world;
