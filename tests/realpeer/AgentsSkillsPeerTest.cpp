@@ -1,6 +1,6 @@
 // The agents and skills of the state object against the real tool: listing, creating with a model
 // and an identity, reading the goal back, deleting, the bundled skills and an offline search.
-#include "realpeer/RealPeerTest.h"
+#include "realpeer/StatePeerTest.h"
 
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
@@ -14,20 +14,9 @@
 
 namespace {
 
-class AgentsSkillsPeer : public RealPeerTest
+class AgentsSkillsPeer : public StatePeerTest
 {
 protected:
-    void SetUp() override
-    {
-        RealPeerTest::SetUp();
-        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
-    }
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        RealPeerTest::TearDown();
-    }
-
     static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 240000); }
     bool refreshed(InstallerViewModel &state)
     {
