@@ -62,20 +62,11 @@ std::optional<QString> InstallerEngine::resolvedChatAgentID() const
     const ShellResult listed = runShell(QStringLiteral("openclaw --no-color agents list --json 2>/dev/null"));
     if (listed.exitCode != 0)
         return std::nullopt;
-    const auto data = firstJSONData(listed.output);
-    if (!data)
+    const std::optional<QJsonArray> agents = firstJSONArrayOfObjects(listed.output);
+    if (!agents)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    const QJsonArray agents = document.array();
-    for (const QJsonValue &agent : agents) {
-        if (!agent.isObject())
-            return std::nullopt;
-    }
     QJsonObject wrapped;
-    wrapped.insert(QStringLiteral("agents"), QJsonObject{{QStringLiteral("list"), agents}});
+    wrapped.insert(QStringLiteral("agents"), QJsonObject{{QStringLiteral("list"), *agents}});
     return OpenClawCompatibility::chatAgentID(wrapped);
 }
 

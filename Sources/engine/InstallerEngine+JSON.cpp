@@ -32,3 +32,19 @@ std::optional<QJsonObject> InstallerEngine::firstJSONObject(const QString &text)
         return std::nullopt;
     return document.object();
 }
+
+std::optional<QJsonArray> InstallerEngine::firstJSONArrayOfObjects(const QString &text)
+{
+    const std::optional<QByteArray> data = firstJSONData(text);
+    if (!data)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isArray())
+        return std::nullopt;
+    const QJsonArray array = document.array();
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            return std::nullopt;
+    }
+    return array;
+}

@@ -11,6 +11,7 @@
 #include "platform/Environment.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
@@ -79,6 +80,9 @@ public:
     static std::optional<QByteArray> firstJSONData(const QString &text);
     // The same, when it is an object; none for an array or nothing.
     static std::optional<QJsonObject> firstJSONObject(const QString &text);
+    // The same, when it is an array whose every element is an object (as `agents list --json`
+    // prints); none for anything else.
+    static std::optional<QJsonArray> firstJSONArrayOfObjects(const QString &text);
 
     // Whether the profile guard applies to a command: it names `openclaw` as a word of its own.
     static bool matchesProfileGuard(const QString &command);

@@ -1,6 +1,7 @@
 #include "models/ModelChoiceList.h"
 
-#include <QtCore/QCollator>
+#include "platform/LocalizedOrder.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -32,24 +33,11 @@ const QList<OpenRouterModel> &ModelChoiceList::builtInOpenRouterModels()
 
 QList<OpenRouterModel> ModelChoiceList::sortedByDisplayName(QList<OpenRouterModel> models)
 {
-    // One collation key per name, so that a long list is not collated afresh at every comparison.
-    // Case-folded first: not every collation backend honours case insensitivity (the POSIX
-    // locale's does not).
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QList<QCollatorSortKey> keys;
-    keys.reserve(models.size());
+    QStringList names;
+    names.reserve(models.size());
     for (const OpenRouterModel &model : models)
-        keys.append(collator.sortKey(model.displayName.toCaseFolded()));
-    QList<qsizetype> order(models.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](qsizetype left, qsizetype right) { return keys.at(left).compare(keys.at(right)) < 0; });
-    QList<OpenRouterModel> sorted;
-    sorted.reserve(models.size());
-    for (const qsizetype index : order)
-        sorted.append(std::move(models[index]));
-    return sorted;
+        names.append(model.displayName);
+    return platform::reordered(std::move(models), platform::caseInsensitiveOrder(names));
 }
 
 ModelChoiceList::Decoded ModelChoiceList::openRouterModels(const QByteArray &body)

@@ -1,5 +1,5 @@
-// Agents, included in the class body of InstallerViewModel. The agent list comes with the agents
-// feature and its record.
+// Agents, included in the class body of InstallerViewModel: the inventory, the setup panel and the
+// deletion. Their members live in Sources/agents.
 QUILLMERE_FIELD(QString, agentsStatus, setAgentsStatus, nullptr) = QStringLiteral("Not loaded");
 QUILLMERE_FIELD(bool, agentsIsLoading, setAgentsIsLoading, nullptr) = false;
 QUILLMERE_FIELD(QString, agentLogs, setAgentLogs, nullptr);
@@ -15,6 +15,48 @@ QUILLMERE_FIELD(QString, agentSetupEmoji, setAgentSetupEmoji, nullptr);
 QUILLMERE_FIELD(QString, agentSetupGoal, setAgentSetupGoal, nullptr);
 QUILLMERE_FIELD(QString, agentSetupWorkspace, setAgentSetupWorkspace, nullptr);
 QUILLMERE_FIELD(QString, agentSetupModel, setAgentSetupModel, nullptr);
-QUILLMERE_FIELD(AgentModelMode, agentSetupMode, setAgentSetupMode, nullptr) = AgentModelMode::Cloud;
+// Every assignment keeps the setup's model among the new mode's choices.
+QUILLMERE_FIELD(AgentModelMode, agentSetupMode, setAgentSetupMode, &InstallerViewModel::reconcileAgentSetupModelForMode)
+    = AgentModelMode::Cloud;
 QUILLMERE_FIELD(QString, agentSetupStatus, setAgentSetupStatus, nullptr);
 QUILLMERE_FIELD(bool, agentSetupIsRunning, setAgentSetupIsRunning, nullptr) = false;
+
+    // The agents of the last good listing, in listing order; `agents` in the views is their model.
+    Q_PROPERTY(AgentListModel *agents READ agentsModel CONSTANT)
+
+public:
+    const QList<AgentInfo> &agents() const { return m_agentsModel.agents(); }
+    void setAgents(const QList<AgentInfo> &agents) { m_agentsModel.setAgents(agents); }
+    AgentListModel *agentsModel() { return &m_agentsModel; }
+
+    // Reads OpenClaw's agents, their goals and publishes them; nothing while a refresh runs.
+    Q_INVOKABLE void refreshAgents();
+    // The setup panel for a new agent, after the LM Studio list has been refreshed.
+    Q_INVOKABLE void beginNewAgentSetup();
+    // The setup panel for the agent with this id, after the LM Studio list has been refreshed.
+    Q_INVOKABLE void beginEditAgentSetup(const QString &agentID);
+    void beginEditAgentSetup(const AgentInfo &agent);
+    Q_INVOKABLE void cancelAgentSetup();
+    Q_INVOKABLE void saveAgentSetup();
+    // Keeps the setup's model among the choices of its mode.
+    void reconcileAgentSetupModelForMode();
+    // The models offered for a mode, in offer order, without repeats.
+    QStringList agentModelChoices(AgentModelMode mode) const;
+    Q_INVOKABLE QStringList agentModelChoices(int mode) const { return agentModelChoices(static_cast<AgentModelMode>(mode)); }
+    // The deletion alert for the agent with this id; nothing for the default agent.
+    Q_INVOKABLE void requestDeleteAgent(const QString &agentID);
+    void requestDeleteAgent(const AgentInfo &agent);
+    Q_INVOKABLE void deletePendingAgent();
+
+    static AgentModelMode agentModelMode(const QString &modelID) { return AgentModels::modeForModel(modelID); }
+
+private:
+    QString suggestedNewAgentID() const;
+    QString currentModelForAgentSetup() const;
+    static QString defaultAgentWorkspace(const QString &agentID);
+    void continueNewAgentSetup();
+    void continueEditAgentSetup(const AgentInfo &agent);
+    const AgentInfo *listedAgent(const QString &agentID) const;
+    void appendAgentLog(const QString &line);
+
+    AgentListModel m_agentsModel;

@@ -33,8 +33,8 @@ public:
     enum class UsageWindow { Today, ThreeDays, SevenDays, ThirtyDays };
     Q_ENUM(UsageWindow)
 
-    enum class AgentModelMode { Local, Cloud, OAuth };
-    Q_ENUM(AgentModelMode)
+    // The backend kind of the agent setup's models ("Local", "Cloud", "OAuth"), with its records.
+    using AgentModelMode = ::AgentModelMode;
 
     static QString rawValue(InferenceMode value);       // "Cloud LLM", "OAuth LLM", "Local LLM"
     static QString rawValue(AIProvider value);          // "OpenRouter" … "Custom / Multi"

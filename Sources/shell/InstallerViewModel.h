@@ -1,5 +1,8 @@
 #pragma once
 
+#include "agents/AgentListModel.h"
+#include "agents/AgentModelMode.h"
+#include "agents/SkillListModel.h"
 #include "automation/AutomationReceipt.h"
 #include "automation/AutomationReceiptStore.h"
 #include "board/KanbanBoardStore.h"

@@ -1,7 +1,7 @@
 // The model selection against the real tool: the configured model it writes read back into the
 // backend selection, a retired id rewritten into a configuration it accepts, the sign-in check
 // before and after a key, its model list for the chat agent, and the terminal preamble run by zsh.
-#include "realpeer/RealPeerTest.h"
+#include "realpeer/StatePeerTest.h"
 
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
@@ -15,20 +15,9 @@
 
 namespace {
 
-class ModelSelectionPeer : public RealPeerTest
+class ModelSelectionPeer : public StatePeerTest
 {
 protected:
-    void SetUp() override
-    {
-        RealPeerTest::SetUp();
-        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
-    }
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        RealPeerTest::TearDown();
-    }
-
     void setModel(const QString &model)
     {
         const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("agents.defaults.model"),

@@ -1,0 +1,125 @@
+// The agents and skills of the state object against the real tool: listing, creating with a model
+// and an identity, reading the goal back, deleting, the bundled skills and an offline search.
+#include "realpeer/StatePeerTest.h"
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QThreadPool>
+
+namespace {
+
+class AgentsSkillsPeer : public StatePeerTest
+{
+protected:
+    static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 240000); }
+    bool refreshed(InstallerViewModel &state)
+    {
+        state.refreshAgents();
+        return waitFor([&state] { return !state.agentsIsLoading(); });
+    }
+    const AgentInfo *listed(const InstallerViewModel &state, const QString &id)
+    {
+        for (const AgentInfo &agent : state.agents())
+            if (agent.id == id)
+                return &agent;
+        return nullptr;
+    }
+};
+
+TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
+{
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+
+    // A fresh profile lists OpenClaw's implicit main agent.
+    ASSERT_TRUE(refreshed(state));
+    ASSERT_EQ(state.agents().size(), 1) << state.agentLogs().toStdString();
+    EXPECT_EQ(state.agents().first().id, QStringLiteral("main"));
+    EXPECT_TRUE(state.agents().first().isDefault);
+    EXPECT_EQ(state.agents().first().runtimeLabel(), QStringLiteral("Runtime unknown"));
+    EXPECT_EQ(state.agentsStatus(), QStringLiteral("1 active \u00B7 1 agents"));
+
+    const QString workspace = home() + QStringLiteral("/o'brien workspace");
+    state.setAgentSetupEditingID(QString());
+    state.setAgentSetupID(QStringLiteral("support"));
+    state.setAgentSetupName(QStringLiteral("Sam's desk"));
+    state.setAgentSetupEmoji(QStringLiteral("🛟"));
+    state.setAgentSetupGoal(QStringLiteral("Answer support tickets"));
+    state.setAgentSetupWorkspace(workspace);
+    state.setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    state.saveAgentSetup();
+    ASSERT_TRUE(waitFor([&state] { return !state.agentSetupIsRunning(); }));
+    ASSERT_EQ(state.agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
+                                                       "Goal saved.\nName and emoji saved."))
+        << state.agentLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.agentsIsLoading(); }));
+
+    const AgentInfo *support = listed(state, QStringLiteral("support"));
+    ASSERT_TRUE(support) << state.agentLogs().toStdString();
+    EXPECT_EQ(support->displayName(), QStringLiteral("Sam's desk"));
+    EXPECT_EQ(support->identityEmoji, QStringLiteral("🛟"));
+    EXPECT_EQ(support->model, QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    EXPECT_EQ(support->runtimeLabel(), QStringLiteral("Local LLM"));
+    EXPECT_EQ(support->workspace, workspace);
+    EXPECT_EQ(support->goal, QStringLiteral("Answer support tickets"));
+    EXPECT_EQ(state.agentsStatus(), QStringLiteral("1 active \u00B7 2 agents"));
+    // The tool's own IDENTITY.md is kept, with the goal put in.
+    QFile identity(workspace + QStringLiteral("/IDENTITY.md"));
+    ASSERT_TRUE(identity.open(QIODevice::ReadOnly));
+    const QString identityText = QString::fromUtf8(identity.readAll());
+    EXPECT_FALSE(identityText.trimmed().endsWith(QLatin1String("_Managed by Quillmere_"))) << identityText.toStdString();
+    EXPECT_TRUE(identityText.contains(QLatin1String("- **Goal:** Answer support tickets"))) << identityText.toStdString();
+
+    state.requestDeleteAgent(QStringLiteral("support"));
+    ASSERT_TRUE(state.showAgentDeleteConfirmation());
+    state.deletePendingAgent();
+    ASSERT_TRUE(waitFor([&state] { return !state.agentDeleteIsRunning() && !state.agentsIsLoading(); }));
+    EXPECT_TRUE(state.agentLogs().contains(QLatin1String("Deleted agent Sam's desk."))) << state.agentLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.agentsIsLoading(); }));
+    EXPECT_FALSE(listed(state, QStringLiteral("support")));
+
+    // Deleting it again is the tool's failure, logged in its own words.
+    state.setAgentDeleteCandidateID(QStringLiteral("support"));
+    state.deletePendingAgent();
+    ASSERT_TRUE(waitFor([&state] { return !state.agentDeleteIsRunning(); }));
+    EXPECT_TRUE(state.agentLogs().contains(QLatin1String("Failed to delete agent support: ")));
+    // The tool answers in JSON, which the log shows as the redactor re-indents it.
+    EXPECT_TRUE(state.agentLogs().contains(QLatin1String(R"("message": "Agent \"support\" not found.)")))
+        << state.agentLogs().toStdString();
+}
+
+TEST_F(AgentsSkillsPeer, BundledSkillsLoadAndAnOfflineSearchFails)
+{
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    state.refreshSkills();
+    ASSERT_TRUE(waitFor([&state] { return !state.skillsIsLoading(); }));
+
+    // The counts the tool's own JSON gives.
+    const auto listed = openclaw({QStringLiteral("skills"), QStringLiteral("list"), QStringLiteral("--json"),
+                                  QStringLiteral("--agent"), QStringLiteral("main")});
+    ASSERT_EQ(listed.exitStatus, 0) << RealPeer::printed(listed).toStdString();
+    const QJsonArray skills = QJsonDocument::fromJson(listed.output).object().value(QLatin1String("skills")).toArray();
+    ASSERT_FALSE(skills.isEmpty());
+    qsizetype eligible = 0;
+    for (const QJsonValue &skill : skills)
+        eligible += skill.toObject().value(QLatin1String("eligible")).toBool() ? 1 : 0;
+    EXPECT_EQ(skills.size(), 57); // OpenClaw 2026.9.6
+    EXPECT_EQ(state.skillsStatus(), QStringLiteral("%1 skills found \u00B7 %2 ready").arg(skills.size()).arg(eligible))
+        << state.skillsLog().toStdString();
+    EXPECT_EQ(state.installedSkills().size(), skills.size());
+    EXPECT_TRUE(state.skillsLog().startsWith(QStringLiteral("Workspace: ") + home() + QStringLiteral("/.openclaw/workspace")));
+
+    state.setSkillsSearchQuery(QStringLiteral("weather"));
+    state.searchClawHubSkills();
+    ASSERT_TRUE(waitFor([&state] { return state.skillsStatus() != QLatin1String("Searching ClawHub..."); }));
+    EXPECT_EQ(state.skillsStatus(), QStringLiteral("ClawHub search failed"));
+    EXPECT_TRUE(state.skillsLog().contains(QLatin1String("fetch failed"))) << state.skillsLog().toStdString();
+    EXPECT_TRUE(state.clawHubSkills().isEmpty());
+}
+
+} // namespace
