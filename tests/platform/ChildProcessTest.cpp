@@ -174,7 +174,9 @@ TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
 TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
 {
     // Two seconds, so that even on a loaded machine the shell has started writing before the limit.
-    const Timed timed = timedShellScript(QStringLiteral("exec yes"), 2s);
+    // A loop of the shell's own writes rather than `yes`, whose gigabytes a second would make the
+    // test measure copying memory on a busy machine instead of the limit.
+    const Timed timed = timedShellScript(QStringLiteral("while :; do echo y; done"), 2s);
     EXPECT_TRUE(timed.result.timedOut);
     // Ended by a signal: SIGTERM, or SIGPIPE when it writes after the pipe was closed.
     EXPECT_TRUE(timed.result.exitStatus == 128 + SIGTERM || timed.result.exitStatus == 128 + SIGPIPE)
