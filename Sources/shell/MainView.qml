@@ -105,9 +105,22 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: !mainView.onboarding
-                sourceComponent: PlaceholderScreen {
+                sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
+                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen : placeholderScreen
+            }
+            Component {
+                id: placeholderScreen
+                PlaceholderScreen {
                     screen: mainView.screen
                 }
+            }
+            Component {
+                id: modelsScreen
+                ModelsCenter {}
+            }
+            Component {
+                id: usageScreen
+                UsageCenter {}
             }
         }
     }

@@ -95,12 +95,21 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_TRUE(sidebarShown());
     EXPECT_EQ(shownTitle(), QStringLiteral("Home"));
 
+    // The screens built so far show their own titles; the others their placeholders'.
+    const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
+                                                {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")}};
     click(QStringLiteral("advancedLevel"));
     for (const SidebarModel::Entry &entry : SidebarModel::table()) {
         click(QStringLiteral("sidebarEntry:") + entry.title);
         EXPECT_EQ(state->screen(), entry.screen) << entry.title.toStdString();
-        EXPECT_EQ(shownTitle(), ScreenPlaceholder::text(entry.screen).title) << entry.title.toStdString();
+        EXPECT_EQ(shownTitle(), builtScreens.value(entry.screen, ScreenPlaceholder::text(entry.screen).title))
+            << entry.title.toStdString();
     }
+
+    // No entry leads to the Usage screen; it opens from the features that report usage.
+    state->setScreen(Screen::UsageCenter);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), builtScreens.value(Screen::UsageCenter));
 
     click(QStringLiteral("sidebarToggle"));
     EXPECT_FALSE(sidebarShown());

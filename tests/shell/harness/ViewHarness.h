@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class InstallerViewModel;
 class QQuickItem;
 class UI;
 
@@ -49,6 +50,8 @@ public:
 
     QQmlEngine &engine() { return *m_engine; }
     UI &palette();
+    // The views' state object, the module's singleton.
+    InstallerViewModel &state();
     void setAppearance(const QString &appearance);
 
     // Creates `qml`, a whole document (its imports included), as the window's only content,
