@@ -78,7 +78,11 @@ void ModelsScreenModel::updateChoices()
         return;
     }
     m_cloudChoices.setChoices(m_state->openRouterModelChoices());
-    m_oauthChoices.setChoices(ModelsScreenRules::oauthModelChoices(m_state->availableChatModels()));
+    // The chat's choices hold the whole OpenRouter catalog outside sign-in; only the OAuth mode
+    // shows sign-in models.
+    m_oauthChoices.setChoices(m_state->inferenceMode() == InferenceMode::OAuth
+                                  ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
+                                  : QList<OpenRouterModel>());
     QList<OpenRouterModel> local;
     for (const QString &key : m_state->localLMStudioModels())
         local.append({key, key});
