@@ -125,6 +125,24 @@ Item {
         }
     }
 
+    // The 520-point sheet host: the OpenAI sign-in assistant while its flag is set.
+    Popup {
+        objectName: "oauthSetupAssistant"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showOAuthSetupAssistant
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showOAuthSetupAssistant = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 520
+        padding: 0
+        contentItem: OAuthSetupAssistantSheet {
+            objectName: "oauthSetupAssistantSheet"
+        }
+    }
+
     // The two recovery sheets a maintenance failure opens, each while its flag is set.
     Popup {
         objectName: "storageRecovery"
