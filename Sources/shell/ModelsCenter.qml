@@ -129,6 +129,9 @@ Rectangle {
                 Layout.fillWidth: true
                 screen: center.screen
             }
+            ModelsHealthAndRecommendations {
+                Layout.fillWidth: true
+            }
             ModelsInventoryPanel {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 18

@@ -3,6 +3,7 @@
 // run the five refreshes in order; the pickers act on the user's choice only; the Usage slider
 // changes only its caption until "Refresh estimate".
 #include "shell/InstallerViewModel.h"
+#include "shell/LocalModelAdvisorModel.h"
 #include "shell/ModelsScreenModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -188,6 +189,48 @@ TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRe
     ASSERT_TRUE(QMetaObject::invokeMethod(find(view, QStringLiteral("refreshEstimate")), "clicked"));
     EXPECT_EQ(text("costPill"), QStringLiteral("$3.15 / month"));
     EXPECT_EQ(text("estimatorLog"), QStringLiteral("Estimated 2.1M tokens/month at $1.50/M => $3.15"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The advisor ranks for this Mac: an Apple-silicon profile lists four usable rows; another
+// profile lists every row as needing Apple silicon, none pressable, with the hardware line warning.
+TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
+{
+    state().setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+                                    "ModelsHealthAndRecommendations { width: 1100 }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    auto *advisor = view->property("advisor").value<LocalModelAdvisorModel *>();
+    ASSERT_NE(advisor, nullptr);
+    ASSERT_EQ(advisor->recommendations().size(), 4);
+    EXPECT_TRUE(advisor->hardwareSupported());
+    EXPECT_TRUE(find(view, QStringLiteral("advisorRow0"))->isEnabled());
+
+    state().setModelsApplyInProgress(true);
+    EXPECT_FALSE(find(view, QStringLiteral("advisorRow0"))->isEnabled());
+    state().setModelsApplyInProgress(false);
+
+    advisor->chooseWorkload(4);
+    EXPECT_EQ(state().modelsRecommendationFilter(), LocalModelWorkload::LongContext);
+
+    state().setDetectedHardwareProfile({QStringLiteral("Intel Core i9"), 32, false});
+    harness.render();
+    ASSERT_EQ(advisor->recommendations().size(), 4);
+    EXPECT_FALSE(advisor->hardwareSupported());
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_FALSE(find(view, QStringLiteral("advisorRow%1").arg(row))->isEnabled()) << row;
+        const QVariantList badges = advisor->recommendations()[row].toMap().value(QStringLiteral("badges")).toList();
+        EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), [](const QVariant &badge) {
+            return badge.toMap().value(QStringLiteral("text")) == QLatin1String("Apple Silicon required");
+        })) << row;
+    }
+    // A press on a refused row starts nothing.
+    advisor->useOrDownload(0);
+    EXPECT_FALSE(state().modelsApplyInProgress());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

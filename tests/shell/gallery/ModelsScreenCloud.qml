@@ -5,7 +5,7 @@ import Quillmere.Shell
 // shows it (without its refresh).
 Rectangle {
     implicitWidth: 1180
-    implicitHeight: 1300
+    implicitHeight: 1760
     color: UI.bg2
 
     Component.onCompleted: {
