@@ -10,6 +10,7 @@ ComboBox {
     id: picker
 
     implicitHeight: 28
+    opacity: enabled ? 1 : 0.5
     font.pixelSize: 12
     palette.button: UI.cardSoft
     palette.buttonText: UI.text
