@@ -1,6 +1,7 @@
 // The Models screen's configured models card, loaded and drawn with a live OpenRouter list of 100
 // and of 10,000 models: the picker's list is a model whose menu creates only the rows in view, so
 // the larger list should cost at most twice the time of the smaller.
+#include "ApplicationBenchmarkMain.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -53,11 +54,5 @@ BENCHMARK(configuredModelsCard)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisec
 int main(int argc, char **argv)
 {
     viewtest::prepareOffscreenApplication();
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInApplication<QGuiApplication>(argc, argv);
 }

@@ -17,16 +17,7 @@ namespace {
 
 using Mode = InstallerViewModel::InferenceMode;
 
-QQuickItem *find(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using viewtest::findItem;
 
 class ModelsScreenTest : public ::testing::Test
 {
@@ -54,7 +45,7 @@ protected:
     }
     void click(QQuickItem *view, const QString &name)
     {
-        QQuickItem *button = find(view, name);
+        QQuickItem *button = findItem(view, name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
         harness.render();
@@ -117,7 +108,7 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
                                 {QStringLiteral("openai-codex/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
     QQuickItem *view = showModels();
     ASSERT_NE(view, nullptr);
-    QQuickItem *oauthPicker = find(view, QStringLiteral("oauthModelPicker"));
+    QQuickItem *oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
     ASSERT_NE(oauthPicker, nullptr);
     ASSERT_EQ(screen->oauthChoices()->rowCount(), 2);
 
@@ -127,11 +118,11 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
     state().setInferenceMode(Mode::OAuth);
     state().setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4-mini"));
     harness.render();
-    oauthPicker = find(view, QStringLiteral("oauthModelPicker"));
+    oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
     ASSERT_NE(oauthPicker, nullptr);
     const int shown = oauthPicker->property("currentIndex").toInt();
     EXPECT_EQ(screen->oauthChoices()->idAt(shown), QStringLiteral("openai-codex/gpt-5.4-mini"));
-    EXPECT_EQ(find(view, QStringLiteral("modePicker"))->property("currentIndex").toInt(), int(Mode::OAuth));
+    EXPECT_EQ(findItem(view, QStringLiteral("modePicker"))->property("currentIndex").toInt(), int(Mode::OAuth));
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QStringLiteral(", ")).toStdString();
 
     // The user's picks do.
@@ -149,17 +140,17 @@ TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
     state().setSelectedOpenRouterModel({});
     QQuickItem *view = showModels();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(find(view, QStringLiteral("applySelectedModel"))->isEnabled());
-    EXPECT_FALSE(find(view, QStringLiteral("useEverywhere"))->isEnabled());
-    EXPECT_TRUE(find(view, QStringLiteral("scanModels"))->isEnabled());
-    EXPECT_TRUE(find(view, QStringLiteral("openDashboard"))->isEnabled());
+    EXPECT_FALSE(findItem(view, QStringLiteral("applySelectedModel"))->isEnabled());
+    EXPECT_FALSE(findItem(view, QStringLiteral("useEverywhere"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("scanModels"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("openDashboard"))->isEnabled());
 
     state().setInferenceMode(Mode::OAuth);
-    EXPECT_TRUE(find(view, QStringLiteral("applySelectedModel"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("applySelectedModel"))->isEnabled());
     state().setModelsApplyInProgress(true);
-    EXPECT_FALSE(find(view, QStringLiteral("useEverywhere"))->isEnabled());
-    EXPECT_EQ(find(view, QStringLiteral("applySelectedModel"))->property("text").toString(), QStringLiteral("Applying..."));
-    EXPECT_TRUE(find(view, QStringLiteral("segment2"))->isEnabled());
+    EXPECT_FALSE(findItem(view, QStringLiteral("useEverywhere"))->isEnabled());
+    EXPECT_EQ(findItem(view, QStringLiteral("applySelectedModel"))->property("text").toString(), QStringLiteral("Applying..."));
+    EXPECT_TRUE(findItem(view, QStringLiteral("segment2"))->isEnabled());
 
     click(view, QStringLiteral("openDashboard"));
     EXPECT_EQ(calls, QStringList{QStringLiteral("dashboard")});
@@ -171,13 +162,13 @@ TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRe
     state().setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nUsageCenter { width: 900; height: 720 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
-    auto text = [view](const char *name) { return find(view, QString::fromLatin1(name))->property("text").toString(); };
+    auto text = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("text").toString(); };
     EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.0M"));
     EXPECT_EQ(text("costPill"), QStringLiteral("$3.00 / month"));
     EXPECT_EQ(text("costAdvice"), QStringLiteral("Cost is low. Current setup is efficient."));
     EXPECT_EQ(text("estimatorLog"), QStringLiteral("Estimated 2.0M tokens/month at $1.50/M => $3.00"));
 
-    QQuickItem *slider = find(view, QStringLiteral("tokensSlider"));
+    QQuickItem *slider = findItem(view, QStringLiteral("tokensSlider"));
     ASSERT_NE(slider, nullptr);
     EXPECT_DOUBLE_EQ(slider->property("stepSize").toDouble(), 0.1);
     ASSERT_TRUE(QMetaObject::invokeMethod(slider, "increase"));
@@ -186,7 +177,7 @@ TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRe
     EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.1M"));
     EXPECT_EQ(text("costPill"), QStringLiteral("$3.00 / month"));
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(find(view, QStringLiteral("refreshEstimate")), "clicked"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("refreshEstimate")), "clicked"));
     EXPECT_EQ(text("costPill"), QStringLiteral("$3.15 / month"));
     EXPECT_EQ(text("estimatorLog"), QStringLiteral("Estimated 2.1M tokens/month at $1.50/M => $3.15"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -208,10 +199,10 @@ TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
     ASSERT_NE(advisor, nullptr);
     ASSERT_EQ(advisor->recommendations().size(), 4);
     EXPECT_TRUE(advisor->hardwareSupported());
-    EXPECT_TRUE(find(view, QStringLiteral("advisorRow0"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("advisorRow0"))->isEnabled());
 
     state().setModelsApplyInProgress(true);
-    EXPECT_FALSE(find(view, QStringLiteral("advisorRow0"))->isEnabled());
+    EXPECT_FALSE(findItem(view, QStringLiteral("advisorRow0"))->isEnabled());
     state().setModelsApplyInProgress(false);
 
     advisor->chooseWorkload(4);
@@ -222,7 +213,7 @@ TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
     ASSERT_EQ(advisor->recommendations().size(), 4);
     EXPECT_FALSE(advisor->hardwareSupported());
     for (int row = 0; row < 4; ++row) {
-        EXPECT_FALSE(find(view, QStringLiteral("advisorRow%1").arg(row))->isEnabled()) << row;
+        EXPECT_FALSE(findItem(view, QStringLiteral("advisorRow%1").arg(row))->isEnabled()) << row;
         const QVariantList badges = advisor->recommendations()[row].toMap().value(QStringLiteral("badges")).toList();
         EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), [](const QVariant &badge) {
             return badge.toMap().value(QStringLiteral("text")) == QLatin1String("Apple Silicon required");

@@ -76,16 +76,7 @@ TEST(ProviderSetupTest, TheInstallHasItsKeyWhenNoneIsNeededOrOneIsThere)
             << int(entry.mode) << int(entry.provider);
 }
 
-QQuickItem *find(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using viewtest::findItem;
 
 TEST(ProviderSectionViewTest, EveryProviderAndModeLoadsInBothAppearancesWithoutAWarning)
 {
@@ -112,8 +103,8 @@ TEST(ProviderSectionViewTest, EveryProviderAndModeLoadsInBothAppearancesWithoutA
     // The sign-in mode: the inline assistant shows, the provider cannot be changed.
     state.setInferenceMode(Mode::OAuth);
     harness.render();
-    EXPECT_TRUE(find(view, QStringLiteral("inlineOAuthAssistant"))->isVisible());
-    EXPECT_FALSE(find(view, QStringLiteral("providerPicker"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("inlineOAuthAssistant"))->isVisible());
+    EXPECT_FALSE(findItem(view, QStringLiteral("providerPicker"))->isEnabled());
 
     // The key field never shows the stored key; what is typed goes to the chosen provider's key.
     state.setInferenceMode(Mode::Cloud);
@@ -122,14 +113,14 @@ TEST(ProviderSectionViewTest, EveryProviderAndModeLoadsInBothAppearancesWithoutA
     state.setOpenRouterKeyVerified(false);
     state.setOpenRouterApiKey(QStringLiteral("sk-or-v1-stored-made-up-key"));
     harness.render();
-    QQuickItem *field = find(view, QStringLiteral("apiKeyField"));
+    QQuickItem *field = findItem(view, QStringLiteral("apiKeyField"));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     field->setProperty("text", QString(19, QLatin1Char('k')));
     ASSERT_TRUE(QMetaObject::invokeMethod(field, "textEdited"));
     EXPECT_EQ(state.openRouterApiKey(), QString(19, QLatin1Char('k')));
-    EXPECT_FALSE(find(view, QStringLiteral("verifyKey"))->isEnabled());
-    EXPECT_EQ(find(view, QStringLiteral("keyStatus"))->property("text").toString(),
+    EXPECT_FALSE(findItem(view, QStringLiteral("verifyKey"))->isEnabled());
+    EXPECT_EQ(findItem(view, QStringLiteral("keyStatus"))->property("text").toString(),
               QStringLiteral("Key format invalid (should start with sk-or-...)"));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

@@ -38,6 +38,17 @@ void prepareOffscreenApplication()
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 MessageLog::MessageLog()
     : m_previous(qInstallMessageHandler(&MessageLog::handle))
 {

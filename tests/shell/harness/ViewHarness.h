@@ -40,6 +40,9 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// The first item named `name` below `root`, depth first; null when there is none.
+QQuickItem *findItem(QQuickItem *root, const QString &name);
+
 // One QML engine with the application's modules, a fresh in-memory preference store and the
 // bundle's resources taken from the source tree, and one window to show views in.
 class ViewHarness
