@@ -8,6 +8,7 @@
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
 
@@ -222,6 +223,22 @@ TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
     // A press on a refused row starts nothing.
     advisor->useOrDownload(0);
     EXPECT_FALSE(state().modelsApplyInProgress());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// "Open dashboard" reads the token and opens the dashboard on workers (the gateway start behind it
+// may take a minute and a half): the call returns at once.
+TEST_F(ModelsScreenTest, OpeningTheDashboardReturnsAtOnce)
+{
+    QElapsedTimer timer;
+    timer.start();
+    state().openDashboardInBackground();
+    EXPECT_LT(timer.elapsed(), 200);
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
