@@ -5,10 +5,11 @@
 #include <benchmark/benchmark.h>
 
 // The main of the benchmarks of state objects, which answer by queued calls: the benchmarks run
-// inside an application's event loop.
-inline int runBenchmarksInApplication(int argc, char **argv)
+// inside an application's event loop (a QGuiApplication for those that draw views).
+template <typename Application = QCoreApplication>
+int runBenchmarksInApplication(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

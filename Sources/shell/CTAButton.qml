@@ -23,7 +23,8 @@ T.Button {
     font.weight: Font.Bold
 
     scale: down ? 0.985 : 1
-    opacity: down ? 0.94 : 1
+    // A button that cannot be pressed now is drawn faded.
+    opacity: !enabled ? 0.45 : down ? 0.94 : 1
 
     contentItem: ButtonLabel {
         text: control.text

@@ -232,3 +232,8 @@ void InstallerViewModel::openOpenClawDocs()
 {
     openInBrowser(QStringLiteral("https://docs.openclaw.ai"));
 }
+
+void InstallerViewModel::openOpenClawDocsPage(const QString &path)
+{
+    openInBrowser(QStringLiteral("https://docs.openclaw.ai") + path);
+}

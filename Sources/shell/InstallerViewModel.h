@@ -120,6 +120,7 @@ public:
 #include "shell/InstallerViewModel+RecoverySheets.h"
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
+#include "shell/InstallerViewModel+ModelsScreen.h"
 #include "goals/InstallerViewModel+GoalReadiness.h"
 
 public:

@@ -105,10 +105,41 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: !mainView.onboarding
-                sourceComponent: PlaceholderScreen {
+                sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
+                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen : placeholderScreen
+            }
+            Component {
+                id: placeholderScreen
+                PlaceholderScreen {
                     screen: mainView.screen
                 }
             }
+            Component {
+                id: modelsScreen
+                ModelsCenter {}
+            }
+            Component {
+                id: usageScreen
+                UsageCenter {}
+            }
+        }
+    }
+
+    // The 520-point sheet host: the OpenAI sign-in assistant while its flag is set.
+    Popup {
+        objectName: "oauthSetupAssistant"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showOAuthSetupAssistant
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showOAuthSetupAssistant = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 520
+        padding: 0
+        contentItem: OAuthSetupAssistantSheet {
+            objectName: "oauthSetupAssistantSheet"
         }
     }
 

@@ -41,6 +41,15 @@ QColor UI::muted() const { return adaptive(rgb(0.37f, 0.45f, 0.57f), rgb(0.62f, 
 QColor UI::line() const { return adaptive(rgb(0, 0, 0, 0.10f), rgb(1, 1, 1, 0.12f)); }
 QColor UI::lineSoft() const { return adaptive(rgb(0, 0, 0, 0.06f), rgb(1, 1, 1, 0.08f)); }
 
+QColor UI::green() const { return adaptive(QColor(52, 199, 89), QColor(48, 209, 88)); }
+QColor UI::blue() const { return adaptive(QColor(0, 122, 255), QColor(10, 132, 255)); }
+QColor UI::orange() const { return adaptive(QColor(255, 149, 0), QColor(255, 159, 10)); }
+QColor UI::red() const { return adaptive(QColor(255, 59, 48), QColor(255, 69, 58)); }
+QColor UI::purple() const { return adaptive(QColor(175, 82, 222), QColor(191, 90, 242)); }
+QColor UI::gray() const { return adaptive(QColor(142, 142, 147), QColor(152, 152, 157)); }
+QColor UI::teal() const { return adaptive(QColor(48, 176, 199), QColor(64, 200, 224)); }
+QColor UI::indigo() const { return adaptive(QColor(88, 86, 214), QColor(94, 92, 230)); }
+
 QString UI::roundedFamily() const
 {
     // macOS ships the rounded design of its system font under these names; elsewhere there is

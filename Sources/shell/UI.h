@@ -32,6 +32,17 @@ class UI : public QObject
     Q_PROPERTY(QColor line READ line NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lineSoft READ lineSoft NOTIFY appearanceChanged)
 
+    // The system's named colours, as macOS draws them in each appearance: statuses (green ready,
+    // orange attention, red failure) and the marks of model families and fits.
+    Q_PROPERTY(QColor green READ green NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor blue READ blue NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor orange READ orange NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor red READ red NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor purple READ purple NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor gray READ gray NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor teal READ teal NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor indigo READ indigo NOTIFY appearanceChanged)
+
     // The font family for text set in the rounded design; the system font where this system has
     // no rounded face. Text in the plain system font leaves its family unset.
     Q_PROPERTY(QString roundedFamily READ roundedFamily CONSTANT)
@@ -54,6 +65,15 @@ public:
     QColor muted() const;
     QColor line() const;
     QColor lineSoft() const;
+
+    QColor green() const;
+    QColor blue() const;
+    QColor orange() const;
+    QColor red() const;
+    QColor purple() const;
+    QColor gray() const;
+    QColor teal() const;
+    QColor indigo() const;
 
     QString roundedFamily() const;
 

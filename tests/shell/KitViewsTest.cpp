@@ -64,6 +64,15 @@ const KitView kitViews[] = {
         BrandLogoView { size: 64 }
         BrandLogoView { size: 20; resourceName: "no-such-logo.png" }
     })"},
+    {"SegmentedPicker", R"(SegmentedPicker {
+        label: "Mode"
+        model: ["Cloud LLM", "OAuth LLM", "Local LLM"]
+        currentIndex: 1
+    })"},
+    {"MenuPicker", R"(MenuPicker {
+        width: 240
+        model: ["openrouter/openai/gpt-5.4-mini", "openrouter/qwen/qwen3.8-flash"]
+    })"},
     {"Icon", R"(Row {
         Icon { symbol: "sidebar.left"; color: UI.text }
         Icon { symbol: "moon.fill"; color: UI.accent; size: 24 }

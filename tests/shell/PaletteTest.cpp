@@ -17,7 +17,8 @@ using Colours = std::vector<QColor>;
 
 Colours adaptiveColours(const UI &ui)
 {
-    return {ui.bg(), ui.bg2(), ui.card(), ui.cardSoft(), ui.text(), ui.muted(), ui.line(), ui.lineSoft()};
+    return {ui.bg(),    ui.bg2(),  ui.card(),   ui.cardSoft(), ui.text(), ui.muted(), ui.line(), ui.lineSoft(),
+            ui.green(), ui.blue(), ui.orange(), ui.red(),      ui.purple(), ui.gray(), ui.teal(), ui.indigo()};
 }
 
 TEST(PaletteTest, SwitchingAppearanceRecoloursEverythingButTheAccent)

@@ -6,6 +6,7 @@
 #include "shell/ScreenPlaceholder.h"
 #include "shell/SidebarModel.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
 #include <QtQml/QQmlComponent>
@@ -95,12 +96,21 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_TRUE(sidebarShown());
     EXPECT_EQ(shownTitle(), QStringLiteral("Home"));
 
+    // The screens built so far show their own titles; the others their placeholders'.
+    const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
+                                                {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")}};
     click(QStringLiteral("advancedLevel"));
     for (const SidebarModel::Entry &entry : SidebarModel::table()) {
         click(QStringLiteral("sidebarEntry:") + entry.title);
         EXPECT_EQ(state->screen(), entry.screen) << entry.title.toStdString();
-        EXPECT_EQ(shownTitle(), ScreenPlaceholder::text(entry.screen).title) << entry.title.toStdString();
+        EXPECT_EQ(shownTitle(), builtScreens.value(entry.screen, ScreenPlaceholder::text(entry.screen).title))
+            << entry.title.toStdString();
     }
+
+    // No entry leads to the Usage screen; it opens from the features that report usage.
+    state->setScreen(Screen::UsageCenter);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), builtScreens.value(Screen::UsageCenter));
 
     click(QStringLiteral("sidebarToggle"));
     EXPECT_FALSE(sidebarShown());
@@ -111,6 +121,34 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Choosing OAuth LLM in the top bar without a sign-in opens the sign-in sheet; Cancel closes it.
+TEST_F(WindowNavigationTest, ChoosingOAuthWithoutASignInOpensTheSignInSheet)
+{
+    click(QStringLiteral("skipToDashboard"));
+    QObject *popup = window->findChild<QObject *>(QStringLiteral("oauthSetupAssistant"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("visible").toBool());
+
+    QQuickItem *backends = item(QStringLiteral("backendSwitch"));
+    ASSERT_NE(backends, nullptr);
+    QQuickItem *oauth = nullptr;
+    for (QQuickItem *segment : backends->childItems())
+        if (segment->property("text").toString() == QLatin1String("OAuth LLM"))
+            oauth = segment;
+    ASSERT_NE(oauth, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(oauth, "clicked"));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state->showOAuthSetupAssistant(); }, 20000));
+    window->grabWindow();
+    EXPECT_TRUE(popup->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("Connect OAuth LLM"));
+
+    click(QStringLiteral("cancelOAuth"));
+    EXPECT_FALSE(state->showOAuthSetupAssistant());
+    EXPECT_FALSE(popup->property("visible").toBool());
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

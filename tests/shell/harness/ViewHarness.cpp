@@ -1,7 +1,10 @@
 #include "shell/harness/ViewHarness.h"
 
+#include "models/LocalModelCatalogService.h"
+#include "models/OpenRouterService.h"
 #include "platform/Preferences.h"
 #include "shell/BundleImage.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/UI.h"
 
 #include <QtCore/QDir>
@@ -33,6 +36,17 @@ void prepareOffscreenApplication()
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 MessageLog::MessageLog()
@@ -67,6 +81,20 @@ ViewHarness::ViewHarness()
     // The module's types, the palette among them, exist once something has imported it.
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
+    // No view reaches the network: the state object's catalog and OpenRouter list come from a
+    // loopback port nobody listens on.
+    InstallerViewModel &shown = state();
+    shown.replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
+        LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
+        shown.localModelCatalogService().cachePath()));
+    shown.replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
+}
+
+InstallerViewModel &ViewHarness::state()
+{
+    auto *state = m_engine->singletonInstance<InstallerViewModel *>(qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+    Q_ASSERT(state);
+    return *state;
 }
 
 ViewHarness::~ViewHarness()

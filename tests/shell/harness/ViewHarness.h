@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class InstallerViewModel;
 class QQuickItem;
 class UI;
 
@@ -39,6 +40,9 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// The first item named `name` below `root`, depth first; null when there is none.
+QQuickItem *findItem(QQuickItem *root, const QString &name);
+
 // One QML engine with the application's modules, a fresh in-memory preference store and the
 // bundle's resources taken from the source tree, and one window to show views in.
 class ViewHarness
@@ -49,6 +53,8 @@ public:
 
     QQmlEngine &engine() { return *m_engine; }
     UI &palette();
+    // The views' state object, the module's singleton.
+    InstallerViewModel &state();
     void setAppearance(const QString &appearance);
 
     // Creates `qml`, a whole document (its imports included), as the window's only content,

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere.Shell
+
+// A pop-up menu picker drawn with the palette, for lists that can be long (its menu creates only
+// the rows in view). Like every picker of the kit it shows `currentIndex` as bound and reports the
+// user's choice through `activated(index)`.
+//     MenuPicker { model: choices; textRole: "displayName"; currentIndex: i; onActivated: … }
+ComboBox {
+    id: picker
+
+    implicitHeight: 28
+    opacity: enabled ? 1 : 0.5
+    font.pixelSize: 12
+    palette.button: UI.cardSoft
+    palette.buttonText: UI.text
+    palette.text: UI.text
+    palette.window: UI.card
+    palette.base: UI.card
+    palette.light: UI.cardSoft
+    palette.mid: UI.lineSoft
+    palette.dark: UI.muted
+    palette.windowText: UI.text
+    palette.highlight: UI.accent
+    palette.highlightedText: "white"
+
+    background: Rectangle {
+        radius: 7
+        color: UI.cardSoft
+        border.width: 1
+        border.color: picker.visualFocus ? UI.accent : UI.lineSoft
+    }
+    contentItem: Text {
+        leftPadding: 10
+        rightPadding: picker.indicator.width + 4
+        text: picker.displayText
+        font: picker.font
+        color: UI.text
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideMiddle
+    }
+}

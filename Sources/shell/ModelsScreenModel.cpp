@@ -1,0 +1,278 @@
+#include "shell/ModelsScreenModel.h"
+
+#include "shell/ModelsScreenRules.h"
+
+namespace {
+
+QVariantMap rowMap(const ModelsScreenRules::ModelRow &row)
+{
+    return {{QStringLiteral("title"), row.title},
+            {QStringLiteral("subtitle"), row.subtitle},
+            {QStringLiteral("icon"), row.icon},
+            {QStringLiteral("status"), row.status}};
+}
+
+} // namespace
+
+ModelsScreenModel::ModelsScreenModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ModelsScreenModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        for (auto signal : {&InstallerViewModel::runtimeSnapshotChanged, &InstallerViewModel::inferenceModeChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedChatModelChanged,
+                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::currentModelChanged,
+                            &InstallerViewModel::cloudProviderAuthConfiguredChanged,
+                            &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::selectedOAuthProviderChanged,
+                            &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
+                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::modelsApplyStatusChanged,
+                            &InstallerViewModel::openclawInstalledVersionChanged}) {
+            connect(m_state.get(), signal, this, [this] {
+                updateChoices();
+                emit changed();
+            });
+        }
+    }
+    updateChoices();
+    emit stateChanged();
+    emit changed();
+}
+
+void ModelsScreenModel::setActions(Actions actions)
+{
+    m_actions = std::move(actions);
+}
+
+ModelsScreenModel::Actions ModelsScreenModel::actions() const
+{
+    if (m_actions)
+        return *m_actions;
+    InstallerViewModel *state = m_state.get();
+    if (!state)
+        return {{}, [](InferenceMode) {}, [] {}, [] {}};
+    return {{// Reading the configured chat model back is the first step of the chat's own info
+             // refresh; the OpenRouter list, LM Studio's models, the snapshot and the catalog follow.
+             [state] { state->loadOpenRouterModelFromConfig(); },
+             [state] { state->refreshOpenRouterModels(); },
+             [state] { state->refreshLocalLMStudioModels(); },
+             [state] { state->refreshRuntimeSnapshot(); },
+             [state] { state->refreshLocalModelCatalog(); }},
+            [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
+            [state] { state->syncChatModelModeWithSelection(); },
+            [state] { state->openDashboardInBackground(); }};
+}
+
+void ModelsScreenModel::updateChoices()
+{
+    if (!m_state) {
+        m_cloudChoices.setChoices({});
+        m_oauthChoices.setChoices({});
+        m_localChoices.setChoices({{QString(), QStringLiteral("No LM Studio model found")}});
+        return;
+    }
+    m_cloudChoices.setChoices(m_state->openRouterModelChoices());
+    // The chat's choices hold the whole OpenRouter catalog outside sign-in; only the OAuth mode
+    // shows sign-in models.
+    m_oauthChoices.setChoices(m_state->inferenceMode() == InferenceMode::OAuth
+                                  ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
+                                  : QList<OpenRouterModel>());
+    QList<OpenRouterModel> local;
+    for (const QString &key : m_state->localLMStudioModels())
+        local.append({key, key});
+    if (local.isEmpty())
+        local.append({QString(), QStringLiteral("No LM Studio model found")});
+    m_localChoices.setChoices(std::move(local));
+}
+
+QString ModelsScreenModel::activeModel() const
+{
+    return m_state ? m_state->runtimeSnapshot().modelID : QString();
+}
+
+QString ModelsScreenModel::routeText() const
+{
+    return rawValue(m_state ? m_state->runtimeSnapshot().route : RuntimeRoute::Unavailable);
+}
+
+QString ModelsScreenModel::routeIcon() const
+{
+    return ModelsScreenRules::routeIcon(m_state ? m_state->runtimeSnapshot().route : RuntimeRoute::Unavailable);
+}
+
+QString ModelsScreenModel::authLabel() const
+{
+    return m_state ? m_state->runtimeSnapshot().authLabel : QString();
+}
+
+int ModelsScreenModel::localModelCount() const
+{
+    return m_state ? int(m_state->localLMStudioModels().size()) : 0;
+}
+
+int ModelsScreenModel::mode() const
+{
+    return int(m_state ? m_state->inferenceMode() : InferenceMode::Cloud);
+}
+
+int ModelsScreenModel::cloudIndex() const
+{
+    return m_state ? m_cloudChoices.indexOf(m_state->selectedOpenRouterModel()) : -1;
+}
+
+int ModelsScreenModel::oauthIndex() const
+{
+    return m_state ? m_oauthChoices.indexOf(m_state->selectedChatModel()) : -1;
+}
+
+int ModelsScreenModel::localIndex() const
+{
+    return m_state ? m_localChoices.indexOf(m_state->selectedLocalLMStudioModel()) : -1;
+}
+
+QVariantMap ModelsScreenModel::modeRow() const
+{
+    if (!m_state)
+        return rowMap(ModelsScreenRules::modeRow({}));
+    return rowMap(ModelsScreenRules::modeRow({m_state->inferenceMode(), m_state->selectedOAuthModelIdentifier(),
+                                              m_state->selectedOpenRouterModel(), m_state->selectedLocalLMStudioModel(),
+                                              m_state->cloudProviderAuthConfigured(),
+                                              !m_state->localLMStudioModels().isEmpty()}));
+}
+
+QString ModelsScreenModel::catalogLine() const
+{
+    if (!m_state || m_state->inferenceMode() != InferenceMode::Cloud || m_state->openRouterModelsLive().isEmpty())
+        return {};
+    return QStringLiteral("OpenRouter catalog: %1 models").arg(m_state->openRouterModelsLive().size());
+}
+
+bool ModelsScreenModel::applyEnabled() const
+{
+    return m_state
+        && !ModelsScreenRules::applyDisabled(m_state->inferenceMode(), m_state->modelsApplyInProgress(),
+                                             m_state->selectedLocalLMStudioModel(), m_state->selectedOpenRouterModel());
+}
+
+QString ModelsScreenModel::applyLabel() const
+{
+    return m_state && m_state->modelsApplyInProgress() ? QStringLiteral("Applying...") : QStringLiteral("Apply selected model");
+}
+
+QString ModelsScreenModel::applyStatus() const
+{
+    return m_state ? m_state->modelsApplyStatus() : QString();
+}
+
+QVariantList ModelsScreenModel::currentRows() const
+{
+    ModelsScreenRules::CurrentState current;
+    if (m_state) {
+        current = {m_state->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
+                   m_state->selectedOpenRouterModel(),        m_state->cloudProviderAuthConfigured(),
+                   m_state->selectedLocalLMStudioModel(),     !m_state->localLMStudioModels().isEmpty(),
+                   m_state->activeLocalLMStudioModel()};
+    }
+    QVariantList rows;
+    for (const ModelsScreenRules::ModelRow &row : ModelsScreenRules::currentRows(current))
+        rows.append(rowMap(row));
+    return rows;
+}
+
+QVariantMap ModelsScreenModel::inventory() const
+{
+    const ModelsScreenRules::Inventory list
+        = m_state ? ModelsScreenRules::inventory(m_state->inferenceMode(), m_oauthChoices.choices(),
+                                                 m_state->openRouterModelsLive(), InstallerViewModel::openRouterModels(),
+                                                 m_state->localLMStudioModels())
+                  : ModelsScreenRules::Inventory{};
+    return {{QStringLiteral("title"), list.title},
+            {QStringLiteral("icon"), list.icon},
+            {QStringLiteral("count"), list.count},
+            {QStringLiteral("rows"), list.rows},
+            {QStringLiteral("emptyText"), list.emptyText}};
+}
+
+QString ModelsScreenModel::decisionUpdateDetail() const
+{
+    return ModelsScreenRules::decisionUpdateDetail(m_state ? m_state->openclawInstalledVersion() : QString());
+}
+
+void ModelsScreenModel::refresh()
+{
+    for (const std::function<void()> &step : actions().refresh)
+        step();
+}
+
+void ModelsScreenModel::chooseMode(int mode)
+{
+    if (mode < int(InferenceMode::Cloud) || mode > int(InferenceMode::Local))
+        return;
+    actions().selectMode(InferenceMode(mode));
+}
+
+void ModelsScreenModel::chooseCloudModel(int row)
+{
+    if (m_state && row >= 0 && row < m_cloudChoices.rowCount())
+        m_state->setSelectedOpenRouterModel(m_cloudChoices.idAt(row));
+}
+
+void ModelsScreenModel::chooseLocalModel(int row)
+{
+    if (m_state && row >= 0 && row < m_localChoices.rowCount())
+        m_state->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
+}
+
+void ModelsScreenModel::chooseOAuthModel(int row)
+{
+    if (!m_state || row < 0 || row >= m_oauthChoices.rowCount())
+        return;
+    m_state->setSelectedChatModel(m_oauthChoices.idAt(row));
+    actions().chatModelChosen();
+}
+
+void ModelsScreenModel::oauthPickerShown()
+{
+    if (!m_state)
+        return;
+    QPointer<InstallerViewModel> state = m_state.get();
+    state->refreshOAuthAuthStatus([state](bool) {
+        if (!state)
+            return;
+        if (state->cloudProviderAuthConfigured())
+            state->refreshOAuthModels();
+        else
+            state->setOauthSetupStatus(QStringLiteral("OAuth login required"));
+    });
+}
+
+void ModelsScreenModel::refreshOAuthModels()
+{
+    if (!m_state)
+        return;
+    QPointer<InstallerViewModel> state = m_state.get();
+    state->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before refreshing OAuth models."),
+                                            [state](bool signedIn) {
+                                                if (state && signedIn)
+                                                    state->refreshOAuthModels();
+                                            });
+}
+
+void ModelsScreenModel::scanModels()
+{
+    if (!m_state)
+        return;
+    m_state->refreshOpenRouterModels();
+    m_state->refreshLocalLMStudioModels();
+}
+
+void ModelsScreenModel::openDashboard()
+{
+    actions().openDashboard();
+}

@@ -1,0 +1,245 @@
+// The Models and Usage screens in the window's engine: each Models mode loads with the placeholder
+// and a captured snapshot in both appearances without a warning; showing the screen and "Refresh"
+// run the five refreshes in order; the pickers act on the user's choice only; the Usage slider
+// changes only its caption until "Refresh estimate".
+#include "shell/InstallerViewModel.h"
+#include "shell/LocalModelAdvisorModel.h"
+#include "shell/ModelsScreenModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThreadPool>
+#include <QtQuick/QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+
+using viewtest::findItem;
+
+class ModelsScreenTest : public ::testing::Test
+{
+protected:
+    ~ModelsScreenTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    // The Models screen without its own refresh, its actions recorded.
+    QQuickItem *showModels()
+    {
+        QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+                                        "ModelsCenter { width: 1100; height: 1400; refreshesWhenShown: false }");
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        if (!view)
+            return nullptr;
+        screen = view->property("screen").value<ModelsScreenModel *>();
+        EXPECT_NE(screen, nullptr);
+        auto step = [this](const char *name) { return [this, name] { calls.append(QString::fromLatin1(name)); }; };
+        screen->setActions({{step("chat info"), step("OpenRouter"), step("LM Studio"), step("snapshot"), step("catalog")},
+                            [this](Mode mode) { calls.append(QStringLiteral("select %1").arg(int(mode))); },
+                            step("chat model"),
+                            step("dashboard")});
+        return view;
+    }
+    void click(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *button = findItem(view, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+        harness.render();
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    ModelsScreenModel *screen = nullptr;
+    QStringList calls;
+};
+
+TEST_F(ModelsScreenTest, EveryModeLoadsInBothAppearancesWithEitherSnapshot)
+{
+    RuntimeSnapshot captured = RuntimeSnapshot::checking();
+    captured.health = RuntimeHealth::Attention;
+    captured.route = RuntimeRoute::Custom;
+    captured.modelID = QStringLiteral("custom-provider/an-unusually-long-model-identifier-that-cannot-fit-on-one-line-of-the-card");
+    captured.authLabel = QStringLiteral("API key");
+    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    for (const RuntimeSnapshot &snapshot : {RuntimeSnapshot::checking(), captured}) {
+        state().setRuntimeSnapshot(snapshot);
+        for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
+            state().setInferenceMode(mode);
+            for (const char *appearance : {"dark", "light"}) {
+                harness.setAppearance(QString::fromLatin1(appearance));
+                ASSERT_NE(showModels(), nullptr);
+                harness.render();
+            }
+        }
+    }
+    EXPECT_EQ(screen->routeText(), QStringLiteral("Custom LLM"));
+    EXPECT_EQ(screen->routeIcon(), QStringLiteral("cloud.fill"));
+    EXPECT_EQ(screen->activeModel(), captured.modelID);
+    EXPECT_EQ(screen->localModelCount(), 1);
+    EXPECT_EQ(screen->currentRows().value(0).toMap().value(QStringLiteral("status")), QStringLiteral("Needs attention"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ModelsScreenTest, ShowingTheScreenStartsItsRefreshAndRefreshRunsTheFiveInOrder)
+{
+    ASSERT_FALSE(state().runtimeSnapshotIsRefreshing());
+    ASSERT_NE(harness.show("import QtQuick\nimport Quillmere.Shell\nModelsCenter { width: 1100; height: 1400 }"), nullptr);
+    EXPECT_TRUE(state().runtimeSnapshotIsRefreshing());
+    EXPECT_TRUE(state().localModelCatalogIsRefreshing());
+
+    QQuickItem *view = showModels();
+    ASSERT_NE(view, nullptr);
+    click(view, QStringLiteral("refreshModels"));
+    click(view, QStringLiteral("refreshModels"));
+    const QStringList once = {QStringLiteral("chat info"), QStringLiteral("OpenRouter"), QStringLiteral("LM Studio"),
+                              QStringLiteral("snapshot"), QStringLiteral("catalog")};
+    EXPECT_EQ(calls, once + once);
+}
+
+TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhere)
+{
+    state().setInferenceMode(Mode::OAuth);
+    state().setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
+                                {QStringLiteral("openai-codex/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
+    QQuickItem *view = showModels();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
+    ASSERT_NE(oauthPicker, nullptr);
+    ASSERT_EQ(screen->oauthChoices()->rowCount(), 2);
+
+    // A read-back, a reconcile or a failed switch's restore moves the bound fields: the pickers
+    // follow and nothing starts.
+    state().setInferenceMode(Mode::Local);
+    state().setInferenceMode(Mode::OAuth);
+    state().setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4-mini"));
+    harness.render();
+    oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
+    ASSERT_NE(oauthPicker, nullptr);
+    const int shown = oauthPicker->property("currentIndex").toInt();
+    EXPECT_EQ(screen->oauthChoices()->idAt(shown), QStringLiteral("openai-codex/gpt-5.4-mini"));
+    EXPECT_EQ(findItem(view, QStringLiteral("modePicker"))->property("currentIndex").toInt(), int(Mode::OAuth));
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QStringLiteral(", ")).toStdString();
+
+    // The user's picks do.
+    click(view, QStringLiteral("segment0"));
+    const int picked = screen->oauthChoices()->indexOf(QStringLiteral("openai-codex/gpt-5.4"));
+    ASSERT_GE(picked, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(oauthPicker, "activated", Q_ARG(int, picked)));
+    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("select 0"), QStringLiteral("chat model")}));
+}
+
+TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
+{
+    state().setInferenceMode(Mode::Cloud);
+    state().setSelectedOpenRouterModel({});
+    QQuickItem *view = showModels();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(findItem(view, QStringLiteral("applySelectedModel"))->isEnabled());
+    EXPECT_FALSE(findItem(view, QStringLiteral("useEverywhere"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("scanModels"))->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("openDashboard"))->isEnabled());
+
+    state().setInferenceMode(Mode::OAuth);
+    EXPECT_TRUE(findItem(view, QStringLiteral("applySelectedModel"))->isEnabled());
+    state().setModelsApplyInProgress(true);
+    EXPECT_FALSE(findItem(view, QStringLiteral("useEverywhere"))->isEnabled());
+    EXPECT_EQ(findItem(view, QStringLiteral("applySelectedModel"))->property("text").toString(), QStringLiteral("Applying..."));
+    EXPECT_TRUE(findItem(view, QStringLiteral("segment2"))->isEnabled());
+
+    click(view, QStringLiteral("openDashboard"));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("dashboard")});
+    state().setModelsApplyInProgress(false);
+}
+
+TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRefreshed)
+{
+    state().setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nUsageCenter { width: 900; height: 720 }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    auto text = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("text").toString(); };
+    EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.0M"));
+    EXPECT_EQ(text("costPill"), QStringLiteral("$3.00 / month"));
+    EXPECT_EQ(text("costAdvice"), QStringLiteral("Cost is low. Current setup is efficient."));
+    EXPECT_EQ(text("estimatorLog"), QStringLiteral("Estimated 2.0M tokens/month at $1.50/M => $3.00"));
+
+    QQuickItem *slider = findItem(view, QStringLiteral("tokensSlider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_DOUBLE_EQ(slider->property("stepSize").toDouble(), 0.1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(slider, "increase"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(slider, "moved"));
+    EXPECT_DOUBLE_EQ(state().estimatedMonthlyTokensM(), 2.1);
+    EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.1M"));
+    EXPECT_EQ(text("costPill"), QStringLiteral("$3.00 / month"));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("refreshEstimate")), "clicked"));
+    EXPECT_EQ(text("costPill"), QStringLiteral("$3.15 / month"));
+    EXPECT_EQ(text("estimatorLog"), QStringLiteral("Estimated 2.1M tokens/month at $1.50/M => $3.15"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The advisor ranks for this Mac: an Apple-silicon profile lists four usable rows; another
+// profile lists every row as needing Apple silicon, none pressable, with the hardware line warning.
+TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
+{
+    state().setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+                                    "ModelsHealthAndRecommendations { width: 1100 }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    auto *advisor = view->property("advisor").value<LocalModelAdvisorModel *>();
+    ASSERT_NE(advisor, nullptr);
+    ASSERT_EQ(advisor->recommendations().size(), 4);
+    EXPECT_TRUE(advisor->hardwareSupported());
+    EXPECT_TRUE(findItem(view, QStringLiteral("advisorRow0"))->isEnabled());
+
+    state().setModelsApplyInProgress(true);
+    EXPECT_FALSE(findItem(view, QStringLiteral("advisorRow0"))->isEnabled());
+    state().setModelsApplyInProgress(false);
+
+    advisor->chooseWorkload(4);
+    EXPECT_EQ(state().modelsRecommendationFilter(), LocalModelWorkload::LongContext);
+
+    state().setDetectedHardwareProfile({QStringLiteral("Intel Core i9"), 32, false});
+    harness.render();
+    ASSERT_EQ(advisor->recommendations().size(), 4);
+    EXPECT_FALSE(advisor->hardwareSupported());
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_FALSE(findItem(view, QStringLiteral("advisorRow%1").arg(row))->isEnabled()) << row;
+        const QVariantList badges = advisor->recommendations()[row].toMap().value(QStringLiteral("badges")).toList();
+        EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), [](const QVariant &badge) {
+            return badge.toMap().value(QStringLiteral("text")) == QLatin1String("Apple Silicon required");
+        })) << row;
+    }
+    // A press on a refused row starts nothing.
+    advisor->useOrDownload(0);
+    EXPECT_FALSE(state().modelsApplyInProgress());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// "Open dashboard" reads the token and opens the dashboard on workers (the gateway start behind it
+// may take a minute and a half): the call returns at once.
+TEST_F(ModelsScreenTest, OpeningTheDashboardReturnsAtOnce)
+{
+    QElapsedTimer timer;
+    timer.start();
+    state().openDashboardInBackground();
+    EXPECT_LT(timer.elapsed(), 200);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+import QtQuick
+import Quillmere.Shell
+
+// The Models screen in the Local LLM mode, before the first runtime snapshot, as the screen area
+// shows it (without its refresh).
+Rectangle {
+    implicitWidth: 1180
+    implicitHeight: 1760
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
+        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-coder-30b", "google/gemma-3-12b", "openai/gpt-oss-20b"]
+        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-coder-30b"
+        InstallerViewModel.activeLocalLMStudioModel = "qwen/qwen3-coder-30b"
+        InstallerViewModel.modelsApplyStatus = ""
+        InstallerViewModel.openclawInstalledVersion = "Not installed"
+    }
+
+    ModelsCenter {
+        anchors.fill: parent
+        anchors.margins: 20
+        refreshesWhenShown: false
+    }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import Quillmere.Shell
+
+// The Usage screen after its first estimate with the initial model.
+Rectangle {
+    implicitWidth: 1000
+    implicitHeight: 760
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
+        InstallerViewModel.estimatedMonthlyTokensM = 2.0
+    }
+
+    UsageCenter {
+        anchors.fill: parent
+        anchors.margins: 20
+    }
+}
