@@ -11,6 +11,8 @@
 struct InstallerViewModel::ChatTurnControl
 {
     std::atomic<bool> stopped = false;
+    // Set when the state object goes away.
+    std::shared_ptr<const std::atomic<bool>> stateEnded;
 
     void stop()
     {

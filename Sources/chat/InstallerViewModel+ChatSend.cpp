@@ -285,6 +285,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     }
 
     m_chatTurnControl = std::make_shared<ChatTurnControl>();
+    m_chatTurnControl->stateEnded = m_chatTurnLifetime.ended();
     QThreadPool::globalInstance()->start([self = QPointer<InstallerViewModel>(this), plan, actions = makeChatTurnActions(),
                                           control = m_chatTurnControl] { runChatTurn(self, plan, actions, control); });
 }

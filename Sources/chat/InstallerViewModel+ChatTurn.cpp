@@ -5,9 +5,12 @@
 #include "engine/SecretRedactor.h"
 #include "models/ModelUsage.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <future>
 
 // The worker half of a chat turn. Every step that touches the state runs on the main thread and
 // first checks that the turn is still the current one; the worker waits for those it needs.
@@ -16,22 +19,34 @@ namespace {
 
 using Reader = AgentReplyReader;
 
-// Runs `step` on the state's thread and waits for it; nothing when the state is gone.
-void onMain(const QPointer<InstallerViewModel> &self, const std::function<void(InstallerViewModel &)> &step)
+// Runs `step` on the state's thread and waits for it; nothing once the state is gone. The step is
+// posted to the application object, which outlives the state, and finds the state there itself;
+// a worker waiting while the state goes away stops waiting (the step then never runs).
+void onMain(const QPointer<InstallerViewModel> &self, const std::shared_ptr<const std::atomic<bool>> &ended,
+            const std::function<void(InstallerViewModel &)> &step)
 {
-    if (!self)
+    if (*ended)
         return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
     QMetaObject::invokeMethod(
-        self.get(), [self, &step] { if (self) step(*self); }, Qt::BlockingQueuedConnection);
+        QCoreApplication::instance(),
+        [self, &step, done] {
+            if (self)
+                step(*self);
+            done->set_value();
+        },
+        Qt::QueuedConnection);
+    while (finished.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout)
+        if (*ended)
+            return;
 }
 
 // The same without waiting (progress lines, the process handle).
 void onMainLater(const QPointer<InstallerViewModel> &self, std::function<void(InstallerViewModel &)> step)
 {
-    if (!self)
-        return;
     QMetaObject::invokeMethod(
-        self.get(), [self, step = std::move(step)] { if (self) step(*self); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [self, step = std::move(step)] { if (self) step(*self); }, Qt::QueuedConnection);
 }
 
 struct TurnOutput
@@ -68,7 +83,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
     auto isCurrent = [id](const InstallerViewModel &state) { return state.activeChatRequestID == id; };
     // A main-thread step of this turn, done only while it is current.
     auto whileCurrent = [&](const std::function<void(InstallerViewModel &)> &step) {
-        onMain(self, [&](InstallerViewModel &state) {
+        onMain(self, control->stateEnded, [&](InstallerViewModel &state) {
             if (isCurrent(state))
                 step(state);
         });
@@ -111,7 +126,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         });
     });
     bool goOn = false;
-    onMain(self, [&](InstallerViewModel &state) {
+    onMain(self, control->stateEnded, [&](InstallerViewModel &state) {
         if (!isCurrent(state) || state.chatStopRequested)
             return;
         if (gateway.state == InstallState::Ok) {

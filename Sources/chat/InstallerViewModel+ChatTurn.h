@@ -85,6 +85,7 @@ public:
 private:
     struct ChatTurnControl;
     std::shared_ptr<ChatTurnControl> m_chatTurnControl;
+    ChatTurnLifetime m_chatTurnLifetime;
     std::shared_ptr<ChatTurnActions> makeChatTurnActions() const;
     static void runChatTurn(QPointer<InstallerViewModel> self, ChatTurnPlan plan,
                             std::shared_ptr<ChatTurnActions> actions, std::shared_ptr<ChatTurnControl> control);

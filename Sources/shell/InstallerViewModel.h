@@ -11,6 +11,7 @@
 #include "chat/ChatAgentRunner.h"
 #include "chat/ChatRecoveryPlan.h"
 #include "chat/ChatTurnActions.h"
+#include "chat/ChatTurnLifetime.h"
 #include "chat/ChatSession.h"
 #include "chat/ChatToolVisibilityOption.h"
 #include "chat/LMStudioRepairActions.h"
