@@ -1,5 +1,6 @@
 // A chat turn end to end in the state object: a fake openclaw answers the runs, a scripted engine
 // the gateway, model access, plugin and runtime repairs.
+#include "ScriptedTurnActions.h"
 #include "StateObjectFixture.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -21,61 +22,6 @@ namespace {
 const QByteArray answer = R"({"result":{"payloads":[{"text":"Stub says hi"}],"meta":{"agentMeta":{"provider":"lmstudio",
 "model":"stub/qm-test","usage":{"input":31,"output":4,"total":35}}}}})";
 const QByteArray brokenRuntime = "Error [ERR_MODULE_NOT_FOUND]: Cannot find module '/x/openclaw/dist/a.js'";
-
-class ScriptedTurnActions : public ChatTurnActions
-{
-public:
-    StepResult prepareChatGateway(bool allowRuntimeUpdate, const InstallerEngine::Progress &report) override
-    {
-        gatewayUpdates.append(allowRuntimeUpdate);
-        report(u"Checking the Gateway used by this chat..."_s);
-        if (gated)
-            gate.acquire();
-        return gateway;
-    }
-    StepResult ensureModelAllowedInConfig(const QString &model) override
-    {
-        log(u"allow "_s + model);
-        return access;
-    }
-    StepResult disableBrokenGlobalPlugin(const QString &id) override
-    {
-        log(u"plugin "_s + id);
-        return plugin;
-    }
-    QString gatewayConnectionDiagnostic() override
-    {
-        log(u"diagnostic"_s);
-        return u"The Gateway is reachable now."_s;
-    }
-    StepResult recoverOpenClawRuntime(const QString &, bool allow, bool force) override
-    {
-        log(u"recover %1 %2"_s.arg(allow).arg(force));
-        return recoveries.isEmpty() ? StepResult::fail(u"nothing left"_s) : recoveries.takeFirst();
-    }
-    std::optional<QString> resolvedChatAgentID() override { return u"main"_s; }
-
-    void log(const QString &line)
-    {
-        QMutexLocker lock(&mutex);
-        calls.append(line);
-    }
-    QStringList callList()
-    {
-        QMutexLocker lock(&mutex);
-        return calls;
-    }
-
-    StepResult gateway = StepResult::ok(u"Gateway ready"_s);
-    StepResult access = StepResult::ok(u"Model already allowed"_s);
-    StepResult plugin = StepResult::fail(u"Could not disable global plugin whatsapp"_s);
-    QList<StepResult> recoveries;
-    QList<bool> gatewayUpdates;
-    bool gated = false;
-    QSemaphore gate;
-    QMutex mutex;
-    QStringList calls;
-};
 
 } // namespace
 
