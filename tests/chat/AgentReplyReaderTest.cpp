@@ -1,6 +1,11 @@
 // The reply readers over the envelope shapes of `openclaw agent --json`, log lines around it,
 // colour codes, and the failure and retry recognisers.
 #include "chat/AgentReplyReader.h"
+#include "chat/ChatRecoveryPlan.h"
+
+#include "support/FakeTool.h"
+
+#include <QtCore/QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +16,35 @@ const QString turn = uR"({"runId":"r1","status":"ok","result":{"payloads":[{"tex
 "meta":{"durationMs":812,"finalAssistantVisibleText":"Stub says hi","agentMeta":{"sessionId":"s","provider":"lmstudio",
 "model":"stub/qm-test","usage":{"input":31,"output":4,"total":35,"cacheRead":0}}}}})"_s;
 
+// What the real 2026.9.6 tool printed for the chat's run (tests/realpeer/ChatTurnPeerTest.cpp
+// makes the same runs).
+QString recorded(const QString &name)
+{
+    QFile file(fixturePath(u"chat/"_s + name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
+
+TEST(AgentReplyReader, ReadsWhatTheRealToolPrinted)
+{
+    const QString turnOutput = recorded(u"agent-turn-2026.9.6.json"_s);
+    EXPECT_FALSE(AgentReplyReader::agentResponseIndicatesFailure(0, turnOutput));
+    EXPECT_EQ(AgentReplyReader::extractAgentReply(turnOutput), u"Stub reply from the Quillmere test model."_s);
+    EXPECT_EQ(AgentReplyReader::extractAgentRuntimeModel(turnOutput), u"lmstudio/stub/qm-test"_s);
+    EXPECT_EQ(AgentReplyReader::extractAgentUsage(turnOutput), (AgentReplyReader::Usage{42, 7, 49}));
+
+    const QString refused = recorded(u"agent-thinking-refused-2026.9.6.txt"_s);
+    EXPECT_TRUE(AgentReplyReader::agentResponseIndicatesFailure(1, refused));
+    EXPECT_TRUE(AgentReplyReader::isUnsupportedThinkingLevelError(refused));
+    EXPECT_FALSE(AgentReplyReader::isUnsupportedModelFlagError(refused));
+
+    // With the gateway down the tool cannot tell whether the turn ran.
+    const QString down = recorded(u"agent-gateway-down-2026.9.6.txt"_s);
+    EXPECT_TRUE(AgentReplyReader::agentResponseIndicatesFailure(1, down));
+    EXPECT_EQ(AgentReplyReader::friendlyChatDiagnostic(down), std::nullopt);
+    EXPECT_EQ(ChatRecoveryPlan::classify(down).kind, ChatRecoveryKind::deliveryUnknown);
+}
 
 TEST(AgentReplyReader, ReadsTheReplyFromTheFirstTextThatHasOne)
 {

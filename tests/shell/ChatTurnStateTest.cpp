@@ -4,10 +4,10 @@
 #include "StateObjectFixture.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "platform/Paths.h"
 #include "support/FakeToolFolder.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 
@@ -55,9 +55,11 @@ protected:
         return list;
     }
     QString lastText() { return state->chatMessages().constLast().text; }
-    QStringList promptFiles()
+    // The prompt file of the last run (the temporary folder is shared with parallel tests).
+    QString lastPromptFile()
     {
-        return QDir(platform::Paths::privateTemporaryDirectory()).entryList({u"quillmere-chat-message-*"_s}, QDir::Files);
+        const QStringList arguments = openclaw.calls().last().arguments;
+        return arguments.value(arguments.indexOf(u"--message-file"_s) + 1);
     }
 
     std::shared_ptr<ScriptedTurnActions> actions = std::make_shared<ScriptedTurnActions>();
@@ -111,7 +113,8 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
     EXPECT_EQ(state->modelUsageRecords().first().totalTokens, 35);
     EXPECT_EQ(state->chatStatus(), u"Ready"_s);
     ASSERT_TRUE(workerDone());
-    EXPECT_TRUE(promptFiles().isEmpty()) << "deleted after the last step";
+    EXPECT_TRUE(lastPromptFile().contains(u"/quillmere-chat-message-"_s));
+    EXPECT_FALSE(QFileInfo::exists(lastPromptFile())) << "deleted after the last step";
 
     const QStringList arguments = openclaw.calls().first().arguments;
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"agent"_s, u"--session-id"_s}));
@@ -338,7 +341,7 @@ TEST_F(ChatTurnState, StopDuringRetriesLeavesNoProcessAndNoLaterRun)
     const pid_t pid = pid_t(openclaw.calls().last().pid);
     EXPECT_NE(::kill(pid, 0), 0) << "the stopped run's process is gone";
     EXPECT_EQ(lastText(), u"Generation stopped."_s);
-    EXPECT_TRUE(promptFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(lastPromptFile()));
 }
 
 TEST_F(ChatTurnState, StopWhileARecoveryRunsOnlySaysSo)
