@@ -2,6 +2,7 @@
 
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #include <QtCore/QCryptographicHash>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,38 +190,13 @@ ChatAgentRunner::Result ChatAgentRunner::openClawAgentCancellable(
 bool ChatAgentRunner::writePromptParts(const QStringList &parts, const QString &path, QString *error)
 {
     // Created exclusively and private: the prompt holds the user's words and memory.
-    const QByteArray local = QFile::encodeName(path);
-    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(::strerror(errno));
-        return false;
-    }
     QByteArray bytes;
     for (qsizetype index = 0; index < parts.size(); ++index) {
         if (index > 0)
             bytes += "\n\n";
         bytes += parts[index].toUtf8();
     }
-    qsizetype written = 0;
-    int failure = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failure = errno;
-            break;
-        }
-        written += n;
-    }
-    ::close(fd);
-    if (failure == 0)
-        return true;
-    ::unlink(local.constData());
-    if (error)
-        *error = QString::fromLocal8Bit(::strerror(failure));
-    return false;
+    return platform::FileSystem::createFile(path, bytes, 0600, error);
 }
 
 QString ChatAgentRunner::newPromptPath(QString *error)

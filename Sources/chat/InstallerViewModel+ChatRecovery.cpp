@@ -11,21 +11,6 @@ namespace {
 
 const QString quillmere = QStringLiteral("Quillmere");
 
-QString stateLabel(InstallState state)
-{
-    switch (state) {
-    case InstallState::Pending:
-        return QStringLiteral("PENDING");
-    case InstallState::Ok:
-        return QStringLiteral("OK");
-    case InstallState::Skip:
-        return QStringLiteral("SKIP");
-    case InstallState::Fail:
-        break;
-    }
-    return QStringLiteral("FAIL");
-}
-
 } // namespace
 
 void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool useDeveloperSession)
@@ -97,7 +82,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
         setChatIsSending(false);
         chatGatewayPrepared = false;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        setHealthLogs(m_healthLogs + QStringLiteral("\nChat recovery: [") + stateLabel(result.state) + QStringLiteral("] ")
+        setHealthLogs(m_healthLogs + QStringLiteral("\nChat recovery: [") + ::rawValue(result.state) + QStringLiteral("] ")
                       + redacted + QLatin1Char('\n'));
         const QString shown = useDeveloperSession ? activeDeveloperChatSessionID() : activeChatSessionID();
         if (result.state == InstallState::Ok) {
@@ -149,7 +134,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
         const bool ok = result.state == InstallState::Ok;
         chatGatewayPrepared = ok;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        setHealthLogs(m_healthLogs + QStringLiteral("\nGateway recovery: [") + stateLabel(result.state)
+        setHealthLogs(m_healthLogs + QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
                       + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         setChatStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Recovery needs attention"));
         if (result.state == InstallState::Fail)
