@@ -5,7 +5,7 @@ public:
     std::optional<QFuture<void>> developerActivityMonitorTask;
     std::shared_ptr<platform::ChildProcess> developerActivityProcess;
     bool chatGatewayPrepared = false;
-    std::shared_ptr<platform::ChildProcess> activeChatProcess;
+    std::shared_ptr<ChatProcessHandle> activeChatProcess;
     std::optional<QUuid> activeChatRequestID;
     bool chatStopRequested = false;
     std::optional<QUuid> localLMStudioSetupRequestID;

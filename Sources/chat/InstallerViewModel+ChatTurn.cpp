@@ -1,0 +1,359 @@
+#include "shell/InstallerViewModel.h"
+
+#include "chat/AgentReplyReader.h"
+#include "chat/ChatTurnControl.h"
+#include "engine/SecretRedactor.h"
+#include "models/ModelUsage.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <future>
+
+// The worker half of a chat turn. Every step that touches the state runs on the main thread and
+// first checks that the turn is still the current one; the worker waits for those it needs.
+
+namespace {
+
+using Reader = AgentReplyReader;
+
+// Runs `step` on the state's thread and waits for it; nothing once the state is gone. The step is
+// posted to the application object, which outlives the state, and finds the state there itself;
+// a worker waiting while the state goes away stops waiting (the step then never runs).
+void onMain(const QPointer<InstallerViewModel> &self, const std::shared_ptr<const std::atomic<bool>> &ended,
+            const std::function<void(InstallerViewModel &)> &step)
+{
+    if (*ended)
+        return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, &step, done] {
+            if (self)
+                step(*self);
+            done->set_value();
+        },
+        Qt::QueuedConnection);
+    while (finished.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout)
+        if (*ended)
+            return;
+}
+
+// The same without waiting (progress lines, the process handle).
+void onMainLater(const QPointer<InstallerViewModel> &self, std::function<void(InstallerViewModel &)> step)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [self, step = std::move(step)] { if (self) step(*self); }, Qt::QueuedConnection);
+}
+
+struct TurnOutput
+{
+    int exitCode = 0;
+    QString text;
+};
+
+// Deletes the prompt file however the turn ends.
+struct PromptFile
+{
+    QString path;
+    ~PromptFile()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+const QString quillmere = QStringLiteral("Quillmere");
+
+} // namespace
+
+std::shared_ptr<ChatTurnActions> InstallerViewModel::makeChatTurnActions() const
+{
+    return chatTurnActions ? chatTurnActions() : ChatTurnActions::engine();
+}
+
+void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurnPlan plan,
+                                     std::shared_ptr<ChatTurnActions> actions, std::shared_ptr<ChatTurnControl> control)
+{
+    const QUuid id = plan.requestID;
+    const bool developer = plan.useDeveloperSession;
+    auto isCurrent = [id](const InstallerViewModel &state) { return state.activeChatRequestID == id; };
+    // A main-thread step of this turn, done only while it is current.
+    auto whileCurrent = [&](const std::function<void(InstallerViewModel &)> &step) {
+        onMain(self, control->stateEnded, [&](InstallerViewModel &state) {
+            if (isCurrent(state))
+                step(state);
+        });
+    };
+    auto phase = [&](InstallerViewModel &state, const QString &text) {
+        if (developer && state.chatNeighbourHooks.updateDeveloperActivityPhase)
+            state.chatNeighbourHooks.updateDeveloperActivityPhase(text, id);
+    };
+    auto finishDeveloper = [developer](InstallerViewModel &state) {
+        if (developer && state.chatNeighbourHooks.finishDeveloperActivity)
+            state.chatNeighbourHooks.finishDeveloperActivity();
+    };
+    // Ends a turn that failed before any run, with its error in its discussion. A turn no longer
+    // current leaves the state to the one that is.
+    auto endBeforeRun = [&](const QString &text, const std::optional<QString> &modelName) {
+        whileCurrent([&](InstallerViewModel &state) {
+            state.appendChatMessage(ChatMessage::make(QStringLiteral("error"), text, std::nullopt, modelName), plan.sessionID);
+            state.setChatStatus(QStringLiteral("Error"));
+            finishDeveloper(state);
+            state.activeChatRequestID.reset();
+            state.setChatIsSending(false);
+        });
+    };
+    auto stopped = [&control] { return control->stopped.load(); };
+
+    whileCurrent([&](InstallerViewModel &state) {
+        state.setChatStatus(plan.gatewayWasPrepared ? QStringLiteral("Checking Gateway...")
+                                                    : QStringLiteral("Preparing OpenClaw..."));
+        phase(state, QStringLiteral("Checking the OpenClaw Gateway"));
+    });
+    if (stopped())
+        return;
+    const StepResult gateway = actions->prepareChatGateway(false, [self, id, developer](const QString &line) {
+        onMainLater(self, [id, developer, line](InstallerViewModel &state) {
+            if (state.activeChatRequestID != id)
+                return;
+            state.setChatStatus(line);
+            if (developer && state.chatNeighbourHooks.updateDeveloperActivityPhase)
+                state.chatNeighbourHooks.updateDeveloperActivityPhase(line, id);
+        });
+    });
+    bool goOn = false;
+    onMain(self, control->stateEnded, [&](InstallerViewModel &state) {
+        if (!isCurrent(state) || state.chatStopRequested)
+            return;
+        if (gateway.state == InstallState::Ok) {
+            state.chatGatewayPrepared = true;
+            goOn = true;
+            return;
+        }
+        state.chatGatewayPrepared = false;
+        const QString message = SecretRedactor::redactConfigText(gateway.message);
+        state.appendChatMessage(ChatMessage::make(QStringLiteral("error"),
+                                                  QStringLiteral("Gateway is not ready. Your message was not sent.\n\n") + message,
+                                                  std::nullopt, quillmere),
+                                plan.sessionID);
+        state.setHealthLogs(state.healthLogs() + QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
+        state.setChatStatus(QStringLiteral("Gateway needs attention"));
+        state.activeChatRequestID.reset();
+        state.setChatIsSending(false);
+        finishDeveloper(state);
+    });
+    if (!goOn || stopped())
+        return;
+
+    if (!plan.modelID.isEmpty()) {
+        whileCurrent([&](InstallerViewModel &state) { phase(state, QStringLiteral("Checking model access")); });
+        const StepResult access = actions->ensureModelAllowedInConfig(plan.modelID);
+        if (access.state == InstallState::Fail) {
+            endBeforeRun(access.message, std::nullopt);
+            return;
+        }
+    }
+
+    PromptFile prompt;
+    QString writeError;
+    prompt.path = ChatAgentRunner::newPromptPath(&writeError);
+    if (prompt.path.isEmpty() || !ChatAgentRunner::writePromptParts(plan.promptBlocks, prompt.path, &writeError)) {
+        prompt.path.clear(); // a failed write leaves no file behind
+        endBeforeRun(QStringLiteral("I couldn\u2019t prepare the message for OpenClaw: ") + writeError, std::nullopt);
+        return;
+    }
+
+    const bool keepSession = developer && !plan.freshContext && plan.modelInferenceMode != InferenceMode::Local;
+    const std::optional<QString> freshTurnID =
+        keepSession ? std::nullopt : std::optional(id.toString(QUuid::WithoutBraces).toUpper().left(8));
+    const QString runtimeSession =
+        plan.runtimeSessionIDOverride.value_or(ChatAgentRunner::runtimeSessionID(
+            plan.sessionID, plan.modelID, developer, freshTurnID, plan.runtimeSessionKeyVersion));
+
+    QElapsedTimer started;
+    started.start();
+    whileCurrent([&](InstallerViewModel &state) {
+        if (plan.simpleDeveloperEdit) {
+            state.setChatStatus(QStringLiteral("Applying quick edit..."));
+            phase(state, QStringLiteral("Applying a focused edit"));
+        } else {
+            state.setChatStatus(QStringLiteral("Running OpenClaw..."));
+            phase(state, QStringLiteral("OpenClaw is working in ") + state.developerProjectName());
+        }
+        if (developer && state.chatNeighbourHooks.startDeveloperActivityMonitor)
+            state.chatNeighbourHooks.startDeveloperActivityMonitor(runtimeSession, id);
+    });
+
+    QString thinking = plan.thinking;
+    TurnOutput output;
+    auto run = [&](const QString &model) {
+        const ChatAgentRunner::Result result = ChatAgentRunner::openClawAgentCancellable(
+            runtimeSession, prompt.path, model, thinking, plan.agentTimeoutSeconds,
+            developer ? std::optional(plan.developerProjectPath) : std::nullopt, plan.processBudgetSeconds,
+            plan.agentIDOverride,
+            [&control, self, id](const std::shared_ptr<ChatProcessHandle> &handle) {
+                control->attach(handle);
+                onMainLater(self, [id, handle](InstallerViewModel &state) {
+                    if (state.activeChatRequestID == id)
+                        state.activeChatProcess = handle;
+                });
+            },
+            [&actions] { return actions->resolvedChatAgentID(); });
+        output = {result.status, result.output};
+        if (output.exitCode == 0 && Reader::agentResponseIndicatesFailure(0, output.text))
+            output.exitCode = Reader::agentResponseIndicatesTimeout(output.text) ? 124 : 1;
+        return output.exitCode == 0;
+    };
+    auto retryStatus = [&](const QString &status) {
+        whileCurrent([&](InstallerViewModel &state) { state.setChatStatus(status); });
+    };
+
+    bool pluginRepaired = false;
+    std::optional<QString> recoveryNotice;
+    if (stopped())
+        return;
+    bool succeeded = run(plan.modelID);
+
+    // The three known complaints, each retried once, in this order.
+    if (!succeeded && !stopped() && Reader::isUnsupportedThinkingLevelError(output.text) && thinking != QLatin1String("off")) {
+        retryStatus(QStringLiteral("Retrying with compatible reasoning..."));
+        thinking = QStringLiteral("off");
+        succeeded = !stopped() && run(plan.modelID);
+    }
+    if (!succeeded && !stopped() && Reader::isUnsupportedModelFlagError(output.text) && !plan.modelID.isEmpty()) {
+        retryStatus(QStringLiteral("Retrying without model override..."));
+        succeeded = !stopped() && run(QString());
+    }
+    if (!succeeded && !stopped() && Reader::isBrokenGlobalWhatsAppPluginError(output.text)
+        && actions->disableBrokenGlobalPlugin(QStringLiteral("whatsapp")).state == InstallState::Ok) {
+        pluginRepaired = true;
+        retryStatus(QStringLiteral("Plugin repaired, retrying..."));
+        succeeded = !stopped() && run(plan.modelID);
+    }
+
+    if (!succeeded && !stopped()) {
+        ChatRecoveryKind kind = ChatRecoveryPlan::classify(output.text).kind;
+        if (kind == ChatRecoveryKind::deliveryUnknown || kind == ChatRecoveryKind::gateway) {
+            output.text += QStringLiteral("\n\nQuillmere Gateway diagnostic:\n") + actions->gatewayConnectionDiagnostic();
+        } else if (kind == ChatRecoveryKind::runtimeFiles) {
+            whileCurrent([&](InstallerViewModel &state) {
+                state.setChatStatus(QStringLiteral("Refreshing OpenClaw runtime..."));
+                phase(state, QStringLiteral("Repairing OpenClaw runtime"));
+                state.createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
+            });
+            bool packageRepair = true;
+            if (!stopped()) {
+                const StepResult light = actions->recoverOpenClawRuntime(output.text, false, false);
+                if (light.state == InstallState::Ok && !stopped()) {
+                    succeeded = run(plan.modelID);
+                    if (succeeded)
+                        recoveryNotice = QStringLiteral("OpenClaw stopped responding. Quillmere refreshed the Gateway "
+                                                        "and retried automatically.");
+                    packageRepair = !succeeded
+                                 && ChatRecoveryPlan::classify(output.text).kind == ChatRecoveryKind::runtimeFiles;
+                } else if (light.state == InstallState::Fail) {
+                    output.text += QLatin1Char('\n') + light.message;
+                }
+            }
+            if (packageRepair && !stopped()) {
+                whileCurrent([&](InstallerViewModel &state) {
+                    state.setChatStatus(QStringLiteral("Repairing OpenClaw package..."));
+                    phase(state, QStringLiteral("Repairing the OpenClaw package"));
+                });
+                const StepResult package = stopped() ? StepResult{} : actions->recoverOpenClawRuntime(output.text, true, true);
+                if (package.state == InstallState::Ok && !stopped()) {
+                    succeeded = run(plan.modelID);
+                    if (succeeded)
+                        recoveryNotice = QStringLiteral("Quillmere repaired the OpenClaw runtime and retried automatically.");
+                }
+            }
+        }
+    }
+
+    const double elapsed = double(started.elapsed()) / 1000.0;
+    const QString reply = Reader::friendlyChatDiagnostic(output.text).value_or(Reader::extractAgentReply(output.text));
+    const std::optional<QString> runtimeModel = Reader::extractAgentRuntimeModel(output.text);
+    const Reader::Usage usage = Reader::extractAgentUsage(output.text);
+    const QString metrics = Reader::extractAgentMetrics(output.text, elapsed, plan.agentTimeoutSeconds, thinking);
+
+    whileCurrent([&](InstallerViewModel &state) {
+        const int exitCode = output.exitCode;
+        state.activeChatProcess.reset();
+        state.activeChatRequestID.reset();
+        if (exitCode != 0)
+            state.chatGatewayPrepared = false;
+        QString shown = plan.modelID.isEmpty() ? state.selectedChatModel() : plan.modelID;
+        if (runtimeModel && !runtimeModel->trimmed().isEmpty())
+            shown = *runtimeModel;
+        if (runtimeModel && !runtimeModel->isEmpty())
+            state.setCurrentModel(*runtimeModel);
+        if (exitCode == 0 && pluginRepaired)
+            state.appendChatMessage(
+                ChatMessage::make(QStringLiteral("assistant"),
+                                  QStringLiteral("I found and disabled an outdated global WhatsApp plugin that was "
+                                                 "blocking OpenClaw, then retried automatically."),
+                                  std::nullopt, shown),
+                plan.sessionID);
+        if (exitCode == 0 && recoveryNotice)
+            state.appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), *recoveryNotice, std::nullopt, quillmere),
+                                    plan.sessionID);
+        state.appendChatMessage(ChatMessage::make(exitCode == 0 ? QStringLiteral("assistant") : QStringLiteral("error"),
+                                                  reply, metrics, shown),
+                                plan.sessionID);
+        if (exitCode == 0 && state.tokenMonitoringEnabled()) {
+            QList<ModelUsageRecord> records = state.modelUsageRecords();
+            if (ModelUsage::recordModelUsage(records, runtimeModel.value_or(state.currentModel()), usage.input,
+                                             usage.output, usage.total))
+                state.setModelUsageRecords(records);
+        }
+        if (developer) {
+            if (exitCode == 0) {
+                phase(state, QStringLiteral("Refreshing the project preview"));
+                state.refreshDeveloperGitStatus();
+                if (QFileInfo::exists(QDir(state.developerProjectPath()).filePath(QStringLiteral("package.json")))) {
+                    if (state.developerPreviewProcess && state.developerPreviewProcess->isRunning()) {
+                        state.setDeveloperPreviewRefreshID(QUuid::createUuid());
+                        state.setDeveloperActiveTab(QStringLiteral("preview"));
+                        state.setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
+                    } else if (state.chatNeighbourHooks.developerRunPreview) {
+                        state.chatNeighbourHooks.developerRunPreview();
+                    }
+                } else {
+                    state.setDeveloperActiveTab(QStringLiteral("files"));
+                    state.setDeveloperPreviewStatus(
+                        QStringLiteral("Code changes applied. Open Files or add package.json to preview."));
+                }
+            }
+            finishDeveloper(state);
+        }
+        state.setChatStatus(exitCode == 0 ? QStringLiteral("Ready") : QStringLiteral("Error"));
+        state.setChatIsSending(false);
+    });
+}
+
+void InstallerViewModel::stopChatGeneration()
+{
+    if (!m_chatIsSending)
+        return;
+    if (m_chatRecoveryMessageID) {
+        setChatStatus(QStringLiteral("Finishing Gateway recovery safely..."));
+        return;
+    }
+    chatStopRequested = true;
+    setChatStatus(QStringLiteral("Stopping..."));
+    if (m_chatTurnControl)
+        m_chatTurnControl->stop();
+    if (activeChatProcess)
+        activeChatProcess->terminate();
+    activeChatProcess.reset();
+    activeChatRequestID.reset();
+    if (chatNeighbourHooks.finishDeveloperActivity)
+        chatNeighbourHooks.finishDeveloperActivity();
+    appendChatSystemMessageOnce(QStringLiteral("Generation stopped."));
+    setChatStatus(QStringLiteral("Ready"));
+    setChatIsSending(false);
+}

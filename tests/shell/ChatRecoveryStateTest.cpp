@@ -1,0 +1,179 @@
+// The recovery card's actions under a failed turn and the retry of a message, with scripted
+// engine outcomes and a fake openclaw for the turns they send again.
+#include "ScriptedTurnActions.h"
+#include "StateObjectFixture.h"
+
+#include "support/FakeToolFolder.h"
+
+using namespace Qt::StringLiterals;
+
+class ChatRecoveryState : public StateObjectFixture
+{
+protected:
+    ChatRecoveryState() : state(makeState())
+    {
+        bin.putFirstOnPath();
+        openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Answered again"}]}})"});
+        state->chatTurnActions = [this] { return actions; };
+        state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+        state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->chatNeighbourHooks.refreshVersions = [this] { ++versionRefreshes; };
+        state->chatNeighbourHooks.updateOpenClawRuntime = [this] { ++updates; };
+        state->chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &m) { continued << m.text; };
+    }
+
+    // user A, assistant B, user C, error D with the given error text.
+    QList<ChatMessage> conversation(const QString &error)
+    {
+        const QList<ChatMessage> messages = {ChatMessage::make(u"user"_s, u"A"_s), ChatMessage::make(u"assistant"_s, u"B"_s),
+                                             ChatMessage::make(u"user"_s, u"C"_s), ChatMessage::make(u"error"_s, error)};
+        state->setChatMessages(messages);
+        return messages;
+    }
+    QStringList texts()
+    {
+        QStringList list;
+        for (const ChatMessage &m : state->chatMessages())
+            list << m.text;
+        return list;
+    }
+    bool idle() { return waitUntil([this] { return !state->chatIsSending() && !state->chatRecoveryMessageID(); }); }
+
+    std::shared_ptr<ScriptedTurnActions> actions = std::make_shared<ScriptedTurnActions>();
+    FakeToolFolder bin;
+    FakeTool &openclaw = bin.tool(u"openclaw"_s);
+    std::unique_ptr<InstallerViewModel> state;
+    int goalResets = 0, versionRefreshes = 0, updates = 0;
+    QStringList continued;
+};
+
+TEST_F(ChatRecoveryState, GuardsLeaveEverythingAsItIs)
+{
+    const QList<ChatMessage> messages = conversation(u"connect ECONNREFUSED"_s);
+    state->setScreen(InstallerViewModel::Screen::Chat);
+    state->performChatRecovery(messages[1], false); // not an error
+    state->setIsRunning(true);
+    state->performChatRecovery(messages[3], false);
+    state->setIsRunning(false);
+    state->setChatIsSending(true);
+    state->performChatRecovery(messages[3], false);
+    state->retryChatMessage(messages[3], false);
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Chat);
+    EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"connect ECONNREFUSED"_s}));
+    EXPECT_TRUE(actions->callList().isEmpty());
+}
+
+TEST_F(ChatRecoveryState, ScreenKindsMoveTheUserOn)
+{
+    using Screen = InstallerViewModel::Screen;
+    const QList<std::tuple<QString, Screen, QString>> cases = {
+        {u"quillmere repair resource missing"_s, Screen::Updates, u"Update or reinstall Quillmere to restore its repair resources"_s},
+        {u"status 401"_s, Screen::Models, u"Open Models to finish recovery"_s},
+        {u"model is not loaded"_s, Screen::Models, u"Open Models to finish recovery"_s},
+        {u"uses newer schema version 9; build supports 7"_s, Screen::Updates, u"Ready"_s},
+    };
+    for (const auto &[error, screen, status] : cases) {
+        state->setScreen(Screen::Chat);
+        state->setChatStatus(u"Ready"_s);
+        state->performChatRecovery(ChatMessage::make(u"error"_s, error), false);
+        EXPECT_EQ(state->screen(), screen) << error.toStdString();
+        EXPECT_EQ(state->chatStatus(), status) << error.toStdString();
+    }
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ChatRecoveryState, GatewayRepairReportsEachEnding)
+{
+    const QList<std::tuple<StepResult, QString, QString>> cases = {
+        {StepResult::ok(u"Gateway verified"_s), u"Ready"_s,
+         u"Gateway verified\nCheck the discussion before sending the previous message again."_s},
+        {StepResult::skip(u"Nothing to repair"_s), u"Recovery needs attention"_s, u"Nothing to repair"_s},
+        {StepResult::fail(u"Gateway failed to start"_s), u"Recovery needs attention"_s, u"Gateway failed to start"_s},
+    };
+    for (const auto &[result, status, text] : cases) {
+        const QList<ChatMessage> messages = conversation(u"gateway closed: may still be running this turn"_s);
+        actions->gateway = result;
+        state->performChatRecovery(messages[3], false);
+        EXPECT_TRUE(state->isRunning());
+        EXPECT_TRUE(state->chatRecoveryIsRunning(messages[3]));
+        ASSERT_TRUE(idle());
+        EXPECT_FALSE(state->isRunning());
+        EXPECT_EQ(state->chatStatus(), status);
+        EXPECT_EQ(texts().constLast(), text);
+        EXPECT_EQ(state->chatMessages().constLast().role, result.state == InstallState::Ok ? u"assistant"_s : u"error"_s);
+        EXPECT_TRUE(state->healthLogs().contains(u"Checking the Gateway used by this chat...\n"_s));
+    }
+    EXPECT_TRUE(state->healthLogs().contains(u"\nGateway recovery: [SKIP] Nothing to repair\n"_s));
+    EXPECT_EQ(actions->gatewayUpdates, (QList<bool>{true, true, true}));
+    EXPECT_EQ(goalResets, 6);
+    EXPECT_EQ(versionRefreshes, 3);
+}
+
+TEST_F(ChatRecoveryState, RuntimeRecoveryRetriesOrReports)
+{
+    QList<ChatMessage> messages = conversation(u"Something odd happened"_s);
+    actions->recoveries = {StepResult::ok(u"OpenClaw Gateway refreshed and verified"_s)};
+    state->performChatRecovery(messages[3], false);
+    ASSERT_TRUE(waitUntil([this] { return texts().constLast() == u"Answered again"_s; }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Answered again"_s}));
+    EXPECT_EQ(actions->callList().first(), u"recover 0 0"_s) << "an unknown failure reinstalls nothing";
+    EXPECT_TRUE(state->healthLogs().contains(u"\nChat recovery: [OK] OpenClaw Gateway refreshed and verified\n"_s));
+
+    messages = conversation(u"Error [ERR_MODULE_NOT_FOUND]"_s);
+    actions->recoveries = {StepResult::fail(u"npm could not reinstall OpenClaw"_s)};
+    state->performChatRecovery(messages[3], false);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(actions->callList().last(), u"recover 1 0"_s);
+    EXPECT_EQ(texts().constLast(), u"Recovery could not finish.\n\nnpm could not reinstall OpenClaw"_s);
+    EXPECT_EQ(state->chatStatus(), u"Recovery needs attention"_s);
+}
+
+TEST_F(ChatRecoveryState, RetrySendsTheQuestionTheMessageAnswered)
+{
+    // Retrying B sends A again: B and A go, C and D stay.
+    QList<ChatMessage> messages = conversation(u"failed"_s);
+    state->retryChatMessage(messages[1], false);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(texts(), (QStringList{u"C"_s, u"failed"_s, u"A"_s, u"Answered again"_s}));
+    EXPECT_EQ(state->chatInput(), QString());
+
+    // Retrying D sends C.
+    messages = conversation(u"failed"_s);
+    state->retryChatMessage(messages[3], false);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Answered again"_s}));
+
+    // A user message only refills the composer; without any user message nothing changes.
+    messages = conversation(u"failed"_s);
+    state->retryChatMessage(messages[2], false);
+    EXPECT_EQ(state->chatInput(), u"C"_s);
+    EXPECT_EQ(texts().size(), 4);
+    state->setChatInput({});
+    state->setChatMessages({ChatMessage::make(u"error"_s, u"alone"_s)});
+    state->retryChatMessage(state->chatMessages().first(), false);
+    EXPECT_EQ(texts(), (QStringList{u"alone"_s}));
+    EXPECT_EQ(openclaw.calls().size(), 2);
+}
+
+TEST_F(ChatRecoveryState, SessionAndTimeoutKindsSendAgainOrContinue)
+{
+    QList<ChatMessage> messages = conversation(u"session file changed"_s);
+    state->chatGatewayPrepared = true;
+    state->performChatRecovery(messages[3], false);
+    EXPECT_FALSE(state->chatGatewayPrepared);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(texts().constLast(), u"Answered again"_s);
+
+    state->performChatRecovery(ChatMessage::make(u"error"_s, u"Request timed out"_s), true);
+    EXPECT_EQ(continued, (QStringList{u"Request timed out"_s}));
+    EXPECT_EQ(openclaw.calls().size(), 1) << "the developer chat continues instead of retrying";
+}
+
+TEST_F(ChatRecoveryState, HelpLinkLogsTheRedactedError)
+{
+    state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::HealthCenter);
+    EXPECT_TRUE(state->healthLogs().contains(u"\nLatest chat error:\nfailed with"_s));
+    EXPECT_FALSE(state->healthLogs().contains(u"sk-secret-value-123456"_s));
+}

@@ -1,0 +1,354 @@
+// A chat turn end to end in the state object: a fake openclaw answers the runs, a scripted engine
+// the gateway, model access, plugin and runtime repairs.
+#include "ScriptedTurnActions.h"
+#include "StateObjectFixture.h"
+
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "support/FakeToolFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QSemaphore>
+
+#include <atomic>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray answer = R"({"result":{"payloads":[{"text":"Stub says hi"}],"meta":{"agentMeta":{"provider":"lmstudio",
+"model":"stub/qm-test","usage":{"input":31,"output":4,"total":35}}}}})";
+const QByteArray brokenRuntime = "Error [ERR_MODULE_NOT_FOUND]: Cannot find module '/x/openclaw/dist/a.js'";
+
+} // namespace
+
+class ChatTurnState : public StateObjectFixture
+{
+protected:
+    ChatTurnState() : state(makeState())
+    {
+        bin.putFirstOnPath();
+        state->chatTurnActions = [this] { return actions; };
+        state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
+        state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+        state->setOpenclawInstalledVersion(u"2026.9.6"_s);
+        initial = state->chatMessages().size();
+    }
+
+    void send(const QString &text = u"Hello there"_s)
+    {
+        state->setChatInput(text);
+        state->sendChatComposerMessage();
+    }
+    bool finished() { return waitUntil([this] { return !state->chatIsSending(); }); }
+    // The turn's worker has let go of the engine: it has ended.
+    bool workerDone() { return waitUntil([this] { return actions.use_count() == 1; }); }
+    QStringList roles()
+    {
+        QStringList list;
+        for (const ChatMessage &m : state->chatMessages().mid(initial)) // after the welcome
+            list << m.role;
+        return list;
+    }
+    QString lastText() { return state->chatMessages().constLast().text; }
+    // The prompt file of the last run (the temporary folder is shared with parallel tests).
+    QString lastPromptFile()
+    {
+        const QStringList arguments = openclaw.calls().last().arguments;
+        return arguments.value(arguments.indexOf(u"--message-file"_s) + 1);
+    }
+
+    std::shared_ptr<ScriptedTurnActions> actions = std::make_shared<ScriptedTurnActions>();
+    FakeToolFolder bin;
+    FakeTool &openclaw = bin.tool(u"openclaw"_s);
+    std::unique_ptr<InstallerViewModel> state;
+    qsizetype initial = 0;
+};
+
+TEST_F(ChatTurnState, RefusalsAreSilentAndKeepTheComposer)
+{
+    const QList<std::function<void(InstallerViewModel &)>> blockers = {
+        [](InstallerViewModel &) {},
+        [](InstallerViewModel &s) { s.setIsRunning(true); },
+        [](InstallerViewModel &s) { s.setModeSwitchInProgress(true); },
+        [](InstallerViewModel &s) { s.setChatIsSending(true); },
+    };
+    for (qsizetype index = 0; index < blockers.size(); ++index) {
+        auto fresh = makeState();
+        const qsizetype before = fresh->chatMessages().size();
+        blockers[index](*fresh);
+        const QString text = index == 0 ? u" \n\t "_s : u"Hi"_s;
+        fresh->setChatInput(text);
+        fresh->sendChatComposerMessage();
+        EXPECT_EQ(fresh->chatInput(), text) << index;
+        EXPECT_EQ(fresh->chatMessages().size(), before) << index;
+        EXPECT_EQ(fresh->chatStatus(), u"Ready"_s) << index;
+    }
+    OpenClawRuntimeMaintenance::lock().lock();
+    send();
+    OpenClawRuntimeMaintenance::lock().unlock();
+    EXPECT_EQ(state->chatInput(), u"Hello there"_s);
+    EXPECT_TRUE(openclaw.calls().isEmpty());
+}
+
+TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
+{
+    openclaw.reply({.output = answer});
+    send();
+    EXPECT_EQ(state->chatInput(), QString());
+    EXPECT_EQ(state->chatStatus(), u"Thinking..."_s);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s}));
+    const ChatMessage reply = state->chatMessages().constLast();
+    EXPECT_EQ(reply.text, u"Stub says hi"_s);
+    EXPECT_EQ(reply.modelName, u"lmstudio/stub/qm-test"_s);
+    EXPECT_TRUE(reply.metadata->endsWith(u" \u2022 limit 420s \u2022 thinking medium \u2022 in 31t \u2022 out 4t \u2022 total 35t"_s))
+        << reply.metadata->toStdString();
+    EXPECT_EQ(state->currentModel(), u"lmstudio/stub/qm-test"_s);
+    ASSERT_FALSE(state->modelUsageRecords().isEmpty());
+    EXPECT_EQ(state->modelUsageRecords().first().totalTokens, 35);
+    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+    ASSERT_TRUE(workerDone());
+    EXPECT_TRUE(lastPromptFile().contains(u"/quillmere-chat-message-"_s));
+    EXPECT_FALSE(QFileInfo::exists(lastPromptFile())) << "deleted after the last step";
+
+    const QStringList arguments = openclaw.calls().first().arguments;
+    EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"agent"_s, u"--session-id"_s}));
+    EXPECT_TRUE(arguments[2].startsWith(state->activeChatSessionID() + u"-turn-"_s));
+    EXPECT_EQ(arguments.mid(5), (QStringList{u"--json"_s, u"--timeout"_s, u"420"_s, u"--agent"_s, u"main"_s, u"--model"_s,
+                                             u"openrouter/openai/gpt-5.4-mini"_s, u"--thinking"_s, u"medium"_s}));
+    EXPECT_EQ(actions->callList(), (QStringList{u"allow openrouter/openai/gpt-5.4-mini"_s}));
+    EXPECT_EQ(actions->gatewayUpdates, (QList<bool>{false}));
+}
+
+TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
+{
+    // An older tool without the file option receives the prompt inline, where the fake sees it.
+    openclaw.reply({.arguments = {u"--message-file"_s}}, {.output = "error: unknown option '--message-file'", .exitCode = 1});
+    openclaw.reply({.output = answer});
+    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Fast);
+    state->setChatMemoryEnabled(false);
+    state->setChatImagePath(u"  /tmp/shot.png "_s);
+    send(u"  keep my spaces  "_s);
+    ASSERT_TRUE(finished());
+    const QStringList arguments = openclaw.calls().last().arguments;
+    EXPECT_EQ(arguments[arguments.indexOf(u"-m"_s) + 1],
+              u"[Quillmere chat mode]\nReply in Fast mode: be concise, prioritize direct next actions, avoid long "
+              u"explanations unless necessary.\n[/Quillmere chat mode]\n\n  keep my spaces  \n\n[Attached image: "
+              u"/tmp/shot.png]"_s);
+    EXPECT_EQ(state->chatMessages()[initial].imagePath, u"/tmp/shot.png"_s);
+    EXPECT_EQ(state->chatImagePath(), QString());
+}
+
+TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
+{
+    using Mode = InstallerViewModel::ChatResponseMode;
+    using Backend = InstallerViewModel::InferenceMode;
+    struct Case
+    {
+        Mode mode;
+        Backend backend;
+        QString selected, model, thinking, timeout;
+    };
+    const QList<Case> cases = {
+        {Mode::Fast, Backend::Cloud, u"openrouter/x/y"_s, u"openrouter/openai/gpt-5.4-mini"_s, u"low"_s, u"60"_s},
+        {Mode::Deep, Backend::Cloud, u"openrouter/x/y"_s, u"openrouter/openai/gpt-5.4"_s, u"high"_s, u"600"_s},
+        {Mode::Deep, Backend::OAuth, u"openai-codex/gpt-5"_s, u"openai/gpt-5"_s, u"high"_s, u"600"_s},
+        {Mode::Cloud, Backend::Cloud, u"moonshot/kimi-k2.5"_s, u"openrouter/openai/gpt-5.4-mini"_s, u"medium"_s, u"420"_s},
+    };
+    openclaw.reply({.output = answer});
+    for (const Case &c : cases) {
+        state->setInferenceMode(c.backend);
+        state->setSelectedChatResponseMode(c.mode);
+        state->setSelectedChatModel(c.selected);
+        send();
+        ASSERT_TRUE(finished());
+        const QStringList arguments = openclaw.calls().last().arguments;
+        EXPECT_EQ(arguments[arguments.indexOf(u"--model"_s) + 1], c.model) << c.selected.toStdString();
+        EXPECT_EQ(arguments[arguments.indexOf(u"--thinking"_s) + 1], c.thinking) << c.selected.toStdString();
+        EXPECT_EQ(arguments[arguments.indexOf(u"--timeout"_s) + 1], c.timeout) << c.selected.toStdString();
+    }
+
+    struct Budget
+    {
+        Mode mode;
+        bool developer, simple;
+        std::optional<int> override;
+        int timeout, budget;
+    };
+    for (const Budget &b : QList<Budget>{{Mode::Fast, false, false, {}, 60, 180},
+                                         {Mode::Local, false, false, {}, 420, 540},
+                                         {Mode::Fast, true, false, {}, 180, 300},
+                                         {Mode::Deep, true, false, {}, 840, 900},
+                                         {Mode::Deep, true, true, {}, 60, 180},
+                                         {Mode::Fast, false, false, 840, 840, 900},
+                                         {Mode::Cloud, false, false, -200, -200, 90}}) {
+        const int timeout = InstallerViewModel::chatAgentTimeout(b.mode, b.developer, b.simple, b.override);
+        EXPECT_EQ(timeout, b.timeout);
+        EXPECT_EQ(InstallerViewModel::chatProcessBudget(timeout), b.budget);
+    }
+}
+
+TEST_F(ChatTurnState, LocalAnswersCallNoModel)
+{
+    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+    state->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
+    state->setSelectedChatModel(u"qwen/qwen3-4b"_s);
+    state->setLocalLMStudioSetupInProgress(true);
+    send();
+    EXPECT_EQ(lastText(), u"Local model setup is already running. Send again when the status is Ready."_s);
+    EXPECT_EQ(state->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
+    EXPECT_EQ(state->chatStatus(), u"Setting up local model..."_s);
+    EXPECT_FALSE(state->chatIsSending());
+
+    // The developer workspace's quick colour edit answers by itself.
+    state->setLocalLMStudioSetupInProgress(false);
+    state->chatNeighbourHooks.applyQuickDeveloperColorEdit = [](const QString &, const QString &) {
+        return std::optional(InstallerViewModel::QuickDeveloperEditResult{
+            u"Ocean"_s, {u"a.css"_s, u"b.css"_s, u"c.css"_s, u"d.css"_s, u"e.css"_s, u"f.css"_s}});
+    };
+    state->ensureDeveloperChatSession();
+    state->setDeveloperInput(u"make it blue"_s);
+    state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+    EXPECT_EQ(state->developerChatMessages().constLast().text,
+              u"Applied the Ocean theme directly in 6 files: a.css, b.css, c.css, d.css, e.css and 1 more."_s);
+    EXPECT_EQ(state->developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
+    EXPECT_TRUE(openclaw.calls().isEmpty());
+}
+
+TEST_F(ChatTurnState, AnOverrideLeavesTheComposerAlone)
+{
+    openclaw.reply({.output = answer});
+    state->setChatInput(u"draft"_s);
+    state->setChatImagePath(u"/tmp/draft.png"_s);
+    state->sendChatMessage(state->activeChatSessionID(), false, u"goal planning prompt"_s, std::nullopt, false,
+                           u"goal-session"_s, 840, u"planner"_s);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(state->chatInput(), u"draft"_s);
+    EXPECT_EQ(state->chatImagePath(), u"/tmp/draft.png"_s);
+    const QStringList arguments = openclaw.calls().last().arguments;
+    EXPECT_EQ(arguments[2], u"goal-session"_s);
+    EXPECT_EQ(arguments[arguments.indexOf(u"--agent"_s) + 1], u"planner"_s);
+    EXPECT_EQ(arguments[arguments.indexOf(u"--timeout"_s) + 1], u"840"_s);
+    EXPECT_EQ(roles(), (QStringList{u"assistant"_s}));
+}
+
+TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
+{
+    actions->gateway = StepResult::fail(u"Another OpenClaw maintenance operation is running. No request was sent."_s);
+    send();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(lastText(), u"Gateway is not ready. Your message was not sent.\n\nAnother OpenClaw maintenance operation is "
+                          u"running. No request was sent."_s);
+    EXPECT_EQ(state->chatStatus(), u"Gateway needs attention"_s);
+    EXPECT_TRUE(state->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
+
+    actions->gateway = StepResult::ok(u"ok"_s);
+    actions->access = StepResult::fail(u"Failed to update model allowlist: read-only"_s);
+    send();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(lastText(), u"Failed to update model allowlist: read-only"_s);
+    EXPECT_EQ(state->chatStatus(), u"Error"_s);
+    EXPECT_TRUE(openclaw.calls().isEmpty());
+    EXPECT_EQ(roles(), (QStringList{u"user"_s, u"error"_s, u"user"_s, u"error"_s})) << "the user's messages stay";
+}
+
+TEST_F(ChatTurnState, RetriesThinkingThenModelThenFails)
+{
+    openclaw.reply({.output = "Thinking level \"medium\" is not supported; error: unknown option '--model'", .exitCode = 1});
+    send();
+    ASSERT_TRUE(finished());
+    const QList<FakeCall> calls = openclaw.calls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_TRUE(calls[0].arguments.contains(u"medium"_s));
+    EXPECT_TRUE(calls[1].arguments.contains(u"off"_s) && calls[1].arguments.contains(u"--model"_s));
+    EXPECT_TRUE(calls[2].arguments.contains(u"off"_s) && !calls[2].arguments.contains(u"--model"_s));
+    EXPECT_EQ(roles().constLast(), u"error"_s);
+    EXPECT_TRUE(state->chatMessages().constLast().metadata->contains(u"thinking off"_s));
+    EXPECT_TRUE(state->modelUsageRecords().isEmpty());
+}
+
+TEST_F(ChatTurnState, RepairsThePluginAndTheRuntimeThenAnswers)
+{
+    openclaw.reply({.call = 1}, {.output = "plugin load failed: whatsapp at ~/.openclaw/extensions/whatsapp", .exitCode = 1});
+    openclaw.reply({.call = 2}, {.output = brokenRuntime, .exitCode = 1});
+    openclaw.reply({.output = answer});
+    actions->plugin = StepResult::ok(u"Disabled broken global plugin: whatsapp"_s);
+    actions->recoveries = {StepResult::ok(u"OpenClaw Gateway refreshed and verified"_s)};
+    send();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(openclaw.calls().size(), 3);
+    EXPECT_EQ(actions->callList().mid(1), (QStringList{u"plugin whatsapp"_s, u"recover 0 0"_s}));
+    const QList<ChatMessage> messages = state->chatMessages().mid(initial);
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_TRUE(messages[1].text.startsWith(u"I found and disabled an outdated global WhatsApp plugin"_s));
+    EXPECT_EQ(messages[2].text, u"OpenClaw stopped responding. Quillmere refreshed the Gateway and retried automatically."_s);
+    EXPECT_EQ(messages[2].modelName, u"Quillmere"_s);
+    EXPECT_EQ(messages[3].text, u"Stub says hi"_s);
+}
+
+TEST_F(ChatTurnState, MakesAtMostSixRuns)
+{
+    openclaw.reply({.output = "Thinking level x not supported; unknown option '--model'; plugin load failed: whatsapp "
+                              "~/.openclaw/extensions/whatsapp; " + brokenRuntime,
+                    .exitCode = 1});
+    actions->plugin = StepResult::ok(u"Disabled"_s);
+    actions->recoveries = {StepResult::ok(u"refreshed"_s), StepResult::ok(u"reinstalled"_s)};
+    send();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(openclaw.calls().size(), 6);
+    EXPECT_EQ(actions->callList().mid(1), (QStringList{u"plugin whatsapp"_s, u"recover 0 0"_s, u"recover 1 1"_s}));
+    EXPECT_EQ(roles(), (QStringList{u"user"_s, u"error"_s}));
+}
+
+TEST_F(ChatTurnState, GatewayFailuresCarryTheDiagnostic)
+{
+    openclaw.reply({.output = "gateway closed (1006 abnormal closure): the run may still be running this turn", .exitCode = 1});
+    send();
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(lastText().endsWith(u"\n\nQuillmere Gateway diagnostic:\nThe Gateway is reachable now."_s)) << lastText().toStdString();
+    EXPECT_EQ(ChatRecoveryPlan::classify(lastText()).kind, ChatRecoveryKind::deliveryUnknown);
+}
+
+TEST_F(ChatTurnState, StopBeforeTheGatewayAnswersEndsTheTurnOnce)
+{
+    actions->gated = true;
+    send();
+    ASSERT_TRUE(waitUntil([this] { return state->chatStatus() == u"Checking the Gateway used by this chat..."_s; }));
+    state->stopChatGeneration();
+    state->stopChatGeneration();
+    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+    actions->gate.release();
+    ASSERT_TRUE(workerDone());
+    EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s}));
+    EXPECT_EQ(lastText(), u"Generation stopped."_s);
+    EXPECT_TRUE(openclaw.calls().isEmpty());
+}
+
+TEST_F(ChatTurnState, StopDuringRetriesLeavesNoProcessAndNoLaterRun)
+{
+    openclaw.reply({.call = 1}, {.output = "Thinking level medium is not supported", .exitCode = 1});
+    openclaw.reply({.output = "error: unknown option '--model'", .delay = 30s});
+    send();
+    ASSERT_TRUE(waitUntil([this] { return openclaw.calls().size() == 2 && openclaw.calls().last().pid != 0; }));
+    state->stopChatGeneration();
+    ASSERT_TRUE(workerDone());
+    EXPECT_EQ(openclaw.calls().size(), 2);
+    const pid_t pid = pid_t(openclaw.calls().last().pid);
+    EXPECT_NE(::kill(pid, 0), 0) << "the stopped run's process is gone";
+    EXPECT_EQ(lastText(), u"Generation stopped."_s);
+    EXPECT_FALSE(QFileInfo::exists(lastPromptFile()));
+}
+
+TEST_F(ChatTurnState, StopWhileARecoveryRunsOnlySaysSo)
+{
+    state->setChatIsSending(true);
+    state->setChatRecoveryMessageID(QUuid::createUuid());
+    state->stopChatGeneration();
+    EXPECT_EQ(state->chatStatus(), u"Finishing Gateway recovery safely..."_s);
+    EXPECT_TRUE(state->chatIsSending());
+}
