@@ -23,6 +23,9 @@ struct ChatMessage
     platform::ReferenceDate createdAt;
     bool pinned = false;
 
+    // The model name of messages the application writes itself rather than a model.
+    static QString applicationModelName() { return QStringLiteral("Quillmere"); }
+
     // A new message: a new id, created now, not pinned, its text redacted.
     static ChatMessage make(const QString &role, const QString &text, std::optional<QString> metadata = std::nullopt,
                             std::optional<QString> modelName = std::nullopt,

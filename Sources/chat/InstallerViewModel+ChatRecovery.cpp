@@ -7,12 +7,6 @@
 // retry of a message. Repairs run on a worker and report in the chat and the Help log; only the
 // recovery whose message id is still recorded applies its result.
 
-namespace {
-
-const QString quillmere = QStringLiteral("Quillmere");
-
-} // namespace
-
 void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool useDeveloperSession)
 {
     if (m_isRunning || m_chatIsSending || message.role != QLatin1String("error"))
@@ -94,7 +88,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
         setChatStatus(QStringLiteral("Recovery needs attention"));
         presentMaintenanceFailure(result.message);
         appendChatMessage(ChatMessage::make(QStringLiteral("error"), QStringLiteral("Recovery could not finish.\n\n") + redacted,
-                                            std::nullopt, quillmere),
+                                            std::nullopt, ChatMessage::applicationModelName()),
                           sessionID);
     });
 }
@@ -142,8 +136,8 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
         appendChatMessage(
             ok ? ChatMessage::make(QStringLiteral("assistant"),
                                    redacted + QStringLiteral("\nCheck the discussion before sending the previous message again."),
-                                   std::nullopt, quillmere)
-               : ChatMessage::make(QStringLiteral("error"), redacted, std::nullopt, quillmere),
+                                   std::nullopt, ChatMessage::applicationModelName())
+               : ChatMessage::make(QStringLiteral("error"), redacted, std::nullopt, ChatMessage::applicationModelName()),
             sessionID);
         if (chatNeighbourHooks.refreshVersions)
             chatNeighbourHooks.refreshVersions();

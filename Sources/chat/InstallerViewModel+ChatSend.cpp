@@ -179,7 +179,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
         if (const auto edit = hooks.applyQuickDeveloperColorEdit(m_developerProjectPath, text)) {
             appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), quickEditText(*edit),
                                                 QStringLiteral("local quick edit \u2022 no model call"),
-                                                QStringLiteral("Quillmere")),
+                                                ChatMessage::applicationModelName()),
                               sessionID);
             setDeveloperPreviewRefreshID(QUuid::createUuid());
             setDeveloperActiveTab(QStringLiteral("preview"));
@@ -233,7 +233,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                                                         "again when the status is Ready.")
                                                        : QStringLiteral("Local model setup started. Send again when the "
                                                                         "status is Ready."),
-                                            QStringLiteral("local setup \u2022 no model call"), QStringLiteral("Quillmere")),
+                                            QStringLiteral("local setup \u2022 no model call"), ChatMessage::applicationModelName()),
                           sessionID);
         setChatStatus(QStringLiteral("Setting up local model..."));
         setChatIsSending(false);

@@ -66,8 +66,6 @@ struct PromptFile
     }
 };
 
-const QString quillmere = QStringLiteral("Quillmere");
-
 } // namespace
 
 std::shared_ptr<ChatTurnActions> InstallerViewModel::makeChatTurnActions() const
@@ -138,7 +136,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         const QString message = SecretRedactor::redactConfigText(gateway.message);
         state.appendChatMessage(ChatMessage::make(QStringLiteral("error"),
                                                   QStringLiteral("Gateway is not ready. Your message was not sent.\n\n") + message,
-                                                  std::nullopt, quillmere),
+                                                  std::nullopt, ChatMessage::applicationModelName()),
                                 plan.sessionID);
         state.setHealthLogs(state.healthLogs() + QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
         state.setChatStatus(QStringLiteral("Gateway needs attention"));
@@ -299,7 +297,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                                   std::nullopt, shown),
                 plan.sessionID);
         if (exitCode == 0 && recoveryNotice)
-            state.appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), *recoveryNotice, std::nullopt, quillmere),
+            state.appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), *recoveryNotice, std::nullopt, ChatMessage::applicationModelName()),
                                     plan.sessionID);
         state.appendChatMessage(ChatMessage::make(exitCode == 0 ? QStringLiteral("assistant") : QStringLiteral("error"),
                                                   reply, metrics, shown),
