@@ -31,9 +31,9 @@ QString enablePlugin(const QString &plugin)
     return QStringLiteral("openclaw --no-color plugins enable ") + plugin + QStringLiteral(" 2>&1");
 }
 
-QString gatewayRestartArguments()
+QString gatewayRestart()
 {
-    return QStringLiteral("gateway restart 2>&1");
+    return QStringLiteral("openclaw --no-color gateway restart 2>&1");
 }
 
 QString probeChannel(const QString &channelID, int timeoutMilliseconds)

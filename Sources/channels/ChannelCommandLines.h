@@ -13,8 +13,7 @@ QString channelsStatus();
 // Tries the bare plugin id, then the scoped one; always succeeds and prints nothing.
 QString enablePluginQuietly(const QString &channelID);
 QString enablePlugin(const QString &plugin);
-// The gateway restart, as arguments of the runtime's own command line.
-QString gatewayRestartArguments();
+QString gatewayRestart();
 QString probeChannel(const QString &channelID, int timeoutMilliseconds);
 QString login(const QString &channelID);
 QString sendMessage(const QString &channelID, const QString &target, const QString &message);

@@ -3,6 +3,7 @@
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelCredentialProfile.h"
 #include "channels/TelegramDefaultAccount.h"
+#include "platform/GatewayServiceManager.h"
 #include "shell/OpenClawAction.h"
 
 // The row actions of a channel: repair (restart and probe) and the outbound test message. One runs
@@ -20,6 +21,13 @@ struct TestMessageResult
 
 } // namespace
 
+ShellResult InstallerViewModel::restartGatewayForChannels(const InstallerEngine &engine, int limitSeconds)
+{
+    if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised)
+        return engine.gatewayCLI(QStringLiteral("gateway restart 2>&1"), limitSeconds);
+    return OpenClawAction::run(ChannelCommandLines::gatewayRestart(), limitSeconds);
+}
+
 void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
 {
     const QString channelID = channel.id.trimmed();
@@ -34,7 +42,7 @@ void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
             if (channelID == QLatin1String("telegram"))
                 TelegramDefaultAccount::ensureTelegramDefaultAccountToken();
             const int limit = OpenClawAction::limits().listing;
-            const QString restart = engine.gatewayCLI(ChannelCommandLines::gatewayRestartArguments(), limit).output;
+            const QString restart = restartGatewayForChannels(engine, limit).output;
             const QString probe = OpenClawAction::run(ChannelCommandLines::probeChannel(channelID, 8000), limit).output;
             return OpenClawAction::shown(ChannelMessages::joinedLines({restart, probe}));
         },

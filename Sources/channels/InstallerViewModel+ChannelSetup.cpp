@@ -91,7 +91,7 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
         if (save.profile.needsLoginAfterAdd)
             login = OpenClawAction::run(ChannelCommandLines::login(save.channelID),
                                         ChannelCommandLines::loginAlarmSeconds + limit).output;
-        const QString restart = engine.gatewayCLI(ChannelCommandLines::gatewayRestartArguments(), limit).output;
+        const QString restart = InstallerViewModel::restartGatewayForChannels(engine, limit).output;
         const QString probe = OpenClawAction::run(ChannelCommandLines::probeChannel(save.channelID, 5000), limit).output;
         result.status = ChannelMessages::joinedLines({save.label + QStringLiteral(" saved."), addOutput, shown(login), shown(restart),
                                        shown(probe)});
@@ -193,7 +193,7 @@ void InstallerViewModel::checkChannelCredentialStatus()
         this,
         [channelID](InstallerEngine &engine) {
             const int limit = OpenClawAction::limits().listing;
-            const QString restart = engine.gatewayCLI(ChannelCommandLines::gatewayRestartArguments(), limit).output;
+            const QString restart = InstallerViewModel::restartGatewayForChannels(engine, limit).output;
             const QString probe = OpenClawAction::run(ChannelCommandLines::probeChannel(channelID, 5000), limit).output;
             return OpenClawAction::shown(ChannelMessages::joinedLines({restart, probe}));
         },

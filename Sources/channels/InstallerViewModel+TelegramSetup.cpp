@@ -51,7 +51,7 @@ TokenSaveResult runTelegramTokenSave(InstallerEngine &engine, const QString &tok
 
     TelegramDefaultAccount::ensureTelegramDefaultAccountToken();
     lines << QStringLiteral("Telegram token stored in a persistent private file.") << step.output;
-    const ShellResult restart = engine.gatewayCLI(ChannelCommandLines::gatewayRestartArguments(), limit);
+    const ShellResult restart = InstallerViewModel::restartGatewayForChannels(engine, limit);
     lines << restart.output;
     bool verified = false;
     if (restart.exitCode == 0) {
@@ -171,7 +171,7 @@ void InstallerViewModel::restartTelegramAndRefresh()
         this,
         [](InstallerEngine &engine) {
             const int limit = OpenClawAction::limits().listing;
-            const QString restart = engine.gatewayCLI(ChannelCommandLines::gatewayRestartArguments(), limit).output;
+            const QString restart = InstallerViewModel::restartGatewayForChannels(engine, limit).output;
             const QString probe =
                 OpenClawAction::run(ChannelCommandLines::probeChannel(QStringLiteral("telegram"), 5000), limit).output;
             return OpenClawAction::shown(ChannelMessages::joinedLines({restart, probe}));

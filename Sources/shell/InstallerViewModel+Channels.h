@@ -44,6 +44,9 @@ public:
     Q_INVOKABLE void saveTelegramBotToken();
     Q_INVOKABLE void approveTelegramPairing();
     Q_INVOKABLE void restartTelegramAndRefresh();
+    // With a service manager the tool restarts its own service; without one the application
+    // supervises the gateway, and the restart goes through it. Blocks; worker only.
+    static ShellResult restartGatewayForChannels(const InstallerEngine &engine, int limitSeconds);
 
 private:
     void appendChannelLog(const QString &line);
