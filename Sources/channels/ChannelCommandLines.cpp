@@ -36,10 +36,11 @@ QString gatewayRestart()
     return QStringLiteral("openclaw --no-color gateway restart 2>&1");
 }
 
-QString probeChannel(const QString &channelID, int timeoutMilliseconds)
+QString probeChannel(const QString &channelID, int timeoutMilliseconds, bool exitCodeCounts)
 {
     return QStringLiteral("openclaw --no-color channels status --channel ") + quoted(channelID)
-           + QStringLiteral(" --probe --timeout ") + QString::number(timeoutMilliseconds) + QStringLiteral(" 2>&1 || true");
+           + QStringLiteral(" --probe --timeout ") + QString::number(timeoutMilliseconds)
+           + (exitCodeCounts ? QStringLiteral(" 2>&1") : QStringLiteral(" 2>&1 || true"));
 }
 
 QString alarmed(int seconds)

@@ -14,7 +14,8 @@ QString channelsStatus();
 QString enablePluginQuietly(const QString &channelID);
 QString enablePlugin(const QString &plugin);
 QString gatewayRestart();
-QString probeChannel(const QString &channelID, int timeoutMilliseconds);
+// Ends in " || true" unless `exitCodeCounts`.
+QString probeChannel(const QString &channelID, int timeoutMilliseconds, bool exitCodeCounts = false);
 QString login(const QString &channelID);
 QString sendMessage(const QString &channelID, const QString &target, const QString &message);
 QString approveTelegramPairing(const QString &code);

@@ -86,21 +86,6 @@ bool hasCredential(const QJsonObject &account)
     return false;
 }
 
-QString capitalisedWords(QString text)
-{
-    text.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    bool wordStart = true;
-    for (QChar &c : text) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            wordStart = true;
-            continue;
-        }
-        c = wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return text;
-}
-
 struct StatusSources
 {
     QHash<QString, QString> labels;
@@ -328,7 +313,9 @@ QString fallbackChannelName(const QString &id)
         {QStringLiteral("qqbot"), QStringLiteral("QQ Bot")},
         {QStringLiteral("synology-chat"), QStringLiteral("Synology Chat")},
     };
-    return names.value(id, capitalisedWords(id));
+    QString words = id;
+    words.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+    return names.value(id, ChannelCatalog::capitalizedWords(words));
 }
 
 } // namespace ChannelInventory

@@ -28,14 +28,23 @@ ShellResult InstallerViewModel::restartGatewayForChannels(const InstallerEngine 
     return OpenClawAction::run(ChannelCommandLines::gatewayRestart(), limitSeconds);
 }
 
-void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
+QString InstallerViewModel::startChannelRowAction(const QString &kind, const ChannelInfo &channel, const QString &startLine)
 {
     const QString channelID = channel.id.trimmed();
     if (channelID.isEmpty() || !m_channelActionInProgress.isEmpty())
+        return {};
+    setChannelActionInProgress(kind + channelID);
+    setChannelsStatus(startLine);
+    appendChannelLog(startLine);
+    return channelID;
+}
+
+void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
+{
+    const QString channelID =
+        startChannelRowAction(QStringLiteral("repair:"), channel, QStringLiteral("Repairing ") + channel.label + QStringLiteral("..."));
+    if (channelID.isEmpty())
         return;
-    setChannelActionInProgress(QStringLiteral("repair:") + channelID);
-    setChannelsStatus(QStringLiteral("Repairing ") + channel.label + QStringLiteral("..."));
-    appendChannelLog(QStringLiteral("Repairing ") + channel.label + QStringLiteral("..."));
     OpenClawAction::start(
         this,
         [channelID](InstallerEngine &engine) {
@@ -58,12 +67,10 @@ void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
 
 void InstallerViewModel::sendChannelTestMessage(const ChannelInfo &channel)
 {
-    const QString channelID = channel.id.trimmed();
-    if (channelID.isEmpty() || !m_channelActionInProgress.isEmpty())
+    const QString channelID = startChannelRowAction(QStringLiteral("test:"), channel,
+                                                    QStringLiteral("Sending test to ") + channel.label + QStringLiteral("..."));
+    if (channelID.isEmpty())
         return;
-    setChannelActionInProgress(QStringLiteral("test:") + channelID);
-    setChannelsStatus(QStringLiteral("Sending test to ") + channel.label + QStringLiteral("..."));
-    appendChannelLog(QStringLiteral("Sending test to ") + channel.label + QStringLiteral("..."));
     const QString message = QStringLiteral("Quillmere channel test: ") + channel.label
                             + QStringLiteral(" is able to send outbound messages.");
     OpenClawAction::start(

@@ -55,8 +55,7 @@ TokenSaveResult runTelegramTokenSave(InstallerEngine &engine, const QString &tok
     lines << restart.output;
     bool verified = false;
     if (restart.exitCode == 0) {
-        const ShellResult probe = OpenClawAction::run(
-            QStringLiteral("openclaw --no-color channels status --channel telegram --probe --timeout 5000 2>&1"), limit);
+        const ShellResult probe = OpenClawAction::run(ChannelCommandLines::probeChannel(QStringLiteral("telegram"), 5000, true), limit);
         lines << probe.output;
         // Without a live gateway the probe still exits 0 on the configuration alone.
         verified = probe.exitCode == 0 && !ChannelMessages::probeReachedNothing(probe.output);

@@ -50,3 +50,6 @@ public:
 
 private:
     void appendChannelLog(const QString &line);
+    // Marks a row action of this kind ("repair:", "test:") for the channel's trimmed id and shows
+    // its start; the id, or nothing when the id is blank or another row action runs.
+    QString startChannelRowAction(const QString &kind, const ChannelInfo &channel, const QString &startLine);

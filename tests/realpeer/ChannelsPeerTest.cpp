@@ -1,11 +1,17 @@
 // The channels of the state object against the real tool, with no gateway running: the inventory,
 // Telegram's token save and pairing, and a test message nobody can receive.
+#include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
 #include "realpeer/StatePeerTest.h"
 
 #include "engine/InstallerEngine.h"
 #include "platform/FileSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
+
+#include <iostream>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -84,7 +90,6 @@ TEST_F(ChannelsPeer, TheTelegramTokenIsSavedToAFileOpenClawKeepsAndPairingFindsN
               QStringLiteral("No pending Telegram request found for ABCD1234. Send /start to the bot again, wait for a new "
                              "code, then paste that exact fresh code in Step 2."))
         << state.channelSetupLogs().toStdString();
-    std::cout << "Token save:\n" << status.toStdString() << "\n";
 }
 
 TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)
@@ -101,6 +106,58 @@ TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)
     EXPECT_TRUE(state.channelSetupLogs().contains(QLatin1String("Missing required option \"-t, --target <dest>\".")))
         << state.channelSetupLogs().toStdString();
     ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+}
+
+} // namespace
+
+namespace {
+
+class ChannelsGatewayPeer : public GatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        GatewayPeerTest::SetUp();
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        GatewayPeerTest::TearDown();
+    }
+};
+
+TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
+{
+    const QString token = home() + QStringLiteral("/telegram-token");
+    ASSERT_TRUE(platform::FileSystem::writeFileAtomically(token, "123456789:AAHmadeUpTokenForTheQuillmereSuite"));
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("plugins"), QStringLiteral("enable"), QStringLiteral("telegram")},
+          QStringList{QStringLiteral("channels"), QStringLiteral("add"), QStringLiteral("--channel"), QStringLiteral("telegram"),
+                      QStringLiteral("--account"), QStringLiteral("default"), QStringLiteral("--token-file"), token}}) {
+        const auto ran = openclaw(arguments);
+        ASSERT_EQ(ran.exitStatus, 0) << RealPeer::printed(ran).toStdString();
+    }
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    state.refreshChannels();
+    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.channelsIsLoading(); }, 240000));
+    gateway.stop(3s);
+
+    // The closed network: the bot runs, cannot reach Telegram, and its probe says so.
+    EXPECT_EQ(state.channelsStatus(), QStringLiteral("1 active \u00B7 1 configured \u00B7 22 available"));
+    const ChannelInfo &telegram = state.channels().first();
+    EXPECT_EQ(telegram.id, QStringLiteral("telegram"));
+    EXPECT_TRUE(telegram.running && telegram.configured && telegram.installed);
+    EXPECT_FALSE(telegram.connected);
+    EXPECT_EQ(telegram.accounts, QStringList{QStringLiteral("default")});
+    EXPECT_EQ(telegram.tokenSource, QStringLiteral("tokenFile"));
+    EXPECT_EQ(telegram.tokenStatus, QStringLiteral("available"));
+    EXPECT_EQ(telegram.probeOK, false);
+    EXPECT_TRUE(telegram.lastError && telegram.lastError->contains(QLatin1String("ENETUNREACH")));
 }
 
 } // namespace
