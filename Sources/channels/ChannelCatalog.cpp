@@ -1,8 +1,6 @@
 #include "channels/ChannelCatalog.h"
 
-namespace {
-
-QString capitalizedWords(const QString &text)
+QString ChannelCatalog::capitalizedWords(const QString &text)
 {
     QString result = text;
     bool wordStart = true;
@@ -14,8 +12,6 @@ QString capitalizedWords(const QString &text)
     }
     return result;
 }
-
-} // namespace
 
 const QList<ChannelCatalogEntry> &ChannelCatalog::defaultChannelCatalog()
 {

@@ -30,4 +30,6 @@ public:
     static constexpr int rankOutsideCatalog = 23;
     // The description of a channel neither OpenClaw nor the catalogue describes, from its origin.
     static QString channelDetailLabel(const QString &id, const QString &origin);
+    // Each word (between blanks, tabs and line ends) with its first letter upper case, the rest lower.
+    static QString capitalizedWords(const QString &text);
 };

@@ -85,6 +85,15 @@ bool FileSystem::makePrivateDirectory(const QString &path, QString *error)
     return true;
 }
 
+bool FileSystem::makeOwnerOnlyDirectory(const QString &path, QString *error)
+{
+    if (!makePrivateDirectory(path, error))
+        return false;
+    if (::chmod(QFile::encodeName(path).constData(), 0700) != 0)
+        return failWith(error, describe(path, errno));
+    return true;
+}
+
 bool FileSystem::writeFileAtomically(const QString &path, const QByteArray &contents, mode_t mode, QString *error,
                                      const std::function<bool()> &beforeReplace)
 {

@@ -37,6 +37,8 @@ public:
 
     // Creates the folder and any missing parents with mode 0700. Existing folders keep their mode.
     static bool makePrivateDirectory(const QString &path, QString *error = nullptr);
+    // The same, and an existing folder is made private (0700) too.
+    static bool makeOwnerOnlyDirectory(const QString &path, QString *error = nullptr);
 
     // The canonical path with every symbolic link resolved; none when the path does not exist.
     static std::optional<QString> realPath(const QString &path);

@@ -1,5 +1,5 @@
 // Messaging channels, included in the class body of InstallerViewModel. `channels` is seeded from
-// the built-in catalogue during construction.
+// the built-in catalogue during construction. Their members live in Sources/channels.
 QUILLMERE_FIELD(QList<ChannelInfo>, channels, setChannels, nullptr);
 QUILLMERE_FIELD(QString, channelsStatus, setChannelsStatus, nullptr) = QStringLiteral("Not loaded");
 QUILLMERE_FIELD(bool, channelsIsLoading, setChannelsIsLoading, nullptr) = false;
@@ -20,3 +20,36 @@ QUILLMERE_FIELD(TextMap, channelCredentialValues, setChannelCredentialValues, nu
 QUILLMERE_FIELD(QString, channelCredentialStatus, setChannelCredentialStatus, nullptr);
 QUILLMERE_FIELD(bool, channelCredentialIsRunning, setChannelCredentialIsRunning, nullptr) = false;
 QUILLMERE_FIELD(QString, channelActionInProgress, setChannelActionInProgress, nullptr);
+// The chats scheduled jobs can deliver to, replaced by every channel inventory.
+QUILLMERE_FIELD(QList<CronDeliveryDestination>, cronDeliveryDestinations, setCronDeliveryDestinations, nullptr);
+
+public:
+    // Lists and probes OpenClaw's channels and publishes them with the known destinations; nothing
+    // while an inventory runs.
+    Q_INVOKABLE void refreshChannels();
+
+    // The credential panel of every channel kind but Telegram.
+    void beginChannelCredentialSetup(const ChannelInfo &channel);
+    Q_INVOKABLE void cancelChannelCredentialSetup();
+    Q_INVOKABLE void saveChannelCredentialSetup();
+    Q_INVOKABLE void checkChannelCredentialStatus();
+
+    // One row action at a time over every channel.
+    void repairChannelConnection(const ChannelInfo &channel);
+    void sendChannelTestMessage(const ChannelInfo &channel);
+
+    // Telegram's own two steps: the bot token, then the pairing code.
+    void beginTelegramSetup(const std::optional<ChannelInfo> &channel);
+    Q_INVOKABLE void cancelTelegramSetup();
+    Q_INVOKABLE void saveTelegramBotToken();
+    Q_INVOKABLE void approveTelegramPairing();
+    Q_INVOKABLE void restartTelegramAndRefresh();
+    // With a service manager the tool restarts its own service; without one the application
+    // supervises the gateway, and the restart goes through it. Blocks; worker only.
+    static ShellResult restartGatewayForChannels(const InstallerEngine &engine, int limitSeconds);
+
+private:
+    void appendChannelLog(const QString &line);
+    // Marks a row action of this kind ("repair:", "test:") for the channel's trimmed id and shows
+    // its start; the id, or nothing when the id is blank or another row action runs.
+    QString startChannelRowAction(const QString &kind, const ChannelInfo &channel, const QString &startLine);

@@ -8,6 +8,7 @@
 #include "board/KanbanBoardStore.h"
 #include "board/KanbanColumn.h"
 #include "channels/ChannelInfo.h"
+#include "channels/TelegramDestinations.h"
 #include "chat/ChatContextUsage.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatProject.h"

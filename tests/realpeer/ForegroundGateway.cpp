@@ -42,6 +42,20 @@ const ChildProcess::Collected &ForegroundGateway::stop()
     return m_run;
 }
 
+const ChildProcess::Collected &ForegroundGateway::stop(std::chrono::milliseconds grace)
+{
+    if (m_drain.joinable()) {
+        ::kill(m_process.pid(), SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + grace;
+        while (!m_ended && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!m_ended)
+            ::kill(m_process.pid(), SIGKILL);
+        m_drain.join();
+    }
+    return m_run;
+}
+
 std::string ForegroundGateway::outputTail() const
 {
     return ChildProcess::decode(m_run.output).right(3000).toStdString();

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // The real `openclaw gateway run --port <port>` in the foreground, with a test's home and the
@@ -26,6 +27,9 @@ public:
 
     // Ends the gateway and returns its run: exit status and everything it wrote.
     const platform::ChildProcess::Collected &stop();
+    // The same, but a gateway still running after `grace` (a channel retrying an unreachable
+    // service holds its shutdown for minutes) is ended with SIGKILL.
+    const platform::ChildProcess::Collected &stop(std::chrono::milliseconds grace);
     // The last part of what it wrote, for failure messages.
     std::string outputTail() const;
 

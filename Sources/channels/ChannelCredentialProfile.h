@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <optional>
+
+// One input of the credential panel.
+struct ChannelCredentialField
+{
+    QString id; // key of the value in the entered values
+    QString label;
+    QString placeholder;
+    QString cliOption; // the `channels add` option that receives it
+    bool secure = false;
+    bool required = false;
+    QString help;
+};
+
+// What the credential panel asks of one channel kind (every kind but Telegram).
+struct ChannelCredentialProfile
+{
+    QString channelID;
+    QString title;
+    QString subtitle;
+    QString primaryButton;
+    QList<ChannelCredentialField> fields;
+    bool needsLoginAfterAdd = false;
+
+    static ChannelCredentialProfile forChannel(const QString &id, const std::optional<QString> &label);
+    // The label when it is not blank (untrimmed), else the fallback name of the id.
+    static QString displayName(const QString &id, const std::optional<QString> &label);
+};
+
+// The texts of the channel actions that depend on what OpenClaw printed.
+namespace ChannelMessages {
+
+// A failed `channels add` in the user's words.
+QString channelCredentialErrorMessage(const QString &channel, const QString &output);
+// A failed `pairing approve` in the user's words.
+QString telegramPairingErrorMessage(const QString &code, const QString &output);
+// The output with every entered value longer than five characters replaced by "<hidden>".
+QString masked(const QString &output, const QMap<QString, QString> &values);
+// The texts that are not blank, trimmed, one per line.
+QString joinedLines(const QStringList &texts);
+// Whether a probe's output says it reached no live channel though it exited 0.
+bool probeReachedNothing(const QString &output);
+
+} // namespace ChannelMessages

@@ -1,0 +1,65 @@
+// The channel inventory of the state object over a fake `openclaw`.
+#include "ChannelsFixture.h"
+
+using namespace std::chrono_literals;
+
+class ChannelInventoryState : public ChannelsFixture
+{
+};
+
+TEST_F(ChannelInventoryState, ARunLogsItsStartAndEndAndIgnoresASecondCall)
+{
+    openclaw().reply({.output = "Gateway not reachable", .exitCode = 1, .delay = 300ms});
+    state().refreshChannels();
+    EXPECT_EQ(state().channelsStatus(), QStringLiteral("Checking channels..."));
+    state().refreshChannels(); // dropped, not queued: not even logged
+    ASSERT_TRUE(waitUntil([&] { return !state().channelsIsLoading(); }));
+    EXPECT_EQ(commands(), (QStringList{QStringLiteral("--no-color channels list --all --json"),
+                                       QStringLiteral("--no-color channels status --json --probe --timeout 5000")}));
+    EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
+    EXPECT_EQ(state().channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"));
+    EXPECT_EQ(state().channels().size(), 22);
+
+    ASSERT_TRUE(refreshed(state()));
+    EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory...\nChannel inventory refreshed.\n"
+                                                         "Running channel inventory...\nChannel inventory refreshed."));
+}
+
+TEST_F(ChannelInventoryState, PublishesTheMergedListAndTheKnownDestinations)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"),
+               R"({"channels":{"telegram":{"botToken":"123456:ABCDEF"},"matrix":{"accounts":{"me":{}}}}})");
+    home.write(QStringLiteral(".openclaw/credentials/telegram-default-allowFrom.json"), R"({"allowFrom":[42]})");
+    openclaw().reply({.arguments = words("channels list")},
+                     {.output = R"(warn: plugins loaded
+{"chat":{"telegram":{"installed":true,"accounts":["default"]},"openclaw-weixin":{"installed":true}}})"});
+    openclaw().reply({.arguments = words("channels status")},
+                     {.output = R"({"channels":{"telegram":{"running":true,"configured":true}},
+                                    "channelAccounts":{"telegram":[{"connected":true,"tokenSource":"tokenFile"}]}})"});
+    ASSERT_TRUE(refreshed(state()));
+
+    EXPECT_EQ(state().channelsStatus(), QStringLiteral("1 active \u00B7 2 configured \u00B7 22 available"));
+    ASSERT_EQ(state().channels().size(), 22);
+    EXPECT_EQ(state().channels()[0].id, QStringLiteral("telegram"));
+    EXPECT_EQ(state().channels()[0].tokenSource, QStringLiteral("tokenFile"));
+    EXPECT_EQ(state().channels()[1].id, QStringLiteral("matrix"));
+    EXPECT_EQ(state().channels()[1].accounts, QStringList{QStringLiteral("me")});
+    ASSERT_EQ(state().cronDeliveryDestinations().size(), 1);
+    EXPECT_EQ(state().cronDeliveryDestinations()[0].displayLabel(), QStringLiteral("Telegram 42 \u00B7 approved"));
+    // The run brought the Telegram credential into the default account first.
+    const QString config = QString::fromUtf8(platform::FileSystem::readRegularFile(
+                                                 home.filePath(QStringLiteral(".openclaw/openclaw.json")), 1 << 20)
+                                                 .value_or(QByteArray()));
+    EXPECT_TRUE(config.contains(QLatin1String("\"defaultAccount\""))) << config.toStdString();
+}
+
+TEST_F(ChannelInventoryState, AListingPastItsLimitEndsTheRun)
+{
+    OpenClawAction::limits().listing = 1;
+    openclaw().reply({.output = "{}", .delay = 30s});
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(refreshed(state()));
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(state().channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "agents/AgentsFixture.h"
+
+#include "platform/FileSystem.h"
+#include "support/ScopedServiceManager.h"
+
+#include <QtCore/QFile>
+
+// The agents' state-object world (a fake `openclaw` first on PATH, an empty configuration) with
+// the channel screen's waits. The gateway has a service manager, so the fake sees the restart.
+class ChannelsFixture : public AgentsFixture
+{
+protected:
+    bool refreshed(InstallerViewModel &state)
+    {
+        state.refreshChannels();
+        return waitUntil([&state] { return !state.channelsIsLoading(); });
+    }
+    // Waits for an action to end and the inventory it starts to finish.
+    bool settled(const std::function<bool()> &idle)
+    {
+        return waitUntil([&] { return idle(); }) && (QThreadPool::globalInstance()->waitForDone(), true)
+               && waitUntil([this] { return m_state && !m_state->channelsIsLoading(); });
+    }
+    // The `openclaw` commands of every call, joined by blanks, in order.
+    QStringList commands()
+    {
+        QStringList list;
+        for (const QStringList &call : calls())
+            list << call.join(QLatin1Char(' '));
+        return list;
+    }
+    InstallerViewModel &state()
+    {
+        if (!m_state)
+            m_state = makeState();
+        return *m_state;
+    }
+    QString stateFolder() const { return home.filePath(QStringLiteral(".openclaw")); }
+    static ChannelInfo channel(const char *id, const char *label)
+    {
+        ChannelInfo info;
+        info.id = QString::fromUtf8(id);
+        info.label = QString::fromUtf8(label);
+        return info;
+    }
+
+    std::unique_ptr<InstallerViewModel> m_state;
+    // A service manager of the tool's own: the restart is the tool's `gateway restart`.
+    ScopedServiceManager serviceManager{platform::GatewayServiceManagerKind::Systemd};
+};

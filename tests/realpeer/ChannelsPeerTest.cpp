@@ -1,0 +1,163 @@
+// The channels of the state object against the real tool, with no gateway running: the inventory,
+// Telegram's token save and pairing, and a test message nobody can receive.
+#include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
+#include "realpeer/StatePeerTest.h"
+
+#include "engine/InstallerEngine.h"
+#include "platform/FileSystem.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ChannelsPeer : public StatePeerTest
+{
+protected:
+    static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 240000); }
+    bool refreshed(InstallerViewModel &state)
+    {
+        state.refreshChannels();
+        return waitFor([&state] { return !state.channelsIsLoading(); });
+    }
+    static const ChannelInfo *listed(const InstallerViewModel &state, const char *id)
+    {
+        for (const ChannelInfo &channel : state.channels())
+            if (channel.id == QLatin1String(id))
+                return &channel;
+        return nullptr;
+    }
+};
+
+TEST_F(ChannelsPeer, TheInventoryWithoutAGatewayListsTheCatalogueAndAnEnabledPlugin)
+{
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    ASSERT_TRUE(refreshed(state));
+    EXPECT_EQ(state.channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"))
+        << state.channelSetupLogs().toStdString();
+    EXPECT_EQ(state.channels().size(), 22);
+    EXPECT_TRUE(state.cronDeliveryDestinations().isEmpty());
+
+    const auto enabled = openclaw({QStringLiteral("--no-color"), QStringLiteral("plugins"), QStringLiteral("enable"),
+                                   QStringLiteral("telegram")});
+    ASSERT_EQ(enabled.exitStatus, 0) << RealPeer::printed(enabled).toStdString();
+    ASSERT_TRUE(refreshed(state));
+    const ChannelInfo *telegram = listed(state, "telegram");
+    ASSERT_TRUE(telegram);
+    EXPECT_TRUE(telegram->installed);
+    EXPECT_FALSE(telegram->configured);
+    EXPECT_EQ(telegram->origin, QStringLiteral("available"));
+    EXPECT_EQ(state.channels().size(), 22); // the ids outside the catalogue stay out until configured
+}
+
+TEST_F(ChannelsPeer, TheTelegramTokenIsSavedToAFileOpenClawKeepsAndPairingFindsNoRequest)
+{
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    state.setTelegramSetupToken(QStringLiteral("123456789:AAHmadeUpTokenForTheQuillmereSuite"));
+    state.saveTelegramBotToken();
+    ASSERT_TRUE(waitFor([&state] { return !state.telegramSetupIsRunning(); }));
+    const QString status = state.telegramSetupStatus();
+    const QStringList lines = status.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.value(0), QStringLiteral("Telegram token stored in a persistent private file.")) << status.toStdString();
+    EXPECT_TRUE(status.contains(QLatin1String("Added Telegram account \"default\"."))) << status.toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Telegram credentials were saved, but restart/probe did not verify the connection. "
+                                           "Use Repair and review the diagnostic before retrying."))
+        << status.toStdString();
+    EXPECT_FALSE(state.channelSetupLogs().contains(QLatin1String("AAHmadeUpToken")));
+    const QString tokenFile = home() + QStringLiteral("/.openclaw/secrets/telegram-default-token");
+    EXPECT_EQ(platform::FileSystem::linkStatus(tokenFile)->mode, mode_t(0600));
+
+    const auto validated = openclaw({QStringLiteral("config"), QStringLiteral("validate"), QStringLiteral("--json")});
+    const std::optional<QJsonObject> report = InstallerEngine::firstJSONObject(RealPeer::printed(validated));
+    ASSERT_TRUE(report) << RealPeer::printed(validated).toStdString();
+    EXPECT_EQ(report->value(QStringLiteral("valid")), QJsonValue(true)) << RealPeer::printed(validated).toStdString();
+
+    ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+    const ChannelInfo *telegram = listed(state, "telegram");
+    ASSERT_TRUE(telegram);
+    EXPECT_TRUE(telegram->configured) << state.channelSetupLogs().toStdString();
+    EXPECT_EQ(telegram->accounts, QStringList{QStringLiteral("default")});
+    EXPECT_EQ(telegram->tokenSource, QStringLiteral("tokenFile"));
+
+    state.setTelegramSetupPairingCode(QStringLiteral("ABCD1234"));
+    state.approveTelegramPairing();
+    ASSERT_TRUE(waitFor([&state] { return !state.telegramSetupIsRunning(); }));
+    EXPECT_EQ(state.telegramSetupStatus(),
+              QStringLiteral("No pending Telegram request found for ABCD1234. Send /start to the bot again, wait for a new "
+                             "code, then paste that exact fresh code in Step 2."))
+        << state.channelSetupLogs().toStdString();
+}
+
+TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)
+{
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    ChannelInfo discord;
+    discord.id = QStringLiteral("discord");
+    discord.label = QStringLiteral("Discord");
+    state.sendChannelTestMessage(discord);
+    ASSERT_TRUE(waitFor([&state] { return state.channelActionInProgress().isEmpty(); }));
+    const QStringList log = state.channelSetupLogs().split(QLatin1Char('\n'));
+    ASSERT_GE(log.size(), 3) << state.channelSetupLogs().toStdString();
+    EXPECT_EQ(log[1], QStringLiteral("Discord outbound test failed.")) << state.channelSetupLogs().toStdString();
+    EXPECT_TRUE(state.channelSetupLogs().contains(QLatin1String("Missing required option \"-t, --target <dest>\".")))
+        << state.channelSetupLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+}
+
+} // namespace
+
+namespace {
+
+class ChannelsGatewayPeer : public GatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        GatewayPeerTest::SetUp();
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        GatewayPeerTest::TearDown();
+    }
+};
+
+TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
+{
+    const QString token = home() + QStringLiteral("/telegram-token");
+    ASSERT_TRUE(platform::FileSystem::writeFileAtomically(token, "123456789:AAHmadeUpTokenForTheQuillmereSuite"));
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("plugins"), QStringLiteral("enable"), QStringLiteral("telegram")},
+          QStringList{QStringLiteral("channels"), QStringLiteral("add"), QStringLiteral("--channel"), QStringLiteral("telegram"),
+                      QStringLiteral("--account"), QStringLiteral("default"), QStringLiteral("--token-file"), token}}) {
+        const auto ran = openclaw(arguments);
+        ASSERT_EQ(ran.exitStatus, 0) << RealPeer::printed(ran).toStdString();
+    }
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    state.refreshChannels();
+    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.channelsIsLoading(); }, 240000));
+    gateway.stop(3s);
+
+    // The closed network: the bot runs, cannot reach Telegram, and its probe says so.
+    EXPECT_EQ(state.channelsStatus(), QStringLiteral("1 active \u00B7 1 configured \u00B7 22 available"));
+    const ChannelInfo &telegram = state.channels().first();
+    EXPECT_EQ(telegram.id, QStringLiteral("telegram"));
+    EXPECT_TRUE(telegram.running && telegram.configured && telegram.installed);
+    EXPECT_FALSE(telegram.connected);
+    EXPECT_EQ(telegram.accounts, QStringList{QStringLiteral("default")});
+    EXPECT_EQ(telegram.tokenSource, QStringLiteral("tokenFile"));
+    EXPECT_EQ(telegram.tokenStatus, QStringLiteral("available"));
+    EXPECT_EQ(telegram.probeOK, false);
+    EXPECT_TRUE(telegram.lastError && telegram.lastError->contains(QLatin1String("ENETUNREACH")));
+}
+
+} // namespace
