@@ -24,11 +24,16 @@ protected:
                && waitUntil([this] { return m_state && !m_state->channelsIsLoading(); });
     }
     // The `openclaw` commands of every call, joined by blanks, in order.
+    // The tool's calls in order, without its version probes: the runtime snapshot that follows an
+    // action asks for the version on a worker of its own, so on a busy machine that call can fall
+    // anywhere among the action's own.
     QStringList commands()
     {
         QStringList list;
-        for (const QStringList &call : calls())
-            list << call.join(QLatin1Char(' '));
+        for (const QStringList &call : calls()) {
+            if (call != QStringList{QStringLiteral("--version")})
+                list << call.join(QLatin1Char(' '));
+        }
         return list;
     }
     InstallerViewModel &state()
