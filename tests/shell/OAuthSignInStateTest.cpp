@@ -248,7 +248,8 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     state->openTerminalOpenAIOAuth();
     ASSERT_TRUE(waitUntil([&] { return !state->logs().isEmpty(); }));
     EXPECT_EQ(state->logs().trimmed(), QStringLiteral("Opened Terminal for OpenAI OAuth login"));
-    ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty(); }));
+    // The terminal is started detached: its record may still be being written when it first shows.
+    ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
     const QStringList arguments = terminal.calls().first().arguments;
     ASSERT_EQ(arguments.size(), 3);
     EXPECT_EQ(arguments.at(0), QStringLiteral("-e"));
