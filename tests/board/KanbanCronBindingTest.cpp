@@ -64,11 +64,14 @@ TEST(KanbanCronBinding, EachCardClaimedByExactlyOneJobIsBound)
         EXPECT_EQ(kanbanCronInventoryBindings(c.output), c.bindings) << c.name;
 }
 
-TEST(KanbanCronBinding, AListingWithTheGatewaysOwnJobsBindsOnlyTheBoardsJobs)
+// Recorded from the real `openclaw --no-color cron list --all --json` of a fresh gateway with three
+// board cards: the gateway's own three managed jobs bind nothing.
+TEST(KanbanCronBinding, ARealListingBindsOnlyTheBoardsJobs)
 {
-    QFile file(fixturePath(QStringLiteral("openclaw/cron-list-managed-and-board.txt")));
+    QFile file(fixturePath(QStringLiteral("openclaw/cron-list-all.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kanbanCronInventoryBindings(QString::fromUtf8(file.readAll())),
-              (Bindings{{QStringLiteral("kanban-card-1"), QStringLiteral("b1f0c0de-0001")},
-                        {QStringLiteral("kanban-card-2"), QStringLiteral("b1f0c0de-0002")}}));
+    EXPECT_EQ(kanbanCronInventoryBindings(QStringLiteral("[plugins] ready\n") + QString::fromUtf8(file.readAll())),
+              (Bindings{{QStringLiteral("kanban-card-at"), QStringLiteral("b7fe30e7-67d5-4862-acbd-937b1d0c026d")},
+                        {QStringLiteral("kanban-card-every"), QStringLiteral("fe3cdd61-3ba1-417d-a545-3966f416c997")},
+                        {QStringLiteral("kanban-card-cron"), QStringLiteral("825fc9f0-8d73-4286-972e-efd596f27d93")}}));
 }
