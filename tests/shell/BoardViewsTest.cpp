@@ -58,7 +58,7 @@ TEST_P(BoardViews, ADisabledIconActionRunsNothing)
         property int runs: 0
         property int disabledRuns: 0
         KanbanIconAction { objectName: "enabled"; symbol: "play.fill"; help: "Run now"; onTriggered: parent.runs++ }
-        KanbanIconAction { objectName: "disabled"; symbol: "trash"; help: "Delete"; enabled: false
+        KanbanIconAction { objectName: "disabled"; symbol: "trash"; help: "Delete"; disabled: true
                            onTriggered: parent.disabledRuns++ }
     })"));
     ASSERT_NE(view, nullptr);

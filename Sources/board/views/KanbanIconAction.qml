@@ -9,8 +9,10 @@ AbstractButton {
 
     property string symbol
     property string help
+    property bool disabled: false
     signal triggered()
 
+    enabled: !disabled
     implicitWidth: 32
     implicitHeight: 32
     Accessible.name: help

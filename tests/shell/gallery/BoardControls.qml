@@ -38,7 +38,7 @@ Rectangle {
             spacing: 8
             KanbanIconAction { symbol: "play.fill"; help: "Run now" }
             KanbanIconAction { symbol: "pencil"; help: "Edit" }
-            KanbanIconAction { symbol: "trash"; help: "Delete"; enabled: false }
+            KanbanIconAction { symbol: "trash"; help: "Delete"; disabled: true }
         }
     }
 }
