@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Quillmere.Shell
 
 // A square, icon-only card action with a tooltip. While disabled it is muted and runs nothing:
-//     KanbanIconAction { symbol: "play.fill"; help: "Run now"; onTriggered: … }
+//     KanbanIconAction { help: "Run now"; symbol: "play.fill"; onTriggered: … }
 AbstractButton {
     id: action
 

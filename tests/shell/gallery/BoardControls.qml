@@ -36,9 +36,9 @@ Rectangle {
 
         RowLayout {
             spacing: 8
-            KanbanIconAction { symbol: "play.fill"; help: "Run now" }
-            KanbanIconAction { symbol: "pencil"; help: "Edit" }
-            KanbanIconAction { symbol: "trash"; help: "Delete"; disabled: true }
+            KanbanIconAction { help: "Run now"; symbol: "play.fill" }
+            KanbanIconAction { help: "Edit"; symbol: "pencil" }
+            KanbanIconAction { help: "Delete"; symbol: "trash"; disabled: true }
         }
     }
 }
