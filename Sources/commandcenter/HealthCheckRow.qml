@@ -7,7 +7,8 @@ import Quillmere.CommandCenter
 Rectangle {
     id: row
 
-    required property var item
+    required property var modelData
+    readonly property var item: modelData
     readonly property color stateColor: UI[item.color]
 
     Layout.fillWidth: true
