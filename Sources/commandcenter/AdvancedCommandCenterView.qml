@@ -106,7 +106,8 @@ Item {
     // Killing a process, the emergency cleanup and Fix My Speed ask first; only "Continue" runs.
     Popup {
         objectName: "processActionConfirmation"
-        readonly property bool wanted: view.confirmation.isPresented
+        // A question asked before the screen is in a window waits for the window.
+        readonly property bool wanted: view.confirmation.isPresented && view.Window.window !== null
         onWantedChanged: wanted ? open() : close()
         modal: true
         closePolicy: Popup.NoAutoClose
