@@ -86,7 +86,8 @@ Item {
                 LogsShortcutSection { screen: screenModel }
                 Rectangle {
                     Layout.fillWidth: true
-                    implicitHeight: 420
+                    // At least 420; on a tall window most of its height.
+                    implicitHeight: Math.max(420, view.height * 0.7)
                     radius: 10
                     color: "transparent"
                     border.width: 1
@@ -111,7 +112,7 @@ Item {
         onWantedChanged: wanted ? open() : close()
         modal: true
         closePolicy: Popup.NoAutoClose
-        anchors.centerIn: Overlay.overlay
+        anchors.centerIn: parent
         padding: 0
         background: null
         contentItem: RestoreConfirmationCard {

@@ -26,7 +26,11 @@ SectionCard {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 10
-                Icon { symbol: section.main.icon; color: "white"; size: 16 }
+                Icon {
+                    symbol: section.main.icon
+                    color: "white"
+                    size: 16
+                }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -39,7 +43,11 @@ SectionCard {
                         elide: Text.ElideRight
                     }
                 }
-                Icon { symbol: "arrow.right.circle.fill"; color: "white"; size: 16 }
+                Icon {
+                    symbol: "arrow.right.circle.fill"
+                    color: "white"
+                    size: 16
+                }
             }
         }
     }

@@ -62,10 +62,9 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Repeater {
-            model: panel.screen.processGroups
-            delegate: MiniStat {}
-        }
+        MiniStat { modelData: panel.screen.processGroups[0] }
+        MiniStat { modelData: panel.screen.processGroups[1] }
+        MiniStat { modelData: panel.screen.processGroups[2] }
     }
     Note {
         text: "Process groups show resident RAM (RSS), which differs from Activity Monitor\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."

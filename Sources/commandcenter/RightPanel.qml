@@ -77,6 +77,9 @@ ColumnLayout {
                 model: panel.vm.gatewayLogs
                 delegate: LogRow { width: logList.width }
                 ScrollBar.vertical: ScrollBar {}
+                // Opening the tab or resizing the panel shows the newest line.
+                onVisibleChanged: if (visible && panel.vm.autoScroll) positionViewAtEnd()
+                onHeightChanged: if (panel.vm.autoScroll) positionViewAtEnd()
                 // Follows the newest entry, not the count: at the log's cap a new line leaves the
                 // count unchanged.
                 Connections {

@@ -23,9 +23,11 @@ class CommandCenterScreenTest : public ::testing::Test
 protected:
     ~CommandCenterScreenTest() override
     {
+        // The screens' discarded command centres delete themselves once their work has answered.
         harness.show("import QtQuick\nItem {}");
         CommandCenterViewModel::workers().waitForDone();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     InstallerViewModel &state() { return harness.state(); }

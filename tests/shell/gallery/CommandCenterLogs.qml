@@ -6,7 +6,7 @@ import Quillmere.ViewTest
 // Operations on the Logs tab: the log at its cap of 500, every level among its newest lines.
 Rectangle {
     implicitWidth: 1000
-    implicitHeight: 1900
+    implicitHeight: 2400
     color: UI.bg2
 
     AdvancedCommandCenterView {
@@ -17,8 +17,8 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        CommandCenterStates.fillLog(view.screen)
         view.screen.selectWorkspace(1)
         view.screen.selectRightTab(0)
-        CommandCenterStates.fillLog(view.screen)
     }
 }

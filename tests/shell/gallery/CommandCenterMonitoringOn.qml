@@ -6,7 +6,7 @@ import Quillmere.ViewTest
 // Operations while monitoring: the dashboard with twelve heavy processes (ten shown).
 Rectangle {
     implicitWidth: 1000
-    implicitHeight: 2100
+    implicitHeight: 2300
     color: UI.bg2
 
     AdvancedCommandCenterView {
