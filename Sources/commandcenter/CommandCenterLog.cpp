@@ -31,6 +31,18 @@ std::optional<CommandCenterLogEntry::LogLevel> CommandCenterLogEntry::fromRawVal
     return std::nullopt;
 }
 
+QString CommandCenterLogEntry::colorName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Info: return QStringLiteral("accent");
+    case LogLevel::Warning: return QStringLiteral("orange");
+    case LogLevel::Error: return QStringLiteral("red");
+    case LogLevel::Success: return QStringLiteral("green");
+    case LogLevel::Command: return QStringLiteral("muted");
+    }
+    return QStringLiteral("muted");
+}
+
 QString CommandCenterLogEntry::plainLine() const
 {
     return QLatin1Char('[') + clockTime(timestamp) + QStringLiteral("] [") + rawValue(level) + QStringLiteral("] ")
@@ -54,6 +66,12 @@ void CommandCenterLog::append(CommandCenterLogEntry entry)
     beginInsertRows({}, row, row);
     m_entries.append(std::move(entry));
     endInsertRows();
+    Q_EMIT newestIdChanged();
+}
+
+QString CommandCenterLog::newestId() const
+{
+    return m_entries.isEmpty() ? QString() : m_entries.constLast().id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 void CommandCenterLog::clear()
@@ -63,6 +81,7 @@ void CommandCenterLog::clear()
     beginResetModel();
     m_entries.clear();
     endResetModel();
+    Q_EMIT newestIdChanged();
 }
 
 int CommandCenterLog::rowCount(const QModelIndex &parent) const
@@ -79,6 +98,7 @@ QVariant CommandCenterLog::data(const QModelIndex &index, int role) const
     case IdRole: return entry.id.toString(QUuid::WithoutBraces).toUpper();
     case TimeRole: return clockTime(entry.timestamp);
     case LevelRole: return CommandCenterLogEntry::rawValue(entry.level);
+    case LevelColorRole: return CommandCenterLogEntry::colorName(entry.level);
     case Qt::DisplayRole:
     case MessageRole: return entry.message;
     default: return {};
@@ -87,5 +107,5 @@ QVariant CommandCenterLog::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CommandCenterLog::roleNames() const
 {
-    return {{IdRole, "id"}, {TimeRole, "time"}, {LevelRole, "level"}, {MessageRole, "message"}};
+    return {{IdRole, "id"}, {TimeRole, "time"}, {LevelRole, "level"}, {MessageRole, "message"}, {LevelColorRole, "levelColor"}};
 }

@@ -30,20 +30,25 @@ struct CommandCenterLogEntry
     static std::optional<LogLevel> fromRawValue(const QString &raw);
 
     bool isProblem() const { return level == LogLevel::Warning || level == LogLevel::Error; }
+    // The palette's name of the level's colour: accent, orange, red, green, muted.
+    static QString colorName(LogLevel level);
     // "[HH:mm:ss] [LEVEL] message", the time in the local time zone.
     QString plainLine() const;
 };
 
 // The command centre's log, oldest first, capped at its newest `capacity` entries. A list model
-// for the logs panel: roles id, time ("HH:mm:ss"), level (the raw value) and message.
+// for the logs panel: roles id, time ("HH:mm:ss"), level (the raw value), levelColor (the palette's name for the level's colour) and message.
 class CommandCenterLog : public QAbstractListModel
 {
     Q_OBJECT
+    // The newest entry's identity (empty when the log is empty). At the cap a new line leaves the
+    // number of entries unchanged, so a view that follows the log follows this.
+    Q_PROPERTY(QString newestId READ newestId NOTIFY newestIdChanged)
 
 public:
     static constexpr int capacity = 500;
 
-    enum Role { IdRole = Qt::UserRole + 1, TimeRole, LevelRole, MessageRole };
+    enum Role { IdRole = Qt::UserRole + 1, TimeRole, LevelRole, MessageRole, LevelColorRole };
 
     explicit CommandCenterLog(QObject *parent = nullptr);
 
@@ -51,6 +56,12 @@ public:
     // Appends one entry; past the cap the oldest ones go in the same call.
     void append(CommandCenterLogEntry entry);
     Q_INVOKABLE void clear();
+    QString newestId() const;
+
+Q_SIGNALS:
+    void newestIdChanged();
+
+public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -19,6 +19,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QColor>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ class QThreadPool;
 class CommandCenterViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each Control Center screen makes its own")
 
 public:
     // The gateway as last seen; the raw values are the texts shown.

@@ -1,5 +1,7 @@
 #include "shell/harness/ViewHarness.h"
 
+#include "shell/harness/CommandCenterGalleryStates.h"
+
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
 #include "platform/Preferences.h"
@@ -16,6 +18,7 @@
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 
 namespace viewtest {
 namespace {
@@ -82,6 +85,7 @@ ViewHarness::ViewHarness()
     // The module's types, the palette among them, exist once something has imported it.
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
+    CommandCenterGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();

@@ -1,0 +1,289 @@
+// The Control Center screen in the window's engine: a new screen's state and its one appearance
+// line, the way back and to Models, the tab triggers of the sections, the diagnostic report's check,
+// the process action confirmations, the log following its newest line at its cap, and every state
+// in both appearances without a warning.
+#include "commandcenter/CommandCenterScreenModel.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::findItem;
+using CommandCenterLevel = CommandCenterViewModel::LogLevel;
+
+class CommandCenterScreenTest : public ::testing::Test
+{
+protected:
+    ~CommandCenterScreenTest() override
+    {
+        // The screens' discarded command centres delete themselves once their work has answered.
+        harness.show("import QtQuick\nItem {}");
+        CommandCenterViewModel::workers().waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    // A new screen whose engine calls answer at once: a quiet machine with twelve busy processes,
+    // maintenance that fails without running anything.
+    QQuickItem *showScreen()
+    {
+        QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.CommandCenter\n"
+                                        "AdvancedCommandCenterView { width: 1000; height: 1600; appViewModel: InstallerViewModel }");
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        if (!view)
+            return nullptr;
+        screen = view->property("screen").value<CommandCenterScreenModel *>();
+        vm = screen->viewModel();
+        vm->setClipboard(clipboard);
+        CommandCenterViewModel::Services services;
+        services.systemUsage = [] {
+            SystemUsageSnapshot usage;
+            usage.cpuPercent = 72.5;
+            usage.memoryUsedGB = 11.2;
+            usage.memoryTotalGB = 16;
+            usage.swapUsedGB = 0.4;
+            usage.swapTotalGB = 2;
+            usage.openclawMemoryMB = 312;
+            return usage;
+        };
+        services.topProcesses = [](int limit) {
+            QList<ProcessUsageItem> items;
+            for (int i = 0; i < std::min(limit, 12); ++i)
+                items.append({QUuid::createUuid(), 1000 + i, 40.0 - i, 900 - 10 * i, QStringLiteral("/usr/bin/busy-%1").arg(i)});
+            return items;
+        };
+        services.verifiedUpdate = [](const InstallerEngine::Progress &) { return StepResult::fail(QStringLiteral("stubbed")); };
+        services.doctorRepair = [] { return StepResult::fail(QStringLiteral("stubbed")); };
+        services.killProcess = [](qint64) { return StepResult::ok(QStringLiteral("killed")); };
+        vm->setServices(services);
+        return view;
+    }
+    void click(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *button = findItem(view, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+        harness.render();
+    }
+    QStringList messages() const
+    {
+        QStringList lines;
+        for (const CommandCenterLogEntry &entry : vm->log().entries())
+            lines.append(entry.message);
+        return lines;
+    }
+
+    class RecordingClipboard : public TextClipboard
+    {
+    public:
+        void setPlainText(const QString &text) override { copies.append(text); }
+        QStringList copies;
+    };
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+    CommandCenterScreenModel *screen = nullptr;
+    CommandCenterViewModel *vm = nullptr;
+};
+
+TEST_F(CommandCenterScreenTest, ANewScreenStartsOnOverviewWithOneAppearanceLineAndLeavingGivesANewModel)
+{
+    // A refresh already running is not started again.
+    state().setRuntimeSnapshotIsRefreshing(true);
+    ASSERT_NE(showScreen(), nullptr);
+    EXPECT_EQ(screen->workspaceTab(), QStringLiteral("overview"));
+    EXPECT_EQ(screen->rightTab(), QStringLiteral("resources"));
+    EXPECT_FALSE(screen->showAdvancedActions());
+    EXPECT_EQ(messages(), QStringList{CommandCenterScreenModel::monitoringNote()});
+    EXPECT_EQ(vm->log().entries().constFirst().level, CommandCenterLevel::Info);
+    EXPECT_EQ(vm->gatewayStatus(), CommandCenterViewModel::GatewayStatus::Unknown);
+
+    vm->startMonitoring();
+    QPointer<CommandCenterViewModel> first = vm;
+    ASSERT_NE(showScreen(), nullptr);
+    EXPECT_NE(vm, first.data());
+    EXPECT_EQ(messages().size(), 1);
+    // The first screen's model stopped monitoring when the screen went.
+    if (first)
+        EXPECT_FALSE(first->isMonitoring());
+}
+
+TEST_F(CommandCenterScreenTest, BackAndModelsPostTheirNotificationsOnce)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy home(&state(), &InstallerViewModel::returnToHome);
+    QSignalSpy models(&state(), &InstallerViewModel::openModelsCenter);
+    click(view, QStringLiteral("backButton"));
+    EXPECT_EQ(home.count(), 1);
+    EXPECT_EQ(models.count(), 0);
+    click(view, QStringLiteral("openModels"));
+    EXPECT_EQ(models.count(), 1);
+    EXPECT_EQ(screen->workspaceTab(), QStringLiteral("overview"));
+}
+
+TEST_F(CommandCenterScreenTest, TheSectionsSwitchTabsAsTheirActionsRun)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+
+    click(view, QStringLiteral("fixIssues"));
+    EXPECT_EQ(screen->workspaceTab(), QStringLiteral("operations"));
+    EXPECT_EQ(screen->rightTab(), QStringLiteral("resources"));
+    EXPECT_EQ(messages().size(), 1);
+
+    click(view, QStringLiteral("openLogs"));
+    EXPECT_EQ(screen->rightTab(), QStringLiteral("logs"));
+    EXPECT_EQ(messages().constLast(), QStringLiteral("Logs opened from Operations."));
+
+    click(view, QStringLiteral("observabilityStartMonitoring"));
+    EXPECT_TRUE(vm->isMonitoring());
+    EXPECT_EQ(screen->rightTab(), QStringLiteral("resources"));
+    EXPECT_EQ(screen->rightContentIndex(), 1);
+
+    click(view, QStringLiteral("repairConnection"));
+    EXPECT_EQ(screen->rightTab(), QStringLiteral("logs"));
+    EXPECT_EQ(messages().constLast().left(20), QStringLiteral("Quillmere will ident"));
+
+    screen->setShowAdvancedActions(true);
+    harness.render();
+    const qsizetype before = messages().size();
+    click(view, QStringLiteral("fixAuth"));
+    EXPECT_EQ(messages().mid(before, 2),
+              (QStringList{QStringLiteral("Repairing authentication and Gateway binding safely..."),
+                           QStringLiteral("Repairing OpenClaw connection...")}));
+}
+
+TEST_F(CommandCenterScreenTest, TheRepairButtonsSwitchToOperationsAndLogsBeforeTheRepair)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    RuntimeSnapshot blocked = RuntimeSnapshot::checking();
+    blocked.health = RuntimeHealth::Blocked;
+    state().setRuntimeSnapshot(blocked);
+    harness.render();
+
+    QString tabsAtRepair;
+    QObject::connect(vm->gatewayLogs(), &CommandCenterLog::newestIdChanged, screen, [&] {
+        if (tabsAtRepair.isEmpty() && messages().constLast() == QStringLiteral("Repairing OpenClaw connection..."))
+            tabsAtRepair = screen->workspaceTab() + QLatin1Char('/') + screen->rightTab();
+    });
+    click(view, QStringLiteral("mainAction"));
+    EXPECT_EQ(tabsAtRepair, QStringLiteral("operations/logs"));
+
+    // "Repair Failed Items" does the same from the health check.
+    screen->selectWorkspace(0);
+    screen->selectRightTab(1);
+    HealthCheckItem failed;
+    failed.title = QStringLiteral("Gateway");
+    failed.state = HealthCheckItem::State::Failed;
+    vm->setHealthChecks({failed});
+    harness.render();
+    tabsAtRepair.clear();
+    click(view, QStringLiteral("repairFailedItems"));
+    EXPECT_EQ(tabsAtRepair, QStringLiteral("operations/logs"));
+}
+
+TEST_F(CommandCenterScreenTest, TheDiagnosticReportRunsTheCheckOnlyWhenThereIsNone)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    click(view, QStringLiteral("copyDiagnosticReport"));
+    QElapsedTimer timer;
+    timer.start();
+    while (clipboard->copies.isEmpty() && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(clipboard->copies.size(), 1);
+    EXPECT_EQ(vm->healthChecks().size(), 7);
+
+    QSignalSpy running(vm, &CommandCenterViewModel::isHealthCheckRunningChanged);
+    click(view, QStringLiteral("copyDiagnosticReport"));
+    EXPECT_EQ(clipboard->copies.size(), 2);
+    EXPECT_EQ(running.count(), 0);
+}
+
+TEST_F(CommandCenterScreenTest, CancelInEachConfirmationRunsAndLogsNothing)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    const std::function<void()> asks[] = {[this] { vm->killProcess(4242); }, [this] { vm->emergencyCleanup(); },
+                                          [this] { vm->fixMySpeed(); }};
+    for (const auto &ask : asks) {
+        const QStringList before = messages();
+        ask();
+        harness.render();
+        ASSERT_TRUE(vm->processActionConfirmation().isPresented());
+        EXPECT_EQ(vm->processActionConfirmation().confirmButton, QStringLiteral("Continue"));
+        EXPECT_EQ(vm->processActionConfirmation().cancelButton, QStringLiteral("Cancel"));
+        QQuickItem *cancel = findItem(view->window()->contentItem(), QStringLiteral("cancelRestore"));
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(cancel, "clicked"));
+        harness.render();
+        EXPECT_FALSE(vm->processActionConfirmation().isPresented());
+        EXPECT_EQ(messages(), before);
+    }
+}
+
+TEST_F(CommandCenterScreenTest, TheLogShowsItsNewestLineAtItsCap)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    screen->selectWorkspace(1);
+    screen->selectRightTab(0);
+    for (int i = 0; i < CommandCenterLog::capacity; ++i)
+        vm->addLog(CommandCenterLevel::Info, QStringLiteral("line %1").arg(i));
+    harness.render();
+    auto *list = findItem(view, QStringLiteral("logList"));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        vm->addLog(CommandCenterLevel::Success, QStringLiteral("newest %1").arg(i));
+        QCoreApplication::processEvents();
+        harness.render();
+        EXPECT_EQ(vm->log().entries().size(), CommandCenterLog::capacity);
+        EXPECT_TRUE(list->property("atYEnd").toBool()) << i;
+    }
+}
+
+TEST_F(CommandCenterScreenTest, EveryStateLoadsInBothAppearancesWithoutAWarning)
+{
+    for (const char *appearance : {"dark", "light"}) {
+        harness.setAppearance(QString::fromLatin1(appearance));
+        ASSERT_NE(showScreen(), nullptr);
+        HealthCheckItem warning, failed;
+        warning.title = QStringLiteral("Node");
+        warning.state = HealthCheckItem::State::Warning;
+        warning.repairHint = QStringLiteral("Install Node 22");
+        failed.title = QStringLiteral("Gateway");
+        failed.state = HealthCheckItem::State::Failed;
+        vm->setHealthChecks({HealthCheckItem{}, warning, failed});
+        vm->setHealthCheckSummary(QStringLiteral("1 failed · 1 warning"));
+        harness.render();
+        screen->selectWorkspace(1);
+        screen->setShowAdvancedActions(true);
+        harness.render();
+        vm->startMonitoring();
+        harness.render();
+        screen->selectRightTab(0);
+        for (CommandCenterLevel level : {CommandCenterLevel::Info, CommandCenterLevel::Warning, CommandCenterLevel::Error, CommandCenterLevel::Success, CommandCenterLevel::Command})
+            vm->addLog(level, QStringLiteral("a line"));
+        harness.render();
+        EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace
