@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.Chat
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -106,7 +107,8 @@ Item {
                 Layout.fillHeight: true
                 active: !mainView.onboarding
                 sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
-                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen : placeholderScreen
+                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
+                               : mainView.screen === InstallerViewModel.Chat ? chatScreen : placeholderScreen
             }
             Component {
                 id: placeholderScreen
@@ -121,6 +123,10 @@ Item {
             Component {
                 id: usageScreen
                 UsageCenter {}
+            }
+            Component {
+                id: chatScreen
+                OpenClawChat {}
             }
         }
     }

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+import Quillmere.Chat
+
+// The chat screen: the header, the discussions beside the transcript, and the composer.
+Rectangle {
+    id: screen
+
+    property ChatHeaderModel header: ChatHeaderModel {
+        state: InstallerViewModel
+    }
+
+    radius: 18
+    color: UI.card
+    border.width: 1
+    border.color: UI.lineSoft
+
+    // Tests and gallery pages show the screen without reading anything back.
+    property bool refreshesWhenShown: true
+
+    Component.onCompleted: if (refreshesWhenShown) header.screenShown()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 22
+        spacing: 12
+
+        ChatHeader {
+            objectName: "chatHeader"
+            Layout.fillWidth: true
+            header: screen.header
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 12
+
+            ChatSidebarFrame {
+                objectName: "chatSidebar"
+                Layout.preferredWidth: 230
+                Layout.fillHeight: true
+            }
+
+            Rectangle {
+                objectName: "chatTranscript"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                radius: 16
+                color: UI.cardSoft
+                border.width: 1
+                border.color: UI.lineSoft
+
+                RowLayout {
+                    objectName: "thinkingRow"
+                    visible: InstallerViewModel.chatIsSending
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 24
+                    anchors.bottomMargin: 54
+                    spacing: 8
+                    BusyIndicator {
+                        running: parent.visible
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                    }
+                    Text {
+                        text: "OpenClaw is thinking..."
+                        color: UI.muted
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+
+        ChatComposer {
+            objectName: "chatComposer"
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,199 @@
+// The chat screen: its rules as tables (status, composer, context bar, headings), the header's
+// pickers acting on a pick only, and the whole screen loading in both appearances and both header
+// forms without a warning.
+#include "chat/views/ChatHeaderModel.h"
+#include "chat/views/ChatScreenRules.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QThreadPool>
+#include <QtQuick/QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+using viewtest::findItem;
+
+TEST(ChatScreenRules, StatusIsAGreenTickOnlyWhenExactlyReady)
+{
+    const struct
+    {
+        const char *status, *icon, *color;
+    } cases[] = {{"Ready", "checkmark.circle.fill", "green"},
+                 {"ready", "circle.fill", "accent"},
+                 {"Ready.", "circle.fill", "accent"},
+                 {"Checking setup...", "circle.fill", "accent"},
+                 {"", "circle.fill", "accent"}};
+    for (const auto &testCase : cases) {
+        const QString status = QString::fromLatin1(testCase.status);
+        EXPECT_EQ(ChatScreenRules::statusIcon(status), QLatin1String(testCase.icon)) << testCase.status;
+        EXPECT_EQ(ChatScreenRules::statusColorRole(status), QLatin1String(testCase.color)) << testCase.status;
+    }
+}
+
+TEST(ChatScreenRules, SendButtonFollowsTheTurnAndTheRawInput)
+{
+    const struct
+    {
+        const char *what;
+        bool sending;
+        QString input, image;
+        const char *icon;
+        bool enabled;
+        const char *fill, *symbol, *tooltip;
+    } cases[] = {
+        {"empty", false, {}, {}, "arrow.up", false, "lineSoft", "muted", "Send message"},
+        {"one character", false, QStringLiteral("a"), {}, "arrow.up", true, "text", "card", "Send message"},
+        {"only spaces count as text", false, QStringLiteral("  \n"), {}, "arrow.up", true, "text", "card", "Send message"},
+        {"an image alone", false, {}, QStringLiteral("/tmp/x.png"), "arrow.up", true, "text", "card", "Send message"},
+        {"a turn runs, even with no input", true, {}, {}, "stop.fill", true, "red", "white", "Stop generation"},
+    };
+    for (const auto &testCase : cases) {
+        const ChatScreenRules::SendButton look = ChatScreenRules::sendButton(testCase.sending, testCase.input, testCase.image);
+        EXPECT_EQ(look.icon, QLatin1String(testCase.icon)) << testCase.what;
+        EXPECT_EQ(look.enabled, testCase.enabled) << testCase.what;
+        EXPECT_EQ(look.fillRole, QLatin1String(testCase.fill)) << testCase.what;
+        EXPECT_EQ(look.symbolRole, QLatin1String(testCase.symbol)) << testCase.what;
+        EXPECT_EQ(look.tooltip, QLatin1String(testCase.tooltip)) << testCase.what;
+        EXPECT_EQ(ChatScreenRules::readyToSend(testCase.sending, testCase.input, testCase.image),
+                  !testCase.sending && testCase.enabled)
+            << testCase.what;
+    }
+}
+
+TEST(ChatScreenRules, ContextBarColourAndWidth)
+{
+    const struct
+    {
+        double used, limit;
+        const char *color;
+        double width;
+    } cases[] = {
+        {0, 400000, "accent", 6},          {65, 100, "accent", 92 * 0.65}, {66, 100, "orange", 92 * 0.66},
+        {85, 100, "orange", 92 * 0.85},    {86, 100, "red", 92 * 0.86},    {100, 100, "red", 92},
+        {500000, 400000, "red", 92},       {5000, 0, "accent", 6},
+    };
+    for (const auto &testCase : cases) {
+        EXPECT_EQ(ChatScreenRules::contextBarColorRole(testCase.used, testCase.limit), QLatin1String(testCase.color))
+            << testCase.used << "/" << testCase.limit;
+        EXPECT_DOUBLE_EQ(ChatScreenRules::contextBarFillWidth(testCase.used, testCase.limit, 92), testCase.width)
+            << testCase.used << "/" << testCase.limit;
+    }
+    EXPECT_EQ(ChatScreenRules::unfiledHeading(0), QStringLiteral("Chats"));
+    EXPECT_EQ(ChatScreenRules::unfiledHeading(2), QStringLiteral("No project"));
+}
+
+class ChatScreenTest : public ::testing::Test
+{
+protected:
+    ~ChatScreenTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    // The chat screen without its read-back, its header's actions recorded.
+    QQuickItem *showChat()
+    {
+        QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\n"
+                                        "OpenClawChat { width: 1200; height: 800; refreshesWhenShown: false }");
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        if (!view)
+            return nullptr;
+        header = view->property("header").value<ChatHeaderModel *>();
+        EXPECT_NE(header, nullptr);
+        header->setActions({[this] { calls.append(QStringLiteral("reconcile")); },
+                            [this] { calls.append(QStringLiteral("apply")); },
+                            [this] { calls.append(QStringLiteral("shown")); }});
+        return view;
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    ChatHeaderModel *header = nullptr;
+    QStringList calls;
+};
+
+TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
+{
+    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    state().setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
+    state().setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
+    for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
+        state().setInferenceMode(mode);
+        for (bool sending : {false, true}) {
+            state().setChatIsSending(sending);
+            for (const char *appearance : {"dark", "light"}) {
+                harness.setAppearance(QString::fromLatin1(appearance));
+                QQuickItem *view = showChat();
+                ASSERT_NE(view, nullptr);
+                harness.render();
+                EXPECT_EQ(findItem(view, QStringLiteral("localModelPicker")) != nullptr, mode == Mode::Local);
+                EXPECT_EQ(findItem(view, QStringLiteral("chatModelPicker")) != nullptr, mode != Mode::Local);
+                EXPECT_EQ(findItem(view, QStringLiteral("thinkingRow"))->isVisible(), sending);
+                EXPECT_EQ(findItem(view, QStringLiteral("modePill"))->property("text").toString(),
+                          InstallerViewModel::rawValue(mode));
+                EXPECT_EQ(findItem(view, QStringLiteral("sendStopButton"))->property("enabled").toBool(), sending);
+            }
+        }
+    }
+    state().setChatIsSending(false);
+    EXPECT_EQ(header->modeText(), QStringLiteral("Local LLM"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
+{
+    state().setInferenceMode(Mode::Cloud);
+    state().setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")},
+                                     {QStringLiteral("openrouter/a/two"), QStringLiteral("Two")}});
+    // A stored model the list lacks: showing the picker reconciles it, and nothing is applied.
+    state().setSelectedChatModel(QStringLiteral("openrouter/gone"));
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    // The picker reconciled itself before the recorder was in place; ask again with it.
+    header->chatModelPickerShown();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("reconcile")});
+    state().setSelectedChatModel(QStringLiteral("openrouter/a/one"));
+    harness.render();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("reconcile")});
+
+    QQuickItem *picker = findItem(view, QStringLiteral("chatModelPicker"));
+    ASSERT_NE(picker, nullptr);
+    const int two = header->chatModelChoices()->indexOf(QStringLiteral("openrouter/a/two"));
+    ASSERT_GE(two, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, two)));
+    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openrouter/a/two"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("reconcile"), QStringLiteral("apply")}));
+    EXPECT_EQ(header->chatModelIndex(), header->chatModelChoices()->indexOf(QStringLiteral("openrouter/a/two")));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
+{
+    state().setInferenceMode(Mode::Local);
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    auto enabled = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("enabled").toBool(); };
+    // No model found: the one choice selects nothing, so AUTO SETUP waits.
+    EXPECT_EQ(header->localChoices()->rowCount(), 1);
+    EXPECT_EQ(header->localChoices()->idAt(0), QString());
+    EXPECT_FALSE(enabled("autoSetupButton"));
+    EXPECT_TRUE(enabled("scanButton"));
+
+    state().setLocalLMStudioModels({QStringLiteral("a"), QStringLiteral("b")});
+    header->chooseLocalModel(1);
+    EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("b"));
+    EXPECT_TRUE(enabled("autoSetupButton"));
+    state().setLocalLMStudioRepairInProgress(true);
+    harness.render();
+    EXPECT_FALSE(enabled("autoSetupButton"));
+    EXPECT_FALSE(enabled("scanButton"));
+    EXPECT_EQ(findItem(view, QStringLiteral("repairButton"))->property("text").toString(), QStringLiteral("REPAIRING..."));
+    state().setLocalLMStudioRepairInProgress(false);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
