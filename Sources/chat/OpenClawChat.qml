@@ -53,6 +53,29 @@ Rectangle {
                 border.width: 1
                 border.color: UI.lineSoft
 
+                ListView {
+                    id: transcript
+
+                    objectName: "transcriptList"
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
+                    clip: true
+                    spacing: 10
+                    topMargin: 14
+                    bottomMargin: 54
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: ChatTranscriptModel {
+                        state: InstallerViewModel
+                    }
+                    delegate: ChatBubble {}
+                    ScrollBar.vertical: ScrollBar {}
+                    // The newest content comes into view when a message arrives or a discussion
+                    // opens.
+                    onCountChanged: Qt.callLater(positionViewAtEnd)
+                    Component.onCompleted: positionViewAtEnd()
+                }
+
                 RowLayout {
                     objectName: "thinkingRow"
                     visible: InstallerViewModel.chatIsSending

@@ -3,11 +3,14 @@
 // forms without a warning.
 #include "chat/views/ChatHeaderModel.h"
 #include "chat/views/ChatScreenRules.h"
+#include "chat/views/ChatTranscriptModel.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QThreadPool>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 #include <QtQuick/QQuickItem>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,28 @@ TEST(ChatScreenRules, ContextBarColourAndWidth)
     }
     EXPECT_EQ(ChatScreenRules::unfiledHeading(0), QStringLiteral("Chats"));
     EXPECT_EQ(ChatScreenRules::unfiledHeading(2), QStringLiteral("No project"));
+}
+
+TEST(ChatScreenRules, BubblesByRole)
+{
+    const struct
+    {
+        const char *role, *modelName, *kind, *label, *icon;
+        bool modelChip;
+    } cases[] = {
+        {"user", "openrouter/a/b", "user", "You", "person.fill", false},
+        {"error", "openrouter/a/b", "error", "Error", "exclamationmark.triangle.fill", true},
+        {"assistant", "   ", "reply", "OpenClaw", "sparkles", false},
+        {"tool", "lmstudio/q", "reply", "OpenClaw", "sparkles", true},
+    };
+    for (const auto &testCase : cases) {
+        const QString role = QString::fromLatin1(testCase.role);
+        EXPECT_EQ(ChatScreenRules::bubbleKind(role), QLatin1String(testCase.kind)) << testCase.role;
+        EXPECT_EQ(ChatScreenRules::bubbleLabel(role), QLatin1String(testCase.label)) << testCase.role;
+        EXPECT_EQ(ChatScreenRules::bubbleIcon(role), QLatin1String(testCase.icon)) << testCase.role;
+        EXPECT_EQ(ChatScreenRules::showsModelChip(role, QString::fromLatin1(testCase.modelName)), testCase.modelChip)
+            << testCase.role;
+    }
 }
 
 class ChatScreenTest : public ::testing::Test
@@ -193,6 +218,58 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     EXPECT_FALSE(enabled("scanButton"));
     EXPECT_EQ(findItem(view, QStringLiteral("repairButton"))->property("text").toString(), QStringLiteral("REPAIRING..."));
     state().setLocalLMStudioRepairInProgress(false);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatScreenTest, TranscriptInsertsNewMessagesAndResetsOnAnotherDiscussion)
+{
+    ChatTranscriptModel transcript;
+    QAbstractItemModelTester tester(&transcript, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    transcript.setState(&state());
+    const int before = transcript.rowCount();
+    QSignalSpy inserted(&transcript, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&transcript, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&transcript, &QAbstractItemModel::dataChanged);
+
+    const ChatMessage question = ChatMessage::make(QStringLiteral("user"), QStringLiteral("Hello"));
+    state().appendChatMessage(question, state().activeChatSessionID());
+    ASSERT_EQ(transcript.rowCount(), before + 1);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    const QModelIndex last = transcript.index(before);
+    EXPECT_EQ(last.data(ChatTranscriptModel::TextRole).toString(), QStringLiteral("Hello"));
+    EXPECT_EQ(last.data(ChatTranscriptModel::MessageRole).toString(), QStringLiteral("user"));
+
+    // A pin changes its row only.
+    state().updateSelectedChatSession([](ChatSession &session) { session.messages.last().pinned = true; });
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_GE(changed.size(), 1);
+    EXPECT_TRUE(transcript.index(before).data(ChatTranscriptModel::PinnedRole).toBool());
+
+    // Another discussion replaces the rows at once.
+    state().newChatSession();
+    EXPECT_GE(reset.size(), 1);
+    EXPECT_EQ(transcript.rowCount(), int(state().visibleChatMessages().size()));
+}
+
+TEST_F(ChatScreenTest, ALongConversationLoadsAndScrolls)
+{
+    QList<ChatMessage> messages;
+    for (int row = 0; row < 10000; ++row)
+        messages.append(ChatMessage::make(row % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                          QStringLiteral("Message %1").arg(row), std::nullopt,
+                                          row % 2 ? std::optional<QString>(QStringLiteral("openrouter/a/b")) : std::nullopt));
+    state().setChatMessages(messages);
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *list = findItem(view, QStringLiteral("transcriptList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 10000);
+    for (int row : {0, 5000, 9999}) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0)));
+        harness.render();
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -11,6 +11,34 @@ ChatScreenRules::StatusLook ChatScreenRules::statusLook(const QString &status)
     return {QStringLiteral("circle.fill"), QStringLiteral("accent")};
 }
 
+QString ChatScreenRules::bubbleKind(const QString &role)
+{
+    if (role == QLatin1String("user") || role == QLatin1String("error"))
+        return role;
+    return QStringLiteral("reply");
+}
+
+QString ChatScreenRules::bubbleLabel(const QString &role)
+{
+    const QString kind = bubbleKind(role);
+    return kind == QLatin1String("user") ? QStringLiteral("You")
+         : kind == QLatin1String("error") ? QStringLiteral("Error")
+                                          : QStringLiteral("OpenClaw");
+}
+
+QString ChatScreenRules::bubbleIcon(const QString &role)
+{
+    const QString kind = bubbleKind(role);
+    return kind == QLatin1String("user") ? QStringLiteral("person.fill")
+         : kind == QLatin1String("error") ? QStringLiteral("exclamationmark.triangle.fill")
+                                          : QStringLiteral("sparkles");
+}
+
+bool ChatScreenRules::showsModelChip(const QString &role, const QString &modelName)
+{
+    return bubbleKind(role) != QLatin1String("user") && !modelName.trimmed().isEmpty();
+}
+
 QString ChatScreenRules::unfiledHeading(int projectCount)
 {
     return projectCount > 0 ? QStringLiteral("No project") : QStringLiteral("Chats");

@@ -28,6 +28,13 @@ public:
     Q_INVOKABLE static QString statusIcon(const QString &status) { return statusLook(status).icon; }
     Q_INVOKABLE static QString statusColorRole(const QString &status) { return statusLook(status).colorRole; }
 
+    // A message bubble's kind: "user", "error", or "reply" for any other role; its header label
+    // and icon; whether it shows the model chip (replies and errors naming a model).
+    Q_INVOKABLE static QString bubbleKind(const QString &role);
+    Q_INVOKABLE static QString bubbleLabel(const QString &role);
+    Q_INVOKABLE static QString bubbleIcon(const QString &role);
+    Q_INVOKABLE static bool showsModelChip(const QString &role, const QString &modelName);
+
     // The heading over the discussions outside every project.
     Q_INVOKABLE static QString unfiledHeading(int projectCount);
 
