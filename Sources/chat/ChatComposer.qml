@@ -63,10 +63,26 @@ Rectangle {
 
             Repeater {
                 model: [
-                    { symbol: "plus", help: "Attach image", enabled: false },
-                    { symbol: "clipboard", help: "Paste image from clipboard", enabled: true },
-                    { symbol: "globe", help: "Web context", enabled: false },
-                    { symbol: "apps.iphone", help: "Apps", enabled: false }
+                    {
+                        symbol: "plus",
+                        help: "Attach image",
+                        enabled: false
+                    },
+                    {
+                        symbol: "clipboard",
+                        help: "Paste image from clipboard",
+                        enabled: true
+                    },
+                    {
+                        symbol: "globe",
+                        help: "Web context",
+                        enabled: false
+                    },
+                    {
+                        symbol: "apps.iphone",
+                        help: "Apps",
+                        enabled: false
+                    }
                 ]
                 delegate: AbstractButton {
                     required property var modelData

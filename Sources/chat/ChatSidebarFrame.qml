@@ -31,8 +31,16 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Repeater {
-                model: [{ symbol: "folder.badge.plus", help: "New project" },
-                        { symbol: "plus", help: "New discussion" }]
+                model: [
+                    {
+                        symbol: "folder.badge.plus",
+                        help: "New project"
+                    },
+                    {
+                        symbol: "plus",
+                        help: "New discussion"
+                    }
+                ]
                 delegate: AbstractButton {
                     required property var modelData
                     objectName: modelData.help
