@@ -20,6 +20,17 @@ void InstallerViewModel::postChatModelApplyMessage(const QString &role, const QS
     updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });
 }
 
+void InstallerViewModel::finishChatModelApply(const StepResult &result, const QString &failureStatus,
+                                               bool useDeveloperSession)
+{
+    if (result.state == InstallState::Ok) {
+        setChatStatus(QStringLiteral("Ready"));
+        return;
+    }
+    setChatStatus(failureStatus);
+    postChatModelApplyMessage(QStringLiteral("error"), result.message, useDeveloperSession);
+}
+
 void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSession)
 {
     syncChatModelModeWithSelection();
@@ -58,12 +69,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
                                  return written;
                              }),
                              [this, useDeveloperSession](const StepResult &result) {
-                                 if (result.state == InstallState::Ok) {
-                                     setChatStatus(QStringLiteral("Ready"));
-                                     return;
-                                 }
-                                 setChatStatus(QStringLiteral("Model config error"));
-                                 postChatModelApplyMessage(QStringLiteral("error"), result.message, useDeveloperSession);
+                                 finishChatModelApply(result, QStringLiteral("Model config error"), useDeveloperSession);
                              });
 }
 
@@ -87,11 +93,6 @@ void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSes
     chatGatewayPrepared = false;
     resetMainAgentSessions();
     changeModelInBackground(id, [this, useDeveloperSession](const StepResult &result) {
-        if (result.state == InstallState::Ok) {
-            setChatStatus(QStringLiteral("Ready"));
-            return;
-        }
-        setChatStatus(QStringLiteral("OAuth config error"));
-        postChatModelApplyMessage(QStringLiteral("error"), result.message, useDeveloperSession);
+        finishChatModelApply(result, QStringLiteral("OAuth config error"), useDeveloperSession);
     });
 }

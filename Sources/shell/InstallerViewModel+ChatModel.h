@@ -28,4 +28,6 @@ private:
     void applyOAuthChatModel(bool signedIn, bool useDeveloperSession);
     // A message of the model apply, named as the application's own, in the chat or the developer chat.
     void postChatModelApplyMessage(const QString &role, const QString &text, bool useDeveloperSession);
+    // The configuration write's outcome: "Ready", or the failure status and the redacted message.
+    void finishChatModelApply(const StepResult &result, const QString &failureStatus, bool useDeveloperSession);
     int m_sessionResetRequest = 0;
