@@ -61,10 +61,22 @@ Rectangle {
             }
         }
 
-        Item {
+        ListView {
+            id: discussions
+
             objectName: "discussionList"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
+            spacing: 2
+            boundsBehavior: Flickable.StopAtBounds
+            model: ChatSidebarModel {
+                id: sidebarModel
+                state: InstallerViewModel
+            }
+            delegate: ChatSidebarRow {
+                sidebar: sidebarModel
+            }
         }
 
         Rectangle {

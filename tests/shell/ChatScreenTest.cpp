@@ -3,6 +3,7 @@
 // forms without a warning.
 #include "chat/views/ChatHeaderModel.h"
 #include "chat/views/ChatScreenRules.h"
+#include "chat/views/ChatSidebarModel.h"
 #include "chat/views/ChatTranscriptModel.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -270,6 +271,69 @@ TEST_F(ChatScreenTest, ALongConversationLoadsAndScrolls)
         ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0)));
         harness.render();
     }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatScreenTest, SidebarListsProjectsThenUnfiledAndFilesDrops)
+{
+    ChatSidebarModel sidebar;
+    QAbstractItemModelTester tester(&sidebar, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    sidebar.setState(&state());
+    auto kinds = [&sidebar] {
+        QStringList list;
+        for (int row = 0; row < sidebar.rowCount(); ++row)
+            list.append(sidebar.index(row).data(ChatSidebarModel::KindRole).toString()
+                        + QLatin1Char(':') + sidebar.index(row).data(ChatSidebarModel::TitleRole).toString());
+        return list;
+    };
+    EXPECT_EQ(kinds(), (QStringList{QStringLiteral("heading:Chats"), QStringLiteral("session:Main setup")}));
+    const QString sessionID = state().activeChatSessionID();
+    EXPECT_TRUE(sidebar.index(1).data(ChatSidebarModel::SelectedRole).toBool());
+
+    state().newChatProject();
+    ASSERT_EQ(state().chatProjects().size(), 1);
+    const ChatProject project = state().chatProjects().first();
+    // A new project opens itself, empty.
+    EXPECT_EQ(kinds().mid(0, 2), (QStringList{QStringLiteral("project:") + project.title, QStringLiteral("empty:Drop chats here")}));
+    EXPECT_EQ(kinds().at(2), QStringLiteral("heading:No project"));
+
+    // Drops: empty is refused; other text is taken, a name of no discussion changes nothing; a
+    // trimmed id moves, into a collapsed project too, which opens.
+    sidebar.activate(0);
+    EXPECT_FALSE(state().expandedChatProjectIDs().contains(project.id));
+    EXPECT_FALSE(sidebar.drop(QString(), project.id));
+    EXPECT_TRUE(sidebar.drop(QStringLiteral("   \n"), project.id));
+    EXPECT_TRUE(sidebar.drop(QStringLiteral("no such discussion"), project.id));
+    EXPECT_EQ(state().unfiledChatSessions().size(), 1);
+    EXPECT_TRUE(sidebar.drop(QStringLiteral("  ") + sessionID + QStringLiteral("\n"), project.id));
+    EXPECT_TRUE(state().unfiledChatSessions().isEmpty());
+    EXPECT_TRUE(state().expandedChatProjectIDs().contains(project.id));
+    EXPECT_EQ(kinds(), (QStringList{QStringLiteral("project:") + project.title, QStringLiteral("session:Main setup")}));
+    EXPECT_EQ(sidebar.index(0).data(ChatSidebarModel::CountRole).toInt(), 1);
+
+    // The heading's drop takes it out again; a click selects a discussion.
+    EXPECT_TRUE(sidebar.drop(sessionID, QString()));
+    EXPECT_EQ(state().unfiledChatSessions().size(), 1);
+    state().newChatSession();
+    const int mainSetupRow = int(kinds().indexOf(QStringLiteral("session:Main setup")));
+    ASSERT_GE(mainSetupRow, 0);
+    sidebar.activate(mainSetupRow);
+    EXPECT_EQ(state().activeChatSessionID(), sessionID);
+}
+
+TEST_F(ChatScreenTest, AThousandDiscussionsLoadAndScroll)
+{
+    QList<ChatSession> sessions;
+    for (int number = 0; number < 1000; ++number)
+        sessions.append(ChatSession::fresh(QStringLiteral("Discussion %1").arg(number)));
+    state().setChatSessions(sessions);
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *list = findItem(view, QStringLiteral("discussionList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 1001);
+    ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+    harness.render();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
