@@ -7,7 +7,9 @@ import Quillmere.Chat
 // The discussions' panel: the heading with the new project and new discussion buttons, the list
 // area, and the delete button at its foot.
 Rectangle {
-    id: sidebar
+    id: frame
+
+    required property ChatSidebarModel model
 
     radius: 16
     color: UI.cardSoft
@@ -70,12 +72,9 @@ Rectangle {
             clip: true
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
-            model: ChatSidebarModel {
-                id: sidebarModel
-                state: InstallerViewModel
-            }
+            model: frame.model
             delegate: ChatSidebarRow {
-                sidebar: sidebarModel
+                sidebar: frame.model
             }
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
@@ -26,6 +27,15 @@ Rectangle {
     radius: 8
     color: selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.14)
          : dropArea.containsDrag ? UI.card : "transparent"
+
+    MouseArea {
+        id: mouse
+
+        anchors.fill: parent
+        enabled: row.kind === "session" || row.kind === "project"
+        drag.target: row.kind === "session" ? dragItem : null
+        onClicked: row.sidebar.activate(row.index)
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -67,15 +77,28 @@ Rectangle {
             color: UI.muted
             font.pixelSize: 10
         }
-    }
+        AbstractButton {
+            objectName: "projectMenu"
+            visible: row.kind === "project"
+            implicitWidth: 18
+            implicitHeight: 18
+            Accessible.name: "Project actions"
+            onClicked: projectMenu.open()
+            contentItem: Icon {
+                symbol: "ellipsis"
+                color: UI.muted
+                size: 11
+            }
+            Menu {
+                id: projectMenu
 
-    MouseArea {
-        id: mouse
-
-        anchors.fill: parent
-        enabled: row.kind === "session" || row.kind === "project"
-        drag.target: row.kind === "session" ? dragItem : null
-        onClicked: row.sidebar.activate(row.index)
+                MenuItem {
+                    objectName: "deleteProjectItem"
+                    text: "Delete project"
+                    onTriggered: row.sidebar.requestDeleteProject(row.index)
+                }
+            }
+        }
     }
 
     Item {

@@ -11,6 +11,9 @@ Rectangle {
     property ChatHeaderModel header: ChatHeaderModel {
         state: InstallerViewModel
     }
+    property ChatSidebarModel sidebar: ChatSidebarModel {
+        state: InstallerViewModel
+    }
 
     radius: 18
     color: UI.card
@@ -40,6 +43,7 @@ Rectangle {
 
             ChatSidebarFrame {
                 objectName: "chatSidebar"
+                model: screen.sidebar
                 Layout.preferredWidth: 230
                 Layout.fillHeight: true
             }
@@ -102,5 +106,10 @@ Rectangle {
             objectName: "chatComposer"
             Layout.fillWidth: true
         }
+    }
+
+    ChatDeleteProjectDialog {
+        objectName: "deleteProjectDialog"
+        sidebar: screen.sidebar
     }
 }

@@ -321,6 +321,40 @@ TEST_F(ChatScreenTest, SidebarListsProjectsThenUnfiledAndFilesDrops)
     EXPECT_EQ(state().activeChatSessionID(), sessionID);
 }
 
+TEST_F(ChatScreenTest, DeletingAProjectAsksFirstAndKeepsItsDiscussions)
+{
+    EXPECT_EQ(ChatScreenRules::deleteProjectMessage(QStringLiteral("Garden")),
+              QStringLiteral("This removes \"Garden\", its project brief, and its project memory. Discussions are kept "
+                             "and moved to No project."));
+    state().newChatProject();
+    const ChatProject project = state().chatProjects().first();
+    state().moveChatSession(state().activeChatSessionID(), project.id);
+    for (const char *appearance : {"dark", "light"}) {
+        harness.setAppearance(QString::fromLatin1(appearance));
+        QQuickItem *view = showChat();
+        ASSERT_NE(view, nullptr);
+        ChatSidebarModel *sidebar = view->property("sidebar").value<ChatSidebarModel *>();
+        ASSERT_NE(sidebar, nullptr);
+        sidebar->requestDeleteProject(0);
+        QCoreApplication::processEvents(); // the dialog opens on a later turn
+        harness.render();
+        EXPECT_EQ(state().chatProjectDeleteCandidateTitle(), project.title);
+        QObject *dialog = view->findChild<QObject *>(QStringLiteral("deleteProjectDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "close"));
+        EXPECT_TRUE(state().chatProjectDeleteCandidateID().isEmpty());
+        EXPECT_TRUE(state().chatProjectDeleteCandidateTitle().isEmpty());
+        EXPECT_EQ(state().chatProjects().size(), 1);
+    }
+    state().setChatProjectDeleteCandidateID(project.id);
+    state().setChatProjectDeleteCandidateTitle(project.title);
+    state().deletePendingChatProject();
+    EXPECT_TRUE(state().chatProjects().isEmpty());
+    EXPECT_EQ(state().unfiledChatSessions().size(), 1);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ChatScreenTest, AThousandDiscussionsLoadAndScroll)
 {
     QList<ChatSession> sessions;

@@ -39,6 +39,12 @@ bool ChatScreenRules::showsModelChip(const QString &role, const QString &modelNa
     return bubbleKind(role) != QLatin1String("user") && !modelName.trimmed().isEmpty();
 }
 
+QString ChatScreenRules::deleteProjectMessage(const QString &title)
+{
+    return QStringLiteral("This removes \"") + title
+         + QStringLiteral("\", its project brief, and its project memory. Discussions are kept and moved to No project.");
+}
+
 QString ChatScreenRules::unfiledHeading(int projectCount)
 {
     return projectCount > 0 ? QStringLiteral("No project") : QStringLiteral("Chats");

@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE static QString bubbleIcon(const QString &role);
     Q_INVOKABLE static bool showsModelChip(const QString &role, const QString &modelName);
 
+    // The "Delete project?" confirmation's message for the project titled `title`.
+    Q_INVOKABLE static QString deleteProjectMessage(const QString &title);
+
     // The heading over the discussions outside every project.
     Q_INVOKABLE static QString unfiledHeading(int projectCount);
 

@@ -71,6 +71,22 @@ bool ChatSidebarModel::drop(const QString &text, const QString &projectID)
     return true;
 }
 
+void ChatSidebarModel::requestDeleteProject(int row)
+{
+    if (!m_state || row < 0 || row >= m_rows.size() || m_rows[row].kind != QLatin1String("project"))
+        return;
+    m_state->setChatProjectDeleteCandidateID(m_rows[row].itemID);
+    m_state->setChatProjectDeleteCandidateTitle(m_rows[row].title);
+}
+
+void ChatSidebarModel::cancelDeleteProject()
+{
+    if (!m_state)
+        return;
+    m_state->setChatProjectDeleteCandidateID(QString());
+    m_state->setChatProjectDeleteCandidateTitle(QString());
+}
+
 void ChatSidebarModel::activate(int row)
 {
     if (!m_state || row < 0 || row >= m_rows.size())

@@ -41,6 +41,10 @@ public:
     // A drop on a project (or on the unfiled heading with an empty id): files the discussion the
     // text names. An empty drop is refused (false); any other is taken, also when it names none.
     Q_INVOKABLE bool drop(const QString &text, const QString &projectID);
+    // A project's "Delete project": it awaits the confirmation.
+    Q_INVOKABLE void requestDeleteProject(int row);
+    // The confirmation is dismissed without deleting.
+    Q_INVOKABLE void cancelDeleteProject();
     // A click on a row: a discussion is selected, a project opens or closes.
     Q_INVOKABLE void activate(int row);
 
