@@ -80,6 +80,14 @@ Rectangle {
                     Component.onCompleted: positionViewAtEnd()
                 }
 
+                ChatContextUsageBar {
+                    objectName: "contextBar"
+                    header: screen.header
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 10
+                }
+
                 RowLayout {
                     objectName: "thinkingRow"
                     visible: InstallerViewModel.chatIsSending

@@ -167,6 +167,16 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
     }
     state().setChatIsSending(false);
     EXPECT_EQ(header->modeText(), QStringLiteral("Local LLM"));
+
+    // The context bar follows the input.
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    const QString before = findItem(view, QStringLiteral("contextLabel"))->property("text").toString();
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(before, header->contextLabel());
+    state().setChatInput(QString(400000, QLatin1Char('x')));
+    EXPECT_NE(findItem(view, QStringLiteral("contextLabel"))->property("text").toString(), before);
+    state().setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

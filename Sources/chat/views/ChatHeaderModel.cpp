@@ -26,10 +26,20 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
                 emit changed();
             });
         }
+        // The estimate follows the conversation, the input, the memory and the model.
+        for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
+                            &InstallerViewModel::chatInputChanged, &InstallerViewModel::chatMemoryEnabledChanged,
+                            &InstallerViewModel::chatProjectMemoriesChanged, &InstallerViewModel::chatSavedNotesChanged,
+                            &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::inferenceModeChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::currentModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioContextChanged})
+            connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
     }
     updateChoices();
     emit stateChanged();
     emit changed();
+    emit contextChanged();
 }
 
 void ChatHeaderModel::setActions(Actions actions)
@@ -149,4 +159,26 @@ void ChatHeaderModel::repair()
 {
     if (lmStudioButtonsEnabled())
         m_state->repairLMStudioRuntimeFromChat();
+}
+
+QString ChatHeaderModel::contextLabel() const
+{
+    return m_state ? m_state->chatContextUsage().label() : QString();
+}
+
+QString ChatHeaderModel::contextColorRole() const
+{
+    if (!m_state)
+        return ChatScreenRules::contextBarColorRole(0, 0);
+    const ChatContextUsage usage = m_state->chatContextUsage();
+    return ChatScreenRules::contextBarColorRole(double(usage.usedTokens), double(usage.maxTokens));
+}
+
+double ChatHeaderModel::contextFillWidth() const
+{
+    constexpr double gaugeWidth = 92;
+    if (!m_state)
+        return ChatScreenRules::contextBarFillWidth(0, 0, gaugeWidth);
+    const ChatContextUsage usage = m_state->chatContextUsage();
+    return ChatScreenRules::contextBarFillWidth(double(usage.usedTokens), double(usage.maxTokens), gaugeWidth);
 }

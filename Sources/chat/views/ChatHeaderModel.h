@@ -32,6 +32,10 @@ class ChatHeaderModel : public QObject
     Q_PROPERTY(int localIndex READ localIndex NOTIFY changed)
     Q_PROPERTY(bool autoSetupEnabled READ autoSetupEnabled NOTIFY changed)
     Q_PROPERTY(bool lmStudioButtonsEnabled READ lmStudioButtonsEnabled NOTIFY changed)
+    // The context bar under the transcript.
+    Q_PROPERTY(QString contextLabel READ contextLabel NOTIFY contextChanged)
+    Q_PROPERTY(QString contextColorRole READ contextColorRole NOTIFY contextChanged)
+    Q_PROPERTY(double contextFillWidth READ contextFillWidth NOTIFY contextChanged)
 
 public:
     using InferenceMode = InstallerViewModel::InferenceMode;
@@ -63,6 +67,10 @@ public:
     int localIndex() const;
     bool autoSetupEnabled() const;
     bool lmStudioButtonsEnabled() const;
+    QString contextLabel() const;
+    QString contextColorRole() const;
+    // The filled part of the 92-point gauge.
+    double contextFillWidth() const;
 
     Q_INVOKABLE void screenShown();
     // The cloud header's chat model picker comes into view.
@@ -78,6 +86,7 @@ public:
 signals:
     void stateChanged();
     void changed();
+    void contextChanged();
 
 private:
     Actions actions() const;
