@@ -18,7 +18,16 @@ public:
     void resetMainAgentSessions();
     // Posts a notice into the selected conversation unless it is already its last message.
     void appendChatSystemMessageOnce(const QString &text);
+    // Applies the model picked in a chat model picker: the backend follows it, then OpenClaw's
+    // configuration is written on a worker (a local model is set up in LM Studio instead). Called
+    // on a pick only, never because the selection changed otherwise.
+    Q_INVOKABLE void handleChatModelSelectionChanged(bool useDeveloperSession);
 
 private:
     void chatResponseModeChanged();
+    void applyOAuthChatModel(bool signedIn, bool useDeveloperSession);
+    // A message of the model apply, named as the application's own, in the chat or the developer chat.
+    void postChatModelApplyMessage(const QString &role, const QString &text, bool useDeveloperSession);
+    // The configuration write's outcome: "Ready", or the failure status and the redacted message.
+    void finishChatModelApply(const StepResult &result, const QString &failureStatus, bool useDeveloperSession);
     int m_sessionResetRequest = 0;

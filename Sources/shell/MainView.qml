@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
+import Quillmere.Chat
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -108,7 +109,8 @@ Item {
                 active: !mainView.onboarding
                 sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
                                : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
-                               : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen : placeholderScreen
+                               : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
+                               : mainView.screen === InstallerViewModel.Chat ? chatScreen : placeholderScreen
             }
             Component {
                 id: placeholderScreen
@@ -129,6 +131,10 @@ Item {
                 AdvancedCommandCenterView {
                     appViewModel: InstallerViewModel
                 }
+            }
+            Component {
+                id: chatScreen
+                OpenClawChat {}
             }
         }
     }

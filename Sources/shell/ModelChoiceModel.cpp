@@ -5,6 +5,16 @@ ModelChoiceModel::ModelChoiceModel(QObject *parent)
 {
 }
 
+QList<OpenRouterModel> ModelChoiceModel::localModelChoices(const QStringList &keys)
+{
+    QList<OpenRouterModel> choices;
+    for (const QString &key : keys)
+        choices.append({key, key});
+    if (choices.isEmpty())
+        choices.append({QString(), QStringLiteral("No LM Studio model found")});
+    return choices;
+}
+
 void ModelChoiceModel::setChoices(QList<OpenRouterModel> choices)
 {
     if (choices == m_choices)

@@ -18,6 +18,10 @@ public:
 
     explicit ModelChoiceModel(QObject *parent = nullptr);
 
+    // The local model pickers' entries: one per LM Studio key, or a single "No LM Studio model
+    // found" that selects the empty key.
+    static QList<OpenRouterModel> localModelChoices(const QStringList &keys);
+
     // Replaces the entries; nothing happens when they are the same.
     void setChoices(QList<OpenRouterModel> choices);
     const QList<OpenRouterModel> &choices() const { return m_choices; }

@@ -74,7 +74,7 @@ void ModelsScreenModel::updateChoices()
     if (!m_state) {
         m_cloudChoices.setChoices({});
         m_oauthChoices.setChoices({});
-        m_localChoices.setChoices({{QString(), QStringLiteral("No LM Studio model found")}});
+        m_localChoices.setChoices(ModelChoiceModel::localModelChoices({}));
         return;
     }
     m_cloudChoices.setChoices(m_state->openRouterModelChoices());
@@ -83,12 +83,7 @@ void ModelsScreenModel::updateChoices()
     m_oauthChoices.setChoices(m_state->inferenceMode() == InferenceMode::OAuth
                                   ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
                                   : QList<OpenRouterModel>());
-    QList<OpenRouterModel> local;
-    for (const QString &key : m_state->localLMStudioModels())
-        local.append({key, key});
-    if (local.isEmpty())
-        local.append({QString(), QStringLiteral("No LM Studio model found")});
-    m_localChoices.setChoices(std::move(local));
+    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localLMStudioModels()));
 }
 
 QString ModelsScreenModel::activeModel() const

@@ -1,5 +1,6 @@
-// The chat model's choices per mode, reconciling and restoring it, the session reset of a model
-// switch, the notice posted once, and the developer transcript the local setup writes into.
+// The chat model's choices per mode, reconciling and restoring it, applying a picked model, the
+// session reset of a model switch, the notice posted once, and the developer transcript the local
+// setup writes into.
 #include "StateObjectFixture.h"
 
 #include "support/ScopedEnvironment.h"
@@ -17,6 +18,12 @@ QStringList ids(const QList<OpenRouterModel> &models)
     for (const OpenRouterModel &model : models)
         list.append(model.id);
     return list;
+}
+
+QByteArray chatModelFileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -204,4 +211,56 @@ TEST_F(ChatModelState, DeveloperTranscriptCreatesItsSessionOnDemand)
     EXPECT_EQ(state->activeDeveloperChatSessionID(), created.id);
     state->ensureDeveloperChatSession();
     EXPECT_EQ(state->selectedDeveloperChatSessionID(), QStringLiteral("quillmere-developer-chat-gone"));
+}
+
+TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
+{
+    const QString config = QStringLiteral(".openclaw/openclaw.json");
+    const QByteArray original = R"({"agents": {"list": [{"id": "main", "default": true}], "defaults": {"model": "openrouter/openai/gpt-5.4"}}})";
+    home.write(config, original);
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+
+    // A selection that changes without a pick (restore, reconcile) leaves OpenClaw alone.
+    state->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
+    state->reconcileSelectedChatModelForCurrentMode();
+    settle();
+    EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
+
+    // An empty pick changes nothing.
+    state->setSelectedChatModel(QString());
+    const Mode before = state->inferenceMode();
+    state->handleChatModelSelectionChanged(false);
+    settle();
+    EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
+    EXPECT_EQ(state->inferenceMode(), before);
+    EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+
+    // A pick of a cloud model switches the backend and writes the configuration.
+    state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->setChatStatus(QStringLiteral("Checking setup..."));
+    state->handleChatModelSelectionChanged(false);
+    EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
+    EXPECT_TRUE(chatModelFileContents(home.filePath(config)).contains("openrouter/z-ai/glm-5.3-flash"));
+    settle();
+}
+
+TEST_F(ChatModelState, AFailedPickIsReportedInTheChatItWasMadeFrom)
+{
+    // No configuration to write into: the chat (or the developer chat) is told, as the application.
+    for (const bool developer : {false, true}) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
+        state->handleChatModelSelectionChanged(developer);
+        ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Model config error"); }));
+        const QList<ChatMessage> messages = developer ? state->developerChatMessages() : state->chatMessages();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.last().role, QStringLiteral("error"));
+        EXPECT_EQ(messages.last().modelName, ChatMessage::applicationModelName());
+        settle();
+    }
 }

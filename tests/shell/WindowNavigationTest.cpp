@@ -99,7 +99,8 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     // The screens built so far show their own titles; the others their placeholders'.
     const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
                                                 {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")},
-                                                {Screen::CommandCenter, QStringLiteral("Control Center")}};
+                                                {Screen::CommandCenter, QStringLiteral("Control Center")},
+                                                {Screen::Chat, QStringLiteral("OpenClaw Chat")}};
     click(QStringLiteral("advancedLevel"));
     for (const SidebarModel::Entry &entry : SidebarModel::table()) {
         click(QStringLiteral("sidebarEntry:") + entry.title);

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+import Quillmere.Chat
+
+// The input card at the foot of the chat: the next message's text, the image buttons and the one
+// round button that sends the message or stops the running turn.
+Rectangle {
+    id: composer
+
+    readonly property var sendLook: ChatScreenRules.sendButtonLook(InstallerViewModel.chatIsSending,
+                                                                   InstallerViewModel.chatInput,
+                                                                   InstallerViewModel.chatImagePath)
+
+    implicitHeight: Math.max(104, column.implicitHeight + 26)
+    radius: 22
+    color: UI.cardSoft
+    border.width: 1
+    border.color: UI.line
+
+    function roleColor(role) {
+        return role === "red" ? UI.red : role === "white" ? "white" : role === "text" ? UI.text
+             : role === "card" ? UI.card : role === "lineSoft" ? UI.lineSoft : UI.muted
+    }
+
+    ColumnLayout {
+        id: column
+
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 14
+        anchors.bottomMargin: 12
+        spacing: 12
+
+        TextArea {
+            id: editor
+
+            objectName: "chatEditor"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 42
+            placeholderText: "Message OpenClaw..."
+            font.pixelSize: 15
+            color: UI.text
+            placeholderTextColor: UI.muted
+            wrapMode: TextEdit.Wrap
+            background: null
+            text: InstallerViewModel.chatInput
+            // A change that came from the state is not written back to it.
+            onTextChanged: if (text !== InstallerViewModel.chatInput) InstallerViewModel.chatInput = text
+            Keys.onReturnPressed: event => {
+                if (event.modifiers & Qt.ControlModifier)
+                    InstallerViewModel.sendChatComposerMessage()
+                else
+                    event.accepted = false
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Repeater {
+                model: [
+                    {
+                        symbol: "plus",
+                        help: "Attach image",
+                        enabled: false
+                    },
+                    {
+                        symbol: "clipboard",
+                        help: "Paste image from clipboard",
+                        enabled: true
+                    },
+                    {
+                        symbol: "globe",
+                        help: "Web context",
+                        enabled: false
+                    },
+                    {
+                        symbol: "apps.iphone",
+                        help: "Apps",
+                        enabled: false
+                    }
+                ]
+                delegate: AbstractButton {
+                    required property var modelData
+                    objectName: "composerIcon-" + modelData.symbol
+                    implicitWidth: 26
+                    implicitHeight: 26
+                    enabled: modelData.enabled
+                    opacity: enabled ? 1 : 0.45
+                    Accessible.name: modelData.help
+                    ToolTip.text: modelData.help
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    onClicked: InstallerViewModel.pasteChatImageFromClipboard()
+                    contentItem: Icon {
+                        symbol: modelData.symbol
+                        color: UI.muted
+                        size: 17
+                    }
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 12
+            }
+            AbstractButton {
+                objectName: "sendStopButton"
+                implicitWidth: 34
+                implicitHeight: 34
+                enabled: composer.sendLook.enabled
+                Accessible.name: composer.sendLook.tooltip
+                ToolTip.text: composer.sendLook.tooltip
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                onClicked: InstallerViewModel.chatIsSending ? InstallerViewModel.stopChatGeneration()
+                                                            : InstallerViewModel.sendChatComposerMessage()
+                background: Rectangle {
+                    radius: width / 2
+                    color: composer.roleColor(composer.sendLook.fillRole)
+                }
+                contentItem: Icon {
+                    symbol: composer.sendLook.icon
+                    color: composer.roleColor(composer.sendLook.symbolRole)
+                    size: composer.sendLook.icon === "stop.fill" ? 14 : 18
+                }
+            }
+        }
+    }
+}

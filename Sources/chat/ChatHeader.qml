@@ -1,0 +1,203 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+import Quillmere.Chat
+
+// The chat screen's header: for a local LM Studio model the model picker and the LM Studio
+// buttons, with the setup's status and log under them; for cloud and sign-in models the mode and
+// model pills, the usage pill and the chat model picker.
+ColumnLayout {
+    id: headerBlock
+
+    required property ChatHeaderModel header
+
+    spacing: 12
+
+    Loader {
+        objectName: "chatHeaderRow"
+        Layout.fillWidth: true
+        sourceComponent: headerBlock.header.localHeader ? localHeader : cloudHeader
+    }
+
+    Text {
+        objectName: "localSetupStatus"
+        Layout.fillWidth: true
+        visible: headerBlock.header.localHeader && text !== ""
+        text: InstallerViewModel.localLMStudioSetupStatus
+        color: UI.muted
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+
+    ColumnLayout {
+        objectName: "localSetupDetails"
+        Layout.fillWidth: true
+        visible: headerBlock.header.localHeader && InstallerViewModel.localLMStudioSetupLog !== ""
+        spacing: 6
+        property bool expanded: false
+
+        AbstractButton {
+            objectName: "setupDetailsToggle"
+            onClicked: parent.expanded = !parent.expanded
+            contentItem: RowLayout {
+                spacing: 4
+                Icon {
+                    symbol: parent.parent.parent.expanded ? "chevron.down" : "chevron.right"
+                    color: UI.muted
+                    size: 9
+                }
+                Text {
+                    text: "Setup details"
+                    color: UI.muted
+                    font.pixelSize: 11
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(90, logText.implicitHeight + 16)
+            visible: parent.expanded
+            radius: 9
+            color: UI.cardSoft
+            ScrollView {
+                anchors.fill: parent
+                anchors.margins: 8
+                ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                contentWidth: availableWidth
+                Text {
+                    id: logText
+                    width: parent.width
+                    text: InstallerViewModel.localLMStudioSetupLog
+                    color: UI.muted
+                    font.pixelSize: 10
+                    font.family: "monospace"
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+
+    Component {
+        id: localHeader
+
+        RowLayout {
+            spacing: 10
+
+            Icon {
+                symbol: "message.badge.waveform"
+                color: UI.accent
+                size: 23
+            }
+            Text {
+                objectName: "screenTitle"
+                text: "OpenClaw Chat"
+                color: UI.text
+                font.pixelSize: 26
+                font.bold: true
+                font.family: UI.roundedFamily
+                maximumLineCount: 1
+            }
+            ChatInfoPill {
+                objectName: "modePill"
+                text: headerBlock.header.modeText
+                icon: "desktopcomputer"
+            }
+            Text {
+                text: "Model"
+                color: UI.muted
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            MenuPicker {
+                objectName: "localModelPicker"
+                Accessible.name: "Local model"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 210
+                Layout.preferredWidth: 300
+                Layout.maximumWidth: 360
+                model: headerBlock.header.localChoices
+                textRole: "displayName"
+                currentIndex: headerBlock.header.localIndex
+                onActivated: index => headerBlock.header.chooseLocalModel(index)
+            }
+            CompactChatButton {
+                objectName: "autoSetupButton"
+                primary: true
+                text: InstallerViewModel.localLMStudioSetupInProgress ? "SETTING UP..." : "AUTO SETUP"
+                enabled: headerBlock.header.autoSetupEnabled
+                onClicked: headerBlock.header.autoSetup()
+            }
+            CompactChatButton {
+                objectName: "scanButton"
+                text: "SCAN"
+                enabled: headerBlock.header.lmStudioButtonsEnabled
+                onClicked: headerBlock.header.scan()
+            }
+            CompactChatButton {
+                objectName: "repairButton"
+                text: InstallerViewModel.localLMStudioRepairInProgress ? "REPAIRING..." : "REPAIR LM STUDIO"
+                enabled: headerBlock.header.lmStudioButtonsEnabled
+                onClicked: headerBlock.header.repair()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ChatStatusLabel {
+                header: headerBlock.header
+            }
+        }
+    }
+
+    Component {
+        id: cloudHeader
+
+        RowLayout {
+            spacing: 12
+
+            Icon {
+                symbol: "message.badge.waveform"
+                color: UI.accent
+                size: 24
+            }
+            Text {
+                objectName: "screenTitle"
+                text: "OpenClaw Chat"
+                color: UI.text
+                font.pixelSize: 28
+                font.bold: true
+                font.family: UI.roundedFamily
+                maximumLineCount: 1
+            }
+            ChatInfoPill {
+                objectName: "modePill"
+                text: headerBlock.header.modeText
+                icon: "cloud.fill"
+            }
+            ChatInfoPill {
+                objectName: "modelPill"
+                Layout.leftMargin: -4
+                Layout.maximumWidth: 260
+                text: headerBlock.header.modelLabel
+                icon: "cpu"
+            }
+            OAuthUsagePill {}
+            ChatModelPicker {
+                objectName: "chatModelPicker"
+                header: headerBlock.header
+                Layout.preferredWidth: 260
+                Layout.minimumWidth: 260
+                Layout.maximumWidth: 260
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ChatStatusLabel {
+                header: headerBlock.header
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere.Shell
+import Quillmere.Chat
+
+// The chat's status at the right end of the header: a green tick when ready, else an accent dot.
+RowLayout {
+    id: label
+
+    required property ChatHeaderModel header
+
+    spacing: 5
+
+    Icon {
+        objectName: "chatStatusIcon"
+        symbol: label.header.statusIcon
+        color: label.header.statusColorRole === "green" ? UI.green : UI.accent
+        size: 12
+    }
+    Text {
+        objectName: "chatStatusText"
+        text: label.header.statusText
+        color: label.header.statusColorRole === "green" ? UI.green : UI.accent
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+}

@@ -1,0 +1,184 @@
+#include "chat/views/ChatHeaderModel.h"
+
+#include "chat/views/ChatScreenRules.h"
+
+ChatHeaderModel::ChatHeaderModel(QObject *parent)
+    : QObject(parent)
+{
+    updateChoices();
+}
+
+void ChatHeaderModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::chatStatusChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::currentModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
+                            &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
+                            &InstallerViewModel::localLMStudioSetupInProgressChanged,
+                            &InstallerViewModel::localLMStudioRepairInProgressChanged,
+                            &InstallerViewModel::selectedCloudAuthModeChanged}) {
+            connect(m_state.get(), signal, this, [this] {
+                updateChoices();
+                emit changed();
+            });
+        }
+        // The estimate follows the conversation, the input, the memory and the model.
+        for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
+                            &InstallerViewModel::chatInputChanged, &InstallerViewModel::chatMemoryEnabledChanged,
+                            &InstallerViewModel::chatProjectMemoriesChanged, &InstallerViewModel::chatSavedNotesChanged,
+                            &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::inferenceModeChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::currentModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioContextChanged})
+            connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
+    }
+    updateChoices();
+    emit stateChanged();
+    emit changed();
+    emit contextChanged();
+}
+
+void ChatHeaderModel::setActions(Actions actions)
+{
+    m_actions = std::move(actions);
+}
+
+ChatHeaderModel::Actions ChatHeaderModel::actions() const
+{
+    if (m_actions)
+        return *m_actions;
+    InstallerViewModel *state = m_state.get();
+    if (!state)
+        return {[] {}, [] {}, [] {}};
+    return {[state] { state->reconcileSelectedChatModelForCurrentMode(); },
+            [state] { state->handleChatModelSelectionChanged(false); },
+            [state] {
+                state->loadOpenRouterModelFromConfig();
+                state->refreshLocalLMStudioModels();
+                state->refreshOAuthUsage(false);
+            }};
+}
+
+void ChatHeaderModel::updateChoices()
+{
+    m_chatModelChoices.setChoices(m_state ? m_state->availableChatModels() : QList<OpenRouterModel>());
+    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state ? m_state->localLMStudioModels() : QStringList()));
+}
+
+bool ChatHeaderModel::localHeader() const
+{
+    return m_state && m_state->inferenceMode() == InferenceMode::Local;
+}
+
+QString ChatHeaderModel::modeText() const
+{
+    return m_state ? InstallerViewModel::rawValue(m_state->inferenceMode()) : QString();
+}
+
+QString ChatHeaderModel::modelLabel() const
+{
+    return m_state ? m_state->openClawChatModelLabel() : QString();
+}
+
+QString ChatHeaderModel::statusText() const
+{
+    return m_state ? m_state->chatStatus() : QString();
+}
+
+QString ChatHeaderModel::statusIcon() const
+{
+    return ChatScreenRules::statusIcon(statusText());
+}
+
+QString ChatHeaderModel::statusColorRole() const
+{
+    return ChatScreenRules::statusColorRole(statusText());
+}
+
+int ChatHeaderModel::chatModelIndex() const
+{
+    return m_state ? m_chatModelChoices.indexOf(m_state->selectedChatModel()) : -1;
+}
+
+int ChatHeaderModel::localIndex() const
+{
+    return m_state ? m_localChoices.indexOf(m_state->selectedLocalLMStudioModel()) : -1;
+}
+
+bool ChatHeaderModel::autoSetupEnabled() const
+{
+    return lmStudioButtonsEnabled() && !m_state->selectedLocalLMStudioModel().isEmpty();
+}
+
+bool ChatHeaderModel::lmStudioButtonsEnabled() const
+{
+    return m_state && !m_state->localLMStudioSetupInProgress() && !m_state->localLMStudioRepairInProgress();
+}
+
+void ChatHeaderModel::screenShown()
+{
+    actions().screenShown();
+}
+
+void ChatHeaderModel::chatModelPickerShown()
+{
+    actions().reconcileChatModel();
+}
+
+void ChatHeaderModel::chooseChatModel(int row)
+{
+    if (!m_state || row < 0 || row >= m_chatModelChoices.rowCount())
+        return;
+    m_state->setSelectedChatModel(m_chatModelChoices.idAt(row));
+    actions().applyChatModel();
+}
+
+void ChatHeaderModel::chooseLocalModel(int row)
+{
+    if (m_state && row >= 0 && row < m_localChoices.rowCount())
+        m_state->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
+}
+
+void ChatHeaderModel::autoSetup()
+{
+    if (autoSetupEnabled())
+        m_state->autoSetupSelectedLocalLMStudioModel();
+}
+
+void ChatHeaderModel::scan()
+{
+    if (lmStudioButtonsEnabled())
+        m_state->refreshLocalLMStudioModels();
+}
+
+void ChatHeaderModel::repair()
+{
+    if (lmStudioButtonsEnabled())
+        m_state->repairLMStudioRuntimeFromChat();
+}
+
+QString ChatHeaderModel::contextLabel() const
+{
+    return m_state ? m_state->chatContextUsage().label() : QString();
+}
+
+QString ChatHeaderModel::contextColorRole() const
+{
+    if (!m_state)
+        return ChatScreenRules::contextBarColorRole(0, 0);
+    const ChatContextUsage usage = m_state->chatContextUsage();
+    return ChatScreenRules::contextBarColorRole(double(usage.usedTokens), double(usage.maxTokens));
+}
+
+double ChatHeaderModel::contextFillWidth() const
+{
+    constexpr double gaugeWidth = 92;
+    if (!m_state)
+        return ChatScreenRules::contextBarFillWidth(0, 0, gaugeWidth);
+    const ChatContextUsage usage = m_state->chatContextUsage();
+    return ChatScreenRules::contextBarFillWidth(double(usage.usedTokens), double(usage.maxTokens), gaugeWidth);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+#include "shell/ModelChoiceModel.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// What the chat screen's header shows and what its pickers call. A model is applied only when the
+// user picks one (chooseChatModel), never when the selection changes otherwise: a reconcile, a
+// restore or a repair must not rewrite OpenClaw's configuration, restart its gateway or drop its
+// stored conversations.
+class ChatHeaderModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(bool localHeader READ localHeader NOTIFY changed)
+    Q_PROPERTY(QString modeText READ modeText NOTIFY changed)
+    Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
+    Q_PROPERTY(QString statusColorRole READ statusColorRole NOTIFY changed)
+    Q_PROPERTY(ModelChoiceModel *chatModelChoices READ chatModelChoices CONSTANT)
+    Q_PROPERTY(ModelChoiceModel *localChoices READ localChoices CONSTANT)
+    Q_PROPERTY(int chatModelIndex READ chatModelIndex NOTIFY changed)
+    Q_PROPERTY(int localIndex READ localIndex NOTIFY changed)
+    Q_PROPERTY(bool autoSetupEnabled READ autoSetupEnabled NOTIFY changed)
+    Q_PROPERTY(bool lmStudioButtonsEnabled READ lmStudioButtonsEnabled NOTIFY changed)
+    // The context bar under the transcript.
+    Q_PROPERTY(QString contextLabel READ contextLabel NOTIFY contextChanged)
+    Q_PROPERTY(QString contextColorRole READ contextColorRole NOTIFY contextChanged)
+    Q_PROPERTY(double contextFillWidth READ contextFillWidth NOTIFY contextChanged)
+
+public:
+    using InferenceMode = InstallerViewModel::InferenceMode;
+
+    // What the header starts: by default the linked state object's own members; tests record.
+    struct Actions
+    {
+        std::function<void()> reconcileChatModel;
+        std::function<void()> applyChatModel;
+        // The screen is shown: the configured model read back, then the sign-in usage.
+        std::function<void()> screenShown;
+    };
+
+    explicit ChatHeaderModel(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+    void setActions(Actions actions);
+
+    bool localHeader() const;
+    QString modeText() const;
+    QString modelLabel() const;
+    QString statusText() const;
+    QString statusIcon() const;
+    QString statusColorRole() const;
+    ModelChoiceModel *chatModelChoices() { return &m_chatModelChoices; }
+    ModelChoiceModel *localChoices() { return &m_localChoices; }
+    int chatModelIndex() const;
+    int localIndex() const;
+    bool autoSetupEnabled() const;
+    bool lmStudioButtonsEnabled() const;
+    QString contextLabel() const;
+    QString contextColorRole() const;
+    // The filled part of the 92-point gauge.
+    double contextFillWidth() const;
+
+    Q_INVOKABLE void screenShown();
+    // The cloud header's chat model picker comes into view.
+    Q_INVOKABLE void chatModelPickerShown();
+    // The user picks an entry.
+    Q_INVOKABLE void chooseChatModel(int row);
+    Q_INVOKABLE void chooseLocalModel(int row);
+    // The local header's LM Studio buttons.
+    Q_INVOKABLE void autoSetup();
+    Q_INVOKABLE void scan();
+    Q_INVOKABLE void repair();
+
+signals:
+    void stateChanged();
+    void changed();
+    void contextChanged();
+
+private:
+    Actions actions() const;
+    void updateChoices();
+
+    StateObjectLink m_state{this};
+    std::optional<Actions> m_actions;
+    ModelChoiceModel m_chatModelChoices;
+    ModelChoiceModel m_localChoices;
+};

@@ -1,0 +1,136 @@
+#include "chat/views/ChatSidebarModel.h"
+
+#include "chat/views/ChatScreenRules.h"
+#include "shell/InstallerViewModel.h"
+
+ChatSidebarModel::ChatSidebarModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void ChatSidebarModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::chatProjectsChanged,
+                            &InstallerViewModel::expandedChatProjectIDsChanged,
+                            &InstallerViewModel::selectedChatSessionIDChanged})
+            connect(m_state.get(), signal, this, &ChatSidebarModel::update);
+    }
+    update();
+    emit stateChanged();
+}
+
+void ChatSidebarModel::update()
+{
+    QList<Row> rows;
+    if (m_state) {
+        const QString active = m_state->activeChatSessionID();
+        const auto sessionRow = [&active](const ChatSession &session, const QString &projectID) {
+            return Row{QStringLiteral("session"), session.id, session.title, 0, false, session.id == active, projectID};
+        };
+        for (const ChatProject &project : m_state->chatProjects()) {
+            const QList<ChatSession> sessions = m_state->chatSessions(project);
+            const bool expanded = m_state->expandedChatProjectIDs().contains(project.id);
+            rows.append({QStringLiteral("project"), project.id, project.title, int(sessions.size()), expanded, false, project.id});
+            if (!expanded)
+                continue;
+            for (const ChatSession &session : sessions)
+                rows.append(sessionRow(session, project.id));
+            if (sessions.isEmpty())
+                rows.append({QStringLiteral("empty"), QString(), QStringLiteral("Drop chats here"), 0, false, false, project.id});
+        }
+        const QList<ChatSession> unfiled = m_state->unfiledChatSessions();
+        if (!unfiled.isEmpty()) {
+            rows.append({QStringLiteral("heading"), QString(), ChatScreenRules::unfiledHeading(int(m_state->chatProjects().size()))});
+            for (const ChatSession &session : unfiled)
+                rows.append(sessionRow(session, QString()));
+        }
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+std::optional<QString> ChatSidebarModel::droppedSessionID(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+bool ChatSidebarModel::drop(const QString &text, const QString &projectID)
+{
+    if (text.isEmpty())
+        return false;
+    const std::optional<QString> sessionID = droppedSessionID(text);
+    if (sessionID && m_state)
+        m_state->moveChatSession(*sessionID, projectID.isEmpty() ? std::nullopt : std::optional<QString>(projectID));
+    return true;
+}
+
+void ChatSidebarModel::requestDeleteProject(int row)
+{
+    if (!m_state || row < 0 || row >= m_rows.size() || m_rows[row].kind != QLatin1String("project"))
+        return;
+    m_state->setChatProjectDeleteCandidateID(m_rows[row].itemID);
+    m_state->setChatProjectDeleteCandidateTitle(m_rows[row].title);
+}
+
+void ChatSidebarModel::cancelDeleteProject()
+{
+    if (!m_state)
+        return;
+    m_state->setChatProjectDeleteCandidateID(QString());
+    m_state->setChatProjectDeleteCandidateTitle(QString());
+}
+
+void ChatSidebarModel::activate(int row)
+{
+    if (!m_state || row < 0 || row >= m_rows.size())
+        return;
+    const Row &chosen = m_rows[row];
+    if (chosen.kind == QLatin1String("session")) {
+        m_state->selectChatSession(chosen.itemID);
+        return;
+    }
+    if (chosen.kind != QLatin1String("project"))
+        return;
+    for (const ChatProject &project : m_state->chatProjects()) {
+        if (project.id == chosen.itemID) {
+            m_state->toggleChatProject(project);
+            return;
+        }
+    }
+}
+
+int ChatSidebarModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ChatSidebarModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows[index.row()];
+    switch (role) {
+    case KindRole: return row.kind;
+    case ItemIDRole: return row.itemID;
+    case TitleRole: return row.title;
+    case CountRole: return row.count;
+    case ExpandedRole: return row.expanded;
+    case SelectedRole: return row.selected;
+    case ProjectIDRole: return row.projectID;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ChatSidebarModel::roleNames() const
+{
+    return {{KindRole, "kind"},         {ItemIDRole, "itemID"},     {TitleRole, "title"},
+            {CountRole, "count"},       {ExpandedRole, "expanded"}, {SelectedRole, "selected"},
+            {ProjectIDRole, "projectID"}};
+}

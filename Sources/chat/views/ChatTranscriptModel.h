@@ -1,0 +1,49 @@
+#pragma once
+
+#include "chat/ChatMessage.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+// The transcript's rows: the messages of the selected discussion the view shows. A message added
+// at the end inserts one row and a changed message (a pin) changes its row, so a long conversation
+// is not rebuilt as it grows; anything else (another discussion, a filter) resets the rows.
+class ChatTranscriptModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        MessageRole,
+        TextRole,
+        ModelNameRole,
+        MetadataRole,
+        ImagePathRole,
+        PinnedRole,
+    };
+
+    explicit ChatTranscriptModel(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+    // Follows the state's transcript now (also called on each change of it).
+    void update();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void stateChanged();
+
+private:
+    void show(QList<ChatMessage> messages);
+
+    StateObjectLink m_state{this};
+    QList<ChatMessage> m_messages;
+};

@@ -1,0 +1,26 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Chat
+
+// The chat screen with a local LM Studio model, its setup status and log.
+Rectangle {
+    implicitWidth: 1200
+    implicitHeight: 780
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
+        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
+        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
+        InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
+        InstallerViewModel.localLMStudioSetupLog = "[INFO] Loading qwen/qwen3-8b\n[OK] Loaded with 32768 tokens of context"
+        InstallerViewModel.chatStatus = "Checking setup..."
+        InstallerViewModel.chatIsSending = true
+    }
+
+    OpenClawChat {
+        anchors.fill: parent
+        anchors.margins: 20
+        refreshesWhenShown: false
+    }
+}
