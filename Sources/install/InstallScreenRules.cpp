@@ -245,6 +245,15 @@ bool showsOpenLMStudio(InstallMode mode, const QString &lmStudioVersion)
     return mode == InstallMode::LLMOnly || lmStudioVersion != notInstalledText;
 }
 
+QString homebrewPromptMessage(bool macOS)
+{
+    if (macOS)
+        return QStringLiteral("This Mac does not have a supported Node.js runtime. Homebrew can install the Node version "
+                              "required by OpenClaw. It is not required when a compatible Node is already present.");
+    return QStringLiteral("This computer does not have a supported Node.js runtime. Homebrew is not available on this "
+                          "system: install Node with the system's package manager.");
+}
+
 bool uninstallConfirmationAccepted(const QString &typed)
 {
     return typed == QLatin1String("UNINSTALL");

@@ -132,6 +132,12 @@ struct NextStep
 QList<NextStep> nextSteps(InstallMode mode);
 bool showsOpenLMStudio(InstallMode mode, const QString &lmStudioVersion);
 
+// --- Homebrew prompt
+
+// What start-up's prompt says when no supported Node and no Homebrew were found. Only macOS has
+// Homebrew to offer; elsewhere the prompt says so and offers only the way on.
+QString homebrewPromptMessage(bool macOS);
+
 // --- Uninstall confirmation
 
 // Only the exact word enables the final button: case-sensitive, untrimmed.

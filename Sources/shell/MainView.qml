@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.Install
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -106,7 +107,11 @@ Item {
                 Layout.fillHeight: true
                 active: !mainView.onboarding
                 sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
-                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen : placeholderScreen
+                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
+                               : mainView.screen === InstallerViewModel.Options ? optionsScreen
+                               : mainView.screen === InstallerViewModel.Install ? installScreen
+                               : mainView.screen === InstallerViewModel.Ready ? readyScreen
+                               : mainView.screen === InstallerViewModel.UninstallCenter ? uninstallScreen : placeholderScreen
             }
             Component {
                 id: placeholderScreen
@@ -121,6 +126,36 @@ Item {
             Component {
                 id: usageScreen
                 UsageCenter {}
+            }
+            // The guided install's screens scroll with hidden indicators.
+            component InstallScroll: ScrollView {
+                ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                contentWidth: availableWidth
+            }
+            Component {
+                id: optionsScreen
+                InstallScroll {
+                    InstallOptionsScreen { width: parent.width }
+                }
+            }
+            Component {
+                id: installScreen
+                InstallScroll {
+                    InstallProgressScreen { width: parent.width }
+                }
+            }
+            Component {
+                id: readyScreen
+                InstallScroll {
+                    ReadyScreen { width: parent.width }
+                }
+            }
+            Component {
+                id: uninstallScreen
+                InstallScroll {
+                    UninstallCenter { width: parent.width }
+                }
             }
         }
     }
@@ -140,6 +175,25 @@ Item {
         padding: 0
         contentItem: OAuthSetupAssistantSheet {
             objectName: "oauthSetupAssistantSheet"
+        }
+    }
+
+    // "Homebrew Required": start-up found neither a supported Node nor Homebrew.
+    Popup {
+        objectName: "homebrewPrompt"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showHomebrewPrompt
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showHomebrewPrompt = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: HomebrewRequiredDialog {
+            objectName: "homebrewRequired"
+            onClosed: InstallerViewModel.showHomebrewPrompt = false
         }
     }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 
 namespace {
 

@@ -98,7 +98,9 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
 
     // The screens built so far show their own titles; the others their placeholders'.
     const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
-                                                {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")}};
+                                                {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")},
+                                                {Screen::Options, QStringLiteral("Install Quillmere")},
+                                                {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
     for (const SidebarModel::Entry &entry : SidebarModel::table()) {
         click(QStringLiteral("sidebarEntry:") + entry.title);
@@ -121,6 +123,27 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Start Setup" records the guide as seen and opens the options with the install mode and the
+// step states as they stand.
+TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
+{
+    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    EXPECT_FALSE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
+    state->setMode(InstallerViewModel::InstallMode::LLMOnly);
+    state->setStatusNode(QStringLiteral("OK"));
+    state->setStatusModel(QStringLiteral("FAIL"));
+    window->grabWindow();
+
+    click(QStringLiteral("startSetup"));
+    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
+    EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::LLMOnly);
+    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->statusModel(), QStringLiteral("FAIL"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -15,6 +15,7 @@
 #include <QtQuickControls2/QQuickStyle>
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 
 namespace viewtest {
 namespace {
