@@ -123,6 +123,10 @@ bool InstallScreensModel::apiKeyReady() const
 
 std::optional<qint64> InstallScreensModel::freeBytes() const
 {
+    if (m_freeBytesOverride.isValid()) {
+        const qint64 bytes = m_freeBytesOverride.toLongLong();
+        return bytes < 0 ? std::nullopt : std::optional<qint64>(bytes);
+    }
     return m_state->installDiskSpaceBytes();
 }
 

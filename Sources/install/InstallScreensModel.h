@@ -23,6 +23,8 @@ class InstallScreensModel : public QObject
     Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
     // Only the options screen brings a changed backend into line.
     Q_PROPERTY(bool watchesMode READ watchesMode WRITE setWatchesMode NOTIFY stateChanged)
+    // Review pages fix the free disk space: bytes, or -1 for unknown; unset, the volume is asked.
+    Q_PROPERTY(QVariant freeBytesOverride MEMBER m_freeBytesOverride NOTIFY changed)
 
     // Options screen and preflight panel
     Q_PROPERTY(QVariantList pathCards READ pathCards NOTIFY changed)
@@ -107,6 +109,7 @@ private:
 
     StateObjectLink m_state{this};
     bool m_watchesMode = false;
+    QVariant m_freeBytesOverride;
     // The backend last brought into line: every assignment is announced, only a new value acts.
     std::optional<InferenceMode> m_watchedMode;
 };

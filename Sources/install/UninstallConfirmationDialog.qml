@@ -84,6 +84,8 @@ Rectangle {
                 text: dialog.prompt.confirmButton
                 primary: true
                 enabled: dialog.prompt.confirmEnabled
+                // The kit's sheet button does not fade by itself.
+                opacity: enabled ? 1 : 0.45
                 onClicked: dialog.prompt.confirm()
             }
             SheetActionButton {
