@@ -224,6 +224,16 @@ QList<StatusRow> readyRows(const ReadyInput &input)
     return result;
 }
 
+QString markIcon(Mark mark)
+{
+    switch (mark) {
+    case Mark::Done: return QStringLiteral("checkmark.circle.fill");
+    case Mark::Failed: return QStringLiteral("xmark.circle.fill");
+    case Mark::Neutral: break;
+    }
+    return QStringLiteral("circle.fill");
+}
+
 QList<NextStep> nextSteps(InstallMode mode)
 {
     QList<NextStep> steps = {

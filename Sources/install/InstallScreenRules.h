@@ -120,6 +120,8 @@ struct StatusRow
 // One row for a title and its state, and the seven rows of the screen.
 StatusRow statusRow(const QString &title, const QString &state, const ReadyInput &input);
 QList<StatusRow> readyRows(const ReadyInput &input);
+// The pill's symbol of a mark.
+QString markIcon(Mark mark);
 
 struct NextStep
 {

@@ -320,7 +320,8 @@ QVariantList InstallScreensModel::readyRows() const
     for (const StatusRow &row : InstallScreenRules::readyRows(input))
         result.append(QVariantMap{{QStringLiteral("title"), row.title},
                                   {QStringLiteral("label"), row.label},
-                                  {QStringLiteral("mark"), installScreensMark(row.mark)}});
+                                  {QStringLiteral("mark"), installScreensMark(row.mark)},
+                                  {QStringLiteral("icon"), markIcon(row.mark)}});
     return result;
 }
 

@@ -86,6 +86,7 @@ Item {
                         title: modelData.title
                         label: modelData.label
                         mark: modelData.mark
+                        icon: modelData.icon
                     }
                 }
             }

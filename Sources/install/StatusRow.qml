@@ -10,6 +10,7 @@ RowLayout {
     property string title
     property string label
     property string mark // "done", "failed" or "neutral"
+    property string icon
     readonly property color tone: mark === "done" ? UI.green : mark === "failed" ? UI.red : UI.muted
     readonly property color pillColor: mark === "done" ? UI.green : mark === "failed" ? UI.red : UI.gray
 
@@ -29,7 +30,7 @@ RowLayout {
             anchors.centerIn: parent
             spacing: 4
             Icon {
-                symbol: row.mark === "done" ? "checkmark.circle.fill" : row.mark === "failed" ? "xmark.circle.fill" : "circle.fill"
+                symbol: row.icon
                 color: row.tone
                 size: 11
             }

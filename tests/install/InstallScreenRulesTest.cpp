@@ -279,6 +279,9 @@ TEST(InstallScreenRulesTest, WithoutAModelTheLocalRowsReadSkip)
     rows = readyRows(input);
     EXPECT_EQ(rows[1].mark, Mark::Failed);
     EXPECT_EQ(rows[2].label, QStringLiteral("Failed"));
+    EXPECT_EQ(markIcon(Mark::Done), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(markIcon(Mark::Failed), QStringLiteral("xmark.circle.fill"));
+    EXPECT_EQ(markIcon(Mark::Neutral), QStringLiteral("circle.fill"));
 }
 
 TEST(InstallScreenRulesTest, TheNextStepsAndOpenLMStudioFollowTheInstallPath)

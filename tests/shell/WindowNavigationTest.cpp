@@ -113,6 +113,13 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     state->setScreen(Screen::UsageCenter);
     window->grabWindow();
     EXPECT_EQ(shownTitle(), builtScreens.value(Screen::UsageCenter));
+    // Nor to the guided run's two ends.
+    state->setScreen(Screen::Install);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), QStringLiteral("Step 3: Installing"));
+    state->setScreen(Screen::Ready);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), QStringLiteral("Installation complete!"));
 
     click(QStringLiteral("sidebarToggle"));
     EXPECT_FALSE(sidebarShown());
@@ -144,6 +151,27 @@ TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
     EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
     EXPECT_EQ(state->statusModel(), QStringLiteral("FAIL"));
     EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Start-up's Homebrew prompt: on this system it says Homebrew is not available and offers only the
+// way on, which closes it.
+TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
+{
+    click(QStringLiteral("skipToDashboard"));
+    QObject *popup = window->findChild<QObject *>(QStringLiteral("homebrewPrompt"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("visible").toBool());
+    state->setShowHomebrewPrompt(true);
+    window->grabWindow();
+    EXPECT_TRUE(popup->property("visible").toBool());
+#ifndef Q_OS_MACOS
+    EXPECT_FALSE(item(QStringLiteral("installHomebrew"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("closeHomebrewPrompt"))->property("text").toString(), QStringLiteral("Continue"));
+#endif
+    click(QStringLiteral("closeHomebrewPrompt"));
+    EXPECT_FALSE(state->showHomebrewPrompt());
+    EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
