@@ -46,3 +46,38 @@ private:
     std::optional<GuidedSetupPlan> guidedSetupPlan();
     // Advanced by every mode choice; an older choice's OpenClaw probe is dropped.
     int m_chooseModeGeneration = 0;
+
+public:
+    // --- The install screens' services
+    // The four component versions one probe reads, in probe order.
+    struct InstalledVersions
+    {
+        VersionInfo openclaw;
+        QString brew;
+        QString node;
+        QString lmStudio;
+    };
+    // Probes the installed versions on a worker and publishes them when no newer refresh has started.
+    Q_INVOKABLE void refreshVersions();
+    void applyInstalledVersions(const InstalledVersions &versions);
+    // The probes of refreshVersions; tests put answers of their own in their place.
+    std::function<InstalledVersions()> installedVersionsProbe;
+
+    // Reads the gateway token, then opens the dashboard on a worker (the gateway start may take a
+    // minute and a half); the outcome is dropped. A press while one is under way starts nothing.
+    Q_INVOKABLE void refreshTokenAndOpenDashboard();
+    // LM Studio by its application name, on a worker; nothing on a system without such a launcher.
+    Q_INVOKABLE void openLMStudio();
+    // The engine calls of the two launch actions; tests count and hold them.
+    std::function<void()> dashboardOpener;
+    std::function<void()> lmStudioOpener;
+
+    // Free bytes for important use on the home folder's volume; none when unknown. Tests set
+    // installDiskSpaceOverride.
+    std::optional<qint64> installDiskSpaceBytes() const;
+    std::optional<std::optional<qint64>> installDiskSpaceOverride;
+
+private:
+    qint64 m_versionRefreshGeneration = 0;
+    bool m_dashboardOpening = false;
+    bool m_lmStudioOpening = false;

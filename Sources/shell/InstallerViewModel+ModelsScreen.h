@@ -1,13 +1,10 @@
-// What the Models and Usage screens call beyond the model members: the budget estimate, the
-// dashboard off the window's thread and OpenClaw's documentation pages. Included in the class body
+// What the Models and Usage screens call beyond the model members: the budget estimate and
+// OpenClaw's documentation pages. Included in the class body
 // of InstallerViewModel.
 public:
     // Recomputes the monthly cost, its advice and the estimator's log from the expected volume and
     // the selected OpenRouter model.
     Q_INVOKABLE void refreshUsageCostEstimate();
-    // Reads the gateway token, then opens the dashboard with an engine of its own on a worker (the
-    // gateway start may take a minute and a half); the outcome is not reported.
-    Q_INVOKABLE void openDashboardInBackground();
     // A page of OpenClaw's documentation ("/plugins/onnx") in the default browser.
     Q_INVOKABLE void openOpenClawDocsPage(const QString &path);
 

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
 import Quillmere.Chat
+import Quillmere.Install
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -110,7 +111,11 @@ Item {
                 sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
                                : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
                                : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
-                               : mainView.screen === InstallerViewModel.Chat ? chatScreen : placeholderScreen
+                               : mainView.screen === InstallerViewModel.Chat ? chatScreen
+                               : mainView.screen === InstallerViewModel.Options ? optionsScreen
+                               : mainView.screen === InstallerViewModel.Install ? installScreen
+                               : mainView.screen === InstallerViewModel.Ready ? readyScreen
+                               : mainView.screen === InstallerViewModel.UninstallCenter ? uninstallScreen : placeholderScreen
             }
             Component {
                 id: placeholderScreen
@@ -136,6 +141,36 @@ Item {
                 id: chatScreen
                 OpenClawChat {}
             }
+            // The guided install's screens scroll with hidden indicators.
+            component InstallScroll: ScrollView {
+                ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                contentWidth: availableWidth
+            }
+            Component {
+                id: optionsScreen
+                InstallScroll {
+                    InstallOptionsScreen { width: parent.width }
+                }
+            }
+            Component {
+                id: installScreen
+                InstallScroll {
+                    InstallProgressScreen { width: parent.width }
+                }
+            }
+            Component {
+                id: readyScreen
+                InstallScroll {
+                    ReadyScreen { width: parent.width }
+                }
+            }
+            Component {
+                id: uninstallScreen
+                InstallScroll {
+                    UninstallCenter { width: parent.width }
+                }
+            }
         }
     }
 
@@ -154,6 +189,25 @@ Item {
         padding: 0
         contentItem: OAuthSetupAssistantSheet {
             objectName: "oauthSetupAssistantSheet"
+        }
+    }
+
+    // "Homebrew Required": start-up found neither a supported Node nor Homebrew.
+    Popup {
+        objectName: "homebrewPrompt"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showHomebrewPrompt
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showHomebrewPrompt = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: HomebrewRequiredDialog {
+            objectName: "homebrewRequired"
+            onClosed: InstallerViewModel.showHomebrewPrompt = false
         }
     }
 

@@ -66,7 +66,7 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
              [state] { state->refreshLocalModelCatalog(); }},
             [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
             [state] { state->syncChatModelModeWithSelection(); },
-            [state] { state->openDashboardInBackground(); }};
+            [state] { state->refreshTokenAndOpenDashboard(); }};
 }
 
 void ModelsScreenModel::updateChoices()

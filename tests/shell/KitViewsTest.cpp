@@ -138,18 +138,22 @@ TEST_P(KitViewsTest, TheWindowLoadsWithoutWarnings)
 }
 
 // Outside the release build the QML is not compiled ahead of time, so a file that does not compile
-// would only fail when some view first uses it: each file of the module must compile from the
-// resources, whether or not a view uses it yet.
-TEST(ShellModuleFilesTest, EveryQmlFileOfTheModuleCompiles)
+// would only fail when some view first uses it: each file of the shell's and the install screens'
+// modules must compile from the resources, whether or not a view uses it yet.
+TEST(ShellModuleFilesTest, EveryQmlFileOfTheModulesCompiles)
 {
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
-    const QStringList files = QDir(QStringLiteral(QUILLMERE_SOURCES_DIR "/shell"))
-                                  .entryList({QStringLiteral("*.qml")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString &file : files) {
-        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/") + file));
-        EXPECT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
+    const std::pair<const char *, const char *> modules[] = {{"/shell", "Shell"}, {"/install", "Install"}};
+    for (const auto &[folder, module] : modules) {
+        const QStringList files = QDir(QStringLiteral(QUILLMERE_SOURCES_DIR) + QLatin1String(folder))
+                                      .entryList({QStringLiteral("*.qml")}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << folder;
+        for (const QString &file : files) {
+            const QString url = QStringLiteral("qrc:/qt/qml/Quillmere/") + QLatin1String(module) + QLatin1Char('/') + file;
+            QQmlComponent component(&harness.engine(), QUrl(url));
+            EXPECT_TRUE(component.isReady()) << file.toStdString() << ": " << component.errorString().toStdString();
+        }
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

@@ -236,7 +236,7 @@ TEST_F(ModelsScreenTest, OpeningTheDashboardReturnsAtOnce)
 {
     QElapsedTimer timer;
     timer.start();
-    state().openDashboardInBackground();
+    state().refreshTokenAndOpenDashboard();
     EXPECT_LT(timer.elapsed(), 200);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

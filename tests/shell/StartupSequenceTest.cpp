@@ -12,6 +12,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 
+#include <atomic>
+
 namespace {
 
 using Screen = InstallerViewModel::Screen;
@@ -67,6 +69,8 @@ TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
         rowTools.tool(QStringLiteral("node")).reply({row.node ? FakeOutput("v24.16.2\n") : FakeOutput(), {}, row.node ? 0 : 1});
         lmStudio(row.lmStudio);
         const auto state = makeState();
+        // The version refresh asks Node again, on its own.
+        state->installedVersionsProbe = [] { return InstallerViewModel::InstalledVersions{}; };
         ASSERT_TRUE(bootstrapToEnd(*state));
 
         const auto either = [](bool present, const char *yes) { return QString::fromLatin1(present ? yes : "PENDING"); };
@@ -91,6 +95,15 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
 {
     node(true);
     const auto state = makeState();
+    std::atomic<int> versionProbes = 0;
+    state->installedVersionsProbe = [&versionProbes] {
+        ++versionProbes;
+        InstallerViewModel::InstalledVersions versions;
+        versions.openclaw = {QStringLiteral("Not installed"), QStringLiteral("Unknown"), false};
+        versions.brew = versions.lmStudio = QStringLiteral("Not installed");
+        versions.node = QStringLiteral("v24.16.2");
+        return versions;
+    };
     bool snapshotStarted = false;
     QObject::connect(state.get(), &InstallerViewModel::runtimeSnapshotIsRefreshingChanged,
                      [&snapshotStarted, &state] { snapshotStarted |= state->runtimeSnapshotIsRefreshing(); });
@@ -102,6 +115,11 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
     EXPECT_EQ(state->ram(), QString::number(state->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
     EXPECT_FALSE(state->recommendation().isEmpty());
     EXPECT_EQ(state->selectedModel(), state->recommendation());
+    // The version refresh was started and published its answer.
+    EXPECT_TRUE(waitUntil([&state] { return state->nodeVersion() == QStringLiteral("v24.16.2"); }));
+    EXPECT_EQ(versionProbes, 1);
+    EXPECT_TRUE(state->nodeUpToDate());
+    EXPECT_EQ(state->openclawUpdateStatus(), QStringLiteral("Not installed"));
 }
 
 TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)

@@ -100,7 +100,9 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
                                                 {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")},
                                                 {Screen::CommandCenter, QStringLiteral("Control Center")},
-                                                {Screen::Chat, QStringLiteral("OpenClaw Chat")}};
+                                                {Screen::Chat, QStringLiteral("OpenClaw Chat")},
+                                                {Screen::Options, QStringLiteral("Install Quillmere")},
+                                                {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
     for (const SidebarModel::Entry &entry : SidebarModel::table()) {
         click(QStringLiteral("sidebarEntry:") + entry.title);
@@ -113,6 +115,13 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     state->setScreen(Screen::UsageCenter);
     window->grabWindow();
     EXPECT_EQ(shownTitle(), builtScreens.value(Screen::UsageCenter));
+    // Nor to the guided run's two ends.
+    state->setScreen(Screen::Install);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), QStringLiteral("Step 3: Installing"));
+    state->setScreen(Screen::Ready);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), QStringLiteral("Installation complete!"));
 
     click(QStringLiteral("sidebarToggle"));
     EXPECT_FALSE(sidebarShown());
@@ -123,6 +132,48 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Start Setup" records the guide as seen and opens the options with the install mode and the
+// step states as they stand.
+TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
+{
+    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    EXPECT_FALSE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
+    state->setMode(InstallerViewModel::InstallMode::LLMOnly);
+    state->setStatusNode(QStringLiteral("OK"));
+    state->setStatusModel(QStringLiteral("FAIL"));
+    window->grabWindow();
+
+    click(QStringLiteral("startSetup"));
+    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
+    EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::LLMOnly);
+    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->statusModel(), QStringLiteral("FAIL"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Start-up's Homebrew prompt: on this system it says Homebrew is not available and offers only the
+// way on, which closes it.
+TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
+{
+    click(QStringLiteral("skipToDashboard"));
+    QObject *popup = window->findChild<QObject *>(QStringLiteral("homebrewPrompt"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("visible").toBool());
+    state->setShowHomebrewPrompt(true);
+    window->grabWindow();
+    EXPECT_TRUE(popup->property("visible").toBool());
+#ifndef Q_OS_MACOS
+    EXPECT_FALSE(item(QStringLiteral("installHomebrew"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("closeHomebrewPrompt"))->property("text").toString(), QStringLiteral("Continue"));
+#endif
+    click(QStringLiteral("closeHomebrewPrompt"));
+    EXPECT_FALSE(state->showHomebrewPrompt());
+    EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -1,0 +1,353 @@
+#include "install/InstallScreensModel.h"
+
+#include "install/InstallScreenRules.h"
+#include "platform/HostSystem.h"
+#include "shell/ProviderSetupModel.h"
+
+namespace {
+
+using namespace InstallScreenRules;
+
+QString installScreensTint(Tint tint)
+{
+    switch (tint) {
+    case Tint::Green: return QStringLiteral("green");
+    case Tint::Red: return QStringLiteral("red");
+    case Tint::Orange: return QStringLiteral("orange");
+    case Tint::Accent: return QStringLiteral("accent");
+    case Tint::Muted: break;
+    }
+    return QStringLiteral("muted");
+}
+
+QString installScreensMark(Mark mark)
+{
+    switch (mark) {
+    case Mark::Done: return QStringLiteral("done");
+    case Mark::Failed: return QStringLiteral("failed");
+    case Mark::Neutral: break;
+    }
+    return QStringLiteral("neutral");
+}
+
+ToolVersions installScreensVersions(const InstallerViewModel &state)
+{
+    return {state.brewVersion(), state.nodeVersion(), state.openclawInstalledVersion(), state.lmStudioVersion(), state.nodeUpToDate()};
+}
+
+} // namespace
+
+InstallScreensModel::InstallScreensModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void InstallScreensModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        InstallerViewModel *linked = m_state.get();
+        for (auto signal : {&InstallerViewModel::statusHomebrewChanged, &InstallerViewModel::statusLMStudioChanged,
+                            &InstallerViewModel::statusModelChanged, &InstallerViewModel::statusNodeChanged,
+                            &InstallerViewModel::statusOpenClawChanged, &InstallerViewModel::statusOpenClawCheckChanged,
+                            &InstallerViewModel::statusConfigChanged, &InstallerViewModel::statusServiceChanged,
+                            &InstallerViewModel::isRunningChanged, &InstallerViewModel::currentDownloadFileChanged,
+                            &InstallerViewModel::downloadProgressChanged, &InstallerViewModel::brewVersionChanged,
+                            &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::openclawInstalledVersionChanged,
+                            &InstallerViewModel::lmStudioVersionChanged, &InstallerViewModel::nodeUpToDateChanged,
+                            &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
+                            &InstallerViewModel::selectedModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
+                            &InstallerViewModel::recommendationChanged, &InstallerViewModel::chipChanged,
+                            &InstallerViewModel::ramChanged, &InstallerViewModel::modeChanged,
+                            &InstallerViewModel::hasExistingOpenClawSetupChanged, &InstallerViewModel::openRouterApiKeyChanged,
+                            &InstallerViewModel::openAIApiKeyChanged, &InstallerViewModel::anthropicApiKeyChanged,
+                            &InstallerViewModel::geminiApiKeyChanged, &InstallerViewModel::xAIApiKeyChanged,
+                            &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::whatsappNumberChanged,
+                            &InstallerViewModel::enableWhatsAppChanged, &InstallerViewModel::localModelCatalogStatusChanged})
+            connect(linked, signal, this, &InstallScreensModel::changed);
+        connect(linked, &InstallerViewModel::inferenceModeChanged, this, [this] {
+            followInferenceMode();
+            emit changed();
+        });
+        m_watchedMode = linked->inferenceMode();
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+void InstallScreensModel::setWatchesMode(bool watches)
+{
+    if (m_watchesMode == watches)
+        return;
+    m_watchesMode = watches;
+    if (m_state)
+        m_watchedMode = m_state->inferenceMode();
+    emit stateChanged();
+}
+
+void InstallScreensModel::followInferenceMode()
+{
+    const InferenceMode mode = m_state->inferenceMode();
+    if (!m_watchesMode || m_watchedMode == mode)
+        return;
+    m_watchedMode = mode;
+    if (selectMode)
+        selectMode(mode);
+    else
+        m_state->selectInferenceModeFromUser(mode);
+}
+
+void InstallScreensModel::choosePath(int mode)
+{
+    if (!m_state)
+        return;
+    const auto chosen = static_cast<InferenceMode>(mode);
+    if (selectMode)
+        selectMode(chosen);
+    else
+        m_state->selectInferenceModeFromUser(chosen);
+}
+
+void InstallScreensModel::chooseMode(int mode)
+{
+    if (m_state)
+        m_state->setInferenceMode(static_cast<InferenceMode>(mode));
+}
+
+bool InstallScreensModel::apiKeyReady() const
+{
+    return ProviderSetupModel::installApiKeyReady(m_state->inferenceMode(), m_state->isOpenAIOAuthMode(), m_state->selectedProvider(),
+                                                  m_state->requiredProviderKey());
+}
+
+std::optional<qint64> InstallScreensModel::freeBytes() const
+{
+    if (m_freeBytesOverride.isValid()) {
+        const qint64 bytes = m_freeBytesOverride.toLongLong();
+        return bytes < 0 ? std::nullopt : std::optional<qint64>(bytes);
+    }
+    return m_state->installDiskSpaceBytes();
+}
+
+QVariantList InstallScreensModel::pathCards() const
+{
+    if (!m_state)
+        return {};
+    const struct
+    {
+        InferenceMode mode;
+        const char *detail;
+        const char *icon;
+    } cards[] = {
+        {InferenceMode::Cloud, "API key mode with OpenRouter and other providers.", "bolt.fill"},
+        {InferenceMode::OAuth, "OpenAI ChatGPT/Codex login, no API key paste.", "person.badge.key"},
+        {InferenceMode::Local, "LM Studio local models, more private.", "lock.desktopcomputer"},
+    };
+    QVariantList result;
+    for (const auto &card : cards) {
+        result.append(QVariantMap{{QStringLiteral("mode"), int(card.mode)},
+                                  {QStringLiteral("title"), InstallerViewModel::rawValue(card.mode)},
+                                  {QStringLiteral("detail"), QString::fromUtf8(card.detail)},
+                                  {QStringLiteral("icon"), QString::fromUtf8(card.icon)},
+                                  {QStringLiteral("selected"),
+                                   pathCardSelected(card.mode, m_state->inferenceMode(), m_state->selectedProvider())}});
+    }
+    return result;
+}
+
+QString InstallScreensModel::modeNote() const
+{
+    return m_state ? InstallScreenRules::modeNote(m_state->inferenceMode()) : QString();
+}
+
+QString InstallScreensModel::machineLine() const
+{
+    return m_state ? QStringLiteral("Mac detected: %1 | %2").arg(m_state->chip(), m_state->ram()) : QString();
+}
+
+QString InstallScreensModel::recommendedFor() const
+{
+    if (!m_state)
+        return {};
+    const QString machine = m_state->chip().isEmpty() ? QStringLiteral("this Mac") : m_state->chip();
+    return QStringLiteral("Recommended for %1 · %2").arg(machine, m_state->ram());
+}
+
+QVariantList InstallScreensModel::localModels() const
+{
+    QVariantList result;
+    if (!m_state)
+        return result;
+    for (const LocalModelCandidate &candidate : m_state->localModelCatalog())
+        result.append(QVariantMap{{QStringLiteral("name"), candidate.name},
+                                  {QStringLiteral("family"), candidate.family},
+                                  {QStringLiteral("summary"), candidate.summary},
+                                  {QStringLiteral("size"), candidate.size()},
+                                  {QStringLiteral("context"), candidate.context()},
+                                  {QStringLiteral("badges"), candidate.badges}});
+    return result;
+}
+
+QVariantList InstallScreensModel::preflightChecks() const
+{
+    if (!m_state)
+        return {};
+    PreflightInput input;
+    input.versions = installScreensVersions(*m_state.get());
+    input.mode = m_state->inferenceMode();
+    input.providerName = InstallerViewModel::rawValue(m_state->selectedProvider());
+    input.apiKeyReady = apiKeyReady();
+    input.freeBytes = freeBytes();
+    input.selectedModel = m_state->selectedModel();
+    input.selectedOpenRouterModel = m_state->selectedOpenRouterModel();
+    QVariantList result;
+    for (const PreflightCheck &check : InstallScreenRules::preflightChecks(input))
+        result.append(QVariantMap{{QStringLiteral("title"), check.title},
+                                  {QStringLiteral("passes"), check.passes},
+                                  {QStringLiteral("detail"), check.detail}});
+    return result;
+}
+
+int InstallScreensModel::blockingCount() const
+{
+    if (!m_state)
+        return 0;
+    const InferenceMode mode = m_state->inferenceMode();
+    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_state->selectedModel());
+}
+
+QString InstallScreensModel::preflightHeadline() const
+{
+    return InstallScreenRules::preflightHeadline(blockingCount());
+}
+
+QStringList InstallScreensModel::validationErrors() const
+{
+    return m_state ? m_state->setupValidationErrors() : QStringList();
+}
+
+QString InstallScreensModel::runButtonTitle() const
+{
+    return InstallScreenRules::runButtonTitle(m_state && m_state->isRunning(), blockingCount());
+}
+
+bool InstallScreensModel::runButtonEnabled() const
+{
+    return m_state && InstallScreenRules::runButtonEnabled(m_state->isRunning(), !validationErrors().isEmpty(), blockingCount());
+}
+
+void InstallScreensModel::fixFirstIssue()
+{
+    if (!m_state)
+        return;
+    switch (InstallScreenRules::fixFirstIssue(apiKeyReady(), m_state->inferenceMode(), m_state->selectedModel())) {
+    case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
+    case FixFirstIssue::ChooseRecommendedModel: m_state->setSelectedModel(m_state->recommendation()); break;
+    case FixFirstIssue::ShowHelp: m_state->setScreen(InstallerViewModel::Screen::HealthCenter); break;
+    }
+}
+
+QVariantList InstallScreensModel::timelineRows() const
+{
+    if (!m_state)
+        return {};
+    const InstallerViewModel &state = *m_state.get();
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("Homebrew"), state.statusHomebrew()},
+        {QStringLiteral("LM Studio"), state.statusLMStudio()},
+        {QStringLiteral("Model"), state.statusModel()},
+        {QStringLiteral("Node"), state.statusNode()},
+        {QStringLiteral("OpenClaw"), state.statusOpenClaw()},
+        {QStringLiteral("Gateway + config"), gatewayTimelineState(state.statusService(), state.statusConfig())},
+        {QStringLiteral("Final check"), state.statusOpenClawCheck()},
+    };
+    QVariantList result;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TimelineState shown = timelineState(rows[i].second, state.isRunning());
+        result.append(QVariantMap{{QStringLiteral("index"), QStringLiteral("%1/7").arg(i + 1)},
+                                  {QStringLiteral("title"), rows[i].first},
+                                  {QStringLiteral("icon"), shown.icon},
+                                  {QStringLiteral("tint"), installScreensTint(shown.tint)},
+                                  {QStringLiteral("label"), shown.label},
+                                  {QStringLiteral("settled"), shown.settled}});
+    }
+    return result;
+}
+
+bool InstallScreensModel::hasFailedStep() const
+{
+    if (!m_state)
+        return false;
+    const InstallerViewModel &state = *m_state.get();
+    return InstallScreenRules::hasFailedStep({state.statusHomebrew(), state.statusLMStudio(), state.statusModel(), state.statusNode(),
+                                              state.statusOpenClaw(), state.statusOpenClawCheck(), state.statusConfig(),
+                                              state.statusService()});
+}
+
+double InstallScreensModel::progress() const
+{
+    return m_state ? m_state->progress() : 0;
+}
+
+QString InstallScreensModel::downloadLine() const
+{
+    return InstallScreenRules::downloadLine(m_state ? m_state->currentDownloadFile() : QString());
+}
+
+QString InstallScreensModel::downloadPercent() const
+{
+    return InstallScreenRules::downloadPercent(m_state ? m_state->downloadProgress() : 0);
+}
+
+QVariantList InstallScreensModel::readyRows() const
+{
+    if (!m_state)
+        return {};
+    const InstallerViewModel &state = *m_state.get();
+    ReadyInput input;
+    input.statusHomebrew = state.statusHomebrew();
+    input.statusLMStudio = state.statusLMStudio();
+    input.statusModel = state.statusModel();
+    input.statusNode = state.statusNode();
+    input.statusOpenClaw = state.statusOpenClaw();
+    input.statusConfig = state.statusConfig();
+    input.statusService = state.statusService();
+    input.selectedModel = state.selectedModel();
+    input.versions = installScreensVersions(state);
+    input.hasExistingOpenClawSetup = state.hasExistingOpenClawSetup();
+    QVariantList result;
+    for (const StatusRow &row : InstallScreenRules::readyRows(input))
+        result.append(QVariantMap{{QStringLiteral("title"), row.title},
+                                  {QStringLiteral("label"), row.label},
+                                  {QStringLiteral("mark"), installScreensMark(row.mark)},
+                                  {QStringLiteral("icon"), markIcon(row.mark)}});
+    return result;
+}
+
+QVariantList InstallScreensModel::nextSteps() const
+{
+    if (!m_state)
+        return {};
+    QVariantList result;
+    for (const NextStep &step : InstallScreenRules::nextSteps(m_state->mode()))
+        result.append(QVariantMap{{QStringLiteral("number"), step.number},
+                                  {QStringLiteral("title"), step.title},
+                                  {QStringLiteral("detail"), step.detail}});
+    return result;
+}
+
+bool InstallScreensModel::showsOpenLMStudio() const
+{
+    return m_state && InstallScreenRules::showsOpenLMStudio(m_state->mode(), m_state->lmStudioVersion());
+}
+
+QString InstallScreensModel::homebrewPromptText() const
+{
+    return homebrewPromptMessage(platform::hostIsMacOS());
+}
+
+bool InstallScreensModel::homebrewInstallOffered() const
+{
+    return platform::hostIsMacOS();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// What the guided install's screens show of the state object, worked out by the screens' rules:
+// the options screen's path cards, preflight checks and run button, the progress timeline and the
+// ready screen's rows and next steps. It also watches the backend so that a change of its value,
+// whoever made it, is brought into line once.
+class InstallScreensModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    // Only the options screen brings a changed backend into line.
+    Q_PROPERTY(bool watchesMode READ watchesMode WRITE setWatchesMode NOTIFY stateChanged)
+    // Review pages fix the free disk space: bytes, or -1 for unknown; unset, the volume is asked.
+    Q_PROPERTY(QVariant freeBytesOverride MEMBER m_freeBytesOverride NOTIFY changed)
+
+    // Options screen and preflight panel
+    Q_PROPERTY(QVariantList pathCards READ pathCards NOTIFY changed)
+    Q_PROPERTY(QString modeNote READ modeNote NOTIFY changed)
+    Q_PROPERTY(QString machineLine READ machineLine NOTIFY changed)
+    Q_PROPERTY(QString recommendedFor READ recommendedFor NOTIFY changed)
+    // The local models offered, in catalog order. Each: name, family, summary, size, context, badges.
+    Q_PROPERTY(QVariantList localModels READ localModels NOTIFY changed)
+    Q_PROPERTY(QVariantList preflightChecks READ preflightChecks NOTIFY changed)
+    Q_PROPERTY(int blockingCount READ blockingCount NOTIFY changed)
+    Q_PROPERTY(QString preflightHeadline READ preflightHeadline NOTIFY changed)
+    Q_PROPERTY(QStringList validationErrors READ validationErrors NOTIFY changed)
+    Q_PROPERTY(QString runButtonTitle READ runButtonTitle NOTIFY changed)
+    Q_PROPERTY(bool runButtonEnabled READ runButtonEnabled NOTIFY changed)
+
+    // Install progress screen
+    Q_PROPERTY(QVariantList timelineRows READ timelineRows NOTIFY changed)
+    Q_PROPERTY(bool hasFailedStep READ hasFailedStep NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString downloadLine READ downloadLine NOTIFY changed)
+    Q_PROPERTY(QString downloadPercent READ downloadPercent NOTIFY changed)
+
+    // Ready screen
+    Q_PROPERTY(QVariantList readyRows READ readyRows NOTIFY changed)
+    Q_PROPERTY(QVariantList nextSteps READ nextSteps NOTIFY changed)
+    Q_PROPERTY(bool showsOpenLMStudio READ showsOpenLMStudio NOTIFY changed)
+
+    // The "Homebrew Required" alert
+    Q_PROPERTY(QString homebrewPromptText READ homebrewPromptText CONSTANT)
+    Q_PROPERTY(bool homebrewInstallOffered READ homebrewInstallOffered CONSTANT)
+
+public:
+    using InferenceMode = InstallerViewModel::InferenceMode;
+
+    explicit InstallScreensModel(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+    bool watchesMode() const { return m_watchesMode; }
+    void setWatchesMode(bool watches);
+    // The backend change of the options screen; by default the state object's own. Tests record.
+    std::function<void(InferenceMode)> selectMode;
+
+    QVariantList pathCards() const;
+    QString modeNote() const;
+    QString machineLine() const;
+    QString recommendedFor() const;
+    QVariantList localModels() const;
+    QVariantList preflightChecks() const;
+    int blockingCount() const;
+    QString preflightHeadline() const;
+    QStringList validationErrors() const;
+    QString runButtonTitle() const;
+    bool runButtonEnabled() const;
+
+    QVariantList timelineRows() const;
+    bool hasFailedStep() const;
+    double progress() const;
+    QString downloadLine() const;
+    QString downloadPercent() const;
+
+    QVariantList readyRows() const;
+    QVariantList nextSteps() const;
+    bool showsOpenLMStudio() const;
+    QString homebrewPromptText() const;
+    bool homebrewInstallOffered() const;
+
+    // A path card or a segment of the Mode picker: the backend of that mode.
+    Q_INVOKABLE void choosePath(int mode);
+    Q_INVOKABLE void chooseMode(int mode);
+    // The preflight panel's "Fix first issue".
+    Q_INVOKABLE void fixFirstIssue();
+
+signals:
+    void stateChanged();
+    void changed();
+
+private:
+    bool apiKeyReady() const;
+    std::optional<qint64> freeBytes() const;
+    void followInferenceMode();
+
+    StateObjectLink m_state{this};
+    bool m_watchesMode = false;
+    QVariant m_freeBytesOverride;
+    // The backend last brought into line: every assignment is announced, only a new value acts.
+    std::optional<InferenceMode> m_watchedMode;
+};

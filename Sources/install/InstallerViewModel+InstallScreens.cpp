@@ -1,0 +1,90 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/InstallerEngine.h"
+#include "platform/HostSystem.h"
+#include "platform/VolumeCapacity.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QDir>
+
+void InstallerViewModel::refreshVersions()
+{
+    const qint64 generation = ++m_versionRefreshGeneration;
+    setOpenclawUpdateStatus(QStringLiteral("Checking..."));
+    std::function<InstalledVersions()> probe = installedVersionsProbe;
+    if (!probe) {
+        probe = [] {
+            InstallerEngine probeEngine;
+            InstalledVersions versions;
+            versions.openclaw = probeEngine.openClawVersionInfo();
+            versions.brew = probeEngine.installedVersion(QStringLiteral("brew"));
+            versions.node = probeEngine.installedVersion(QStringLiteral("node"));
+            versions.lmStudio = probeEngine.installedLMStudioVersion();
+            return versions;
+        };
+    }
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(probe)),
+                             [this, generation](const InstalledVersions &versions) {
+                                 if (generation == m_versionRefreshGeneration)
+                                     applyInstalledVersions(versions);
+                             });
+}
+
+void InstallerViewModel::applyInstalledVersions(const InstalledVersions &versions)
+{
+    const QString notInstalled = QStringLiteral("Not installed");
+    setOpenclawInstalledVersion(versions.openclaw.installed);
+    setOpenclawLatestVersion(versions.openclaw.latest);
+    if (versions.openclaw.installed == notInstalled)
+        setOpenclawUpdateStatus(notInstalled);
+    else if (versions.openclaw.latest == QLatin1String("Unknown"))
+        setOpenclawUpdateStatus(QStringLiteral("Unknown"));
+    else
+        setOpenclawUpdateStatus(versions.openclaw.needsUpdate ? QStringLiteral("Needs update") : QStringLiteral("Up to date"));
+    setBrewVersion(versions.brew);
+    setNodeVersion(versions.node);
+    setLmStudioVersion(versions.lmStudio);
+    setBrewUpToDate(versions.brew != notInstalled);
+    setNodeUpToDate(InstallerEngine::isNodeVersionSupported(versions.node));
+    setLmStudioUpToDate(versions.lmStudio != notInstalled);
+}
+
+void InstallerViewModel::refreshTokenAndOpenDashboard()
+{
+    if (m_dashboardOpening)
+        return;
+    m_dashboardOpening = true;
+    std::function<void()> open = dashboardOpener;
+    if (!open)
+        open = [] { InstallerEngine().openDashboard(); }; // the step's result is not shown
+    WorkerCall::whenAnswered(this, startGatewayTokenProbe(), [this, open = std::move(open)](const std::optional<QString> &token) {
+        applyGatewayToken(token);
+        // The dashboard step starts the gateway when it is down and waits for it.
+        WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), open),
+                                 [this] { m_dashboardOpening = false; });
+    });
+}
+
+void InstallerViewModel::openLMStudio()
+{
+    if (m_lmStudioOpening)
+        return;
+    std::function<void()> open = lmStudioOpener;
+    if (!open) {
+        // Linux has no launcher by application name.
+        if (!platform::hostIsMacOS())
+            return;
+        const std::shared_ptr<InstallerEngine> launchEngine = engine;
+        open = [launchEngine] { launchEngine->runShell(QStringLiteral("open -a 'LM Studio' || true")); };
+    }
+    m_lmStudioOpening = true;
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(open)),
+                             [this] { m_lmStudioOpening = false; });
+}
+
+std::optional<qint64> InstallerViewModel::installDiskSpaceBytes() const
+{
+    if (installDiskSpaceOverride)
+        return *installDiskSpaceOverride;
+    return platform::availableCapacityForImportantUsage(QDir::homePath());
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+import Quillmere.Install
+
+// One uninstall item: its title, whether it is installed, what it removes while switched on, and
+// the switch, which only an installed item offers.
+Rectangle {
+    id: row
+
+    property string title
+    property bool isOn: false
+    property bool installed: false
+    property string removalText
+    property bool dangerous: false
+
+    signal toggled(bool on)
+
+    implicitHeight: line.implicitHeight + 16
+    radius: 8
+    color: UI.card
+    border.width: 1
+    border.color: UI.lineSoft
+    opacity: installed ? 1 : 0.7
+
+    RowLayout {
+        id: line
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 10
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            RowLayout {
+                spacing: 7
+                Text {
+                    text: row.title
+                    color: row.dangerous ? UI.red : UI.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    maximumLineCount: 1
+                }
+                DangerBadge { visible: row.dangerous }
+            }
+            Text {
+                objectName: "installedState"
+                text: row.installed ? "Installed" : "Not installed"
+                color: row.installed ? UI.green : UI.muted
+                font.pixelSize: 11
+            }
+            Text {
+                objectName: "removes"
+                visible: row.isOn
+                Layout.fillWidth: true
+                text: "Removes: " + row.removalText
+                color: UI.muted
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+        }
+        Switch {
+            objectName: "switch"
+            checked: row.isOn
+            enabled: row.installed
+            onToggled: row.toggled(checked)
+        }
+    }
+}

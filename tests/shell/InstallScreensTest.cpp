@@ -1,0 +1,302 @@
+// The guided install's screens in the window's engine: the path cards and the Mode picker bring a
+// changed backend into line once, the preflight's first fix, the uninstall centre's rows, selected
+// list, typed confirmation and log, the version refresh's generations and the launch actions that
+// a second press leaves alone.
+#include "install/InstallScreensModel.h"
+#include "install/UninstallConfirmationPrompt.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
+#include <QtQuick/QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using Mode = InstallerViewModel::InferenceMode;
+using viewtest::findItem;
+
+class InstallScreensTest : public ::testing::Test
+{
+protected:
+    ~InstallScreensTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    QQuickItem *show(const char *qml)
+    {
+        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Install\n") + qml);
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+    // The uninstall centre once its own inventory has answered, with nothing installed.
+    QQuickItem *showEmptyUninstallCentre()
+    {
+        QQuickItem *view = show("UninstallCenter { width: 1100 }");
+        settle();
+        for (auto setter : {&InstallerViewModel::setHasLMStudioInstalled, &InstallerViewModel::setHasLocalModelsInstalled,
+                            &InstallerViewModel::setHasOpenClawInstalled, &InstallerViewModel::setHasNodeInstalled,
+                            &InstallerViewModel::setHasHomebrewInstalled, &InstallerViewModel::setHasConfigCacheInstalled})
+            (state().*setter)(false);
+        harness.render();
+        return view;
+    }
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    }
+    static QString text(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *item = findItem(view, name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
+{
+    state().setInferenceMode(Mode::Local);
+    InstallScreensModel screen;
+    screen.setState(&state());
+    QList<Mode> selected;
+    // As the state object does: the mode is assigned again, whatever it was.
+    screen.selectMode = [this, &selected](Mode mode) {
+        selected.append(mode);
+        state().setInferenceMode(mode);
+    };
+
+    screen.choosePath(int(Mode::OAuth));
+    EXPECT_EQ(selected, QList<Mode>{Mode::OAuth}) << "the screen that does not watch the mode calls once";
+
+    selected.clear();
+    screen.setWatchesMode(true);
+    screen.choosePath(int(Mode::Local));
+    EXPECT_EQ(selected, (QList<Mode>{Mode::Local, Mode::Local}));
+    // The card of the mode already chosen: the value does not change, so once.
+    selected.clear();
+    screen.choosePath(int(Mode::Local));
+    EXPECT_EQ(selected, QList<Mode>{Mode::Local});
+    // The picker sets the mode; its change is brought into line once.
+    selected.clear();
+    screen.chooseMode(int(Mode::Cloud));
+    EXPECT_EQ(selected, QList<Mode>{Mode::Cloud});
+    EXPECT_EQ(screen.modeNote(), QStringLiteral("Use Cloud LLM models via provider API key"));
+}
+
+TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
+{
+    state().setInferenceMode(Mode::Local);
+    state().setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state().setSelectedModel({});
+    state().setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
+    InstallScreensModel screen;
+    screen.setState(&state());
+    screen.setProperty("freeBytesOverride", qint64(19'999'999'999));
+    EXPECT_EQ(screen.blockingCount(), 2);
+    EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("2 item(s) to fix"));
+    EXPECT_EQ(screen.runButtonTitle(), QStringLiteral("Fix preflight first"));
+    EXPECT_FALSE(screen.runButtonEnabled());
+
+    screen.fixFirstIssue();
+    EXPECT_EQ(state().selectedModel(), QStringLiteral("Qwen3 8B Q4_K_M"));
+    EXPECT_EQ(screen.blockingCount(), 1);
+    screen.fixFirstIssue();
+    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::HealthCenter);
+
+    screen.setProperty("freeBytesOverride", qint64(20'000'000'000));
+    EXPECT_EQ(screen.blockingCount(), 0);
+    EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("Ready to install"));
+    EXPECT_EQ(screen.runButtonTitle(), QStringLiteral("Install Everything"));
+}
+
+TEST_F(InstallScreensTest, WithNothingInstalledEveryRowIsFadedAndNothingCanBeChosen)
+{
+    QQuickItem *view = showEmptyUninstallCentre();
+    ASSERT_NE(view, nullptr);
+    for (const char *id : {"lm-studio", "local-models", "openclaw", "node", "homebrew", "configs"}) {
+        QQuickItem *row = findItem(view, QStringLiteral("uninstall:") + QLatin1String(id));
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_DOUBLE_EQ(row->opacity(), 0.7) << id;
+        EXPECT_EQ(text(row, QStringLiteral("installedState")), QStringLiteral("Not installed")) << id;
+        EXPECT_FALSE(findItem(row, QStringLiteral("switch"))->isEnabled()) << id;
+    }
+    QQuickItem *primary = findItem(view, QStringLiteral("uninstallPrimary"));
+    EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Select items to uninstall"));
+    EXPECT_FALSE(primary->isEnabled());
+    EXPECT_TRUE(findItem(view, QStringLiteral("nothingSelected"))->isVisible());
+    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), QStringLiteral("No uninstall action started."));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(InstallScreensTest, ASwitchOnShowsWhatItRemovesAndItsEntryWithTheBadge)
+{
+    QQuickItem *view = showEmptyUninstallCentre();
+    ASSERT_NE(view, nullptr);
+    state().setHasLocalModelsInstalled(true);
+    QQuickItem *row = findItem(view, QStringLiteral("uninstall:local-models"));
+    QQuickItem *toggle = findItem(row, QStringLiteral("switch"));
+    ASSERT_TRUE(toggle->isEnabled());
+    EXPECT_DOUBLE_EQ(row->opacity(), 1.0);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(toggle, "toggle"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(toggle, "toggled"));
+    harness.render();
+    EXPECT_TRUE(state().uninstallModelsSelected());
+    QQuickItem *removes = findItem(row, QStringLiteral("removes"));
+    EXPECT_TRUE(removes->isVisible());
+    EXPECT_EQ(removes->property("text").toString(),
+              QStringLiteral("Removes: Downloaded model files in ~/.lmstudio/models and ~/.cache/lm-studio/models"));
+    QQuickItem *entry = findItem(view, QStringLiteral("selected:local-models"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(findItem(entry, QStringLiteral("badge"))->isVisible());
+    EXPECT_EQ(findItem(view, QStringLiteral("uninstallPrimary"))->property("text").toString(),
+              QStringLiteral("Uninstall 1 selected item"));
+
+    state().setUninstallModelsSelected(false);
+    harness.render();
+    EXPECT_FALSE(removes->isVisible());
+    EXPECT_EQ(findItem(view, QStringLiteral("selected:local-models")), nullptr);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(InstallScreensTest, OnlyTheExactWordEnablesTheFirstButtonAndCancelChangesNothing)
+{
+    UninstallConfirmationPrompt prompt;
+    prompt.setState(&state());
+    state().resetUninstallSelection();
+    state().setUninstallModelsSelected(true);
+    state().setUninstallLogs(QStringLiteral("[DONE] earlier run"));
+
+    prompt.confirmAndRun();
+    ASSERT_TRUE(prompt.presented());
+    EXPECT_EQ(prompt.message(), QStringLiteral("Confirm uninstall"));
+    EXPECT_EQ(prompt.confirmButton(), QStringLiteral("Uninstall 1 selected item"));
+    EXPECT_FALSE(prompt.confirmEnabled());
+    const struct
+    {
+        const char *typed;
+        bool enabled;
+    } words[] = {{"uninstall", false}, {"UNINSTALL ", false}, {" UNINSTALL", false}, {"UNINSTALL", true}, {"UNINSTAL", false}};
+    for (const auto &word : words) {
+        prompt.setTyped(QString::fromLatin1(word.typed));
+        EXPECT_EQ(prompt.confirmEnabled(), word.enabled) << '"' << word.typed << '"';
+    }
+    // The disabled first button does nothing.
+    prompt.confirm();
+    EXPECT_TRUE(prompt.presented());
+
+    prompt.cancel();
+    EXPECT_FALSE(prompt.presented());
+    EXPECT_TRUE(state().uninstallModelsSelected());
+    EXPECT_FALSE(state().isUninstalling());
+    EXPECT_EQ(state().uninstallLogs(), QStringLiteral("[DONE] earlier run"));
+}
+
+TEST_F(InstallScreensTest, TheFirstButtonRunsTheUninstallAndTheLogSurvivesLeaving)
+{
+    // Only the models item, whose commands stay inside the temporary home.
+    UninstallConfirmationPrompt prompt;
+    prompt.setState(&state());
+    state().resetUninstallSelection();
+    state().setUninstallModelsSelected(true);
+    prompt.confirmAndRun();
+    prompt.setTyped(QStringLiteral("UNINSTALL"));
+    prompt.confirm();
+    EXPECT_FALSE(prompt.presented());
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().isUninstalling() && !state().uninstallLogs().isEmpty(); }, 30000));
+    const QStringList lines = state().uninstallLogs().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("[RUN] Local LLM models"));
+    EXPECT_EQ(lines.last(), QString::fromUtf8("✅ Uninstall finished"));
+    settle();
+
+    QQuickItem *view = show("UninstallCenter { width: 1100 }");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), state().uninstallLogs());
+    view = show("Item {}");
+    view = show("UninstallCenter { width: 1100 }");
+    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), state().uninstallLogs());
+    EXPECT_FALSE(state().uninstallModelsSelected()) << "showing the centre clears the selection";
+    settle();
+}
+
+// Lets held workers go on when the test ends, however it ends.
+struct ReleasedAtEnd
+{
+    QSemaphore semaphore;
+    ~ReleasedAtEnd() { semaphore.release(100); }
+};
+
+TEST_F(InstallScreensTest, AnOvertakenVersionRefreshPublishesNothing)
+{
+    ReleasedAtEnd firstMayAnswer;
+    std::atomic<int> calls = 0;
+    state().installedVersionsProbe = [&firstMayAnswer, &calls] {
+        const bool first = ++calls == 1;
+        InstallerViewModel::InstalledVersions versions;
+        versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("2026.9.7"), true};
+        versions.lmStudio = QStringLiteral("Not installed");
+        versions.brew = first ? QStringLiteral("first") : QStringLiteral("Homebrew 4.6.3");
+        versions.node = first ? QStringLiteral("v18.0.0") : QStringLiteral("v24.16.2");
+        if (first)
+            firstMayAnswer.semaphore.acquire();
+        return versions;
+    };
+    state().refreshVersions();
+    EXPECT_EQ(state().openclawUpdateStatus(), QStringLiteral("Checking..."));
+    ASSERT_TRUE(MainThreadWait::until([&calls] { return calls == 1; }, 10000));
+    state().refreshVersions();
+    ASSERT_TRUE(MainThreadWait::until([this] { return state().brewVersion() == QStringLiteral("Homebrew 4.6.3"); }, 10000));
+    firstMayAnswer.semaphore.release();
+    settle();
+    EXPECT_EQ(state().brewVersion(), QStringLiteral("Homebrew 4.6.3"));
+    EXPECT_EQ(state().nodeVersion(), QStringLiteral("v24.16.2"));
+    EXPECT_TRUE(state().nodeUpToDate());
+    EXPECT_TRUE(state().brewUpToDate());
+    EXPECT_FALSE(state().lmStudioUpToDate());
+    EXPECT_EQ(state().openclawUpdateStatus(), QStringLiteral("Needs update"));
+}
+
+TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
+{
+    ReleasedAtEnd held;
+    QSemaphore &mayFinish = held.semaphore;
+    std::atomic<int> opened = 0;
+    state().dashboardOpener = [&mayFinish, &opened] {
+        ++opened;
+        mayFinish.acquire();
+    };
+    state().refreshTokenAndOpenDashboard();
+    ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 1; }, 10000));
+    state().refreshTokenAndOpenDashboard();
+    mayFinish.release();
+    settle();
+    EXPECT_EQ(opened, 1);
+    state().refreshTokenAndOpenDashboard();
+    mayFinish.release();
+    ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 2; }, 10000));
+    settle();
+
+    std::atomic<int> launched = 0;
+    state().lmStudioOpener = [&mayFinish, &launched] {
+        ++launched;
+        mayFinish.acquire();
+    };
+    state().openLMStudio();
+    state().openLMStudio();
+    mayFinish.release();
+    settle();
+    EXPECT_EQ(launched, 1);
+}
+
+} // namespace

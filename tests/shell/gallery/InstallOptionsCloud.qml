@@ -1,0 +1,35 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Install
+
+// The options screen in the Cloud LLM mode with an OpenRouter key and room on the disk: nothing
+// blocks, "Install Everything" is enabled.
+Rectangle {
+    implicitWidth: 700
+    implicitHeight: 1500
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.isRunning = false
+        InstallerViewModel.chip = "Apple M3 Pro"
+        InstallerViewModel.ram = "36 GB"
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.selectedProvider = InstallerViewModel.OpenRouter
+        InstallerViewModel.openRouterApiKey = "sk-or-v1-gallery"
+        InstallerViewModel.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
+        InstallerViewModel.brewVersion = "Homebrew 4.6.3"
+        InstallerViewModel.nodeVersion = "v24.16.2"
+        InstallerViewModel.nodeUpToDate = true
+        InstallerViewModel.openclawInstalledVersion = "Not installed"
+        InstallerViewModel.lmStudioVersion = "Checking..."
+    }
+
+    InstallOptionsScreen {
+        anchors.fill: parent
+        anchors.margins: 20
+        screen: InstallScreensModel {
+            state: InstallerViewModel
+            freeBytesOverride: 120000000000
+        }
+    }
+}

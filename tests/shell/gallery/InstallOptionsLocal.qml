@@ -1,0 +1,34 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Install
+
+// The options screen in the Local LLM mode with no model chosen and 19,999,999,999 free bytes:
+// two items to fix, "Fix preflight first" disabled.
+Rectangle {
+    implicitWidth: 700
+    implicitHeight: 2200
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.isRunning = false
+        InstallerViewModel.chip = ""
+        InstallerViewModel.ram = "16 GB"
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
+        InstallerViewModel.selectedProvider = InstallerViewModel.Custom
+        InstallerViewModel.selectedModel = ""
+        InstallerViewModel.brewVersion = "Not installed"
+        InstallerViewModel.nodeVersion = "v18.19.0"
+        InstallerViewModel.nodeUpToDate = false
+        InstallerViewModel.openclawInstalledVersion = "2026.9.6"
+        InstallerViewModel.lmStudioVersion = "0.3.30"
+    }
+
+    InstallOptionsScreen {
+        anchors.fill: parent
+        anchors.margins: 20
+        screen: InstallScreensModel {
+            state: InstallerViewModel
+            freeBytesOverride: 19999999999
+        }
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Install
+
+// The options screen in the OAuth LLM mode with the free space unknown.
+Rectangle {
+    implicitWidth: 700
+    implicitHeight: 1700
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.isRunning = false
+        InstallerViewModel.chip = "Apple M4"
+        InstallerViewModel.ram = "24 GB"
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
+        InstallerViewModel.selectedProvider = InstallerViewModel.OpenAI
+        InstallerViewModel.selectedCloudAuthMode = InstallerViewModel.OAuth
+        InstallerViewModel.selectedOpenRouterModel = "openai-codex/gpt-5.4"
+        InstallerViewModel.brewVersion = "Homebrew 4.6.3"
+        InstallerViewModel.nodeVersion = "v26.1.0"
+        InstallerViewModel.nodeUpToDate = true
+        InstallerViewModel.openclawInstalledVersion = "2026.9.6"
+    }
+
+    InstallOptionsScreen {
+        anchors.fill: parent
+        anchors.margins: 20
+        screen: InstallScreensModel {
+            state: InstallerViewModel
+            freeBytesOverride: -1
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Install
+
+// The install timeline while a run works: settled stages, the others running, a model download
+// under way and the log open.
+Rectangle {
+    implicitWidth: 680
+    implicitHeight: 1000
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.statusHomebrew = "SKIP"
+        InstallerViewModel.statusLMStudio = "OK"
+        InstallerViewModel.statusModel = "PENDING"
+        InstallerViewModel.statusNode = "PENDING"
+        InstallerViewModel.statusOpenClaw = "PENDING"
+        InstallerViewModel.statusConfig = "PENDING"
+        InstallerViewModel.statusService = "PENDING"
+        InstallerViewModel.statusOpenClawCheck = "PENDING"
+        InstallerViewModel.logs = "[SKIP] Homebrew\n  Homebrew already installed\n[OK] LM Studio\n  ↳ LM Studio installed\nDownloading qwen3-8b-Q4_K_M.gguf 42%"
+        InstallerViewModel.isRunning = true
+    }
+
+    InstallProgressScreen {
+        anchors.fill: parent
+        anchors.margins: 20
+        logsOpen: true
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Install
+
+// The ready screen after a full cloud install: no local model, the configuration and the gateway
+// verified, the channel and personality next steps.
+Rectangle {
+    implicitWidth: 960
+    implicitHeight: 1000
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.mode = InstallerViewModel.FullInstall
+        InstallerViewModel.selectedModel = ""
+        InstallerViewModel.statusHomebrew = "OK"
+        InstallerViewModel.brewVersion = "Checking..."
+        InstallerViewModel.lmStudioVersion = "0.3.30"
+        InstallerViewModel.statusNode = "OK"
+        InstallerViewModel.nodeVersion = "v24.16.2"
+        InstallerViewModel.statusOpenClaw = "SKIP"
+        InstallerViewModel.hasExistingOpenClawSetup = true
+        InstallerViewModel.statusConfig = "OK"
+        InstallerViewModel.statusService = "OK"
+    }
+
+    ReadyScreen {
+        anchors.fill: parent
+        anchors.margins: 20
+    }
+}
