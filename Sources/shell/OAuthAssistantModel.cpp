@@ -9,14 +9,11 @@ OAuthAssistantModel::OAuthAssistantModel(QObject *parent)
 
 void OAuthAssistantModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relink(state, {&InstallerViewModel::cloudProviderAuthConfiguredChanged, &InstallerViewModel::selectedOAuthProviderChanged,
+                                &InstallerViewModel::oauthSetupStatusChanged, &InstallerViewModel::selectedChatModelChanged,
+                                &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::openclawInstalledVersionChanged},
+                        this, &OAuthAssistantModel::changed))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallerViewModel::cloudProviderAuthConfiguredChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::oauthSetupStatusChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::openclawInstalledVersionChanged})
-            connect(m_state.get(), signal, this, &OAuthAssistantModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }

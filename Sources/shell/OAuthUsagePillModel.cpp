@@ -19,14 +19,11 @@ OAuthUsagePillModel::Look OAuthUsagePillModel::look(const std::optional<OAuthUsa
 
 void OAuthUsagePillModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relink(state, {&InstallerViewModel::oauthUsageSnapshotChanged, &InstallerViewModel::oauthUsageIsLoadingChanged,
+                                &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
+                                &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::openAIAuthMethodChanged},
+                        this, &OAuthUsagePillModel::changed))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallerViewModel::oauthUsageSnapshotChanged, &InstallerViewModel::oauthUsageIsLoadingChanged,
-                            &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::openAIAuthMethodChanged})
-            connect(m_state.get(), signal, this, &OAuthUsagePillModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }

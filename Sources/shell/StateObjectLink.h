@@ -4,6 +4,8 @@
 
 #include <QtCore/QPointer>
 
+#include <initializer_list>
+
 // The application state object a view model follows. Pointing it elsewhere drops every connection
 // the follower made to the previous one, so that a replaced state object no longer reaches it.
 class StateObjectLink
@@ -26,6 +28,20 @@ public:
         if (m_state)
             QObject::disconnect(m_state, nullptr, m_follower, nullptr);
         m_state = state;
+        return true;
+    }
+
+    // As above, and the follower's `slot` runs on each of `changes`, signals of the new state object.
+    template <typename Follower>
+    bool relink(InstallerViewModel *state, std::initializer_list<void (InstallerViewModel::*)()> changes,
+                Follower *follower, void (Follower::*slot)())
+    {
+        if (!relink(state))
+            return false;
+        if (m_state) {
+            for (const auto change : changes)
+                QObject::connect(m_state, change, follower, slot);
+        }
         return true;
     }
 

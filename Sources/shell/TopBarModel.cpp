@@ -7,16 +7,13 @@ TopBarModel::TopBarModel(QObject *parent)
 
 void TopBarModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relink(state, {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
+                                &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
+                                &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::chatIsSendingChanged,
+                                &InstallerViewModel::isRunningChanged,
+                                &InstallerViewModel::installerBuildNumberChanged},
+                        this, &TopBarModel::changed))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
-                            &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
-                            &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::chatIsSendingChanged,
-                            &InstallerViewModel::isRunningChanged,
-                            &InstallerViewModel::installerBuildNumberChanged})
-            connect(m_state.get(), signal, this, &TopBarModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }

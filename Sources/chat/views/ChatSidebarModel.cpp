@@ -10,14 +10,11 @@ ChatSidebarModel::ChatSidebarModel(QObject *parent)
 
 void ChatSidebarModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::chatProjectsChanged,
+                                &InstallerViewModel::expandedChatProjectIDsChanged,
+                                &InstallerViewModel::selectedChatSessionIDChanged},
+                        this, &ChatSidebarModel::update))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::chatProjectsChanged,
-                            &InstallerViewModel::expandedChatProjectIDsChanged,
-                            &InstallerViewModel::selectedChatSessionIDChanged})
-            connect(m_state.get(), signal, this, &ChatSidebarModel::update);
-    }
     update();
     emit stateChanged();
 }

@@ -20,13 +20,10 @@ ChatTranscriptModel::ChatTranscriptModel(QObject *parent)
 
 void ChatTranscriptModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
+                                &InstallerViewModel::chatCleanViewEnabledChanged, &InstallerViewModel::hiddenChatToolIDsChanged},
+                        this, &ChatTranscriptModel::update))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
-                            &InstallerViewModel::chatCleanViewEnabledChanged, &InstallerViewModel::hiddenChatToolIDsChanged})
-            connect(m_state.get(), signal, this, &ChatTranscriptModel::update);
-    }
     update();
     emit stateChanged();
 }
