@@ -167,7 +167,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                             image.isEmpty() ? std::nullopt : std::optional(image)),
                           sessionID);
         if (useDeveloperSession)
-            changeChatSession(activeDeveloperChatSessionID(), [&visible](ChatSession &session) {
+            updateDeveloperChatSession([&visible](ChatSession &session) {
                 if (session.title == QLatin1String("Developer workspace"))
                     session.title = developerTitle(visible);
             });
@@ -183,8 +183,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                               sessionID);
             setDeveloperPreviewRefreshID(QUuid::createUuid());
             setDeveloperActiveTab(QStringLiteral("preview"));
-            const bool previewRunning = developerPreviewProcess && developerPreviewProcess->isRunning();
-            setDeveloperPreviewStatus(previewRunning ? QStringLiteral("Preview refreshed after quick edit")
+            setDeveloperPreviewStatus(developerPreviewIsRunning() ? QStringLiteral("Preview refreshed after quick edit")
                                                      : QStringLiteral("Quick edit applied. Run preview to view it."));
             setChatStatus(QStringLiteral("Ready"));
             return;

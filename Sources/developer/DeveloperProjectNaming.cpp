@@ -1,5 +1,7 @@
 #include "developer/DeveloperProjectNaming.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
 
 namespace {
@@ -24,9 +26,11 @@ bool isLetterMarkOrNumber(char32_t character)
     }
 }
 
-// Case and diacritics folded: decomposed, accents (the non-spacing marks) dropped, case-folded.
-// Spacing marks stay, since the letters of many scripts are written with them.
-QString folded(const QString &text)
+} // namespace
+
+// Decomposed, accents (the non-spacing marks) dropped, case-folded. Spacing marks stay, since the
+// letters of many scripts are written with them.
+QString DeveloperProjectNaming::folded(const QString &text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString kept;
@@ -37,8 +41,6 @@ QString folded(const QString &text)
     }
     return kept.toCaseFolded();
 }
-
-} // namespace
 
 QString DeveloperProjectNaming::slugifyProjectName(const QString &name)
 {
@@ -54,4 +56,23 @@ QString DeveloperProjectNaming::slugifyProjectName(const QString &name)
     slug = slug.toLower().normalized(QString::NormalizationForm_C);
     slug = slug.split(QLatin1Char('-'), Qt::SkipEmptyParts).join(QLatin1Char('-'));
     return slug.isEmpty() ? QStringLiteral("my-app") : slug;
+}
+
+QString DeveloperProjectNaming::nextDeveloperProjectName(const QSet<QString> &existingSlugs, const QString &baseName)
+{
+    if (!existingSlugs.contains(slugifyProjectName(baseName)))
+        return baseName;
+    for (int n = 2; n <= 999; ++n) {
+        const QString candidate = baseName + QLatin1Char(' ') + QString::number(n);
+        if (!existingSlugs.contains(slugifyProjectName(candidate)))
+            return candidate;
+    }
+    return baseName + QLatin1Char(' ') + QString::number(QDateTime::currentSecsSinceEpoch());
+}
+
+QString DeveloperProjectNaming::nextDeveloperProjectName(const QString &folder, const QString &baseName)
+{
+    // Folder names as they are: a folder named by hand counts only when it already is a slug.
+    const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    return nextDeveloperProjectName(QSet<QString>(names.cbegin(), names.cend()), baseName);
 }

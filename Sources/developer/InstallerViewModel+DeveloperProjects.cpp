@@ -1,8 +1,50 @@
 #include "shell/InstallerViewModel.h"
 
+#include "developer/DeveloperProjectNaming.h"
 #include "developer/DeveloperProjectStore.h"
+#include "platform/FileSystem.h"
+#include "platform/UserCharacters.h"
 
-// The developer project list: which folder is the current project, and remembering one.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+// The developer project list and the current project's folder: making, opening, choosing,
+// renaming, restyling and removing projects. No operation here deletes a file or a folder.
+
+namespace {
+
+// Makes the folder and its missing parents; a file in the way fails with the system's words.
+bool makeDeveloperProjectFolder(const QString &path, QString &error)
+{
+    QString current;
+    for (const QString &part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        struct stat status {};
+        if (::stat(native.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                error = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QStringLiteral(": ") + current;
+                return false;
+            }
+        } else if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+            error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + current;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool developerFolderIsUnder(const QString &path, const QString &root)
+{
+    return QDir::cleanPath(path).startsWith(QDir::cleanPath(root) + QLatin1Char('/'));
+}
+
+} // namespace
 
 QString InstallerViewModel::developerProjectsRoot()
 {
@@ -18,4 +60,199 @@ void InstallerViewModel::rememberDeveloperProject(const QString &name, const QSt
     DeveloperProjectStore::persistDeveloperProjects(preferences, m_developerProjects);
     setSelectedDeveloperProjectID(remembered.selectedID);
     preferences.set(DeveloperProjectStore::selectedProjectKey, remembered.selectedID);
+}
+
+void InstallerViewModel::callDeveloperRefresher(const std::function<void()> &replacement, void (InstallerViewModel::*own)())
+{
+    if (replacement)
+        replacement();
+    else if (own)
+        (this->*own)();
+}
+
+void InstallerViewModel::prepareDeveloperWorkspace()
+{
+    ensureDeveloperChatSession();
+    if (m_developerProjectPath == QDir::homePath() + QStringLiteral("/.openclaw/workspace"))
+        syncDeveloperProjectFolder(true);
+    const DeveloperWorkspaceRefreshers &refresh = developerWorkspaceRefreshers;
+    callDeveloperRefresher(refresh.chatInfo, nullptr);
+    if (refresh.localModels)
+        refresh.localModels();
+    else
+        refreshLocalLMStudioModels();
+    callDeveloperRefresher(refresh.cloudModels, &InstallerViewModel::refreshOpenRouterModels);
+    callDeveloperRefresher(refresh.reconcileModel, &InstallerViewModel::reconcileSelectedChatModelForCurrentMode);
+    callDeveloperRefresher(refresh.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+}
+
+bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
+{
+    const QString trimmed = m_developerProjectName.trimmed();
+    const QString name = trimmed.isEmpty() ? QStringLiteral("My App") : trimmed;
+    const QString slug = DeveloperProjectNaming::slugifyProjectName(name);
+    const QString root = developerProjectsRoot();
+    const QString target = root + QLatin1Char('/') + slug;
+    const QString current = QDir::cleanPath(m_developerProjectPath);
+    const bool currentIsUnderRoot = developerFolderIsUnder(current, root);
+    const auto succeed = [this](const QString &path, const QString &name, const QString &shownName) {
+        setDeveloperProjectPath(path);
+        rememberDeveloperProject(name, path);
+        setDeveloperPreviewRefreshID(QUuid::createUuid());
+        setDeveloperActiveTab(QStringLiteral("preview"));
+        setDeveloperPreviewStatus(QStringLiteral("Project folder ready: ") + shownName);
+        callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+        return true;
+    };
+    const auto fail = [this](const QString &error) {
+        setDeveloperPreviewStatus(QStringLiteral("Could not prepare project folder: ") + error);
+        return false;
+    };
+
+    // A folder the user chose elsewhere is their project: it is never swapped for an empty one
+    // under the root. Only the bare default workspace moves on to a folder of its own.
+    const bool isDefaultWorkspace = current == QDir::cleanPath(QDir::homePath() + QStringLiteral("/.openclaw/workspace"));
+    if (moveExistingProject && !currentIsUnderRoot && !isDefaultWorkspace && QFileInfo(current).isDir())
+        return succeed(current, name, QFileInfo(current).fileName());
+
+    QString error;
+    if (!makeDeveloperProjectFolder(root, error))
+        return fail(error);
+    if (moveExistingProject && currentIsUnderRoot && current != target && QFileInfo::exists(current)
+        && !QFileInfo::exists(target)) {
+        if (!platform::FileSystem::moveWithoutReplacing(current, target, &error))
+            return fail(error);
+        return succeed(target, name, slug);
+    }
+    if (!makeDeveloperProjectFolder(target, error))
+        return fail(error);
+    return succeed(target, name, slug);
+}
+
+void InstallerViewModel::developerNewApp()
+{
+    developerStopPreview();
+    const ChatSession session = ChatSession::developerFresh();
+    setChatSessions(QList<ChatSession>{session} + m_chatSessions);
+    persistChatSessions();
+    setSelectedDeveloperChatSessionID(session.id);
+
+    const QString previousName = m_developerProjectName;
+    setDeveloperProjectName(DeveloperProjectNaming::nextDeveloperProjectName(developerProjectsRoot(), QStringLiteral("My App")));
+    if (!syncDeveloperProjectFolder(false)) {
+        // The new name has no folder: the current project keeps its name, and no request is
+        // prepared that would send the agent into it.
+        setDeveloperProjectName(previousName);
+        return;
+    }
+    rememberDeveloperProject(m_developerProjectName, m_developerProjectPath);
+    setDeveloperInput(QStringLiteral("Create a new web app named ") + m_developerProjectName + QStringLiteral(" in ")
+                      + m_developerProjectPath
+                      + QStringLiteral(". Set up a minimal runnable project, then tell me how to preview it locally "
+                                       "inside Quillmere."));
+    setScreen(Screen::Developer);
+}
+
+void InstallerViewModel::openDeveloperProject(const DeveloperProject &project)
+{
+    developerStopPreview();
+    setDeveloperProjectName(project.name);
+    setDeveloperProjectPath(project.path);
+    setSelectedDeveloperProjectID(project.id);
+    platform::Preferences::standard().set(DeveloperProjectStore::selectedProjectKey, project.id);
+    rememberDeveloperProject(project.name, project.path);
+    setDeveloperPreviewRefreshID(QUuid::createUuid());
+    setDeveloperActiveTab(QStringLiteral("preview"));
+    setDeveloperPreviewStatus(QStringLiteral("Project opened. Run preview to load it."));
+    callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+}
+
+void InstallerViewModel::developerChooseFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QString path = QDir::cleanPath(folder);
+    developerStopPreview();
+    setDeveloperProjectPath(path);
+    setDeveloperProjectName(QFileInfo(path).fileName());
+    rememberDeveloperProject(m_developerProjectName, path);
+    setDeveloperPreviewRefreshID(QUuid::createUuid());
+    setDeveloperActiveTab(QStringLiteral("preview"));
+    setDeveloperPreviewStatus(QStringLiteral("App opened. Run preview to load it."));
+    setDeveloperInput(QStringLiteral("Use this project folder as context: ") + path
+                      + QStringLiteral(". Inspect it and suggest the next development step."));
+    callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+}
+
+void InstallerViewModel::commitEditingDeveloperProject()
+{
+    const QString trimmed = m_editingDeveloperProjectName.trimmed();
+    if (!m_editingDeveloperProjectID.isEmpty() && !trimmed.isEmpty()) {
+        QList<DeveloperProject> projects = m_developerProjects;
+        for (DeveloperProject &project : projects) {
+            if (project.id != m_editingDeveloperProjectID)
+                continue;
+            project.name = platform::UserCharacters::first(trimmed, 48);
+            setDeveloperProjects(projects);
+            DeveloperProjectStore::persistDeveloperProjects(platform::Preferences::standard(), m_developerProjects);
+            if (project.id == m_selectedDeveloperProjectID)
+                setDeveloperProjectName(project.name);
+            break;
+        }
+    }
+    setEditingDeveloperProjectID({});
+    setEditingDeveloperProjectName({});
+}
+
+void InstallerViewModel::updateDeveloperProjectStyle(const QString &projectID, const std::optional<QString> &icon,
+                                                     const std::optional<QString> &colorName)
+{
+    QList<DeveloperProject> projects = m_developerProjects;
+    const auto found = std::find_if(projects.begin(), projects.end(),
+                                    [&projectID](const DeveloperProject &project) { return project.id == projectID; });
+    if (found == projects.end())
+        return;
+    platform::Preferences &preferences = platform::Preferences::standard();
+    if (icon) {
+        found->icon = *icon;
+        setDeveloperProjects(projects);
+        DeveloperProjectStore::persistDeveloperProjects(preferences, m_developerProjects);
+    }
+    if (colorName) {
+        found->colorName = *colorName;
+        setDeveloperProjects(projects);
+        DeveloperProjectStore::persistDeveloperProjects(preferences, m_developerProjects);
+    }
+}
+
+void InstallerViewModel::deletePendingDeveloperProject()
+{
+    const QString candidate = m_developerProjectDeleteCandidateID;
+    if (candidate.isEmpty())
+        return;
+    QString key;
+    for (const DeveloperProject &project : m_developerProjects)
+        if (project.id == candidate) {
+            key = project.folderKey();
+            break;
+        }
+    QList<DeveloperProject> kept;
+    for (const DeveloperProject &project : m_developerProjects)
+        if (project.id != candidate && (key.isEmpty() || project.folderKey() != key))
+            kept.append(project);
+    platform::Preferences &preferences = platform::Preferences::standard();
+    setDeveloperProjects(kept);
+    DeveloperProjectStore::persistDeveloperProjects(preferences, m_developerProjects);
+    if (candidate == m_selectedDeveloperProjectID) {
+        setSelectedDeveloperProjectID({});
+        preferences.set(DeveloperProjectStore::selectedProjectKey, QString());
+    }
+    if (!key.isEmpty() && DeveloperProject{.path = m_developerProjectPath}.folderKey() == key)
+        setDeveloperPreviewStatus(QStringLiteral("Project removed from Quillmere list. Files were kept."));
+    if (m_editingDeveloperProjectID == candidate) {
+        setEditingDeveloperProjectID({});
+        setEditingDeveloperProjectName({});
+    }
+    setDeveloperProjectDeleteCandidateID({});
+    setDeveloperProjectDeleteCandidateName({});
 }

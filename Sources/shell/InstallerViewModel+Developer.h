@@ -41,6 +41,41 @@ public:
     // when there is one (renamed, opened now), else a new one. A blank name takes the folder's.
     void rememberDeveloperProject(const QString &name, const QString &path);
 
+    // Each showing of the developer screen: a developer session, the folder of the bare default
+    // workspace, the model lists and the git state.
+    Q_INVOKABLE void prepareDeveloperWorkspace();
+    // Gives the current project the folder of its name under the projects root, moving a folder
+    // there to it when allowed; a folder outside the root stays the project's.
+    // False when the folder could not be made or moved (the status says why; nothing changed).
+    Q_INVOKABLE bool syncDeveloperProjectFolder(bool moveExistingProject);
+    // A new project with the next free name, its folder, a fresh session and a prepared request.
+    Q_INVOKABLE void developerNewApp();
+    void openDeveloperProject(const DeveloperProject &project);
+    // The folder the open panel gave; empty when it was cancelled.
+    Q_INVOKABLE void developerChooseFolder(const QString &folder);
+    Q_INVOKABLE void commitEditingDeveloperProject();
+    void updateDeveloperProjectStyle(const QString &projectID, const std::optional<QString> &icon,
+                                     const std::optional<QString> &colorName);
+    // Removes the candidate and every record of its folder from the list; no file is touched.
+    Q_INVOKABLE void deletePendingDeveloperProject();
+
+    // What the preparation refreshes; an empty one calls the state object's own refresh. Tests
+    // record the order with them.
+    struct DeveloperWorkspaceRefreshers
+    {
+        std::function<void()> chatInfo; // the chat's set-up check; nothing until the chat has one
+        std::function<void()> localModels;
+        std::function<void()> cloudModels;
+        std::function<void()> reconcileModel;
+        std::function<void()> gitStatus;
+    };
+    DeveloperWorkspaceRefreshers developerWorkspaceRefreshers;
+
+    // Ends the preview server with its whole process group, on a worker; the status changes at once.
+    Q_INVOKABLE void developerStopPreview();
+    // A preview server handle is held and its process still runs.
+    bool developerPreviewIsRunning() const;
+
     // Reads the git state of the current project folder on a worker; only the latest refresh
     // publishes.
     Q_INVOKABLE void refreshDeveloperGitStatus();
@@ -60,6 +95,18 @@ public:
     // The active developer session's messages; assigning creates the session when needed.
     QList<ChatMessage> developerChatMessages() const;
     void setDeveloperChatMessages(const QList<ChatMessage> &messages);
+    // Edits the active developer session in place (made first when there is none), then dates it.
+    void updateDeveloperChatSession(const std::function<void(ChatSession &)> &change);
+    // The image the open panel gave; empty when it was cancelled.
+    Q_INVOKABLE void attachDeveloperImage(const QString &path);
+
+    // The context of a developer request: the git state of the project and the last turns.
+    QString developerGitContext() const;
+    QStringList developerMemoryPreview() const;
+    // Views of the project folder. They read the disk: the panels call them from a worker.
+    QList<DeveloperProjectFolder::Entry> developerProjectFiles(int limit) const;
+    QString developerRelativePath(const QString &path) const;
+    QStringList developerProjectSummary() const;
 
 private:
     int m_developerGitRefreshRequest = 0;
@@ -68,3 +115,5 @@ private:
     void storeDeveloperProjectsPanelVisible();
     void storeDeveloperFreshContext();
     void restoreDeveloperProjects();
+    void connectDeveloperChatHooks();
+    void callDeveloperRefresher(const std::function<void()> &replacement, void (InstallerViewModel::*own)());

@@ -35,6 +35,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     restoreChatSessions();
     restoreChatSavedNotes();
     restoreDeveloperProjects();
+    connectDeveloperChatHooks();
     restoreModelUsageRecords();
     restoreKanbanBoard();
 

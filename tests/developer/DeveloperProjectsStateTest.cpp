@@ -1,6 +1,7 @@
 // Remembering a project folder: the record it makes or refreshes, selected and stored.
 #include "shell/StateObjectFixture.h"
 
+#include "developer/DeveloperProjectNaming.h"
 #include "developer/DeveloperProjectStore.h"
 #include "platform/RecordCoding.h"
 
@@ -74,6 +75,309 @@ TEST_F(DeveloperProjectsState, RememberingAFolder)
         EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), first.id);
         EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), projects);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The projects root and the default workspace of the temporary home, and a recorder of what the
+// workspace refreshes.
+class DeveloperFoldersState : public StateObjectFixture
+{
+protected:
+    DeveloperFoldersState() : state(makeState())
+    {
+        InstallerViewModel::DeveloperWorkspaceRefreshers &refresh = state->developerWorkspaceRefreshers;
+        refresh.chatInfo = [this] { refreshed << u"chat info"_s; };
+        refresh.localModels = [this] { refreshed << u"local models"_s; };
+        refresh.cloudModels = [this] { refreshed << u"cloud models"_s; };
+        refresh.reconcileModel = [this] { refreshed << u"reconcile model"_s; };
+        refresh.gitStatus = [this] { refreshed << u"git status"_s; };
+    }
+
+    QString root() const { return home.filePath(u".openclaw/workspace/projects"_s); }
+    QString folder(const QString &slug) const { return root() + u'/' + slug; }
+    void makeFolder(const QString &path) const { ASSERT_TRUE(QDir().mkpath(path)); }
+    const DeveloperProject *record(const QString &id) const
+    {
+        for (const DeveloperProject &project : state->developerProjects())
+            if (project.id == id)
+                return &project;
+        return nullptr;
+    }
+
+    std::unique_ptr<InstallerViewModel> state;
+    QStringList refreshed;
+};
+
+TEST_F(DeveloperFoldersState, NextFreeNames)
+{
+    QSet<QString> all{u"my-app"_s};
+    for (int n = 2; n <= 999; ++n)
+        all << u"my-app-%1"_s.arg(n);
+    const struct
+    {
+        const char *name;
+        QSet<QString> taken;
+        QString next;
+    } cases[] = {
+        {"nothing taken", {}, u"My App"_s},
+        {"the next number", {u"my-app"_s, u"my-app-2"_s}, u"My App 3"_s},
+        {"a gap is filled", {u"my-app"_s, u"my-app-3"_s}, u"My App 2"_s},
+        {"other folders do not count", {u"My App"_s, u"other"_s}, u"My App"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DeveloperProjectNaming::nextDeveloperProjectName(c.taken, u"My App"_s), c.next) << c.name;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const QString timed = DeveloperProjectNaming::nextDeveloperProjectName(all, u"My App"_s);
+    ASSERT_TRUE(timed.startsWith(u"My App "_s));
+    EXPECT_GE(timed.mid(7).toLongLong(), before) << "all 998 taken: the current time";
+
+    EXPECT_EQ(DeveloperProjectNaming::nextDeveloperProjectName(root(), u"My App"_s), u"My App"_s) << "no root";
+    makeFolder(folder(u"my-app"_s));
+    makeFolder(folder(u"my-app-2"_s));
+    home.write(u".openclaw/workspace/projects/my-app-3"_s, "a file, not a project");
+    EXPECT_EQ(DeveloperProjectNaming::nextDeveloperProjectName(root(), u"My App"_s), u"My App 3"_s);
+}
+
+TEST_F(DeveloperFoldersState, PreparingTheDefaultWorkspaceGivesItsOwnFolder)
+{
+    state->prepareDeveloperWorkspace();
+    EXPECT_FALSE(state->activeDeveloperChatSessionID().isEmpty());
+    EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
+    EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: my-app"_s);
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjects().constFirst().name, u"My App"_s);
+    EXPECT_EQ(refreshed, (QStringList{u"git status"_s, u"chat info"_s, u"local models"_s, u"cloud models"_s,
+                                      u"reconcile model"_s, u"git status"_s}));
+
+    // Shown again on a project folder: nothing moves, the lists refresh.
+    refreshed.clear();
+    state->prepareDeveloperWorkspace();
+    EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
+    EXPECT_EQ(refreshed, (QStringList{u"chat info"_s, u"local models"_s, u"cloud models"_s, u"reconcile model"_s,
+                                      u"git status"_s}));
+}
+
+TEST_F(DeveloperFoldersState, SyncFollowsARenameOnDisk)
+{
+    makeFolder(folder(u"shop"_s));
+    home.write(u".openclaw/workspace/projects/shop/index.html"_s, "<h1>Shop</h1>");
+    state->developerChooseFolder(folder(u"shop"_s));
+    const QString shopID = state->selectedDeveloperProjectID();
+
+    state->setDeveloperProjectName(u"Web Shop"_s);
+    ASSERT_TRUE(state->syncDeveloperProjectFolder(true));
+    EXPECT_EQ(state->developerProjectPath(), folder(u"web-shop"_s));
+    EXPECT_TRUE(QFileInfo::exists(folder(u"web-shop"_s) + u"/index.html"_s)) << "the files moved with it";
+    EXPECT_FALSE(QFileInfo::exists(folder(u"shop"_s)));
+    ASSERT_EQ(state->developerProjects().size(), 2);
+    const DeveloperProject &moved = state->developerProjects().constFirst();
+    EXPECT_NE(moved.id, shopID);
+    EXPECT_EQ(moved.name, u"Web Shop"_s);
+    EXPECT_EQ(state->selectedDeveloperProjectID(), moved.id);
+    ASSERT_TRUE(record(shopID));
+    EXPECT_EQ(record(shopID)->path, folder(u"shop"_s)) << "the old record stays as it was";
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: web-shop"_s);
+
+    // A folder of the new name already there becomes the current one; nothing moves.
+    makeFolder(folder(u"blog"_s));
+    state->setDeveloperProjectName(u"Blog"_s);
+    ASSERT_TRUE(state->syncDeveloperProjectFolder(true));
+    EXPECT_EQ(state->developerProjectPath(), folder(u"blog"_s));
+    EXPECT_TRUE(QFileInfo::exists(folder(u"web-shop"_s) + u"/index.html"_s));
+
+    // A name of punctuation only.
+    state->setDeveloperProjectName(u"!!!"_s);
+    ASSERT_TRUE(state->syncDeveloperProjectFolder(false));
+    EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
+}
+
+TEST_F(DeveloperFoldersState, SyncKeepsAFolderOutsideTheRoot)
+{
+    const QString site = home.filePath(u"code/site"_s);
+    home.write(u"code/site/index.html"_s, "mine");
+    state->developerChooseFolder(site);
+    state->setDeveloperProjectName(u"Site Two"_s);
+    refreshed.clear();
+
+    ASSERT_TRUE(state->syncDeveloperProjectFolder(true));
+    EXPECT_EQ(state->developerProjectPath(), site);
+    EXPECT_FALSE(QFileInfo::exists(folder(u"site-two"_s)));
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjects().constFirst().name, u"Site Two"_s);
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: site"_s);
+    EXPECT_EQ(refreshed, QStringList{u"git status"_s});
+}
+
+TEST_F(DeveloperFoldersState, ASyncThatCannotMakeTheFolderChangesNothing)
+{
+    home.write(u".openclaw/workspace/projects"_s, "a file in the way");
+    const QString before = state->developerProjectPath();
+    EXPECT_FALSE(state->syncDeveloperProjectFolder(true));
+    EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s))
+        << state->developerPreviewStatus().toStdString();
+    EXPECT_GT(state->developerPreviewStatus().size(), 34);
+    EXPECT_EQ(state->developerProjectPath(), before);
+    EXPECT_TRUE(state->developerProjects().isEmpty());
+    EXPECT_TRUE(state->selectedDeveloperProjectID().isEmpty());
+
+    // A new project then stops at the failure: the current project keeps its name and no
+    // request would send the agent into it.
+    state->setDeveloperProjectName(u"Current"_s);
+    state->developerNewApp();
+    EXPECT_EQ(state->developerProjectName(), u"Current"_s);
+    EXPECT_EQ(state->developerProjectPath(), before);
+    EXPECT_TRUE(state->developerInput().isEmpty());
+    EXPECT_TRUE(state->developerProjects().isEmpty());
+    EXPECT_NE(state->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s));
+}
+
+TEST_F(DeveloperFoldersState, NewAppsGetAFreshSessionAFolderAndAPreparedRequest)
+{
+    state->ensureDeveloperChatSession();
+    const QString earlier = state->selectedDeveloperChatSessionID();
+    state->setDeveloperInput(u"half-typed"_s);
+
+    state->developerNewApp();
+    const ChatSession &fresh = state->chatSessions().constFirst();
+    EXPECT_TRUE(fresh.isDeveloper());
+    EXPECT_NE(fresh.id, earlier);
+    EXPECT_EQ(state->selectedDeveloperChatSessionID(), fresh.id);
+    EXPECT_EQ(state->developerProjectName(), u"My App"_s);
+    EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
+    EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
+    EXPECT_EQ(state->developerInput(), u"Create a new web app named My App in "_s + folder(u"my-app"_s)
+                                           + u". Set up a minimal runnable project, then tell me how to preview it "
+                                             u"locally inside Quillmere."_s);
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: my-app"_s);
+
+    state->developerNewApp();
+    EXPECT_EQ(state->developerProjectName(), u"My App 2"_s);
+    EXPECT_EQ(state->developerProjectPath(), folder(u"my-app-2"_s));
+    ASSERT_EQ(state->developerProjects().size(), 2);
+    EXPECT_EQ(state->developerProjects().constFirst().path, folder(u"my-app-2"_s));
+}
+
+TEST_F(DeveloperFoldersState, OpeningAndChoosingFolders)
+{
+    const DeveloperProject listed = stored("L", "Listed", "/p/listed", 5);
+    state->setDeveloperProjects({stored("O", "Other", "/p/other", 90), listed});
+    state->openDeveloperProject(listed);
+    EXPECT_EQ(state->developerProjectName(), u"Listed"_s);
+    EXPECT_EQ(state->developerProjectPath(), u"/p/listed"_s);
+    EXPECT_EQ(state->selectedDeveloperProjectID(), u"L"_s);
+    EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), u"L"_s);
+    EXPECT_EQ(state->developerProjects().constFirst().id, u"L"_s) << "opened now: first";
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project opened. Run preview to load it."_s);
+    EXPECT_EQ(refreshed, QStringList{u"git status"_s});
+
+    // A cancelled panel changes nothing.
+    state->setDeveloperActiveTab(u"files"_s);
+    state->developerChooseFolder({});
+    EXPECT_EQ(state->developerProjectPath(), u"/p/listed"_s);
+    EXPECT_EQ(state->developerActiveTab(), u"files"_s);
+
+    const QString chosen = home.filePath(u"work/Tool Box"_s);
+    state->developerChooseFolder(chosen + u'/');
+    EXPECT_EQ(state->developerProjectPath(), chosen);
+    EXPECT_EQ(state->developerProjectName(), u"Tool Box"_s);
+    EXPECT_EQ(state->developerProjects().constFirst().path, chosen);
+    EXPECT_EQ(state->selectedDeveloperProjectID(), state->developerProjects().constFirst().id);
+    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(state->developerPreviewStatus(), u"App opened. Run preview to load it."_s);
+    EXPECT_EQ(state->developerInput(),
+              u"Use this project folder as context: "_s + chosen + u". Inspect it and suggest the next development step."_s);
+}
+
+TEST_F(DeveloperFoldersState, RenamingAndRestylingInPlace)
+{
+    state->setDeveloperProjects({stored("A", "Site", "/p/site", 50), stored("B", "Other", "/p/other", 40)});
+    state->setSelectedDeveloperProjectID(u"A"_s);
+    state->setDeveloperProjectName(u"Site"_s);
+    const QString sixty = QString(60, u'n');
+    const struct
+    {
+        const char *name;
+        QString id;
+        QString text;
+        QString siteName;
+        QString otherName;
+    } renames[] = {
+        {"sixty characters keep 48", u"A"_s, u"  "_s + sixty + u" "_s, QString(48, u'n'), u"Other"_s},
+        {"a blank name is ignored", u"B"_s, u" \n "_s, QString(48, u'n'), u"Other"_s},
+        {"an unselected record", u"B"_s, u"Blog"_s, QString(48, u'n'), u"Blog"_s},
+        {"a record that is gone", u"Z"_s, u"Ghost"_s, QString(48, u'n'), u"Blog"_s},
+    };
+    for (const auto &c : renames) {
+        SCOPED_TRACE(c.name);
+        state->setEditingDeveloperProjectID(c.id);
+        state->setEditingDeveloperProjectName(c.text);
+        state->commitEditingDeveloperProject();
+        EXPECT_EQ(record(u"A"_s)->name, c.siteName);
+        EXPECT_EQ(record(u"B"_s)->name, c.otherName);
+        EXPECT_EQ(state->developerProjectName(), c.siteName) << "the selected project's name follows";
+        EXPECT_TRUE(state->editingDeveloperProjectID().isEmpty());
+        EXPECT_TRUE(state->editingDeveloperProjectName().isEmpty());
+        EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), state->developerProjects());
+    }
+
+    state->updateDeveloperProjectStyle(u"B"_s, u"globe.americas"_s, std::nullopt);
+    state->updateDeveloperProjectStyle(u"A"_s, std::nullopt, u"green"_s);
+    state->updateDeveloperProjectStyle(u"Z"_s, u"star"_s, u"pink"_s);
+    EXPECT_EQ(record(u"B"_s)->icon, u"globe.americas"_s);
+    EXPECT_EQ(record(u"B"_s)->colorName, u"blue"_s);
+    EXPECT_EQ(record(u"A"_s)->icon, u"globe"_s);
+    EXPECT_EQ(record(u"A"_s)->colorName, u"green"_s);
+    EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), state->developerProjects());
+}
+
+TEST_F(DeveloperFoldersState, RemovingKeepsTheFiles)
+{
+    const QString app = home.filePath(u"app"_s);
+    home.write(u"app/index.html"_s, "kept");
+    DeveloperProject first = stored("A", "App", "", 50);
+    first.path = app;
+    DeveloperProject twin = stored("T", "App again", "", 30);
+    twin.path = app + u"/./"_s;
+    state->setDeveloperProjects({first, stored("B", "Other", "/p/other", 40), twin});
+    state->setSelectedDeveloperProjectID(u"A"_s);
+    state->setDeveloperProjectPath(app);
+    state->setDeveloperProjectName(u"App"_s);
+    state->setEditingDeveloperProjectID(u"A"_s);
+    state->setEditingDeveloperProjectName(u"Ap"_s);
+
+    state->setDeveloperProjectDeleteCandidateID(u"A"_s);
+    state->setDeveloperProjectDeleteCandidateName(u"App"_s);
+    state->deletePendingDeveloperProject();
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjects().constFirst().id, u"B"_s);
+    EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), state->developerProjects());
+    EXPECT_TRUE(state->selectedDeveloperProjectID().isEmpty());
+    EXPECT_TRUE(preferences().contains(QString::fromLatin1(DeveloperProjectStore::selectedProjectKey.name)));
+    EXPECT_TRUE(preferences().get(DeveloperProjectStore::selectedProjectKey).isEmpty());
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project removed from Quillmere list. Files were kept."_s);
+    EXPECT_EQ(state->developerProjectPath(), app);
+    EXPECT_EQ(state->developerProjectName(), u"App"_s);
+    EXPECT_TRUE(state->editingDeveloperProjectID().isEmpty());
+    EXPECT_TRUE(state->developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(app + u"/index.html"_s));
+
+    // Another project, not the current one: the status stays; an empty candidate does nothing.
+    state->setDeveloperPreviewStatus(u"Preview not running"_s);
+    state->setDeveloperProjectDeleteCandidateID(u"B"_s);
+    state->deletePendingDeveloperProject();
+    EXPECT_TRUE(state->developerProjects().isEmpty());
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview not running"_s);
+    state->deletePendingDeveloperProject();
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview not running"_s);
 }
 
 } // namespace
