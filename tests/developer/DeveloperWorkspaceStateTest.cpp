@@ -1,0 +1,152 @@
+// The developer workspace's view state and preview stop, the developer session's in-place update,
+// and a colour request answered locally through the chat send pipeline.
+#include "shell/ScriptedTurnActions.h"
+#include "shell/StateObjectFixture.h"
+
+#include "shell/InstallerPreferences.h"
+#include "support/FakeToolFolder.h"
+#include "support/ProcessTable.h"
+
+#include <QtCore/QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using DeveloperWorkspaceState = StateObjectFixture;
+
+std::shared_ptr<platform::ChildProcess> startShell(const QString &script)
+{
+    auto process = std::make_shared<platform::ChildProcess>();
+    QString error;
+    EXPECT_TRUE(process->start({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, script}, .output = platform::ChildProcess::Output::Null}, &error))
+        << error.toStdString();
+    return process;
+}
+
+TEST_F(DeveloperWorkspaceState, StartsOnTheStoppedPreview)
+{
+    const auto state = makeState();
+    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview not running"_s);
+    EXPECT_EQ(state->developerPreviewURL(), u"http://localhost:5173"_s);
+    EXPECT_EQ(state->developerPreviewDevice(), u"desktop"_s);
+    EXPECT_FALSE(state->developerPreviewIsRunning());
+    // Fresh context is on until the user turns it off, and nothing is stored until then.
+    EXPECT_TRUE(state->developerFreshContextEnabled());
+    const QString freshKey = QString::fromLatin1(InstallerPreferences::developerFreshContext.name);
+    EXPECT_FALSE(preferences().contains(freshKey));
+    state->setDeveloperFreshContextEnabled(false);
+    EXPECT_EQ(preferences().value(freshKey), QVariant(false));
+
+    // Stopping with no server only says so.
+    state->setDeveloperActiveTab(u"files"_s);
+    state->developerStopPreview();
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
+    EXPECT_EQ(state->developerActiveTab(), u"files"_s);
+}
+
+TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
+{
+    const auto state = makeState();
+    // The shell and the servers it started all ignore the polite request, as a busy dev server can.
+    state->developerPreviewProcess = startShell(u"trap '' TERM; sleep 60 & sleep 60 & wait"_s);
+    const pid_t group = state->developerPreviewProcess->pid();
+    ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 5000));
+    EXPECT_TRUE(state->developerPreviewIsRunning());
+
+    QElapsedTimer clock;
+    clock.start();
+    state->developerStopPreview();
+    EXPECT_LT(clock.elapsed(), 500) << "the window does not wait for the group to end";
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
+    EXPECT_FALSE(state->developerPreviewProcess);
+    EXPECT_FALSE(state->developerPreviewIsRunning());
+    EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 4000))
+        << "still alive: " << process_table::groupMembers(group).size();
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
+TEST_F(DeveloperWorkspaceState, AServerThatExitedIsNotRunningAndItsHandleStays)
+{
+    const auto state = makeState();
+    state->developerPreviewProcess = startShell(u"exit 0"_s);
+    EXPECT_TRUE(waitUntil([&state] { return !state->developerPreviewIsRunning(); }, 5000));
+    EXPECT_TRUE(state->developerPreviewProcess) << "nothing watches the end";
+    state->developerStopPreview();
+    EXPECT_FALSE(state->developerPreviewProcess);
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
+}
+
+TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
+{
+    const auto state = makeState();
+    const qsizetype before = state->chatSessions().size();
+    const platform::ReferenceDate started = platform::ReferenceDate::now();
+    state->updateDeveloperChatSession([](ChatSession &session) { session.title = u"Shop redesign"_s; });
+    ASSERT_EQ(state->chatSessions().size(), before + 1) << "made on demand";
+    const ChatSession &session = state->chatSessions().constFirst();
+    EXPECT_EQ(session.id, state->selectedDeveloperChatSessionID());
+    EXPECT_EQ(session.title, u"Shop redesign"_s);
+    EXPECT_GE(session.updatedAt, started);
+
+    // The request context reads the current git state and transcript.
+    DeveloperGitStatus status;
+    status.isRepository = true;
+    status.repoSlug = u"me/shop"_s;
+    status.branch = u"main"_s;
+    status.message = u"Clean"_s;
+    state->setDeveloperGitStatus(status);
+    EXPECT_EQ(state->chatNeighbourHooks.developerGitContext(),
+              u"GitHub repository: me/shop\nGit branch: main\nGit status: Clean"_s);
+    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Add a cart"_s)});
+    EXPECT_EQ(state->chatNeighbourHooks.developerMemoryPreview(), QStringList{u"User: Add a cart"_s});
+
+    state->attachDeveloperImage(u"/tmp/shot.png"_s);
+    state->attachDeveloperImage({}); // the panel was cancelled
+    EXPECT_EQ(state->developerImagePath(), u"/tmp/shot.png"_s);
+}
+
+TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
+{
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    FakeTool &openclaw = bin.tool(u"openclaw"_s);
+    const auto state = makeState();
+    auto actions = std::make_shared<ScriptedTurnActions>();
+    state->chatTurnActions = [actions] { return actions; };
+    int activities = 0;
+    state->chatNeighbourHooks.beginDeveloperActivity = [&activities](const QUuid &, const QString &, int) { ++activities; };
+    home.write(u"shop/src/styles.css"_s, "button { background: #ff0000; }");
+    state->setDeveloperProjectPath(home.filePath(u"shop"_s));
+    state->ensureDeveloperChatSession();
+
+    for (const bool serverRuns : {false, true}) {
+        SCOPED_TRACE(serverRuns ? "with a running preview" : "without a preview");
+        if (serverRuns)
+            state->developerPreviewProcess = startShell(u"sleep 60"_s);
+        state->setDeveloperActiveTab(u"files"_s);
+        const QUuid refresh = state->developerPreviewRefreshID();
+        state->setDeveloperInput(serverRuns ? u"Make the buttons blue"_s : u"Make the buttons green"_s);
+        state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+
+        const ChatMessage reply = state->developerChatMessages().constLast();
+        EXPECT_EQ(reply.role, u"assistant"_s);
+        EXPECT_EQ(reply.text, serverRuns ? u"Applied the blue theme directly in 1 file: src/styles.css."_s
+                                         : u"Applied the green theme directly in 1 file: src/styles.css."_s);
+        EXPECT_EQ(reply.metadata, u"local quick edit \u2022 no model call"_s);
+        EXPECT_EQ(reply.modelName, u"Quillmere"_s);
+        EXPECT_NE(state->developerPreviewRefreshID(), refresh);
+        EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+        EXPECT_EQ(state->developerPreviewStatus(), serverRuns ? u"Preview refreshed after quick edit"_s
+                                                              : u"Quick edit applied. Run preview to view it."_s);
+        EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+        EXPECT_FALSE(state->chatIsSending());
+    }
+    EXPECT_EQ(activities, 0);
+    EXPECT_TRUE(openclaw.calls().isEmpty());
+    EXPECT_TRUE(actions->callList().isEmpty());
+    state->developerStopPreview();
+}
+
+} // namespace
