@@ -10,7 +10,11 @@
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QThreadPool>
 
 #include <csignal>
@@ -36,6 +40,7 @@ protected:
         QFile(portFile).open(QIODevice::WriteOnly);
         platform::ChildProcess::Options options;
         options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
+        options.arguments = {requestLog()};
         options.output = platform::ChildProcess::Output::File;
         options.outputFile = portFile;
         ASSERT_TRUE(stub.start(options));
@@ -52,6 +57,25 @@ protected:
             const auto set = openclaw(arguments);
             ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
         }
+    }
+
+    // The text of every completion request the stub model received, in order.
+    QString requestLog() const { return home() + u"/stub-requests.jsonl"_s; }
+    QStringList modelRequests() const
+    {
+        QStringList texts;
+        QFile file(requestLog());
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.atEnd())
+                texts << QJsonDocument::fromJson(file.readLine()).array().at(0).toString();
+        return texts;
+    }
+    // How many sessions the tool keeps for the main agent.
+    int storedSessions()
+    {
+        const auto listed = openclaw({u"sessions"_s, u"--json"_s, u"--limit"_s, u"all"_s});
+        EXPECT_EQ(listed.exitStatus, 0) << RealPeer::printed(listed).toStdString();
+        return QJsonDocument::fromJson(listed.output).object().value(u"sessions"_s).toArray().size();
     }
 
     platform::ChildProcess stub;
@@ -110,6 +134,54 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
                                                                 std::nullopt, 90, u"main"_s, {});
     EXPECT_NE(down.status, 0);
     EXPECT_EQ(ChatRecoveryPlan::classify(down.output).kind, ChatRecoveryKind::deliveryUnknown) << down.output.toStdString();
+}
+
+TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectAndShareASessionUnlessFresh)
+{
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    const QString project = home() + u"/shop"_s;
+    ASSERT_TRUE(QDir().mkpath(project));
+    const ShellResult repository = engine.runShell(
+        u"cd '"_s + project + u"' && git init -q -b main && git -c user.name=t -c user.email=t@t commit -q --allow-empty -m start"_s);
+    ASSERT_EQ(repository.exitCode, 0) << repository.output.toStdString();
+
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    {
+        InstallerViewModel state(QStringList{u"Quillmere"_s});
+        state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
+        state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state.setSelectedChatModel({});
+        state.setDeveloperProjectPath(project);
+        state.refreshDeveloperGitStatus();
+        ASSERT_TRUE(MainThreadWait::until([&state] { return state.developerGitStatus().isRepository; }, 60000));
+        state.ensureDeveloperChatSession();
+        const int sessionsBefore = storedSessions();
+        const auto request = [&state](const QString &text) {
+            state.setDeveloperInput(text);
+            state.sendChatMessage(state.activeDeveloperChatSessionID(), true);
+            EXPECT_TRUE(state.chatIsSending());
+            EXPECT_TRUE(MainThreadWait::until([&state] { return !state.chatIsSending(); }, 240000));
+            EXPECT_EQ(state.developerChatMessages().constLast().text, stubReply);
+        };
+
+        state.setDeveloperFreshContextEnabled(false);
+        request(u"Describe the shop"_s);
+        const QString first = modelRequests().join(u'\n');
+        EXPECT_TRUE(first.contains(u"[Quillmere developer workspace]\nYou are coding inside this local project folder:\n"_s
+                                   + project + u"\n"_s)) << first.toStdString();
+        EXPECT_TRUE(first.contains(u"Git branch: main"_s)) << first.toStdString();
+        const int requestsBefore = modelRequests().size();
+        request(u"Now list the files"_s);
+        const QString second = modelRequests().mid(requestsBefore).join(u'\n');
+        EXPECT_TRUE(second.contains(u"User: Describe the shop\nOpenClaw: "_s + stubReply)) << second.toStdString();
+        EXPECT_EQ(storedSessions(), sessionsBefore + 1) << "both requests ran in one OpenClaw session";
+
+        state.setDeveloperFreshContextEnabled(true);
+        request(u"Add a footer"_s);
+        request(u"Add a header"_s);
+        EXPECT_EQ(storedSessions(), sessionsBefore + 3) << "each fresh request has a session of its own";
+    }
+    QThreadPool::globalInstance()->waitForDone(30000);
 }
 
 } // namespace chat_turn_peer_test
