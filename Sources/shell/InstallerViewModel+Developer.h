@@ -103,7 +103,8 @@ public:
     // The context of a developer request: the git state of the project and the last turns.
     QString developerGitContext() const;
     QStringList developerMemoryPreview() const;
-    // Views of the project folder. They read the disk: the panels call them from a worker.
+    // Views of the current project folder. They read the disk; a panel that lists a large folder
+    // takes the path here and runs DeveloperProjectFolder's functions of it on a worker.
     QList<DeveloperProjectFolder::Entry> developerProjectFiles(int limit) const;
     QString developerRelativePath(const QString &path) const;
     QStringList developerProjectSummary() const;

@@ -187,6 +187,7 @@ TEST(DeveloperGitNames, FolderSlugAndNewRepositoryName)
         {QStringLiteral("!!!"), QStringLiteral("my-app")},
         {QString(), QStringLiteral("my-app")},
         {QStringLiteral("My Café App"), QStringLiteral("my-cafe-app")},
+        {QString::fromUtf16(u"Cafe\u0301 Cre\u0300me"), QStringLiteral("cafe-creme")}, // combining accents
         {QStringLiteral("--a---b--"), QStringLiteral("a-b")},
         {QStringLiteral("ÉCOLE Ünïcode"), QStringLiteral("ecole-unicode")},
         {QStringLiteral("Straße"), QStringLiteral("straße")},
