@@ -1,112 +1,12 @@
-#include "goals/OpenClawGoalBridge.h"
+#include "goals/GoalBridgeFixture.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "support/GatewayServiceFixture.h"
 #include "support/ProcessTable.h"
-#include "support/TemporaryHome.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
 
 #include <csignal>
 #include <thread>
 
-namespace {
-
-// A bridge whose Node is the fake goal controller, in a temporary home without an OpenClaw
-// service; the controller's records and scenario are in the home's "controller" folder.
-class GoalBridgeTest : public ::testing::Test
-{
-protected:
-    GoalBridgeTest()
-    {
-        QDir().mkpath(folder());
-        QFile::link(QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/fake-goal-controller"), folder() + QStringLiteral("/node"));
-        QFile script(scriptPath());
-        script.open(QIODevice::WriteOnly);
-    }
-
-    QString folder() const { return home.filePath(QStringLiteral("controller")); }
-    QString scriptPath() const { return folder() + QStringLiteral("/goal-controller.mjs"); }
-
-    platform::Environment environment() const
-    {
-        return {{QStringLiteral("PATH"), folder() + QStringLiteral(":/usr/bin:/bin")},
-                {QStringLiteral("HOME"), home.path()},
-                {QStringLiteral("FAKE_GOAL_CONTROLLER_DIR"), folder()}};
-    }
-
-    OpenClawGoalBridge::Surroundings surroundings(double timeout = 5)
-    {
-        return {[this] { return home.path(); }, [this] { return environment(); },
-                [this]() -> std::optional<QString> {
-                    if (scriptMissing)
-                        return std::nullopt;
-                    return scriptPath();
-                },
-                timeout};
-    }
-
-    void scenario(const QByteArray &text) const
-    {
-        QFile file(folder() + QStringLiteral("/scenario"));
-        file.open(QIODevice::WriteOnly);
-        file.write(text);
-    }
-
-    QList<QByteArray> lines(const QString &name) const
-    {
-        QFile file(folder() + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QList<QByteArray> result = file.readAll().split('\n');
-        result.removeAll(QByteArray());
-        return result;
-    }
-    QList<QJsonObject> requests() const
-    {
-        QList<QJsonObject> result;
-        for (const QByteArray &line : lines(QStringLiteral("requests")))
-            result.append(QJsonDocument::fromJson(line).object());
-        return result;
-    }
-    pid_t lastControllerPid() const { return lines(QStringLiteral("starts")).constLast().split(' ').first().toInt(); }
-
-    static OpenClawGoalBridge::Request request(const QString &action, const std::optional<QString> &note = std::nullopt)
-    {
-        OpenClawGoalBridge::Request request;
-        request.action = action;
-        request.sessionKey = QStringLiteral("agent:main:explicit:abc-goal");
-        request.note = note;
-        return request;
-    }
-
-    static QString failure(const QFuture<OpenClawGoalBridge::Reply> &future)
-    {
-        try {
-            future.result();
-        } catch (const OpenClawGoalBridgeError &error) {
-            return error.message();
-        }
-        return QStringLiteral("<succeeded>");
-    }
-
-    TemporaryHome home;
-    bool scriptMissing = false;
-};
-
-const QString stoppedText = QStringLiteral("OpenClaw Goal controller stopped unexpectedly.");
-const QString timedOutText = QStringLiteral(
-    "OpenClaw Goal control timed out. The operation may have committed; refresh its state before retrying.");
-
-bool goalProcessGone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-} // namespace
 
 TEST_F(GoalBridgeTest, StartsTheControllerWithNodeAndAnswersAStatusWithItsSnapshot)
 {
@@ -139,7 +39,7 @@ TEST_F(GoalBridgeTest, AnUnansweredChangeIsResentWithItsIdentityAcrossARestartAn
 {
     scenario("reply 1 hang\n");
     OpenClawGoalBridge bridge(surroundings(1));
-    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QStringLiteral("later")))), timedOutText);
+    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QStringLiteral("later")))), goalTimedOutText);
     EXPECT_EQ(bridge.pendingOperations().size(), 1);
 
     bridge.request(request(QStringLiteral("pause"), QStringLiteral("later"))).result();
@@ -154,7 +54,7 @@ TEST_F(GoalBridgeTest, AnUnansweredChangeIsResentWithItsIdentityAcrossARestartAn
     // Any change of the request is another operation.
     scenario("reply 4 exit\n");
     bridge.resetProcess().waitForFinished(); // the next controller reads the new scenario
-    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QStringLiteral("sooner")))), stoppedText);
+    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QStringLiteral("sooner")))), goalStoppedText);
     EXPECT_NE(requests().at(3).value(QLatin1String("operationId")), sent.at(0).value(QLatin1String("operationId")));
 }
 
@@ -163,7 +63,7 @@ TEST_F(GoalBridgeTest, TheRetryTableHoldsSixtyFourOperations)
     scenario("reply all exit\n");
     OpenClawGoalBridge bridge(surroundings());
     for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QString::number(i)))), stoppedText);
+        EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QString::number(i)))), goalStoppedText);
     const auto full = bridge.pendingOperations();
     ASSERT_EQ(full.size(), 64);
 
@@ -190,7 +90,7 @@ TEST_F(GoalBridgeTest, StartFailuresSayWhatTheControllerSaid)
              Case{"ready reply-first\n", QStringLiteral("Too early.")},
              Case{"ready none\n", QStringLiteral("OpenClaw Goal control is unavailable.")},
              Case{"ready fail Gateway down.\n", QStringLiteral("Gateway down.")},
-             Case{"ready hang\n", timedOutText},
+             Case{"ready hang\n", goalTimedOutText},
          }) {
         SCOPED_TRACE(c.scenario.constData());
         scenario(c.scenario);
@@ -220,7 +120,7 @@ TEST_F(GoalBridgeTest, RepliesAreMatchedByIdAndFailuresRestartTheController)
     bridge.request(request(QStringLiteral("status"))).result();
     EXPECT_EQ(lines(QStringLiteral("starts")).size(), 2);
 
-    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("block")))), stoppedText);
+    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("block")))), goalStoppedText);
     EXPECT_EQ(bridge.pendingOperations().size(), 1);
 
     const OpenClawGoalBridge::Reply reply = bridge.request(request(QStringLiteral("status"))).result();
