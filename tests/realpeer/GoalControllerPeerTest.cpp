@@ -7,8 +7,10 @@
 
 #include "engine/InstallerEngine.h"
 #include "goals/GoalCenterModel.h"
+#include "goals/GoalPlanStore.h"
 #include "goals/OpenClawGoalBridge.h"
 #include "platform/Preferences.h"
+#include "support/MainThreadWait.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
@@ -163,6 +165,31 @@ TEST_F(GoalControllerPeer, TheShippedControllerDrivesAGoalThroughItsLife)
     request.action = u"status"_s;
     request.goalId.reset();
     EXPECT_FALSE(ask(bridge, request).goal);
+
+    // Compaction of a discussion's goal session: a session not made yet compacts to nothing and
+    // says so; after one real turn in it there is a transcript to cut.
+    const QString compacted = u"quillmere-ui-chat-peer-compact"_s;
+    auto preferences = platform::Preferences::makeInMemory();
+    preferences->set(GoalPlanStore::selectedSessionKey, compacted);
+    GoalCenterModel::Services services;
+    services.bridge = &bridge;
+    services.preferences = preferences.get();
+    GoalCenterModel model(services);
+    std::optional<bool> result;
+    model.compactGoalTranscript(1, [&result](bool value) { result = value; });
+    ASSERT_TRUE(MainThreadWait::until([&result] { return result.has_value(); }, 120000));
+    EXPECT_TRUE(*result);
+    const QJsonObject before = compaction(compacted);
+    std::cout << "compact before a turn: " << QJsonDocument(before).toJson(QJsonDocument::Compact).toStdString() << std::endl;
+    EXPECT_EQ(before.value(u"compacted"_s), QJsonValue(false));
+
+    const auto turn = openclaw({u"agent"_s, u"--session-id"_s, GoalCenterModel::runtimeSessionID(compacted), u"--agent"_s,
+                                u"main"_s, u"--message"_s, u"Say hello."_s, u"--json"_s},
+                               std::chrono::seconds(180));
+    ASSERT_EQ(turn.exitStatus, 0) << platform::ChildProcess::decode(turn.output + turn.errors).toStdString();
+    const QJsonObject after = compaction(compacted);
+    std::cout << "compact after a turn: " << QJsonDocument(after).toJson(QJsonDocument::Compact).toStdString() << std::endl;
+    EXPECT_EQ(after.value(u"compacted"_s), QJsonValue(true));
 }
 
 } // namespace goal_controller_peer_test
