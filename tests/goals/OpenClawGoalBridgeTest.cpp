@@ -1,7 +1,9 @@
 #include "goals/GoalBridgeFixture.h"
+#include "support/GatewayServiceFixture.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/ProcessTable.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 
 #include <csignal>
@@ -167,5 +169,31 @@ TEST_F(GoalBridgeTest, AResetStopsTheControllerAndLeavesNoZombie)
     }
     EXPECT_TRUE(goalProcessGone(first));
     bridge.request(request(QStringLiteral("status"))).result();
+    EXPECT_EQ(lines(QStringLiteral("starts")).size(), 2);
+}
+
+TEST_F(GoalBridgeTest, ARuntimeChangeRestartsTheControllerUnderItsNodeAndMakesANewOperation)
+{
+    GatewayServiceFixture service(home);
+    service.installService(GatewayServiceFixture::defaultLabel);
+    // The runtime's Node is the fake controller.
+    const QString node = service.path(QStringLiteral("node/bin/node"));
+    QFile::remove(node);
+    ASSERT_TRUE(QFile::link(QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/fake-goal-controller"), node));
+    scenario("reply 1 exit\n");
+
+    OpenClawGoalBridge bridge(surroundings());
+    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause")))), goalStoppedText);
+    EXPECT_EQ(lines(QStringLiteral("starts")).constLast().split(' ').mid(1), QList<QByteArray>{scriptPath().toUtf8()});
+    EXPECT_TRUE(QString::fromUtf8(lines(QStringLiteral("path")).constFirst()).startsWith(QFileInfo(node).path()));
+
+    // The unanswered pause sent again once the gateway moved to another port is a new operation.
+    service.writeService(GatewayServiceFixture::defaultLabel,
+                         service.directArguments(QStringLiteral(".npm-global"), QStringLiteral("18800")));
+    scenario("reply all exit\n");
+    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause")))), goalStoppedText);
+    const QList<QJsonObject> sent = requests();
+    EXPECT_NE(sent.at(1).value(QLatin1String("operationId")), sent.at(0).value(QLatin1String("operationId")));
+    EXPECT_EQ(bridge.pendingOperations().size(), 2);
     EXPECT_EQ(lines(QStringLiteral("starts")).size(), 2);
 }
