@@ -93,18 +93,18 @@ QByteArray GoalControllerRequest::encodedLine() const
         return quoted.mid(1, quoted.size() - 2);
     };
     QByteArray line = "{\"id\":" + text(operationId) + ",\"operationId\":" + text(operationId)
-        + ",\"issuedAtMs\":" + QByteArray::number(issuedAtMs) + ",\"action\":" + text(action)
-        + ",\"sessionKey\":" + text(sessionKey);
-    if (goalId)
-        line += ",\"goalId\":" + text(*goalId);
-    if (expectedUpdatedAt)
-        line += ",\"expectedUpdatedAt\":" + QByteArray::number(*expectedUpdatedAt);
-    if (objective)
-        line += ",\"objective\":" + text(*objective);
-    if (note)
-        line += ",\"note\":" + text(*note);
-    if (tokenBudget)
-        line += ",\"tokenBudget\":" + QByteArray::number(*tokenBudget);
+        + ",\"issuedAtMs\":" + QByteArray::number(issuedAtMs) + ",\"action\":" + text(body.action)
+        + ",\"sessionKey\":" + text(body.sessionKey);
+    if (body.goalId)
+        line += ",\"goalId\":" + text(*body.goalId);
+    if (body.expectedUpdatedAt)
+        line += ",\"expectedUpdatedAt\":" + QByteArray::number(*body.expectedUpdatedAt);
+    if (body.objective)
+        line += ",\"objective\":" + text(*body.objective);
+    if (body.note)
+        line += ",\"note\":" + text(*body.note);
+    if (body.tokenBudget)
+        line += ",\"tokenBudget\":" + QByteArray::number(*body.tokenBudget);
     line += "}\n";
     return line;
 }

@@ -31,11 +31,10 @@ struct OpenClawGoalSnapshot
     friend bool operator==(const OpenClawGoalSnapshot &, const OpenClawGoalSnapshot &) = default;
 };
 
-// One request line; optional fields without a value are left out of the line, never null.
-struct GoalControllerRequest
+// What a request asks of the controller; optional fields without a value are left out of the
+// line, never sent as null.
+struct GoalControllerAction
 {
-    QString operationId; // also sent as "id"
-    qint64 issuedAtMs = 0;
     QString action;
     QString sessionKey;
     std::optional<QString> goalId;
@@ -43,6 +42,14 @@ struct GoalControllerRequest
     std::optional<QString> objective;
     std::optional<QString> note;
     std::optional<qint64> tokenBudget;
+};
+
+// One request line: the action under its operation identity.
+struct GoalControllerRequest
+{
+    QString operationId; // also sent as "id"
+    qint64 issuedAtMs = 0;
+    GoalControllerAction body;
 
     // Compact JSON in the fixed key order, ending with one line feed.
     QByteArray encodedLine() const;

@@ -207,16 +207,7 @@ OpenClawGoalBridge::Reply OpenClawGoalBridge::requestNow(const Request &request)
         m_pendingOperations.insert(identity, operation);
     }
 
-    GoalControllerRequest line;
-    line.operationId = operation.id;
-    line.issuedAtMs = operation.issuedAtMs;
-    line.action = request.action;
-    line.sessionKey = request.sessionKey;
-    line.goalId = request.goalId;
-    line.expectedUpdatedAt = request.expectedUpdatedAt;
-    line.objective = request.objective;
-    line.note = request.note;
-    line.tokenBudget = request.tokenBudget;
+    const GoalControllerRequest line{operation.id, operation.issuedAtMs, request};
     QString writeError;
     if (!m_process->writeInput(line.encodedLine(), &writeError)) {
         resetProcessNow();

@@ -23,16 +23,7 @@
 class OpenClawGoalBridge
 {
 public:
-    struct Request
-    {
-        QString action;
-        QString sessionKey;
-        std::optional<QString> goalId;
-        std::optional<qint64> expectedUpdatedAt;
-        std::optional<QString> objective;
-        std::optional<QString> note;
-        std::optional<qint64> tokenBudget;
-    };
+    using Request = GoalControllerAction;
     struct Reply
     {
         std::optional<OpenClawGoalSnapshot> goal;

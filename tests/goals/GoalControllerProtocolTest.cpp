@@ -161,18 +161,18 @@ TEST(GoalControllerLineReader, AnInterruptedWaitCarriesOn)
 
 TEST(GoalControllerRequest, WritesOnlyTheKeysThatHaveValuesInOneCompactLine)
 {
-    GoalControllerRequest request{QStringLiteral("ABC"), 1'700'000'000'123, QStringLiteral("status"),
-                                  QStringLiteral("agent:main:explicit:x-goal")};
+    GoalControllerRequest request{QStringLiteral("ABC"), 1'700'000'000'123,
+                                  {QStringLiteral("status"), QStringLiteral("agent:main:explicit:x-goal")}};
     EXPECT_EQ(request.encodedLine(),
               QByteArray("{\"id\":\"ABC\",\"operationId\":\"ABC\",\"issuedAtMs\":1700000000123,\"action\":\"status\","
                          "\"sessionKey\":\"agent:main:explicit:x-goal\"}\n"));
 
-    request.action = QStringLiteral("start");
-    request.goalId = QStringLiteral("g");
-    request.expectedUpdatedAt = 9'007'199'254'740'993; // beyond a double's exact range
-    request.objective = QStringLiteral("Say \"hi\"\n");
-    request.note = QString();
-    request.tokenBudget = 5000;
+    request.body.action = QStringLiteral("start");
+    request.body.goalId = QStringLiteral("g");
+    request.body.expectedUpdatedAt = 9'007'199'254'740'993; // beyond a double's exact range
+    request.body.objective = QStringLiteral("Say \"hi\"\n");
+    request.body.note = QString();
+    request.body.tokenBudget = 5000;
     const QByteArray line = request.encodedLine();
     EXPECT_TRUE(line.endsWith("}\n"));
     EXPECT_EQ(line.count('\n'), 1);

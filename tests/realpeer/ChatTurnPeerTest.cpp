@@ -2,7 +2,6 @@
 // on a loopback port standing in for LM Studio, and the agent run as the chat makes it. One
 // gateway serves every check.
 #include "realpeer/StubModelPeer.h"
-#include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "chat/AgentReplyReader.h"
 #include "chat/ChatAgentRunner.h"
@@ -24,18 +23,8 @@ namespace chat_turn_peer_test {
 const QString stubModel = u"lmstudio/stub/qm-test"_s;
 const QString stubReply = u"Stub reply from the Quillmere test model."_s;
 
-class ChatTurnPeer : public SupervisedGatewayPeerTest
+class ChatTurnPeer : public StubModelGatewayPeerTest
 {
-protected:
-    void SetUp() override
-    {
-        SupervisedGatewayPeerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); });
-    }
-
-    StubModelPeer stub;
 };
 
 TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)

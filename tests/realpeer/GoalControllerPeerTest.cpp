@@ -3,7 +3,6 @@
 // repeated operation replayed; and the compaction of a goal's transcript before and after a turn.
 // One supervised gateway, on the stub model server, serves every check.
 #include "realpeer/StubModelPeer.h"
-#include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "engine/InstallerEngine.h"
 #include "goals/GoalCenterModel.h"
@@ -28,16 +27,9 @@ const QString shippedController
     = QStringLiteral(QUILLMERE_TEST_FAKES_DIR
                      "/../../Resources/bundle/quillmere-mac-installer_quillmere-mac-installer.bundle/goal-controller.mjs");
 
-class GoalControllerPeer : public SupervisedGatewayPeerTest
+class GoalControllerPeer : public StubModelGatewayPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        SupervisedGatewayPeerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); });
-    }
 
     OpenClawGoalBridge::Surroundings surroundings() const
     {
@@ -80,8 +72,9 @@ protected:
         options.errors = platform::ChildProcess::Errors::Discarded;
         EXPECT_TRUE(controller.start(options));
         GoalControllerRequest line{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                                   QDateTime::currentMSecsSinceEpoch(), pause.action, pause.sessionKey,
-                                   pause.goalId, updatedAt, std::nullopt, u"Second thoughts"_s};
+                                   QDateTime::currentMSecsSinceEpoch(), pause};
+        line.body.expectedUpdatedAt = updatedAt;
+        line.body.note = u"Second thoughts"_s;
         QList<GoalControllerEnvelope> replies;
         GoalControllerLineReader reader;
         const double deadline = GoalControllerLineReader::now() + 60;
@@ -98,8 +91,6 @@ protected:
         controller.closeInput();
         return replies;
     }
-
-    StubModelPeer stub;
 };
 
 TEST_F(GoalControllerPeer, TheShippedControllerDrivesAGoalThroughItsLife)

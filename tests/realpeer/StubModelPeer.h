@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ChildProcess.h"
+#include "realpeer/SupervisedGatewayPeerTest.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QFile>
@@ -46,4 +47,19 @@ struct StubModelPeer
             ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
         }
     }
+};
+
+// The supervised gateway's fixture with its agents on the stub model server.
+class StubModelGatewayPeerTest : public SupervisedGatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        SupervisedGatewayPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); });
+    }
+
+    StubModelPeer stub;
 };
