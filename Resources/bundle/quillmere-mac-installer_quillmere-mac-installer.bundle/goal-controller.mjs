@@ -92,7 +92,11 @@ async function handle(request) {
     });
     if (!started.ok) return started;
     const goal = findGoal(started.value) ?? (await readGoal(sessionKey)).goal;
-    return goal ? { ok: true, goal: snapshot(goal), message: "Goal started." } : { ok: true, message: "Goal started." };
+    // The gateway's goal start takes no budget: say so rather than drop it unseen.
+    const message = Number.isFinite(request.tokenBudget)
+      ? "Goal started. This OpenClaw version keeps no token budget for Goals."
+      : "Goal started.";
+    return goal ? { ok: true, goal: snapshot(goal), message } : { ok: true, message };
   }
   if (!updates.has(action) && action !== "clear") return { ok: false, message: `Unknown Goal action "${action}".` };
 
