@@ -28,6 +28,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
+#include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRuntimeReadiness.h"
 #include "install/GuidedSetupActions.h"
 #include "install/UninstallCatalogue.h"
@@ -129,6 +130,7 @@ public:
 #include "shell/InstallerViewModel+ModelSelection.h"
 #include "shell/InstallerViewModel+ModelsScreen.h"
 #include "goals/InstallerViewModel+GoalReadiness.h"
+#include "goals/InstallerViewModel+GoalDiscussions.h"
 
 public:
     // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.

@@ -17,6 +17,8 @@ Item {
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding
     // The help screen's tab: "stepByStep", "faq" or "healthCommands"; it survives screen changes.
     property string helpTab: "stepByStep"
+    // The goal screen's model, one for the life of the window.
+    readonly property GoalCenterModel goalCenter: GoalCenterModel {}
 
     // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
     // runs. (Quick Repair itself comes with the help screen.)
