@@ -1,0 +1,191 @@
+// The scheduled-job actions of the state object against the real tool and a gateway run in the
+// foreground, with a stub model server standing in for LM Studio: the form's jobs are added beside
+// the gateway's own, read back with their next runs, reopened, edited, paused and resumed, run
+// now, and deleted once; without the gateway the list fails. One gateway serves every check.
+#include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QThreadPool>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace cron_jobs_peer_test {
+
+class CronJobsPeer : public GatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        GatewayPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        // The server prints its port first, into a file the test reads.
+        const QString portFile = home() + u"/stub-port.txt"_s;
+        QFile(portFile).open(QIODevice::WriteOnly);
+        platform::ChildProcess::Options options;
+        options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
+        options.output = platform::ChildProcess::Output::File;
+        options.outputFile = portFile;
+        ASSERT_TRUE(stub.start(options));
+        int stubPort = 0;
+        ASSERT_TRUE(MainThreadWait::until([&] {
+            QFile file(portFile);
+            return file.open(QIODevice::ReadOnly) && (stubPort = file.readLine().trimmed().toInt()) > 0;
+        }, 10000));
+        const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
+                                     .arg(stubPort);
+        for (const QStringList &arguments :
+             {QStringList{u"config"_s, u"set"_s, u"models.providers.lmstudio"_s, provider, u"--strict-json"_s},
+              QStringList{u"config"_s, u"set"_s, u"agents.defaults.model"_s, u"\"lmstudio/stub/qm-test\""_s, u"--strict-json"_s}}) {
+            const auto set = openclaw(arguments);
+            ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        GatewayPeerTest::TearDown();
+    }
+
+    static bool idle(InstallerViewModel &state, int milliseconds = 90000)
+    {
+        return MainThreadWait::until(
+            [&state] {
+                return !state.cronJobsIsLoading() && !state.cronCreateIsRunning() && !state.cronDeleteIsRunning()
+                       && state.cronManualRunInFlightJobIDs().isEmpty() && !state.automationReadinessIsLoading()
+                       && QThreadPool::globalInstance()->activeThreadCount() == 0;
+            },
+            milliseconds);
+    }
+    static std::optional<CronJobInfo> named(const InstallerViewModel &state, const QString &name)
+    {
+        for (const CronJobInfo &job : state.cronJobs()) {
+            if (job.name == name)
+                return job;
+        }
+        return std::nullopt;
+    }
+    static void fill(InstallerViewModel &state, const QString &name, const QString &kind, const QString &value, const QString &mode)
+    {
+        state.prepareCronJobCreator();
+        state.setCronCreateName(name);
+        state.setCronCreateMessage(u"Say hello."_s);
+        state.setCronCreateScheduleKind(kind);
+        state.setCronCreateScheduleValue(value);
+        state.setCronCreateTimeZoneID(u"Europe/Zurich"_s);
+        state.setCronCreateDeliveryMode(mode);
+    }
+
+    platform::ChildProcess stub;
+};
+
+TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
+{
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    InstallerViewModel state(QStringList{u"Quillmere"_s});
+
+    // A gateway started by hand answers, but nothing keeps it running: no healthy service.
+    state.refreshAutomationReadiness();
+    ASSERT_TRUE(idle(state));
+    EXPECT_FALSE(state.gatewayIsRunning());
+
+    fill(state, u"Morning brief"_s, u"cron"_s, u"0 9 * * 1-5"_s, u"last"_s);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+    fill(state, u"Ping"_s, u"every"_s, u"30m"_s, u"none"_s);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+    fill(state, u"Bob's reminder"_s, u"at"_s, QString(), u"none"_s);
+    const QDateTime at = QDateTime::fromString(u"2030-05-01T07:00:00Z"_s, Qt::ISODate);
+    state.setCronCreateAtDate(at);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+
+    // Listed beside the gateway's own jobs, each with its next run from the tool's milliseconds.
+    state.refreshCronJobs(false);
+    ASSERT_TRUE(idle(state));
+    ASSERT_GE(state.cronJobs().size(), 6) << state.cronJobLogs().toStdString();
+    EXPECT_TRUE(named(state, u"heartbeat-main"_s).has_value());
+    const std::optional<CronJobInfo> brief = named(state, u"Morning brief"_s);
+    const std::optional<CronJobInfo> ping = named(state, u"Ping"_s);
+    const std::optional<CronJobInfo> reminder = named(state, u"Bob's reminder"_s);
+    ASSERT_TRUE(brief && ping && reminder);
+    EXPECT_EQ(brief->scheduleLabel, u"Cron: 0 9 * * 1-5 \u00B7 Europe/Zurich"_s);
+    ASSERT_TRUE(brief->nextRun.has_value());
+    EXPECT_TRUE(brief->detailSummary().contains(u"Next: "_s + *brief->nextRun));
+    EXPECT_TRUE(brief->nextRun->endsWith(u"Z"_s));
+    EXPECT_EQ(ping->scheduleValue, u"30m"_s);
+    EXPECT_EQ(ping->deliveryMode, u"none"_s);
+
+    // The one-shot job opens at its own time.
+    state.prepareCronJobEditor(*reminder);
+    EXPECT_EQ(state.cronCreateScheduleKind(), u"at"_s);
+    EXPECT_EQ(state.cronCreateAtDate().toSecsSinceEpoch(), at.toSecsSinceEpoch()) << reminder->scheduleValue.toStdString();
+    state.setShowCronJobCreator(false);
+    state.resetCronJobCreator();
+
+    // An edit renames; the job keeps its id.
+    state.prepareCronJobEditor(*ping);
+    state.setCronCreateName(u"Ping, renamed"_s);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+    ASSERT_TRUE(named(state, u"Ping, renamed"_s).has_value()) << state.cronJobLogs().toStdString();
+    EXPECT_EQ(named(state, u"Ping, renamed"_s)->id, ping->id);
+
+    // Paused and resumed, as the next inventory shows.
+    state.setCronJob(ping->id, false);
+    ASSERT_TRUE(idle(state));
+    EXPECT_FALSE(named(state, u"Ping, renamed"_s)->enabled) << state.cronJobLogs().toStdString();
+    state.setCronJob(ping->id, true);
+    ASSERT_TRUE(idle(state));
+    EXPECT_TRUE(named(state, u"Ping, renamed"_s)->enabled) << state.cronJobLogs().toStdString();
+    EXPECT_TRUE(state.cronRunHistory().contains(ping->id));
+    EXPECT_TRUE(state.cronRunHistory().value(ping->id).isEmpty());
+
+    // Run now: an unknown job fails; a real one waits for its run on the stub model and is listed.
+    state.runCronJobNow(u"no-such-job"_s);
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.automationReceipts().first().status, AutomationReceipt::Status::failed)
+        << state.automationReceipts().first().error.value_or(QString()).toStdString();
+    state.runCronJobNow(ping->id);
+    ASSERT_TRUE(idle(state, 200000));
+    const AutomationReceipt receipt = state.automationReceipts().first();
+    EXPECT_EQ(receipt.status, AutomationReceipt::Status::succeeded) << receipt.summary.value_or(QString()).toStdString()
+                                                                    << receipt.error.value_or(QString()).toStdString();
+    ASSERT_EQ(state.cronRunHistory().value(ping->id).size(), 1) << state.cronJobLogs().toStdString();
+    EXPECT_EQ(state.cronRunHistory().value(ping->id).first().status, u"ok"_s);
+
+    // Deleted once; the second removal is the tool's own failure.
+    state.requestDeleteCronJob(*ping);
+    state.setCronDeleteConfirmText(u"DELETE"_s);
+    state.deletePendingCronJob();
+    ASSERT_TRUE(idle(state));
+    EXPECT_FALSE(state.cronDeleteCandidate().has_value()) << state.cronDeleteError().toStdString();
+    EXPECT_FALSE(named(state, u"Ping, renamed"_s).has_value());
+    state.requestDeleteCronJob(*ping);
+    state.setCronDeleteConfirmText(u"DELETE"_s);
+    state.deletePendingCronJob();
+    ASSERT_TRUE(idle(state));
+    EXPECT_TRUE(state.cronDeleteError().contains(u"Automation not found"_s)) << state.cronDeleteError().toStdString();
+
+    gateway.stop();
+    state.refreshCronJobs(true);
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronJobsStatus(), u"Could not load cron jobs"_s);
+    EXPECT_TRUE(named(state, u"Morning brief"_s).has_value());
+}
+
+} // namespace cron_jobs_peer_test
