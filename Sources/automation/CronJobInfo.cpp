@@ -201,11 +201,28 @@ void CronInventory::sortForListing(QList<CronJobInfo> &jobs)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(jobs.begin(), jobs.end(), [&collator](const CronJobInfo &left, const CronJobInfo &right) {
-        if (left.enabled != right.enabled)
-            return left.enabled;
-        return collator.compare(left.name, right.name) < 0;
+    // One collation key per job, of the case-folded name (not every collation backend folds case
+    // in its keys): comparing keys is far cheaper than collating names each time.
+    struct Entry
+    {
+        QCollatorSortKey key;
+        qsizetype index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(jobs.size()));
+    for (qsizetype index = 0; index < jobs.size(); ++index)
+        entries.push_back({collator.sortKey(jobs.at(index).name.toCaseFolded()), index});
+    std::stable_sort(entries.begin(), entries.end(), [&jobs](const Entry &left, const Entry &right) {
+        const bool leftEnabled = jobs.at(left.index).enabled;
+        if (leftEnabled != jobs.at(right.index).enabled)
+            return leftEnabled;
+        return left.key.compare(right.key) < 0;
     });
+    QList<CronJobInfo> sorted;
+    sorted.reserve(jobs.size());
+    for (const Entry &entry : entries)
+        sorted.append(std::move(jobs[entry.index]));
+    jobs = std::move(sorted);
 }
 
 std::optional<CronInventory> CronInventory::read(const QString &output)

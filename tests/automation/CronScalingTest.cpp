@@ -1,0 +1,19 @@
+// Ten times the listed jobs cost about ten times the time: reading, parsing and sorting the
+// inventory (on a worker, at every refresh).
+#include "automation/CronJobInfo.h"
+#include "support/CronListSample.h"
+#include "support/LinearTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(CronScaling, ReadingTheInventoryGrowsLinearly)
+{
+    keepLargeBlocksOnTheHeap();
+    const QString small = cronListSample(1000);
+    const QString large = cronListSample(10000);
+    ASSERT_EQ(CronInventory::read(large)->jobs.size(), 10000);
+    std::pair<double, double> times;
+    EXPECT_TRUE(scalesWithin(
+        12.0, [&] { CronInventory::read(small); }, [&] { CronInventory::read(large); }, &times, 3))
+        << "read: " << times.first << " ns for 1,000, " << times.second << " ns for 10,000";
+}
