@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "automation/CronCommandLines.h"
+#include "channels/ChannelInventory.h"
 
 // The scheduled-job form: opening it for a new or a listed job, the one-shot time that follows the
 // kind, date and zone, and the delivery choice with its summary and command options.
@@ -27,34 +28,13 @@ QDateTime cronFormHourAhead()
     return QDateTime::currentDateTimeUtc().addSecs(3600);
 }
 
-// "my_custom-chat" reads "My Custom Chat".
-QString cronFormChannelWords(const QString &channel)
-{
-    QString spaced = channel;
-    spaced.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    QStringList words = spaced.split(QLatin1Char(' '));
-    for (QString &word : words) {
-        if (!word.isEmpty())
-            word = word.left(1).toUpper() + word.mid(1).toLower();
-    }
-    return words.join(QLatin1Char(' '));
-}
-
 QString cronFormChannelName(const QList<ChannelInfo> &active, const QString &channel)
 {
     for (const ChannelInfo &info : active) {
         if (info.id == channel)
             return info.label;
     }
-    static const QHash<QString, QString> known{
-        {QStringLiteral("googlechat"), QStringLiteral("Google Chat")},
-        {QStringLiteral("msteams"), QStringLiteral("Microsoft Teams")},
-        {QStringLiteral("nextcloud-talk"), QStringLiteral("Nextcloud Talk")},
-        {QStringLiteral("openclaw-weixin"), QStringLiteral("Weixin")},
-        {QStringLiteral("qqbot"), QStringLiteral("QQ Bot")},
-        {QStringLiteral("synology-chat"), QStringLiteral("Synology Chat")},
-    };
-    return known.value(channel, cronFormChannelWords(channel));
+    return ChannelInventory::fallbackChannelName(channel); // "my_custom-chat" reads "My Custom Chat"
 }
 
 } // namespace

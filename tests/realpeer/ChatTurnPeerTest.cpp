@@ -1,6 +1,7 @@
 // A chat turn against the real tool: the supervised gateway of this machine, a stub model server
 // on a loopback port standing in for LM Studio, and the agent run as the chat makes it. One
 // gateway serves every check.
+#include "realpeer/StubModelServer.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "chat/AgentReplyReader.h"
@@ -31,31 +32,10 @@ protected:
         SupervisedGatewayPeerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The server prints its port first, into a file the test reads.
-        const QString portFile = home() + u"/stub-port.txt"_s;
-        QFile(portFile).open(QIODevice::WriteOnly);
-        platform::ChildProcess::Options options;
-        options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
-        options.output = platform::ChildProcess::Output::File;
-        options.outputFile = portFile;
-        ASSERT_TRUE(stub.start(options));
-        ASSERT_TRUE(MainThreadWait::until([&] {
-            QFile file(portFile);
-            return file.open(QIODevice::ReadOnly) && (stubPort = file.readLine().trimmed().toInt()) > 0;
-        }, 10000));
-        const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
-                                     .arg(stubPort);
-        for (const QStringList &arguments :
-             {QStringList{u"config"_s, u"set"_s, u"models.providers.lmstudio"_s, provider, u"--strict-json"_s},
-              QStringList{u"config"_s, u"set"_s, u"agents.defaults.model"_s, u"\"lmstudio/stub/qm-test\""_s,
-                          u"--strict-json"_s}}) {
-            const auto set = openclaw(arguments);
-            ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); }));
     }
 
-    platform::ChildProcess stub;
-    int stubPort = 0;
+    StubModelServer stub;
 };
 
 TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
