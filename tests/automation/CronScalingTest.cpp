@@ -14,6 +14,6 @@ TEST(CronScaling, ReadingTheInventoryGrowsLinearly)
     ASSERT_EQ(CronInventory::read(large)->jobs.size(), 10000);
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(
-        12.0, [&] { CronInventory::read(small); }, [&] { CronInventory::read(large); }, &times, 3))
+        12.0, [&] { CronInventory::read(small); }, [&] { CronInventory::read(large); }, &times))
         << "read: " << times.first << " ns for 1,000, " << times.second << " ns for 10,000";
 }

@@ -10,6 +10,7 @@
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -34,15 +35,22 @@ protected:
         GatewayPeerTest::TearDown();
     }
 
+    // No command out and no answer on its way: an answer can start the next command (a refresh).
     static bool idle(InstallerViewModel &state, int milliseconds = 90000)
     {
-        return MainThreadWait::until(
-            [&state] {
-                return !state.cronJobsIsLoading() && !state.cronCreateIsRunning() && !state.cronDeleteIsRunning()
-                       && state.cronManualRunInFlightJobIDs().isEmpty() && !state.automationReadinessIsLoading()
-                       && QThreadPool::globalInstance()->activeThreadCount() == 0;
-            },
-            milliseconds);
+        const auto quiet = [&state] {
+            return !state.cronJobsIsLoading() && !state.cronCreateIsRunning() && !state.cronDeleteIsRunning()
+                   && state.cronManualRunInFlightJobIDs().isEmpty() && !state.automationReadinessIsLoading()
+                   && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        };
+        for (int round = 0; round < 3; ++round) {
+            if (!MainThreadWait::until(quiet, milliseconds))
+                return false;
+            QThreadPool::globalInstance()->waitForDone();
+            for (int events = 0; events < 3; ++events)
+                QCoreApplication::processEvents();
+        }
+        return MainThreadWait::until(quiet, milliseconds);
     }
     static std::optional<CronJobInfo> named(const InstallerViewModel &state, const QString &name)
     {
@@ -146,7 +154,10 @@ TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
     EXPECT_EQ(receipt.status, AutomationReceipt::Status::succeeded) << receipt.summary.value_or(QString()).toStdString()
                                                                     << receipt.error.value_or(QString()).toStdString();
     ASSERT_EQ(state.cronRunHistory().value(ping->id).size(), 1) << state.cronJobLogs().toStdString();
-    EXPECT_EQ(state.cronRunHistory().value(ping->id).first().status, u"ok"_s);
+    const CronRunInfo run = state.cronRunHistory().value(ping->id).first();
+    EXPECT_EQ(run.status, u"ok"_s);
+    EXPECT_TRUE(run.startedAt.has_value()); // the tool's "runAtIso"
+    EXPECT_TRUE(run.duration.has_value());
 
     // Deleted once; the second removal is the tool's own failure.
     state.requestDeleteCronJob(*ping);
