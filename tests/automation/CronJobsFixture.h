@@ -1,30 +1,15 @@
 #pragma once
 
+#include "agents/AgentsFixture.h"
 #include "automation/CronCommandLines.h"
-#include "shell/StateObjectFixture.h"
-#include "support/FakeToolFolder.h"
 
-// A state object with a fake `openclaw` first on PATH and an empty OpenClaw configuration. The
-// command limits are put back afterwards.
-class CronJobsFixture : public StateObjectFixture
+// The agents' world (a fake `openclaw` first on PATH, an empty OpenClaw configuration), with the
+// scheduled-job command limits put back afterwards.
+class CronJobsFixture : public AgentsFixture
 {
 protected:
-    CronJobsFixture()
-    {
-        tools.putFirstOnPath();
-        home.write(QStringLiteral(".openclaw/openclaw.json"), "{}\n");
-    }
-    ~CronJobsFixture() override { CronCommandLines::limits() = savedLimits; }
+    ~CronJobsFixture() override { CronCommandLines::limits() = savedCronLimits; }
 
-    FakeTool &openclaw() { return tools.tool(QStringLiteral("openclaw")); }
-    // The arguments of every call the fake received, in order.
-    QList<QStringList> calls()
-    {
-        QList<QStringList> list;
-        for (const FakeCall &call : openclaw().calls())
-            list << call.arguments;
-        return list;
-    }
     // The calls whose arguments hold these words in a row.
     qsizetype callsWith(const QStringList &words)
     {
@@ -46,7 +31,6 @@ protected:
             list << QString::fromUtf8(argument);
         return list;
     }
-    static QStringList words(const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); }
 
     // Waits for every loading flag and in-flight history load to settle.
     bool idle(InstallerViewModel &state)
@@ -64,6 +48,5 @@ protected:
     }
     static QString lastLogLine(const InstallerViewModel &state) { return state.cronJobLogs().split(QLatin1Char('\n')).last(); }
 
-    FakeToolFolder tools;
-    CronCommandLines::Limits savedLimits = CronCommandLines::limits();
+    CronCommandLines::Limits savedCronLimits = CronCommandLines::limits();
 };
