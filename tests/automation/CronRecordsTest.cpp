@@ -213,14 +213,21 @@ TEST(CronRecords, RunsInBothPrintedForms)
     EXPECT_TRUE(CronRunInfo::parseCronRuns(QStringLiteral("{\n  \"status\": \"ok\"\n}\n")).isEmpty());
     EXPECT_TRUE(CronRunInfo::parseCronRuns(QStringLiteral("{\"entries\":[]}")).isEmpty());
 
+    // The real tool's one document: a manual run on a local model, delivered nowhere.
     const QList<CronRunInfo> real = CronRunInfo::parseCronRuns(fixtureText("openclaw/cron-runs-entries.json"));
     ASSERT_EQ(real.size(), 1);
+    EXPECT_EQ(real[0].id, QStringLiteral("manual:470a7e85-b9f1-43b6-b445-3f1a59fac61f:1797096737761:1"));
     EXPECT_EQ(real[0].status, QStringLiteral("ok"));
-    EXPECT_EQ(real[0].startedAt, QStringLiteral("2026-12-12T17:26:37.301+00:00"));
-    EXPECT_EQ(real[0].duration, QStringLiteral("4.2s"));
-    EXPECT_EQ(real[0].model, QStringLiteral("lmstudio/stub-model"));
-    EXPECT_EQ(real[0].destination, QStringLiteral("777"));
+    EXPECT_EQ(real[0].startedAt, QStringLiteral("2026-12-12T17:32:17.785+00:00"));
+    EXPECT_EQ(real[0].duration, QStringLiteral("3.5s"));
+    EXPECT_EQ(real[0].model, QStringLiteral("stub/qm-test"));
+    EXPECT_EQ(real[0].destination, std::nullopt); // "to": null
+    EXPECT_EQ(real[0].error, std::nullopt);
     EXPECT_EQ(real[0].statusTint(), QStringLiteral("green"));
+    const QList<CronRunInfo> intended = CronRunInfo::parseCronRuns(
+        QStringLiteral(R"({"entries":[{"status":"error","delivery":{"intended":{"channel":"telegram","to":"777"}}},3]})"));
+    ASSERT_EQ(intended.size(), 1);
+    EXPECT_EQ(intended[0].destination, QStringLiteral("777"));
 }
 
 TEST(CronRecords, RunDurationsAndTints)
