@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+inline void PrintTo(const RoutedChatError &error, std::ostream *out)
+{
+    *out << "RoutedChatError(" << int(error.kind()) << ", \"" << error.what() << "\")";
+}
+
 // A temporary home whose ~/.local/bin holds a fake `openclaw` (first on the service's PATH, as no
 // managed installation is selected), a configuration naming the chat agent "main", and a service
 // whose waits are recorded instead of slept.
