@@ -25,12 +25,14 @@ inline void PrintTo(const RoutedChatError &error, std::ostream *out)
 struct RoutedServiceFixture : ::testing::Test
 {
     TemporaryHome home;
-    CleanOpenClawEnvironment environment;
+    CleanOpenClawEnvironment environment; // also gives the test a temporary folder of its own
     std::unique_ptr<FakeTool> openclaw;
     QList<std::chrono::milliseconds> waits;
 
     RoutedServiceFixture()
     {
+        QDir().mkpath(home.filePath(QStringLiteral("tmp")));
+        environment.set(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
         QDir().mkpath(home.filePath(QStringLiteral(".local/bin")));
         openclaw = std::make_unique<FakeTool>(home.filePath(QStringLiteral(".local/bin")), QStringLiteral("openclaw"));
         writeConfiguration(R"({"agents":{"defaults":{},"entries":{"main":{"default":true}}}})");
