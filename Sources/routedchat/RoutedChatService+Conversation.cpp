@@ -155,11 +155,10 @@ RoutedChatRecovery RoutedChatService::recovery(const QJsonObject &history, const
     if (session.value(u"status"_s) != QJsonValue(u"done"_s) || !lastRunID.isString())
         return unmatched;
 
-    const QJsonValue messagesValue = history.value(u"messages"_s);
-    const QJsonArray messages = messagesValue.toArray();
-    if (!messagesValue.isArray() || messages.size() < 2
-        || std::any_of(messages.begin(), messages.end(), [](const QJsonValue &m) { return !m.isObject(); }))
+    const std::optional<QJsonArray> listed = InstallerEngine::arrayOfObjects(history.value(u"messages"_s));
+    if (!listed || listed->size() < 2)
         return unmatched;
+    const QJsonArray &messages = *listed;
     const QJsonObject user = messages.at(messages.size() - 2).toObject();
     const QJsonObject assistant = messages.last().toObject();
     if (user.value(u"role"_s) != QJsonValue(u"user"_s) || assistant.value(u"role"_s) != QJsonValue(u"assistant"_s))
@@ -180,13 +179,11 @@ RoutedChatRecovery RoutedChatService::recovery(const QJsonObject &history, const
 
     const QJsonValue provider = assistant.value(u"provider"_s);
     const QJsonValue model = assistant.value(u"model"_s);
-    const QJsonValue content = assistant.value(u"content"_s);
+    const std::optional<QJsonArray> content = InstallerEngine::arrayOfObjects(assistant.value(u"content"_s));
     if (!provider.isString() || provider.toString().isEmpty() || !model.isString() || model.toString().isEmpty()
-        || !content.isArray())
+        || !content)
         return unmatched;
-    const QJsonArray items = content.toArray();
-    if (std::any_of(items.begin(), items.end(), [](const QJsonValue &item) { return !item.isObject(); }))
-        return unmatched;
+    const QJsonArray &items = *content;
 
     const QString providerPrefix = provider.toString() + QLatin1Char('/');
     const QString ran = model.toString().startsWith(providerPrefix) ? model.toString() : providerPrefix + model.toString();

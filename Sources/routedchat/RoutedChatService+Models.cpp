@@ -25,29 +25,7 @@ namespace {
 std::optional<QJsonArray> modelsListEntries(const QString &output)
 {
     const std::optional<QJsonObject> object = InstallerEngine::firstJSONObject(output);
-    if (!object)
-        return std::nullopt;
-    const QJsonValue models = object->value(u"models"_s);
-    if (!models.isArray())
-        return std::nullopt;
-    const QJsonArray entries = models.toArray();
-    if (std::any_of(entries.begin(), entries.end(), [](const QJsonValue &entry) { return !entry.isObject(); }))
-        return std::nullopt;
-    return entries;
-}
-
-// A list of texts, or none when it holds anything else.
-std::optional<QStringList> modelsTextList(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            return std::nullopt;
-        texts.append(item.toString());
-    }
-    return texts;
+    return object ? InstallerEngine::arrayOfObjects(object->value(u"models"_s)) : std::nullopt;
 }
 
 QString modelsCompactJSON(const QStringList &ids)
@@ -127,8 +105,8 @@ void RoutedChatService::enableGPT6Options() const
         agents.toObject().value(u"entries"_s).toObject().value(agent).toObject().value(u"modelPolicy"_s);
     const QJsonValue defaultPolicy = agents.toObject().value(u"defaults"_s).toObject().value(u"modelPolicy"_s);
     QString path = u"agents.defaults.modelPolicy.allow"_s;
-    QStringList current = modelsTextList(defaultPolicy.toObject().value(u"allow"_s)).value_or(QStringList());
-    const std::optional<QStringList> own = modelsTextList(agentPolicy.toObject().value(u"allow"_s));
+    QStringList current = InstallerEngine::arrayOfStrings(defaultPolicy.toObject().value(u"allow"_s)).value_or(QStringList());
+    const std::optional<QStringList> own = InstallerEngine::arrayOfStrings(agentPolicy.toObject().value(u"allow"_s));
     if (agentPolicy.isObject() && own && !own->isEmpty()) {
         path = u"agents.entries."_s + agent + u".modelPolicy.allow"_s;
         current = *own;

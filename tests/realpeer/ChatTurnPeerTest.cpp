@@ -1,6 +1,7 @@
 // A chat turn against the real tool: the supervised gateway of this machine, a stub model server
 // on a loopback port standing in for LM Studio, and the agent run as the chat makes it. One
 // gateway serves every check.
+#include "realpeer/StubModelServer.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "chat/AgentReplyReader.h"
@@ -31,18 +32,8 @@ protected:
         SupervisedGatewayPeerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The server prints its port first, into a file the test reads.
-        const QString portFile = home() + u"/stub-port.txt"_s;
-        QFile(portFile).open(QIODevice::WriteOnly);
-        platform::ChildProcess::Options options;
-        options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
-        options.output = platform::ChildProcess::Output::File;
-        options.outputFile = portFile;
-        ASSERT_TRUE(stub.start(options));
-        ASSERT_TRUE(MainThreadWait::until([&] {
-            QFile file(portFile);
-            return file.open(QIODevice::ReadOnly) && (stubPort = file.readLine().trimmed().toInt()) > 0;
-        }, 10000));
+        stubPort = startStubModelServer(stub, home());
+        ASSERT_GT(stubPort, 0);
         const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
                                      .arg(stubPort);
         for (const QStringList &arguments :

@@ -2,6 +2,7 @@
 // the version and port checks, classification without the bridge, the model list, the offline
 // GPT-6 refusal, setup ending at the unpublished decision provider, our bridge plugin installed and
 // enabled by the tool, a routed send and the recovery of its answer, and a stopped gateway.
+#include "realpeer/StubModelServer.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "platform/FileSystem.h"
@@ -31,17 +32,8 @@ protected:
         SupervisedGatewayPeerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        const QString portFile = home() + u"/stub-port.txt"_s;
-        QFile(portFile).open(QIODevice::WriteOnly);
-        platform::ChildProcess::Options options;
-        options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
-        options.output = platform::ChildProcess::Output::File;
-        options.outputFile = portFile;
-        ASSERT_TRUE(stub.start(options));
-        ASSERT_TRUE(MainThreadWait::until([&] {
-            QFile file(portFile);
-            return file.open(QIODevice::ReadOnly) && (stubPort = file.readLine().trimmed().toInt()) > 0;
-        }, 10000));
+        stubPort = startStubModelServer(stub, home());
+        ASSERT_GT(stubPort, 0);
         // The stub stands in for OpenRouter, reached with a dummy key: an explicitly chosen cloud model.
         const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","apiKey":"sk-or-v1-dummy-routed-test","models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
                                      .arg(stubPort);
