@@ -37,8 +37,13 @@ protected:
         // The stub stands in for OpenRouter, reached with a dummy key: an explicitly chosen cloud model.
         const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","apiKey":"sk-or-v1-dummy-routed-test","models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
                                      .arg(stubPort);
-        const auto set = openclaw({u"config"_s, u"set"_s, u"models.providers.openrouter"_s, provider, u"--strict-json"_s});
-        ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
+        // The same stub as LM Studio: a local model the routed model list must leave out.
+        const QString local = QString(provider).replace(u"\"apiKey\":\"sk-or-v1-dummy-routed-test\","_s, QString());
+        for (const auto &[path, value] : {std::pair(u"models.providers.openrouter"_s, provider),
+                                          std::pair(u"models.providers.lmstudio"_s, local)}) {
+            const auto set = openclaw({u"config"_s, u"set"_s, path, value, u"--strict-json"_s});
+            ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
+        }
     }
 
     QString configuration() const
@@ -85,7 +90,9 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->kind(), RoutedChatError::Kind::routerSetupRequired) << unknown->what();
 
-    // The model list keeps the explicit cloud model and loses the local ones.
+    // The model list keeps the explicit cloud model and loses the local ones the tool lists.
+    const auto listed = openclaw({u"models"_s, u"list"_s, u"--agent"_s, u"main"_s, u"--json"_s});
+    EXPECT_TRUE(RealPeer::printed(listed).contains(u"lmstudio/stub/qm-test"_s)) << RealPeer::printed(listed).toStdString();
     const QList<RoutedModelOption> models = service.availableChatModels();
     QStringList ids;
     for (const RoutedModelOption &option : models)
