@@ -1,7 +1,8 @@
 // Routed chat against the real tool, on one supervised gateway and a loopback stub model server:
 // the version and port checks, classification without the bridge, the model list, the offline
-// GPT-6 refusal, setup ending at the unpublished decision provider, our bridge plugin installed and
-// enabled by the tool, a routed send and the recovery of its answer, and a stopped gateway.
+// GPT-6 refusal, setup ending at the unpublished decision provider, our bridge plugin installed,
+// enabled and loaded by the tool and refusing with a reason while its model cannot run, a routed
+// send and the recovery of its answer, and a stopped gateway.
 #include "realpeer/StubModelServer.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
@@ -132,6 +133,31 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
     const auto enabled = openclaw({u"plugins"_s, u"enable"_s, u"quillmere-router"_s});
     EXPECT_EQ(enabled.exitStatus, 0) << RealPeer::printed(enabled).toStdString();
     QDir(folder).removeRecursively();
+
+    // Loaded in the running gateway, the bridge answers; without a decision model it refuses with a reason.
+    const auto reloaded = openclaw({u"plugins"_s, u"reload"_s, u"quillmere-router"_s, u"--accept-capabilities"_s, u"--json"_s});
+    EXPECT_EQ(reloaded.exitStatus, 0) << RealPeer::printed(reloaded).toStdString();
+    try {
+        const RoutedDecision refused = service.classify(u"Translate hello"_s, std::nullopt);
+        EXPECT_NE(refused.status, u"ok"_s);
+        EXPECT_EQ(refused.reason, u"decision-model-not-configured"_s);
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "the loaded bridge did not answer: " << error.what();
+    }
+    // With the decision model chosen but no provider to run it, it refuses with another reason.
+    const auto chosen = openclaw({u"config"_s, u"set"_s, u"agents.entries.quillmere-router.decisionModel"_s,
+                                  QString::fromLatin1(RoutedChatService::defaultDecisionModel)});
+    EXPECT_EQ(chosen.exitStatus, 0) << RealPeer::printed(chosen).toStdString();
+    const auto reloadedAgain = openclaw({u"plugins"_s, u"reload"_s, u"quillmere-router"_s, u"--accept-capabilities"_s, u"--json"_s});
+    EXPECT_EQ(reloadedAgain.exitStatus, 0) << RealPeer::printed(reloadedAgain).toStdString();
+    try {
+        const RoutedDecision refused = service.classify(u"Translate hello"_s, std::nullopt);
+        EXPECT_NE(refused.status, u"ok"_s);
+        EXPECT_TRUE(refused.reason && *refused.reason != u"decision-model-not-configured"_s)
+            << refused.reason.value_or(u"<none>"_s).toStdString();
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "the bridge did not answer with a decision model chosen: " << error.what();
+    }
 
     // A routed send to the explicitly chosen model, and the recovery of its answer.
     const QString session = u"quillmere-routed-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
