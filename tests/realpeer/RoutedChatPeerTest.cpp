@@ -171,8 +171,9 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
         EXPECT_TRUE(reply->inputTokens && reply->outputTokens);
         const RoutedChatRecovery recovered = service.recoverPendingReply(session, sentAt, u"openrouter/stub/qm-test"_s);
         EXPECT_EQ(recovered.kind, RoutedChatRecovery::Kind::recovered);
-        if (recovered.reply)
+        if (recovered.reply) {
             EXPECT_EQ(recovered.reply->text, reply->text);
+        }
         const QString unused = u"quillmere-routed-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         EXPECT_EQ(service.recoverPendingReply(unused, sentAt, u"openrouter/stub/qm-test"_s).kind,
                   RoutedChatRecovery::Kind::unmatched);

@@ -98,14 +98,16 @@ TEST_F(GPT6Fixture, ChoosesTheListToExtend)
         openclaw = std::make_unique<FakeTool>(home.filePath(u".local/bin"_s), u"openclaw"_s);
         answer();
         writeConfiguration(entry.configuration);
-        if (entry.message.isEmpty())
+        if (entry.message.isEmpty()) {
             service().enableGPT6Options();
-        else
+        } else {
             EXPECT_EQ(routedErrorOf([&] { service().enableGPT6Options(); }), RoutedChatError::commandFailed(entry.message));
+        }
         const bool written = !entry.path.isEmpty();
         EXPECT_EQ(calls().size() > 1 && calls()[1].value(2) == entry.path, written);
-        if (!written)
+        if (!written) {
             EXPECT_EQ(calls().size(), 1); // only the catalogue was read
+        }
     }
     EXPECT_EQ(backups().size(), 2);
 }

@@ -90,11 +90,12 @@ TEST_F(RoutedServiceFixture, VersionCheck)
     for (const auto &[version, passes] : cases) {
         SCOPED_TRACE(version.constData());
         openclaw->reply({.output = version});
-        if (passes)
+        if (passes) {
             EXPECT_NO_THROW(service().checkPrerequisites());
-        else
+        } else {
             EXPECT_EQ(routedErrorOf([&] { service().checkPrerequisites(); }).kind(),
                       RoutedChatError::Kind::requiresOpenClawUpdate);
+        }
     }
     openclaw->reply({.output = "oops", .exitCode = 3});
     EXPECT_EQ(routedErrorOf([&] { service().checkPrerequisites(); }).kind(), RoutedChatError::Kind::commandFailed);
@@ -114,10 +115,11 @@ TEST_F(RoutedServiceFixture, GatewayPortAndLocality)
     for (const auto &[configuration, port] : cases) {
         SCOPED_TRACE(configuration.constData());
         writeConfiguration(configuration);
-        if (port)
+        if (port) {
             EXPECT_EQ(service().localGatewayPort(), *port);
-        else
+        } else {
             EXPECT_EQ(routedErrorOf([&] { service().localGatewayPort(); }).kind(), RoutedChatError::Kind::gatewayNotLocal);
+        }
     }
     QFile::remove(home.filePath(u".openclaw/openclaw.json"_s));
     EXPECT_EQ(service().localGatewayPort(), 18789);

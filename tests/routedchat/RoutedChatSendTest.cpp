@@ -131,8 +131,9 @@ TEST(RoutedChatRecovery, AcceptsOnlyTheTurnsOwnFinishedAnswer)
         SCOPED_TRACE(entry.name);
         const RoutedChatRecovery result = RoutedChatService::recovery(history(entry.change), key, created, u"openai/gpt-6-sol"_s);
         EXPECT_EQ(result.kind, entry.kind);
-        if (entry.kind == Kind::recovered)
+        if (entry.kind == Kind::recovered) {
             EXPECT_EQ(result.reply, (RoutedChatReply{u"Part one\ntwo"_s, u"openai/gpt-6-sol"_s, 12, 3, true}));
+        }
     }
     EXPECT_EQ(RoutedChatService::recovery(QJsonObject{}, key, created, u"openai/gpt-6-sol"_s).kind, Kind::unmatched);
 }
