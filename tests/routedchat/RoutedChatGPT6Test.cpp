@@ -26,7 +26,7 @@ struct GPT6Fixture : RoutedServiceFixture
         return QDir(platform::Paths::applicationSupport() + u"/runtime-backups"_s).entryList(QDir::Files);
     }
 
-    void answer(const QByteArray &listed = gpt6Listed, const QByteArray &validation = R"({"valid":true})",
+    void answer(const QByteArray &listed = gpt6Listed, const FakeOutput &validation = R"({"valid":true})",
                 int validationExit = 0)
     {
         openclaw->reply(FakeWhen{.arguments = gpt6CatalogueWords, .exactly = true}, {.output = gpt6Catalogue});
@@ -123,9 +123,9 @@ TEST_F(GPT6Fixture, RefusalsAndFailuresLeaveTheirTraces)
                                              u"route. No model policy was changed."_s));
     EXPECT_TRUE(backups().isEmpty());
 
-    // Invalid, in the real tool's form: exit 1 with the verdict on its output. The message names the backup.
+    // Invalid, as the real tool says it: exit 1 with the verdict on its output. The message names the backup.
     openclaw = std::make_unique<FakeTool>(home.filePath(u".local/bin"_s), u"openclaw"_s);
-    answer(gpt6Listed, R"({"valid":false,"path":"/x/openclaw.json","issues":[{"path":"agents","message":"bad"}]})", 1);
+    answer(gpt6Listed, fixture(u"routedchat/config-validate-invalid-2026.9.6.json"_s), 1);
     const QString invalid = routedErrorOf([&] { service().enableGPT6Options(); }).errorDescription();
     ASSERT_EQ(backups().size(), 1);
     EXPECT_EQ(invalid, u"The GPT-6 model policy was saved but could not be validated. Restore the small configuration "

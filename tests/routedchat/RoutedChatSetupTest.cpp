@@ -172,9 +172,9 @@ TEST_F(SetupFixture, TheSavedConfigurationDecides)
 
 TEST_F(SetupFixture, AnInvalidSavedConfigurationStopsSetup)
 {
-    // Invalid in the real tool's form: exit 1 with the verdict on its output.
+    // Invalid, as the real tool says it: exit 1 with the verdict on its output.
     openclaw->replyFirst(FakeWhen{.arguments = {u"config"_s, u"validate"_s}},
-                         {.output = R"({"valid":false,"issues":[{"path":"agents.entries","message":"bad"}]})", .exitCode = 1});
+                         {.output = fixture(u"routedchat/config-validate-invalid-2026.9.6.json"_s), .exitCode = 1});
     saveOnConfigSet(setupConfiguredConfiguration);
     EXPECT_EQ(setupError(), RoutedChatError::commandFailed(u"OpenClaw did not validate the saved router configuration. "
                                                            u"Router setup stopped before loading the bridge."_s));
