@@ -146,6 +146,9 @@ ColumnLayout {
             Item {
                 Layout.fillWidth: true
             }
+            ChatViewControls {
+                objectName: "chatViewControls"
+            }
             ChatStatusLabel {
                 header: headerBlock.header
             }
@@ -194,6 +197,9 @@ ColumnLayout {
             }
             Item {
                 Layout.fillWidth: true
+            }
+            ChatViewControls {
+                objectName: "chatViewControls"
             }
             ChatStatusLabel {
                 header: headerBlock.header
