@@ -184,6 +184,8 @@ ColumnLayout {
                 objectName: "modelPill"
                 Layout.leftMargin: -4
                 Layout.maximumWidth: 260
+                // Room for the view controls and the status beside it; the id is cut in the middle.
+                maximumTextWidth: 150
                 text: headerBlock.header.modelLabel
                 icon: "cpu"
             }

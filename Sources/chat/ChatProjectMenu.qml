@@ -5,7 +5,7 @@ import Quillmere.Chat
 
 // A project's menu: edit it, give it one of the fixed symbols or colours, or delete it (after a
 // confirmation). It marks neither the current symbol nor the current colour.
-Menu {
+ChatMenu {
     id: menu
 
     required property int row
@@ -34,6 +34,7 @@ Menu {
                     size: 12
                 }
                 Text {
+                    anchors.verticalCenter: parent.verticalCenter
                     text: modelData
                     color: UI.text
                     font.pixelSize: 12
@@ -61,6 +62,8 @@ Menu {
     MenuItem {
         objectName: "deleteProjectItem"
         text: "Delete project..."
+        // Destructive: drawn in red.
+        palette.windowText: UI.red
         onTriggered: menu.sidebar.requestDeleteProject(menu.row)
     }
 }

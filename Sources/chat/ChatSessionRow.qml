@@ -90,14 +90,14 @@ Rectangle {
         }
     }
 
-    Menu {
+    ChatMenu {
         id: sessionMenu
 
         objectName: "sessionMenu"
         // Without projects there is nowhere to move to: the menu holds only "Remove from project".
         Component.onCompleted: if (sessionRow.sidebar.projects().length === 0) takeMenu(0)
 
-        Menu {
+        ChatMenu {
             id: moveMenu
 
             objectName: "moveToProjectMenu"

@@ -46,11 +46,12 @@ AbstractButton {
         }
     }
 
-    Menu {
+    ChatMenu {
         id: menu
 
         objectName: "toolsMenu"
         y: tools.height
+        width: 320
 
         MenuItem {
             text: "Show tool activity"
@@ -74,11 +75,13 @@ AbstractButton {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            Layout.fillWidth: true
                             text: modelData.title
                             color: UI.text
                             font.pixelSize: 12
                         }
                         Text {
+                            Layout.fillWidth: true
                             text: modelData.detail
                             color: UI.muted
                             font.pixelSize: 10

@@ -14,7 +14,7 @@ Rectangle {
         state: InstallerViewModel
     }
 
-    Component.onCompleted: controlsModel.toggleTool("browser")
+    Component.onCompleted: if (!controlsModel.toolsFiltered) controlsModel.toggleTool("browser")
     // The menu opens once the page is in a window.
     onParentChanged: if (parent) tools.clicked()
 
