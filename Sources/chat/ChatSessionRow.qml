@@ -10,6 +10,7 @@ import Quillmere.Chat
 Rectangle {
     id: sessionRow
 
+    objectName: "sessionRow"
     required property int row
     required property string itemID
     required property string title

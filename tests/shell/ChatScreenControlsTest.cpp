@@ -7,6 +7,7 @@
 #include "shell/harness/ViewHarness.h"
 
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
 #include <QtQuick/QQuickItem>
 
 namespace {
@@ -205,4 +206,54 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
     ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
     EXPECT_TRUE(configuration.readAll().contains("openrouter/openai/gpt-5.4-mini"));
+}
+
+class ChatSidebarViews : public ::testing::Test
+{
+protected:
+    ~ChatSidebarViews() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_F(ChatSidebarViews, ATitleIsRenamedInPlaceAndTheRowMenuOffersOnlyWhatExists)
+{
+    const char *frame = "import QtQuick\nimport Quillmere.Chat\nimport Quillmere.Shell\n"
+                        "ChatSidebarFrame { width: 230; height: 600; model: ChatSidebarModel { state: InstallerViewModel } }";
+    // No project: the discussion's menu holds "Remove from project" alone.
+    QQuickItem *view = harness.show(frame);
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    const auto menuOfTheDiscussion = [&view] {
+        QQuickItem *row = findItem(view, QStringLiteral("sessionRow"));
+        return row ? row->findChild<QObject *>(QStringLiteral("sessionMenu")) : nullptr;
+    };
+    QObject *sessionMenu = menuOfTheDiscussion();
+    ASSERT_NE(sessionMenu, nullptr);
+    EXPECT_EQ(sessionMenu->property("count").toInt(), 1);
+
+    // A new project opens its title field; typing and Return keep the new title.
+    state().newChatProject();
+    view = harness.show(frame);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *field = findItem(view, QStringLiteral("projectTitleField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(findItem(view, QStringLiteral("projectBriefField"))->isVisible());
+    field->forceActiveFocus();
+    field->setProperty("text", QString());
+    for (const char key : std::string("Garden"))
+        QTest::keyClick(field->window(), key);
+    QTest::keyClick(field->window(), Qt::Key_Return);
+    EXPECT_EQ(state().chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_TRUE(state().editingChatProjectID().isEmpty());
+
+    // With a project the discussion's menu can move it there too.
+    sessionMenu = menuOfTheDiscussion();
+    ASSERT_NE(sessionMenu, nullptr);
+    EXPECT_EQ(sessionMenu->property("count").toInt(), 2);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
