@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQuick.Window
 import Quillmere.Shell
 import Quillmere.Chat
 
@@ -140,6 +141,8 @@ Rectangle {
 
         objectName: "attachImagePanel"
         title: "Attach image"
+        // The screen is often made before it is put into the window: follow the window it lands in.
+        parentWindow: composer.Window.window
         fileMode: FileDialog.OpenFile
         nameFilters: ChatComposerRules.imageNameFilters()
         onAccepted: InstallerViewModel.attachChatImage(ChatComposerRules.localPath(selectedFile))

@@ -243,6 +243,14 @@ TEST_F(ChatComposerViews, AttachPanelOffersTheSevenImageTypesAndUsesTheFileWhere
     for (const char *pattern : {"*.png", "*.jpg", "*.gif", "*.tiff", "*.bmp", "*.heic", "*.webp"})
         EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
 
+    // The attach button opens it.
+    QQuickItem *attach = findItem(view, QStringLiteral("composerIcon-plus"));
+    ASSERT_NE(attach, nullptr);
+    EXPECT_TRUE(attach->isEnabled());
+    ASSERT_TRUE(QMetaObject::invokeMethod(attach, "clicked"));
+    EXPECT_TRUE(MainThreadWait::until([panel] { return panel->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel, "close"));
+
     state().setChatStatus(QStringLiteral("Ready"));
     // A HEIC picture this system may not decode is attached all the same.
     home.write(QStringLiteral("Pictures/cat.heic"), "not decoded here");
@@ -252,6 +260,7 @@ TEST_F(ChatComposerViews, AttachPanelOffersTheSevenImageTypesAndUsesTheFileWhere
     EXPECT_EQ(state().chatImagePath(), chosen);
     EXPECT_EQ(state().chatStatus(), QStringLiteral("Ready"));
     state().setChatImagePath(QString());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeavesTextAlone)
