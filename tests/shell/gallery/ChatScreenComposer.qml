@@ -27,6 +27,14 @@ Rectangle {
         InstallerViewModel.chatInput = "Review this plan and list what is missing. ".repeat(200)
     }
 
+    // The pages after this one start without its draft, image and clean view.
+    Component.onDestruction: {
+        InstallerViewModel.chatInput = ""
+        InstallerViewModel.chatImagePath = ""
+        InstallerViewModel.chatCleanViewEnabled = false
+        InstallerViewModel.cancelEditingChatProject()
+    }
+
     OpenClawChat {
         id: chat
 

@@ -15,6 +15,7 @@ Rectangle {
     }
 
     Component.onCompleted: if (!controlsModel.toolsFiltered) controlsModel.toggleTool("browser")
+    Component.onDestruction: if (controlsModel.toolsFiltered) controlsModel.toggleAllTools()
     // The menu opens once the page is in a window.
     onParentChanged: if (parent) tools.clicked()
 
