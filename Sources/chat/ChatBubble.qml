@@ -18,6 +18,7 @@ Item {
     required property string metadata
     required property string imagePath
     required property url imageSource
+    required property bool imageLoadsAtOnce
     required property bool pinned
     required property string toolTitle
     required property string toolIcon
@@ -168,6 +169,7 @@ Item {
                 sourceComponent: ChatMessageImage {
                     path: bubble.imagePath
                     source: bubble.imageSource
+                    loadsAtOnce: bubble.imageLoadsAtOnce
                 }
             }
 

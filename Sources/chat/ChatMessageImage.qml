@@ -11,6 +11,8 @@ ColumnLayout {
     required property string path
     // The file's address when it holds a readable image, else empty (only the name shows).
     required property url source
+    // A small file decodes at once; a larger one on a worker, so the window never waits for it.
+    property bool loadsAtOnce: false
 
     spacing: 6
 
@@ -24,7 +26,7 @@ ColumnLayout {
         Layout.preferredWidth: visible ? implicitWidth * fit : 0
         Layout.preferredHeight: visible ? implicitHeight * fit : 0
         source: block.source
-        asynchronous: true
+        asynchronous: !block.loadsAtOnce
         cache: false
         fillMode: Image.PreserveAspectFit
         // Decoded no larger than twice the shown size, so a huge photo costs little memory.

@@ -2,46 +2,69 @@ import QtQuick
 import Quillmere.Shell
 
 // A reply's formatted text. The chunks come rendered already; the first shows at once and each
-// further one joins on a later turn of the event loop, so that a very long reply never holds the
-// window while it lays out.
-TextEdit {
+// further one joins on a later turn of the event loop as a text view of its own, so that a very
+// long reply never holds the window: laying out one more chunk costs the same however long the
+// reply already is.
+Column {
     id: view
 
     required property var chunks
     // How many chunks the view holds so far.
-    property int shown: 0
-
-    textFormat: TextEdit.RichText
-    readOnly: true
-    selectByMouse: true
-    wrapMode: TextEdit.Wrap
-    color: UI.text
-    selectionColor: UI.accent
-    font.pixelSize: 14
+    readonly property int shown: parts.count
+    // The text the view holds so far, as one rich text.
+    function shownText() {
+        let whole = ""
+        for (let index = 0; index < parts.count; ++index)
+            whole += parts.get(index).html
+        return whole
+    }
 
     function restart() {
         feeder.stop()
-        shown = chunks.length > 0 ? 1 : 0
-        text = chunks.length > 0 ? chunks[0] : ""
-        if (shown < chunks.length)
+        parts.clear()
+        if (chunks.length > 0)
+            parts.append({ html: chunks[0] })
+        if (parts.count < chunks.length)
             feeder.start()
     }
 
     onChunksChanged: restart()
     Component.onCompleted: restart()
 
+    ListModel {
+        id: parts
+    }
+
+    Repeater {
+        model: parts
+        delegate: TextEdit {
+            required property string html
+
+            width: view.width
+            // Links come in a placeholder colour (a worker knows no palette).
+            text: html.replace(/#010203/g, UI.accent.toString())
+            textFormat: TextEdit.RichText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            color: UI.text
+            selectionColor: UI.accent
+            font.pixelSize: 14
+        }
+    }
+
     Timer {
         id: feeder
 
-        interval: 0
+        // Not 0: a repeating timer of no length never fires again.
+        interval: 1
         repeat: true
         onTriggered: {
-            if (view.shown >= view.chunks.length) {
+            if (parts.count >= view.chunks.length) {
                 stop()
                 return
             }
-            view.append(view.chunks[view.shown])
-            view.shown += 1
+            parts.append({ html: view.chunks[parts.count] })
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "chat/views/ChatMemoryPanelModel.h"
 #include "chat/views/ChatRenderedText.h"
 #include "chat/views/ChatTranscriptActions.h"
+#include "engine/SecretRedactor.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -91,6 +92,7 @@ TEST(ChatRenderedTextTest, StylesMarkdownMasksSecretsAndKeepsImagesAndHtmlAsText
     EXPECT_TRUE(styled.contains(QStringLiteral("font-style:italic"))) << styled.toStdString();
     EXPECT_TRUE(styled.contains(QStringLiteral("monospace"), Qt::CaseInsensitive)) << styled.toStdString();
     EXPECT_TRUE(styled.contains(QStringLiteral("href=\"https://example.org/\""))) << styled.toStdString();
+    EXPECT_TRUE(styled.contains(QLatin1String(ChatRenderedText::linkColourPlaceholder))) << styled.toStdString();
     // The view's own font applies: the renderer's default font is not written in.
     EXPECT_FALSE(styled.contains(QStringLiteral("<body style"))) << styled.toStdString();
 
@@ -322,8 +324,16 @@ TEST_F(ChatTranscriptViewsTest, AReplyFetchesNothingItNames)
     EXPECT_EQ(requests, 0);
     QQuickItem *text = findItem(reply, QStringLiteral("replyText"));
     ASSERT_NE(text, nullptr);
-    const QString html = text->property("item").value<QQuickItem *>()->property("text").toString();
+    QVariant shownText;
+    QMetaObject::invokeMethod(text->property("item").value<QQuickItem *>(), "shownText", Q_RETURN_ARG(QVariant, shownText));
+    const QString html = shownText.toString();
     EXPECT_TRUE(html.contains(QStringLiteral("<a href"))) << html.toStdString();
+    const QQuickItem *firstPart = nullptr;
+    for (QQuickItem *child : text->property("item").value<QQuickItem *>()->childItems())
+        if (child->property("html").isValid())
+            firstPart = child;
+    ASSERT_NE(firstPart, nullptr);
+    EXPECT_FALSE(firstPart->property("text").toString().contains(QLatin1String(ChatRenderedText::linkColourPlaceholder)));
     EXPECT_TRUE(html.contains(QStringLiteral("font-style:italic"))) << html.toStdString();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -363,6 +373,56 @@ TEST_F(ChatTranscriptViewsTest, TheNewestMessageAndAnotherDiscussionScrollIntoVi
     state().setSelectedChatSessionID(first);
     waitFor(atEnd, 2000);
     EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFreezingTheWindow)
+{
+    QList<ChatMessage> messages;
+    for (int row = 0; row < 10000; ++row)
+        messages.append(ChatMessage::make(row % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                          QStringLiteral("Message *%1*").arg(row)));
+    state().setChatMessages(messages);
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    harness.render();
+
+    QString reply;
+    while (reply.size() < 1000000)
+        reply += QStringLiteral("A line of the long reply with **bold** and `code` in it, number %1.\n\n").arg(reply.size());
+    const ChatMessage big = ChatMessage::make(QStringLiteral("assistant"), reply);
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worstGap = 0;
+    QTimer ticker;
+    ticker.setInterval(16);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worstGap = std::max(worstGap, now - last);
+        last = now;
+    });
+    // Storing the conversation is the store's own work, done before the append returns; from
+    // then on the reply is rendered and enters its view while the window keeps answering.
+    state().appendChatMessage(big, state().activeChatSessionID());
+    clock.start();
+    ticker.start();
+    QQuickItem *text = nullptr;
+    waitFor(
+        [&] {
+            QQuickItem *list = findItem(view, QStringLiteral("transcriptList"));
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 10000));
+            QQuickItem *loader = row ? findItem(row, QStringLiteral("replyText")) : nullptr;
+            text = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+            const QVariantList chunks = text ? text->property("chunks").toList() : QVariantList();
+            return !chunks.isEmpty() && text->property("shown").toInt() == chunks.size();
+        },
+        60000);
+    ticker.stop();
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->property("chunks").toList().size(), 1);
+    EXPECT_LT(worstGap, 16 + 100) << "the UI thread stalled for " << worstGap << " ms";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/SecretRedactor.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtGui/QColor>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -12,6 +13,25 @@
 #include <utility>
 
 namespace {
+
+// Links keep their underline and take the placeholder colour, which the view replaces with its
+// accent: the reader's own link blue was chosen for a light page, and a worker knows no palette.
+void markRenderedLinks(QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment part = fragment.fragment();
+            if (!part.isValid() || !part.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(&document);
+            cursor.setPosition(part.position());
+            cursor.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat format = part.charFormat();
+            format.setForeground(QColor(ChatRenderedText::linkColourPlaceholder));
+            cursor.setCharFormat(format);
+        }
+    }
+}
 
 // Images become the Markdown that named them, so that the view has nothing to load.
 void replaceRenderedImagesWithText(QTextDocument &document)
@@ -76,6 +96,7 @@ QStringList ChatRenderedText::render(const QString &reply)
     if (document.isEmpty())
         return {escapedPlainChunk(text)};
     replaceRenderedImagesWithText(document);
+    markRenderedLinks(document);
 
     QStringList chunks;
     int chunkStart = 0;

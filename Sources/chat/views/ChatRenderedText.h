@@ -17,7 +17,10 @@ public:
     static constexpr qsizetype inlineLimit = 4000;
     // About this many characters of text per chunk: a long reply enters its view one chunk per
     // turn of the event loop.
-    static constexpr qsizetype chunkCharacters = 8000;
+    static constexpr qsizetype chunkCharacters = 4000;
+
+    // The colour links carry in the chunks, for the view to replace with its link colour.
+    static constexpr const char *linkColourPlaceholder = "#010203";
 
     // The reply as rich-text chunks, in order; appending each as a new paragraph rebuilds the
     // whole. Text the Markdown reader makes nothing of comes back as one escaped plain chunk.

@@ -4,6 +4,7 @@
 #include "shell/InstallerViewModel.h"
 #include "shell/WorkerCall.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
@@ -85,6 +86,11 @@ QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const
         const QString path = message.imagePath.value_or(QString());
         return !path.isEmpty() && QImageReader(path).canRead() ? QUrl::fromLocalFile(path) : QUrl();
     }
+    case ImageLoadsAtOnceRole: {
+        constexpr qint64 smallImageBytes = 512 * 1024;
+        const QFileInfo file(message.imagePath.value_or(QString()));
+        return file.isFile() && file.size() <= smallImageBytes;
+    }
     case PinnedRole: return message.pinned;
     case ToolTitleRole:
     case ToolIconRole: {
@@ -102,6 +108,7 @@ QHash<int, QByteArray> ChatTranscriptModel::roleNames() const
 {
     return {{IdRole, "messageID"},   {MessageRole, "role"},         {TextRole, "text"},
             {ModelNameRole, "modelName"}, {MetadataRole, "metadata"}, {ImagePathRole, "imagePath"}, {ImageSourceRole, "imageSource"},
+            {ImageLoadsAtOnceRole, "imageLoadsAtOnce"},
             {PinnedRole, "pinned"},       {ToolTitleRole, "toolTitle"}, {ToolIconRole, "toolIcon"},
             {RenderedRole, "rendered"}};
 }

@@ -29,6 +29,9 @@ public:
         ImagePathRole,
         // The attached image's file address while it holds a readable image, else empty.
         ImageSourceRole,
+        // Whether the image is small enough to decode where it is shown, with no empty frame;
+        // a larger one decodes on a worker.
+        ImageLoadsAtOnceRole,
         PinnedRole,
         ToolTitleRole,
         ToolIconRole,
