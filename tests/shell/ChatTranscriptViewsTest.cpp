@@ -22,6 +22,8 @@
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
 
+#include <time.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,6 +204,12 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
         EXPECT_TRUE(shown(answer, "detailsLine"));
         EXPECT_FALSE(shown(answer, "showDetailsButton"));
         EXPECT_FALSE(shown(bubble(view, 2), "modelChip")) << "a model name of only spaces";
+        // The menus offer what their message's role allows.
+        for (const auto &[item, count] : {std::pair{user, 4}, std::pair{answer, 5}}) {
+            QObject *menu = item->findChild<QObject *>(QStringLiteral("actionsMenu"));
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->property("count").toInt(), count);
+        }
 
         // While a turn runs the menu waits; copying does not, and never copies a secret.
         state().setChatIsSending(true);
@@ -392,20 +400,27 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
         reply += QStringLiteral("A line of the long reply with **bold** and `code` in it, number %1.\n\n").arg(reply.size());
     const ChatMessage big = ChatMessage::make(QStringLiteral("assistant"), reply);
 
-    QElapsedTimer clock;
+    // How long the UI thread worked between two ticks of a 16 ms timer: its own CPU time, so that
+    // a machine busy with other work (which delays the tick without the window doing anything)
+    // does not count as the window freezing.
+    const auto threadMilliseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
     qint64 last = 0;
     qint64 worstGap = 0;
     QTimer ticker;
     ticker.setInterval(16);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
+        const qint64 now = threadMilliseconds();
         worstGap = std::max(worstGap, now - last);
         last = now;
     });
     // Storing the conversation is the store's own work, done before the append returns; from
     // then on the reply is rendered and enters its view while the window keeps answering.
     state().appendChatMessage(big, state().activeChatSessionID());
-    clock.start();
+    last = threadMilliseconds();
     ticker.start();
     QQuickItem *text = nullptr;
     waitFor(
@@ -422,7 +437,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     ticker.stop();
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->property("chunks").toList().size(), 1);
-    EXPECT_LT(worstGap, 16 + 100) << "the UI thread stalled for " << worstGap << " ms";
+    EXPECT_LT(worstGap, 100) << "the UI thread worked for " << worstGap << " ms without answering its timer";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
