@@ -5,6 +5,7 @@
 #include "chat/views/ChatMemoryPanelModel.h"
 #include "chat/views/ChatRenderedText.h"
 #include "chat/views/ChatTranscriptActions.h"
+#include "chat/views/ChatTranscriptModel.h"
 #include "engine/SecretRedactor.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -239,8 +240,15 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
     // The menu's items act on their message: unpinning removes the chip.
     ChatTranscriptActions actions;
     actions.setState(&state());
+    ChatTranscriptModel transcript;
+    transcript.setState(&state());
+    QSignalSpy changed(&transcript, &QAbstractItemModel::dataChanged);
     actions.trigger(QStringLiteral("pin"), toolReply.id.toString(QUuid::WithoutBraces));
     EXPECT_FALSE(state().chatMessages().at(1).pinned);
+    // Only the pin changed: a formatted reply stays as it is shown.
+    ASSERT_FALSE(changed.isEmpty());
+    for (const QList<QVariant> &change : changed)
+        EXPECT_EQ(change.at(2).value<QList<int>>(), QList<int>{ChatTranscriptModel::PinnedRole});
     actions.trigger(QStringLiteral("edit"), question.id.toString(QUuid::WithoutBraces));
     EXPECT_EQ(state().chatInput(), QStringLiteral("Please run it"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

@@ -11,11 +11,11 @@
 
 namespace {
 
-// Whether a row shows the same as before; the id is already known to be the same.
-bool sameTranscriptRow(const ChatMessage &left, const ChatMessage &right)
+// Whether a row shows the same as before, its pin aside; the id is already known to be the same.
+bool sameTranscriptRowContent(const ChatMessage &left, const ChatMessage &right)
 {
     return left.role == right.role && left.text == right.text && left.metadata == right.metadata
-        && left.modelName == right.modelName && left.imagePath == right.imagePath && left.pinned == right.pinned;
+        && left.modelName == right.modelName && left.imagePath == right.imagePath;
 }
 
 } // namespace
@@ -53,10 +53,12 @@ void ChatTranscriptModel::show(QList<ChatMessage> messages)
         return;
     }
     for (qsizetype row = 0; row < kept; ++row) {
-        if (sameTranscriptRow(messages[row], m_messages[row]))
+        const bool sameContent = sameTranscriptRowContent(messages[row], m_messages[row]);
+        if (sameContent && messages[row].pinned == m_messages[row].pinned)
             continue;
         m_messages[row] = messages[row];
-        emit dataChanged(index(int(row)), index(int(row)));
+        // A pin alone leaves a formatted reply as it is shown.
+        emit dataChanged(index(int(row)), index(int(row)), sameContent ? QList<int>{PinnedRole} : QList<int>{});
     }
     if (messages.size() == kept)
         return;
