@@ -74,21 +74,31 @@ Item {
             sidebar: sidebarRow.sidebar
         }
     }
-    // The heading, the empty project's "Drop chats here" and a project's brief.
+    // The heading, the empty project's "Drop chats here" and a project's brief. The text sits in a
+    // box of its own width so that its wrapped height settles before the row reads it.
     Component {
         id: note
-        Text {
-            objectName: "sidebarNote"
-            leftPadding: sidebarRow.kind === "heading" ? 4 : 12
-            rightPadding: leftPadding
-            topPadding: sidebarRow.kind === "heading" ? 0 : 4
-            bottomPadding: topPadding
-            text: sidebarRow.title
-            color: UI.muted
-            font.pixelSize: 10
-            font.weight: sidebarRow.kind === "heading" ? Font.DemiBold : Font.Normal
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
+        Item {
+            readonly property int horizontalPadding: sidebarRow.kind === "heading" ? 4 : 12
+            readonly property int verticalPadding: sidebarRow.kind === "heading" ? 0 : 4
+
+            implicitHeight: noteText.contentHeight + 2 * verticalPadding
+            Text {
+                id: noteText
+
+                objectName: "sidebarNote"
+                x: parent.horizontalPadding
+                y: parent.verticalPadding
+                width: parent.width - 2 * parent.horizontalPadding
+                text: sidebarRow.title
+                textFormat: Text.PlainText
+                color: UI.muted
+                font.pixelSize: 10
+                font.weight: sidebarRow.kind === "heading" ? Font.DemiBold : Font.Normal
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
         }
     }
 
