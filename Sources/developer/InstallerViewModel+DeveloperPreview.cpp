@@ -2,7 +2,7 @@
 
 #include "developer/DeveloperPreviewScaffold.h"
 #include "engine/InstallerEngine.h"
-#include "platform/ToolPaths.h"
+#include "platform/DefaultBrowser.h"
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QDir>
@@ -90,13 +90,7 @@ void InstallerViewModel::developerOpenExternalPreview()
     const QUrl url(m_developerPreviewURL, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return;
-    // The address is one argument of the opener, never part of a command line.
-    QThreadPool::globalInstance()->start([address = m_developerPreviewURL] {
-        const QString opener = platform::ToolPaths::path(platform::Tool::Open);
-        platform::ChildProcess browser;
-        if (!opener.isEmpty() && browser.start({opener, {address}}))
-            browser.collect();
-    });
+    platform::openInDefaultBrowser(m_developerPreviewURL);
 }
 
 void InstallerViewModel::developerCopyPreviewURL()
