@@ -1,11 +1,15 @@
 // The preview's web page offscreen in Qt WebEngine, against a loopback server that counts what it
 // is asked: when the view loads and when it does not, the pointer-lock shim in pages and frames,
 // focus on a press, and the time limit of a load.
+#include "realpeer/StatePeerTest.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -96,6 +100,54 @@ private:
 
 } // namespace
 
+// The preview in a window of its own, as a panel places it, with what the tests ask of its page.
+class PreviewWindow
+{
+public:
+    explicit PreviewWindow(const QString &address)
+    {
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s); // the application's modules, compiled in
+        view.resize(480, 320);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{u"urlString"_s, address}});
+        view.setSource(QUrl(u"qrc:/quillmere-tests/PreviewHost.qml"_s));
+        view.show();
+    }
+
+    QObject *preview() { return view.rootObject()->findChild<QObject *>(u"preview"_s); }
+    QQuickItem *webView() { return qvariant_cast<QQuickItem *>(preview()->property("webView")); }
+    QString shownURL() { return webView() ? webView()->property("url").toUrl().toString() : QString(); }
+    // Pages that finished loading so far.
+    int loads() { return view.rootObject()->property("loads").toInt(); }
+    // Waits for a page to finish loading after `loadsBefore` had.
+    bool waitForLoad(int loadsBefore)
+    {
+        return MainThreadWait::until([this, loadsBefore] { return loads() > loadsBefore; }, 30000);
+    }
+    bool waitForPage()
+    {
+        return MainThreadWait::until([this] { return loads() > 0 && webView() && !webView()->property("loading").toBool(); },
+                                     30000);
+    }
+    // Runs a script in the page and waits for its result.
+    QVariant run(const QString &script)
+    {
+        QObject *host = view.rootObject();
+        const int before = host->property("results").toInt();
+        QMetaObject::invokeMethod(host, "run", Q_ARG(QVariant, script));
+        if (!MainThreadWait::until([&] { return host->property("results").toInt() > before; }, 10000))
+            return u"<no result>"_s;
+        return host->property("lastResult");
+    }
+    void setAddress(const QString &address)
+    {
+        preview()->setProperty("urlString", address);
+        QCoreApplication::processEvents();
+    }
+
+    QQuickView view;
+};
+
 // One engine, one window and one server for every test: Chromium starts once.
 class DeveloperWebPreview : public testing::Test
 {
@@ -103,54 +155,27 @@ protected:
     static void SetUpTestSuite()
     {
         server = new CountingServer;
-        view = new QQuickView;
-        view->engine()->addImportPath(u"qrc:/qt/qml"_s); // the application's modules, compiled in
-        view->resize(480, 320);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setInitialProperties({{u"urlString"_s, server->address(u"/"_s)}});
-        view->setSource(QUrl(u"qrc:/quillmere-tests/PreviewHost.qml"_s));
-        view->show();
+        window = new PreviewWindow(server->address(u"/"_s));
+        view = &window->view;
     }
     static void TearDownTestSuite()
     {
-        delete view;
+        delete window;
         delete server;
     }
     void SetUp() override
     {
         ASSERT_TRUE(view->rootObject()) << "the view did not load";
-        ASSERT_TRUE(waitForPage());
+        ASSERT_TRUE(window->waitForPage());
     }
 
-    static QObject *preview() { return view->rootObject()->findChild<QObject *>(u"preview"_s); }
-    static QQuickItem *webView() { return qvariant_cast<QQuickItem *>(preview()->property("webView")); }
-    static QString shownURL() { return webView() ? webView()->property("url").toUrl().toString() : QString(); }
-    // Waits for a page to finish loading after `loadsBefore` had.
-    static bool waitForLoad(int loadsBefore)
-    {
-        return MainThreadWait::until([loadsBefore] { return loads() > loadsBefore; }, 30000);
-    }
-    static bool waitForPage()
-    {
-        return MainThreadWait::until([] { return loads() > 0 && webView() && !webView()->property("loading").toBool(); },
-                                     30000);
-    }
-    static int loads() { return view->rootObject()->property("loads").toInt(); }
-    // Runs a script in the page and waits for its result.
-    static QVariant run(const QString &script)
-    {
-        QObject *host = view->rootObject();
-        const int before = host->property("results").toInt();
-        QMetaObject::invokeMethod(host, "run", Q_ARG(QVariant, script));
-        if (!MainThreadWait::until([&] { return host->property("results").toInt() > before; }, 10000))
-            return u"<no result>"_s;
-        return host->property("lastResult");
-    }
-    static void setAddress(const QString &address)
-    {
-        preview()->setProperty("urlString", address);
-        QCoreApplication::processEvents();
-    }
+    static QObject *preview() { return window->preview(); }
+    static QQuickItem *webView() { return window->webView(); }
+    static QString shownURL() { return window->shownURL(); }
+    static int loads() { return window->loads(); }
+    static bool waitForLoad(int loadsBefore) { return window->waitForLoad(loadsBefore); }
+    static QVariant run(const QString &script) { return window->run(script); }
+    static void setAddress(const QString &address) { window->setAddress(address); }
     // Shows the server's page at `path`, waiting for it when the view was elsewhere.
     static bool goTo(const QString &path)
     {
@@ -165,6 +190,7 @@ protected:
     }
 
     static inline CountingServer *server = nullptr;
+    static inline PreviewWindow *window = nullptr;
     static inline QQuickView *view = nullptr;
 };
 
@@ -293,6 +319,55 @@ TEST_F(DeveloperWebPreview, RendersWithOnlyTheWebEnginesOwnNotices)
         if (!webEngineImportNotices.contains(warning) && warning != noGraphicsBackendNotice)
             unexpected.append(warning);
     EXPECT_EQ(unexpected, QStringList());
+}
+
+// Against the real npm and Vite (with the real-peer suite, without network): an empty folder
+// becomes the scaffolded app, its packages installed offline from the npm cache the peer installer
+// filled; Vite serves it on 127.0.0.1, the page shows its heading with the project's name, and
+// Stop closes the port.
+class DeveloperWebPreviewPeer : public StatePeerTest
+{
+};
+
+TEST_F(DeveloperWebPreviewPeer, ShowsTheScaffoldedAppsHeading)
+{
+    ScopedEnvironment npm;
+    npm.set(u"npm_config_cache"_s, RealPeer::cacheDirectory() + u"/preview-npm"_s);
+    npm.set(u"npm_config_offline"_s, u"true"_s);
+    npm.set(u"npm_config_update_notifier"_s, u"false"_s);
+    npm.set(u"NO_COLOR"_s, u"1"_s); // CI=true would colour Vite's lines, the address included
+    ASSERT_TRUE(QFileInfo::exists(RealPeer::cacheDirectory() + u"/preview-npm/.filled"_s))
+        << "run scripts/install-openclaw-peer.sh";
+
+    auto state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
+    state->developerWorkspaceRefreshers.gitStatus = [] {};
+    const QString folder = home() + u"/work/cafe"_s;
+    QDir().mkpath(folder);
+    state->setDeveloperProjectPath(folder);
+    state->setDeveloperProjectName(u"Caf\u00e9 & <Bar>"_s);
+
+    state->developerRunPreview(false);
+    ASSERT_EQ(state->developerPreviewStatus(), u"Preview running in Quillmere"_s);
+    ASSERT_TRUE(MainThreadWait::until([&] { return state->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); },
+                                      180000))
+        << state->developerPreviewStatus().toStdString();
+    const QUrl address(state->developerPreviewURL());
+    {
+        PreviewWindow window(address.toString());
+        ASSERT_TRUE(window.waitForPage());
+        EXPECT_EQ(window.run(u"document.title"_s).toString(), u"Caf\u00e9 & <Bar>"_s);
+        EXPECT_TRUE(MainThreadWait::until([&] {
+            return window.run(u"(document.querySelector('h1') || {}).textContent || ''"_s).toString()
+                == u"Caf\u00e9 & <Bar>"_s;
+        }, 30000)) << window.run(u"document.body.innerHTML"_s).toString().toStdString();
+    }
+
+    const pid_t group = state->developerPreviewProcess.server->pid();
+    state->developerStopPreview();
+    EXPECT_TRUE(MainThreadWait::until([group] { return ::kill(-group, 0) != 0; }, 10000));
+    QTcpSocket socket;
+    socket.connectToHost(address.host(), quint16(address.port()));
+    EXPECT_FALSE(socket.waitForConnected(1000));
 }
 
 int main(int argc, char **argv)
