@@ -2,7 +2,6 @@
 
 #include "platform/ToolPaths.h"
 
-#include <QtCore/QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
