@@ -2,7 +2,6 @@
 
 #include "platform/ToolPaths.h"
 
-
 #include <cerrno>
 #include <csignal>
 
