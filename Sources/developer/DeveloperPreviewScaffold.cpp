@@ -281,6 +281,11 @@ QByteArray DeveloperPreviewScaffold::stylesCss()
 
 bool DeveloperPreviewScaffold::createDeveloperPreviewScaffold(const QString &folder, const QString &appName, QString &error)
 {
+    // A relative path would land in whatever folder the application runs in.
+    if (!QDir::isAbsolutePath(folder)) {
+        error = QStringLiteral("No project folder is chosen");
+        return false;
+    }
     if (!DeveloperProjectFolder::makeFolder(folder, error))
         return false;
     const QDir root(folder);

@@ -194,6 +194,14 @@ TEST(DeveloperPreviewScaffold, FileWhereSourcesGoFailsWithTheSystemsWords)
     EXPECT_TRUE(error.startsWith(u"Not a directory"_s)) << error.toStdString();
     EXPECT_EQ(readScaffoldFile(dir.filePath(u"src"_s)), "not a folder");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"src/styles.css"_s)));
+
+    // Without a folder nothing is written where the application happens to run.
+    for (const QString folder : {QString(), u"relative/app"_s}) {
+        error.clear();
+        EXPECT_FALSE(DeveloperPreviewScaffold::createDeveloperPreviewScaffold(folder, u"A"_s, error));
+        EXPECT_EQ(error, u"No project folder is chosen"_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(u"package.json"_s));
 }
 
 } // namespace
