@@ -184,6 +184,11 @@ protected:
         setAddress(server->address(path));
         return !elsewhere || waitForLoad(loaded);
     }
+    // The page's pointer-lock changes counted so far reach `count`.
+    static bool changesReach(int count)
+    {
+        return MainThreadWait::until([count] { return run(u"window.__changes.length"_s).toInt() >= count; }, 5000);
+    }
     static void settle(int milliseconds)
     {
         MainThreadWait::until([] { return false; }, milliseconds);
@@ -244,21 +249,22 @@ TEST_F(DeveloperWebPreview, ShimGivesARefusedLockItsFallback)
             cursor: document.documentElement.style.cursor }));
         document.documentElement.style.cursor = 'crosshair';
         document.getElementById('title').requestPointerLock(); true)"_s);
-    settle(700);
+    ASSERT_TRUE(changesReach(1));
+    settle(200); // the 80 ms timer and a refusal both activate it: still one change
     const QVariantList locked = run(u"window.__changes"_s).toList();
     ASSERT_EQ(locked.size(), 1) << "one change for a refused lock";
     const QVariantMap change = locked[0].toMap();
     EXPECT_EQ(change[u"element"_s].toString(), u"title"_s);
     EXPECT_EQ(change[u"cursor"_s].toString(), u"none"_s);
     // 80 ms, and what a busy machine adds to the page's timers.
-    EXPECT_LT(change[u"at"_s].toDouble(), 80 + 400);
+    EXPECT_LT(change[u"at"_s].toDouble(), 80 + 600);
 
     // Escape releases it and gives the cursor back; a blur does too.
     run(u"window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'})); true"_s);
     EXPECT_EQ(run(u"JSON.stringify([window.__changes.length, document.pointerLockElement, document.documentElement.style.cursor])"_s),
               u"[2,null,\"crosshair\"]"_s);
     run(u"document.getElementById('title').requestPointerLock(); true"_s);
-    settle(300);
+    ASSERT_TRUE(changesReach(3));
     run(u"window.dispatchEvent(new Event('blur')); true"_s);
     EXPECT_EQ(run(u"JSON.stringify([window.__changes.length, document.pointerLockElement])"_s), u"[4,null]"_s);
 
