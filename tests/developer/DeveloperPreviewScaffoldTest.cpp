@@ -63,7 +63,7 @@ TEST(DeveloperPreviewScaffold, EmptyFolderGetsTheFullAppToTheByteWithItsManifest
     ::umask(mask);
     ASSERT_EQ(error, QString());
 
-    for (const QString name : {u"index.html"_s, u"src/main.jsx"_s, u"src/styles.css"_s, u"package.json"_s}) {
+    for (const QString &name : {u"index.html"_s, u"src/main.jsx"_s, u"src/styles.css"_s, u"package.json"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(readScaffoldFile(folder + u'/' + name), readScaffoldFile(scaffoldGoldenDir + name));
         EXPECT_EQ(scaffoldModeOf(folder + u'/' + name), mode_t(0640)); // the umask, not a private file
@@ -196,7 +196,7 @@ TEST(DeveloperPreviewScaffold, FileWhereSourcesGoFailsWithTheSystemsWords)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"src/styles.css"_s)));
 
     // Without a folder nothing is written where the application happens to run.
-    for (const QString folder : {QString(), u"relative/app"_s}) {
+    for (const QString &folder : {QString(), u"relative/app"_s}) {
         error.clear();
         EXPECT_FALSE(DeveloperPreviewScaffold::createDeveloperPreviewScaffold(folder, u"A"_s, error));
         EXPECT_EQ(error, u"No project folder is chosen"_s);

@@ -59,7 +59,7 @@ protected:
     QString fixtureProject()
     {
         const QString folder = home.filePath(u"work/fixture"_s);
-        for (const QString name : {u"package.json"_s, u"serve.mjs"_s}) {
+        for (const QString &name : {u"package.json"_s, u"serve.mjs"_s}) {
             QFile source(QStringLiteral(QUILLMERE_TEST_FIXTURES_DIR "/developer-preview-server/") + name);
             EXPECT_TRUE(source.open(QIODevice::ReadOnly));
             home.write(u"work/fixture/"_s + name, source.readAll());
