@@ -1,6 +1,7 @@
 #include "shell/harness/ViewHarness.h"
 
 #include "shell/harness/CommandCenterGalleryStates.h"
+#include "shell/harness/HomeGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -21,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 
 namespace viewtest {
 namespace {
@@ -88,6 +90,7 @@ ViewHarness::ViewHarness()
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
+    HomeGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
