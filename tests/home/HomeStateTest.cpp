@@ -118,10 +118,12 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
         settle();
         // A load reports in its status (here a failure: the fake lists nothing).
         EXPECT_NE(loaded.status(*state), QStringLiteral("Not loaded")) << loaded.name;
-        for (const Case &other : lists)
-            if (other.name != loaded.name)
+        for (const Case &other : lists) {
+            if (other.name != loaded.name) {
                 EXPECT_EQ(other.status(*state), QStringLiteral("not loaded"))
                     << other.name << " while only " << loaded.name << " reads Not loaded";
+            }
+        }
     }
 }
 
