@@ -2,24 +2,15 @@
 // feed over logs of 1 MB and 10 MB (it reads only their ends), and the skill and job counts over
 // 1,000 and 10,000 entries. Ten times the input should take at most twelve times the time.
 #include "home/HomeDashboardRules.h"
+#include "support/ActivityLogSample.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString homeBenchLog(qsizetype bytes)
-{
-    const QString line = QStringLiteral("[OK] Channel telegram answered a probe in 120 ms\n");
-    QString log;
-    log.reserve(bytes + line.size());
-    while (log.size() < bytes)
-        log += line;
-    return log;
-}
-
 void activityFeed(benchmark::State &run)
 {
-    const QString log = homeBenchLog(run.range(0));
+    const QString log = activityLogSample(run.range(0));
     const HomeDashboardRules::FeedTexts texts{log, log, log, log, log};
     for (auto _ : run)
         benchmark::DoNotOptimize(HomeDashboardRules::activityFeed(texts));

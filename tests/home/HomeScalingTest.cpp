@@ -2,29 +2,16 @@
 // log takes at most twelve times the time (the feed reads only a log's end, so it hardly grows at
 // all). The counts over skills and jobs are a single pass each; bench/HomeBench.cpp measures them.
 #include "home/HomeDashboardRules.h"
+#include "support/ActivityLogSample.h"
 #include "support/LinearTime.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString homeScalingLog(qsizetype bytes)
-{
-    const QString line = QStringLiteral("[OK] Channel telegram answered a probe in 120 ms\n");
-    QString log;
-    log.reserve(bytes + line.size());
-    while (log.size() < bytes)
-        log += line;
-    return log;
-}
-
-} // namespace
-
 TEST(HomeScaling, TheFeedGrowsAtMostLinearly)
 {
     keepLargeBlocksOnTheHeap();
-    const QString oneMegabyte = homeScalingLog(1 << 20);
-    const QString tenMegabytes = homeScalingLog(10 << 20);
+    const QString oneMegabyte = activityLogSample(1 << 20);
+    const QString tenMegabytes = activityLogSample(10 << 20);
     const HomeDashboardRules::FeedTexts small{oneMegabyte, oneMegabyte, oneMegabyte, oneMegabyte, oneMegabyte};
     const HomeDashboardRules::FeedTexts large{tenMegabytes, tenMegabytes, tenMegabytes, tenMegabytes, tenMegabytes};
     std::pair<double, double> times;
