@@ -38,6 +38,7 @@
 #include "install/UninstallCatalogue.h"
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
+#include "models/ModelUsage.h"
 #include "models/ModelUsageRecord.h"
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
@@ -98,6 +99,7 @@ public:
 
 #include "shell/InstallerViewModel+Navigation.h"
 #include "shell/InstallerViewModel+ControlCenter.h"
+#include "home/InstallerViewModel+Home.h"
 #include "shell/InstallerViewModel+Hardware.h"
 #include "shell/InstallerViewModel+MachineDetails.h"
 #include "shell/InstallerViewModel+Models.h"

@@ -5,6 +5,7 @@ import Quillmere.Shell
 import Quillmere.CommandCenter
 import Quillmere.Chat
 import Quillmere.Install
+import Quillmere.Home
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -115,7 +116,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: !mainView.onboarding
-                sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
+                sourceComponent: mainView.screen === InstallerViewModel.Home ? homeScreen
+                               : mainView.screen === InstallerViewModel.ControlCenter ? controlCenterScreen
+                               : mainView.screen === InstallerViewModel.Models ? modelsScreen
                                : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
                                : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
                                : mainView.screen === InstallerViewModel.Chat ? chatScreen
@@ -129,6 +132,14 @@ Item {
                 PlaceholderScreen {
                     screen: mainView.screen
                 }
+            }
+            Component {
+                id: homeScreen
+                HomeScreen {}
+            }
+            Component {
+                id: controlCenterScreen
+                ControlCenterScreen {}
             }
             Component {
                 id: modelsScreen

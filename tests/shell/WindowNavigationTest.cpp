@@ -94,10 +94,13 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Home);
     EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     EXPECT_TRUE(sidebarShown());
-    EXPECT_EQ(shownTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("HOME"));
+    // Home refreshes each time it is shown.
+    EXPECT_TRUE(state->isRefreshingHome());
 
     // The screens built so far show their own titles; the others their placeholders'.
-    const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
+    const QMap<Screen, QString> builtScreens = {{Screen::Home, QStringLiteral("HOME")},
+                                                {Screen::Models, QStringLiteral("MODELS")},
                                                 {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")},
                                                 {Screen::CommandCenter, QStringLiteral("Control Center")},
                                                 {Screen::Chat, QStringLiteral("OpenClaw Chat")},
@@ -110,6 +113,15 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
         EXPECT_EQ(shownTitle(), builtScreens.value(entry.screen, ScreenPlaceholder::text(entry.screen).title))
             << entry.title.toStdString();
     }
+
+    // The basic control centre opens from Home's header, and "BACK" returns.
+    state->setScreen(Screen::Home);
+    window->grabWindow();
+    click(QStringLiteral("controlCenterButton"));
+    EXPECT_EQ(state->screen(), Screen::ControlCenter);
+    EXPECT_EQ(shownTitle(), QStringLiteral("CONTROL CENTER"));
+    click(QStringLiteral("backButton"));
+    EXPECT_EQ(state->screen(), Screen::Home);
 
     // No entry leads to the Usage screen; it opens from the features that report usage.
     state->setScreen(Screen::UsageCenter);
