@@ -26,7 +26,7 @@ public:
 };
 
 // The operations over a router service (by default with its default decision model).
-class RoutedChatServiceOperations final : public RoutedChatOperations
+class RoutedChatServiceOperations : public RoutedChatOperations
 {
 public:
     explicit RoutedChatServiceOperations(RoutedChatService service = RoutedChatService())

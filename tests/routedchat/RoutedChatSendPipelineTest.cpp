@@ -1,6 +1,7 @@
 #include "routedchat/RoutedChatViewModelFixture.h"
 
 #include <QtCore/QJsonArray>
+#include <QtTest/QSignalSpy>
 
 namespace {
 
@@ -214,4 +215,28 @@ TEST_F(RoutedChatSendPipelineTest, AReplyFindsItsTurnByIDAndASecondSendIsIgnored
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(chat.status(), QStringLiteral("Completed with ") + service->chats().at(0).at(1));
     EXPECT_EQ(service->count(ScriptedRoutedService::chat), 1);
+}
+
+TEST_F(RoutedChatSendPipelineTest, TheRequestGoesOutAsTypedWhileTheTurnKeepsItsTextsRedacted)
+{
+    RoutedChatViewModel &chat = makeReady();
+    QSignalSpy inserted(chat.turnList(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(chat.turnList(), &QAbstractItemModel::dataChanged);
+    service->onSend = [](const QString &, const QString &model) {
+        return RoutedChatReply{.text = QStringLiteral("Set TOKEN=abc123secret in the shell"), .actualModelID = model,
+                               .modelMatched = true};
+    };
+    const QString typed = QStringLiteral("Compare plans, my API_KEY=abc123secret is set");
+    chat.send(routedSampleMapping, typed);
+    settle();
+    EXPECT_EQ(service->chats().at(0).at(0), typed);
+    ASSERT_EQ(chat.turns().size(), 1);
+    EXPECT_EQ(chat.turns().at(0).prompt, QStringLiteral("Compare plans, my API_KEY=<redacted> is set"));
+    EXPECT_EQ(chat.turns().at(0).reply, QStringLiteral("Set TOKEN=<redacted> in the shell"));
+    EXPECT_FALSE(QString::fromUtf8(preferences->value(QStringLiteral("quillmere.routedChat.beta.v1")).toByteArray())
+                     .contains(QStringLiteral("abc123secret")));
+    // One row inserted for the turn, the same row changed by its reply.
+    EXPECT_EQ(inserted.size(), 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 0);
 }
