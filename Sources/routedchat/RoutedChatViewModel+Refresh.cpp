@@ -1,4 +1,3 @@
-#include "engine/SecretRedactor.h"
 #include "routedchat/RoutedChatViewModelWork.h"
 
 namespace {
@@ -95,18 +94,10 @@ void RoutedChatViewModel::recoverPendingTurn(std::function<void()> then)
                 });
                 setStatus(QStringLiteral("Previous routed turn needs review"));
                 break;
-            case RoutedChatRecovery::Kind::recovered: {
-                const RoutedChatReply reply = recovery.reply.value_or(RoutedChatReply{});
-                updateTurn(id, [&reply](RoutedChatTurn &turn) {
-                    turn.reply = SecretRedactor::redactConfigText(reply.text);
-                    turn.actualModelID = reply.actualModelID;
-                    turn.inputTokens = reply.inputTokens;
-                    turn.outputTokens = reply.outputTokens;
-                    turn.modelMatched = reply.modelMatched;
-                });
+            case RoutedChatRecovery::Kind::recovered:
+                writeReply(id, recovery.reply.value_or(RoutedChatReply{}));
                 setStatus(QStringLiteral("Recovered the completed reply from OpenClaw. No request was repeated."));
                 break;
-            }
             }
             then();
         });

@@ -63,13 +63,7 @@ void RoutedChatViewModel::finishSend(const QString &prompt, const Outcome<Routed
         },
         [this, id](const Outcome<RoutedChatReply> &outcome) {
             if (const std::optional<RoutedChatReply> &reply = outcome.value) {
-                updateTurn(id, [&reply](RoutedChatTurn &turn) {
-                    turn.reply = SecretRedactor::redactConfigText(reply->text);
-                    turn.actualModelID = reply->actualModelID;
-                    turn.inputTokens = reply->inputTokens;
-                    turn.outputTokens = reply->outputTokens;
-                    turn.modelMatched = reply->modelMatched;
-                });
+                writeReply(id, *reply);
                 setStatus(reply->modelMatched ? QStringLiteral("Completed with %1").arg(reply->actualModelID)
                                               : QStringLiteral("Model mismatch: review this turn before continuing"));
             } else {

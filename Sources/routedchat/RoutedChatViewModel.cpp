@@ -175,6 +175,17 @@ bool RoutedChatViewModel::updateTurn(const QUuid &id, const std::function<void(R
     return true;
 }
 
+bool RoutedChatViewModel::writeReply(const QUuid &id, const RoutedChatReply &reply)
+{
+    return updateTurn(id, [&reply](RoutedChatTurn &turn) {
+        turn.reply = SecretRedactor::redactConfigText(reply.text);
+        turn.actualModelID = reply.actualModelID;
+        turn.inputTokens = reply.inputTokens;
+        turn.outputTokens = reply.outputTokens;
+        turn.modelMatched = reply.modelMatched;
+    });
+}
+
 namespace {
 
 RoutedModelMapping routedViewModelMapping(const QString &economical, const QString &reasoning, const QString &coding)

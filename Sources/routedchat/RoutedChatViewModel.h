@@ -152,6 +152,8 @@ private:
     std::optional<QString> lastPriorContext() const;
     // The turn found by id and changed by `change`, then stored; false when it is gone.
     bool updateTurn(const QUuid &id, const std::function<void(RoutedChatTurn &)> &change);
+    // The turn's answer from its own request or from the gateway's history; the text redacted.
+    bool writeReply(const QUuid &id, const RoutedChatReply &reply);
 
     void decide(const QString &prompt, const RoutedModelMapping &mapping, const std::optional<QString> &prior,
                 std::function<void(const Outcome<RoutedSelection> &)> done);

@@ -6,7 +6,20 @@ const QString routedPreviewText = QStringLiteral("Explain the trade-offs of both
 
 } // namespace
 
-using RoutedChatPreviewTest = RoutedViewModelFixture;
+struct RoutedChatPreviewTest : RoutedViewModelFixture
+{
+    // A ready router whose typing preview of the sample text is classifying, held until released.
+    RoutedChatViewModel &classifyingWhileTyping()
+    {
+        RoutedChatViewModel &chat = makeReady();
+        service->hold(ScriptedRoutedService::classification);
+        chat.setDraft(routedPreviewText);
+        chat.prepareRouteWhileTyping(routedSampleMapping);
+        elapse(300);
+        until([&] { return service->classified().size() == 2; }); // the refresh's probe, then this
+        return chat;
+    }
+};
 
 TEST_F(RoutedChatPreviewTest, TypingClassifiesOnceForTheFullTextAfterThePause)
 {
@@ -86,12 +99,7 @@ TEST_F(RoutedChatPreviewTest, APreviewIsFreshForLessThanTwoMinutesAndOnlyForItsM
 
 TEST_F(RoutedChatPreviewTest, ASendJoinsOrReusesTheClassificationOfACancelledTypingPreview)
 {
-    RoutedChatViewModel &chat = makeReady();
-    service->hold(ScriptedRoutedService::classification);
-    chat.setDraft(routedPreviewText);
-    chat.prepareRouteWhileTyping(routedSampleMapping);
-    elapse(300);
-    until([&] { return service->classified().size() == 2; });
+    RoutedChatViewModel &chat = classifyingWhileTyping();
     chat.send(routedSampleMapping); // clears the composer: the typing preview gives up
     chat.prepareRouteWhileTyping(routedSampleMapping);
     service->release(ScriptedRoutedService::classification);
@@ -121,12 +129,7 @@ TEST_F(RoutedChatPreviewTest, ASendJoinsOrReusesTheClassificationOfACancelledTyp
 
 TEST_F(RoutedChatPreviewTest, CallersShareAClassificationForOneKeyAndNotForAnother)
 {
-    RoutedChatViewModel &chat = makeReady();
-    service->hold(ScriptedRoutedService::classification);
-    chat.setDraft(routedPreviewText);
-    chat.prepareRouteWhileTyping(routedSampleMapping);
-    elapse(300);
-    until([&] { return service->classified().size() == 2; });
+    RoutedChatViewModel &chat = classifyingWhileTyping();
     chat.previewRoute(routedSampleMapping); // the same text: joins
     EXPECT_EQ(chat.status(), QStringLiteral("Classifying on this Mac…"));
     QCoreApplication::processEvents();
