@@ -2,20 +2,25 @@
 // the version and port checks, classification without the bridge, the model list, the offline
 // GPT-6 refusal, setup ending at the unpublished decision provider, our bridge plugin installed,
 // enabled and loaded by the tool and refusing with a reason while its model cannot run, a routed
-// send and the recovery of its answer, and a stopped gateway.
+// send and the recovery of its answer, and a stopped gateway. The routed chat's state object runs
+// over the same tool: its refresh and setup, and a send interrupted by a quit whose turn the next
+// state object settles from the gateway's history.
 #include "realpeer/StubModelPeer.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "routedchat/RoutedChatError.h"
+#include "routedchat/RoutedChatSamples.h"
 #include "routedchat/RoutedChatService.h"
+#include "routedchat/RoutedChatViewModel.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +41,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(stub.startServer(home()));
         stubPort = stub.port;
         // The stub stands in for OpenRouter, reached with a dummy key: an explicitly chosen cloud model.
-        const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","apiKey":"sk-or-v1-dummy-routed-test","models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
+        const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","apiKey":"sk-or-v1-dummy-routed-test","models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024},{"id":"stub/qm-test-b","name":"QM Stub B","contextWindow":32768,"maxTokens":1024}]})"_s
                                      .arg(stubPort);
         // The same stub as LM Studio: a local model the routed model list must leave out.
         const QString local = QString(provider).replace(u"\"apiKey\":\"sk-or-v1-dummy-routed-test\","_s, QString());
@@ -62,8 +67,47 @@ protected:
         return found;
     }
 
+    // A state object over the real tool, on its own workers; `classify` replaces the decision model,
+    // which cannot run here.
+    std::unique_ptr<RoutedChatViewModel> viewModel(std::function<RoutedDecision()> classify = {})
+    {
+        RoutedChatViewModel::Dependencies dependencies{
+            .service = std::make_shared<ScriptedClassification>(service, std::move(classify)),
+            .preferences = preferences.get(),
+            .workers = &workers,
+        };
+        return std::make_unique<RoutedChatViewModel>(dependencies);
+    }
+
+    // Runs the action and collects every status it shows until it has ended.
+    static QStringList statusesOf(RoutedChatViewModel &chat, const std::function<void()> &action)
+    {
+        QStringList shown;
+        QObject::connect(&chat, &RoutedChatViewModel::statusChanged, &chat, [&] { shown.append(chat.status()); });
+        action();
+        EXPECT_TRUE(MainThreadWait::until([&] { return !chat.isRefreshing() && !chat.isSettingUp() && !chat.isBusy(); },
+                                          300000));
+        QObject::disconnect(&chat, &RoutedChatViewModel::statusChanged, &chat, nullptr);
+        return shown;
+    }
+
+    struct ScriptedClassification : RoutedChatServiceOperations
+    {
+        ScriptedClassification(RoutedChatService service, std::function<RoutedDecision()> decide)
+            : RoutedChatServiceOperations(std::move(service)), decide(std::move(decide))
+        {
+        }
+        RoutedDecision classify(const QString &prompt, const std::optional<QString> &prior) override
+        {
+            return decide ? decide() : RoutedChatServiceOperations::classify(prompt, prior);
+        }
+        std::function<RoutedDecision()> decide;
+    };
+
     RoutedChatService service{QString::fromLatin1(RoutedChatService::defaultDecisionModel), {},
                               [](const QString &name) -> std::optional<QString> { return bridgeResources + name; }};
+    std::unique_ptr<platform::Preferences> preferences = platform::Preferences::makeInMemory();
+    QThreadPool workers;
     StubModelPeer stub;
     int stubPort = 0;
 };
@@ -90,6 +134,14 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
     const auto unknown = routedPeerError([&] { service.classify(u"Translate hello"_s, std::nullopt); });
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->kind(), RoutedChatError::Kind::routerSetupRequired) << unknown->what();
+    // The state object's refresh: the models load, the probe asks for setup.
+    {
+        const auto chat = viewModel();
+        statusesOf(*chat, [&] { chat->refresh(); });
+        EXPECT_FALSE(chat->routerReady());
+        EXPECT_EQ(chat->status(), u"Set up local router to download the decision model and enable routing on this Mac."_s);
+        EXPECT_FALSE(chat->availableModels().isEmpty());
+    }
 
     // The model list keeps the explicit cloud model and loses the local ones the tool lists.
     const auto listed = openclaw({u"models"_s, u"list"_s, u"--agent"_s, u"main"_s, u"--json"_s});
@@ -111,12 +163,15 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
     EXPECT_EQ(configuration(), before);
 
     // The decision provider is not published: setup ends at its install, leaving nothing behind.
-    QStringList reports;
-    const auto setup = routedPeerError([&] { service.setup([&](const QString &text) { reports.append(text); }); });
-    ASSERT_TRUE(setup);
-    EXPECT_EQ(setup->kind(), RoutedChatError::Kind::commandFailed);
-    EXPECT_TRUE(setup->errorDescription().startsWith(u"Local router command failed: "_s)) << setup->what();
-    EXPECT_EQ(reports, QStringList{u"Installing the local ONNX decision provider…"_s});
+    {
+        const auto chat = viewModel();
+        const QStringList shown = statusesOf(*chat, [&] { chat->setupRouter(); });
+        ASSERT_EQ(shown.size(), 3) << shown.join(u" | "_s).toStdString();
+        EXPECT_EQ(shown.mid(0, 2), (QStringList{u"Preparing the local decision model…"_s,
+                                                u"Installing the local ONNX decision provider…"_s}));
+        EXPECT_TRUE(shown.at(2).startsWith(u"Local router command failed: "_s)) << shown.at(2).toStdString();
+        EXPECT_FALSE(chat->routerReady());
+    }
     EXPECT_TRUE(stagedFolders().isEmpty());
     EXPECT_FALSE(configuration().contains(u"quillmere-router"_s));
 
@@ -177,6 +232,33 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
         const QString unused = u"quillmere-routed-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         EXPECT_EQ(service.recoverPendingReply(unused, sentAt, u"openrouter/stub/qm-test"_s).kind,
                   RoutedChatRecovery::Kind::unmatched);
+
+        // A routed send whose state object goes away once the turn is stored (a quit): the next one,
+        // from the stored record, settles the turn from the gateway's history and sends nothing.
+        const auto decision = [] { return routedSampleDecision(); };
+        const RoutedModelMapping mapping{u"openrouter/stub/qm-test"_s, u"openrouter/stub/qm-test-b"_s,
+                                         u"openrouter/stub/qm-test"_s};
+        auto quitting = viewModel(decision);
+        statusesOf(*quitting, [&] { quitting->refresh(); });
+        ASSERT_TRUE(quitting->routerReady()) << quitting->status().toStdString();
+        quitting->send(mapping, u"Compare both plans, then say hello."_s);
+        ASSERT_TRUE(MainThreadWait::until([&] { return quitting->turns().size() == 1; }, 60000));
+        quitting.reset();
+        workers.waitForDone(); // the request runs to its end without anyone to take the answer
+        const auto requests = [&] {
+            QFile log(stub.requestLog);
+            return log.open(QIODevice::ReadOnly) ? log.readAll().count("Compare both plans") : 0;
+        };
+        const qsizetype requested = requests();
+        EXPECT_GE(requested, 1);
+
+        const auto restarted = viewModel(decision);
+        ASSERT_TRUE(restarted->hasPendingTurn());
+        statusesOf(*restarted, [&] { restarted->refresh(); });
+        EXPECT_EQ(restarted->status(), u"Recovered the completed reply from OpenClaw. No request was repeated."_s);
+        EXPECT_EQ(restarted->turns().at(0).reply, u"Stub reply from the Quillmere test model."_s);
+        EXPECT_FALSE(restarted->hasPendingTurn());
+        EXPECT_EQ(requests(), requested);
     }
 
     // With the gateway stopped, classification says the gateway cannot be reached.

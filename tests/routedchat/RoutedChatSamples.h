@@ -1,9 +1,11 @@
 #pragma once
 
+#include "routedchat/RoutedChatTurn.h"
 #include "routedchat/RoutedChatTypes.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QUuid>
 
 // A long mixed-language request of about `bytes` UTF-8 bytes, with accents and analysis cues.
 inline QString routedSamplePrompt(qsizetype bytes)
@@ -31,3 +33,23 @@ inline const RoutedModelMapping routedSampleMapping{QStringLiteral("openrouter/a
                                                     QStringLiteral("openai/c")};
 inline const QSet<QString> routedSampleAvailable{routedSampleMapping.economical, routedSampleMapping.reasoning,
                                                  routedSampleMapping.coding};
+
+// A conversation of `count` finished turns, each with a reply of about 2 KB.
+inline QList<RoutedChatTurn> routedSampleTurns(qsizetype count)
+{
+    const QString reply = QStringLiteral("The cheaper plan keeps the reserve; the faster one spends it — café, naïve. ")
+                              .repeated(27);
+    RoutedSelection selection{.routerTask = RoutedTask::reasoning, .task = RoutedTask::reasoning,
+                              .modelID = routedSampleMapping.reasoning, .explanation = QStringLiteral("Analysis request"),
+                              .routeMargin = 0.7, .routerModel = QStringLiteral("onnx/gliner2.5-small-v1"),
+                              .probabilities = *routedSampleDecision().probabilities};
+    QList<RoutedChatTurn> turns;
+    turns.reserve(count);
+    for (qsizetype index = 0; index < count; ++index) {
+        turns.append({.id = QUuid::createUuid(), .prompt = QStringLiteral("Compare plan %1 with the last one").arg(index),
+                      .createdAt = {800000000.0 + double(index)}, .selection = selection, .reply = reply,
+                      .actualModelID = routedSampleMapping.reasoning, .inputTokens = 900, .outputTokens = 500,
+                      .modelMatched = true});
+    }
+    return turns;
+}

@@ -21,3 +21,21 @@ TEST(RoutedChatScaling, ExcerptAndChoiceOfTenTimesThePromptTakeAtMostTwelveTimes
     EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
         << "1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 }
+
+// The stored conversation is read and written on the UI thread: ten times the turns takes at most
+// twelve times as long.
+TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostTwelveTimesTheTime)
+{
+    keepLargeBlocksOnTheHeap();
+    const auto preferences = platform::Preferences::makeInMemory();
+    const RoutedStoredChat small{.sessionID = RoutedStoredChat::newSessionID(), .turns = routedSampleTurns(1000)};
+    const RoutedStoredChat large{.sessionID = small.sessionID, .turns = routedSampleTurns(10000)};
+    const auto pass = [&](const RoutedStoredChat &chat) {
+        chat.save(*preferences);
+        const std::optional<RoutedStoredChat> loaded = RoutedStoredChat::load(*preferences);
+        EXPECT_TRUE(loaded && loaded->turns.size() == chat.turns.size());
+    };
+    std::pair<double, double> times;
+    EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
+        << "1,000 turns " << times.first / 1e6 << " ms, 10,000 turns " << times.second / 1e6 << " ms";
+}
