@@ -228,12 +228,17 @@ void InstallerViewModel::openProviderURL()
     openInBrowser(pages.value(m_selectedProvider));
 }
 
+QString InstallerViewModel::openClawDocsAddress(const QString &path)
+{
+    return QStringLiteral("https://docs.openclaw.ai") + path;
+}
+
 void InstallerViewModel::openOpenClawDocs()
 {
-    openInBrowser(QStringLiteral("https://docs.openclaw.ai"));
+    openInBrowser(openClawDocsAddress(QString()));
 }
 
 void InstallerViewModel::openOpenClawDocsPage(const QString &path)
 {
-    openInBrowser(QStringLiteral("https://docs.openclaw.ai") + path);
+    openInBrowser(openClawDocsAddress(path));
 }
