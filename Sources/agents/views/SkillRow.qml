@@ -40,7 +40,7 @@ Rectangle {
             implicitWidth: 34
             implicitHeight: 34
             radius: 8
-            color: UI.cardSoft
+            color: UI.card
             Text {
                 visible: row.emoji !== ""
                 anchors.centerIn: parent

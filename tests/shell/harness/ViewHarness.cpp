@@ -1,5 +1,6 @@
 #include "shell/harness/ViewHarness.h"
 
+#include "shell/harness/AgentsGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
@@ -89,6 +90,7 @@ ViewHarness::ViewHarness()
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
+    AgentsGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
