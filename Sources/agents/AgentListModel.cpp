@@ -2,7 +2,6 @@
 
 #include "agents/AgentScreenRules.h"
 
-#include <QtCore/QVariantMap>
 
 namespace {
 
@@ -57,11 +56,8 @@ QVariant AgentListModel::data(const QModelIndex &index, int role) const
         return agent.runtimeTint();
     case DetailSummaryRole:
         return agent.detailSummary();
-    case StatusBadgeRole: {
-        const AgentScreenRules::Badge badge = AgentScreenRules::statusBadge(agent);
-        return QVariantMap{{QStringLiteral("label"), badge.label}, {QStringLiteral("icon"), badge.icon},
-                           {QStringLiteral("tint"), badge.tint}};
-    }
+    case StatusBadgeRole:
+        return AgentScreenRules::statusBadge(agent).toVariant();
     case RoleLineRole:
         return AgentScreenRules::roleLine(agent);
     case OutlineTintRole:

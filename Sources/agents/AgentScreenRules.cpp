@@ -6,6 +6,11 @@
 
 namespace AgentScreenRules {
 
+QVariantMap Badge::toVariant() const
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("tint"), tint}};
+}
+
 Counts counts(const QList<AgentInfo> &agents)
 {
     Counts result;

@@ -6,18 +6,23 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
 
 // What the Agents screen shows of its agents: the four counts, each row's badge, role line and
 // outline, and where each agent is used. Colours are palette roles ("green", "blue", "purple",
 // "orange", "accent", "muted") that the views map to their palette. Pure, so that each is a table.
 namespace AgentScreenRules {
 
-// A capsule badge: its text, the system symbol before it and its colour role.
+// A capsule badge: its text, the system symbol before it and its colour role. The Skills screen's
+// badges are the same.
 struct Badge
 {
     QString label;
     QString icon;
     QString tint;
+
+    // {label, icon, tint} for a view.
+    QVariantMap toVariant() const;
 
     friend bool operator==(const Badge &, const Badge &) = default;
 };

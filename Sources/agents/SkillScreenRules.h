@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/AgentScreenRules.h"
 #include "agents/OpenClawSkill.h"
 
 #include <QtCore/QList>
@@ -10,14 +11,7 @@
 // Pure, so that each is a table.
 namespace SkillScreenRules {
 
-struct Badge
-{
-    QString label;
-    QString icon;
-    QString tint;
-
-    friend bool operator==(const Badge &, const Badge &) = default;
-};
+using Badge = AgentScreenRules::Badge;
 
 // A row's badges, left to right: install state, activity, readiness. The install badge's text
 // follows the skill's origin, its symbol and colour the panel (results to install or installed).

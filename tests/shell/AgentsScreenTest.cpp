@@ -3,6 +3,7 @@
 // their action runs; the alert's buttons; the setup panel's model picker and status colour.
 #include "agents/AgentsFixture.h"
 #include "agents/views/AgentsScreenModel.h"
+#include "platform/ToolPaths.h"
 #include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
 
@@ -237,6 +238,24 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
     EXPECT_EQ(agentLists, 1);
     EXPECT_EQ(cronLists, 1);
     EXPECT_FALSE(state->cronJobLogs().contains(QStringLiteral("Running cron inventory...")));
+}
+
+// "Open docs" hands the agents page to the system's opener through the login shell and reports
+// nothing, whatever the opener answers.
+TEST_F(AgentsScreenShown, OpenDocsHandsTheAgentsPageToTheOpener)
+{
+    FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
+    opener.reply({.exitCode = 3});
+    platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
+    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    AgentsScreenModel screen;
+    screen.setState(state.get());
+    screen.openDocs();
+    settle();
+    platform::ToolPaths::setOverride(platform::Tool::Open, QString());
+    ASSERT_EQ(opener.calls().size(), 1);
+    EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/agents")});
+    EXPECT_TRUE(state->agentLogs().isEmpty());
 }
 
 } // namespace

@@ -3,15 +3,6 @@
 #include "platform/ToolPaths.h"
 #include "shell/OpenClawAction.h"
 
-namespace {
-
-QVariantMap agentsScreenBadgeMap(const AgentScreenRules::Badge &badge)
-{
-    return {{QStringLiteral("label"), badge.label}, {QStringLiteral("icon"), badge.icon}, {QStringLiteral("tint"), badge.tint}};
-}
-
-} // namespace
-
 AgentsScreenModel::AgentsScreenModel(QObject *parent)
     : QObject(parent)
 {
@@ -123,7 +114,7 @@ QVariantList AgentsScreenModel::routes(const QString &agentID, bool isDefault, i
         badges << AgentScreenRules::notAssignedBadge();
     QVariantList list;
     for (const AgentScreenRules::Badge &badge : badges)
-        list << agentsScreenBadgeMap(badge);
+        list << badge.toVariant();
     return list;
 }
 

@@ -64,8 +64,7 @@ QVariantList SkillsScreenModel::badges(bool clawHubOrigin, bool active, bool dis
 {
     QVariantList list;
     for (const SkillScreenRules::Badge &badge : SkillScreenRules::badges(clawHubOrigin, active, disabled, eligible, installPanel))
-        list << QVariantMap{{QStringLiteral("label"), badge.label}, {QStringLiteral("icon"), badge.icon},
-                            {QStringLiteral("tint"), badge.tint}};
+        list << badge.toVariant();
     return list;
 }
 
