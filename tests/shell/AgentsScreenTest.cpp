@@ -193,6 +193,13 @@ TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
     EXPECT_EQ(state().agentSetupModel(), QString());
     harness.render();
     EXPECT_EQ(picker->property("currentIndex").toInt(), 0);
+    // Typing one of the choices selects it; any other id selects no entry.
+    state().setAgentSetupModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    harness.render();
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
+    state().setAgentSetupModel(QStringLiteral("lmstudio/qwen/qwen3"));
+    harness.render();
+    EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
 
     QQuickItem *status = findItem(view, QStringLiteral("setupStatus"));
     state().setAgentSetupStatus(QStringLiteral("Identity update failed: exit 2"));
