@@ -24,6 +24,7 @@
 #include "chat/LMStudioRepairActions.h"
 #include "developer/DeveloperGitStatus.h"
 #include "developer/DeveloperProject.h"
+#include "developer/DeveloperPreviewServer.h"
 #include "developer/DeveloperProjectFolder.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"

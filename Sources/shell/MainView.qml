@@ -37,6 +37,11 @@ Item {
         }
     }
 
+    // Ctrl-V with an image on the clipboard attaches it on the chat and developer screens.
+    ChatPasteKeyMonitor {
+        state: InstallerViewModel
+    }
+
     Connections {
         target: InstallerViewModel
         function onReturnToHome() { InstallerViewModel.screen = InstallerViewModel.Home }

@@ -107,8 +107,9 @@ TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
         ASSERT_TRUE(idle(*state)) << failure.title;
         EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Could not load cron jobs")) << failure.title;
         EXPECT_EQ(state->cronJobs().size(), 1) << failure.title;
-        if (failure.logged)
+        if (failure.logged) {
             EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: ") + QString::fromUtf8(failure.logged)) << failure.title;
+        }
     }
     EXPECT_FALSE(state->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
     EXPECT_TRUE(state->cronJobLogs().contains(QLatin1String("\"error\": \"scheduler unavailable\"")));

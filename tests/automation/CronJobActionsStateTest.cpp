@@ -260,9 +260,10 @@ TEST_F(CronJobActionsState, PauseAndResumeSayWhatHappened)
         ASSERT_TRUE(idle(*state));
         EXPECT_EQ(lastCallWith(row.enabled ? "cron enable" : "cron disable").mid(3), argv({"j'1"}));
         EXPECT_EQ(callsWith(words("cron list")), lists + 1);
-        if (row.logged)
+        if (row.logged) {
             EXPECT_TRUE(state->cronJobLogs().contains(QStringLiteral("...\n") + QString::fromUtf8(row.logged) + QStringLiteral("\nRunning cron")))
                 << state->cronJobLogs().toStdString();
+        }
     }
     EXPECT_TRUE(state->cronJobLogs().startsWith(QStringLiteral("Stopping cron job j'1...")));
     EXPECT_FALSE(state->cronJobLogs().contains(QLatin1String("abcdefabcdef")));

@@ -86,8 +86,9 @@ TEST_F(CronJobFormState, EditingOpensTheJobAsListed)
             EXPECT_EQ(state->cronCreateScheduleValue(), QString::fromLatin1(row.value)) << row.title;
         else
             EXPECT_EQ(state->cronCreateScheduleValue(), InstallerViewModel::cronAtDateString(state->cronCreateAtDate(), zone)) << row.title;
-        if (!*row.value)
+        if (!*row.value) {
             EXPECT_GE(state->cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3600).toSecsSinceEpoch()) << row.title;
+        }
         EXPECT_EQ(state->cronCreateMessage(), QString::fromLatin1(row.message)) << row.title;
         EXPECT_EQ(state->cronCreateDeliveryMode(), QString::fromLatin1(row.mode)) << row.title;
         EXPECT_EQ(state->cronCreateDeliveryChannel(), QString::fromLatin1(row.channel)) << row.title;

@@ -60,8 +60,9 @@ TEST(CronSchedule, OneShotTimesParseStrictly)
     for (const auto &row : cases) {
         const std::optional<QDateTime> parsed = CronSchedule::cronAtDate(QString::fromLatin1(row.text));
         ASSERT_EQ(parsed.has_value(), row.instant.has_value()) << row.text;
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->toMSecsSinceEpoch(), row.instant->toMSecsSinceEpoch()) << row.text;
+        }
     }
 }
 

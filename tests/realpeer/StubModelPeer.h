@@ -20,10 +20,8 @@ struct StubModelPeer
     // The text of every completion request the server received, one JSON line each.
     QString requestLog;
 
-    // `openclaw` runs the tool with the given arguments. Fails the test (fatally) when the server
-    // does not start or the tool refuses the configuration.
-    void start(const QString &home,
-               const std::function<platform::ChildProcess::Collected(const QStringList &)> &openclaw)
+    // Starts the server alone; fails the test (fatally) when it does not name its port in time.
+    void startServer(const QString &home)
     {
         // The server prints its port first, into a file the test reads.
         const QString portFile = home + QStringLiteral("/stub-port.txt");
@@ -39,6 +37,15 @@ struct StubModelPeer
             QFile file(portFile);
             return file.open(QIODevice::ReadOnly) && (port = file.readLine().trimmed().toInt()) > 0;
         }, 10000));
+    }
+
+    // Starts the server and makes it the tool's "lmstudio" provider and the agents' default model.
+    // `openclaw` runs the tool with the given arguments. Fails the test (fatally) when the server
+    // does not start or the tool refuses the configuration.
+    void start(const QString &home,
+               const std::function<platform::ChildProcess::Collected(const QStringList &)> &openclaw)
+    {
+        ASSERT_NO_FATAL_FAILURE(startServer(home));
         const QString provider
             = QStringLiteral(R"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})")
                   .arg(port);

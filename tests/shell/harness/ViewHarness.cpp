@@ -1,6 +1,7 @@
 #include "shell/harness/ViewHarness.h"
 
 #include "shell/harness/AgentsGalleryStates.h"
+#include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
@@ -91,6 +92,7 @@ ViewHarness::ViewHarness()
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
     AgentsGalleryStates::registerForPages();
+    ChatGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
