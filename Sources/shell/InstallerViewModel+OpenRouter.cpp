@@ -211,12 +211,17 @@ void InstallerViewModel::openProviderURL()
     platform::openInDefaultBrowser(pages.value(m_selectedProvider));
 }
 
+QString InstallerViewModel::openClawDocsAddress(const QString &path)
+{
+    return QStringLiteral("https://docs.openclaw.ai") + path;
+}
+
 void InstallerViewModel::openOpenClawDocs()
 {
-    platform::openInDefaultBrowser(QStringLiteral("https://docs.openclaw.ai"));
+    platform::openInDefaultBrowser(openClawDocsAddress(QString()));
 }
 
 void InstallerViewModel::openOpenClawDocsPage(const QString &path)
 {
-    platform::openInDefaultBrowser(QStringLiteral("https://docs.openclaw.ai") + path);
+    platform::openInDefaultBrowser(openClawDocsAddress(path));
 }

@@ -6,6 +6,7 @@ import Quillmere.CommandCenter
 import Quillmere.Chat
 import Quillmere.Install
 import Quillmere.Home
+import Quillmere.Agents
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -122,6 +123,8 @@ Item {
                                : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
                                : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
                                : mainView.screen === InstallerViewModel.Chat ? chatScreen
+                               : mainView.screen === InstallerViewModel.Agents ? agentsScreen
+                               : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -158,6 +161,14 @@ Item {
             Component {
                 id: chatScreen
                 OpenClawChat {}
+            }
+            Component {
+                id: agentsScreen
+                AgentsCenter {}
+            }
+            Component {
+                id: skillsScreen
+                SkillsCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {
@@ -226,6 +237,23 @@ Item {
         contentItem: HomebrewRequiredDialog {
             objectName: "homebrewRequired"
             onClosed: InstallerViewModel.showHomebrewPrompt = false
+        }
+    }
+
+    // "Delete this agent?" while its flag is set; either button, or Escape, clears the flag.
+    Popup {
+        objectName: "agentDeleteConfirmation"
+        readonly property bool wanted: InstallerViewModel.showAgentDeleteConfirmation
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showAgentDeleteConfirmation = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: AgentDeleteAlert {
+            objectName: "agentDeleteAlert"
         }
     }
 

@@ -1,5 +1,6 @@
 #include "shell/harness/ViewHarness.h"
 
+#include "shell/harness/AgentsGalleryStates.h"
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
@@ -20,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
@@ -91,6 +93,7 @@ ViewHarness::ViewHarness()
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
+    AgentsGalleryStates::registerForPages();
     ChatGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
