@@ -146,7 +146,9 @@ Item {
             }
             Component {
                 id: chatScreen
-                OpenClawChat {}
+                OpenClawChat {
+                    goalCenter: mainView.goalCenter
+                }
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {
