@@ -16,6 +16,15 @@
 #include <memory>
 #include <optional>
 
+// How a local model's direct write of a goal's output file ended.
+enum class LocalGoalDirectTurnResult {
+    useAgentTurn,      // not for this plan or step; nothing changed
+    stepCompleted,     // written, verified and checkpointed
+    goalCompleted,     // and every step complete: the native goal is being completed
+    paused,            // failed; the native goal was paused
+    discussionChanged, // another discussion was chosen meanwhile; nothing was applied
+};
+
 // The goal screen's model: which goal discussion is selected, the new-goal form, the native
 // OpenClaw goal as last read, the discussion's plan and one line of status. Lives on the main
 // thread; every wait (the agent lookup, the goal controller, a shell command) is a worker call
@@ -218,6 +227,9 @@ private:
     void continuousRunGate(const std::shared_ptr<ContinuousRun> &run);
     void continuousRunCycle(const std::shared_ptr<ContinuousRun> &run);
     void continuousRunTurn(const std::shared_ptr<ContinuousRun> &run);
+    void continuousRunAgentTurn(const std::shared_ptr<ContinuousRun> &run);
+    void executeDirectLocalArtifactTurn(const std::shared_ptr<ContinuousRun> &run,
+                                        std::function<void(LocalGoalDirectTurnResult)> done);
     void continuousRunAwaitTurn(const std::shared_ptr<ContinuousRun> &run);
     void continuousRunProcessTurn(const std::shared_ptr<ContinuousRun> &run);
     void continuousRunNext(const std::shared_ptr<ContinuousRun> &run, int pauseMilliseconds);

@@ -1,4 +1,4 @@
-#include "goals/GoalCenterModel.h"
+#include "goals/GoalContinuousRun.h"
 
 #include "goals/GoalPlanStore.h"
 #include "goals/GoalProgressParser.h"
@@ -8,19 +8,6 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
 
-struct GoalCenterModel::ContinuousRun
-{
-    std::shared_ptr<GoalRunHost> host;
-    bool cancelled = false;
-    // Captured at the start, never read again.
-    QString sessionID;
-    bool local = false;
-    qint64 tokenBaseline = 0;
-    // Carried from turn to turn.
-    bool starting = false;
-    bool runLimitRetry = false;
-    std::optional<QUuid> replyMark;
-};
 
 namespace {
 
@@ -235,6 +222,24 @@ void GoalCenterModel::continuousRunCycle(const std::shared_ptr<ContinuousRun> &r
 }
 
 void GoalCenterModel::continuousRunTurn(const std::shared_ptr<ContinuousRun> &run)
+{
+    if (!run->local)
+        return continuousRunAgentTurn(run);
+    // A local model writes a small goal's file itself before the agent verifies it.
+    executeDirectLocalArtifactTurn(run, [this, run](LocalGoalDirectTurnResult result) {
+        switch (result) {
+        case LocalGoalDirectTurnResult::useAgentTurn: return continuousRunAgentTurn(run);
+        case LocalGoalDirectTurnResult::stepCompleted:
+            run->starting = false;
+            return continuousRunNext(run, 0);
+        case LocalGoalDirectTurnResult::goalCompleted:
+        case LocalGoalDirectTurnResult::paused:
+        case LocalGoalDirectTurnResult::discussionChanged: return leaveContinuousRun(run);
+        }
+    });
+}
+
+void GoalCenterModel::continuousRunAgentTurn(const std::shared_ptr<ContinuousRun> &run)
 {
     const std::optional<GoalDiscussionMessage> last = run->host->lastGoalMessage(run->sessionID);
     run->replyMark = last ? std::optional(last->id) : std::nullopt;

@@ -30,6 +30,8 @@ public:
     virtual bool runtimeIsBusy() const = 0;
     virtual bool goalRuntimeCanStart() const = 0;
     virtual QString selectedGoalModelID() const = 0;
+    // The context length of the model LM Studio has loaded; none when unknown.
+    virtual std::optional<qint64> activeLocalLMStudioContext() const = 0;
     // The last message of a normal chat session; none when it does not exist or is empty.
     virtual std::optional<GoalDiscussionMessage> lastGoalMessage(const QString &sessionID) const = 0;
 
@@ -40,6 +42,9 @@ public:
                                  const GoalExecutionPlan &plan, bool starting) = 0;
     virtual void removeGoalMessage(const QString &sessionID, const QUuid &messageID) = 0;
     virtual void replaceGoalMessageText(const QString &sessionID, const QUuid &messageID, const QString &text) = 0;
+    // Appends an assistant message (its text redacted) to a goal discussion.
+    virtual void appendGoalReply(const QString &sessionID, const QString &text, const QString &metadata,
+                                 const QString &modelName) = 0;
 
     // A goal runs on a local model when its model id names LM Studio.
     bool goalModelIsLocal() const

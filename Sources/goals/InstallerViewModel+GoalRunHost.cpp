@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "engine/SecretRedactor.h"
 #include "goals/GoalRunHost.h"
 
 #include <QtCore/QPointer>
@@ -20,6 +21,12 @@ public:
     bool runtimeIsBusy() const override { return m_state && m_state->isRunning(); }
     bool goalRuntimeCanStart() const override { return m_state && m_state->goalRuntimeReadiness().canStart; }
     QString selectedGoalModelID() const override { return m_state ? m_state->selectedGoalModelID() : QString(); }
+    std::optional<qint64> activeLocalLMStudioContext() const override
+    {
+        if (!m_state || !m_state->activeLocalLMStudioContext())
+            return std::nullopt;
+        return *m_state->activeLocalLMStudioContext();
+    }
 
     std::optional<GoalDiscussionMessage> lastGoalMessage(const QString &sessionID) const override
     {
@@ -61,6 +68,15 @@ public:
     {
         if (m_state)
             m_state->replaceGoalMessageText(sessionID, messageID, text);
+    }
+
+    void appendGoalReply(const QString &sessionID, const QString &text, const QString &metadata,
+                         const QString &modelName) override
+    {
+        if (m_state)
+            m_state->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), SecretRedactor::redactConfigText(text),
+                                                         metadata, modelName),
+                                       sessionID);
     }
 
 private:

@@ -33,7 +33,7 @@ protected:
                 QMutexLocker lock(&mutex);
                 if (bindingFailure)
                     throw MaintenanceError(*bindingFailure);
-                return GoalWorkspaceBinding::RuntimeBinding{QStringLiteral("/state"), QStringLiteral("/workspace")};
+                return binding;
             };
             services.runShell = [this](const QString &command) {
                 QMutexLocker lock(&mutex);
@@ -61,8 +61,8 @@ protected:
         plan.nativeGoalID = goalID;
         if (goalID) {
             plan.nativeAgentID = QStringLiteral("main");
-            plan.nativeStatePath = QStringLiteral("/state");
-            plan.nativeWorkspacePath = QStringLiteral("/workspace");
+            plan.nativeStatePath = binding.statePath;
+            plan.nativeWorkspacePath = binding.workspacePath;
         }
         return plan;
     }
@@ -94,6 +94,7 @@ protected:
     QMutex mutex;
     std::optional<QString> chatAgent = QStringLiteral("main");
     std::optional<QString> bindingFailure;
+    GoalWorkspaceBinding::RuntimeBinding binding{QStringLiteral("/state"), QStringLiteral("/workspace")};
     QStringList shellCommands;
     int shellExit = 0;
     QList<int> sleeps; // every pause the model asked for, in milliseconds
@@ -123,6 +124,13 @@ public:
     bool runtimeIsBusy() const override { return busy; }
     bool goalRuntimeCanStart() const override { return canStart; }
     QString selectedGoalModelID() const override { return modelID; }
+    std::optional<qint64> activeLocalLMStudioContext() const override { return loadedContext; }
+    void appendGoalReply(const QString &sessionID, const QString &text, const QString &metadata,
+                         const QString &modelName) override
+    {
+        append(sessionID, QStringLiteral("assistant"), text);
+        replyLabels.append({metadata, modelName});
+    }
     std::optional<GoalDiscussionMessage> lastGoalMessage(const QString &sessionID) const override
     {
         const auto found = sessions.constFind(sessionID);
@@ -180,6 +188,8 @@ public:
     std::function<void()> duringTurn; // runs while a turn is under way
     QList<Send> sends;
     QStringList planningRequests;
+    std::optional<qint64> loadedContext;
+    QList<std::pair<QString, QString>> replyLabels; // metadata and model of each appended reply
 
 private:
     void beginTurn(const QString &sessionID)
