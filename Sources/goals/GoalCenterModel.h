@@ -235,6 +235,12 @@ private:
     void continuousRunNext(const std::shared_ptr<ContinuousRun> &run, int pauseMilliseconds);
     void leaveContinuousRun(const std::shared_ptr<ContinuousRun> &run);
     bool continuousRunOwnsSelection(const ContinuousRun &run) const;
+    // Reads the native goal again, then goes on only while the run's discussion is still selected.
+    void continuousRunRefreshThen(const std::shared_ptr<ContinuousRun> &run,
+                                  void (GoalCenterModel::*next)(const std::shared_ptr<ContinuousRun> &));
+    // False (and the run stopped) when the plan lost its native goal or the goal's status no
+    // longer fits the plan.
+    bool continuousRunKeepsItsGoal(const std::shared_ptr<ContinuousRun> &run, const QString &replaced);
     void pauseForSafety(const QString &message, std::function<void()> done);
     void stopForUnexpectedNativeGoalStatus();
     void finishContinuousRunForCurrentStatus();

@@ -170,25 +170,36 @@ void GoalCenterModel::continuousRunGate(const std::shared_ptr<ContinuousRun> &ru
         return leaveContinuousRun(run);
     if (run->host->runtimeIsBusy() || !goalRunMaintenanceIsFree())
         return continuousRunNext(run, goalRunBusyPollMilliseconds);
-    refresh([this, run] {
+    continuousRunRefreshThen(run, &GoalCenterModel::continuousRunCycle);
+}
+
+void GoalCenterModel::continuousRunRefreshThen(const std::shared_ptr<ContinuousRun> &run,
+                                               void (GoalCenterModel::*next)(const std::shared_ptr<ContinuousRun> &))
+{
+    refresh([this, run, next] {
         if (!continuousRunOwnsSelection(*run))
             return leaveContinuousRun(run);
-        continuousRunCycle(run);
+        (this->*next)(run);
     });
+}
+
+bool GoalCenterModel::continuousRunKeepsItsGoal(const std::shared_ptr<ContinuousRun> &run, const QString &replaced)
+{
+    if (!m_plan || !nativeGoalMatches(*m_plan, m_snapshot, m_snapshotAgentID))
+        stopContinuousRun(replaced);
+    else if (!nativeGoalStatusIsCompatible(*m_plan, m_snapshot))
+        stopForUnexpectedNativeGoalStatus();
+    else
+        return true;
+    leaveContinuousRun(run);
+    return false;
 }
 
 void GoalCenterModel::continuousRunCycle(const std::shared_ptr<ContinuousRun> &run)
 {
-    if (!m_plan || !nativeGoalMatches(*m_plan, m_snapshot, m_snapshotAgentID)) {
-        stopContinuousRun(QStringLiteral(
-            "Continuous run stopped because OpenClaw replaced or changed the attached Goal. The Quillmere plan was "
-            "preserved."));
-        return leaveContinuousRun(run);
-    }
-    if (!nativeGoalStatusIsCompatible(*m_plan, m_snapshot)) {
-        stopForUnexpectedNativeGoalStatus();
-        return leaveContinuousRun(run);
-    }
+    if (!continuousRunKeepsItsGoal(run, QStringLiteral("Continuous run stopped because OpenClaw replaced or changed "
+                                                       "the attached Goal. The Quillmere plan was preserved.")))
+        return;
     if (!m_continuousRunEnabled || !m_snapshot || m_snapshot->status != GoalLifecycleStatus::active) {
         finishContinuousRunForCurrentStatus();
         return leaveContinuousRun(run);
@@ -268,24 +279,15 @@ void GoalCenterModel::continuousRunAwaitTurn(const std::shared_ptr<ContinuousRun
     // plan of another one chosen during the turn.
     if (!continuousRunOwnsSelection(*run))
         return leaveContinuousRun(run);
-    refresh([this, run] {
-        if (!continuousRunOwnsSelection(*run))
-            return leaveContinuousRun(run);
-        continuousRunProcessTurn(run);
-    });
+    continuousRunRefreshThen(run, &GoalCenterModel::continuousRunProcessTurn);
 }
 
 void GoalCenterModel::continuousRunProcessTurn(const std::shared_ptr<ContinuousRun> &run)
 {
-    if (!m_plan || !nativeGoalMatches(*m_plan, m_snapshot, m_snapshotAgentID)) {
-        stopContinuousRun(QStringLiteral("Continuous run stopped because OpenClaw replaced or changed the attached "
-                                         "Goal during the model turn. The Quillmere plan was preserved."));
-        return leaveContinuousRun(run);
-    }
-    if (!nativeGoalStatusIsCompatible(*m_plan, m_snapshot)) {
-        stopForUnexpectedNativeGoalStatus();
-        return leaveContinuousRun(run);
-    }
+    if (!continuousRunKeepsItsGoal(run, QStringLiteral("Continuous run stopped because OpenClaw replaced or changed "
+                                                       "the attached Goal during the model turn. The Quillmere plan "
+                                                       "was preserved.")))
+        return;
 
     std::optional<GoalDiscussionMessage> reply = run->host->lastGoalMessage(run->sessionID);
     if (reply && run->replyMark && reply->id == *run->replyMark)

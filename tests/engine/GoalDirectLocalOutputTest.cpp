@@ -9,7 +9,7 @@
 
 namespace {
 
-class GoalDirectOutputTest : public GoalCenterTest
+class GoalDirectOutputTest : public GoalRunFixture
 {
 protected:
     GoalDirectOutputTest()
@@ -33,18 +33,8 @@ protected:
     void run(std::initializer_list<Step> steps = {Step::inProgress, Step::pending},
              const std::function<void(GoalExecutionPlan &)> &change = {})
     {
-        GoalExecutionPlan plan = approvedPlan(session, QStringLiteral("goal-1"), steps);
-        plan.output.location = output();
-        if (change)
-            change(plan);
-        store(plan);
-        host->append(session, QStringLiteral("assistant"), QStringLiteral("Hello."));
-        select(session);
-        QObject::connect(&model(), &GoalCenterModel::statusMessageChanged, &model(),
-                         [this] { statuses.append(model().statusMessage()); });
-        model().startContinuousRun(host, true);
-        ASSERT_TRUE(MainThreadWait::until([&] { return !model().continuousRunEnabled() && !model().isBusy(); }));
-        MainThreadWait::until([] { return false; }, 50);
+        prepare(output(), steps, change);
+        runToItsEnd();
     }
     QList<FakeLMStudio::Request> chatRequests() const
     {
@@ -55,12 +45,8 @@ protected:
         }
         return result;
     }
-    QString lastAction() const { return requests().constLast().value(QLatin1String("action")).toString(); }
 
     FakeLMStudio lmStudio;
-    const QString session = QStringLiteral("quillmere-ui-chat-local");
-    std::shared_ptr<FakeGoalRunHost> host = std::make_shared<FakeGoalRunHost>();
-    QStringList statuses;
 };
 
 const QString stoppedAfterErrorText =
@@ -206,7 +192,10 @@ TEST_F(GoalDirectOutputTest, AFileWrittenForADiscussionLeftMeanwhileIsAppliedNow
             model().selectSession(other);
     });
     run();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Continuous run stopped because the selected discussion changed.")));
+    // The run was stopped by the switch at once; the request still ends by itself.
+    EXPECT_TRUE(MainThreadWait::until([&] {
+        return statuses.contains(QStringLiteral("Continuous run stopped because the selected discussion changed."));
+    }));
     EXPECT_TRUE(QFile::exists(output())); // the file it wrote stays
     EXPECT_EQ(stored(session)->steps.at(0).status, Step::inProgress);
     EXPECT_EQ(stored(other), otherPlan);

@@ -66,6 +66,22 @@ protected:
         }
         return plan;
     }
+    // The native goal's status and tokens as the fake controller reports them from now on.
+    void goalState(const QByteArray &state) const
+    {
+        QFile file(folder() + QStringLiteral("/goal-state"));
+        file.open(QIODevice::WriteOnly);
+        file.write(state);
+    }
+    QStringList actions() const
+    {
+        QStringList result;
+        for (const QJsonObject &request : requests())
+            result.append(request.value(QLatin1String("action")).toString());
+        return result;
+    }
+    QString lastAction() const { return actions().value(actions().size() - 1); }
+
     void store(const GoalExecutionPlan &plan) { GoalPlanStore::save(plan, *preferences); }
     std::optional<GoalExecutionPlan> stored(const QString &sessionID) { return GoalPlanStore::load(sessionID, *preferences); }
 
@@ -215,3 +231,36 @@ inline QString goalProgressBlock(const QString &status, const QString &evidence 
         + QStringLiteral("\",\"summary\":\"Did the step.\",\"evidence\":[\"") + evidence
         + QStringLiteral("\"],\"blockerKey\":null}</quillmere_progress>");
 }
+
+// A goal discussion with an approved plan attached to the fake controller's goal, run through a
+// fake state object, with every status line the model shows recorded.
+class GoalRunFixture : public GoalCenterTest
+{
+protected:
+    // Stores the discussion's plan (`steps`, its output at `location`, then `change`) and selects it.
+    void prepare(const QString &location, std::initializer_list<Step> steps = {Step::inProgress, Step::pending},
+                 const std::function<void(GoalExecutionPlan &)> &change = {})
+    {
+        GoalExecutionPlan plan = approvedPlan(session, QStringLiteral("goal-1"), steps);
+        plan.output.location = location;
+        if (change)
+            change(plan);
+        store(plan);
+        host->append(session, QStringLiteral("assistant"), QStringLiteral("Hello."));
+        select(session);
+        QObject::connect(&model(), &GoalCenterModel::statusMessageChanged, &model(),
+                         [this] { statuses.append(model().statusMessage()); });
+    }
+    void runToItsEnd(bool starting = true)
+    {
+        model().startContinuousRun(host, starting);
+        ASSERT_TRUE(model().continuousRunEnabled());
+        ASSERT_TRUE(MainThreadWait::until([&] { return !model().continuousRunEnabled() && !model().isBusy(); }));
+        // Whatever the ending still had queued.
+        MainThreadWait::until([] { return false; }, 50);
+    }
+
+    const QString session = QStringLiteral("quillmere-ui-chat-run");
+    std::shared_ptr<FakeGoalRunHost> host = std::make_shared<FakeGoalRunHost>();
+    QStringList statuses;
+};

@@ -12,17 +12,10 @@ const QString recoveredText = QStringLiteral("Recovered the latest checkpoint. R
 class GoalRecoveryTest : public GoalCenterTest
 {
 protected:
-    void goalState(const QByteArray &state) const
-    {
-        QFile file(folder() + QStringLiteral("/goal-state"));
-        file.open(QIODevice::WriteOnly);
-        file.write(state);
-    }
     void reconcile()
     {
         run([&](auto done) { model().reconcileLatestCheckpoint(host, [done] { done(); }); });
     }
-    QString lastAction() const { return requests().constLast().value(QLatin1String("action")).toString(); }
 
     const QString session = QStringLiteral("quillmere-ui-chat-recover");
     std::shared_ptr<FakeGoalRunHost> host = std::make_shared<FakeGoalRunHost>();

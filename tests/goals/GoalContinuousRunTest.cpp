@@ -14,52 +14,18 @@ const QString afterErrorText =
     QStringLiteral("Continuous run stopped after an error. Review the latest progress, then retry when ready.");
 const QString timeoutText = QStringLiteral("The agent run timed out before it finished.");
 
-// A goal discussion with an approved two-step plan attached to the fake controller's goal, the
-// plan's output file present in the home, and every status line the model shows recorded.
-class GoalRunTest : public GoalCenterTest
+// Its plan's output file is present in the home.
+class GoalRunTest : public GoalRunFixture
 {
 protected:
     void prepare(std::initializer_list<Step> steps = {Step::inProgress, Step::pending},
                  const std::function<void(GoalExecutionPlan &)> &change = {})
     {
         home.write(QStringLiteral("out/index.html"), "<html></html>");
-        GoalExecutionPlan plan = approvedPlan(session, QStringLiteral("goal-1"), steps);
-        plan.output.location = home.filePath(QStringLiteral("out/index.html"));
-        if (change)
-            change(plan);
-        store(plan);
-        host->append(session, QStringLiteral("assistant"), QStringLiteral("Hello."));
-        select(session);
-        QObject::connect(&model(), &GoalCenterModel::statusMessageChanged, &model(),
-                         [this] { statuses.append(model().statusMessage()); });
-    }
-    void goalState(const QByteArray &state) const
-    {
-        QFile file(folder() + QStringLiteral("/goal-state"));
-        file.open(QIODevice::WriteOnly);
-        file.write(state);
-    }
-    void runToItsEnd(bool starting = true)
-    {
-        model().startContinuousRun(host, starting);
-        ASSERT_TRUE(model().continuousRunEnabled());
-        ASSERT_TRUE(MainThreadWait::until([&] { return !model().continuousRunEnabled() && !model().isBusy(); }));
-        // Whatever the ending still had queued.
-        MainThreadWait::until([] { return false; }, 50);
-    }
-    QStringList actions() const
-    {
-        QStringList result;
-        for (const QJsonObject &request : requests())
-            result.append(request.value(QLatin1String("action")).toString());
-        return result;
+        GoalRunFixture::prepare(home.filePath(QStringLiteral("out/index.html")), steps, change);
     }
     static FakeGoalRunHost::Reply assistant(const QString &text) { return std::pair(QStringLiteral("assistant"), text); }
     static FakeGoalRunHost::Reply error(const QString &text) { return std::pair(QStringLiteral("error"), text); }
-
-    const QString session = QStringLiteral("quillmere-ui-chat-run");
-    std::shared_ptr<FakeGoalRunHost> host = std::make_shared<FakeGoalRunHost>();
-    QStringList statuses;
 };
 
 } // namespace

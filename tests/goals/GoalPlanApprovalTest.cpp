@@ -41,13 +41,6 @@ protected:
             return settled.hasExpired();
         }));
     }
-    QStringList actions() const
-    {
-        QStringList result;
-        for (const QJsonObject &request : requests())
-            result.append(request.value(QLatin1String("action")).toString());
-        return result;
-    }
     // A scenario takes effect with the next controller process.
     void restartWith(const QByteArray &text)
     {
@@ -55,12 +48,6 @@ protected:
         QFile::remove(folder() + QStringLiteral("/requests"));
         const QFuture<void> reset = bridge.resetProcess();
         ASSERT_TRUE(MainThreadWait::until([&] { return reset.isFinished(); }));
-    }
-    void goalState(const QByteArray &state) const
-    {
-        QFile file(folder() + QStringLiteral("/goal-state"));
-        file.open(QIODevice::WriteOnly);
-        file.write(state);
     }
 
     std::shared_ptr<FakeGoalRunHost> host = std::make_shared<FakeGoalRunHost>();
