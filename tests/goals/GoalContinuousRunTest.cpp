@@ -201,7 +201,12 @@ TEST_F(GoalRunTest, AReplyIsNeverAppliedToAnotherDiscussion)
     store(otherPlan);
     host->sessions.insert(other, {});
     host->replies = {assistant(QStringLiteral("Done.\n") + goalProgressBlock(QStringLiteral("complete")))};
-    host->duringTurn = [this, other] { model().selectSession(other); };
+    // The switch comes while the native goal is read again after the turn, when a stop is no
+    // longer looked at: the reply must still not be applied to the other discussion's plan.
+    QObject::connect(&model(), &GoalCenterModel::isBusyChanged, &model(), [&] {
+        if (model().isBusy() && host->sends.size() == 1 && !host->sending && model().selectedChatSessionID() == session)
+            model().selectSession(other);
+    });
     runToItsEnd();
 
     // The other discussion's own refresh reports after it.
