@@ -11,8 +11,10 @@ Rectangle {
     id: panel
 
     required property ChatHeaderModel header
+    property GoalCenterModel goalCenter: null
     property ChatTranscriptActions actions: ChatTranscriptActions {
         state: InstallerViewModel
+        goalCenter: panel.goalCenter
     }
 
     radius: 16

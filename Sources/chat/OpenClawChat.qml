@@ -14,6 +14,8 @@ Rectangle {
     property ChatSidebarModel sidebar: ChatSidebarModel {
         state: InstallerViewModel
     }
+    // The goal screen's model, for the recovery card's "Resume Goal".
+    property GoalCenterModel goalCenter: null
 
     radius: 18
     color: UI.card
@@ -51,6 +53,7 @@ Rectangle {
             ChatTranscript {
                 objectName: "chatTranscript"
                 header: screen.header
+                goalCenter: screen.goalCenter
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }

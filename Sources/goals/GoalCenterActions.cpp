@@ -285,3 +285,15 @@ void GoalCenterModel::compactGoalTranscript(int maxLines, std::function<void(boo
             done(compacted.value_or(false));
     });
 }
+
+void GoalCenterModel::lookUpRuntimeBinding(
+    const QString &agentID,
+    std::function<void(const std::optional<GoalWorkspaceBinding::RuntimeBinding> &, const QString &failure)> done)
+{
+    auto bindingOf = m_services.runtimeBinding;
+    const QFuture<GoalWorkspaceBinding::RuntimeBinding> lookup =
+        WorkerCall::start(*QThreadPool::globalInstance(), [bindingOf, agentID] { return bindingOf(agentID); });
+    whenGoalWorkEnds(this, lookup,
+                     [done = std::move(done)](const std::optional<GoalWorkspaceBinding::RuntimeBinding> &binding,
+                                              const QString &failure) { done(binding, failure); });
+}

@@ -95,10 +95,7 @@ bool GoalCenterModel::nativeGoalStatusIsCompatible(const GoalExecutionPlan &plan
     if (!snapshot)
         return false;
     const GoalLifecycleStatus status = snapshot->status;
-    const bool allComplete = !plan.steps.isEmpty()
-        && std::all_of(plan.steps.cbegin(), plan.steps.cend(),
-                       [](const GoalPlanStep &step) { return step.status == GoalPlanStepStatus::complete; });
-    if (allComplete)
+    if (plan.allStepsComplete())
         return status == GoalLifecycleStatus::active || status == GoalLifecycleStatus::complete;
     const std::optional<qsizetype> current = plan.currentStepIndex();
     if (current && plan.steps.at(*current).status == GoalPlanStepStatus::blocked)
@@ -202,10 +199,34 @@ void GoalCenterModel::setContinuousRunEnabled(bool value)
     emit continuousRunEnabledChanged();
 }
 
-void GoalCenterModel::stopContinuousRun(const QString &message)
+bool GoalCenterModel::recordCheckpoint(const GoalDiscussionMessage &reply,
+                                       const std::optional<GoalStepProgressReport> &report,
+                                       const QString &summaryWithoutReport)
 {
-    setContinuousRunEnabled(false);
-    setStatusMessage(message);
+    if (!m_plan || m_plan->lastCheckpointMessageID == reply.id)
+        return false;
+    GoalExecutionPlan plan = *m_plan;
+    if (report) {
+        plan.apply(*report, m_services.now);
+    } else if (const std::optional<qsizetype> current = plan.currentStepIndex()) {
+        GoalPlanStep &step = plan.steps[*current];
+        ++step.attempts;
+        ++step.noProgressTurns;
+        step.summary = summaryWithoutReport;
+        plan.updatedAt = m_services.now();
+    }
+    plan.lastCheckpointMessageID = reply.id;
+    setPlan(plan);
+    GoalPlanStore::save(plan, preferences());
+    return true;
+}
+
+void GoalCenterModel::setAutomaticTurns(int value)
+{
+    if (m_automaticTurns == value)
+        return;
+    m_automaticTurns = value;
+    emit automaticTurnsChanged();
 }
 
 // --- Selection

@@ -2,6 +2,7 @@
 
 #include "engine/InstallerEngine.h"
 #include "goals/GoalExecutionPlan.h"
+#include "goals/GoalRunHost.h"
 #include "goals/GoalWorkspaceBinding.h"
 #include "goals/OpenClawGoalBridge.h"
 #include "platform/Preferences.h"
@@ -12,7 +13,17 @@
 #include <QtCore/QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+// How a local model's direct write of a goal's output file ended.
+enum class LocalGoalDirectTurnResult {
+    useAgentTurn,      // not for this plan or step; nothing changed
+    stepCompleted,     // written, verified and checkpointed
+    goalCompleted,     // and every step complete: the native goal is being completed
+    paused,            // failed; the native goal was paused
+    discussionChanged, // another discussion was chosen meanwhile; nothing was applied
+};
 
 // The goal screen's model: which goal discussion is selected, the new-goal form, the native
 // OpenClaw goal as last read, the discussion's plan and one line of status. Lives on the main
@@ -52,6 +63,9 @@ public:
         std::function<ShellResult(const QString &command)> runShell;
         platform::Preferences *preferences = nullptr; // none: the standard preferences
         GoalClock now = platform::ReferenceDate::now;
+        // The continuous run's pauses: calls `then` on `context`'s thread after about
+        // `milliseconds`, never once `context` is gone. None: a timer.
+        std::function<void(int milliseconds, QObject *context, std::function<void()> then)> sleep;
     };
 
     static const QString welcomeMessage; // "Name the project and describe the result you want."
@@ -104,6 +118,38 @@ public:
 
     // Cancels the continuous run (if any), turns it off and shows the message.
     Q_INVOKABLE void stopContinuousRun(const QString &message);
+
+    // Drives the selected discussion's approved plan turn by turn through the chat pipeline until
+    // it finishes, pauses for safety, stops or another discussion is chosen. Refuses (with a
+    // status line) unless the plan is attached to the exact native goal, which is active.
+    void startContinuousRun(std::shared_ptr<GoalRunHost> host, bool starting);
+    // Whether a run goes on after a turn: only while enabled, the native goal active and the
+    // reply not an error.
+    static bool shouldContinueAutomatically(bool enabled, std::optional<GoalLifecycleStatus> status,
+                                            const std::optional<QString> &latestMessageRole);
+
+    // --- From an objective to an approved, running plan
+
+    // Asks the agent for a plan for the form's objective in the selected discussion (a new one is
+    // made from the project name when none is selected); the reply becomes the draft.
+    void generatePlan(std::shared_ptr<GoalRunHost> host);
+    // Draft editing; nothing happens without a draft. A draft keeps 2 to 8 steps.
+    Q_INVOKABLE void addDraftStep();
+    Q_INVOKABLE void moveDraftStep(const QString &id, int offset);
+    Q_INVOKABLE void removeDraftStep(const QString &id);
+    // Stores an edited draft of the selected discussion; anything else is ignored.
+    void updateDraftPlan(GoalExecutionPlan plan);
+    // Approves the draft, attaches it to a new or the shown native goal and starts the run.
+    void approveAndStart(std::shared_ptr<GoalRunHost> host);
+    // Readies the selected goal for a run: binds a plan saved before plans were bound, restarts a
+    // native goal completed too early, resumes a paused or blocked one. `done` tells whether the
+    // native goal can run now.
+    void resumeForExecution(std::shared_ptr<GoalRunHost> host, std::function<void(bool)> done);
+
+    // Applies the progress block of the selected discussion's last reply to the plan once, when a
+    // run ended before it could, after checking the plan still belongs to the same native goal,
+    // profile, agent and workspace.
+    void reconcileLatestCheckpoint(std::shared_ptr<GoalRunHost> host, std::function<void()> done = {});
 
     // Switches to a discussion: loads its plan, reads its native goal, reports an interrupted step.
     void selectSession(const QString &sessionID, const std::optional<QString> &projectName = std::nullopt,
@@ -165,6 +211,46 @@ private:
     void failAction(const QString &message, std::function<void(bool)> &done);
     void stopThen(const QString &stopMessage, const QString &action, std::function<void()> done);
 
+    void setGeneratingPlan(bool value);
+    void awaitPlanningReply(const std::shared_ptr<GoalRunHost> &host, const QString &sessionID,
+                            const std::optional<QUuid> &baseline, const QString &objective);
+    void attachApprovedPlan(const std::shared_ptr<GoalRunHost> &host, const QString &sessionID);
+    void undoApproval(const QString &sessionID);
+    void bindLegacyApprovedPlanForExplicitResume(std::function<void(bool)> done);
+    // The profile's state and workspace folders of an agent, read on a worker; the text of the
+    // failure when they cannot be read.
+    void lookUpRuntimeBinding(
+        const QString &agentID,
+        std::function<void(const std::optional<GoalWorkspaceBinding::RuntimeBinding> &, const QString &failure)> done);
+
+    struct ContinuousRun; // one run's captured values and the state it carries between turns
+    void continuousRunGate(const std::shared_ptr<ContinuousRun> &run);
+    void continuousRunCycle(const std::shared_ptr<ContinuousRun> &run);
+    void continuousRunTurn(const std::shared_ptr<ContinuousRun> &run);
+    void continuousRunAgentTurn(const std::shared_ptr<ContinuousRun> &run);
+    void executeDirectLocalArtifactTurn(const std::shared_ptr<ContinuousRun> &run,
+                                        std::function<void(LocalGoalDirectTurnResult)> done);
+    void continuousRunAwaitTurn(const std::shared_ptr<ContinuousRun> &run);
+    void continuousRunProcessTurn(const std::shared_ptr<ContinuousRun> &run);
+    void continuousRunNext(const std::shared_ptr<ContinuousRun> &run, int pauseMilliseconds);
+    void leaveContinuousRun(const std::shared_ptr<ContinuousRun> &run);
+    bool continuousRunOwnsSelection(const ContinuousRun &run) const;
+    // Reads the native goal again, then goes on only while the run's discussion is still selected.
+    void continuousRunRefreshThen(const std::shared_ptr<ContinuousRun> &run,
+                                  void (GoalCenterModel::*next)(const std::shared_ptr<ContinuousRun> &));
+    // False (and the run stopped) when the plan lost its native goal or the goal's status no
+    // longer fits the plan.
+    bool continuousRunKeepsItsGoal(const std::shared_ptr<ContinuousRun> &run, const QString &replaced);
+    void pauseForSafety(const QString &message, std::function<void()> done);
+    void stopForUnexpectedNativeGoalStatus();
+    void finishContinuousRunForCurrentStatus();
+    void goalSleep(int milliseconds, std::function<void()> then);
+    // Applies a reply's progress report (or charges the current step a turn without progress) to
+    // the plan once per reply, then publishes and stores it; false when the reply was applied before.
+    bool recordCheckpoint(const GoalDiscussionMessage &reply, const std::optional<GoalStepProgressReport> &report,
+                          const QString &summaryWithoutReport);
+    void setAutomaticTurns(int value);
+
     void setSelectedChatSessionID(const QString &value);
     void setSnapshot(const std::optional<OpenClawGoalSnapshot> &snapshot, const std::optional<QString> &agentID);
     void setPlan(const std::optional<GoalExecutionPlan> &plan);
@@ -189,6 +275,7 @@ private:
     QDateTime m_lastRefresh;
     bool m_continuousRunEnabled = false;
     int m_automaticTurns = 0;
+    std::shared_ptr<ContinuousRun> m_continuousTask;
     std::optional<QString> m_snapshotAgentID;
     // Counts every change of the selected discussion, so a continuation can tell that the
     // discussion it was started for is no longer the selected one.

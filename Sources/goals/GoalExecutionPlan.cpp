@@ -52,6 +52,13 @@ std::optional<qsizetype> GoalExecutionPlan::currentStepIndex() const
     return std::nullopt;
 }
 
+bool GoalExecutionPlan::allStepsComplete() const
+{
+    return !steps.isEmpty()
+        && std::all_of(steps.cbegin(), steps.cend(),
+                       [](const GoalPlanStep &step) { return step.status == GoalPlanStepStatus::complete; });
+}
+
 qsizetype GoalExecutionPlan::completedStepCount() const
 {
     return std::count_if(steps.cbegin(), steps.cend(),

@@ -105,6 +105,8 @@ struct GoalExecutionPlan
     // The step to work on: the first in progress, else the first blocked, else the first pending.
     std::optional<qsizetype> currentStepIndex() const;
     qsizetype completedStepCount() const;
+    // At least one step, and every step complete.
+    bool allStepsComplete() const;
 
     void prepareForApproval(const GoalClock &clock = platform::ReferenceDate::now);
     // Applies one turn's report to the current step; a completion claim without evidence, or one

@@ -28,6 +28,9 @@ public:
     // None: the chat pipeline's own send (sendChatMessage); tests record the sends here instead.
     std::function<void(const GoalChatSend &)> goalChatSendOverride;
 
+    // What a goal run reaches of this object; it answers nothing once this object is gone.
+    std::shared_ptr<GoalRunHost> goalRunHost();
+
     // The time budget an agent has for a goal's planning or work turn, in seconds.
     static constexpr int goalAgentTimeoutSeconds = 840;
 

@@ -34,6 +34,7 @@
 #include "engine/SystemUsageSnapshot.h"
 #include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRuntimeReadiness.h"
+#include "goals/GoalRunHost.h"
 #include "install/GuidedSetupActions.h"
 #include "install/UninstallCatalogue.h"
 #include "models/LocalModelCatalogService.h"

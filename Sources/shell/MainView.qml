@@ -160,7 +160,9 @@ Item {
             }
             Component {
                 id: chatScreen
-                OpenClawChat {}
+                OpenClawChat {
+                    goalCenter: mainView.goalCenter
+                }
             }
             Component {
                 id: agentsScreen

@@ -71,6 +71,11 @@ public:
         QMutexLocker locker(&m_lock);
         m_modelsAnswer = answer;
     }
+    void setChatAnswer(const Answer &answer)
+    {
+        QMutexLocker locker(&m_lock);
+        m_chatAnswer = answer;
+    }
     QList<Request> requests() const
     {
         QMutexLocker locker(&m_lock);
@@ -97,7 +102,9 @@ private:
                 return;
             const QList<QByteArray> requestLine = headerLines.first().trimmed().split(' ');
             Request request{QString::fromLatin1(requestLine.value(0)), QString::fromLatin1(requestLine.value(1)),
-                            buffer->mid(headerEnd + 4, length)};
+                            buffer->mid(headerEnd + 4, length), {}};
+            for (const QByteArray &line : headerLines.mid(1))
+                request.headers.append(line.trimmed());
             buffer->clear();
             const Answer answer = answerFor(request);
             if (!answer.silent) {
@@ -115,6 +122,8 @@ private:
             m_requests.append(request);
             if (request.path == QLatin1String("/v1/models"))
                 return m_modelsAnswer.value_or(answer);
+            if (request.path == QLatin1String("/api/v1/chat") && m_chatAnswer)
+                return *m_chatAnswer;
             if (request.path != QLatin1String("/api/v1/models/load"))
                 return {404, "{\"error\":{\"message\":\"no such route\"}}"};
             answer = {200, "{}"};
@@ -133,6 +142,7 @@ private:
     mutable QMutex m_lock;
     QList<Answer> m_loadAnswers;
     std::optional<Answer> m_modelsAnswer;
+    std::optional<Answer> m_chatAnswer;
     QList<Request> m_requests;
 };
 
@@ -177,6 +187,16 @@ void FakeLMStudio::answerLoads(const QList<Answer> &answers)
 void FakeLMStudio::answerModels(const Answer &answer)
 {
     m_server->setModelsAnswer(answer);
+}
+
+void FakeLMStudio::answerChat(const Answer &answer)
+{
+    m_server->setChatAnswer(answer);
+}
+
+QString FakeLMStudio::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port());
 }
 
 void FakeLMStudio::showLoaded(const QString &model, const QString &context)

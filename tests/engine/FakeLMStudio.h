@@ -35,6 +35,7 @@ public:
         QString method;
         QString path;
         QByteArray body;
+        QList<QByteArray> headers; // each "Name: value" as sent
     };
 
     // The fake `lms`; its `ps` reply is already set.
@@ -43,6 +44,10 @@ public:
     void answerLoads(const QList<Answer> &answers);
     // The answer to the model list; none given: 200 with an empty list.
     void answerModels(const Answer &answer);
+    // The answer to chat requests (api/v1/chat); none given: 404.
+    void answerChat(const Answer &answer);
+    // The loopback server's address, "http://127.0.0.1:<port>".
+    QString address() const;
     // What `lms ps` shows: one loaded model, or nothing.
     void showLoaded(const QString &model, const QString &context);
     void showNothingLoaded();

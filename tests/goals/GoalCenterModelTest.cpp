@@ -1,104 +1,11 @@
-#include "goals/GoalBridgeFixture.h"
-#include "goals/GoalCenterModel.h"
-#include "goals/GoalPlanSamples.h"
-#include "goals/GoalPlanStore.h"
-#include "maintenance/MaintenanceError.h"
-#include "support/MainThreadWait.h"
+#include "goals/GoalCenterFixture.h"
 
-#include <QtCore/QMutex>
-
-using Step = GoalPlanStepStatus;
 
 namespace {
 
 const QString goalReplacedText = QStringLiteral(
     "Quillmere stopped because the native OpenClaw Goal attached to this plan was replaced or cleared. The plan was "
     "preserved and no replacement Goal was changed.");
-
-// The goal model over the fake controller, an in-memory store and a configured chat agent "main"
-// whose state and workspace are /state and /workspace.
-class GoalCenterTest : public GoalBridgeTest
-{
-protected:
-    GoalCenterTest()
-        : bridge(surroundings())
-    {
-    }
-
-    GoalCenterModel &model()
-    {
-        if (!m_model) {
-            GoalCenterModel::Services services;
-            services.bridge = &bridge;
-            services.preferences = preferences.get();
-            services.resolvedChatAgentID = [this] { QMutexLocker lock(&mutex); return chatAgent; };
-            services.runtimeBinding = [this](const QString &) {
-                QMutexLocker lock(&mutex);
-                if (bindingFailure)
-                    throw MaintenanceError(*bindingFailure);
-                return GoalWorkspaceBinding::RuntimeBinding{QStringLiteral("/state"), QStringLiteral("/workspace")};
-            };
-            services.runShell = [this](const QString &command) {
-                QMutexLocker lock(&mutex);
-                shellCommands.append(command);
-                return ShellResult{shellExit, QString()};
-            };
-            services.now = countingGoalClock();
-            m_model = std::make_unique<GoalCenterModel>(services);
-        }
-        return *m_model;
-    }
-
-    // An approved plan of discussion `sessionID`, attached to the fake's goal when `goalID` is set.
-    GoalExecutionPlan approvedPlan(const QString &sessionID, std::optional<QString> goalID = QStringLiteral("goal-1"),
-                                   std::initializer_list<Step> steps = {Step::inProgress, Step::pending})
-    {
-        GoalExecutionPlan plan = sampleGoalPlan(steps);
-        plan.sessionID = sessionID;
-        plan.objective = QStringLiteral("Write the report");
-        plan.approvedAt = platform::ReferenceDate{30};
-        plan.nativeGoalID = goalID;
-        if (goalID) {
-            plan.nativeAgentID = QStringLiteral("main");
-            plan.nativeStatePath = QStringLiteral("/state");
-            plan.nativeWorkspacePath = QStringLiteral("/workspace");
-        }
-        return plan;
-    }
-    void store(const GoalExecutionPlan &plan) { GoalPlanStore::save(plan, *preferences); }
-    std::optional<GoalExecutionPlan> stored(const QString &sessionID) { return GoalPlanStore::load(sessionID, *preferences); }
-
-    // Runs an operation to its end on the main thread.
-    template <typename Operation>
-    void run(Operation operation)
-    {
-        bool finished = false;
-        operation([&finished](auto...) { finished = true; });
-        ASSERT_TRUE(MainThreadWait::until([&] { return finished; }));
-    }
-    bool perform(const std::function<void(std::function<void(bool)>)> &action)
-    {
-        std::optional<bool> result;
-        action([&result](bool value) { result = value; });
-        EXPECT_TRUE(MainThreadWait::until([&] { return result.has_value(); }));
-        return result.value_or(false);
-    }
-    void select(const QString &sessionID, const std::optional<QString> &projectName = std::nullopt)
-    {
-        run([&](auto done) { model().selectSession(sessionID, projectName, [done] { done(); }); });
-    }
-
-    std::unique_ptr<platform::Preferences> preferences = platform::Preferences::makeInMemory();
-    OpenClawGoalBridge bridge;
-    QMutex mutex;
-    std::optional<QString> chatAgent = QStringLiteral("main");
-    std::optional<QString> bindingFailure;
-    QStringList shellCommands;
-    int shellExit = 0;
-
-private:
-    std::unique_ptr<GoalCenterModel> m_model;
-};
 
 } // namespace
 

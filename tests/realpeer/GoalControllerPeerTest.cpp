@@ -9,9 +9,13 @@
 #include "goals/GoalPlanStore.h"
 #include "goals/OpenClawGoalBridge.h"
 #include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThreadPool>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QUuid>
@@ -181,6 +185,74 @@ TEST_F(GoalControllerPeer, TheShippedControllerDrivesAGoalThroughItsLife)
     const QJsonObject after = compaction(compacted);
     std::cout << "compact after a turn: " << QJsonDocument(after).toJson(QJsonDocument::Compact).toStdString() << std::endl;
     EXPECT_EQ(after.value(u"compacted"_s), QJsonValue(true));
+}
+
+// A two-step plan approved in cloud mode (a made-up key and OpenRouter model make it ready; the
+// chat model left empty, so the turns run on the profile's stub model) starts a native goal
+// through the shipped controller, and both work turns run through the real agent: the stub
+// completes each step with evidence, the output file is already there, and the goal completes.
+TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    const QString output = home() + u"/goal-output/report.txt"_s;
+    QDir().mkpath(home() + u"/goal-output"_s);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("The report.\n");
+    file.close();
+
+    InstallerViewModel state(QStringList{u"Quillmere"_s});
+    state.setStatusOpenClaw(u"OK"_s);
+    state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state.setOpenRouterApiKey(u"sk-or-v1-made-up-for-the-readiness-check"_s);
+    state.setSelectedOpenRouterModel(u"openrouter/anthropic/claude-sonnet-4"_s);
+    state.setSelectedChatModel({});
+    ASSERT_TRUE(state.goalRuntimeReadiness().canStart);
+
+    OpenClawGoalBridge bridge(surroundings());
+    GoalCenterModel::Services services;
+    services.bridge = &bridge;
+    GoalCenterModel goals(services);
+    const QString sessionID = state.createGoalDiscussion(u"Peer report"_s);
+    bool selected = false;
+    goals.selectSession(sessionID, std::nullopt, [&selected] { selected = true; });
+    ASSERT_TRUE(MainThreadWait::until([&selected] { return selected; }, 120000));
+    ASSERT_FALSE(goals.snapshot()) << goals.statusMessage().toStdString();
+
+    GoalExecutionPlan draft;
+    draft.sessionID = sessionID;
+    draft.objective = u"Write a short report into report.txt"_s;
+    draft.output = GoalOutputContract{u"Text file"_s, u"Plain text"_s, output, u"Open it in a text editor"_s,
+                                      {u"The report is written"_s}};
+    for (int number = 1; number <= 2; ++number)
+        draft.steps.append(GoalPlanStep{.id = u"step-%1"_s.arg(number), .title = u"Step %1"_s.arg(number),
+                                        .outcome = u"Outcome %1"_s.arg(number),
+                                        .completionCriteria = {u"Criterion %1"_s.arg(number)}});
+    goals.updateDraftPlan(draft);
+    ASSERT_TRUE(goals.plan());
+
+    goals.approveAndStart(state.goalRunHost());
+    ASSERT_TRUE(MainThreadWait::until(
+        [&] { return goals.snapshot() && goals.snapshot()->status == GoalLifecycleStatus::complete && !goals.isBusy(); },
+        600000))
+        << goals.statusMessage().toStdString();
+    const GoalExecutionPlan finished = *GoalPlanStore::load(sessionID);
+    EXPECT_TRUE(finished.allStepsComplete());
+    EXPECT_TRUE(finished.nativeGoalID);
+    EXPECT_EQ(goals.automaticTurns(), 2);
+    // The stored replies keep their words, not their blocks.
+    int replies = 0;
+    for (const ChatSession &session : state.chatSessions()) {
+        if (session.id != sessionID)
+            continue;
+        for (const ChatMessage &message : session.messages) {
+            EXPECT_FALSE(message.text.contains(u"quillmere_progress"_s)) << message.text.toStdString();
+            replies += message.text == u"Step done."_s;
+        }
+    }
+    EXPECT_EQ(replies, 2);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace goal_controller_peer_test

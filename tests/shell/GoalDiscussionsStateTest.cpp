@@ -1,8 +1,13 @@
 // Goal discussions in the chat store, with the chat pipeline's send recorded.
 #include "StateObjectFixture.h"
 
+#include "chat/views/ChatTranscriptActions.h"
 #include "goals/GoalCenterModel.h"
+#include "goals/GoalPlanStore.h"
 #include "../goals/GoalPlanSamples.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -122,4 +127,69 @@ TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
     EXPECT_GE(session().updatedAt, before);
     state->removeGoalMessage(id, pinned.id);
     EXPECT_EQ(session().messages.size(), count - 1);
+}
+
+// The chat screen's recovery card hands a goal turn that timed out back to the goal model, which
+// selects the discussion, resumes its native goal (the fake controller here) and runs it again.
+TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
+{
+    TemporaryHome controllerHome;
+    const QString folder = controllerHome.filePath(u"controller"_s);
+    QDir().mkpath(folder);
+    QFile::link(QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/fake-goal-controller"), folder + u"/node"_s);
+    QFile(folder + u"/goal-controller.mjs"_s).open(QIODevice::WriteOnly);
+    QFile state0(folder + u"/goal-state"_s);
+    state0.open(QIODevice::WriteOnly);
+    state0.write("paused 0\n");
+    state0.close();
+    OpenClawGoalBridge bridge({[&] { return controllerHome.path(); },
+                               [&] {
+                                   return platform::Environment{{u"PATH"_s, folder + u":/usr/bin:/bin"_s},
+                                                                {u"HOME"_s, controllerHome.path()},
+                                                                {u"FAKE_GOAL_CONTROLLER_DIR"_s, folder}};
+                               },
+                               [&]() -> std::optional<QString> { return folder + u"/goal-controller.mjs"_s; }, 5});
+    GoalCenterModel::Services services;
+    services.bridge = &bridge;
+    services.resolvedChatAgentID = [] { return std::optional(u"main"_s); };
+    services.runtimeBinding = [](const QString &) {
+        return GoalWorkspaceBinding::RuntimeBinding{u"/state"_s, u"/workspace"_s};
+    };
+    GoalCenterModel goals(services);
+    QStringList statuses;
+    QObject::connect(&goals, &GoalCenterModel::statusMessageChanged, &goals,
+                     [&] { statuses.append(goals.statusMessage()); });
+
+    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    GoalExecutionPlan plan = approved({GoalPlanStepStatus::inProgress, GoalPlanStepStatus::pending});
+    plan.sessionID = id;
+    plan.objective = u"Write the report"_s;
+    plan.nativeGoalID = u"goal-1"_s;
+    plan.nativeAgentID = u"main"_s;
+    plan.nativeStatePath = u"/state"_s;
+    plan.nativeWorkspacePath = u"/workspace"_s;
+    GoalPlanStore::save(plan);
+    const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"Error: request timed out after 840 seconds"_s);
+    state->appendChatMessage(timedOut, id);
+
+    ChatTranscriptActions actions;
+    actions.setState(state.get());
+    actions.setGoalCenter(&goals);
+    const QString messageID = timedOut.id.toString(QUuid::WithoutBraces);
+    EXPECT_EQ(actions.recoveryCard(messageID).value(u"firstLabel"_s).toString(), u"Resume Goal"_s);
+    actions.performRecovery(messageID);
+
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Goals);
+    EXPECT_TRUE(std::none_of(state->chatMessages().cbegin(), state->chatMessages().cend(),
+                             [&](const ChatMessage &message) { return message.id == timedOut.id; }));
+    ASSERT_TRUE(MainThreadWait::until([&] {
+        return statuses.contains(u"Continuous run started. The model is preparing the next step."_s);
+    }));
+    EXPECT_EQ(goals.selectedChatSessionID(), id);
+    QFile requests(folder + u"/requests"_s);
+    ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(requests.readAll().contains("\"action\":\"resume\""));
+    goals.stopContinuousRun(QString());
+    const QFuture<void> reset = bridge.resetProcess();
+    MainThreadWait::until([&] { return reset.isFinished(); });
 }

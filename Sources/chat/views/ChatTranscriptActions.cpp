@@ -1,6 +1,7 @@
 #include "chat/views/ChatTranscriptActions.h"
 
 #include "engine/SecretRedactor.h"
+#include "goals/GoalPlanStore.h"
 #include "shell/InstallerViewModel.h"
 
 #include <QtGui/QClipboard>
@@ -8,7 +9,16 @@
 
 ChatTranscriptActions::ChatTranscriptActions(QObject *parent)
     : QObject(parent)
+    , goalPlanStored([](const QString &sessionID) { return GoalPlanStore::load(sessionID).has_value(); })
 {
+}
+
+void ChatTranscriptActions::setGoalCenter(GoalCenterModel *goalCenter)
+{
+    if (m_goalCenter == goalCenter)
+        return;
+    m_goalCenter = goalCenter;
+    emit goalCenterChanged();
 }
 
 void ChatTranscriptActions::setState(InstallerViewModel *state)
@@ -136,10 +146,20 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
     }
     // The goal takes the work back: the failed turn leaves the conversation and the goal screen
     // shows how the run goes on.
-    m_state->updateSelectedChatSession([id = found->id](ChatSession &session) {
-        session.messages.removeIf([&id](const ChatMessage &message) { return message.id == id; });
-    });
+    m_state->removeGoalMessage(sessionID, found->id);
     m_state->setScreen(InstallerViewModel::Screen::Goals);
+    QPointer<GoalCenterModel> goals = m_goalCenter;
+    if (!goals)
+        return;
+    const std::shared_ptr<GoalRunHost> host = m_state->goalRunHost();
+    goals->selectSession(sessionID, std::nullopt, [goals, host] {
+        if (!goals)
+            return;
+        goals->resumeForExecution(host, [goals, host](bool canRun) {
+            if (goals && canRun)
+                goals->startContinuousRun(host, false);
+        });
+    });
 }
 
 void ChatTranscriptActions::openRecoveryHelp(const QString &messageID)

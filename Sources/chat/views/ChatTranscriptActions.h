@@ -2,9 +2,11 @@
 
 #include "chat/ChatMessage.h"
 #include "chat/ChatRecoveryPlan.h"
+#include "goals/GoalCenterModel.h"
 #include "shell/StateObjectLink.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +23,8 @@ class ChatTranscriptActions : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    // The goal screen's model, which "Resume Goal" hands a timed-out goal turn back to.
+    Q_PROPERTY(GoalCenterModel *goalCenter READ goalCenter WRITE setGoalCenter NOTIFY goalCenterChanged)
     // Changes whenever a recovery starts or ends or the conversation changes, so that the cards
     // read their buttons again.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
@@ -31,6 +35,8 @@ public:
     InstallerViewModel *state() const { return m_state.get(); }
     void setState(InstallerViewModel *state);
     int revision() const { return m_revision; }
+    GoalCenterModel *goalCenter() const { return m_goalCenter; }
+    void setGoalCenter(GoalCenterModel *goalCenter);
 
     struct MenuItem
     {
@@ -63,11 +69,12 @@ public:
     Q_INVOKABLE void performRecovery(const QString &messageID);
     Q_INVOKABLE void openRecoveryHelp(const QString &messageID);
 
-    // Whether a goal plan is stored for a discussion; none until the goal runs can resume one.
-    std::function<bool(const QString &sessionID)> goalPlanStored = [](const QString &) { return false; };
+    // Whether a goal plan is stored for a discussion; tests give their own.
+    std::function<bool(const QString &sessionID)> goalPlanStored;
 
 signals:
     void stateChanged();
+    void goalCenterChanged();
     void revisionChanged();
 
 private:
@@ -75,5 +82,6 @@ private:
     void bump();
 
     StateObjectLink m_state{this};
+    QPointer<GoalCenterModel> m_goalCenter;
     int m_revision = 0;
 };
