@@ -95,8 +95,9 @@ TEST_F(GoalRecoveryTest, TheLatestCheckpointIsAppliedOnceAfterRevalidation)
         model().setStatusMessage(QStringLiteral("<untouched>"));
         reconcile();
 
-        if (!each.status.isEmpty())
+        if (!each.status.isEmpty()) {
             EXPECT_EQ(model().statusMessage(), each.status);
+        }
         if (each.action.isEmpty())
             EXPECT_EQ(requests().size(), requestsBefore);
         else

@@ -205,11 +205,13 @@ TEST_F(GoalApprovalTest, ApprovalStartsANewGoalAndItsRun)
         });
         ASSERT_NE(start, sent.cend());
         EXPECT_EQ(start->contains(QLatin1String("tokenBudget")), each.budget.has_value());
-        if (each.budget)
+        if (each.budget) {
             EXPECT_EQ(start->value(QLatin1String("tokenBudget")).toInteger(), *each.budget);
+        }
         EXPECT_EQ(shellCommands.size(), each.compacts ? 1 : 0);
-        if (each.compacts)
+        if (each.compacts) {
             EXPECT_TRUE(shellCommands.at(0).contains(QStringLiteral("--max-lines 1")));
+        }
         // Attached and run: the first turn went out as a first turn.
         const std::optional<GoalExecutionPlan> approved = stored(id);
         ASSERT_TRUE(approved && approved->approvedAt);
