@@ -1,6 +1,7 @@
 #include "shell/harness/ViewHarness.h"
 
 #include "shell/harness/CommandCenterGalleryStates.h"
+#include "shell/harness/DeveloperGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -20,6 +21,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 
 namespace viewtest {
@@ -88,6 +90,7 @@ ViewHarness::ViewHarness()
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
+    DeveloperGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
