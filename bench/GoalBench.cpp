@@ -1,7 +1,9 @@
-// The goal engine's readers of model replies on replies of 1 MB and 10 MB, and the goal readiness
-// verdict (read on every redraw of the goal screen) with catalogs of 100 and 1,000 models. Ten times
+// The goal engine's readers of model replies on replies of 1 MB and 10 MB, the goal readiness
+// verdict (read on every redraw of the goal screen) with catalogs of 100 and 1,000 models, and the
+// goal controller's line reader on lines of 100 KiB and 1 MiB arriving in 8 KiB writes. Ten times
 // the input should cost at most twelve times the time.
 #include "ApplicationBenchmarkMain.h"
+#include "goals/GoalControllerProtocol.h"
 #include "goals/GoalPlanParser.h"
 #include "goals/GoalProgressParser.h"
 #include "platform/Preferences.h"
@@ -11,6 +13,10 @@
 #include "support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,8 +51,33 @@ void goalRuntimeReadiness(benchmark::State &run)
         benchmark::DoNotOptimize(state.goalRuntimeReadiness());
 }
 
+void controllerLine(benchmark::State &run)
+{
+    const QByteArray line = QByteArray(run.range(0) << 10, 'x') + '\n';
+    for (auto _ : run) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return run.SkipWithError("no pipe");
+        std::thread writer([&] {
+            for (qsizetype written = 0; written < line.size();) {
+                const ssize_t n = ::write(ends[1], line.constData() + written,
+                                          size_t(std::min<qsizetype>(8192, line.size() - written)));
+                if (n <= 0)
+                    break;
+                written += n;
+            }
+        });
+        GoalControllerLineReader reader;
+        benchmark::DoNotOptimize(reader.readLine(ends[0], GoalControllerLineReader::now() + 30));
+        writer.join();
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+}
+
 } // namespace
 
+BENCHMARK(controllerLine)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(progressParser)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(planParser)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(goalRuntimeReadiness)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

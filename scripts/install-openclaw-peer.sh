@@ -9,6 +9,8 @@
 #   <cache>/node/node_modules/node-<os>-<arch>/bin/node      Node, pinned
 #   <cache>/openclaw/lib/node_modules/openclaw                OpenClaw, global layout, pinned
 #   <cache>/openclaw/bin/openclaw                             its command
+#   <cache>/preview-npm                                       npm's cache with the preview scaffold's
+#                                                             packages (React, Vite), for offline installs
 #   <cache>/peer.stamp                                        what was installed, read by the tests
 set -euo pipefail
 
@@ -32,9 +34,11 @@ node="$node_bin_dir/node"
 openclaw_prefix="$cache/openclaw"
 openclaw_package="$openclaw_prefix/lib/node_modules/openclaw"
 stamp="$cache/peer.stamp"
+preview_cache="$cache/preview-npm"
 stamp_text="node=$node_version
 node_package=$node_package
-openclaw=$openclaw_version"
+openclaw=$openclaw_version
+preview_npm_cache=1"
 
 installed_node_version() {
   [[ -x "$node" ]] && "$node" --version 2>/dev/null || true
@@ -88,6 +92,36 @@ fi
 if [[ "$(installed_openclaw_version)" != "$openclaw_version" ]]; then
   echo "install-openclaw-peer: $openclaw_package is not version $openclaw_version after installing" >&2
   exit 1
+fi
+
+# The developer preview's scaffold installed once, so that its test installs it again offline from
+# npm's cache; Vite wants a newer Node than some systems have, so the cache's Node runs it.
+if [[ ! -f "$preview_cache/.filled" ]]; then
+  echo "Filling the preview's npm cache in $preview_cache"
+  preview_project="$(mktemp -d)"
+  trap 'rm -rf "$preview_project"' EXIT
+  cat >"$preview_project/package.json" <<'JSON'
+{
+  "name": "my-app",
+  "version": "0.1.0",
+  "private": true,
+  "type": "module",
+  "scripts": {
+    "dev": "vite --host 127.0.0.1",
+    "build": "vite build",
+    "preview": "vite preview"
+  },
+  "dependencies": {
+    "react": "latest",
+    "react-dom": "latest"
+  },
+  "devDependencies": {
+    "vite": "latest"
+  }
+}
+JSON
+  (cd "$preview_project" && PATH="$node_bin_dir:$PATH" npm install "${npm_quiet[@]}" --cache "$preview_cache")
+  touch "$preview_cache/.filled"
 fi
 
 printf '%s\n' "$stamp_text" >"$stamp.tmp"

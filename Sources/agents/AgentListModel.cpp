@@ -1,5 +1,8 @@
 #include "agents/AgentListModel.h"
 
+#include "agents/AgentScreenRules.h"
+
+
 namespace {
 
 QVariant optionalText(const std::optional<QString> &text)
@@ -28,6 +31,7 @@ QVariant AgentListModel::data(const QModelIndex &index, int role) const
     const AgentInfo &agent = m_agents.at(index.row());
     switch (role) {
     case IdRole:
+    case AgentIDRole:
         return agent.id;
     case Qt::DisplayRole:
     case DisplayNameRole:
@@ -52,6 +56,12 @@ QVariant AgentListModel::data(const QModelIndex &index, int role) const
         return agent.runtimeTint();
     case DetailSummaryRole:
         return agent.detailSummary();
+    case StatusBadgeRole:
+        return AgentScreenRules::statusBadge(agent).toVariant();
+    case RoleLineRole:
+        return AgentScreenRules::roleLine(agent);
+    case OutlineTintRole:
+        return AgentScreenRules::outlineTint(agent);
     default:
         return {};
     }
@@ -62,5 +72,7 @@ QHash<int, QByteArray> AgentListModel::roleNames() const
     return {{IdRole, "id"}, {DisplayNameRole, "displayName"}, {IdentityEmojiRole, "identityEmoji"},
             {GoalRole, "goal"}, {WorkspaceRole, "workspace"}, {AgentDirRole, "agentDir"}, {ModelRole, "model"},
             {BindingsRole, "bindings"}, {IsDefaultRole, "isDefault"}, {RuntimeLabelRole, "runtimeLabel"},
-            {RuntimeTintRole, "runtimeTint"}, {DetailSummaryRole, "detailSummary"}};
+            {RuntimeTintRole, "runtimeTint"}, {DetailSummaryRole, "detailSummary"},
+            {AgentIDRole, "agentID"}, {StatusBadgeRole, "statusBadge"}, {RoleLineRole, "roleLine"},
+            {OutlineTintRole, "outlineTint"}};
 }

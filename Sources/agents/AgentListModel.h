@@ -12,7 +12,10 @@ class AgentListModel : public QAbstractListModel
 public:
     enum Role {
         IdRole = Qt::UserRole + 1, DisplayNameRole, IdentityEmojiRole, GoalRole, WorkspaceRole, AgentDirRole,
-        ModelRole, BindingsRole, IsDefaultRole, RuntimeLabelRole, RuntimeTintRole, DetailSummaryRole
+        ModelRole, BindingsRole, IsDefaultRole, RuntimeLabelRole, RuntimeTintRole, DetailSummaryRole,
+        // The Agents screen's row: the id again (a QML delegate cannot name a property "id"), its
+        // status badge, role line and outline colour.
+        AgentIDRole, StatusBadgeRole, RoleLineRole, OutlineTintRole
     };
 
     using QAbstractListModel::QAbstractListModel;

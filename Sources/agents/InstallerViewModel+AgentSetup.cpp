@@ -242,6 +242,6 @@ void InstallerViewModel::saveAgentSetup()
             refreshAgents();
             // The chat shows the model just written for it.
             if (id == QLatin1String("main"))
-                loadOpenRouterModelFromConfig();
+                refreshOpenClawChatInfo();
         });
 }

@@ -1,5 +1,7 @@
 #include "agents/SkillListModel.h"
 
+#include "agents/SkillScreenRules.h"
+
 void SkillListModel::setSkills(const QList<OpenClawSkill> &skills)
 {
     beginResetModel();
@@ -51,6 +53,8 @@ QVariant SkillListModel::data(const QModelIndex &index, int role) const
         return skill.lacksRequirements();
     case MissingSummaryRole:
         return skill.missing ? skill.missing->summary() : QString();
+    case FooterRole:
+        return SkillScreenRules::footer(skill);
     default:
         return {};
     }
@@ -63,5 +67,5 @@ QHash<int, QByteArray> SkillListModel::roleNames() const
             {CommandVisibleRole, "commandVisible"}, {SourceRole, "source"}, {SourceLabelRole, "sourceLabel"},
             {BundledRole, "bundled"}, {HomepageRole, "homepage"}, {IsActiveRole, "isActive"},
             {ClawHubOriginRole, "clawHubOrigin"}, {LacksRequirementsRole, "lacksRequirements"},
-            {MissingSummaryRole, "missingSummary"}};
+            {MissingSummaryRole, "missingSummary"}, {FooterRole, "footer"}};
 }

@@ -14,7 +14,7 @@ public:
     enum Role {
         NameRole = Qt::UserRole + 1, DescriptionRole, EmojiRole, EligibleRole, DisabledRole, ModelVisibleRole,
         UserInvocableRole, CommandVisibleRole, SourceRole, SourceLabelRole, BundledRole, HomepageRole,
-        IsActiveRole, ClawHubOriginRole, LacksRequirementsRole, MissingSummaryRole
+        IsActiveRole, ClawHubOriginRole, LacksRequirementsRole, MissingSummaryRole, FooterRole
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
 
-// One message of the transcript: who wrote it, the model that answered, whether it is pinned, its
-// text and its technical details. A user's message sits at the trailing edge, others leading.
+// One message of the transcript: who wrote it, the model that answered, its tool category, whether
+// it is pinned, the copy button and the actions menu; then its text (a reply formatted, a failed
+// turn as its recovery card), its image and its technical details. A user's message sits at the
+// trailing edge, others leading.
 Item {
     id: bubble
 
@@ -13,7 +16,14 @@ Item {
     required property string text
     required property string modelName
     required property string metadata
+    required property string imagePath
+    required property url imageSource
+    required property bool imageLoadsAtOnce
     required property bool pinned
+    required property string toolTitle
+    required property string toolIcon
+    required property var rendered
+    required property ChatTranscriptActions actions
 
     readonly property string kind: ChatScreenRules.bubbleKind(role)
 
@@ -44,6 +54,7 @@ Item {
             spacing: 8
 
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 7
 
                 Icon {
@@ -58,25 +69,70 @@ Item {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }
-                ChatInfoPill {
+                ChatBubbleChip {
                     objectName: "modelChip"
                     visible: ChatScreenRules.showsModelChip(bubble.role, bubble.modelName)
-                    text: bubble.modelName
-                    icon: "cpu"
-                    maximumTextWidth: 200
+                    text: bubble.modelName.trim()
+                    symbol: "cpu"
                 }
-                ChatInfoPill {
+                ChatBubbleChip {
+                    objectName: "toolChip"
+                    visible: bubble.toolTitle !== "" && !InstallerViewModel.chatCleanViewEnabled
+                    text: bubble.toolTitle
+                    symbol: bubble.toolIcon
+                }
+                ChatBubbleChip {
                     objectName: "pinnedChip"
                     visible: bubble.pinned
                     text: "Pinned"
-                    icon: "pin.fill"
+                    symbol: "pin.fill"
+                    tint: UI.accent
+                    outline: Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.25)
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 12
+                }
+                ChatGlyphButton {
+                    objectName: "copyButton"
+                    symbol: "doc.on.doc"
+                    help: "Copy message"
+                    frame: 24
+                    circled: true
+                    onClicked: bubble.actions.copy(bubble.messageID)
+                }
+                ChatGlyphButton {
+                    objectName: "actionsButton"
+                    symbol: "ellipsis"
+                    help: "Message actions"
+                    frame: 24
+                    implicitWidth: 26
+                    enabled: !InstallerViewModel.chatIsSending
+                    onClicked: actionsMenu.popup()
+
+                    Menu {
+                        id: actionsMenu
+
+                        objectName: "actionsMenu"
+
+                        Repeater {
+                            model: bubble.actions.menuFor(bubble.role, bubble.pinned)
+                            delegate: MenuItem {
+                                required property var modelData
+                                text: modelData.text
+                                onTriggered: bubble.actions.trigger(modelData.action, bubble.messageID)
+                            }
+                        }
+                    }
                 }
             }
+
             TextEdit {
                 objectName: "bubbleText"
+                visible: bubble.kind === "user"
                 Layout.fillWidth: true
                 Layout.preferredWidth: Math.min(implicitWidth, card.widest - 24)
-                text: bubble.text
+                text: bubble.kind === "user" ? bubble.text : ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -84,15 +140,74 @@ Item {
                 color: UI.text
                 font.pixelSize: 14
             }
-            Text {
-                objectName: "detailsLine"
+
+            Loader {
+                objectName: "replyText"
+                active: bubble.kind === "reply"
+                visible: active
                 Layout.fillWidth: true
-                visible: bubble.metadata !== ""
-                text: bubble.metadata
-                color: UI.muted
-                font.pixelSize: 10
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                sourceComponent: ChatRenderedText {
+                    chunks: bubble.rendered
+                }
+            }
+
+            Loader {
+                objectName: "recoveryCard"
+                active: bubble.kind === "error"
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: ChatRecoveryContent {
+                    messageID: bubble.messageID
+                    actions: bubble.actions
+                }
+            }
+
+            Loader {
+                active: bubble.imagePath !== ""
+                visible: active
+                Layout.topMargin: 4
+                sourceComponent: ChatMessageImage {
+                    path: bubble.imagePath
+                    source: bubble.imageSource
+                    loadsAtOnce: bubble.imageLoadsAtOnce
+                }
+            }
+
+            RowLayout {
+                objectName: "detailsLine"
+                visible: bubble.metadata !== "" && !InstallerViewModel.chatCleanViewEnabled
+                Layout.fillWidth: true
+                spacing: 4
+
+                Icon {
+                    symbol: "speedometer"
+                    color: UI.muted
+                    size: 10
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: bubble.metadata
+                    textFormat: Text.PlainText
+                    color: UI.muted
+                    font.pixelSize: 10
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            AbstractButton {
+                objectName: "showDetailsButton"
+                visible: bubble.metadata !== "" && InstallerViewModel.chatCleanViewEnabled
+                ToolTip.text: bubble.metadata
+                ToolTip.visible: hovered
+                ToolTip.delay: 400
+                onClicked: bubble.actions.showDetails()
+                contentItem: Text {
+                    text: "Show details"
+                    color: UI.accent
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                }
             }
         }
     }

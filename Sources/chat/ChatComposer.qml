@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQuick.Window
 import Quillmere.Shell
 import Quillmere.Chat
 
@@ -34,27 +36,29 @@ Rectangle {
         anchors.bottomMargin: 12
         spacing: 12
 
-        TextArea {
+        ChatImagePreview {
+            objectName: "composerImagePreview"
+            Layout.fillWidth: true
+            visible: InstallerViewModel.chatImagePath !== ""
+            path: InstallerViewModel.chatImagePath
+        }
+
+        LargePromptEditor {
             id: editor
 
             objectName: "chatEditor"
             Layout.fillWidth: true
             Layout.preferredHeight: 42
-            placeholderText: "Message OpenClaw..."
-            font.pixelSize: 15
-            color: UI.text
-            placeholderTextColor: UI.muted
-            wrapMode: TextEdit.Wrap
-            background: null
+            placeholder: "Message OpenClaw..."
+            fontSize: 15
             text: InstallerViewModel.chatInput
-            // A change that came from the state is not written back to it.
-            onTextChanged: if (text !== InstallerViewModel.chatInput) InstallerViewModel.chatInput = text
-            Keys.onReturnPressed: event => {
-                if (event.modifiers & Qt.ControlModifier)
-                    InstallerViewModel.sendChatComposerMessage()
-                else
-                    event.accepted = false
-            }
+            onEdited: text => InstallerViewModel.chatInput = text
+            onSubmitted: InstallerViewModel.sendChatComposerMessage()
+        }
+
+        PromptSizeIndicator {
+            objectName: "promptSize"
+            text: InstallerViewModel.chatInput
         }
 
         RowLayout {
@@ -66,7 +70,7 @@ Rectangle {
                     {
                         symbol: "plus",
                         help: "Attach image",
-                        enabled: false
+                        enabled: true
                     },
                     {
                         symbol: "clipboard",
@@ -95,7 +99,8 @@ Rectangle {
                     ToolTip.text: modelData.help
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
-                    onClicked: InstallerViewModel.pasteChatImageFromClipboard()
+                    onClicked: modelData.symbol === "plus" ? attachPanel.open()
+                                                           : InstallerViewModel.pasteChatImageFromClipboard()
                     contentItem: Icon {
                         symbol: modelData.symbol
                         color: UI.muted
@@ -129,5 +134,17 @@ Rectangle {
                 }
             }
         }
+    }
+
+    FileDialog {
+        id: attachPanel
+
+        objectName: "attachImagePanel"
+        title: "Attach image"
+        // The screen is often made before it is put into the window: follow the window it lands in.
+        parentWindow: composer.Window.window
+        fileMode: FileDialog.OpenFile
+        nameFilters: ChatComposerRules.imageNameFilters()
+        onAccepted: InstallerViewModel.attachChatImage(ChatComposerRules.localPath(selectedFile))
     }
 }

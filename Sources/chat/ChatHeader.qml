@@ -146,6 +146,9 @@ ColumnLayout {
             Item {
                 Layout.fillWidth: true
             }
+            ChatViewControls {
+                objectName: "chatViewControls"
+            }
             ChatStatusLabel {
                 header: headerBlock.header
             }
@@ -181,6 +184,8 @@ ColumnLayout {
                 objectName: "modelPill"
                 Layout.leftMargin: -4
                 Layout.maximumWidth: 260
+                // Room for the view controls and the status beside it; the id is cut in the middle.
+                maximumTextWidth: 150
                 text: headerBlock.header.modelLabel
                 icon: "cpu"
             }
@@ -194,6 +199,9 @@ ColumnLayout {
             }
             Item {
                 Layout.fillWidth: true
+            }
+            ChatViewControls {
+                objectName: "chatViewControls"
             }
             ChatStatusLabel {
                 header: headerBlock.header

@@ -74,6 +74,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             model: frame.model
             delegate: ChatSidebarRow {
+                width: discussions.width
                 sidebar: frame.model
             }
         }

@@ -4,11 +4,12 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
 
-// One row of the discussions panel: a project's header (a drop target that files a dragged
-// discussion into it), a discussion (dragged by its id as plain text), the empty project's hint, or
-// the heading over the discussions in no project (a drop target that takes them out).
-Rectangle {
-    id: row
+// One row of the discussions panel: a project's header, its brief or the brief's editor, a
+// discussion, the empty project's hint, or the heading over the discussions in no project. Every
+// row of a project is a drop target that files a dragged discussion into it; the heading takes one
+// out of its project.
+Item {
+    id: sidebarRow
 
     required property int index
     required property string kind
@@ -18,108 +19,95 @@ Rectangle {
     required property bool expanded
     required property bool selected
     required property string projectID
+    required property string icon
+    required property string colorRole
+    required property bool editing
+    required property string detail
     required property ChatSidebarModel sidebar
 
-    readonly property bool dropTarget: kind === "project" || kind === "heading"
+    readonly property bool dropTarget: kind !== "session" || projectID !== ""
 
-    width: ListView.view ? ListView.view.width : implicitWidth
-    implicitHeight: kind === "heading" ? 24 : 30
-    radius: 8
-    color: selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.14)
-         : dropArea.containsDrag ? UI.card : "transparent"
+    implicitHeight: content.item ? content.item.implicitHeight + (kind === "heading" ? 8 : 2) : 0
 
-    MouseArea {
-        id: mouse
+    Loader {
+        id: content
 
-        anchors.fill: parent
-        enabled: row.kind === "session" || row.kind === "project"
-        drag.target: row.kind === "session" ? dragItem : null
-        onClicked: row.sidebar.activate(row.index)
+        // Width only: each row's content keeps its own height.
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: item ? item.implicitHeight : 0
+        anchors.leftMargin: sidebarRow.kind === "session" && sidebarRow.projectID !== "" ? 12 : 0
+        anchors.topMargin: sidebarRow.kind === "heading" ? 4 : 1
+        sourceComponent: sidebarRow.kind === "project" ? projectHeader
+                       : sidebarRow.kind === "editor" ? projectEditor
+                       : sidebarRow.kind === "session" ? sessionRow : note
     }
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: row.kind === "session" && row.projectID !== "" ? 18 : 4
-        anchors.rightMargin: 4
-        spacing: 6
+    Component {
+        id: projectHeader
+        ChatProjectHeader {
+            row: sidebarRow.index
+            title: sidebarRow.title
+            icon: sidebarRow.icon
+            tone: UI[sidebarRow.colorRole]
+            count: sidebarRow.count
+            expanded: sidebarRow.expanded
+            editing: sidebarRow.editing
+            sidebar: sidebarRow.sidebar
+        }
+    }
+    Component {
+        id: projectEditor
+        ChatProjectEditor {
+            sidebar: sidebarRow.sidebar
+        }
+    }
+    Component {
+        id: sessionRow
+        ChatSessionRow {
+            row: sidebarRow.index
+            itemID: sidebarRow.itemID
+            title: sidebarRow.title
+            detail: sidebarRow.detail
+            selected: sidebarRow.selected
+            sidebar: sidebarRow.sidebar
+        }
+    }
+    // The heading, the empty project's "Drop chats here" and a project's brief. The text sits in a
+    // box of its own width so that its wrapped height settles before the row reads it.
+    Component {
+        id: note
+        Item {
+            readonly property int horizontalPadding: sidebarRow.kind === "heading" ? 4 : 12
+            readonly property int verticalPadding: sidebarRow.kind === "heading" ? 0 : 4
 
-        Icon {
-            visible: row.kind === "project"
-            symbol: row.expanded ? "chevron.down" : "chevron.right"
-            color: UI.muted
-            size: 10
-        }
-        Icon {
-            visible: row.kind === "project"
-            symbol: "folder"
-            color: UI.accent
-            size: 11
-        }
-        Icon {
-            visible: row.kind === "session"
-            symbol: "bubble.left.fill"
-            color: UI.muted
-            size: 11
-        }
-        Text {
-            objectName: "sidebarRowTitle"
-            Layout.fillWidth: true
-            text: row.title
-            color: row.kind === "heading" || row.kind === "empty" ? UI.muted : UI.text
-            font.pixelSize: row.kind === "heading" || row.kind === "empty" ? 10 : 12
-            font.weight: row.kind === "empty" ? Font.Normal : Font.DemiBold
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
-        Text {
-            visible: row.kind === "project"
-            text: row.count
-            color: UI.muted
-            font.pixelSize: 10
-        }
-        AbstractButton {
-            objectName: "projectMenu"
-            visible: row.kind === "project"
-            implicitWidth: 18
-            implicitHeight: 18
-            Accessible.name: "Project actions"
-            onClicked: projectMenu.open()
-            contentItem: Icon {
-                symbol: "ellipsis"
+            implicitHeight: noteText.contentHeight + 2 * verticalPadding
+            Text {
+                id: noteText
+
+                objectName: "sidebarNote"
+                x: parent.horizontalPadding
+                y: parent.verticalPadding
+                width: parent.width - 2 * parent.horizontalPadding
+                text: sidebarRow.title
+                textFormat: Text.PlainText
                 color: UI.muted
-                size: 11
-            }
-            Menu {
-                id: projectMenu
-
-                MenuItem {
-                    objectName: "deleteProjectItem"
-                    text: "Delete project"
-                    onTriggered: row.sidebar.requestDeleteProject(row.index)
-                }
+                font.pixelSize: 10
+                font.weight: sidebarRow.kind === "heading" ? Font.DemiBold : Font.Normal
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
             }
         }
-    }
-
-    Item {
-        id: dragItem
-
-        width: 220
-        height: row.height
-        Drag.active: mouse.drag.active
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.MoveAction
-        Drag.mimeData: { "text/plain": row.itemID }
     }
 
     DropArea {
-        id: dropArea
-
         anchors.fill: parent
-        enabled: row.dropTarget
+        enabled: sidebarRow.dropTarget
         keys: ["text/plain"]
         onDropped: drop => {
-            drop.accepted = row.sidebar.drop(drop.text, row.kind === "project" ? row.itemID : "")
+            drop.accepted = sidebarRow.sidebar.drop(drop.text, sidebarRow.projectID)
         }
     }
 }

@@ -16,6 +16,14 @@ void InstallerViewModel::attachChatImage(const QString &path)
         setChatImagePath(path);
 }
 
+void InstallerViewModel::removeChatImage(bool developer)
+{
+    if (developer)
+        setDeveloperImagePath(QString());
+    else
+        setChatImagePath(QString());
+}
+
 std::optional<QImage> InstallerViewModel::imageFromPasteboard(const TextClipboard &pasteboard)
 {
     const QImage image = pasteboard.image();

@@ -7,6 +7,8 @@ public:
 
     // The composer's file dialog chose `path`; the file is used where it lies.
     Q_INVOKABLE void attachChatImage(const QString &path);
+    // Detaches the chat's image, or the developer request's; the file stays on disk.
+    Q_INVOKABLE void removeChatImage(bool developer);
     // Saves the clipboard's image as a PNG file on a worker and puts its path into the target's
     // image; the outcome is reported in chatStatus.
     Q_INVOKABLE void pasteChatImageFromClipboard(ChatImageTarget target = ChatImageTarget::Chat);

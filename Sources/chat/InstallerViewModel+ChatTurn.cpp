@@ -313,7 +313,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                 phase(state, QStringLiteral("Refreshing the project preview"));
                 state.refreshDeveloperGitStatus();
                 if (QFileInfo::exists(QDir(state.developerProjectPath()).filePath(QStringLiteral("package.json")))) {
-                    if (state.developerPreviewProcess && state.developerPreviewProcess->isRunning()) {
+                    if (state.developerPreviewIsRunning()) {
                         state.setDeveloperPreviewRefreshID(QUuid::createUuid());
                         state.setDeveloperActiveTab(QStringLiteral("preview"));
                         state.setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));

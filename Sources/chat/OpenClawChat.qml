@@ -48,65 +48,18 @@ Rectangle {
                 Layout.fillHeight: true
             }
 
-            Rectangle {
+            ChatTranscript {
                 objectName: "chatTranscript"
+                header: screen.header
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 16
-                color: UI.cardSoft
-                border.width: 1
-                border.color: UI.lineSoft
+            }
 
-                ListView {
-                    id: transcript
-
-                    objectName: "transcriptList"
-                    anchors.fill: parent
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 14
-                    clip: true
-                    spacing: 10
-                    topMargin: 14
-                    bottomMargin: 54
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: ChatTranscriptModel {
-                        state: InstallerViewModel
-                    }
-                    delegate: ChatBubble {}
-                    ScrollBar.vertical: ScrollBar {}
-                    // The newest content comes into view when a message arrives or a discussion
-                    // opens.
-                    onCountChanged: Qt.callLater(positionViewAtEnd)
-                    Component.onCompleted: positionViewAtEnd()
-                }
-
-                ChatContextUsageBar {
-                    objectName: "contextBar"
-                    header: screen.header
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 10
-                }
-
-                RowLayout {
-                    objectName: "thinkingRow"
-                    visible: InstallerViewModel.chatIsSending
-                    anchors.left: parent.left
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: 24
-                    anchors.bottomMargin: 54
-                    spacing: 8
-                    BusyIndicator {
-                        running: parent.visible
-                        Layout.preferredWidth: 22
-                        Layout.preferredHeight: 22
-                    }
-                    Text {
-                        text: "OpenClaw is thinking..."
-                        color: UI.muted
-                        font.pixelSize: 12
-                    }
-                }
+            ChatMemoryPanel {
+                objectName: "memoryPanel"
+                visible: InstallerViewModel.chatMemoryPanelVisible
+                Layout.preferredWidth: 250
+                Layout.fillHeight: true
             }
         }
 

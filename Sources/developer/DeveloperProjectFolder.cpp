@@ -6,6 +6,10 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,4 +91,24 @@ QStringList DeveloperProjectFolder::developerProjectSummary(const QString &root)
         if (QFileInfo::exists(folder.filePath(QString::fromLatin1(marker))))
             labels.append(QString::fromLatin1(label));
     return labels;
+}
+
+bool DeveloperProjectFolder::makeFolder(const QString &path, QString &error)
+{
+    QString current;
+    for (const QString &part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        struct stat status {};
+        if (::stat(native.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                error = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QStringLiteral(": ") + current;
+                return false;
+            }
+        } else if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+            error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + current;
+            return false;
+        }
+    }
+    return true;
 }

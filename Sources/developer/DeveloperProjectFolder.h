@@ -38,6 +38,10 @@ public:
     // `path` below `root` ("src/x.js" for /p/app/src/x.js under /p/app), else its last component.
     static QString developerRelativePath(const QString &root, const QString &path);
 
+    // Makes the folder and its missing parents (modes from the umask); a file in the way fails
+    // with the system's words.
+    static bool makeFolder(const QString &path, QString &error);
+
     // Labels of the project markers found directly in `root`, in their fixed order.
     static QStringList developerProjectSummary(const QString &root);
 };

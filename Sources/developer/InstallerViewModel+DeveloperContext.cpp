@@ -11,6 +11,7 @@ void InstallerViewModel::connectDeveloperChatHooks()
     chatNeighbourHooks.developerGitContext = [this] { return developerGitContext(); };
     chatNeighbourHooks.developerMemoryPreview = [this] { return developerMemoryPreview(); };
     chatNeighbourHooks.isSimpleDeveloperEdit = &DeveloperQuickEdit::isSimpleDeveloperEdit;
+    chatNeighbourHooks.developerRunPreview = [this] { developerRunPreview(false); };
     chatNeighbourHooks.applyQuickDeveloperColorEdit =
         [](const QString &projectPath, const QString &text) -> std::optional<QuickDeveloperEditResult> {
         const std::optional<DeveloperQuickEdit::Result> edit =

@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "developer/DeveloperProjectFolder.h"
 #include "developer/DeveloperProjectNaming.h"
 #include "developer/DeveloperProjectStore.h"
 #include "platform/FileSystem.h"
@@ -8,36 +9,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
 
 // The developer project list and the current project's folder: making, opening, choosing,
 // renaming, restyling and removing projects. No operation here deletes a file or a folder.
 
 namespace {
-
-// Makes the folder and its missing parents; a file in the way fails with the system's words.
-bool makeDeveloperProjectFolder(const QString &path, QString &error)
-{
-    QString current;
-    for (const QString &part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        current += QLatin1Char('/') + part;
-        const QByteArray native = QFile::encodeName(current);
-        struct stat status {};
-        if (::stat(native.constData(), &status) == 0) {
-            if (!S_ISDIR(status.st_mode)) {
-                error = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QStringLiteral(": ") + current;
-                return false;
-            }
-        } else if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
-            error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + current;
-            return false;
-        }
-    }
-    return true;
-}
 
 bool developerFolderIsUnder(const QString &path, const QString &root)
 {
@@ -116,7 +92,7 @@ bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
         return succeed(current, name, QFileInfo(current).fileName());
 
     QString error;
-    if (!makeDeveloperProjectFolder(root, error))
+    if (!DeveloperProjectFolder::makeFolder(root, error))
         return fail(error);
     if (moveExistingProject && currentIsUnderRoot && current != target && QFileInfo::exists(current)
         && !QFileInfo::exists(target)) {
@@ -124,7 +100,7 @@ bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
             return fail(error);
         return succeed(target, name, slug);
     }
-    if (!makeDeveloperProjectFolder(target, error))
+    if (!DeveloperProjectFolder::makeFolder(target, error))
         return fail(error);
     return succeed(target, name, slug);
 }

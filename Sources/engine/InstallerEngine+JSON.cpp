@@ -41,10 +41,30 @@ std::optional<QJsonArray> InstallerEngine::firstJSONArrayOfObjects(const QString
     const QJsonDocument document = QJsonDocument::fromJson(*data);
     if (!document.isArray())
         return std::nullopt;
-    const QJsonArray array = document.array();
+    return arrayOfObjects(document.array());
+}
+
+std::optional<QJsonArray> InstallerEngine::arrayOfObjects(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
     for (const QJsonValue &element : array) {
         if (!element.isObject())
             return std::nullopt;
     }
     return array;
+}
+
+std::optional<QStringList> InstallerEngine::arrayOfStrings(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList strings;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        strings.append(element.toString());
+    }
+    return strings;
 }

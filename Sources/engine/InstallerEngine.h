@@ -83,6 +83,10 @@ public:
     // The same, when it is an array whose every element is an object (as `agents list --json`
     // prints); none for anything else.
     static std::optional<QJsonArray> firstJSONArrayOfObjects(const QString &text);
+    // A JSON list whose every element is an object, or of texts; none for anything else (a list
+    // with one element of another type counts as absent as a whole).
+    static std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value);
+    static std::optional<QStringList> arrayOfStrings(const QJsonValue &value);
 
     // Whether the profile guard applies to a command: it names `openclaw` as a word of its own.
     static bool matchesProfileGuard(const QString &command);

@@ -12,32 +12,6 @@ namespace {
 
 const QString implicitAgent = QStringLiteral("main");
 
-// Each element an object, or none: a list with anything else in it counts as absent as a whole.
-std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            return std::nullopt;
-    }
-    return array;
-}
-
-std::optional<QStringList> arrayOfStrings(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList strings;
-    for (const QJsonValue &element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
-        strings.append(element.toString());
-    }
-    return strings;
-}
-
 bool isAgentID(const QString &candidate)
 {
     static const QRegularExpression pattern(
@@ -69,7 +43,7 @@ std::optional<QString> OpenClawCompatibility::chatAgentID(const QJsonObject &con
             if (it.value().toObject().value(QLatin1String("default")).toBool(false))
                 defaultMarked.append(it.key());
         }
-    } else if (const auto list = arrayOfObjects(agents.value(QLatin1String("list")))) {
+    } else if (const auto list = InstallerEngine::arrayOfObjects(agents.value(QLatin1String("list")))) {
         for (const QJsonValue &element : *list) {
             const QJsonObject entry = element.toObject();
             const QJsonValue id = entry.value(QLatin1String("id"));
@@ -123,7 +97,7 @@ QSet<QString> OpenClawCompatibility::summarizedAuthProviders(const QJsonObject &
     static const QRegularExpression summary(
         QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_-]+(?: \\([0-9]+\\))?")));
     QSet<QString> providers;
-    const auto lines = arrayOfStrings(auth.value(QLatin1String("providersWithOAuth")));
+    const auto lines = InstallerEngine::arrayOfStrings(auth.value(QLatin1String("providersWithOAuth")));
     if (!lines)
         return providers;
     for (const QString &line : *lines) {
@@ -141,7 +115,7 @@ QSet<QString> OpenClawCompatibility::oauthProviders(const QJsonObject &modelStat
     const QJsonValue auth = modelStatus.value(QLatin1String("auth"));
     if (!auth.isObject())
         return providers;
-    const auto elements = arrayOfObjects(auth.toObject().value(QLatin1String("providers")));
+    const auto elements = InstallerEngine::arrayOfObjects(auth.toObject().value(QLatin1String("providers")));
     if (!elements)
         return providers;
     for (const QJsonValue &element : *elements) {
@@ -183,7 +157,7 @@ bool OpenClawCompatibility::openAIUsesOAuth(const QJsonObject &configuration, bo
     const QJsonObject auth = configuration.value(QLatin1String("auth")).toObject();
     const QJsonObject profiles = auth.value(QLatin1String("profiles")).toObject();
     const QStringList order =
-        arrayOfStrings(auth.value(QLatin1String("order")).toObject().value(QLatin1String("openai"))).value_or(QStringList());
+        InstallerEngine::arrayOfStrings(auth.value(QLatin1String("order")).toObject().value(QLatin1String("openai"))).value_or(QStringList());
 
     for (const QString &profileID : order) {
         const QJsonValue profile = profiles.value(profileID);

@@ -171,6 +171,8 @@ bool ChildProcess::start(const Options &options, QString *error)
         posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDOUT_FILENO);
         if (options.errors == Errors::Separate)
             posix_spawn_file_actions_adddup2(&setup.actions, errorsPipe[1], STDERR_FILENO);
+        else if (options.errors == Errors::Discarded)
+            posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         else
             posix_spawn_file_actions_adddup2(&setup.actions, outputPipe[1], STDERR_FILENO);
     } else {

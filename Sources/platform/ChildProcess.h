@@ -29,6 +29,7 @@ public:
     enum class Errors {
         Separate, // standard error has a pipe of its own
         Merged,   // standard error goes into the standard-output pipe, interleaved as written
+        Discarded, // standard error goes to /dev/null; only standard output has a pipe
     };
     enum class Output {
         Pipes, // standard output and standard error are read through pipes (collect())
@@ -84,6 +85,9 @@ public:
     bool start(const Options &options, QString *error = nullptr);
 
     pid_t pid() const { return m_pid; }
+    // The reading end of the standard-output pipe (Output::Pipes), for a caller that reads it
+    // itself instead of through collect(); -1 when there is none. The object keeps owning it.
+    int outputDescriptor() const { return m_outputFd; }
     bool isStarted() const { return m_pid > 0; }
 
     // Feeds standard input (Input::Pipe only). Returns false with a description on failure.

@@ -10,6 +10,8 @@ T.Button {
 
     property bool primary: false
     property string symbol
+    // The label's colour, for the few buttons whose label carries a meaning (a destructive action).
+    property color labelColor: primary ? "white" : UI.text
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -30,7 +32,7 @@ T.Button {
         text: control.text
         symbol: control.symbol
         font: control.font
-        color: control.primary ? "white" : UI.text
+        color: control.labelColor
     }
 
     background: ButtonSurface {

@@ -22,6 +22,19 @@ public:
     // configuration is written on a worker (a local model is set up in LM Studio instead). Called
     // on a pick only, never because the selection changed otherwise.
     Q_INVOKABLE void handleChatModelSelectionChanged(bool useDeveloperSession);
+    // Reads back on a worker what the chat runs on: the configured model (a legacy id rewritten in
+    // its repaired form), LM Studio's models and the loaded one, and the provider's credential;
+    // "Checking setup..." until they are published, then "Ready".
+    Q_INVOKABLE void refreshOpenClawChatInfo();
+    struct ChatInfoReading
+    {
+        QString currentModel;
+        QStringList localModels;
+        std::optional<LoadedLMStudioModel> loaded;
+        bool providerAuth = false;
+    };
+    // Publishes a reading; `hasKey` is whether the provider's key is stored here.
+    void applyChatInfo(const ChatInfoReading &reading, bool hasKey);
 
 private:
     void chatResponseModeChanged();
@@ -31,3 +44,4 @@ private:
     // The configuration write's outcome: "Ready", or the failure status and the redacted message.
     void finishChatModelApply(const StepResult &result, const QString &failureStatus, bool useDeveloperSession);
     int m_sessionResetRequest = 0;
+    int m_chatInfoRequest = 0;

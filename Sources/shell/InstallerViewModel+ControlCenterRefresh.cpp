@@ -9,8 +9,7 @@ namespace {
 
 struct ControlCenterReading
 {
-    bool gatewayHealthy = false;
-    QString currentModel;
+    InstallerViewModel::GatewayAndModel gateway;
     SystemUsageSnapshot usage;
     QList<ProcessUsageItem> processes;
 };
@@ -19,9 +18,7 @@ ControlCenterReading readControlCenter()
 {
     InstallerEngine engine;
     ControlCenterReading reading;
-    const ShellResult status = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
-    reading.gatewayHealthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
-    reading.currentModel = engine.getCurrentModel();
+    reading.gateway = InstallerViewModel::readGatewayAndModel(engine);
     reading.usage = engine.getSystemUsage();
     reading.processes = engine.topProcesses(10);
     return reading;
@@ -36,10 +33,7 @@ void InstallerViewModel::refreshControlCenter(std::function<void()> then)
                              [this, request, then](const ControlCenterReading &reading) {
                                  if (request != m_controlCenterRequest)
                                      return;
-                                 setGatewayIsRunning(reading.gatewayHealthy);
-                                 setCurrentModel(reading.currentModel);
-                                 if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
-                                     setSelectedControlModel(reading.currentModel);
+                                 publishGatewayAndModel(reading.gateway);
                                  refreshOpenRouterModels();
                                  publishMachineUsage(reading.usage);
                                  setTopProcesses(reading.processes);

@@ -1,5 +1,10 @@
-// Scheduled jobs, included in the class body of InstallerViewModel. The job lists, the run history
-// and the delivery destinations come with the scheduled-jobs feature and its records.
+// Scheduled jobs, included in the class body of InstallerViewModel. Their members live in
+// Sources/automation.
+public:
+    using CronRunHistory = QHash<QString, QList<CronRunInfo>>;
+QUILLMERE_FIELD(QList<CronJobInfo>, cronJobs, setCronJobs, nullptr);
+// The runs of each job's latest good history load, by job id.
+QUILLMERE_FIELD(CronRunHistory, cronRunHistory, setCronRunHistory, nullptr);
 QUILLMERE_FIELD(QString, cronJobsStatus, setCronJobsStatus, nullptr) = QStringLiteral("Not loaded");
 QUILLMERE_FIELD(bool, cronJobsIsLoading, setCronJobsIsLoading, nullptr) = false;
 QUILLMERE_FIELD(QSet<QString>, cronManualRunInFlightJobIDs, setCronManualRunInFlightJobIDs, nullptr);
@@ -14,7 +19,8 @@ QUILLMERE_FIELD(bool, showCronJobCreator, setShowCronJobCreator, nullptr) = fals
 QUILLMERE_FIELD(QString, cronEditingJobID, setCronEditingJobID, nullptr);
 QUILLMERE_FIELD(QString, cronCreateName, setCronCreateName, nullptr);
 QUILLMERE_FIELD(QString, cronCreateAgentID, setCronCreateAgentID, nullptr) = QStringLiteral("main");
-QUILLMERE_FIELD(QString, cronCreateScheduleKind, setCronCreateScheduleKind, nullptr) = QStringLiteral("every");
+QUILLMERE_FIELD(QString, cronCreateScheduleKind, setCronCreateScheduleKind, &InstallerViewModel::applyCronScheduleKind)
+    = QStringLiteral("every");
 QUILLMERE_FIELD(QString, cronCreateScheduleValue, setCronCreateScheduleValue, nullptr) = QStringLiteral("30m");
 QUILLMERE_FIELD(QDateTime, cronCreateAtDate, setCronCreateAtDate, &InstallerViewModel::applyCronAtDate)
     = QDateTime::currentDateTimeUtc().addSecs(3600);
@@ -27,6 +33,7 @@ QUILLMERE_FIELD(QString, cronCreateDeliveryAccount, setCronCreateDeliveryAccount
 QUILLMERE_FIELD(QString, cronCreateDeliveryTo, setCronCreateDeliveryTo, nullptr);
 QUILLMERE_FIELD(bool, cronCreateIsRunning, setCronCreateIsRunning, nullptr) = false;
 QUILLMERE_FIELD(QString, cronCreateError, setCronCreateError, nullptr);
+QUILLMERE_FIELD(std::optional<CronJobInfo>, cronDeleteCandidate, setCronDeleteCandidate, nullptr);
 QUILLMERE_FIELD(QString, cronDeleteConfirmText, setCronDeleteConfirmText, nullptr);
 QUILLMERE_FIELD(bool, cronDeleteIsRunning, setCronDeleteIsRunning, nullptr) = false;
 QUILLMERE_FIELD(QString, cronDeleteError, setCronDeleteError, nullptr);
@@ -36,6 +43,50 @@ public:
     // POSIX English digits: 2026-05-01T09:00:00+02:00, or Z for a zero offset.
     static QString cronAtDateString(const QDateTime &date, const QString &timeZoneID);
 
+    // The inventory: dropped while one runs; the first twelve jobs' histories follow. Silent: no
+    // start and end lines in the log (failures are still logged).
+    Q_INVOKABLE void refreshCronJobs(bool silent);
+    // The last three runs of one job; at most three loads at a time and one per job, the others wait.
+    Q_INVOKABLE void refreshCronRunHistory(const QString &jobID, bool silent);
+    // Whether the gateway answers as a healthy service; dropped while a check runs.
+    Q_INVOKABLE void refreshAutomationReadiness();
+
+    // The job form.
+    Q_INVOKABLE void resetCronJobCreator();
+    Q_INVOKABLE void prepareCronJobCreator();
+    void prepareCronJobEditor(const CronJobInfo &job);
+    // Channels that are configured, running or connected, in their order.
+    QList<ChannelInfo> activeCronDeliveryChannels() const;
+    // The known destinations of a channel (the job form passes its own, the card editor its own).
+    QList<CronDeliveryDestination> activeCronDeliveryDestinations(const QString &channel) const;
+    QString cronDeliverySummary() const;
+    QString cronDeliveryCommandArguments() const;
+    // Sends the form as one `cron add` or `cron edit`, never repeated.
+    Q_INVOKABLE void createCronJobFromForm();
+
+    // Row actions.
+    Q_INVOKABLE void runCronJobNow(const QString &jobID);
+    Q_INVOKABLE void setCronJob(const QString &jobID, bool enabled);
+    void requestDeleteCronJob(const CronJobInfo &job);
+    Q_INVOKABLE void cancelCronDelete();
+    Q_INVOKABLE void deletePendingCronJob();
+
+    // Receipts: thin over the stored records.
+    void finishAutomationReceipt(const QUuid &id, AutomationReceipt::Status status, const QString &output);
+    std::optional<AutomationReceipt> latestAutomationReceipt(AutomationReceipt::Source source,
+                                                             const std::optional<QString> &sourceID) const;
+
 private:
     void storeAutomationReceipts();
     void applyCronAtDate();
+    void applyCronScheduleKind();
+    void appendCronLog(const QString &line);
+    void startQueuedCronHistories();
+    void refreshChoicesForCronForm();
+    // The kind the form held before its last assignment: switching to "at" starts an hour ahead.
+    QString m_cronPreviousScheduleKind = QStringLiteral("every");
+    // History loads: waiting ids in order (with their silent flag) and those running.
+    QList<std::pair<QString, bool>> m_cronHistoryQueue;
+    QSet<QString> m_cronHistoryRunning;
+    // Counts the times the form was opened or closed: a save that answers after that only logs.
+    quint64 m_cronFormGeneration = 0;

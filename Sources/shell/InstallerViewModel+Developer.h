@@ -76,6 +76,16 @@ public:
     Q_INVOKABLE void developerStopPreview();
     // A preview server handle is held and its process still runs.
     bool developerPreviewIsRunning() const;
+    // Prepares the project folder (scaffolding a web app where it has none) and starts its own dev
+    // server in place of the one before. With `updatePrompt` a request about the preview goes
+    // into the composer.
+    Q_INVOKABLE void developerRunPreview(bool updatePrompt);
+    Q_INVOKABLE void developerOpenExternalPreview();
+    Q_INVOKABLE void developerCopyPreviewURL();
+    // Holds the server as the preview's and follows its output on a worker: each piece sets the
+    // status, and one naming an address reloads the preview there. Output of a server no longer
+    // held changes nothing.
+    void followDeveloperPreviewServer(std::shared_ptr<DeveloperPreviewServer> server);
 
     // Reads the git state of the current project folder on a worker; only the latest refresh
     // publishes.

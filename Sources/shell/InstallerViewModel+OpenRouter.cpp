@@ -3,9 +3,8 @@
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"
 #include "engine/OpenClawCompatibility.h"
-#include "platform/ChildProcess.h"
+#include "platform/DefaultBrowser.h"
 #include "platform/Paths.h"
-#include "platform/ToolPaths.h"
 #include "shell/WorkerCall.h"
 
 
@@ -199,22 +198,6 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
     }
 }
 
-namespace {
-
-// The default browser through the system's opener (`open`, `xdg-open`), the address one argument of
-// a program started without a shell, on a worker.
-void openInBrowser(const QString &address)
-{
-    QThreadPool::globalInstance()->start([address] {
-        const QString opener = platform::ToolPaths::path(platform::Tool::Open);
-        platform::ChildProcess browser;
-        if (!opener.isEmpty() && browser.start({opener, {address}}))
-            browser.collect();
-    });
-}
-
-} // namespace
-
 void InstallerViewModel::openProviderURL()
 {
     static const QMap<AIProvider, QString> pages = {
@@ -225,15 +208,20 @@ void InstallerViewModel::openProviderURL()
         {AIProvider::XAI, QStringLiteral("https://console.x.ai/")},
         {AIProvider::Custom, QStringLiteral("https://docs.openclaw.ai")},
     };
-    openInBrowser(pages.value(m_selectedProvider));
+    platform::openInDefaultBrowser(pages.value(m_selectedProvider));
+}
+
+QString InstallerViewModel::openClawDocsAddress(const QString &path)
+{
+    return QStringLiteral("https://docs.openclaw.ai") + path;
 }
 
 void InstallerViewModel::openOpenClawDocs()
 {
-    openInBrowser(QStringLiteral("https://docs.openclaw.ai"));
+    platform::openInDefaultBrowser(openClawDocsAddress(QString()));
 }
 
 void InstallerViewModel::openOpenClawDocsPage(const QString &path)
 {
-    openInBrowser(QStringLiteral("https://docs.openclaw.ai") + path);
+    platform::openInDefaultBrowser(openClawDocsAddress(path));
 }

@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "channels/TelegramDefaultAccount.h"
+#include "goals/OpenClawGoalBridge.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/ViewModelUtilities.h"
 #include "updates/QuillmereSelfUpdater.h"
@@ -40,6 +41,10 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     restoreKanbanBoard();
 
     setChannels(ChannelInfo::seededChannels());
+
+    // Maintenance that changes the runtime stops the goal controller before and after its work, so
+    // that the next goal action starts one for the runtime as it is then. Called on a worker.
+    chatNeighbourHooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
 
     // The relaunch after a self-update: a failed one names its reason, which wins over success.
     if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {

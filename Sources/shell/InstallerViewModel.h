@@ -5,6 +5,9 @@
 #include "agents/SkillListModel.h"
 #include "automation/AutomationReceipt.h"
 #include "automation/AutomationReceiptStore.h"
+#include "automation/CronJobInfo.h"
+#include "automation/CronRunInfo.h"
+#include "automation/CronSchedule.h"
 #include "board/KanbanBoardStore.h"
 #include "board/KanbanColumn.h"
 #include "channels/ChannelInfo.h"
@@ -24,6 +27,7 @@
 #include "developer/DeveloperActivityTranscript.h"
 #include "developer/DeveloperGitStatus.h"
 #include "developer/DeveloperProject.h"
+#include "developer/DeveloperPreviewServer.h"
 #include "developer/DeveloperProjectFolder.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
@@ -31,11 +35,13 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
+#include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRuntimeReadiness.h"
 #include "install/GuidedSetupActions.h"
 #include "install/UninstallCatalogue.h"
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
+#include "models/ModelUsage.h"
 #include "models/ModelUsageRecord.h"
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
@@ -96,6 +102,7 @@ public:
 
 #include "shell/InstallerViewModel+Navigation.h"
 #include "shell/InstallerViewModel+ControlCenter.h"
+#include "home/InstallerViewModel+Home.h"
 #include "shell/InstallerViewModel+Hardware.h"
 #include "shell/InstallerViewModel+MachineDetails.h"
 #include "shell/InstallerViewModel+Models.h"
@@ -132,6 +139,7 @@ public:
 #include "shell/InstallerViewModel+ModelSelection.h"
 #include "shell/InstallerViewModel+ModelsScreen.h"
 #include "goals/InstallerViewModel+GoalReadiness.h"
+#include "goals/InstallerViewModel+GoalDiscussions.h"
 
 public:
     // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.

@@ -5,6 +5,8 @@ import Quillmere.Shell
 import Quillmere.CommandCenter
 import Quillmere.Chat
 import Quillmere.Install
+import Quillmere.Home
+import Quillmere.Agents
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -17,6 +19,8 @@ Item {
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding
     // The help screen's tab: "stepByStep", "faq" or "healthCommands"; it survives screen changes.
     property string helpTab: "stepByStep"
+    // The goal screen's model, one for the life of the window.
+    readonly property GoalCenterModel goalCenter: GoalCenterModel {}
 
     // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
     // runs. (Quick Repair itself comes with the help screen.)
@@ -32,6 +36,11 @@ Item {
             GradientStop { position: 0; color: UI.bg }
             GradientStop { position: 1; color: UI.bg2 }
         }
+    }
+
+    // Ctrl-V with an image on the clipboard attaches it on the chat and developer screens.
+    ChatPasteKeyMonitor {
+        state: InstallerViewModel
     }
 
     Connections {
@@ -108,10 +117,14 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: !mainView.onboarding
-                sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
+                sourceComponent: mainView.screen === InstallerViewModel.Home ? homeScreen
+                               : mainView.screen === InstallerViewModel.ControlCenter ? controlCenterScreen
+                               : mainView.screen === InstallerViewModel.Models ? modelsScreen
                                : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
                                : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
                                : mainView.screen === InstallerViewModel.Chat ? chatScreen
+                               : mainView.screen === InstallerViewModel.Agents ? agentsScreen
+                               : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -122,6 +135,14 @@ Item {
                 PlaceholderScreen {
                     screen: mainView.screen
                 }
+            }
+            Component {
+                id: homeScreen
+                HomeScreen {}
+            }
+            Component {
+                id: controlCenterScreen
+                ControlCenterScreen {}
             }
             Component {
                 id: modelsScreen
@@ -140,6 +161,14 @@ Item {
             Component {
                 id: chatScreen
                 OpenClawChat {}
+            }
+            Component {
+                id: agentsScreen
+                AgentsCenter {}
+            }
+            Component {
+                id: skillsScreen
+                SkillsCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {
@@ -208,6 +237,23 @@ Item {
         contentItem: HomebrewRequiredDialog {
             objectName: "homebrewRequired"
             onClosed: InstallerViewModel.showHomebrewPrompt = false
+        }
+    }
+
+    // "Delete this agent?" while its flag is set; either button, or Escape, clears the flag.
+    Popup {
+        objectName: "agentDeleteConfirmation"
+        readonly property bool wanted: InstallerViewModel.showAgentDeleteConfirmation
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showAgentDeleteConfirmation = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: AgentDeleteAlert {
+            objectName: "agentDeleteAlert"
         }
     }
 

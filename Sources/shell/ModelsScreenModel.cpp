@@ -57,9 +57,9 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
     InstallerViewModel *state = m_state.get();
     if (!state)
         return {{}, [](InferenceMode) {}, [] {}, [] {}};
-    return {{// Reading the configured chat model back is the first step of the chat's own info
-             // refresh; the OpenRouter list, LM Studio's models, the snapshot and the catalog follow.
-             [state] { state->loadOpenRouterModelFromConfig(); },
+    return {{// What the chat runs on first; the OpenRouter list, LM Studio's models, the snapshot and
+             // the catalog follow.
+             [state] { state->refreshOpenClawChatInfo(); },
              [state] { state->refreshOpenRouterModels(); },
              [state] { state->refreshLocalLMStudioModels(); },
              [state] { state->refreshRuntimeSnapshot(); },

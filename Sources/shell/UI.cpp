@@ -46,6 +46,7 @@ QColor UI::blue() const { return adaptive(QColor(0, 122, 255), QColor(10, 132, 2
 QColor UI::orange() const { return adaptive(QColor(255, 149, 0), QColor(255, 159, 10)); }
 QColor UI::red() const { return adaptive(QColor(255, 59, 48), QColor(255, 69, 58)); }
 QColor UI::purple() const { return adaptive(QColor(175, 82, 222), QColor(191, 90, 242)); }
+QColor UI::yellow() const { return adaptive(QColor(255, 204, 0), QColor(255, 214, 10)); }
 QColor UI::gray() const { return adaptive(QColor(142, 142, 147), QColor(152, 152, 157)); }
 QColor UI::teal() const { return adaptive(QColor(48, 176, 199), QColor(64, 200, 224)); }
 QColor UI::indigo() const { return adaptive(QColor(88, 86, 214), QColor(94, 92, 230)); }

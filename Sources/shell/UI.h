@@ -39,6 +39,7 @@ class UI : public QObject
     Q_PROPERTY(QColor orange READ orange NOTIFY appearanceChanged)
     Q_PROPERTY(QColor red READ red NOTIFY appearanceChanged)
     Q_PROPERTY(QColor purple READ purple NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor yellow READ yellow NOTIFY appearanceChanged)
     Q_PROPERTY(QColor gray READ gray NOTIFY appearanceChanged)
     Q_PROPERTY(QColor teal READ teal NOTIFY appearanceChanged)
     Q_PROPERTY(QColor indigo READ indigo NOTIFY appearanceChanged)
@@ -71,6 +72,7 @@ public:
     QColor orange() const;
     QColor red() const;
     QColor purple() const;
+    QColor yellow() const;
     QColor gray() const;
     QColor teal() const;
     QColor indigo() const;

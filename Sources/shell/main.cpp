@@ -6,16 +6,19 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 
 namespace {
 
@@ -52,6 +55,8 @@ int main(int argc, char *argv[])
     // The diagnostic switches answer before any application object exists: no display, no preference.
     if (const std::optional<int> code = DiagnosticModes::run(argc, argv))
         return *code;
+    // The preview's web engine shares its graphics context with the window's: it starts first.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));

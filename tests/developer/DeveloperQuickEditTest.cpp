@@ -76,8 +76,9 @@ TEST(DeveloperQuickEdit, ChoosesThePaletteOfTheFirstColourWordInTableOrder)
     for (const auto &c : cases) {
         const std::optional<Edit::Palette> palette = Edit::quickDeveloperColorPalette(c.text);
         EXPECT_EQ(palette ? palette->name : QString(), c.palette) << c.text.toStdString();
-        if (palette)
+        if (palette) {
             EXPECT_EQ(palette->colors.size(), 7);
+        }
     }
 }
 
@@ -157,13 +158,13 @@ TEST(DeveloperQuickEdit, WritesAtMostTwelveFiles)
 {
     QTemporaryDir project;
     for (int n = 0; n < 20; ++n)
-        writeProjectFile(project.path() + u"/styles-%1.css"_s.arg(n, 2, 10, u'0'), "a { color: #fff }");
+        writeProjectFile(project.path() + u"/styles-%1.css"_s.arg(n, 2, 10, QLatin1Char('0')), "a { color: #fff }");
     const std::optional<Edit::Result> result = Edit::applyQuickDeveloperColorEdit(project.path(), u"make the text red"_s);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->changedFiles.size(), 12);
     int untouched = 0;
     for (int n = 0; n < 20; ++n)
-        untouched += readProjectFile(project.path() + u"/styles-%1.css"_s.arg(n, 2, 10, u'0')).contains("#fff");
+        untouched += readProjectFile(project.path() + u"/styles-%1.css"_s.arg(n, 2, 10, QLatin1Char('0'))).contains("#fff");
     EXPECT_EQ(untouched, 8);
 }
 

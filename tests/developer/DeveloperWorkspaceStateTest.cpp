@@ -15,13 +15,13 @@ namespace {
 
 using DeveloperWorkspaceState = StateObjectFixture;
 
-std::shared_ptr<platform::ChildProcess> startShell(const QString &script)
+std::shared_ptr<DeveloperPreviewServer> startShell(const QString &script)
 {
-    auto process = std::make_shared<platform::ChildProcess>();
     QString error;
-    EXPECT_TRUE(process->start({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, script}, .output = platform::ChildProcess::Output::Null}, &error))
-        << error.toStdString();
-    return process;
+    std::shared_ptr<DeveloperPreviewServer> server =
+        DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, script}}, error);
+    EXPECT_TRUE(server) << error.toStdString();
+    return server;
 }
 
 TEST_F(DeveloperWorkspaceState, StartsOnTheStoppedPreview)
@@ -50,8 +50,8 @@ TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
 {
     const auto state = makeState();
     // The shell and the servers it started all ignore the polite request, as a busy dev server can.
-    state->developerPreviewProcess = startShell(u"trap '' TERM; sleep 60 & sleep 60 & wait"_s);
-    const pid_t group = state->developerPreviewProcess->pid();
+    state->followDeveloperPreviewServer(startShell(u"trap '' TERM; sleep 60 & sleep 60 & wait"_s));
+    const pid_t group = state->developerPreviewProcess.server->pid();
     ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 5000));
     EXPECT_TRUE(state->developerPreviewIsRunning());
 
@@ -60,7 +60,7 @@ TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
     state->developerStopPreview();
     EXPECT_LT(clock.elapsed(), 500) << "the window does not wait for the group to end";
     EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
-    EXPECT_FALSE(state->developerPreviewProcess);
+    EXPECT_FALSE(state->developerPreviewProcess.server);
     EXPECT_FALSE(state->developerPreviewIsRunning());
     EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 4000))
         << "still alive: " << process_table::groupMembers(group).size();
@@ -70,11 +70,11 @@ TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
 TEST_F(DeveloperWorkspaceState, AServerThatExitedIsNotRunningAndItsHandleStays)
 {
     const auto state = makeState();
-    state->developerPreviewProcess = startShell(u"exit 0"_s);
+    state->followDeveloperPreviewServer(startShell(u"exit 0"_s));
     EXPECT_TRUE(waitUntil([&state] { return !state->developerPreviewIsRunning(); }, 5000));
-    EXPECT_TRUE(state->developerPreviewProcess) << "nothing watches the end";
+    EXPECT_TRUE(state->developerPreviewProcess.server) << "nothing watches the end";
     state->developerStopPreview();
-    EXPECT_FALSE(state->developerPreviewProcess);
+    EXPECT_FALSE(state->developerPreviewProcess.server);
     EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
 }
 
@@ -124,7 +124,7 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
     for (const bool serverRuns : {false, true}) {
         SCOPED_TRACE(serverRuns ? "with a running preview" : "without a preview");
         if (serverRuns)
-            state->developerPreviewProcess = startShell(u"sleep 60"_s);
+            state->followDeveloperPreviewServer(startShell(u"sleep 60"_s));
         state->setDeveloperActiveTab(u"files"_s);
         const QUuid refresh = state->developerPreviewRefreshID();
         state->setDeveloperInput(serverRuns ? u"Make the buttons blue"_s : u"Make the buttons green"_s);

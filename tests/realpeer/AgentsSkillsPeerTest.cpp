@@ -2,6 +2,7 @@
 // and an identity, reading the goal back, deleting, the bundled skills and an offline search.
 #include "realpeer/StatePeerTest.h"
 
+#include "agents/SkillScreenRules.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
@@ -106,12 +107,25 @@ TEST_F(AgentsSkillsPeer, BundledSkillsLoadAndAnOfflineSearchFails)
     const QJsonArray skills = QJsonDocument::fromJson(listed.output).object().value(QLatin1String("skills")).toArray();
     ASSERT_FALSE(skills.isEmpty());
     qsizetype eligible = 0;
-    for (const QJsonValue &skill : skills)
-        eligible += skill.toObject().value(QLatin1String("eligible")).toBool() ? 1 : 0;
+    int needsSetup = 0;
+    for (const QJsonValue &skill : skills) {
+        const QJsonObject entry = skill.toObject();
+        eligible += entry.value(QLatin1String("eligible")).toBool() ? 1 : 0;
+        bool lacking = entry.value(QLatin1String("disabled")).toBool();
+        const QJsonObject missing = entry.value(QLatin1String("missing")).toObject();
+        for (auto list = missing.begin(); list != missing.end(); ++list)
+            lacking = lacking || !list.value().toArray().isEmpty();
+        needsSetup += lacking ? 1 : 0;
+    }
     EXPECT_EQ(skills.size(), 57); // OpenClaw 2026.9.6
     EXPECT_EQ(state.skillsStatus(), QStringLiteral("%1 skills found \u00B7 %2 ready").arg(skills.size()).arg(eligible))
         << state.skillsLog().toStdString();
     EXPECT_EQ(state.installedSkills().size(), skills.size());
+    // Every skill carries a record of missing requirements, most of them empty: the screen counts
+    // only the disabled skills and those that lack something.
+    const SkillScreenRules::Counts counts = SkillScreenRules::counts(state.installedSkills(), 0);
+    EXPECT_EQ(counts.needsSetup, needsSetup);
+    EXPECT_LT(counts.needsSetup, counts.installed);
     EXPECT_TRUE(state.skillsLog().startsWith(QStringLiteral("Workspace: ") + home() + QStringLiteral("/.openclaw/workspace")));
 
     state.setSkillsSearchQuery(QStringLiteral("weather"));

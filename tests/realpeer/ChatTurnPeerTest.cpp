@@ -1,7 +1,7 @@
 // A chat turn against the real tool: the supervised gateway of this machine, a stub model server
 // on a loopback port standing in for LM Studio, and the agent run as the chat makes it. One
 // gateway serves every check.
-#include "realpeer/SupervisedGatewayPeerTest.h"
+#include "realpeer/StubModelPeer.h"
 
 #include "chat/AgentReplyReader.h"
 #include "chat/ChatAgentRunner.h"
@@ -28,44 +28,13 @@ namespace chat_turn_peer_test {
 const QString stubModel = u"lmstudio/stub/qm-test"_s;
 const QString stubReply = u"Stub reply from the Quillmere test model."_s;
 
-class ChatTurnPeer : public SupervisedGatewayPeerTest
+class ChatTurnPeer : public StubModelGatewayPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        SupervisedGatewayPeerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        // The server prints its port first, into a file the test reads.
-        const QString portFile = home() + u"/stub-port.txt"_s;
-        QFile(portFile).open(QIODevice::WriteOnly);
-        platform::ChildProcess::Options options;
-        options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
-        options.arguments = {requestLog()};
-        options.output = platform::ChildProcess::Output::File;
-        options.outputFile = portFile;
-        ASSERT_TRUE(stub.start(options));
-        ASSERT_TRUE(MainThreadWait::until([&] {
-            QFile file(portFile);
-            return file.open(QIODevice::ReadOnly) && (stubPort = file.readLine().trimmed().toInt()) > 0;
-        }, 10000));
-        const QString provider = uR"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})"_s
-                                     .arg(stubPort);
-        for (const QStringList &arguments :
-             {QStringList{u"config"_s, u"set"_s, u"models.providers.lmstudio"_s, provider, u"--strict-json"_s},
-              QStringList{u"config"_s, u"set"_s, u"agents.defaults.model"_s, u"\"lmstudio/stub/qm-test\""_s,
-                          u"--strict-json"_s}}) {
-            const auto set = openclaw(arguments);
-            ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
-        }
-    }
-
-    // The text of every completion request the stub model received, in order.
-    QString requestLog() const { return home() + u"/stub-requests.jsonl"_s; }
     QStringList modelRequests() const
     {
         QStringList texts;
-        QFile file(requestLog());
+        QFile file(stub.requestLog);
         if (file.open(QIODevice::ReadOnly))
             while (!file.atEnd())
                 texts << QJsonDocument::fromJson(file.readLine()).array().at(0).toString();
@@ -78,9 +47,6 @@ protected:
         EXPECT_EQ(listed.exitStatus, 0) << RealPeer::printed(listed).toStdString();
         return QJsonDocument::fromJson(listed.output).object().value(u"sessions"_s).toArray().size();
     }
-
-    platform::ChildProcess stub;
-    int stubPort = 0;
 };
 
 TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)

@@ -1,5 +1,5 @@
 // The model selection against the real tool: the configured model it writes read back into the
-// backend selection, a retired id rewritten into a configuration it accepts, the sign-in check
+// backend selection and into the chat's header, a retired id rewritten into a configuration it accepts, the sign-in check
 // before and after a key, its model list for the chat agent, and the terminal preamble run by zsh.
 #include "realpeer/StatePeerTest.h"
 
@@ -54,6 +54,14 @@ TEST_F(ModelSelectionPeer, LocalModelTheToolSetReadsBackAsTheLocalBackend)
     EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
     EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
     EXPECT_EQ(state.selectedModel(), QStringLiteral("Gemma 4 E4B Q4_K_M"));
+
+    // The chat's own read-back names the model the tool set, and keeps the local choice.
+    state.refreshOpenClawChatInfo();
+    EXPECT_EQ(state.chatStatus(), QStringLiteral("Checking setup..."));
+    EXPECT_TRUE(MainThreadWait::until([&state] { return state.chatStatus() == QLatin1String("Ready"); }, 120000));
+    EXPECT_EQ(state.currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
+    EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
 }
 
 TEST_F(ModelSelectionPeer, RetiredIdIsRewrittenIntoAConfigurationTheToolAccepts)

@@ -18,13 +18,24 @@ Linux)
         echo "isolated.sh: unshare is needed (Debian package util-linux)" >&2
         exit 1
     fi
-    # Root makes the network namespace directly; anyone else gets a user namespace around it.
+    # Root makes the namespaces directly; anyone else gets a user namespace around them. The test
+    # also gets a process namespace of its own, so that two real-peer tests running side by side
+    # never see, count or stop each other's gateways; its first process reaps what the tool leaves
+    # behind, and when the test ends everything started inside ends with it.
     user_namespace=
     [ "$(id -u)" -eq 0 ] || user_namespace=--map-root-user
-    exec unshare $user_namespace --net -- /bin/sh -c '
+    exec unshare $user_namespace --net --pid --fork --kill-child --mount-proc -- /bin/sh -c '
         PATH="$PATH:/usr/sbin:/sbin"
         ip link set lo up || { echo "isolated.sh: cannot bring up loopback" >&2; exit 1; }
-        exec "$@"' isolated.sh "$@"
+        exec perl -e '"'"'
+            my $test = fork() // die "isolated.sh: cannot fork: $!\n";
+            if ($test == 0) { exec { $ARGV[0] } @ARGV or die "isolated.sh: cannot run $ARGV[0]: $!\n"; }
+            $SIG{$_} = sub { kill $_[0], $test } for qw(TERM INT HUP);
+            while ((my $reaped = wait()) != -1) {
+                next unless $reaped == $test;
+                exit(($? & 127) ? 128 + ($? & 127) : $? >> 8);
+            }
+        '"'"' "$@"' isolated.sh "$@"
     ;;
 Darwin)
     exec /usr/bin/sandbox-exec -p '(version 1)

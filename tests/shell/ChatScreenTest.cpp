@@ -301,6 +301,7 @@ TEST_F(ChatScreenTest, SidebarListsProjectsThenUnfiledAndFilesDrops)
     EXPECT_TRUE(sidebar.index(1).data(ChatSidebarModel::SelectedRole).toBool());
 
     state().newChatProject();
+    state().cancelEditingChatProject(); // a new project opens its editor; not looked at here
     ASSERT_EQ(state().chatProjects().size(), 1);
     const ChatProject project = state().chatProjects().first();
     // A new project opens itself, empty.

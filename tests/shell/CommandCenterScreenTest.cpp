@@ -115,8 +115,9 @@ TEST_F(CommandCenterScreenTest, ANewScreenStartsOnOverviewWithOneAppearanceLineA
     EXPECT_NE(vm, first.data());
     EXPECT_EQ(messages().size(), 1);
     // The first screen's model stopped monitoring when the screen went.
-    if (first)
+    if (first) {
         EXPECT_FALSE(first->isMonitoring());
+    }
 }
 
 TEST_F(CommandCenterScreenTest, BackAndModelsPostTheirNotificationsOnce)

@@ -145,8 +145,9 @@ TEST(ModelsScreenRulesTest, TheInventoryOfEachBackend)
         const Inventory list = inventory(entry.mode, entry.chat, entry.live, builtIn, entry.local);
         EXPECT_EQ(list.count, entry.count) << entry.name;
         EXPECT_EQ(list.rows.size(), entry.rows) << entry.name;
-        if (entry.firstRow)
+        if (entry.firstRow) {
             EXPECT_EQ(list.rows.value(0), QString::fromUtf8(entry.firstRow)) << entry.name;
+        }
     }
     EXPECT_EQ(inventory(Mode::OAuth, {}, {}, builtIn, {}),
               (emptyInventory("OAuth backend", "person.badge.key", "No OAuth model loaded yet.")));

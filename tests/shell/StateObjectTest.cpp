@@ -119,7 +119,8 @@ TEST_F(StateObject, TheAtDateRewritesTheValueOnlyForOneShotJobs)
     state->setKanbanEditorTimeZoneID(QStringLiteral("America/New_York"));
     EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
 
-    state->setCronCreateScheduleKind(QStringLiteral("at"));
+    state->setCronCreateScheduleKind(QStringLiteral("at")); // becoming one-shot starts an hour ahead
+    state->setCronCreateAtDate(may);
     state->setCronCreateTimeZoneID(QStringLiteral("UTC"));
     EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("2026-05-01T07:00:00Z"));
     // The editors do not share their fields.

@@ -94,13 +94,18 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Home);
     EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     EXPECT_TRUE(sidebarShown());
-    EXPECT_EQ(shownTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("HOME"));
+    // Home refreshes each time it is shown.
+    EXPECT_TRUE(state->isRefreshingHome());
 
     // The screens built so far show their own titles; the others their placeholders'.
-    const QMap<Screen, QString> builtScreens = {{Screen::Models, QStringLiteral("MODELS")},
+    const QMap<Screen, QString> builtScreens = {{Screen::Home, QStringLiteral("HOME")},
+                                                {Screen::Models, QStringLiteral("MODELS")},
                                                 {Screen::UsageCenter, QStringLiteral("BUDGET ESTIMATOR (OPTIONAL)")},
                                                 {Screen::CommandCenter, QStringLiteral("Control Center")},
                                                 {Screen::Chat, QStringLiteral("OpenClaw Chat")},
+                                                {Screen::Agents, QStringLiteral("AGENTS")},
+                                                {Screen::Skills, QStringLiteral("SKILLS")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
@@ -110,6 +115,15 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
         EXPECT_EQ(shownTitle(), builtScreens.value(entry.screen, ScreenPlaceholder::text(entry.screen).title))
             << entry.title.toStdString();
     }
+
+    // The basic control centre opens from Home's header, and "BACK" returns.
+    state->setScreen(Screen::Home);
+    window->grabWindow();
+    click(QStringLiteral("controlCenterButton"));
+    EXPECT_EQ(state->screen(), Screen::ControlCenter);
+    EXPECT_EQ(shownTitle(), QStringLiteral("CONTROL CENTER"));
+    click(QStringLiteral("backButton"));
+    EXPECT_EQ(state->screen(), Screen::Home);
 
     // No entry leads to the Usage screen; it opens from the features that report usage.
     state->setScreen(Screen::UsageCenter);
@@ -174,6 +188,37 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     click(QStringLiteral("closeHomebrewPrompt"));
     EXPECT_FALSE(state->showHomebrewPrompt());
     EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A row's "Delete" on the Agents screen raises "Delete this agent?"; "Cancel" closes it and
+// deletes nothing.
+TEST_F(WindowNavigationTest, AnAgentsDeleteRaisesTheWindowsAlert)
+{
+    click(QStringLiteral("skipToDashboard"));
+    AgentInfo support;
+    support.id = QStringLiteral("support");
+    support.identityName = QStringLiteral("Support agent");
+    state->setAgents({support});
+    // Loaded once already: showing the screen starts nothing.
+    state->setAgentsStatus(QStringLiteral("0 active · 1 agents"));
+    state->setCronJobsStatus(QStringLiteral("No cron jobs"));
+    state->setScreen(Screen::Agents);
+    window->grabWindow();
+    QObject *popup = window->findChild<QObject *>(QStringLiteral("agentDeleteConfirmation"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("visible").toBool());
+
+    click(QStringLiteral("deleteButton"));
+    EXPECT_TRUE(state->showAgentDeleteConfirmation());
+    EXPECT_TRUE(popup->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("Delete this agent?"));
+    EXPECT_TRUE(item(QStringLiteral("alertMessage"))->property("text").toString().startsWith(
+        QStringLiteral("Deleting Support agent also removes")));
+    click(QStringLiteral("cancelDeleteButton"));
+    EXPECT_FALSE(state->showAgentDeleteConfirmation());
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_FALSE(state->agentDeleteIsRunning());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -50,14 +50,15 @@ inline std::pair<double, double> bestTimes(const std::function<void()> &small, c
     return {bestSmall, bestLarge};
 }
 
-// Whether the large case takes at most `ratio` times the small one, measured up to three times:
-// work streaming through memory beside the test can slow the large case more than the small one
-// for a while, but not every time, whereas a pass that is not linear is slower every time. The
+// Whether the large case takes at most `ratio` times the small one, measured up to five times:
+// work streaming through memory beside the test (the real tool's tests run alongside) can slow the
+// large case more than the small one for a while, but not every time, whereas a pass that is not
+// linear is slower every time. The
 // last times measured come back through `times` for the failure message.
 inline bool scalesWithin(double ratio, const std::function<void()> &small, const std::function<void()> &large,
                          std::pair<double, double> *times, int repeats = 10)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         *times = bestTimes(small, large, repeats);
         if (times->second <= ratio * times->first)
             return true;

@@ -91,10 +91,12 @@ TEST_F(SelfUpdateHandOver, StagesACheckedCopyWritesThePrivateRequestAndWaitsForT
     parentRecord->launchDate.reset();
     QuillmereSelfUpdater::prepareAndLaunch(dmg, QStringLiteral("1.5"), QStringLiteral("15"), system());
     ASSERT_EQ(stagingFolders().size(), 2);
-    for (const QString &folder : stagingFolders())
-        if (folder != name)
+    for (const QString &folder : stagingFolders()) {
+        if (folder != name) {
             EXPECT_FALSE(readText(applications() + QLatin1Char('/') + folder + QStringLiteral("/request.json"))
                              .contains(QStringLiteral("parentLaunchDate")));
+        }
+    }
 }
 
 TEST_F(SelfUpdateHandOver, EveryRefusalLeavesNoStagingFolderAndNoAttachedImage)
@@ -155,8 +157,9 @@ TEST_F(SelfUpdateHandOver, EveryRefusalLeavesNoStagingFolderAndNoAttachedImage)
         EXPECT_TRUE(stagingFolders().isEmpty());
         const QStringList calls = hdiutilCalls();
         EXPECT_EQ(calls.size(), row.attached ? 2 : 0);
-        if (row.attached)
+        if (row.attached) {
             EXPECT_TRUE(calls.constLast().startsWith(QStringLiteral("detach "))) << calls.constLast().toStdString();
+        }
         EXPECT_EQ(QuillmereSelfUpdater::identity(installed()), (Identity{QStringLiteral("1.4"), QStringLiteral("14")}));
     }
 }

@@ -57,8 +57,7 @@ ChatHeaderModel::Actions ChatHeaderModel::actions() const
     return {[state] { state->reconcileSelectedChatModelForCurrentMode(); },
             [state] { state->handleChatModelSelectionChanged(false); },
             [state] {
-                state->loadOpenRouterModelFromConfig();
-                state->refreshLocalLMStudioModels();
+                state->refreshOpenClawChatInfo();
                 state->refreshOAuthUsage(false);
             }};
 }

@@ -12,7 +12,8 @@ void ChatSidebarModel::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::chatProjectsChanged,
                                 &InstallerViewModel::expandedChatProjectIDsChanged,
-                                &InstallerViewModel::selectedChatSessionIDChanged},
+                                &InstallerViewModel::selectedChatSessionIDChanged,
+                                &InstallerViewModel::editingChatProjectIDChanged},
                         this, &ChatSidebarModel::update))
         return;
     update();
@@ -25,14 +26,26 @@ void ChatSidebarModel::update()
     if (m_state) {
         const QString active = m_state->activeChatSessionID();
         const auto sessionRow = [&active](const ChatSession &session, const QString &projectID) {
-            return Row{QStringLiteral("session"), session.id, session.title, 0, false, session.id == active, projectID};
+            Row row{QStringLiteral("session"), session.id, session.title, 0, false, session.id == active, projectID};
+            // Always the plural, also for one message.
+            row.detail = QStringLiteral("%1 messages • %2").arg(session.messages.size()).arg(session.subtitle);
+            return row;
         };
         for (const ChatProject &project : m_state->chatProjects()) {
             const QList<ChatSession> sessions = m_state->chatSessions(project);
             const bool expanded = m_state->expandedChatProjectIDs().contains(project.id);
-            rows.append({QStringLiteral("project"), project.id, project.title, int(sessions.size()), expanded, false, project.id});
+            const bool editing = m_state->editingChatProjectID() == project.id;
+            Row header{QStringLiteral("project"), project.id, project.title, int(sessions.size()), expanded, false, project.id};
+            header.icon = project.icon;
+            header.colorRole = chatProjectColor(project.colorName);
+            header.editing = editing;
+            rows.append(header);
             if (!expanded)
                 continue;
+            if (editing)
+                rows.append({QStringLiteral("editor"), project.id, QString(), 0, true, false, project.id});
+            else if (!project.brief.trimmed().isEmpty())
+                rows.append({QStringLiteral("brief"), project.id, project.brief, 0, true, false, project.id});
             for (const ChatSession &session : sessions)
                 rows.append(sessionRow(session, project.id));
             if (sessions.isEmpty())
@@ -48,6 +61,93 @@ void ChatSidebarModel::update()
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+QString ChatSidebarModel::chatProjectColor(const QString &colorName)
+{
+    static const QStringList systemColors = {QStringLiteral("orange"), QStringLiteral("yellow"), QStringLiteral("green"),
+                                             QStringLiteral("blue"),   QStringLiteral("purple"), QStringLiteral("gray")};
+    return systemColors.contains(colorName) ? colorName : QStringLiteral("accent");
+}
+
+QStringList ChatSidebarModel::projectIcons()
+{
+    return {QStringLiteral("folder"), QStringLiteral("briefcase"),     QStringLiteral("sparkles"),
+            QStringLiteral("cpu"),    QStringLiteral("hammer"),        QStringLiteral("graduationcap"),
+            QStringLiteral("paintpalette")};
+}
+
+QStringList ChatSidebarModel::projectColorNames()
+{
+    return {QStringLiteral("red"),  QStringLiteral("orange"), QStringLiteral("yellow"), QStringLiteral("green"),
+            QStringLiteral("blue"), QStringLiteral("purple"), QStringLiteral("gray")};
+}
+
+QString ChatSidebarModel::projectColorLabel(const QString &colorName)
+{
+    return colorName.isEmpty() ? colorName : colorName.left(1).toUpper() + colorName.mid(1);
+}
+
+std::optional<ChatProject> ChatSidebarModel::projectAt(int row) const
+{
+    if (!m_state || row < 0 || row >= m_rows.size() || m_rows[row].kind != QLatin1String("project"))
+        return std::nullopt;
+    for (const ChatProject &project : m_state->chatProjects()) {
+        if (project.id == m_rows[row].itemID)
+            return project;
+    }
+    return std::nullopt;
+}
+
+void ChatSidebarModel::beginEditing(int row)
+{
+    if (const std::optional<ChatProject> project = projectAt(row))
+        m_state->beginEditingChatProject(*project);
+}
+
+void ChatSidebarModel::commitEditing()
+{
+    if (m_state)
+        m_state->commitEditingChatProject();
+}
+
+void ChatSidebarModel::cancelEditing()
+{
+    if (m_state)
+        m_state->cancelEditingChatProject();
+}
+
+void ChatSidebarModel::setProjectIcon(int row, const QString &icon)
+{
+    if (const std::optional<ChatProject> project = projectAt(row))
+        m_state->updateChatProjectStyle(project->id, icon, std::nullopt);
+}
+
+void ChatSidebarModel::setProjectColor(int row, const QString &colorName)
+{
+    if (const std::optional<ChatProject> project = projectAt(row))
+        m_state->updateChatProjectStyle(project->id, std::nullopt, colorName);
+}
+
+void ChatSidebarModel::moveSession(int row, const QString &projectID)
+{
+    if (m_state && row >= 0 && row < m_rows.size() && m_rows[row].kind == QLatin1String("session"))
+        m_state->moveChatSession(m_rows[row].itemID, projectID.isEmpty() ? std::nullopt : std::optional<QString>(projectID));
+}
+
+void ChatSidebarModel::removeSessionFromProject(int row)
+{
+    moveSession(row, QString());
+}
+
+QVariantList ChatSidebarModel::projects() const
+{
+    QVariantList list;
+    if (m_state) {
+        for (const ChatProject &project : m_state->chatProjects())
+            list.append(QVariantMap{{QStringLiteral("id"), project.id}, {QStringLiteral("title"), project.title}});
+    }
+    return list;
 }
 
 std::optional<QString> ChatSidebarModel::droppedSessionID(const QString &text)
@@ -121,6 +221,10 @@ QVariant ChatSidebarModel::data(const QModelIndex &index, int role) const
     case ExpandedRole: return row.expanded;
     case SelectedRole: return row.selected;
     case ProjectIDRole: return row.projectID;
+    case IconRole: return row.icon;
+    case ColorRole: return row.colorRole;
+    case EditingRole: return row.editing;
+    case DetailRole: return row.detail;
     default: return {};
     }
 }
@@ -129,5 +233,6 @@ QHash<int, QByteArray> ChatSidebarModel::roleNames() const
 {
     return {{KindRole, "kind"},         {ItemIDRole, "itemID"},     {TitleRole, "title"},
             {CountRole, "count"},       {ExpandedRole, "expanded"}, {SelectedRole, "selected"},
-            {ProjectIDRole, "projectID"}};
+            {ProjectIDRole, "projectID"}, {IconRole, "icon"},         {ColorRole, "colorRole"},
+            {EditingRole, "editing"},     {DetailRole, "detail"}};
 }

@@ -1,14 +1,21 @@
 #include "chat/views/ChatTranscriptModel.h"
 
+#include "chat/views/ChatRenderedText.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
+#include <QtCore/QUrl>
+#include <QtGui/QImageReader>
 
 namespace {
 
-// Whether a row shows the same as before; the id is already known to be the same.
-bool sameTranscriptRow(const ChatMessage &left, const ChatMessage &right)
+// Whether a row shows the same as before, its pin aside; the id is already known to be the same.
+bool sameTranscriptRowContent(const ChatMessage &left, const ChatMessage &right)
 {
     return left.role == right.role && left.text == right.text && left.metadata == right.metadata
-        && left.modelName == right.modelName && left.imagePath == right.imagePath && left.pinned == right.pinned;
+        && left.modelName == right.modelName && left.imagePath == right.imagePath;
 }
 
 } // namespace
@@ -46,10 +53,12 @@ void ChatTranscriptModel::show(QList<ChatMessage> messages)
         return;
     }
     for (qsizetype row = 0; row < kept; ++row) {
-        if (sameTranscriptRow(messages[row], m_messages[row]))
+        const bool sameContent = sameTranscriptRowContent(messages[row], m_messages[row]);
+        if (sameContent && messages[row].pinned == m_messages[row].pinned)
             continue;
         m_messages[row] = messages[row];
-        emit dataChanged(index(int(row)), index(int(row)));
+        // A pin alone leaves a formatted reply as it is shown.
+        emit dataChanged(index(int(row)), index(int(row)), sameContent ? QList<int>{PinnedRole} : QList<int>{});
     }
     if (messages.size() == kept)
         return;
@@ -75,7 +84,24 @@ QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const
     case ModelNameRole: return message.modelName.value_or(QString());
     case MetadataRole: return message.metadata.value_or(QString());
     case ImagePathRole: return message.imagePath.value_or(QString());
+    case ImageSourceRole: {
+        const QString path = message.imagePath.value_or(QString());
+        return !path.isEmpty() && QImageReader(path).canRead() ? QUrl::fromLocalFile(path) : QUrl();
+    }
+    case ImageLoadsAtOnceRole: {
+        constexpr qint64 smallImageBytes = 512 * 1024;
+        const QFileInfo file(message.imagePath.value_or(QString()));
+        return file.isFile() && file.size() <= smallImageBytes;
+    }
     case PinnedRole: return message.pinned;
+    case ToolTitleRole:
+    case ToolIconRole: {
+        if (!m_state || message.role == QLatin1String("user") || message.role == QLatin1String("error"))
+            return QString();
+        const std::optional<ChatToolVisibilityOption> option = m_state->chatToolOption(message);
+        return !option ? QString() : role == ToolTitleRole ? option->title : option->systemImage;
+    }
+    case RenderedRole: return rendered(index.row());
     default: return {};
     }
 }
@@ -83,6 +109,42 @@ QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ChatTranscriptModel::roleNames() const
 {
     return {{IdRole, "messageID"},   {MessageRole, "role"},         {TextRole, "text"},
-            {ModelNameRole, "modelName"}, {MetadataRole, "metadata"}, {ImagePathRole, "imagePath"},
-            {PinnedRole, "pinned"}};
+            {ModelNameRole, "modelName"}, {MetadataRole, "metadata"}, {ImagePathRole, "imagePath"}, {ImageSourceRole, "imageSource"},
+            {ImageLoadsAtOnceRole, "imageLoadsAtOnce"},
+            {PinnedRole, "pinned"},       {ToolTitleRole, "toolTitle"}, {ToolIconRole, "toolIcon"},
+            {RenderedRole, "rendered"}};
+}
+
+QStringList ChatTranscriptModel::rendered(int row) const
+{
+    const ChatMessage &message = m_messages[row];
+    if (message.role == QLatin1String("user") || message.role == QLatin1String("error"))
+        return {};
+    const size_t textHash = qHash(message.text);
+    const auto known = m_rendered.constFind(message.id);
+    if (known != m_rendered.cend() && known->textHash == textHash)
+        return known->chunks;
+    if (message.text.size() <= ChatRenderedText::inlineLimit) {
+        QStringList chunks = ChatRenderedText::render(message.text);
+        m_rendered.insert(message.id, {textHash, chunks});
+        return chunks;
+    }
+    if (m_rendering.contains(message.id))
+        return {};
+    m_rendering.insert(message.id);
+    const QUuid id = message.id;
+    auto *self = const_cast<ChatTranscriptModel *>(this);
+    WorkerCall::whenAnswered(self, WorkerCall::start(*QThreadPool::globalInstance(),
+                                                     [text = message.text] { return ChatRenderedText::render(text); }),
+                             [self, id, textHash](const QStringList &chunks) {
+                                 self->m_rendering.remove(id);
+                                 self->m_rendered.insert(id, {textHash, chunks});
+                                 for (qsizetype at = 0; at < self->m_messages.size(); ++at) {
+                                     if (self->m_messages[at].id != id)
+                                         continue;
+                                     const QModelIndex changed = self->index(int(at));
+                                     emit self->dataChanged(changed, changed, {RenderedRole});
+                                 }
+                             });
+    return {};
 }

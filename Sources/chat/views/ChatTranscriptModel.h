@@ -4,6 +4,9 @@
 #include "shell/StateObjectLink.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QUuid>
 #include <QtQml/qqmlregistration.h>
 
 // The transcript's rows: the messages of the selected discussion the view shows. A message added
@@ -24,7 +27,16 @@ public:
         ModelNameRole,
         MetadataRole,
         ImagePathRole,
+        // The attached image's file address while it holds a readable image, else empty.
+        ImageSourceRole,
+        // Whether the image is small enough to decode where it is shown, with no empty frame;
+        // a larger one decodes on a worker.
+        ImageLoadsAtOnceRole,
         PinnedRole,
+        ToolTitleRole,
+        ToolIconRole,
+        // A reply's rich-text chunks (see ChatRenderedText); empty while a long one is rendered.
+        RenderedRole,
     };
 
     explicit ChatTranscriptModel(QObject *parent = nullptr);
@@ -44,6 +56,17 @@ signals:
 private:
     void show(QList<ChatMessage> messages);
 
+    // A reply is rendered once, the first time a view asks; a long one on a worker, its row
+    // changed when it is ready.
+    QStringList rendered(int row) const;
+
     StateObjectLink m_state{this};
     QList<ChatMessage> m_messages;
+    struct Rendering
+    {
+        size_t textHash = 0;
+        QStringList chunks;
+    };
+    mutable QHash<QUuid, Rendering> m_rendered;
+    mutable QSet<QUuid> m_rendering;
 };

@@ -1,7 +1,10 @@
 #include "shell/harness/ViewHarness.h"
 
+#include "shell/harness/AgentsGalleryStates.h"
+#include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
+#include "shell/harness/HomeGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -19,10 +22,12 @@
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 
 namespace viewtest {
 namespace {
@@ -90,7 +95,10 @@ ViewHarness::ViewHarness()
     QQmlComponent importer(m_engine.get());
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
+    AgentsGalleryStates::registerForPages();
+    ChatGalleryStates::registerForPages();
     DeveloperGalleryStates::registerForPages();
+    HomeGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();

@@ -1,0 +1,162 @@
+#include "shell/InstallerViewModel.h"
+
+#include "automation/CronCommandLines.h"
+#include "shell/OpenClawAction.h"
+#include "shell/ViewModelUtilities.h"
+
+// The scheduled jobs as OpenClaw holds them: the inventory, each job's recent runs and whether the
+// gateway answers. OpenClaw's inventory is the authority; nothing here is stored.
+
+namespace {
+
+// At most this many history loads run side by side; an inventory asks for twelve.
+constexpr qsizetype cronHistoryParallelLoads = 3;
+constexpr qsizetype cronHistoryJobsPerInventory = 12;
+
+struct CronInventoryAnswer
+{
+    ShellResult result;
+    std::optional<CronInventory> inventory;
+};
+
+struct CronHistoryAnswer
+{
+    ShellResult result;
+    QList<CronRunInfo> runs;
+};
+
+// A limit that ran out is an ordinary failure of a listing, said in a plain sentence.
+QString cronListingFailureText(const ShellResult &result, int limitSeconds)
+{
+    if (result.exitCode == 124)
+        return QStringLiteral("OpenClaw did not answer within ") + QString::number(limitSeconds) + QStringLiteral("s.");
+    return OpenClawAction::shown(result.output.trimmed()).trimmed();
+}
+
+} // namespace
+
+void InstallerViewModel::appendCronLog(const QString &line)
+{
+    setCronJobLogs(OpenClawAction::appendedLine(m_cronJobLogs, line));
+}
+
+void InstallerViewModel::refreshCronJobs(bool silent)
+{
+    if (m_cronJobsIsLoading)
+        return;
+    setCronJobsIsLoading(true);
+    setCronJobsStatus(QStringLiteral("Checking cron jobs..."));
+    if (!silent)
+        appendCronLog(QStringLiteral("Running cron inventory..."));
+    const int limit = CronCommandLines::limits().listing;
+    OpenClawAction::start(
+        this,
+        [limit](InstallerEngine &) {
+            CronInventoryAnswer answer;
+            answer.result = ViewModelUtilities::shellCancellable(CronCommandLines::listJobs(), limit);
+            if (answer.result.exitCode == 0)
+                answer.inventory = CronInventory::read(answer.result.output);
+            return answer;
+        },
+        [this, silent, limit](const CronInventoryAnswer &answer) {
+            setCronJobsIsLoading(false);
+            if (!answer.inventory) {
+                setCronJobsStatus(QStringLiteral("Could not load cron jobs"));
+                setCronJobLogs(m_cronJobLogs + QStringLiteral("\nFailed to load cron jobs: ")
+                               + cronListingFailureText(answer.result, limit));
+                return;
+            }
+            const CronInventory &inventory = *answer.inventory;
+            setCronJobs(inventory.jobs);
+            setCronJobsStatus(inventory.statusText());
+            for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index)
+                refreshCronRunHistory(inventory.jobs.at(index).id, true);
+            if (silent)
+                return;
+            if (!inventory.hasMore && inventory.jobs.size() >= inventory.total)
+                setCronJobLogs(m_cronJobLogs + QStringLiteral("\nCron inventory refreshed."));
+            else
+                setCronJobLogs(m_cronJobLogs + QStringLiteral("\nCron inventory refreshed, but OpenClaw returned ")
+                               + QString::number(inventory.jobs.size()) + QStringLiteral(" of ")
+                               + QString::number(inventory.total) + QStringLiteral(" jobs."));
+        });
+}
+
+void InstallerViewModel::refreshCronRunHistory(const QString &jobID, bool silent)
+{
+    for (auto &[queuedID, queuedSilent] : m_cronHistoryQueue) {
+        if (queuedID == jobID) {
+            queuedSilent = queuedSilent && silent; // one load serves both; a loud one logs its failure
+            return;
+        }
+    }
+    m_cronHistoryQueue.append({jobID, silent});
+    startQueuedCronHistories();
+}
+
+void InstallerViewModel::startQueuedCronHistories()
+{
+    for (qsizetype index = 0; index < m_cronHistoryQueue.size() && m_cronHistoryRunning.size() < cronHistoryParallelLoads;) {
+        const auto [jobID, silent] = m_cronHistoryQueue.at(index);
+        if (m_cronHistoryRunning.contains(jobID)) { // waits for the load of the same job to end
+            ++index;
+            continue;
+        }
+        m_cronHistoryQueue.removeAt(index);
+        m_cronHistoryRunning.insert(jobID);
+        const int limit = CronCommandLines::limits().listing;
+        OpenClawAction::start(
+            this,
+            [jobID, limit](InstallerEngine &) {
+                CronHistoryAnswer answer;
+                answer.result = ViewModelUtilities::shellCancellable(CronCommandLines::runHistory(jobID), limit);
+                if (answer.result.exitCode == 0)
+                    answer.runs = CronRunInfo::parseCronRuns(answer.result.output);
+                return answer;
+            },
+            [this, jobID, silent, limit](const CronHistoryAnswer &answer) {
+                m_cronHistoryRunning.remove(jobID);
+                if (answer.result.exitCode == 0) {
+                    CronRunHistory history = m_cronRunHistory;
+                    history.insert(jobID, answer.runs);
+                    setCronRunHistory(history);
+                } else if (!silent) {
+                    setCronJobLogs(m_cronJobLogs + QStringLiteral("\nCould not load run history for ") + jobID
+                                   + QStringLiteral(": ") + cronListingFailureText(answer.result, limit));
+                }
+                startQueuedCronHistories();
+            });
+    }
+}
+
+void InstallerViewModel::refreshAutomationReadiness()
+{
+    if (m_automationReadinessIsLoading)
+        return;
+    setAutomationReadinessIsLoading(true);
+    const int limit = CronCommandLines::limits().readiness;
+    OpenClawAction::start(
+        this,
+        [limit](InstallerEngine &engine) {
+            const ShellResult result = engine.gatewayCLI(CronCommandLines::readinessArguments(), limit);
+            return result.exitCode == 0 && InstallerEngine::gatewayIsHealthy(result.output);
+        },
+        [this](bool healthy) {
+            setGatewayIsRunning(healthy);
+            setAutomationReadinessIsLoading(false);
+        });
+}
+
+void InstallerViewModel::finishAutomationReceipt(const QUuid &id, AutomationReceipt::Status status, const QString &output)
+{
+    QList<AutomationReceipt> receipts = m_automationReceipts;
+    AutomationReceipt::finishAutomationReceipt(receipts, id, status, output);
+    if (receipts != m_automationReceipts)
+        setAutomationReceipts(receipts);
+}
+
+std::optional<AutomationReceipt> InstallerViewModel::latestAutomationReceipt(AutomationReceipt::Source source,
+                                                                             const std::optional<QString> &sourceID) const
+{
+    return AutomationReceipt::latestAutomationReceipt(m_automationReceipts, source, sourceID);
+}

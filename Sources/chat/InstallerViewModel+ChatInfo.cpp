@@ -1,0 +1,58 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/InstallerEngine.h"
+#include "models/ModelIdentifier.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+// What the chat screen shows of OpenClaw and LM Studio, read back each time the screen is shown.
+// Every read runs a tool or opens a file, so all of it happens on a worker with an engine of its own.
+
+void InstallerViewModel::refreshOpenClawChatInfo()
+{
+    setChatStatus(QStringLiteral("Checking setup..."));
+    const QString provider = effectiveAuthProvider();
+    const bool hasKey = !requiredProviderKey().isEmpty();
+    const int request = ++m_chatInfoRequest;
+    const QFuture<ChatInfoReading> reading = WorkerCall::start(*QThreadPool::globalInstance(), [provider] {
+        InstallerEngine engine;
+        ChatInfoReading read;
+        const QString configured = engine.getCurrentModel();
+        read.currentModel = ModelIdentifier::repairedLegacyCloudModelID(configured);
+        // A retired id is written back in its repaired form once; the chat shows the repaired one.
+        if (read.currentModel != configured)
+            engine.writeModelToConfig(read.currentModel);
+        read.localModels = engine.listLMStudioLLMModelIds();
+        read.loaded = engine.loadedLMStudioModelInfo();
+        read.providerAuth = !provider.isEmpty() && engine.hasProviderAuth(provider);
+        return read;
+    });
+    WorkerCall::whenAnswered(this, reading, [this, request, hasKey](const ChatInfoReading &read) {
+        // A later refresh supersedes this one.
+        if (request == m_chatInfoRequest)
+            applyChatInfo(read, hasKey);
+    });
+}
+
+void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasKey)
+{
+    setCurrentModel(reading.currentModel);
+    setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
+    setLocalLMStudioModels(reading.localModels);
+    setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
+    setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
+    if (selectedLocalLMStudioModel().isEmpty()) {
+        const QString localPrefix = QStringLiteral("lmstudio/");
+        if (reading.loaded && reading.localModels.contains(reading.loaded->model)) {
+            setSelectedLocalLMStudioModel(reading.loaded->model);
+        } else if (reading.currentModel.startsWith(localPrefix)) {
+            const QString key = reading.currentModel.mid(localPrefix.size());
+            if (reading.localModels.contains(key))
+                setSelectedLocalLMStudioModel(key);
+        } else if (!reading.localModels.isEmpty()) {
+            setSelectedLocalLMStudioModel(reading.localModels.constFirst());
+        }
+    }
+    setChatStatus(QStringLiteral("Ready"));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "chat/ChatMessage.h"
+#include "chat/ChatRecoveryPlan.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// What the transcript's bubbles and recovery cards offer and do: the message actions menu, the
+// copy, "Show details", and the recovery card's texts and buttons. Each action names its message
+// by id and acts on the message of the selected discussion that carries it.
+class ChatTranscriptActions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    // Changes whenever a recovery starts or ends or the conversation changes, so that the cards
+    // read their buttons again.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+
+public:
+    explicit ChatTranscriptActions(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+    int revision() const { return m_revision; }
+
+    struct MenuItem
+    {
+        QString action; // "copy", "pin", "note", "edit", "retry" or "channel"
+        QString text;
+        friend bool operator==(const MenuItem &, const MenuItem &) = default;
+    };
+    // The message actions menu of a message with this role, in order.
+    static QList<MenuItem> menuItems(const QString &role, bool pinned);
+    Q_INVOKABLE static QVariantList menuFor(const QString &role, bool pinned);
+    Q_INVOKABLE void trigger(const QString &action, const QString &messageID);
+
+    // The clipboard gets the message text with its secrets masked, and nothing else.
+    Q_INVOKABLE void copy(const QString &messageID);
+    // "Show details": clean view ends for the whole chat.
+    Q_INVOKABLE void showDetails();
+
+    // The recovery card's first button.
+    struct FirstButton
+    {
+        QString label;
+        QString icon;
+        QString action; // "continueSafely", "resumeGoal" or "recover"
+        friend bool operator==(const FirstButton &, const FirstButton &) = default;
+    };
+    static FirstButton firstButton(const ChatRecoveryPlan &plan, bool useDeveloperSession, bool goalPlanStored);
+    // The card of an error message: title, explanation, icon, firstLabel, firstIcon, running
+    // (its repair runs), details (the redacted error text); empty for any other message.
+    Q_INVOKABLE QVariantMap recoveryCard(const QString &messageID) const;
+    Q_INVOKABLE void performRecovery(const QString &messageID);
+    Q_INVOKABLE void openRecoveryHelp(const QString &messageID);
+
+    // Whether a goal plan is stored for a discussion; none until the goal runs can resume one.
+    std::function<bool(const QString &sessionID)> goalPlanStored = [](const QString &) { return false; };
+
+signals:
+    void stateChanged();
+    void revisionChanged();
+
+private:
+    std::optional<ChatMessage> message(const QString &messageID) const;
+    void bump();
+
+    StateObjectLink m_state{this};
+    int m_revision = 0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The chat header's view controls: Open Goals, the "Tools" menu that chooses which kinds of tool
+// activity the transcript shows, the clean-view switch and the memory-panel switch. It keeps no
+// state: every look follows the state object's fields, and every action writes them.
+class ChatViewControlsModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(bool cleanView READ cleanView NOTIFY changed)
+    Q_PROPERTY(QString cleanViewIcon READ cleanViewIcon NOTIFY changed)
+    Q_PROPERTY(QString cleanViewTooltip READ cleanViewTooltip NOTIFY changed)
+    Q_PROPERTY(bool memoryPanelShown READ memoryPanelShown NOTIFY changed)
+    Q_PROPERTY(QString memoryPanelTooltip READ memoryPanelTooltip NOTIFY changed)
+    // Some category is hidden (also one the list no longer names): the menu's outline is accented.
+    Q_PROPERTY(bool toolsFiltered READ toolsFiltered NOTIFY changed)
+    Q_PROPERTY(QString allToolsLabel READ allToolsLabel NOTIFY changed)
+    // The categories in list order: id, title, detail and the tick ("checkmark.square.fill" shown,
+    // "square" hidden).
+    Q_PROPERTY(QVariantList tools READ tools NOTIFY changed)
+
+public:
+    explicit ChatViewControlsModel(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+
+    bool cleanView() const;
+    QString cleanViewIcon() const;
+    QString cleanViewTooltip() const;
+    bool memoryPanelShown() const;
+    QString memoryPanelTooltip() const;
+    bool toolsFiltered() const;
+    QString allToolsLabel() const;
+    QVariantList tools() const;
+
+    Q_INVOKABLE void toggleCleanView();
+    Q_INVOKABLE void toggleMemoryPanel();
+    // A hidden category is shown again, a shown one hidden.
+    Q_INVOKABLE void toggleTool(const QString &id);
+    // "Show all tools" clears the hidden set; "Hide all tools" hides every category.
+    Q_INVOKABLE void toggleAllTools();
+    // Switches to the goals screen, which selects the current discussion once it can.
+    Q_INVOKABLE void openGoals();
+
+signals:
+    void stateChanged();
+    void changed();
+
+private:
+    StateObjectLink m_state{this};
+};

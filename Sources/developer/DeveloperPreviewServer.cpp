@@ -1,0 +1,137 @@
+#include "developer/DeveloperPreviewServer.h"
+
+#include "platform/ToolPaths.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/wait.h>
+
+DeveloperPreviewServer::~DeveloperPreviewServer() = default; // the process object ends a group still running
+
+QString DeveloperPreviewServer::script()
+{
+    return QStringLiteral(
+        "if ! command -v npm >/dev/null 2>&1; then echo 'npm is required to run preview'; exit 127; fi; "
+        "if [ -d node_modules ]; then npm run dev -- --host 127.0.0.1; "
+        "else npm install && npm run dev -- --host 127.0.0.1; fi");
+}
+
+std::shared_ptr<DeveloperPreviewServer> DeveloperPreviewServer::start(const QString &folder, const QString &prefix,
+                                                                      QString &error)
+{
+    platform::ChildProcess::Options options;
+    options.program = platform::ToolPaths::path(platform::Tool::Zsh);
+    options.arguments = {QStringLiteral("-lc"), prefix + script()};
+    options.workingDirectory = folder;
+    return launch(options, error);
+}
+
+std::shared_ptr<DeveloperPreviewServer> DeveloperPreviewServer::launch(platform::ChildProcess::Options options, QString &error)
+{
+    std::shared_ptr<DeveloperPreviewServer> server(new DeveloperPreviewServer);
+    options.errors = platform::ChildProcess::Errors::Merged;
+    options.output = platform::ChildProcess::Output::Pipes;
+    if (!server->m_process.start(options, &error))
+        return nullptr;
+    server->m_pid = server->m_process.pid();
+    return server;
+}
+
+void DeveloperPreviewServer::collect(const std::function<void(const QString &text)> &onText)
+{
+    QByteArray carried;
+    platform::ChildProcess::CollectOptions options;
+    options.onOutput = [&](const QByteArray &chunk) {
+        if (chunk.isEmpty())
+            return;
+        carried += chunk;
+        const qsizetype complete = carried.size() - incompleteUtf8Tail(carried);
+        if (complete == 0)
+            return;
+        onText(platform::ChildProcess::decode(carried.first(complete)));
+        carried.remove(0, complete);
+    };
+    m_process.collect(options);
+    if (!carried.isEmpty())
+        onText(platform::ChildProcess::decode(carried)); // a character the stream never finished
+    std::lock_guard lock(m_mutex);
+    m_collectDone = true;
+    // A stop that found the shell gone still ends what it left in the group (a server that
+    // outlived npm); the group's number stays its own while any member lives.
+    if (m_stopRequested)
+        ::kill(-m_pid, SIGKILL);
+    m_collected.notify_all();
+}
+
+bool DeveloperPreviewServer::leaderEndedLocked() const
+{
+    if (m_collectDone)
+        return true;
+    siginfo_t info = {};
+    for (;;) {
+        // WNOWAIT leaves a zombie leader ours until the worker reaps it.
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == m_pid;
+        if (errno != EINTR)
+            return true; // reaped already
+    }
+}
+
+bool DeveloperPreviewServer::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pid > 0 && !leaderEndedLocked();
+}
+
+void DeveloperPreviewServer::stop(std::chrono::milliseconds grace)
+{
+    std::unique_lock lock(m_mutex);
+    m_stopRequested = true;
+    if (m_collectDone)
+        return;
+    ::kill(-m_pid, SIGTERM); // the leader is unreaped: the group is still ours
+    if (m_collected.wait_for(lock, grace, [this] { return m_collectDone; }))
+        return;
+    // The shell outlived its grace, or a server it left keeps the pipe busy.
+    if (!m_collectDone)
+        ::kill(-m_pid, SIGKILL);
+}
+
+QString DeveloperPreviewServer::findAddress(const QString &text)
+{
+    qsizetype start = text.indexOf(QLatin1String("http://localhost:"));
+    if (start < 0)
+        start = text.indexOf(QLatin1String("http://127.0.0.1:"));
+    if (start < 0)
+        return {};
+    qsizetype end = start;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        if (c.isSpace() || c == u'"' || c == u'\'' || c == u')')
+            break;
+        ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+QString DeveloperPreviewServer::statusOfChunk(const QString &text)
+{
+    QStringList kept;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            kept.append(line);
+    return kept.mid(std::max<qsizetype>(0, kept.size() - 2)).join(QLatin1Char(' '));
+}
+
+qsizetype DeveloperPreviewServer::incompleteUtf8Tail(const QByteArray &bytes)
+{
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const uchar c = uchar(bytes.at(bytes.size() - back));
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/SecretRedactor.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+#include <utility>
+
+// The basic control centre's actions: each runs its command on a worker, one at a time, writes its
+// outcome into the output log and ends with a control centre refresh.
+
+namespace {
+
+QString controlCenterStepLine(const StepResult &result)
+{
+    return QLatin1Char('[') + rawValue(result.state) + QStringLiteral("] ") + result.message + QLatin1Char('\n');
+}
+
+} // namespace
+
+void InstallerViewModel::appendControlCenterLine(const QString &line)
+{
+    // The log is shown and exported; repair output and messages may quote a key.
+    setControlCenterLogs(m_controlCenterLogs + SecretRedactor::redactConfigText(line));
+}
+
+template <typename Result>
+void InstallerViewModel::runControlCenterStep(std::function<Result()> work, std::function<void(const Result &)> report)
+{
+    setControlCenterActionRunning(true);
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(work)),
+                             [this, report = std::move(report)](const Result &result) {
+                                 setControlCenterActionRunning(false);
+                                 if (report)
+                                     report(result);
+                                 refreshControlCenter();
+                             });
+}
+
+void InstallerViewModel::confirmControlCenterAction(const QString &title, const QString &message,
+                                                    std::function<void()> action)
+{
+    if (m_controlCenterActionRunning || m_controlCenterConfirmation.isPresented())
+        return;
+    m_pendingControlCenterAction = std::move(action);
+    setControlCenterConfirmation(ConfirmationRequest{title, message, QStringLiteral("Continue"), QStringLiteral("Cancel")});
+}
+
+void InstallerViewModel::answerControlCenterConfirmation(bool confirmed)
+{
+    const std::function<void()> action = std::exchange(m_pendingControlCenterAction, {});
+    setControlCenterConfirmation({});
+    // An action started elsewhere while the question was open keeps the window to itself.
+    if (confirmed && action && !m_controlCenterActionRunning)
+        action();
+}
+
+void InstallerViewModel::killHeavyProcess(qint64 pid)
+{
+    confirmControlCenterAction(
+        QStringLiteral("Kill process?"),
+        QStringLiteral("This will send TERM to PID ") + QString::number(pid)
+            + QStringLiteral(". Unsaved work in that process may be lost."),
+        [this, pid] {
+            const std::shared_ptr<InstallerEngine> processEngine = engine;
+            std::function<StepResult()> work = [call = controlCenterCalls.killProcess, processEngine, pid] {
+                return call ? call(pid) : processEngine->killProcess(pid);
+            };
+            runControlCenterStep<StepResult>(std::move(work), [this](const StepResult &result) {
+                appendControlCenterLine(controlCenterStepLine(result));
+            });
+        });
+}
+
+void InstallerViewModel::emergencyCleanupAction()
+{
+    confirmControlCenterAction(
+        QStringLiteral("Run emergency cleanup?"),
+        QStringLiteral("This will stop Quillmere, LM Studio, and OpenClaw helper processes to recover memory. "
+                       "Active local model sessions may close."),
+        [this] {
+            // The engine picks this user's LM Studio and gateway processes, never the application
+            // itself and never whatever else happens to match a name.
+            const std::shared_ptr<InstallerEngine> processEngine = engine;
+            std::function<StepResult()> work = [call = controlCenterCalls.cleanUp, processEngine] {
+                return call ? call() : processEngine->runPerformanceAutopilot();
+            };
+            runControlCenterStep<StepResult>(std::move(work), [this](const StepResult &result) {
+                appendControlCenterLine(result.state == InstallState::Ok
+                                            ? QStringLiteral("[OK] Killed heavy Quillmere/LM Studio processes\n")
+                                            : QStringLiteral("[FAIL] ") + result.message + QLatin1Char('\n'));
+            });
+        });
+}
+
+void InstallerViewModel::runDoctor()
+{
+    if (m_controlCenterActionRunning)
+        return;
+    setControlCenterActionRunning(true);
+    // The repair goes on whether or not the recovery point could be made; its status says which.
+    createRecoveryPoint(QStringLiteral("Before doctor repair"), [this](const std::optional<RecoveryPoint> &) {
+        setControlCenterLogs(QStringLiteral("Running doctor repair...\n"));
+        std::function<StepResult()> work = [call = controlCenterCalls.doctorRepair] {
+            return call ? call() : InstallerEngine().runDoctorRepair();
+        };
+        runControlCenterStep<StepResult>(std::move(work), [this](const StepResult &result) {
+            appendControlCenterLine(controlCenterStepLine(result));
+            if (result.state == InstallState::Fail)
+                presentMaintenanceFailure(result.message);
+        });
+    });
+}
+
+void InstallerViewModel::restartGatewayAction()
+{
+    if (m_controlCenterActionRunning)
+        return;
+    setControlCenterLogs(QStringLiteral("Restarting gateway...\n"));
+    std::function<ShellResult()> work = [call = controlCenterCalls.restartGateway] {
+        return call ? call() : InstallerEngine().gatewayCLI(QStringLiteral("gateway restart 2>&1"), 90);
+    };
+    runControlCenterStep<ShellResult>(std::move(work), [this](const ShellResult &result) {
+        appendControlCenterLine(result.exitCode == 0 ? QStringLiteral("[OK] Gateway restarted\n")
+                                                     : QStringLiteral("[FAIL] ") + result.output + QLatin1Char('\n'));
+    });
+}
+
+void InstallerViewModel::openControlCenterDashboard()
+{
+    if (m_controlCenterActionRunning)
+        return;
+    setControlCenterActionRunning(true);
+    // The outcome is not shown: the page opens, or nothing happens.
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [call = controlCenterCalls.openDashboard] {
+                                 return call ? call() : InstallerEngine().openDashboard();
+                             }),
+                             [this](const StepResult &) { setControlCenterActionRunning(false); });
+}
+
+bool InstallerViewModel::canApplyControlModel() const
+{
+    return std::any_of(m_openRouterModelsLive.cbegin(), m_openRouterModelsLive.cend(),
+                       [this](const OpenRouterModel &model) { return model.id == m_selectedControlModel; });
+}
+
+void InstallerViewModel::applyControlModel()
+{
+    if (canApplyControlModel())
+        applyModelChange();
+}

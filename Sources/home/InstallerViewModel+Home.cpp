@@ -1,0 +1,119 @@
+#include "shell/InstallerViewModel.h"
+
+#include "home/HomeDashboardRules.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
+
+// The Home dashboard's refresh, its on-demand machine sample and its token-usage summary.
+
+InstallerViewModel::GatewayAndModel InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine)
+{
+    GatewayAndModel reading;
+    const ShellResult status =
+        engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+    // A failed probe says nothing about health, whatever its output looks like.
+    reading.gatewayHealthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+    reading.currentModel = engine.getCurrentModel();
+    return reading;
+}
+
+void InstallerViewModel::publishGatewayAndModel(const GatewayAndModel &reading)
+{
+    setGatewayIsRunning(reading.gatewayHealthy);
+    setCurrentModel(reading.currentModel);
+    if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
+        setSelectedControlModel(reading.currentModel);
+}
+
+void InstallerViewModel::refreshHomeDashboard()
+{
+    if (m_isRefreshingHome)
+        return;
+    setIsRefreshingHome(true);
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [] {
+                                 return readGatewayAndModel(InstallerEngine());
+                             }),
+                             [this](const GatewayAndModel &reading) {
+                                 publishGatewayAndModel(reading);
+                                 // Each list is loaded once by Home; later its own screen keeps it.
+                                 const QString notLoaded = QStringLiteral("Not loaded");
+                                 if (m_channelsStatus == notLoaded)
+                                     refreshChannels();
+                                 if (m_skillsStatus == notLoaded)
+                                     refreshSkills();
+                                 if (m_cronJobsStatus == notLoaded)
+                                     refreshCronJobs(false);
+                                 refreshRuntimeSnapshot();
+                                 setIsRefreshingHome(false);
+                             });
+}
+
+void InstallerViewModel::refreshMachineUsageSnapshot()
+{
+    // The gauges appear before the sample, which takes a moment.
+    setHasMachineUsageSnapshot(true);
+    const int generation = m_machineSampleGeneration;
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [] {
+                                 return InstallerEngine().getSystemUsage();
+                             }),
+                             [this, generation](const SystemUsageSnapshot &usage) {
+                                 if (generation != m_machineSampleGeneration)
+                                     return;
+                                 publishMachineUsage(usage);
+                             });
+}
+
+void InstallerViewModel::stopHomePerformanceMonitoring()
+{
+    ++m_machineSampleGeneration;
+    setHasMachineUsageSnapshot(false);
+    publishMachineUsage({});
+}
+
+InstallerViewModel::HomeUsageSummary InstallerViewModel::selectedHomeUsageSummary() const
+{
+    // Both window enumerations list the same four windows in the same order.
+    return ModelUsage::usageSummary(m_modelUsageRecords, ModelUsage::UsageWindow(int(m_selectedHomeUsageWindow)),
+                                    QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+}
+
+void InstallerViewModel::copyHomeUsageSummary()
+{
+    clipboard->setPlainText(
+        homeUsageSummaryShareText(selectedHomeUsageSummary(), m_selectedHomeUsageWindow, m_modelUsageRecords));
+    setUsageLogs(QStringLiteral("Copied token summary to clipboard"));
+}
+
+QString InstallerViewModel::homeUsageSummaryShareText(const HomeUsageSummary &summary, UsageWindow window,
+                                                      const QList<ModelUsageRecord> &records)
+{
+    QStringList windowWords = rawValue(window).split(QLatin1Char(' '));
+    for (QString &word : windowWords)
+        if (!word.isEmpty())
+            word[0] = word[0].toUpper();
+
+    QStringList models;
+    for (const ModelUsageRecord &record : records) {
+        const QString model = record.model.trimmed();
+        if (!model.isEmpty())
+            models.append(model);
+    }
+    // Plain code-point order, so upper case sorts before lower case.
+    std::sort(models.begin(), models.end());
+    models.erase(std::unique(models.begin(), models.end()), models.end());
+    const QString modelList = models.isEmpty() ? QStringLiteral("none recorded") : models.mid(0, 5).join(QStringLiteral(", "));
+
+    return QStringList{
+        QStringLiteral("Quillmere token summary"),
+        QStringLiteral("Window: ") + windowWords.join(QLatin1Char(' ')),
+        QStringLiteral("Total tokens: ") + ModelUsage::formatTokenCount(summary.totalTokens),
+        QStringLiteral("Input: ") + ModelUsage::formatTokenCount(summary.inputTokens),
+        QStringLiteral("Output: ") + ModelUsage::formatTokenCount(summary.outputTokens),
+        QStringLiteral("Usage: ") + HomeDashboardRules::requestsText(summary.requestCount),
+        QStringLiteral("Models: ") + modelList,
+    }
+        .join(QLatin1Char('\n'));
+}

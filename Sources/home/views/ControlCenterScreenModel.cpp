@@ -1,0 +1,150 @@
+#include "home/views/ControlCenterScreenModel.h"
+
+#include "home/ControlCenterRules.h"
+
+namespace {
+
+using ControlRules = ControlCenterRules;
+
+QVariantMap controlGaugeRow(const QString &title, const QString &value, double ratio)
+{
+    return {{QStringLiteral("kind"), QStringLiteral("gauge")},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("ratio"), ControlRules::gaugeRatio(ratio)},
+            {QStringLiteral("tint"), ControlRules::gaugeTint(ratio)}};
+}
+
+QVariantMap controlValueRow(const QString &title, const QString &value)
+{
+    return {{QStringLiteral("kind"), QStringLiteral("value")}, {QStringLiteral("title"), title}, {QStringLiteral("value"), value}};
+}
+
+QVariantMap controlNoteRow(const QString &text)
+{
+    return {{QStringLiteral("kind"), QStringLiteral("note")}, {QStringLiteral("title"), text}};
+}
+
+double controlShare(double used, double total)
+{
+    return total > 0 ? used / total : 0;
+}
+
+} // namespace
+
+ControlCenterScreenModel::ControlCenterScreenModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ControlCenterScreenModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        for (auto signal :
+             {&InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::currentModelChanged,
+              &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
+              &InstallerViewModel::machineMemoryAvailableGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged,
+              &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged,
+              &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged,
+              &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::topProcessesChanged,
+              &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::selectedControlModelChanged,
+              &InstallerViewModel::controlCenterLogsChanged})
+            connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+QString ControlCenterScreenModel::gatewayValue() const
+{
+    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("Online") : QStringLiteral("Offline");
+}
+
+QString ControlCenterScreenModel::gatewayTint() const
+{
+    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("green") : QStringLiteral("red");
+}
+
+QVariantList ControlCenterScreenModel::machineRows() const
+{
+    if (!m_state)
+        return {};
+    const InstallerViewModel &state = *m_state.get();
+    return {
+        controlGaugeRow(QStringLiteral("CPU"), ControlRules::cpuText(state.machineCPUPercent()), state.machineCPUPercent() / 100),
+        controlGaugeRow(QStringLiteral("Memory"), ControlRules::memoryText(state.machineMemoryUsedGB(), state.machineMemoryTotalGB()),
+                        controlShare(state.machineMemoryUsedGB(), state.machineMemoryTotalGB())),
+        controlValueRow(QStringLiteral("Memory available (incl. cache)"), ControlRules::availableText(state.machineMemoryAvailableGB())),
+        controlNoteRow(QStringLiteral("Whole Mac memory used, excluding reclaimable file cache. Available memory includes "
+                                      "that cache.")),
+        controlGaugeRow(QStringLiteral("Swap"), ControlRules::swapText(state.machineSwapUsedGB(), state.machineSwapTotalGB()),
+                        controlShare(state.machineSwapUsedGB(), state.machineSwapTotalGB())),
+        controlValueRow(QStringLiteral("LM Studio"), ControlRules::processMemory(state.machineLMStudioMB())),
+        controlValueRow(QStringLiteral("OpenClaw"), ControlRules::processMemory(state.machineOpenclawMB())),
+        controlValueRow(QStringLiteral("Node"), ControlRules::processMemory(state.machineNodeMB())),
+        controlNoteRow(QStringLiteral("Process groups show resident RAM (RSS), which differs from Activity Monitor\u2019s "
+                                      "Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node.")),
+    };
+}
+
+QVariantList ControlCenterScreenModel::processRows() const
+{
+    if (!m_state)
+        return {};
+    QVariantList rows;
+    for (const ProcessUsageItem &process : m_state->topProcesses().mid(0, ControlRules::shownProcesses))
+        rows.append(QVariantMap{{QStringLiteral("pid"), process.pid},
+                                {QStringLiteral("pidText"), ControlRules::processPid(process.pid)},
+                                {QStringLiteral("cpu"), ControlRules::processCpu(process.cpuPercent)},
+                                {QStringLiteral("memory"), ControlRules::processMemory(process.memoryMB)},
+                                {QStringLiteral("command"), process.command}});
+    return rows;
+}
+
+QVariantList ControlCenterScreenModel::modelEntries() const
+{
+    if (!m_state)
+        return {};
+    QVariantList entries;
+    for (const ControlRules::ModelEntry &entry : ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->selectedControlModel()))
+        entries.append(QVariantMap{{QStringLiteral("label"), entry.label}, {QStringLiteral("value"), entry.value}});
+    return entries;
+}
+
+int ControlCenterScreenModel::modelIndex() const
+{
+    if (!m_state)
+        return -1;
+    const QList<ControlRules::ModelEntry> entries =
+        ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->selectedControlModel());
+    for (qsizetype index = 0; index < entries.size(); ++index)
+        if (entries[index].value == m_state->selectedControlModel())
+            return int(index);
+    return -1;
+}
+
+QString ControlCenterScreenModel::modelCount() const
+{
+    return ControlRules::modelCountText(m_state ? m_state->openRouterModelsLive().size() : 0);
+}
+
+bool ControlCenterScreenModel::canApply() const
+{
+    return m_state && m_state->canApplyControlModel();
+}
+
+QString ControlCenterScreenModel::output() const
+{
+    const QString logs = m_state ? m_state->controlCenterLogs() : QString();
+    return logs.isEmpty() ? QStringLiteral("No actions yet. Click a button above.") : logs;
+}
+
+void ControlCenterScreenModel::chooseModel(int index)
+{
+    if (!m_state || m_state->openRouterModelsLive().isEmpty())
+        return;
+    if (index >= 0 && index < m_state->openRouterModelsLive().size())
+        m_state->setSelectedControlModel(m_state->openRouterModelsLive().at(index).id);
+}

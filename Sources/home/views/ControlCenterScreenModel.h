@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// What the basic control centre shows of the machine fields, the heaviest processes and the model
+// picker, derived from the state object whenever one of them changes. Tints are names of the
+// palette's colours.
+class ControlCenterScreenModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(QString gatewayValue READ gatewayValue NOTIFY changed)
+    Q_PROPERTY(QString gatewayTint READ gatewayTint NOTIFY changed)
+    // The MACHINE USAGE rows: {kind: "gauge"|"value"|"note", title, value, ratio, tint}.
+    Q_PROPERTY(QVariantList machineRows READ machineRows NOTIFY changed)
+    // The first eight processes: {pid, pidText, cpu, memory, command}.
+    Q_PROPERTY(QVariantList processRows READ processRows NOTIFY changed)
+    // The model menu: {label, value}; and the index of the selection in it, -1 for none.
+    Q_PROPERTY(QVariantList modelEntries READ modelEntries NOTIFY changed)
+    Q_PROPERTY(int modelIndex READ modelIndex NOTIFY changed)
+    Q_PROPERTY(QString modelCount READ modelCount NOTIFY changed)
+    Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
+    Q_PROPERTY(QString output READ output NOTIFY changed)
+
+public:
+    explicit ControlCenterScreenModel(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+
+    QString gatewayValue() const;
+    QString gatewayTint() const;
+    QVariantList machineRows() const;
+    QVariantList processRows() const;
+    QVariantList modelEntries() const;
+    int modelIndex() const;
+    QString modelCount() const;
+    bool canApply() const;
+    QString output() const;
+
+    // The user picks an entry of the model menu.
+    Q_INVOKABLE void chooseModel(int index);
+
+signals:
+    void stateChanged();
+    void changed();
+
+private:
+    StateObjectLink m_state{this};
+};

@@ -1,0 +1,332 @@
+#include "home/views/HomeDashboardModel.h"
+
+#include "home/HomeDashboardRules.h"
+
+namespace {
+
+using HomeRules = HomeDashboardRules;
+using HomeScreenValue = InstallerViewModel::Screen;
+
+const HomeRules::Screens homeScreens{int(HomeScreenValue::Models), int(HomeScreenValue::HealthCenter), int(HomeScreenValue::ChannelSetup),
+                                 int(HomeScreenValue::Skills), int(HomeScreenValue::CronJobs)};
+
+QVariantMap homeWorkingRow(const QString &title, const QString &value, const QString &icon, bool healthy, int target)
+{
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("healthy"), healthy},
+            {QStringLiteral("target"), target}};
+}
+
+} // namespace
+
+HomeDashboardModel::HomeDashboardModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void HomeDashboardModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        for (auto signal :
+             {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::gatewayIsRunningChanged,
+              &InstallerViewModel::currentModelChanged, &InstallerViewModel::inferenceModeChanged,
+              &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
+              &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
+              &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::runtimeSnapshotChanged,
+              &InstallerViewModel::channelsChanged, &InstallerViewModel::channelsStatusChanged,
+              &InstallerViewModel::skillsStatusChanged, &InstallerViewModel::cronJobsChanged,
+              &InstallerViewModel::channelSetupLogsChanged, &InstallerViewModel::skillsLogChanged,
+              &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged,
+              &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged,
+              &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged,
+              &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
+              &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
+              &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
+              &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
+              &InstallerViewModel::openclawInstalledVersionChanged})
+            connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        // The skill list is a model of its own.
+        QAbstractItemModel *skills = m_state->installedSkillsModel();
+        connect(skills, &QAbstractItemModel::modelReset, this, &HomeDashboardModel::changed);
+        connect(skills, &QAbstractItemModel::rowsInserted, this, &HomeDashboardModel::changed);
+        connect(skills, &QAbstractItemModel::rowsRemoved, this, &HomeDashboardModel::changed);
+        connect(skills, &QAbstractItemModel::dataChanged, this, &HomeDashboardModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+QString HomeDashboardModel::refreshTitle() const
+{
+    return m_state && m_state->isRefreshingHome() ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh");
+}
+
+QString HomeDashboardModel::gatewayValue() const
+{
+    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("Online") : QStringLiteral("Offline");
+}
+
+QString HomeDashboardModel::gatewayTint() const
+{
+    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("green") : QStringLiteral("orange");
+}
+
+QString HomeDashboardModel::modelLabel() const
+{
+    return m_state ? m_state->openClawChatModelLabel() : QString();
+}
+
+QString HomeDashboardModel::healthTitle() const
+{
+    return m_state ? m_state->runtimeSnapshot().statusTitle() : QString();
+}
+
+QString HomeDashboardModel::healthDetail() const
+{
+    return m_state ? HomeRules::healthDetail(m_state->runtimeSnapshot(), platform::ReferenceDate::now()) : QString();
+}
+
+QString HomeDashboardModel::healthTint() const
+{
+    return HomeRules::healthTint(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+}
+
+QString HomeDashboardModel::healthWord() const
+{
+    return HomeRules::healthWord(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+}
+
+QString HomeDashboardModel::channelsValue() const
+{
+    return QString::number(m_state ? HomeRules::connectedChannels(m_state->channels()) : 0) + QStringLiteral(" active");
+}
+
+QString HomeDashboardModel::channelsDetail() const
+{
+    if (!m_state)
+        return HomeRules::channelsCardDetail(0, 0);
+    return HomeRules::channelsCardDetail(int(m_state->channels().size()), HomeRules::accountCount(m_state->channels()));
+}
+
+QVariantList HomeDashboardModel::usageWindows() const
+{
+    QVariantList windows;
+    for (const ModelUsage::UsageWindow window : ModelUsage::allUsageWindows())
+        windows.append(QVariantMap{{QStringLiteral("label"), ModelUsage::usageWindowText(window)}});
+    return windows;
+}
+
+int HomeDashboardModel::usageWindowIndex() const
+{
+    return m_state ? int(m_state->selectedHomeUsageWindow()) : 0;
+}
+
+QString HomeDashboardModel::usageTotal() const
+{
+    return ModelUsage::formatTokenCount(m_state ? m_state->selectedHomeUsageSummary().totalTokens : 0);
+}
+
+QString HomeDashboardModel::usageDetail() const
+{
+    return HomeRules::usageDetail(m_state ? m_state->selectedHomeUsageSummary() : ModelUsage::UsageSummary{});
+}
+
+QString HomeDashboardModel::routeLine() const
+{
+    return m_state ? m_state->runtimeSnapshot().routeLine() : QString();
+}
+
+QVariantList HomeDashboardModel::readinessChecks() const
+{
+    QVariantList checks;
+    for (const HomeRules::ReadinessCheck &check : HomeRules::readinessChecks(m_state ? m_state->runtimeSnapshot() : RuntimeSnapshot::checking()))
+        checks.append(QVariantMap{{QStringLiteral("title"), check.title}, {QStringLiteral("ok"), check.ready}});
+    return checks;
+}
+
+QString HomeDashboardModel::readinessButtonTitle() const
+{
+    return HomeRules::readinessButtonTitle(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+}
+
+QVariantList HomeDashboardModel::actionItems() const
+{
+    if (!m_state)
+        return {};
+    QVariantList items;
+    for (const HomeRules::ActionItem &item :
+         HomeRules::actionItems(m_state->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()),
+                            HomeRules::activeSkills(m_state->installedSkills()), HomeRules::activeCronJobs(m_state->cronJobs()),
+                            homeScreens))
+        items.append(QVariantMap{{QStringLiteral("title"), item.title},
+                                 {QStringLiteral("detail"), item.detail},
+                                 {QStringLiteral("icon"), item.icon},
+                                 {QStringLiteral("tint"), item.tint},
+                                 {QStringLiteral("target"), item.target}});
+    return items;
+}
+
+QVariantList HomeDashboardModel::activityItems() const
+{
+    HomeRules::FeedTexts texts;
+    if (m_state)
+        texts = {m_state->channelSetupLogs(), m_state->skillsLog(), m_state->healthLogs(), m_state->usageLogs(),
+                 m_state->modelsApplyStatus()};
+    QVariantList items;
+    for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
+        items.append(QVariantMap{{QStringLiteral("source"), item.source},
+                                 {QStringLiteral("text"), item.text},
+                                 {QStringLiteral("detail"), item.detail},
+                                 {QStringLiteral("icon"), item.icon},
+                                 {QStringLiteral("tint"), item.tint}});
+    return items;
+}
+
+QVariantList HomeDashboardModel::workingRows() const
+{
+    if (!m_state)
+        return {};
+    const RuntimeSnapshot &snapshot = m_state->runtimeSnapshot();
+    const int connected = HomeRules::connectedChannels(m_state->channels());
+    const int skills = HomeRules::activeSkills(m_state->installedSkills());
+    const int jobs = HomeRules::activeCronJobs(m_state->cronJobs());
+    return {
+        homeWorkingRow(QStringLiteral("Chat"), HomeRules::healthWord(snapshot.health), QStringLiteral("message.badge.waveform"),
+                       snapshot.health == RuntimeHealth::Ready, HomeRules::openChatTarget),
+        homeWorkingRow(QStringLiteral("Channels"), HomeRules::channelsSummary(connected, int(m_state->channels().size())),
+                       QStringLiteral("bubble.left.and.bubble.right.fill"), connected > 0, int(HomeScreenValue::ChannelSetup)),
+        homeWorkingRow(QStringLiteral("Skills"), HomeRules::skillsSummary(skills, int(m_state->installedSkills().size())),
+                       QStringLiteral("wand.and.stars"), skills > 0, int(HomeScreenValue::Skills)),
+        homeWorkingRow(QStringLiteral("Models"), m_state->openClawChatModelLabel(), QStringLiteral("cpu.fill"),
+                       !HomeRules::modelNeedsSetup(snapshot), int(HomeScreenValue::Models)),
+        homeWorkingRow(QStringLiteral("Automation"), HomeRules::cronSummary(jobs, int(m_state->cronJobs().size())),
+                       QStringLiteral("calendar.badge.clock"), jobs > 0, int(HomeScreenValue::CronJobs)),
+    };
+}
+
+bool HomeDashboardModel::measured() const
+{
+    return m_state && m_state->hasMachineUsageSnapshot();
+}
+
+double HomeDashboardModel::cpuFraction() const
+{
+    return m_state ? m_state->machineCPUPercent() / 100 : 0;
+}
+
+QString HomeDashboardModel::cpuLabel() const
+{
+    return HomeRules::cpuLabel(m_state ? m_state->machineCPUPercent() : 0);
+}
+
+double HomeDashboardModel::ramFraction() const
+{
+    return m_state ? HomeRules::fraction(m_state->machineMemoryUsedGB(), m_state->machineMemoryTotalGB()) : 0;
+}
+
+QString HomeDashboardModel::ramLabel() const
+{
+    return m_state ? HomeRules::memoryLabel(m_state->machineMemoryUsedGB(), m_state->machineMemoryTotalGB())
+                   : HomeRules::memoryLabel(0, 0);
+}
+
+double HomeDashboardModel::swapFraction() const
+{
+    return m_state ? HomeRules::fraction(m_state->machineSwapUsedGB(), m_state->machineSwapTotalGB()) : 0;
+}
+
+QString HomeDashboardModel::swapLabel() const
+{
+    return m_state ? HomeRules::swapLabel(m_state->machineSwapUsedGB(), m_state->machineSwapTotalGB()) : HomeRules::swapLabel(0, 0);
+}
+
+QString HomeDashboardModel::swapTint() const
+{
+    return HomeRules::swapTint(m_state ? m_state->machineSwapUsedGB() : 0);
+}
+
+QString HomeDashboardModel::openclawMemory() const
+{
+    return HomeRules::megabytes(m_state ? m_state->machineOpenclawMB() : 0);
+}
+
+QString HomeDashboardModel::lmStudioMemory() const
+{
+    return HomeRules::megabytes(m_state ? m_state->machineLMStudioMB() : 0);
+}
+
+QString HomeDashboardModel::nodeMemory() const
+{
+    return HomeRules::megabytes(m_state ? m_state->machineNodeMB() : 0);
+}
+
+QString HomeDashboardModel::channelsStatus() const
+{
+    return m_state ? m_state->channelsStatus() : QString();
+}
+
+QString HomeDashboardModel::skillsStatus() const
+{
+    return m_state ? m_state->skillsStatus() : QString();
+}
+
+QString HomeDashboardModel::modeText() const
+{
+    return InstallerViewModel::rawValue(m_state ? m_state->inferenceMode() : InstallerViewModel::InferenceMode::Cloud);
+}
+
+QString HomeDashboardModel::modeIcon() const
+{
+    return m_state && m_state->inferenceMode() == InstallerViewModel::InferenceMode::Local
+             ? QStringLiteral("desktopcomputer")
+             : QStringLiteral("cloud.fill");
+}
+
+QString HomeDashboardModel::appVersion() const
+{
+    if (!m_state)
+        return {};
+    return QLatin1Char('v') + m_state->installerCurrentVersion() + QStringLiteral(" · build ")
+         + m_state->installerBuildNumber();
+}
+
+QString HomeDashboardModel::openclawVersion() const
+{
+    return m_state ? m_state->openclawInstalledVersion() : QString();
+}
+
+void HomeDashboardModel::open(int target)
+{
+    if (!m_state)
+        return;
+    if (target == HomeRules::openChatTarget)
+        m_state->openOpenClawChat();
+    else
+        m_state->setScreen(HomeScreenValue(target));
+}
+
+void HomeDashboardModel::readinessAction()
+{
+    if (!m_state)
+        return;
+    if (HomeRules::readinessButtonOpensHelp(m_state->runtimeSnapshot().health))
+        m_state->setScreen(HomeScreenValue::HealthCenter);
+    else
+        m_state->refreshRuntimeSnapshot();
+}
+
+void HomeDashboardModel::chooseUsageWindow(int index)
+{
+    if (m_state && index >= 0 && index < 4)
+        m_state->setSelectedHomeUsageWindow(InstallerViewModel::UsageWindow(index));
+}
+
+void HomeDashboardModel::chooseFullInstall()
+{
+    if (m_state)
+        m_state->chooseMode(InstallerViewModel::InstallMode::FullInstall);
+}

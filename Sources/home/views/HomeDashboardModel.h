@@ -1,0 +1,133 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// What the Home screen shows, derived from the application state object whenever one of its inputs
+// changes, and what its controls call. Colours are names of the palette's colours.
+class HomeDashboardModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+
+    // Header and KPI row
+    Q_PROPERTY(QString refreshTitle READ refreshTitle NOTIFY changed)
+    Q_PROPERTY(QString gatewayValue READ gatewayValue NOTIFY changed)
+    Q_PROPERTY(QString gatewayTint READ gatewayTint NOTIFY changed)
+    Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
+    Q_PROPERTY(QString healthTitle READ healthTitle NOTIFY changed)
+    Q_PROPERTY(QString healthDetail READ healthDetail NOTIFY changed)
+    Q_PROPERTY(QString healthTint READ healthTint NOTIFY changed)
+    Q_PROPERTY(QString healthWord READ healthWord NOTIFY changed)
+    Q_PROPERTY(QString channelsValue READ channelsValue NOTIFY changed)
+    Q_PROPERTY(QString channelsDetail READ channelsDetail NOTIFY changed)
+
+    // Token usage card
+    Q_PROPERTY(QVariantList usageWindows READ usageWindows CONSTANT)
+    Q_PROPERTY(int usageWindowIndex READ usageWindowIndex NOTIFY changed)
+    Q_PROPERTY(QString usageTotal READ usageTotal NOTIFY changed)
+    Q_PROPERTY(QString usageDetail READ usageDetail NOTIFY changed)
+
+    // Readiness panel
+    Q_PROPERTY(QString routeLine READ routeLine NOTIFY changed)
+    Q_PROPERTY(QVariantList readinessChecks READ readinessChecks NOTIFY changed)
+    Q_PROPERTY(QString readinessButtonTitle READ readinessButtonTitle NOTIFY changed)
+
+    // Lists and working rows
+    Q_PROPERTY(QVariantList actionItems READ actionItems NOTIFY changed)
+    Q_PROPERTY(QVariantList activityItems READ activityItems NOTIFY changed)
+    Q_PROPERTY(QVariantList workingRows READ workingRows NOTIFY changed)
+
+    // Performance panel
+    Q_PROPERTY(bool measured READ measured NOTIFY changed)
+    Q_PROPERTY(double cpuFraction READ cpuFraction NOTIFY changed)
+    Q_PROPERTY(QString cpuLabel READ cpuLabel NOTIFY changed)
+    Q_PROPERTY(double ramFraction READ ramFraction NOTIFY changed)
+    Q_PROPERTY(QString ramLabel READ ramLabel NOTIFY changed)
+    Q_PROPERTY(double swapFraction READ swapFraction NOTIFY changed)
+    Q_PROPERTY(QString swapLabel READ swapLabel NOTIFY changed)
+    Q_PROPERTY(QString swapTint READ swapTint NOTIFY changed)
+    Q_PROPERTY(QString openclawMemory READ openclawMemory NOTIFY changed)
+    Q_PROPERTY(QString lmStudioMemory READ lmStudioMemory NOTIFY changed)
+    Q_PROPERTY(QString nodeMemory READ nodeMemory NOTIFY changed)
+
+    // Operations and configuration groups
+    Q_PROPERTY(QString channelsStatus READ channelsStatus NOTIFY changed)
+    Q_PROPERTY(QString skillsStatus READ skillsStatus NOTIFY changed)
+    Q_PROPERTY(QString modeText READ modeText NOTIFY changed)
+    Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
+    Q_PROPERTY(QString openclawVersion READ openclawVersion NOTIFY changed)
+
+public:
+    explicit HomeDashboardModel(QObject *parent = nullptr);
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+
+    QString refreshTitle() const;
+    QString gatewayValue() const;
+    QString gatewayTint() const;
+    QString modelLabel() const;
+    QString healthTitle() const;
+    QString healthDetail() const;
+    QString healthTint() const;
+    QString healthWord() const;
+    QString channelsValue() const;
+    QString channelsDetail() const;
+
+    // {label} per window, in menu order.
+    QVariantList usageWindows() const;
+    int usageWindowIndex() const;
+    QString usageTotal() const;
+    QString usageDetail() const;
+
+    QString routeLine() const;
+    QVariantList readinessChecks() const;
+    QString readinessButtonTitle() const;
+
+    QVariantList actionItems() const;
+    QVariantList activityItems() const;
+    QVariantList workingRows() const;
+
+    bool measured() const;
+    double cpuFraction() const;
+    QString cpuLabel() const;
+    double ramFraction() const;
+    QString ramLabel() const;
+    double swapFraction() const;
+    QString swapLabel() const;
+    QString swapTint() const;
+    QString openclawMemory() const;
+    QString lmStudioMemory() const;
+    QString nodeMemory() const;
+
+    QString channelsStatus() const;
+    QString skillsStatus() const;
+    QString modeText() const;
+    QString modeIcon() const;
+    QString appVersion() const;
+    QString openclawVersion() const;
+
+    // A next best action, working row or shortcut: a screen (InstallerViewModel::Screen) or, for
+    // HomeDashboardRules::openChatTarget, the chat.
+    Q_INVOKABLE void open(int target);
+    // The readiness button, by the health at the moment of the tap.
+    Q_INVOKABLE void readinessAction();
+    Q_INVOKABLE void chooseUsageWindow(int index);
+    // The "Install" shortcut: always the full install.
+    Q_INVOKABLE void chooseFullInstall();
+
+signals:
+    void stateChanged();
+    void changed();
+
+private:
+    StateObjectLink m_state{this};
+};

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Home
+import Quillmere.Shell
+
+// The Home dashboard: gateway, health, usage and channels at a glance, readiness, next steps,
+// load on request, recent activity and shortcuts. Each showing refreshes it once.
+Rectangle {
+    id: home
+
+    property InstallerViewModel state: InstallerViewModel
+    // Set false where the refresh must not start (the gallery's fixed states).
+    property bool refreshOnShow: true
+    readonly property HomeDashboardModel dashboard: HomeDashboardModel { state: home.state }
+
+    implicitWidth: 1000
+    implicitHeight: 900
+    radius: 18
+    color: UI.card
+    border.width: 1
+    border.color: UI.lineSoft
+
+    Component.onCompleted: if (refreshOnShow) state.refreshHomeDashboard()
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 3
+        anchors.bottomMargin: -3
+        z: -1
+        radius: parent.radius
+        color: "black"
+        opacity: 0.10
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            x: 18
+            y: 18
+            width: scroll.availableWidth - 36
+            spacing: 16
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 14
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text {
+                        objectName: "screenTitle"
+                        text: "HOME"
+                        color: UI.text
+                        font.family: UI.roundedFamily
+                        font.pixelSize: 30
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Live dashboard for your OpenClaw setup: health, token usage, channels, active model, and recent events."
+                        color: UI.muted
+                        font.pixelSize: 13
+                        wrapMode: Text.Wrap
+                    }
+                }
+                CTAButton {
+                    objectName: "controlCenterButton"
+                    Layout.alignment: Qt.AlignTop
+                    text: "Control Center"
+                    onClicked: home.state.screen = InstallerViewModel.ControlCenter
+                }
+                CTAButton {
+                    objectName: "homeRefreshButton"
+                    Layout.alignment: Qt.AlignTop
+                    primary: true
+                    text: home.dashboard.refreshTitle
+                    enabled: !home.state.isRefreshingHome
+                    onClicked: home.state.refreshHomeDashboard()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                DashboardKpiCard {
+                    objectName: "gatewayCard"
+                    title: "Gateway"
+                    value: home.dashboard.gatewayValue
+                    detail: home.dashboard.modelLabel
+                    icon: "antenna.radiowaves.left.and.right"
+                    tint: UI[home.dashboard.gatewayTint]
+                }
+                DashboardKpiCard {
+                    objectName: "healthCard"
+                    title: "Health"
+                    value: home.dashboard.healthTitle
+                    detail: home.dashboard.healthDetail
+                    icon: "heart.text.square.fill"
+                    tint: UI[home.dashboard.healthTint]
+                }
+                DashboardUsageKpiCard {
+                    dashboard: home.dashboard
+                }
+                DashboardKpiCard {
+                    objectName: "channelsCard"
+                    title: "Channels"
+                    value: home.dashboard.channelsValue
+                    detail: home.dashboard.channelsDetail
+                    icon: "bubble.left.and.bubble.right.fill"
+                    tint: UI.blue
+                }
+            }
+
+            DashboardReadinessPanel {
+                dashboard: home.dashboard
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 14
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 14
+                    DashboardPanel {
+                        title: "Next best actions"
+                        icon: "checklist"
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 9
+                            Repeater {
+                                objectName: "actionItems"
+                                model: home.dashboard.actionItems
+                                DashboardChecklistRow {
+                                    required property var modelData
+                                    title: modelData.title
+                                    detail: modelData.detail
+                                    symbol: modelData.icon
+                                    tint: UI[modelData.tint]
+                                    onClicked: home.dashboard.open(modelData.target)
+                                }
+                            }
+                        }
+                    }
+                    DashboardPanel {
+                        title: "System load"
+                        icon: "gauge.with.dots.needle.bottom.50percent"
+                        HomePerformancePanel {
+                            dashboard: home.dashboard
+                        }
+                    }
+                    DashboardPanel {
+                        title: "Recent activity"
+                        icon: "clock.arrow.circlepath"
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Repeater {
+                                objectName: "activityItems"
+                                model: home.dashboard.activityItems
+                                DashboardFeedRow {
+                                    required property var modelData
+                                    source: modelData.source
+                                    text: modelData.text
+                                    detail: modelData.detail
+                                    icon: modelData.icon
+                                    tint: modelData.tint
+                                }
+                            }
+                        }
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 390
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 14
+                    DashboardPanel {
+                        title: "Working now"
+                        icon: "checkmark.seal.fill"
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 9
+                            Repeater {
+                                objectName: "workingRows"
+                                model: home.dashboard.workingRows
+                                DashboardWorkingRow {
+                                    required property var modelData
+                                    title: modelData.title
+                                    value: modelData.value
+                                    symbol: modelData.icon
+                                    healthy: modelData.healthy
+                                    onClicked: home.dashboard.open(modelData.target)
+                                }
+                            }
+                        }
+                    }
+                    DashboardPanel {
+                        title: "Operations"
+                        icon: "bolt.horizontal.circle.fill"
+                        HomeOperationsGroup { dashboard: home.dashboard }
+                    }
+                    DashboardPanel {
+                        title: "Configuration"
+                        icon: "slider.horizontal.3"
+                        HomeConfigurationGroup { dashboard: home.dashboard }
+                    }
+                    DashboardPanel {
+                        title: "Quick actions"
+                        icon: "square.grid.2x2.fill"
+                        HomeQuickActions { dashboard: home.dashboard }
+                    }
+                }
+            }
+            Item { implicitHeight: 18 }
+        }
+    }
+}

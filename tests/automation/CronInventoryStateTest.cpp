@@ -1,0 +1,181 @@
+// The job inventory, the run histories and the gateway readiness of the state object over a fake
+// `openclaw`.
+#include "CronJobsFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray jobsJSON(int count, const char *extra = "")
+{
+    QByteArray json = "{\"jobs\":[";
+    for (int index = 0; index < count; ++index)
+        json += (index ? "," : "") + QStringLiteral(R"({"id":"job-%1","name":"Job %2"})").arg(index).arg(index, 2, 10, QLatin1Char('0')).toUtf8();
+    return json + "]" + extra + "}";
+}
+
+} // namespace
+
+class CronInventoryState : public CronJobsFixture
+{
+protected:
+    QStringList listedNames(const InstallerViewModel &state)
+    {
+        QStringList names;
+        for (const CronJobInfo &job : state.cronJobs())
+            names << job.name;
+        return names;
+    }
+};
+
+TEST_F(CronInventoryState, InventoryListsSortedJobsAndTheirHistories)
+{
+    openclaw().reply({.arguments = words("cron list")},
+                     {.output = "[plugins] memory-core ready\nWarning: slow disk\n"
+                                R"({"jobs":[{"id":"b","name":"beta","enabled":false},{"id":"a","name":"Alpha"},{"id":"g","name":"gamma"}],"total":3})",
+                      .delay = 300ms});
+    openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+
+    state->refreshCronJobs(false);
+    EXPECT_TRUE(state->cronJobsIsLoading());
+    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
+    state->refreshCronJobs(false); // dropped: no second command, no second line
+    ASSERT_TRUE(idle(*state));
+
+    EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
+    EXPECT_EQ(listedNames(*state), (QStringList{QStringLiteral("Alpha"), QStringLiteral("gamma"), QStringLiteral("beta")}));
+    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("2 active \u00B7 3 jobs"));
+    EXPECT_EQ(state->cronJobLogs(), QStringLiteral("Running cron inventory...\nCron inventory refreshed."));
+    EXPECT_EQ(callsWith(words("cron runs --id")), 3);
+    EXPECT_EQ(callsWith(words("cron runs --id b --limit 3")), 1);
+    ASSERT_EQ(state->cronRunHistory().value(QStringLiteral("g")).size(), 1);
+    EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
+}
+
+TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)
+{
+    openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    const struct
+    {
+        QByteArray output;
+        const char *logged;
+    } cases[] = {
+        {R"({"jobs":[{"id":"a"},{"id":"b"}],"total":3})", "Cron inventory refreshed, but OpenClaw returned 2 of 3 jobs."},
+        {R"({"jobs":[{"id":"a"},{"id":"b"}],"total":2,"hasMore":true})", "Cron inventory refreshed, but OpenClaw returned 2 of 2 jobs."},
+        {R"({"jobs":[{"id":"a"},{"name":"no id"}],"total":2})", "Cron inventory refreshed, but OpenClaw returned 1 of 2 jobs."},
+        {R"({"jobs":[]})", "Cron inventory refreshed."},
+    };
+    for (const auto &row : cases) {
+        openclaw().replyFirst({.arguments = words("cron list")}, {.output = row.output});
+        state->refreshCronJobs(false);
+        ASSERT_TRUE(idle(*state)) << row.output.constData();
+        EXPECT_EQ(lastLogLine(*state), QString::fromUtf8(row.logged)) << row.output.constData();
+    }
+    EXPECT_TRUE(state->cronJobs().isEmpty());
+}
+
+TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
+{
+    openclaw().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"a","name":"Alpha"}],"total":1})"});
+    openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    ASSERT_EQ(state->cronJobs().size(), 1);
+    EXPECT_EQ(state->cronJobLogs(), QString()); // silent: no start and end lines
+
+    const struct
+    {
+        const char *title;
+        FakeReply reply;
+        bool silent;
+        const char *logged;
+    } failures[] = {
+        {"exit 1", {.output = "Error: gateway closed (1006)\n", .exitCode = 1}, false, "Error: gateway closed (1006)"},
+        {"exit 1, silent", {.output = "Error: gateway closed", .exitCode = 1}, true, "Error: gateway closed"},
+        {"exit 78", {.output = "OpenClaw command blocked: pick one", .exitCode = 78}, true, "OpenClaw command blocked: pick one"},
+        {"exit 1 without output", {.exitCode = 1}, false, ""},
+        {"no jobs array", {.output = R"({"ok":false,"error":"scheduler unavailable"})"}, false, nullptr},
+        {"no JSON", {.output = "nothing"}, false, "nothing"},
+        {"a token", {.output = "bad OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .exitCode = 1}, false, nullptr},
+    };
+    for (const auto &failure : failures) {
+        openclaw().replyFirst({.arguments = words("cron list")}, failure.reply);
+        state->refreshCronJobs(failure.silent);
+        ASSERT_TRUE(idle(*state)) << failure.title;
+        EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Could not load cron jobs")) << failure.title;
+        EXPECT_EQ(state->cronJobs().size(), 1) << failure.title;
+        if (failure.logged) {
+            EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: ") + QString::fromUtf8(failure.logged)) << failure.title;
+        }
+    }
+    EXPECT_FALSE(state->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
+    EXPECT_TRUE(state->cronJobLogs().contains(QLatin1String("\"error\": \"scheduler unavailable\"")));
+}
+
+TEST_F(CronInventoryState, AHungListingIsStoppedAtItsLimit)
+{
+    CronCommandLines::limits().listing = 1;
+    openclaw().reply({.arguments = words("cron list")}, {.output = "{", .delay = 30s, .ignoreTerm = true});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->refreshCronJobs(false);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Could not load cron jobs"));
+    EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: OpenClaw did not answer within 1s."));
+}
+
+TEST_F(CronInventoryState, TwelveOfFifteenHistoriesLoadThreeAtATime)
+{
+    openclaw().reply({.arguments = words("cron list")}, {.output = jobsJSON(15)});
+    openclaw().reply({.arguments = words("cron runs")}, {.output = "", .delay = 400ms});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(waitUntil([&] { return callsWith(words("cron runs")) >= 3; }));
+    // A loud request for a job already waiting joins it; the three first are still running.
+    state->refreshCronRunHistory(QStringLiteral("job-11"), false);
+    MainThreadWait::until([] { return false; }, 200);
+    EXPECT_EQ(callsWith(words("cron runs")), 3);
+    ASSERT_TRUE(idle(*state));
+
+    EXPECT_EQ(callsWith(words("cron runs")), 12);
+    for (int index = 0; index < 15; ++index) {
+        const QString id = QStringLiteral("job-%1").arg(index);
+        EXPECT_EQ(callsWith({QStringLiteral("--id"), id}), index < 12 ? 1 : 0) << id.toStdString();
+        EXPECT_EQ(state->cronRunHistory().contains(id), index < 12) << id.toStdString();
+    }
+}
+
+TEST_F(CronInventoryState, HistoryFailuresAreLoggedOnlyWhenAskedForAndKeepEarlierRuns)
+{
+    openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"entries\":[{\"status\":\"error\",\"runAtIso\":\"t\"}]}"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    const QString id = QStringLiteral("it's");
+    state->refreshCronRunHistory(id, false);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(calls().last(), (QStringList{QStringLiteral("--no-color"), QStringLiteral("cron"), QStringLiteral("runs"),
+                                           QStringLiteral("--id"), id, QStringLiteral("--limit"), QStringLiteral("3")}));
+    ASSERT_EQ(state->cronRunHistory().value(id).size(), 1);
+
+    openclaw().replyFirst({.arguments = words("cron runs")}, {.output = "Error: unknown job\n", .exitCode = 1});
+    state->refreshCronRunHistory(id, true);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(state->cronJobLogs(), QString());
+    state->refreshCronRunHistory(id, false);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(state->cronJobLogs(), QStringLiteral("\nCould not load run history for it's: Error: unknown job"));
+    EXPECT_EQ(state->cronRunHistory().value(id).size(), 1);
+}
+
+// The real gateway's answers are read against the real tool; here: no installation is no gateway.
+TEST_F(CronInventoryState, ReadinessWithoutAnInstallationIsNoGateway)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setGatewayIsRunning(true);
+    state->refreshAutomationReadiness();
+    EXPECT_TRUE(state->automationReadinessIsLoading());
+    state->refreshAutomationReadiness(); // dropped
+    ASSERT_TRUE(waitUntil([&] { return !state->automationReadinessIsLoading(); }));
+    EXPECT_FALSE(state->gatewayIsRunning());
+}

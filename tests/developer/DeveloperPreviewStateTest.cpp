@@ -1,0 +1,292 @@
+// The preview server in the state object: the project's own dev script run through the login
+// shell with the real npm and node, its address and status followed, a second run and Stop ending
+// the group, the failures with their texts, the notes, copy and open, and the step after a reply.
+#include "shell/ScriptedTurnActions.h"
+#include "shell/StateObjectFixture.h"
+
+#include "developer/DeveloperPreviewScaffold.h"
+#include "support/FakeToolFolder.h"
+#include "support/ProcessTable.h"
+#include "support/ScopedEnvironment.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtNetwork/QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingPreviewClipboard : public TextClipboard
+{
+public:
+    void setPlainText(const QString &text) override { copied.append(text); }
+    QStringList copied;
+};
+
+bool previewPortAnswers(const QString &address)
+{
+    const QUrl url(address);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    return socket.waitForConnected(1000);
+}
+
+QString startRequest(const QString &folder)
+{
+    return u"Start or verify the local preview for "_s + folder
+         + u". If a dev server is needed, use the existing project scripts and report the local URL."_s;
+}
+
+const QString scaffoldNote = u"Created a minimal web app scaffold so Preview can run."_s;
+
+} // namespace
+
+class DeveloperPreviewState : public StateObjectFixture
+{
+protected:
+    DeveloperPreviewState() : state(makeState())
+    {
+        environment.set(u"npm_config_update_notifier"_s, u"false"_s);
+        state->developerWorkspaceRefreshers.gitStatus = [] {};
+        state->clipboard = clipboard;
+    }
+    ~DeveloperPreviewState() override { state.reset(); } // its server ends with it
+
+    // The fixture project: a dev script of node serving on the host it is given; its
+    // node_modules is there, so nothing is installed.
+    QString fixtureProject()
+    {
+        const QString folder = home.filePath(u"work/fixture"_s);
+        for (const QString &name : {u"package.json"_s, u"serve.mjs"_s}) {
+            QFile source(QStringLiteral(QUILLMERE_TEST_FIXTURES_DIR "/developer-preview-server/") + name);
+            EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+            home.write(u"work/fixture/"_s + name, source.readAll());
+        }
+        QDir().mkpath(folder + u"/node_modules"_s);
+        useProject(folder);
+        return folder;
+    }
+    void useProject(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        state->setDeveloperProjectPath(folder);
+        state->setDeveloperProjectName(QFileInfo(folder).fileName());
+    }
+    bool servesOnLoopback()
+    {
+        return waitUntil([this] { return state->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); });
+    }
+    QList<ChatMessage> normalMessages() const
+    {
+        for (const ChatSession &session : state->chatSessions())
+            if (!session.id.startsWith(u"quillmere-developer-chat-"_s))
+                return session.messages;
+        return {};
+    }
+    qsizetype notesOf(const QString &text) const
+    {
+        return std::count_if(normalMessages().cbegin(), normalMessages().cend(),
+                             [&text](const ChatMessage &m) { return m.text == text; });
+    }
+
+    ScopedEnvironment environment;
+    std::shared_ptr<RecordingPreviewClipboard> clipboard = std::make_shared<RecordingPreviewClipboard>();
+    std::unique_ptr<InstallerViewModel> state;
+};
+
+TEST_F(DeveloperPreviewState, RunsTheProjectsDevServerAndFollowsItsAddress)
+{
+    const QString folder = fixtureProject();
+    const QUuid before = state->developerPreviewRefreshID();
+    state->setDeveloperActiveTab(u"files"_s);
+    state->developerRunPreview(true);
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview running in Quillmere"_s);
+    EXPECT_EQ(state->developerPreviewURL(), u"http://localhost:5173"_s);
+    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(state->developerInput(), startRequest(folder));
+    EXPECT_TRUE(state->developerPreviewIsRunning());
+    EXPECT_EQ(notesOf(scaffoldNote), 0) << "the project had its package.json";
+
+    ASSERT_TRUE(servesOnLoopback()) << state->developerPreviewStatus().toStdString();
+    const QString first = state->developerPreviewURL();
+    EXPECT_TRUE(first.endsWith(u'/'));
+    EXPECT_NE(state->developerPreviewRefreshID(), before);
+    EXPECT_EQ(state->developerPreviewStatus(), u"  \u279c  Local:   "_s + first + u"   \u279c  press h + enter to show help"_s);
+    EXPECT_TRUE(previewPortAnswers(first));
+
+    // A second run ends the first server's whole group before its own starts.
+    const pid_t firstGroup = state->developerPreviewProcess.server->pid();
+    state->setDeveloperPreviewURL(u"http://localhost:5173"_s);
+    state->setDeveloperInput(u"my own words"_s);
+    state->developerRunPreview(false);
+    EXPECT_EQ(state->developerInput(), u"my own words"_s) << "without the prompt the composer stays";
+    ASSERT_TRUE(servesOnLoopback());
+    const QString second = state->developerPreviewURL();
+    EXPECT_TRUE(waitUntil([firstGroup] { return process_table::groupMembers(firstGroup).isEmpty(); }, 5000));
+    EXPECT_FALSE(previewPortAnswers(first));
+
+    // Stop closes the port and leaves no process behind.
+    const pid_t secondGroup = state->developerPreviewProcess.server->pid();
+    state->developerStopPreview();
+    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
+    EXPECT_TRUE(waitUntil([secondGroup] { return process_table::groupMembers(secondGroup).isEmpty(); }, 5000));
+    EXPECT_FALSE(previewPortAnswers(second));
+    EXPECT_EQ(state->developerPreviewURL(), second) << "late output of a stopped server changes nothing";
+}
+
+TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
+{
+    FakeToolFolder bin;
+    FakeTool &zsh = bin.standIn(platform::Tool::Zsh, u"zsh"_s);
+    zsh.reply({.output = "Preview up at http://localhost:4173/"});
+    const QString folder = home.filePath(u"work/empty"_s);
+    useProject(folder);
+    QStringList statuses;
+    QObject::connect(state.get(), &InstallerViewModel::developerPreviewStatusChanged,
+                     [&] { statuses.append(state->developerPreviewStatus()); });
+
+    state->developerRunPreview(false);
+    ASSERT_TRUE(waitUntil([this] { return state->developerPreviewURL() == u"http://localhost:4173/"_s; }));
+    const QList<FakeCall> calls = zsh.calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].arguments, (QStringList{u"-lc"_s, InstallerEngine::shellPathPrefix() + DeveloperPreviewServer::script()}));
+    EXPECT_EQ(QDir(calls[0].workingDirectory).canonicalPath(), QDir(folder).canonicalPath());
+    EXPECT_EQ(DeveloperPreviewServer::script(),
+              u"if ! command -v npm >/dev/null 2>&1; then echo 'npm is required to run preview'; exit 127; fi; if [ -d "
+              "node_modules ]; then npm run dev -- --host 127.0.0.1; else npm install && npm run dev -- --host 127.0.0.1; fi"_s);
+    // The empty folder was scaffolded first, and the normal chat heard of it once.
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/src/main.jsx"_s));
+    EXPECT_EQ(statuses.mid(statuses.indexOf(u"Starting preview..."_s), 4),
+              (QStringList{u"Starting preview..."_s, u"Created a runnable preview project..."_s,
+                           u"Preview running in Quillmere"_s, u"Preview up at http://localhost:4173/"_s}));
+    EXPECT_EQ(notesOf(scaffoldNote), 1);
+    EXPECT_EQ(state->developerInput(), QString());
+    QFile::remove(folder + u"/package.json"_s);
+    state->developerRunPreview(false);
+    EXPECT_EQ(notesOf(scaffoldNote), 1) << "not repeated while it is the last message";
+}
+
+TEST_F(DeveloperPreviewState, FailuresSayWhatWentWrong)
+{
+    {
+        SCOPED_TRACE("npm missing");
+        fixtureProject();
+        ScopedEnvironment path;
+        path.set(u"PATH"_s, home.filePath(u"nothing-here"_s));
+        state->developerRunPreview(false);
+        EXPECT_TRUE(waitUntil([this] { return state->developerPreviewStatus() == u"npm is required to run preview"_s; }))
+            << state->developerPreviewStatus().toStdString();
+        EXPECT_TRUE(waitUntil([this] { return !state->developerPreviewIsRunning(); }));
+        EXPECT_TRUE(state->developerPreviewProcess.server) << "the handle stays until the next run or stop";
+    }
+    {
+        SCOPED_TRACE("a shell that cannot start");
+        platform::ToolPaths::setOverride(platform::Tool::Zsh, home.filePath(u"no-such-zsh"_s));
+        state->developerRunPreview(true);
+        platform::ToolPaths::setOverride(platform::Tool::Zsh, {});
+        EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Preview failed: "_s));
+        EXPECT_GT(state->developerPreviewStatus().size(), 16);
+        EXPECT_FALSE(state->developerPreviewProcess.server);
+        EXPECT_EQ(state->developerInput(), startRequest(state->developerProjectPath()));
+    }
+    {
+        SCOPED_TRACE("a file where the sources go");
+        const QString folder = home.filePath(u"work/blocked"_s);
+        useProject(folder);
+        home.write(u"work/blocked/src"_s, "a file");
+        state->developerRunPreview(true);
+        EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Could not prepare preview project: Not a directory"_s))
+            << state->developerPreviewStatus().toStdString();
+        EXPECT_EQ(state->developerInput(), u"Create or fix a runnable web preview for "_s + folder
+                                               + u". Add package.json scripts if needed, then report the preview URL."_s);
+        EXPECT_FALSE(state->developerPreviewProcess.server);
+    }
+}
+
+TEST_F(DeveloperPreviewState, LateOutputOfAReplacedServerChangesNothing)
+{
+    QString error;
+    const auto old = DeveloperPreviewServer::launch(
+        {.program = u"/bin/sh"_s,
+         .arguments = {u"-c"_s, u"while true; do echo 'old at http://localhost:1111/'; sleep 0.05; done"_s}},
+        error);
+    ASSERT_TRUE(old) << error.toStdString();
+    state->followDeveloperPreviewServer(old);
+    ASSERT_TRUE(waitUntil([this] { return state->developerPreviewURL() == u"http://localhost:1111/"_s; }));
+    state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+        {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"echo 'new at http://localhost:2222/'; sleep 60"_s}}, error));
+    ASSERT_TRUE(waitUntil([this] { return state->developerPreviewURL() == u"http://localhost:2222/"_s; }));
+    state->setDeveloperActiveTab(u"files"_s);
+    const QUuid refresh = state->developerPreviewRefreshID();
+    EXPECT_FALSE(waitUntil([this] { return state->developerPreviewURL() != u"http://localhost:2222/"_s; }, 400));
+    EXPECT_EQ(state->developerPreviewStatus(), u"new at http://localhost:2222/"_s);
+    EXPECT_EQ(state->developerActiveTab(), u"files"_s);
+    EXPECT_EQ(state->developerPreviewRefreshID(), refresh);
+    old->stop();
+}
+
+TEST_F(DeveloperPreviewState, CopyAndOpenTheAddress)
+{
+    FakeToolFolder bin;
+    FakeTool &open = bin.standIn(platform::Tool::Open, u"open"_s);
+    open.reply({});
+    state->setDeveloperPreviewURL(u"http://127.0.0.1:5173/?q=a b"_s);
+    state->developerOpenExternalPreview(); // does not parse: nothing opens
+    state->setDeveloperPreviewURL(u"http://127.0.0.1:5173/app;$(touch%20x)"_s);
+    state->developerOpenExternalPreview();
+    ASSERT_TRUE(waitUntil([&open] { return !open.calls().isEmpty(); }));
+    settle();
+    ASSERT_EQ(open.calls().size(), 1);
+    EXPECT_EQ(open.calls()[0].arguments, QStringList{u"http://127.0.0.1:5173/app;$(touch%20x)"_s});
+
+    state->developerCopyPreviewURL();
+    state->developerCopyPreviewURL();
+    EXPECT_EQ(clipboard->copied, (QStringList{state->developerPreviewURL(), state->developerPreviewURL()}));
+    EXPECT_EQ(notesOf(u"Preview URL copied."_s), 1);
+    EXPECT_EQ(normalMessages().constLast().role, u"assistant"_s);
+}
+
+TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatExited)
+{
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    bin.tool(u"openclaw"_s).reply({.output = R"({"result":{"payloads":[{"text":"Done"}]}})"});
+    auto actions = std::make_shared<ScriptedTurnActions>();
+    state->chatTurnActions = [actions] { return actions; };
+    state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+    state->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
+    state->setDeveloperProjectPath(home.filePath(u"shop"_s));
+    state->ensureDeveloperChatSession();
+    int runs = 0;
+    state->chatNeighbourHooks.developerRunPreview = [&runs] { ++runs; };
+    QString error;
+
+    for (const bool serverRuns : {true, false}) {
+        SCOPED_TRACE(serverRuns ? "a running server" : "a server that exited");
+        state->developerStopPreview();
+        state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+            {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, serverRuns ? u"sleep 60"_s : u"exit 0"_s}}, error));
+        ASSERT_TRUE(waitUntil([&] { return state->developerPreviewIsRunning() == serverRuns; }));
+        state->setDeveloperPreviewStatus(u"before"_s);
+        state->setDeveloperInput(u"Add a cart page to the shop"_s);
+        state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+        ASSERT_TRUE(waitUntil([this] { return !state->chatIsSending(); }));
+        EXPECT_EQ(state->developerChatMessages().constLast().text, u"Done"_s);
+        EXPECT_EQ(runs, serverRuns ? 0 : 1);
+        EXPECT_EQ(state->developerPreviewStatus(), serverRuns ? u"Preview refreshed after code changes"_s : u"before"_s);
+    }
+}
+
+TEST_F(DeveloperPreviewState, TheServerEndsWithTheApplication)
+{
+    QString error;
+    state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+        {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 60 & sleep 60 & wait"_s}}, error));
+    const pid_t group = state->developerPreviewProcess.server->pid();
+    ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 5000));
+    state.reset();
+    EXPECT_TRUE(process_table::groupMembers(group).isEmpty());
+}

@@ -1,0 +1,234 @@
+// The Home dashboard's state: the refresh against a fake OpenClaw (re-entry, the probe's exit code
+// against its output, the control model taken from an "openrouter/" model, each list loaded only
+// while it reads "Not loaded"), the machine sample with its stop, and the token summary's text.
+#include "shell/StateObjectFixture.h"
+#include "support/FakeOpenClaw.h"
+#include "support/ScopedServiceManager.h"
+
+namespace home_state_test {
+
+using UsageWindow = InstallerViewModel::UsageWindow;
+
+const QByteArray healthyStatus = R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})";
+const QByteArray stoppedStatus = R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":false}})";
+
+class HomeState : public StateObjectFixture
+{
+protected:
+    HomeState()
+    {
+        openclaw.install(home);
+        // Whatever no test names fails at once, as a missing tool would.
+        openclaw.node().reply({.exitCode = 1});
+    }
+
+    void configureModel(const QString &model)
+    {
+        home.write(QStringLiteral(".openclaw/openclaw.json"),
+                   QStringLiteral(R"({"agents":{"defaults":{"model":"%1"}}})").arg(model).toUtf8());
+    }
+    void answerStatus(const QByteArray &output, int exitCode)
+    {
+        openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
+                                   {.output = output, .exitCode = exitCode});
+    }
+    // The refresh, to the moment its answer has been applied.
+    void refresh()
+    {
+        state->refreshHomeDashboard();
+        ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome(); }));
+    }
+
+    // The tool's own service commands reach the fake.
+    ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
+    FakeOpenClaw openclaw;
+    std::unique_ptr<InstallerViewModel> state = makeState();
+};
+
+TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
+{
+    answerStatus(healthyStatus, 0);
+    state->refreshHomeDashboard();
+    EXPECT_TRUE(state->isRefreshingHome()) << "the probe runs on a worker";
+    state->refreshHomeDashboard();
+    ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome(); }));
+    settle();
+    QList<FakeCall> probes;
+    for (const FakeCall &call : openclaw.node().calls())
+        if (call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway")))
+            probes << call;
+    // One from the refresh; the runtime snapshot the refresh asks for may probe once more.
+    EXPECT_LE(probes.size(), 2);
+    EXPECT_TRUE(state->gatewayIsRunning());
+}
+
+TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray output;
+        int exitCode;
+        bool running;
+    };
+    for (const Case &row : {Case{"healthy", healthyStatus, 0, true}, Case{"exit 0, not healthy", stoppedStatus, 0, false},
+                            Case{"exit 1, healthy-looking", healthyStatus, 1, false}}) {
+        answerStatus(row.output, row.exitCode);
+        state->setGatewayIsRunning(!row.running);
+        refresh();
+        EXPECT_EQ(state->gatewayIsRunning(), row.running) << row.name;
+    }
+}
+
+TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)
+{
+    for (const char *model : {"openrouter", "OpenRouter/moonshotai/kimi-k2", "lmstudio/qwen/qwen3-8b"}) {
+        configureModel(QString::fromUtf8(model));
+        refresh();
+        EXPECT_EQ(state->currentModel(), QString::fromUtf8(model));
+        EXPECT_EQ(state->selectedControlModel(), QStringLiteral("kimi")) << model;
+    }
+    configureModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
+    refresh();
+    EXPECT_EQ(state->selectedControlModel(), QStringLiteral("openrouter/moonshotai/kimi-k2"));
+}
+
+TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QString(const InstallerViewModel &)> status;
+        std::function<void(InstallerViewModel &, const QString &)> setStatus;
+    };
+    const QList<Case> lists{
+        {"channels", [](const InstallerViewModel &s) { return s.channelsStatus(); },
+         [](InstallerViewModel &s, const QString &text) { s.setChannelsStatus(text); }},
+        {"skills", [](const InstallerViewModel &s) { return s.skillsStatus(); },
+         [](InstallerViewModel &s, const QString &text) { s.setSkillsStatus(text); }},
+        {"jobs", [](const InstallerViewModel &s) { return s.cronJobsStatus(); },
+         [](InstallerViewModel &s, const QString &text) { s.setCronJobsStatus(text); }},
+    };
+    for (const Case &loaded : lists) {
+        // Every list but this one reads as loaded, in words that only look alike.
+        for (const Case &other : lists)
+            other.setStatus(*state, QStringLiteral("not loaded"));
+        loaded.setStatus(*state, QStringLiteral("Not loaded"));
+        refresh();
+        settle();
+        // A load reports in its status (here a failure: the fake lists nothing).
+        EXPECT_NE(loaded.status(*state), QStringLiteral("Not loaded")) << loaded.name;
+        for (const Case &other : lists) {
+            if (other.name != loaded.name) {
+                EXPECT_EQ(other.status(*state), QStringLiteral("not loaded"))
+                    << other.name << " while only " << loaded.name << " reads Not loaded";
+            }
+        }
+    }
+}
+
+TEST_F(HomeState, StoppingHidesTheGaugesZeroesTheFieldsAndDropsASampleOnItsWay)
+{
+    state->refreshMachineUsageSnapshot();
+    EXPECT_TRUE(state->hasMachineUsageSnapshot()) << "the gauges show before the sample";
+    ASSERT_TRUE(waitUntil([this] { return state->machineMemoryTotalGB() > 0; })) << "/proc gives the memory total";
+
+    state->refreshMachineUsageSnapshot();
+    state->stopHomePerformanceMonitoring();
+    settle();
+    EXPECT_FALSE(state->hasMachineUsageSnapshot());
+    for (double value : {state->machineCPUPercent(), state->machineMemoryUsedGB(), state->machineMemoryAvailableGB(),
+                         state->machineMemoryTotalGB(), state->machineSwapUsedGB(), state->machineSwapTotalGB()})
+        EXPECT_EQ(value, 0);
+    EXPECT_EQ(state->machineLMStudioMB() + state->machineOpenclawMB() + state->machineNodeMB(), 0);
+
+    state->refreshMachineUsageSnapshot();
+    EXPECT_TRUE(state->hasMachineUsageSnapshot());
+    EXPECT_TRUE(waitUntil([this] { return state->machineMemoryTotalGB() > 0; })) << "a later sample shows new numbers";
+}
+
+TEST_F(HomeState, TheCopiedSummaryIsTheShareTextOfTheSelectedWindow)
+{
+    auto recorded = std::make_shared<QString>();
+    struct Recorder : TextClipboard
+    {
+        std::shared_ptr<QString> text;
+        void setPlainText(const QString &value) override { *text = value; }
+    };
+    auto clipboard = std::make_shared<Recorder>();
+    clipboard->text = recorded;
+    state->clipboard = clipboard;
+    state->setSelectedHomeUsageWindow(UsageWindow::SevenDays);
+    state->copyHomeUsageSummary();
+    EXPECT_EQ(*recorded, InstallerViewModel::homeUsageSummaryShareText({}, UsageWindow::SevenDays, {}));
+    EXPECT_EQ(state->usageLogs(), QStringLiteral("Copied token summary to clipboard"));
+}
+
+ModelUsageRecord usageRecord(const char *model, qint64 input = 0, qint64 output = 0)
+{
+    // A second ago: a record of this very millisecond may lie past the summary's "now".
+    return {QUuid::createUuid(), platform::ReferenceDate::now().addingSeconds(-1), QString::fromUtf8(model), input, output,
+            input + output, 0};
+}
+
+TEST(HomeUsageShareText, LinesFromTheSummaryAndModelsFromEveryRecord)
+{
+    using Summary = ModelUsage::UsageSummary;
+    struct Case
+    {
+        const char *name;
+        Summary summary;
+        UsageWindow window;
+        QList<ModelUsageRecord> records;
+        const char *expected; // lines 2 to 7
+    };
+    const QList<ModelUsageRecord> seven{usageRecord("g"), usageRecord("f"), usageRecord("e"), usageRecord("d"),
+                                        usageRecord("c"), usageRecord("b"), usageRecord("a")};
+    const QList<Case> cases{
+        {"below a thousand, one request",
+         {999, 0, 999, 1},
+         UsageWindow::Today,
+         {usageRecord("b"), usageRecord(" a "), usageRecord("a"), usageRecord(""), usageRecord("B")},
+         "Window: Today\nTotal tokens: 999\nInput: 999\nOutput: 0\nUsage: 1 request\nModels: B, a, b"},
+        {"thousands and millions, no requests",
+         {1000, 999999, 1500000, 0},
+         UsageWindow::ThreeDays,
+         {},
+         "Window: 3 Days\nTotal tokens: 1.5M\nInput: 1.0K\nOutput: 1000.0K\nUsage: 0 requests\nModels: none recorded"},
+        {"a million, two requests, seven models",
+         {1000000, 0, 1000000, 2},
+         UsageWindow::ThirtyDays,
+         seven,
+         "Window: 30 Days\nTotal tokens: 1.0M\nInput: 1.0M\nOutput: 0\nUsage: 2 requests\nModels: a, b, c, d, e"},
+        {"only blank model names",
+         {},
+         UsageWindow::SevenDays,
+         {usageRecord("  "), usageRecord("\n")},
+         "Window: 7 Days\nTotal tokens: 0\nInput: 0\nOutput: 0\nUsage: 0 requests\nModels: none recorded"},
+    };
+    for (const Case &row : cases) {
+        const QStringList lines = InstallerViewModel::homeUsageSummaryShareText(row.summary, row.window, row.records)
+                                      .split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 7) << row.name;
+        EXPECT_EQ(lines.first(), QStringLiteral("Quillmere token summary"));
+        EXPECT_EQ(lines.mid(1).join(QLatin1Char('\n')), QString::fromUtf8(row.expected)) << row.name;
+    }
+}
+
+TEST_F(HomeState, RecordsOutsideTheWindowNameTheirModelButAddNoTokens)
+{
+    settle(); // the stored records, read at construction, have arrived
+    ModelUsageRecord old = usageRecord("old-model", 5000, 5000);
+    old.createdAt = platform::ReferenceDate::now().addingSeconds(-40 * 86400.0);
+    state->setModelUsageRecords({usageRecord("new-model", 1500, 300), old});
+    state->setSelectedHomeUsageWindow(UsageWindow::Today);
+    const ModelUsage::UsageSummary summary = state->selectedHomeUsageSummary();
+    EXPECT_EQ(summary.totalTokens, 1800);
+    EXPECT_EQ(summary.requestCount, 1);
+    const QString text =
+        InstallerViewModel::homeUsageSummaryShareText(summary, UsageWindow::Today, state->modelUsageRecords());
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nModels: new-model, old-model"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTotal tokens: 1.8K\n")));
+}
+
+} // namespace home_state_test

@@ -1,0 +1,182 @@
+// The scheduled-job actions of the state object against the real tool and a gateway run in the
+// foreground, with a stub model server standing in for LM Studio: the form's jobs are added beside
+// the gateway's own, read back with their next runs, reopened, edited, paused and resumed, run
+// now, and deleted once; without the gateway the list fails. One gateway serves every check.
+#include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
+#include "realpeer/StubModelPeer.h"
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThreadPool>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace cron_jobs_peer_test {
+
+class CronJobsPeer : public GatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        GatewayPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); }));
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        GatewayPeerTest::TearDown();
+    }
+
+    // No command out and no answer on its way: an answer can start the next command (a refresh).
+    static bool idle(InstallerViewModel &state, int milliseconds = 90000)
+    {
+        const auto quiet = [&state] {
+            return !state.cronJobsIsLoading() && !state.cronCreateIsRunning() && !state.cronDeleteIsRunning()
+                   && state.cronManualRunInFlightJobIDs().isEmpty() && !state.automationReadinessIsLoading()
+                   && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        };
+        for (int round = 0; round < 3; ++round) {
+            if (!MainThreadWait::until(quiet, milliseconds))
+                return false;
+            QThreadPool::globalInstance()->waitForDone();
+            for (int events = 0; events < 3; ++events)
+                QCoreApplication::processEvents();
+        }
+        return MainThreadWait::until(quiet, milliseconds);
+    }
+    static std::optional<CronJobInfo> named(const InstallerViewModel &state, const QString &name)
+    {
+        for (const CronJobInfo &job : state.cronJobs()) {
+            if (job.name == name)
+                return job;
+        }
+        return std::nullopt;
+    }
+    static void fill(InstallerViewModel &state, const QString &name, const QString &kind, const QString &value, const QString &mode)
+    {
+        state.prepareCronJobCreator();
+        state.setCronCreateName(name);
+        state.setCronCreateMessage(u"Say hello."_s);
+        state.setCronCreateScheduleKind(kind);
+        state.setCronCreateScheduleValue(value);
+        state.setCronCreateTimeZoneID(u"Europe/Zurich"_s);
+        state.setCronCreateDeliveryMode(mode);
+    }
+
+    StubModelPeer stub;
+};
+
+TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
+{
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    InstallerViewModel state(QStringList{u"Quillmere"_s});
+
+    // A gateway started by hand answers, but nothing keeps it running: no healthy service.
+    state.refreshAutomationReadiness();
+    ASSERT_TRUE(idle(state));
+    EXPECT_FALSE(state.gatewayIsRunning());
+
+    fill(state, u"Morning brief"_s, u"cron"_s, u"0 9 * * 1-5"_s, u"last"_s);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+    fill(state, u"Ping"_s, u"every"_s, u"30m"_s, u"none"_s);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+    fill(state, u"Bob's reminder"_s, u"at"_s, QString(), u"none"_s);
+    const QDateTime at = QDateTime::fromString(u"2030-05-01T07:00:00Z"_s, Qt::ISODate);
+    state.setCronCreateAtDate(at);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+
+    // Listed beside the gateway's own jobs, each with its next run from the tool's milliseconds.
+    state.refreshCronJobs(false);
+    ASSERT_TRUE(idle(state));
+    ASSERT_GE(state.cronJobs().size(), 6) << state.cronJobLogs().toStdString();
+    EXPECT_TRUE(named(state, u"heartbeat-main"_s).has_value());
+    const std::optional<CronJobInfo> brief = named(state, u"Morning brief"_s);
+    const std::optional<CronJobInfo> ping = named(state, u"Ping"_s);
+    const std::optional<CronJobInfo> reminder = named(state, u"Bob's reminder"_s);
+    ASSERT_TRUE(brief && ping && reminder);
+    EXPECT_EQ(brief->scheduleLabel, u"Cron: 0 9 * * 1-5 \u00B7 Europe/Zurich"_s);
+    ASSERT_TRUE(brief->nextRun.has_value());
+    EXPECT_TRUE(brief->detailSummary().contains(u"Next: "_s + *brief->nextRun));
+    EXPECT_TRUE(brief->nextRun->endsWith(u"Z"_s));
+    EXPECT_EQ(ping->scheduleValue, u"30m"_s);
+    EXPECT_EQ(ping->deliveryMode, u"none"_s);
+
+    // The one-shot job opens at its own time.
+    state.prepareCronJobEditor(*reminder);
+    EXPECT_EQ(state.cronCreateScheduleKind(), u"at"_s);
+    EXPECT_EQ(state.cronCreateAtDate().toSecsSinceEpoch(), at.toSecsSinceEpoch()) << reminder->scheduleValue.toStdString();
+    state.setShowCronJobCreator(false);
+    state.resetCronJobCreator();
+
+    // An edit renames; the job keeps its id.
+    state.prepareCronJobEditor(*ping);
+    state.setCronCreateName(u"Ping, renamed"_s);
+    state.createCronJobFromForm();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronCreateError(), QString()) << state.cronJobLogs().toStdString();
+    ASSERT_TRUE(named(state, u"Ping, renamed"_s).has_value()) << state.cronJobLogs().toStdString();
+    EXPECT_EQ(named(state, u"Ping, renamed"_s)->id, ping->id);
+
+    // Paused and resumed, as the next inventory shows.
+    state.setCronJob(ping->id, false);
+    ASSERT_TRUE(idle(state));
+    EXPECT_FALSE(named(state, u"Ping, renamed"_s)->enabled) << state.cronJobLogs().toStdString();
+    state.setCronJob(ping->id, true);
+    ASSERT_TRUE(idle(state));
+    EXPECT_TRUE(named(state, u"Ping, renamed"_s)->enabled) << state.cronJobLogs().toStdString();
+    EXPECT_TRUE(state.cronRunHistory().contains(ping->id));
+    EXPECT_TRUE(state.cronRunHistory().value(ping->id).isEmpty());
+
+    // Run now: an unknown job fails; a real one waits for its run on the stub model and is listed.
+    state.runCronJobNow(u"no-such-job"_s);
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.automationReceipts().first().status, AutomationReceipt::Status::failed)
+        << state.automationReceipts().first().error.value_or(QString()).toStdString();
+    state.runCronJobNow(ping->id);
+    ASSERT_TRUE(idle(state, 200000));
+    const AutomationReceipt receipt = state.automationReceipts().first();
+    EXPECT_EQ(receipt.status, AutomationReceipt::Status::succeeded) << receipt.summary.value_or(QString()).toStdString()
+                                                                    << receipt.error.value_or(QString()).toStdString();
+    ASSERT_EQ(state.cronRunHistory().value(ping->id).size(), 1) << state.cronJobLogs().toStdString();
+    const CronRunInfo run = state.cronRunHistory().value(ping->id).first();
+    EXPECT_EQ(run.status, u"ok"_s);
+    EXPECT_TRUE(run.startedAt.has_value()); // the tool's "runAtIso"
+    EXPECT_TRUE(run.duration.has_value());
+
+    // Deleted once; the second removal is the tool's own failure.
+    state.requestDeleteCronJob(*ping);
+    state.setCronDeleteConfirmText(u"DELETE"_s);
+    state.deletePendingCronJob();
+    ASSERT_TRUE(idle(state));
+    EXPECT_FALSE(state.cronDeleteCandidate().has_value()) << state.cronDeleteError().toStdString();
+    EXPECT_FALSE(named(state, u"Ping, renamed"_s).has_value());
+    state.requestDeleteCronJob(*ping);
+    state.setCronDeleteConfirmText(u"DELETE"_s);
+    state.deletePendingCronJob();
+    ASSERT_TRUE(idle(state));
+    EXPECT_TRUE(state.cronDeleteError().contains(u"Automation not found"_s)) << state.cronDeleteError().toStdString();
+
+    gateway.stop();
+    state.refreshCronJobs(true);
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.cronJobsStatus(), u"Could not load cron jobs"_s);
+    EXPECT_TRUE(named(state, u"Morning brief"_s).has_value());
+}
+
+} // namespace cron_jobs_peer_test

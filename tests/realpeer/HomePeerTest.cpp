@@ -1,0 +1,76 @@
+// The Home refresh and the control centre's restart and doctor repair against the real tool: no
+// gateway reads offline with the chat agent's local model; the gateway Quillmere supervises reads
+// online, restarts with its two lines and answers again; the doctor repair takes a recovery point
+// and leaves its start line and one step line.
+#include "realpeer/SupervisedGatewayPeerTest.h"
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThreadPool>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class HomePeer : public SupervisedGatewayPeerTest
+{
+protected:
+    // One Home refresh, to the moment its answer has been applied.
+    static bool refreshed(InstallerViewModel &state)
+    {
+        state.refreshHomeDashboard();
+        return MainThreadWait::until([&state] { return !state.isRefreshingHome(); }, 60000);
+    }
+    static bool actionDone(InstallerViewModel &state, int limitMilliseconds)
+    {
+        return MainThreadWait::until([&state] { return !state.controlCenterActionRunning(); }, limitMilliseconds);
+    }
+};
+
+TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
+{
+    // The tool validates a default model against its provider's key; an agent of its own with the
+    // local model, made the chat agent, needs none.
+    ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
+    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
+
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    InstallerViewModel state(QStringList{});
+
+    ASSERT_TRUE(refreshed(state));
+    EXPECT_FALSE(state.gatewayIsRunning()) << "no gateway runs yet";
+    EXPECT_EQ(state.currentModel(), localAgentModel);
+    EXPECT_EQ(state.selectedControlModel(), QStringLiteral("kimi")) << "a local model is no control model";
+
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    ASSERT_TRUE(refreshed(state));
+    EXPECT_TRUE(state.gatewayIsRunning());
+
+    state.setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+    state.restartGatewayAction();
+    ASSERT_TRUE(actionDone(state, 180000));
+    EXPECT_EQ(state.controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    ASSERT_TRUE(healthyStatus(180s));
+    ASSERT_TRUE(refreshed(state));
+    EXPECT_TRUE(state.gatewayIsRunning()) << "the restarted gateway answers again";
+
+    state.setRecoveryPoints({});
+    state.runDoctor();
+    ASSERT_TRUE(actionDone(state, 420000)) << state.controlCenterLogs().toStdString();
+    EXPECT_FALSE(state.recoveryPoints().isEmpty()) << state.recoveryStatus().toStdString();
+    // Offline, the transaction cannot reach npm: the shape, not the outcome.
+    const QString log = state.controlCenterLogs();
+    static const QRegularExpression stepLine(QStringLiteral(R"(^\[(OK|FAIL|SKIP|PENDING)\] )"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Running doctor repair...\n"))) << log.toStdString();
+    EXPECT_TRUE(stepLine.match(log.section(QLatin1Char('\n'), 1)).hasMatch()) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QLatin1Char('\n')));
+
+    // The refreshes the actions asked for end before the state object goes.
+    EXPECT_TRUE(MainThreadWait::until([&state] { return !state.runtimeSnapshotIsRefreshing(); }, 120000));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace

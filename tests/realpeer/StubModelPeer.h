@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+#include "realpeer/SupervisedGatewayPeerTest.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The stub model server on a loopback port, standing in for LM Studio, and the tool configured to
+// run its agents on it ("lmstudio/stub/qm-test").
+struct StubModelPeer
+{
+    platform::ChildProcess server;
+    int port = 0;
+    // The text of every completion request the server received, one JSON line each.
+    QString requestLog;
+
+    // Starts the server alone; fails the test (fatally) when it does not name its port in time.
+    void startServer(const QString &home)
+    {
+        // The server prints its port first, into a file the test reads.
+        const QString portFile = home + QStringLiteral("/stub-port.txt");
+        QFile(portFile).open(QIODevice::WriteOnly);
+        platform::ChildProcess::Options options;
+        options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
+        requestLog = home + QStringLiteral("/stub-requests.jsonl");
+        options.arguments = {requestLog};
+        options.output = platform::ChildProcess::Output::File;
+        options.outputFile = portFile;
+        ASSERT_TRUE(server.start(options));
+        ASSERT_TRUE(MainThreadWait::until([&] {
+            QFile file(portFile);
+            return file.open(QIODevice::ReadOnly) && (port = file.readLine().trimmed().toInt()) > 0;
+        }, 10000));
+    }
+
+    // Starts the server and makes it the tool's "lmstudio" provider and the agents' default model.
+    // `openclaw` runs the tool with the given arguments. Fails the test (fatally) when the server
+    // does not start or the tool refuses the configuration.
+    void start(const QString &home,
+               const std::function<platform::ChildProcess::Collected(const QStringList &)> &openclaw)
+    {
+        ASSERT_NO_FATAL_FAILURE(startServer(home));
+        const QString provider
+            = QStringLiteral(R"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})")
+                  .arg(port);
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("models.providers.lmstudio"),
+                          provider, QStringLiteral("--strict-json")},
+              QStringList{QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("agents.defaults.model"),
+                          QStringLiteral("\"lmstudio/stub/qm-test\""), QStringLiteral("--strict-json")}}) {
+            const auto set = openclaw(arguments);
+            ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
+        }
+    }
+};
+
+// The supervised gateway's fixture with its agents on the stub model server.
+class StubModelGatewayPeerTest : public SupervisedGatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        SupervisedGatewayPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); });
+    }
+
+    StubModelPeer stub;
+};

@@ -1,0 +1,41 @@
+// The policy stays linear in the prompt: ten times the prompt takes at most twelve times as long.
+#include "RoutedChatSamples.h"
+
+#include "routedchat/RoutedChatPolicy.h"
+#include "support/LinearTime.h"
+
+TEST(RoutedChatScaling, ExcerptAndChoiceOfTenTimesThePromptTakeAtMostTwelveTimesTheTime)
+{
+    keepLargeBlocksOnTheHeap();
+    const QString small = routedSamplePrompt(1 << 20);
+    const QString large = routedSamplePrompt(10 << 20);
+    const RoutedDecision decision = routedSampleDecision();
+    const auto pass = [&](const QString &prompt) {
+        const auto [excerpt, excerpted] = RoutedChatPolicy::excerpt(prompt);
+        EXPECT_TRUE(excerpted);
+        EXPECT_LE(excerpt.toUtf8().size(), 224);
+        EXPECT_EQ(RoutedChatPolicy::select(decision, routedSampleMapping, routedSampleAvailable, prompt, excerpted).task,
+                  RoutedTask::reasoning);
+    };
+    std::pair<double, double> times;
+    EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
+        << "1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
+}
+
+// The stored conversation is read and written on the UI thread: ten times the turns takes at most
+// twelve times as long.
+TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostTwelveTimesTheTime)
+{
+    keepLargeBlocksOnTheHeap();
+    const auto preferences = platform::Preferences::makeInMemory();
+    const RoutedStoredChat small{.sessionID = RoutedStoredChat::newSessionID(), .turns = routedSampleTurns(1000)};
+    const RoutedStoredChat large{.sessionID = small.sessionID, .turns = routedSampleTurns(10000)};
+    const auto pass = [&](const RoutedStoredChat &chat) {
+        chat.save(*preferences);
+        const std::optional<RoutedStoredChat> loaded = RoutedStoredChat::load(*preferences);
+        EXPECT_TRUE(loaded && loaded->turns.size() == chat.turns.size());
+    };
+    std::pair<double, double> times;
+    EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
+        << "1,000 turns " << times.first / 1e6 << " ms, 10,000 turns " << times.second / 1e6 << " ms";
+}

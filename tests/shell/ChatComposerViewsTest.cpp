@@ -1,0 +1,357 @@
+// The composer's pieces: the prompt editor's keys and its silence on outside changes, the size
+// warning at its threshold, the image card, the attach panel, and the Ctrl-V monitor that takes an
+// image from the clipboard on the chat and developer screens only; typing into a large prompt keeps
+// the window answering.
+#include "chat/views/ChatComposerRules.h"
+#include "chat/views/ChatPasteKeyMonitor.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::findItem;
+using Screen = InstallerViewModel::Screen;
+
+class ComposerClipboard : public TextClipboard
+{
+public:
+    void setPlainText(const QString &text) override { plainText = text; }
+    QImage image() const override { return asImage; }
+
+    QString plainText;
+    QImage asImage;
+};
+
+QImage composerPicture()
+{
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(QColor(40, 160, 90));
+    return image;
+}
+
+TEST(ChatComposerRules, CtrlReturnSubmitsWhateverElseIsHeld)
+{
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool submits;
+    } cases[] = {
+        {Qt::Key_Return, Qt::ControlModifier, true},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::Key_Return, Qt::NoModifier, false},
+        {Qt::Key_Return, Qt::ShiftModifier, false},
+        {Qt::Key_Return, Qt::AltModifier, false},
+        {Qt::Key_V, Qt::ControlModifier, false},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(ChatComposerRules::submitsOnKey(testCase.key, int(testCase.modifiers)), testCase.submits)
+            << testCase.key << " " << int(testCase.modifiers);
+}
+
+TEST(ChatComposerRules, LargePromptFromEightThousandUtf8Bytes)
+{
+    const QLocale locale = QLocale::c();
+    const struct
+    {
+        const char *what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"7,999 ASCII bytes", QString(7999, QLatin1Char('a')), QString()},
+        {"8,000 ASCII bytes", QString(8000, QLatin1Char('a')), QStringLiteral("Large prompt · 8.0 kB")},
+        // Two bytes each: 3,999 of them and one ASCII letter are 7,999 bytes, 4,000 are 8,000.
+        {"7,999 bytes of accents", QString(3999, QChar(0xE9)) + QLatin1Char('a'), QString()},
+        {"8,000 bytes of accents", QString(4000, QChar(0xE9)), QStringLiteral("Large prompt · 8.0 kB")},
+        {"half a megabyte", QString(500000, QLatin1Char('a')), QStringLiteral("Large prompt · 500.0 kB")},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(ChatComposerRules::promptSizeText(testCase.text, locale), testCase.shown) << testCase.what;
+
+    EXPECT_EQ(ChatComposerRules::imageFileName(QStringLiteral("/tmp/shots/pasted-image-1.png")),
+              QStringLiteral("pasted-image-1.png"));
+    EXPECT_EQ(ChatComposerRules::localPath(QUrl::fromLocalFile(QStringLiteral("/tmp/a b#c.png"))), QStringLiteral("/tmp/a b#c.png"));
+    EXPECT_EQ(ChatComposerRules::localPath(QUrl(QStringLiteral("https://example.invalid/x.png"))), QString());
+    EXPECT_EQ(ChatComposerRules::imageUrl(QStringLiteral("/tmp/a b#c.png")).toLocalFile(), QStringLiteral("/tmp/a b#c.png"));
+}
+
+TEST(ChatPasteKeyMonitor, OnlyExactlyCtrlVOnTheChatAndDeveloperScreens)
+{
+    EXPECT_TRUE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_V, Qt::ControlModifier));
+    for (Qt::KeyboardModifiers other : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::ControlModifier | Qt::ShiftModifier,
+                                        Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier | Qt::MetaModifier,
+                                        Qt::ControlModifier | Qt::KeypadModifier, Qt::KeyboardModifiers(Qt::MetaModifier)})
+        EXPECT_FALSE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_V, other)) << int(other);
+    EXPECT_FALSE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Chat), InstallerViewModel::ChatImageTarget::Chat);
+    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Developer), InstallerViewModel::ChatImageTarget::Developer);
+    for (Screen screen : {Screen::Home, Screen::Models, Screen::RoutedChat, Screen::Goals})
+        EXPECT_FALSE(ChatPasteKeyMonitor::pasteTarget(screen)) << int(screen);
+}
+
+class ChatComposerViews : public ::testing::Test
+{
+protected:
+    ~ChatComposerViews() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    // An editor whose owner keeps the text and counts the edits and sends it hears of.
+    QQuickItem *showEditor(const char *extra = "")
+    {
+        QQuickItem *view = harness.show(QByteArray(R"(
+import QtQuick
+import Quillmere.Chat
+Item {
+    width: 400; height: 120
+    property string bound
+    property var edits: []
+    property int sends: 0
+    LargePromptEditor {
+        objectName: "editor"; anchors.fill: parent; placeholder: "Message OpenClaw..."; text: parent.bound
+        onEdited: (text) => { parent.edits = parent.edits.concat([text]); parent.bound = text }
+        onSubmitted: parent.sends += 1
+        )") + extra + R"(
+    }
+})");
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_F(ChatComposerViews, EditorKeysAndNoEchoOfOutsideChanges)
+{
+    QQuickItem *view = showEditor();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *area = findItem(view, QStringLiteral("promptTextArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->property("placeholderText").toString(), QStringLiteral("Message OpenClaw..."));
+
+    // Set from outside: the content follows, nothing comes back.
+    view->setProperty("bound", QStringLiteral("Draft"));
+    EXPECT_EQ(area->property("text").toString(), QStringLiteral("Draft"));
+    view->setProperty("bound", QString());
+    EXPECT_EQ(area->property("text").toString(), QString());
+    EXPECT_TRUE(view->property("edits").toStringList().isEmpty());
+
+    area->forceActiveFocus();
+    QTest::keyClick(area->window(), Qt::Key_H);
+    QTest::keyClick(area->window(), Qt::Key_Return);
+    QTest::keyClick(area->window(), Qt::Key_I);
+    EXPECT_EQ(view->property("bound").toString(), QStringLiteral("h\ni"));
+    EXPECT_EQ(view->property("edits").toStringList(), (QStringList{QStringLiteral("h"), QStringLiteral("h\n"), QStringLiteral("h\ni")}));
+
+    // Ctrl+Return, with Shift too, sends and inserts nothing.
+    QTest::keyClick(area->window(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(area->window(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->property("sends").toInt(), 2);
+    EXPECT_EQ(view->property("bound").toString(), QStringLiteral("h\ni"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatComposerViews, WithoutASubmitActionCtrlReturnDoesNothing)
+{
+    QQuickItem *view = showEditor("submits: false");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *area = findItem(view, QStringLiteral("promptTextArea"));
+    area->forceActiveFocus();
+    QTest::keyClick(area->window(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(view->property("sends").toInt(), 0);
+    EXPECT_EQ(view->property("bound").toString(), QString());
+}
+
+TEST_F(ChatComposerViews, ComposerShowsTheSizeWarningAndTheImageCard)
+{
+    for (const char *appearance : {"dark", "light"}) {
+        harness.setAppearance(QString::fromLatin1(appearance));
+        state().setChatInput(QString(7999, QLatin1Char('a')));
+        state().setChatImagePath(QString());
+        QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\nChatComposer { width: 700 }");
+        ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        QQuickItem *size = findItem(view, QStringLiteral("promptSize"));
+        ASSERT_NE(size, nullptr);
+        EXPECT_FALSE(size->isVisible());
+        EXPECT_FALSE(findItem(view, QStringLiteral("composerImagePreview"))->isVisible());
+
+        state().setChatInput(QString(8000, QLatin1Char('a')));
+        EXPECT_TRUE(size->isVisible());
+        EXPECT_TRUE(findItem(view, QStringLiteral("promptSizeLabel"))->property("text").toString().startsWith(QStringLiteral("Large prompt · ")));
+
+        // A path whose file is gone keeps its card, with the placeholder.
+        state().setChatImagePath(home.filePath(QStringLiteral("gone.png")));
+        harness.render();
+        EXPECT_TRUE(findItem(view, QStringLiteral("composerImagePreview"))->isVisible());
+        EXPECT_EQ(findItem(view, QStringLiteral("imageFileName"))->property("text").toString(), QStringLiteral("gone.png"));
+        EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imagePlaceholder"))->isVisible(); }, 5000));
+
+        // A real picture shows as a thumbnail.
+        const QString picture = home.filePath(QStringLiteral("shot.png"));
+        ASSERT_TRUE(composerPicture().save(picture));
+        state().setChatImagePath(picture);
+        EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imageThumbnail"))->isVisible(); }, 5000));
+        EXPECT_FALSE(findItem(view, QStringLiteral("imagePlaceholder"))->isVisible());
+
+        // Removing it empties the path; the file stays.
+        ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("removeImageButton")), "clicked"));
+        EXPECT_TRUE(state().chatImagePath().isEmpty());
+        EXPECT_TRUE(QFile::exists(picture));
+    }
+    state().setChatInput(QString());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatComposerViews, TheDeveloperCardRemovesTheDeveloperImageOnly)
+{
+    state().setChatImagePath(QStringLiteral("/tmp/chat.png"));
+    state().setDeveloperImagePath(QStringLiteral("/tmp/developer.png"));
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\n"
+                                    "ChatImagePreview { width: 400; developer: true; path: \"/tmp/developer.png\" }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("removeImageButton")), "clicked"));
+    EXPECT_TRUE(state().developerImagePath().isEmpty());
+    EXPECT_EQ(state().chatImagePath(), QStringLiteral("/tmp/chat.png"));
+}
+
+TEST_F(ChatComposerViews, AttachPanelOffersTheSevenImageTypesAndUsesTheFileWhereItLies)
+{
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\nChatComposer { width: 700 }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    QObject *panel = view->findChild<QObject *>(QStringLiteral("attachImagePanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->property("title").toString(), QStringLiteral("Attach image"));
+    const QString filter = panel->property("nameFilters").toStringList().join(QLatin1Char(' '));
+    for (const char *pattern : {"*.png", "*.jpg", "*.gif", "*.tiff", "*.bmp", "*.heic", "*.webp"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+
+    // The attach button opens it.
+    QQuickItem *attach = findItem(view, QStringLiteral("composerIcon-plus"));
+    ASSERT_NE(attach, nullptr);
+    EXPECT_TRUE(attach->isEnabled());
+    ASSERT_TRUE(QMetaObject::invokeMethod(attach, "clicked"));
+    EXPECT_TRUE(MainThreadWait::until([panel] { return panel->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel, "close"));
+
+    state().setChatStatus(QStringLiteral("Ready"));
+    // A HEIC picture this system may not decode is attached all the same.
+    home.write(QStringLiteral("Pictures/cat.heic"), "not decoded here");
+    const QString chosen = home.filePath(QStringLiteral("Pictures/cat.heic"));
+    panel->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel, "accepted"));
+    EXPECT_EQ(state().chatImagePath(), chosen);
+    EXPECT_EQ(state().chatStatus(), QStringLiteral("Ready"));
+    state().setChatImagePath(QString());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeavesTextAlone)
+{
+    auto clipboard = std::make_shared<ComposerClipboard>();
+    state().clipboard = clipboard;
+    ChatPasteKeyMonitor monitor;
+    monitor.setState(&state());
+    QGuiApplication::clipboard()->setText(QStringLiteral(" pasted text"));
+
+    const struct
+    {
+        const char *what;
+        Screen screen;
+        bool image;
+        Qt::KeyboardModifiers modifiers;
+        bool chatImage, developerImage;
+        const char *editorText;
+    } cases[] = {
+        {"an image on the chat screen", Screen::Chat, true, Qt::ControlModifier, true, false, "Draft"},
+        {"an image on the developer screen", Screen::Developer, true, Qt::ControlModifier, false, true, "Draft"},
+        {"only text on the chat screen", Screen::Chat, false, Qt::ControlModifier, false, false, "Draft pasted text"},
+        {"Ctrl+Shift+V", Screen::Chat, true, Qt::ControlModifier | Qt::ShiftModifier, false, false, nullptr},
+        {"Ctrl+Alt+V", Screen::Chat, true, Qt::ControlModifier | Qt::AltModifier, false, false, nullptr},
+        {"another screen", Screen::Models, true, Qt::ControlModifier, false, false, "Draft pasted text"},
+    };
+    for (const auto &testCase : cases) {
+        state().setScreen(testCase.screen);
+        state().setChatImagePath(QString());
+        state().setDeveloperImagePath(QString());
+        clipboard->asImage = testCase.image ? composerPicture() : QImage();
+        QQuickItem *view = showEditor();
+        ASSERT_NE(view, nullptr);
+        view->setProperty("bound", QStringLiteral("Draft"));
+        QQuickItem *area = findItem(view, QStringLiteral("promptTextArea"));
+        area->forceActiveFocus();
+        area->setProperty("cursorPosition", 5);
+        QTest::keyClick(area->window(), Qt::Key_V, testCase.modifiers);
+        if (testCase.chatImage || testCase.developerImage) {
+            ASSERT_TRUE(MainThreadWait::until([&] { return state().chatStatus() == QLatin1String("Image pasted"); }, 10000))
+                << testCase.what;
+            state().setChatStatus(QStringLiteral("Ready"));
+        }
+        EXPECT_EQ(!state().chatImagePath().isEmpty(), testCase.chatImage) << testCase.what;
+        EXPECT_EQ(!state().developerImagePath().isEmpty(), testCase.developerImage) << testCase.what;
+        if (testCase.editorText) {
+            EXPECT_EQ(view->property("bound").toString(), QString::fromUtf8(testCase.editorText)) << testCase.what;
+        }
+    }
+    state().setScreen(Screen::Home);
+    state().clipboard = TextClipboard::system();
+}
+
+TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
+{
+    // Half a megabyte of pasted log: lines of 80 characters.
+    QString prompt;
+    for (int line = 0; line < 500000 / 80; ++line)
+        prompt += QString(79, QLatin1Char('x')) + QLatin1Char('\n');
+    state().setChatInput(prompt);
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\nChatComposer { width: 700 }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *area = findItem(view, QStringLiteral("promptTextArea"));
+    ASSERT_NE(area, nullptr);
+    area->forceActiveFocus();
+    area->setProperty("cursorPosition", 250000);
+
+    // A 16 ms timer on the UI thread: how late does it fire while keys arrive?
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worstGap = 0;
+    QTimer ticker;
+    ticker.setInterval(16);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worstGap = std::max(worstGap, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    for (int key = 0; key < 40; ++key) {
+        QTest::keyClick(area->window(), Qt::Key_A);
+        QTest::qWait(5);
+    }
+    harness.render();
+    QTest::qWait(40);
+    ticker.stop();
+    EXPECT_EQ(state().chatInput().size(), prompt.size() + 40);
+    EXPECT_LT(worstGap, 16 + 100);
+    state().setChatInput(QString());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// The chat header's view controls and tools menu, the discussions panel's project styles, briefs,
+// renaming and moves, and what the chat reads back of OpenClaw and LM Studio when it is shown.
+#include "StateObjectFixture.h"
+
+#include "chat/views/ChatSidebarModel.h"
+#include "chat/views/ChatViewControlsModel.h"
+#include "shell/harness/ViewHarness.h"
+
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
+#include <QtQuick/QQuickItem>
+
+namespace {
+
+using viewtest::findItem;
+
+QStringList hiddenTools(const InstallerViewModel &state)
+{
+    QStringList ids = state.hiddenChatToolIDs().values();
+    ids.sort();
+    return ids;
+}
+
+QStringList sidebarRows(const ChatSidebarModel &sidebar)
+{
+    QStringList rows;
+    for (int row = 0; row < sidebar.rowCount(); ++row)
+        rows.append(sidebar.index(row).data(ChatSidebarModel::KindRole).toString() + QLatin1Char(':')
+                    + sidebar.index(row).data(ChatSidebarModel::TitleRole).toString());
+    return rows;
+}
+
+} // namespace
+
+class ChatScreenControls : public StateObjectFixture
+{
+protected:
+    ChatScreenControls() : state(makeState()) {}
+    std::unique_ptr<InstallerViewModel> state;
+};
+
+TEST_F(ChatScreenControls, ViewControlsFollowAndSwitchTheirFields)
+{
+    ChatViewControlsModel controls;
+    controls.setState(state.get());
+    const QList<ChatToolVisibilityOption> &options = InstallerViewModel::chatToolVisibilityOptions();
+    ASSERT_EQ(options.size(), 5);
+
+    // Clean view and the memory panel, each both ways.
+    EXPECT_EQ(controls.cleanViewIcon(), QStringLiteral("eye"));
+    EXPECT_EQ(controls.cleanViewTooltip(), QStringLiteral("Clean view"));
+    controls.toggleCleanView();
+    EXPECT_TRUE(state->chatCleanViewEnabled());
+    EXPECT_EQ(controls.cleanViewIcon(), QStringLiteral("eye.fill"));
+    EXPECT_EQ(controls.cleanViewTooltip(), QStringLiteral("Clean view is on"));
+    const bool panelShown = state->chatMemoryPanelVisible();
+    EXPECT_EQ(controls.memoryPanelTooltip(), panelShown ? QStringLiteral("Hide Memory panel") : QStringLiteral("Show Memory panel"));
+    controls.toggleMemoryPanel();
+    EXPECT_EQ(state->chatMemoryPanelVisible(), !panelShown);
+    EXPECT_EQ(controls.memoryPanelTooltip(), panelShown ? QStringLiteral("Show Memory panel") : QStringLiteral("Hide Memory panel"));
+
+    // The tools menu: nothing hidden, then all, then one shown again; clean view untouched.
+    state->setHiddenChatToolIDs({});
+    EXPECT_FALSE(controls.toolsFiltered());
+    EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Hide all tools"));
+    controls.toggleAllTools();
+    EXPECT_EQ(state->hiddenChatToolIDs().size(), 5);
+    EXPECT_TRUE(controls.toolsFiltered());
+    EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Show all tools"));
+    for (const QVariant &tool : controls.tools())
+        EXPECT_EQ(tool.toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("square"));
+    controls.toggleTool(options.first().id);
+    EXPECT_FALSE(state->hiddenChatToolIDs().contains(options.first().id));
+    EXPECT_EQ(controls.tools().first().toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("checkmark.square.fill"));
+    controls.toggleTool(options.first().id);
+    EXPECT_TRUE(state->hiddenChatToolIDs().contains(options.first().id));
+    controls.toggleAllTools();
+    EXPECT_TRUE(state->hiddenChatToolIDs().isEmpty());
+    EXPECT_TRUE(state->chatCleanViewEnabled());
+
+    // A stored id that names no category still counts as a filter, and "Show all tools" clears it.
+    state->setHiddenChatToolIDs({QStringLiteral("retired-category")});
+    EXPECT_TRUE(controls.toolsFiltered());
+    EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Show all tools"));
+    for (const QVariant &tool : controls.tools())
+        EXPECT_EQ(tool.toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("checkmark.square.fill"));
+    controls.toggleAllTools();
+    EXPECT_EQ(hiddenTools(*state), QStringList());
+
+    controls.openGoals();
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Goals);
+}
+
+TEST_F(ChatScreenControls, ProjectColoursByName)
+{
+    const struct
+    {
+        const char *name, *role;
+    } cases[] = {{"red", "accent"},       {"orange", "orange"}, {"yellow", "yellow"}, {"green", "green"},
+                 {"blue", "blue"},        {"purple", "purple"}, {"gray", "gray"},     {"Gray", "accent"},
+                 {"teal", "accent"},      {"", "accent"}};
+    for (const auto &testCase : cases)
+        EXPECT_EQ(ChatSidebarModel::chatProjectColor(QString::fromLatin1(testCase.name)), QLatin1String(testCase.role))
+            << testCase.name;
+    EXPECT_EQ(ChatSidebarModel::projectColorNames().size(), 7);
+    EXPECT_EQ(ChatSidebarModel::projectColorLabel(QStringLiteral("purple")), QStringLiteral("Purple"));
+    EXPECT_EQ(ChatSidebarModel::projectIcons().size(), 7);
+}
+
+TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMenus)
+{
+    ChatSidebarModel sidebar;
+    QAbstractItemModelTester tester(&sidebar, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    sidebar.setState(state.get());
+    state->newChatProject();
+    const QString projectID = state->chatProjects().first().id;
+    const QString sessionID = state->activeChatSessionID();
+
+    // Edit: the header row says so and the editor replaces the brief; Save keeps title and brief.
+    sidebar.beginEditing(0);
+    EXPECT_TRUE(sidebar.index(0).data(ChatSidebarModel::EditingRole).toBool());
+    EXPECT_EQ(sidebar.index(1).data(ChatSidebarModel::KindRole).toString(), QStringLiteral("editor"));
+    state->setEditingChatProjectTitle(QStringLiteral("Garden"));
+    state->setEditingChatProjectBrief(QStringLiteral("  Tomatoes first.\n"));
+    sidebar.commitEditing();
+    EXPECT_EQ(sidebarRows(sidebar).mid(0, 3), (QStringList{QStringLiteral("project:Garden"),
+                                                          QStringLiteral("brief:Tomatoes first."),
+                                                          QStringLiteral("empty:Drop chats here")}));
+
+    // Cancel drops both fields; a blank brief shows no row.
+    sidebar.beginEditing(0);
+    state->setEditingChatProjectTitle(QStringLiteral("Weeds"));
+    sidebar.cancelEditing();
+    EXPECT_EQ(state->chatProjects().first().title, QStringLiteral("Garden"));
+
+    // Restyling: a symbol keeps the colour, a colour keeps the symbol.
+    sidebar.setProjectColor(0, QStringLiteral("purple"));
+    sidebar.setProjectIcon(0, QStringLiteral("hammer"));
+    EXPECT_EQ(sidebar.index(0).data(ChatSidebarModel::ColorRole).toString(), QStringLiteral("purple"));
+    EXPECT_EQ(sidebar.index(0).data(ChatSidebarModel::IconRole).toString(), QStringLiteral("hammer"));
+
+    // The discussion's menu files it into the project and out again; its second line counts its
+    // messages in the plural.
+    const int unfiledRow = int(sidebarRows(sidebar).indexOf(QStringLiteral("session:Main setup")));
+    ASSERT_GE(unfiledRow, 0);
+    EXPECT_TRUE(sidebar.index(unfiledRow).data(ChatSidebarModel::DetailRole).toString().contains(QStringLiteral(" messages • ")));
+    ASSERT_EQ(sidebar.projects().size(), 1);
+    sidebar.moveSession(unfiledRow, projectID);
+    EXPECT_TRUE(state->unfiledChatSessions().isEmpty());
+    const int filedRow = int(sidebarRows(sidebar).indexOf(QStringLiteral("session:Main setup")));
+    ASSERT_GE(filedRow, 0);
+    EXPECT_EQ(sidebar.index(filedRow).data(ChatSidebarModel::ProjectIDRole).toString(), projectID);
+    sidebar.removeSessionFromProject(filedRow);
+    EXPECT_EQ(state->unfiledChatSessions().size(), 1);
+    EXPECT_EQ(state->unfiledChatSessions().first().id, sessionID);
+}
+
+TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhenNoneIsChosen)
+{
+    const LoadedLMStudioModel loaded{QStringLiteral("qwen-8b"), QStringLiteral("qwen/qwen3-8b"), 32768};
+    const QStringList keys{QStringLiteral("google/gemma-4-e4b"), QStringLiteral("qwen/qwen3-8b")};
+    const struct
+    {
+        const char *what;
+        QString current;
+        QStringList keys;
+        std::optional<LoadedLMStudioModel> loaded;
+        QString chosenBefore, chosenAfter;
+    } cases[] = {
+        {"the loaded model when listed", QStringLiteral("openrouter/a/b"), keys, loaded, {}, QStringLiteral("qwen/qwen3-8b")},
+        {"the configured local model", QStringLiteral("lmstudio/google/gemma-4-e4b"), keys, std::nullopt, {},
+         QStringLiteral("google/gemma-4-e4b")},
+        {"a configured local model LM Studio lacks chooses none", QStringLiteral("lmstudio/gone"), keys, std::nullopt, {}, {}},
+        {"else the first", QStringLiteral("openrouter/a/b"), keys, std::nullopt, {}, QStringLiteral("google/gemma-4-e4b")},
+        {"nothing listed", QStringLiteral("Not configured"), {}, std::nullopt, {}, {}},
+        {"a choice is kept", QStringLiteral("openrouter/a/b"), keys, loaded, QStringLiteral("mine"), QStringLiteral("mine")},
+    };
+    for (const auto &testCase : cases) {
+        state->setSelectedLocalLMStudioModel(testCase.chosenBefore);
+        state->setChatStatus(QStringLiteral("Checking setup..."));
+        state->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
+        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
+        EXPECT_EQ(state->currentModel(), testCase.current) << testCase.what;
+        EXPECT_EQ(state->localLMStudioModels(), testCase.keys) << testCase.what;
+        EXPECT_EQ(state->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
+        EXPECT_EQ(state->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
+        EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready")) << testCase.what;
+    }
+    for (const bool key : {false, true}) {
+        for (const bool auth : {false, true}) {
+            state->applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
+            EXPECT_EQ(state->cloudProviderAuthConfigured(), key || auth) << key << auth;
+        }
+    }
+}
+
+TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBackend)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"defaults": {"model": "moonshot/kimi-k2.5"}}})");
+    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->refreshOpenClawChatInfo();
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Checking setup..."));
+    ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+    QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
+    ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(configuration.readAll().contains("openrouter/openai/gpt-5.4-mini"));
+}
+
+class ChatSidebarViews : public ::testing::Test
+{
+protected:
+    ~ChatSidebarViews() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_F(ChatSidebarViews, ATitleIsRenamedInPlaceAndTheRowMenuOffersOnlyWhatExists)
+{
+    const char *frame = "import QtQuick\nimport Quillmere.Chat\nimport Quillmere.Shell\n"
+                        "ChatSidebarFrame { width: 230; height: 600; model: ChatSidebarModel { state: InstallerViewModel } }";
+    // No project: the discussion's menu holds "Remove from project" alone.
+    QQuickItem *view = harness.show(frame);
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    const auto menuOfTheDiscussion = [&view] {
+        QQuickItem *row = findItem(view, QStringLiteral("sessionRow"));
+        return row ? row->findChild<QObject *>(QStringLiteral("sessionMenu")) : nullptr;
+    };
+    QObject *sessionMenu = menuOfTheDiscussion();
+    ASSERT_NE(sessionMenu, nullptr);
+    EXPECT_EQ(sessionMenu->property("count").toInt(), 1);
+
+    // A new project opens its title field; typing and Return keep the new title.
+    state().newChatProject();
+    view = harness.show(frame);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *field = findItem(view, QStringLiteral("projectTitleField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(findItem(view, QStringLiteral("projectBriefField"))->isVisible());
+    field->forceActiveFocus();
+    field->setProperty("text", QString());
+    for (const char key : std::string("Garden"))
+        QTest::keyClick(field->window(), key);
+    QTest::keyClick(field->window(), Qt::Key_Return);
+    EXPECT_EQ(state().chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_TRUE(state().editingChatProjectID().isEmpty());
+
+    // With a project the discussion's menu can move it there too.
+    sessionMenu = menuOfTheDiscussion();
+    ASSERT_NE(sessionMenu, nullptr);
+    EXPECT_EQ(sessionMenu->property("count").toInt(), 2);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}

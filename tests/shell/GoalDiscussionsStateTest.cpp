@@ -1,0 +1,125 @@
+// Goal discussions in the chat store, with the chat pipeline's send recorded.
+#include "StateObjectFixture.h"
+
+#include "goals/GoalCenterModel.h"
+#include "../goals/GoalPlanSamples.h"
+
+using namespace Qt::StringLiterals;
+
+class GoalDiscussionsState : public StateObjectFixture
+{
+protected:
+    GoalDiscussionsState() : state(makeState())
+    {
+        state->goalChatSendOverride = [this](const InstallerViewModel::GoalChatSend &send) { sends.append(send); };
+    }
+
+    GoalExecutionPlan approved(std::initializer_list<GoalPlanStepStatus> steps)
+    {
+        GoalExecutionPlan plan = sampleGoalPlan(steps);
+        plan.approvedAt = platform::ReferenceDate{30};
+        plan.nativeAgentID = u"planner"_s;
+        return plan;
+    }
+
+    std::unique_ptr<InstallerViewModel> state;
+    QList<InstallerViewModel::GoalChatSend> sends;
+};
+
+TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProject)
+{
+    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->setChatInput(u"draft"_s);
+    state->setChatStatus(u"Thinking..."_s);
+    const QString id = state->createGoalDiscussion(u"   "_s);
+    const ChatSession first = state->chatSessions().constFirst();
+    EXPECT_EQ(first.id, id);
+    EXPECT_TRUE(id.startsWith(ChatSession::chatIDPrefix));
+    EXPECT_EQ(first.title, u"New Goal"_s);
+    EXPECT_EQ(first.subtitle, u"Goal \u00B7 Local LLM"_s);
+    EXPECT_EQ(state->selectedChatSessionID(), id);
+    EXPECT_EQ(state->chatInput(), QString());
+    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+
+    state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    state->createGoalDiscussion(u" "_s + QString(100, u'x'));
+    EXPECT_EQ(state->chatSessions().constFirst().title, QString(60, u'x'));
+    EXPECT_EQ(state->chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);
+}
+
+TEST_F(GoalDiscussionsState, PlanningRunsHiddenInAFreshOpenClawSessionEachTime)
+{
+    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    state->setSelectedChatSessionID(state->chatSessions().constLast().id);
+    state->sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
+    state->sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
+    ASSERT_EQ(sends.size(), 2);
+    EXPECT_EQ(state->selectedChatSessionID(), id);
+    const QString prefix = GoalCenterModel::runtimeSessionID(id) + u"-plan-"_s;
+    for (const auto &send : sends) {
+        EXPECT_EQ(send.sessionID, id);
+        EXPECT_TRUE(send.runtimeSessionID.startsWith(prefix));
+        EXPECT_EQ(send.runtimeSessionID.size(), prefix.size() + 12);
+        EXPECT_EQ(send.agentTimeoutSeconds, 840);
+        EXPECT_EQ(send.agentID, std::nullopt);
+        EXPECT_TRUE(send.input.contains(u"Build a timer"_s));
+    }
+    EXPECT_NE(sends[0].runtimeSessionID, sends[1].runtimeSessionID);
+}
+
+TEST_F(GoalDiscussionsState, RefusalsSendNothingAndSelectNothing)
+{
+    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    const ChatSession developer = ChatSession::developerFresh();
+    QList<ChatSession> sessions = state->chatSessions();
+    sessions.append(developer);
+    state->setChatSessions(sessions);
+    const QString other = state->chatSessions().at(1).id; // the setup discussion
+    state->setSelectedChatSessionID(other);
+
+    state->sendGoalPlanningRequest(developer.id, u"Build"_s, QString());
+    state->sendGoalPlanningRequest(u"no-such-session"_s, u"Build"_s, QString());
+    state->sendGoalPlanningRequest(id, u" \n"_s, QString());
+    state->sendGoalAdvance(id, u"rt"_s, sampleGoalPlan({GoalPlanStepStatus::pending}), false); // a draft
+    state->sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::complete}), false);      // finished
+    state->setChatIsSending(true);
+    state->sendGoalPlanningRequest(id, u"Build"_s, QString());
+    state->sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::pending}), true);
+    EXPECT_TRUE(sends.isEmpty());
+    EXPECT_EQ(state->selectedChatSessionID(), other);
+
+    state->setChatIsSending(false);
+    state->sendGoalAdvance(id, u"rt-goal"_s, approved({GoalPlanStepStatus::complete, GoalPlanStepStatus::pending}), true);
+    ASSERT_EQ(sends.size(), 1);
+    EXPECT_EQ(sends[0].runtimeSessionID, u"rt-goal"_s);
+    EXPECT_EQ(sends[0].agentID, u"planner"_s);
+    EXPECT_EQ(state->selectedChatSessionID(), id);
+}
+
+TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
+{
+    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    ChatMessage pinned = ChatMessage::make(u"assistant"_s, u"Working..."_s, u"meta"_s, u"model"_s);
+    pinned.pinned = true;
+    pinned.createdAt = platform::ReferenceDate{77};
+    state->appendChatMessage(pinned, id);
+    auto session = [&] { return state->chatSessions().constFirst(); };
+
+    const QString key = u"sk-or-v1-"_s + QString(40, u'a');
+    state->replaceGoalMessageText(id, pinned.id, u"OPENROUTER_API_KEY="_s + key);
+    const ChatMessage rewritten = session().messages.constLast();
+    EXPECT_FALSE(rewritten.text.contains(key));
+    EXPECT_EQ(rewritten.id, pinned.id);
+    EXPECT_EQ(rewritten.role, u"assistant"_s);
+    EXPECT_EQ(rewritten.createdAt, pinned.createdAt);
+    EXPECT_TRUE(rewritten.pinned);
+    EXPECT_EQ(rewritten.metadata, pinned.metadata);
+
+    const platform::ReferenceDate before = session().updatedAt;
+    const qsizetype count = session().messages.size();
+    state->removeGoalMessage(id, QUuid::createUuid());
+    EXPECT_EQ(session().messages.size(), count);
+    EXPECT_GE(session().updatedAt, before);
+    state->removeGoalMessage(id, pinned.id);
+    EXPECT_EQ(session().messages.size(), count - 1);
+}

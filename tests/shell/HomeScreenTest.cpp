@@ -1,0 +1,130 @@
+// The Home screen and the basic control centre in the window's engine: the readiness button acts
+// on the health at the tap, the performance panel switches between paused and measured, the
+// control centre lists at most eight processes, asks before a kill through its drawn question,
+// holds back "Apply & Restart Gateway" without a catalogue model and shows its output placeholder.
+#include "shell/InstallerViewModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QThreadPool>
+#include <QtQuick/QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::findItem;
+using Screen = InstallerViewModel::Screen;
+
+class HomeScreenTest : public ::testing::Test
+{
+protected:
+    ~HomeScreenTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+
+    QQuickItem *show(const char *type)
+    {
+        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Home\n") + type
+                                        + " { width: 1100; height: 1700; refreshOnShow: false }");
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+    void click(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *button = findItem(view, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+        harness.render();
+    }
+    static RuntimeSnapshot withHealth(RuntimeHealth health)
+    {
+        RuntimeSnapshot snapshot = RuntimeSnapshot::checking();
+        snapshot.health = health;
+        return snapshot;
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_F(HomeScreenTest, TheReadinessButtonFollowsTheHealthAtTheTap)
+{
+    state().setScreen(Screen::Home);
+    QQuickItem *view = show("HomeScreen");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *button = findItem(view, QStringLiteral("readinessButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Check now"));
+
+    // Drawn as "Check now", blocked by the time of the tap: Help opens, nothing is refreshed.
+    state().setRuntimeSnapshot(withHealth(RuntimeHealth::Blocked));
+    state().setRuntimeSnapshotIsRefreshing(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    EXPECT_EQ(state().screen(), Screen::HealthCenter);
+    EXPECT_FALSE(state().runtimeSnapshotIsRefreshing());
+    harness.render();
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Resolve issue"));
+
+    state().setScreen(Screen::Home);
+    state().setRuntimeSnapshot(withHealth(RuntimeHealth::Attention));
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    EXPECT_EQ(state().screen(), Screen::Home);
+    EXPECT_TRUE(state().runtimeSnapshotIsRefreshing()) << "a new snapshot was asked for";
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
+{
+    QQuickItem *view = show("HomeScreen");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(findItem(view, QStringLiteral("performancePaused"))->isVisible());
+    EXPECT_FALSE(findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
+    click(view, QStringLiteral("checkPerformanceButton"));
+    EXPECT_TRUE(state().hasMachineUsageSnapshot());
+    EXPECT_TRUE(findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
+    click(view, QStringLiteral("stopMonitoringButton"));
+    EXPECT_TRUE(findItem(view, QStringLiteral("performancePaused"))->isVisible());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state().machineMemoryTotalGB(), 0) << "the sample on its way was dropped";
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
+{
+    QList<ProcessUsageItem> processes;
+    for (int i = 0; i < 10; ++i)
+        processes.append({QUuid::createUuid(), 5000 + i, 10.0 - i, 100, QStringLiteral("helper")});
+    state().setTopProcesses(processes);
+    QQuickItem *view = show("ControlCenterScreen");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(findItem(view, QStringLiteral("processRows"))->property("count").toInt(), 8);
+    EXPECT_EQ(findItem(view, QStringLiteral("outputText"))->property("text").toString(),
+              QStringLiteral("No actions yet. Click a button above."));
+    EXPECT_FALSE(findItem(view, QStringLiteral("applyModelButton"))->isEnabled()) << "no catalogue model is chosen";
+
+    int killed = 0;
+    state().controlCenterCalls.killProcess = [&killed](qint64 pid) {
+        ++killed;
+        return StepResult::ok(QStringLiteral("Sent TERM to PID ") + QString::number(pid));
+    };
+    click(view, QStringLiteral("killButton"));
+    ASSERT_TRUE(state().controlCenterConfirmation().isPresented());
+    EXPECT_EQ(state().controlCenterConfirmation().informativeText,
+              QStringLiteral("This will send TERM to PID 5000. Unsaved work in that process may be lost."));
+    harness.render();
+    // The question is drawn over the window; its "Cancel" answers it.
+    QQuickItem *cancel = findItem(view->window()->contentItem(), QStringLiteral("cancelRestore"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+    ASSERT_TRUE(QMetaObject::invokeMethod(cancel, "clicked"));
+    EXPECT_FALSE(state().controlCenterConfirmation().isPresented());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(killed, 0);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Chat
+import Quillmere.ViewTest
+
+// A discussion filed in a project, its memory panel shown with the brief, a pin and the notes.
+Rectangle {
+    implicitWidth: 1300
+    implicitHeight: 900
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.chatStatus = "Ready"
+        InstallerViewModel.chatMemoryPanelVisible = true
+        InstallerViewModel.chatCleanViewEnabled = false
+        InstallerViewModel.chatMemoryEnabled = true
+        ChatStates.showProjectMemory(InstallerViewModel)
+    }
+
+    OpenClawChat {
+        anchors.fill: parent
+        anchors.margins: 20
+        refreshesWhenShown: false
+    }
+}

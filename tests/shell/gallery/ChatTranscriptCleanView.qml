@@ -1,0 +1,27 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Chat
+import Quillmere.ViewTest
+
+// The same conversation in clean view: the tool reply is hidden and the details fold behind
+// "Show details"; a turn is running, so the thinking row shows.
+Rectangle {
+    implicitWidth: 1200
+    implicitHeight: 900
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.chatStatus = "Sending..."
+        InstallerViewModel.chatMemoryPanelVisible = false
+        ChatStates.showConversation(InstallerViewModel)
+        InstallerViewModel.chatCleanViewEnabled = true
+        InstallerViewModel.chatIsSending = true
+    }
+
+    OpenClawChat {
+        anchors.fill: parent
+        anchors.margins: 20
+        refreshesWhenShown: false
+    }
+}

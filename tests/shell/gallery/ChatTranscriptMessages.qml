@@ -1,0 +1,26 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Chat
+import Quillmere.ViewTest
+
+// The transcript with every kind of message (a question with a picture, a formatted reply, a
+// pinned message, a tool reply, a failed turn with its recovery card), the memory panel hidden.
+Rectangle {
+    implicitWidth: 1200
+    implicitHeight: 900
+    color: UI.bg2
+
+    Component.onCompleted: {
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.chatStatus = "Ready"
+        InstallerViewModel.chatMemoryPanelVisible = false
+        InstallerViewModel.chatCleanViewEnabled = false
+        ChatStates.showConversation(InstallerViewModel)
+    }
+
+    OpenClawChat {
+        anchors.fill: parent
+        anchors.margins: 20
+        refreshesWhenShown: false
+    }
+}
