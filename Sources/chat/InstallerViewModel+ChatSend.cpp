@@ -5,6 +5,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
 #include "chat/ChatTurnControl.h"
+#include "shell/WorkerCall.h"
 
 // The main-thread half of a chat turn: whether it may start, the prompt blocks, the visible
 // message, the two local answers, the model, thinking level and budgets. The turn itself runs on
@@ -175,21 +176,48 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
             renameSelectedChatSession(visible);
     }
 
-    if (useDeveloperSession && image.isEmpty() && text.toUtf8().size() < 8000 && hooks.applyQuickDeveloperColorEdit) {
-        if (const auto edit = hooks.applyQuickDeveloperColorEdit(m_developerProjectPath, text)) {
-            appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), quickEditText(*edit),
+    ChatSendDraft draft{sessionID, useDeveloperSession, requestID, text, blocks, simpleEdit, runtimeSessionIDOverride,
+                        agentTimeoutOverride, agentIDOverride};
+    // Only a small edit naming a colour can be answered locally (the edit itself says whether one
+    // did). It walks and rewrites the project's files, so it runs on a worker while the request
+    // holds the pipeline; a stop in the meantime drops its answer.
+    if (simpleEdit && image.isEmpty() && text.toUtf8().size() < 8000 && hooks.applyQuickDeveloperColorEdit) {
+        setChatIsSending(true);
+        setChatStatus(QStringLiteral("Thinking..."));
+        auto edit = WorkerCall::start(*QThreadPool::globalInstance(),
+                                      [apply = hooks.applyQuickDeveloperColorEdit, path = m_developerProjectPath, text] {
+                                          return apply(path, text);
+                                      });
+        WorkerCall::whenAnswered(this, edit, [this, draft](const std::optional<QuickDeveloperEditResult> &result) {
+            if (activeChatRequestID != draft.requestID)
+                return;
+            if (!result) {
+                startChatTurn(draft);
+                return;
+            }
+            appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), quickEditText(*result),
                                                 QStringLiteral("local quick edit \u2022 no model call"),
                                                 ChatMessage::applicationModelName()),
-                              sessionID);
+                              draft.sessionID);
             setDeveloperPreviewRefreshID(QUuid::createUuid());
             setDeveloperActiveTab(QStringLiteral("preview"));
             setDeveloperPreviewStatus(developerPreviewIsRunning() ? QStringLiteral("Preview refreshed after quick edit")
-                                                     : QStringLiteral("Quick edit applied. Run preview to view it."));
+                                                                  : QStringLiteral("Quick edit applied. Run preview to view it."));
             setChatStatus(QStringLiteral("Ready"));
-            return;
-        }
+            setChatIsSending(false);
+        });
+        return;
     }
+    startChatTurn(draft);
+}
 
+void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
+{
+    const ChatNeighbourHooks &hooks = chatNeighbourHooks;
+    const bool useDeveloperSession = draft.useDeveloperSession;
+    const QString &sessionID = draft.sessionID;
+    const QUuid requestID = draft.requestID;
+    const std::optional<QString> &runtimeSessionIDOverride = draft.runtimeSessionIDOverride;
     setChatIsSending(true);
     setChatStatus(QStringLiteral("Thinking..."));
     const bool gatewayWasPrepared = chatGatewayPrepared;
@@ -245,7 +273,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     plan.useDeveloperSession = useDeveloperSession;
     plan.sessionID = sessionID;
     plan.modelID = finalID;
-    plan.promptBlocks = blocks;
+    plan.promptBlocks = draft.blocks;
     plan.freshContext = useDeveloperSession && m_developerFreshContextEnabled;
     plan.modelInferenceMode = modelInferenceMode;
     plan.runtimeSessionIDOverride = runtimeSessionIDOverride;
@@ -255,7 +283,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
             break;
         }
     }
-    plan.simpleDeveloperEdit = simpleEdit && text.toUtf8().size() <= 4095;
+    plan.simpleDeveloperEdit = draft.simpleEdit && draft.text.toUtf8().size() <= 4095;
     if (modelInferenceMode == InferenceMode::Local || finalID.toLower().startsWith(QLatin1String("lmstudio/")))
         plan.thinking = QStringLiteral("off");
     else if (plan.simpleDeveloperEdit)
@@ -265,10 +293,10 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                       : mode == ChatResponseMode::Deep   ? QStringLiteral("high")
                       : mode == ChatResponseMode::Local  ? QStringLiteral("off")
                                                          : QStringLiteral("medium");
-    plan.agentTimeoutSeconds = chatAgentTimeout(mode, useDeveloperSession, plan.simpleDeveloperEdit, agentTimeoutOverride);
+    plan.agentTimeoutSeconds = chatAgentTimeout(mode, useDeveloperSession, plan.simpleDeveloperEdit, draft.agentTimeoutOverride);
     plan.developerProjectPath = m_developerProjectPath;
     plan.processBudgetSeconds = chatProcessBudget(plan.agentTimeoutSeconds);
-    plan.agentIDOverride = agentIDOverride;
+    plan.agentIDOverride = draft.agentIDOverride;
 
     if (useDeveloperSession && hooks.beginDeveloperActivity) {
         QString label;

@@ -83,6 +83,21 @@ public:
     static int chatProcessBudget(int agentTimeout);
 
 private:
+    // A request the pipeline has accepted, with its prompt, waiting for its turn to start.
+    struct ChatSendDraft
+    {
+        QString sessionID;
+        bool useDeveloperSession = false;
+        QUuid requestID;
+        QString text;
+        QStringList blocks;
+        bool simpleEdit = false;
+        std::optional<QString> runtimeSessionIDOverride;
+        std::optional<int> agentTimeoutOverride;
+        std::optional<QString> agentIDOverride;
+    };
+    // The model's half of a request: the model, thinking level and budgets, and the turn on a worker.
+    void startChatTurn(const ChatSendDraft &draft);
     struct ChatTurnControl;
     std::shared_ptr<ChatTurnControl> m_chatTurnControl;
     ChatTurnLifetime m_chatTurnLifetime;

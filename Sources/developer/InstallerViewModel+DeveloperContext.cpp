@@ -20,6 +20,19 @@ void InstallerViewModel::connectDeveloperChatHooks()
             return std::nullopt;
         return QuickDeveloperEditResult{edit->themeName, edit->changedFiles};
     };
+    chatNeighbourHooks.beginDeveloperActivity = [this](const QUuid &requestID, const QString &model, int timeoutSeconds) {
+        beginDeveloperActivity(requestID, model, timeoutSeconds);
+    };
+    chatNeighbourHooks.updateDeveloperActivityPhase = [this](const QString &phase, const QUuid &requestID) {
+        updateDeveloperActivityPhase(phase, requestID);
+    };
+    chatNeighbourHooks.startDeveloperActivityMonitor = [this](const QString &sessionID, const QUuid &requestID) {
+        startDeveloperActivityMonitor(sessionID, requestID);
+    };
+    chatNeighbourHooks.finishDeveloperActivity = [this] { finishDeveloperActivity(); };
+    chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) {
+        continueDeveloperAfterTimeout(message);
+    };
 }
 
 void InstallerViewModel::updateDeveloperChatSession(const std::function<void(ChatSession &)> &change)

@@ -33,6 +33,7 @@ QUILLMERE_FIELD(std::optional<QDateTime>, developerActivityStartedAt, setDevelop
 QUILLMERE_FIELD(QString, developerActivityPhase, setDeveloperActivityPhase, nullptr) = QStringLiteral("Ready");
 QUILLMERE_FIELD(QString, developerActivityModel, setDeveloperActivityModel, nullptr);
 QUILLMERE_FIELD(int, developerActivityTimeoutSeconds, setDeveloperActivityTimeoutSeconds, nullptr) = 0;
+QUILLMERE_FIELD(QList<DeveloperActivityEvent>, developerActivityEvents, setDeveloperActivityEvents, nullptr);
 
 public:
     // Where new and cloned projects go: the home folder's ".openclaw/workspace/projects".
@@ -119,7 +120,41 @@ public:
     QString developerRelativePath(const QString &path) const;
     QStringList developerProjectSummary() const;
 
+    // The live activity of a developer request, called by the chat turn on the main thread. Every
+    // phase and every line applied is dropped once the request is no longer the running one.
+    void beginDeveloperActivity(const QUuid &requestID, const QString &model, int timeoutSeconds);
+    void updateDeveloperActivityPhase(const QString &phase, const QUuid &requestID);
+    void finishDeveloperActivity();
+    // Follows the request's OpenClaw session: through the activity script for the versions that keep
+    // transcripts in their database, else by polling the session's transcript file.
+    void startDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID);
+    void startSQLiteDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID);
+    // Sends the continuation of a timed-out developer request; its error card goes only once the
+    // pipeline has taken the request.
+    void continueDeveloperAfterTimeout(const ChatMessage &message);
+
+    // What the activity script's start needs from outside; run on a worker. Empty ones use the
+    // engine's agent lookup, the resource locator and the selected managed installation (which may
+    // throw). Tests put fakes here.
+    struct DeveloperActivityServices
+    {
+        std::function<std::optional<QString>()> resolveAgentID;
+        std::function<std::optional<QString>()> locateScript;
+        std::function<std::optional<OpenClawRuntimeInstallation>()> managedRuntime;
+    };
+    DeveloperActivityServices developerActivityServices;
+
 private:
+    // Counts monitor starts and stops: a poll or script answer of an older count is dropped.
+    quint64 m_developerActivityGeneration = 0;
+    DeveloperActivityScript::Handle m_developerActivityScript;
+    void stopDeveloperActivityMonitor();
+    void pollDeveloperActivityTranscript(quint64 generation, const QString &path, quint64 offset,
+                                         std::shared_ptr<DeveloperActivityTranscript::LineSplitter> splitter,
+                                         const QUuid &requestID);
+    // Publishes the steps (and the phase they give) when they changed; false, with nothing done,
+    // when the request is no longer the running one.
+    bool publishDeveloperActivityEvents(const QList<DeveloperActivityEvent> &events, const QUuid &requestID);
     int m_developerGitRefreshRequest = 0;
     void storeSelectedDeveloperChatSession();
     void storeDeveloperProjectName();

@@ -2,8 +2,6 @@
 // included in the class body of InstallerViewModel. Not published.
 public:
     DeveloperPreviewServerHold developerPreviewProcess;
-    std::optional<QFuture<void>> developerActivityMonitorTask;
-    std::shared_ptr<platform::ChildProcess> developerActivityProcess;
     bool chatGatewayPrepared = false;
     std::shared_ptr<ChatProcessHandle> activeChatProcess;
     std::optional<QUuid> activeChatRequestID;

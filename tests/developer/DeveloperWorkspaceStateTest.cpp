@@ -129,6 +129,7 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
         const QUuid refresh = state->developerPreviewRefreshID();
         state->setDeveloperInput(serverRuns ? u"Make the buttons blue"_s : u"Make the buttons green"_s);
         state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+        ASSERT_TRUE(waitUntil([&state] { return !state->chatIsSending(); }));
 
         const ChatMessage reply = state->developerChatMessages().constLast();
         EXPECT_EQ(reply.role, u"assistant"_s);

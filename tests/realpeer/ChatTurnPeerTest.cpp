@@ -16,6 +16,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QThreadPool>
+#include <QtCore/QFileInfo>
 
 #include <csignal>
 
@@ -102,11 +103,30 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
     EXPECT_EQ(ChatRecoveryPlan::classify(down.output).kind, ChatRecoveryKind::deliveryUnknown) << down.output.toStdString();
 }
 
-TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectAndShareASessionUnlessFresh)
+// The running activity scripts, from the process table.
+QList<qint64> activityScripts()
+{
+    QList<qint64> found;
+    for (const QFileInfo &entry : QDir(u"/proc"_s).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(entry.filePath() + u"/cmdline"_s);
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = cmdline.readAll();
+        if (arguments.contains("developer-activity.mjs") && QFile::exists(entry.filePath()))
+            found << entry.fileName().toLongLong();
+    }
+    return found;
+}
+
+TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAndShowTheirToolSteps)
 {
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     const QString project = home() + u"/shop"_s;
-    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir().mkpath(project + u"/src"_s));
+    QFile app(project + u"/src/App.jsx"_s);
+    ASSERT_TRUE(app.open(QIODevice::WriteOnly));
+    app.write("export default function App() { return <h1>Shop</h1>; }\n");
+    app.close();
     const ShellResult repository = engine.runShell(
         u"cd '"_s + project + u"' && git init -q -b main && git -c user.name=t -c user.email=t@t commit -q --allow-empty -m start"_s);
     ASSERT_EQ(repository.exitCode, 0) << repository.output.toStdString();
@@ -117,6 +137,7 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectAndShareASessionUnlessFresh
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.setSelectedChatModel({});
+        state.setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.setDeveloperProjectPath(project);
         state.refreshDeveloperGitStatus();
         ASSERT_TRUE(MainThreadWait::until([&state] { return state.developerGitStatus().isRepository; }, 60000));
@@ -146,6 +167,23 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectAndShareASessionUnlessFresh
         request(u"Add a footer"_s);
         request(u"Add a header"_s);
         EXPECT_EQ(storedSessions(), sessionsBefore + 3) << "each fresh request has a session of its own";
+
+        // The stub model calls the file-reading tool once: its step shows live from OpenClaw's
+        // transcript database, through the activity script, which ends with the request.
+        QStringList phases;
+        const QMetaObject::Connection following = QObject::connect(
+            &state, &InstallerViewModel::developerActivityPhaseChanged, &state, [&] { phases << state.developerActivityPhase(); });
+        const qsizetype scriptsBefore = activityScripts().size();
+        request(u"Look at the app. QM-READ "_s + project + u"/src/App.jsx"_s);
+        QObject::disconnect(following);
+        const QList<DeveloperActivityEvent> events = state.developerActivityEvents();
+        ASSERT_EQ(events.size(), 1) << phases.join(u" | "_s).toStdString();
+        EXPECT_EQ(events[0].title, u"Reading src/App.jsx"_s);
+        EXPECT_EQ(events[0].state, DeveloperActivityEvent::State::succeeded);
+        EXPECT_TRUE(phases.contains(u"OpenClaw is reviewing the result"_s)) << phases.join(u" | "_s).toStdString();
+        EXPECT_EQ(state.developerActivityPhase(), u"Ready"_s);
+        EXPECT_TRUE(MainThreadWait::until([&] { return activityScripts().size() == scriptsBefore; }, 10000))
+            << "the activity script ends with the request";
     }
     QThreadPool::globalInstance()->waitForDone(30000);
 }

@@ -10,6 +10,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <atomic>
 #include <csignal>
@@ -204,20 +206,59 @@ TEST_F(ChatTurnState, LocalAnswersCallNoModel)
     EXPECT_EQ(state->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
     EXPECT_EQ(state->chatStatus(), u"Setting up local model..."_s);
     EXPECT_FALSE(state->chatIsSending());
+}
 
-    // The developer workspace's quick colour edit answers by itself.
-    state->setLocalLMStudioSetupInProgress(false);
-    state->chatNeighbourHooks.applyQuickDeveloperColorEdit = [](const QString &, const QString &) {
-        return std::optional(InstallerViewModel::QuickDeveloperEditResult{
-            u"Ocean"_s, {u"a.css"_s, u"b.css"_s, u"c.css"_s, u"d.css"_s, u"e.css"_s, u"f.css"_s}});
+TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
+{
+    // The edit holds its worker until the test lets it go: the window goes on meanwhile.
+    QSemaphore release;
+    std::atomic<bool> walkedOnMainThread = false;
+    std::optional<InstallerViewModel::QuickDeveloperEditResult> outcome = InstallerViewModel::QuickDeveloperEditResult{
+        u"Ocean"_s, {u"a.css"_s, u"b.css"_s, u"c.css"_s, u"d.css"_s, u"e.css"_s, u"f.css"_s}};
+    state->chatNeighbourHooks.isSimpleDeveloperEdit = [](const QString &) { return true; };
+    state->chatNeighbourHooks.applyQuickDeveloperColorEdit = [&](const QString &, const QString &) {
+        walkedOnMainThread = QThread::currentThread() == qApp->thread();
+        release.tryAcquire(1, 5000); // on the UI thread it would hold the window this long
+        return outcome;
     };
     state->ensureDeveloperChatSession();
-    state->setDeveloperInput(u"make it blue"_s);
-    state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+    state->setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
+    const auto sendDeveloper = [this] {
+        state->setDeveloperInput(u"make it blue"_s);
+        state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+    };
+
+    sendDeveloper();
+    EXPECT_TRUE(state->chatIsSending()) << "the walk holds the pipeline";
+    EXPECT_EQ(state->developerChatMessages().constLast().role, u"user"_s);
+    release.release();
+    ASSERT_TRUE(finished());
+    EXPECT_FALSE(walkedOnMainThread);
     EXPECT_EQ(state->developerChatMessages().constLast().text,
               u"Applied the Ocean theme directly in 6 files: a.css, b.css, c.css, d.css, e.css and 1 more."_s);
     EXPECT_EQ(state->developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
+    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
+
+    // Stopped during the walk: its late answer adds nothing.
+    sendDeveloper();
+    state->stopChatGeneration();
+    const qsizetype afterStop = state->developerChatMessages().size();
+    release.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->developerChatMessages().size(), afterStop);
+    EXPECT_FALSE(state->chatIsSending());
+
+    // Nothing changed on disk: the request goes on to the model.
+    outcome.reset();
+    openclaw.reply({.output = answer});
+    sendDeveloper();
+    release.release();
+    ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(state->developerChatMessages().constLast().text, u"Stub says hi"_s);
 }
 
 TEST_F(ChatTurnState, AnOverrideLeavesTheComposerAlone)

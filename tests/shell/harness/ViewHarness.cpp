@@ -3,6 +3,7 @@
 #include "shell/harness/AgentsGalleryStates.h"
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
+#include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
@@ -24,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 
@@ -95,6 +97,7 @@ ViewHarness::ViewHarness()
     CommandCenterGalleryStates::registerForPages();
     AgentsGalleryStates::registerForPages();
     ChatGalleryStates::registerForPages();
+    DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
