@@ -90,7 +90,7 @@ void InstallerViewModel::pasteChatImageFromClipboard(ChatImageTarget target)
             setChatStatus(QStringLiteral("Could not paste image: ") + saved.error);
             return;
         }
-        if (target == ChatImageTarget::Developer)
+        if (target == ChatImageTarget::DeveloperComposer)
             setDeveloperImagePath(*saved.path);
         else
             setChatImagePath(*saved.path);

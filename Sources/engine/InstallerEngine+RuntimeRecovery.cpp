@@ -117,6 +117,14 @@ StepResult InstallerEngine::finalizeOpenClawRuntime() const
         return runRepairPreparation(maintenance, true);
     }
 
+    // A gateway that was never installed has nothing to back up, migrate or update, and the update
+    // transaction refuses a runtime without a service: before its configuration exists there is
+    // nothing to do, after it the service is installed, started and verified.
+    if (!runtime.serviceLabel && !maintenance.hasPendingUpdate()) {
+        if (!QFileInfo::exists(runtime.config))
+            return StepResult::skip(QStringLiteral("Fresh install: no Gateway service or configuration exists yet."));
+        return runRepairPreparation(maintenance, true);
+    }
     if (maintenance.hasPendingUpdate() || version || maintenance.schemaMismatch()
         || maintenance.configurationNeedsRepair())
         return runRepairUpdate(maintenance, false);

@@ -209,6 +209,11 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
         });
         chain(agent, [&] { return actions.createDefaultAgent(); });
         chain(key, [&] {
+            // LM Studio's server checks no key, yet the tool refuses its provider without one
+            // ("LM Studio API key is required"): the fixed placeholder stands in.
+            if (m_inputs.plan.requiresLMStudio && m_inputs.authProvider.isEmpty())
+                return actions.writeApiKeyToConfig(QStringLiteral("lmstudio"),
+                                                   QString::fromLatin1(InstallerViewModel::lmStudioPlaceholderKey));
             if (m_inputs.authProvider.isEmpty())
                 return StepResult::skip(QStringLiteral("No provider selected; no credential was written."));
             // The free tier's placeholder is not a credential.
@@ -248,7 +253,11 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
     logPair(QStringLiteral("Step 3 - Repair, restart, and verify gateway"), verify);
 
     const bool ready = verify.state == InstallState::Ok;
-    post([ready](InstallerViewModel &state) {
+    // The chat starts on the model the run configured, not on a selection made before it.
+    const QString configuredModel = model.state == InstallState::Ok ? modelIdentifier : QString();
+    post([ready, configuredModel](InstallerViewModel &state) {
+        if (ready && !configuredModel.isEmpty())
+            state.setSelectedChatModel(configuredModel);
         state.setIsRunning(false);
         state.setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
     });

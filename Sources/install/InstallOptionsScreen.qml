@@ -168,6 +168,7 @@ Item {
                         model: options.screen.localModels
                         delegate: InstallLocalModelRow {
                             required property var modelData
+                            objectName: "localModel:" + modelData.name
                             Layout.fillWidth: true
                             name: modelData.name
                             family: modelData.family

@@ -114,6 +114,35 @@ TEST_F(RuntimeRecovery, FinalisationOfAKnownReleaseIsTheVerifiedTransactionOnly)
     EXPECT_EQ(handovers.size(), 1);
 }
 
+// A fresh install on a machine that already had the command line: no service was ever installed,
+// so there is nothing to update; once the configuration is written the service is installed,
+// started and verified by the gateway preparation.
+TEST_F(RuntimeRecovery, FinalisationOfANeverInstalledGatewayInstallsItOnceConfigured)
+{
+    struct Case
+    {
+        const char *name;
+        bool configured;
+        StepResult result;
+        QList<Handover> handovers;
+    };
+    const QList<Case> cases = {
+        {"not configured yet", false,
+         StepResult::skip(QStringLiteral("Fresh install: no Gateway service or configuration exists yet.")), {}},
+        {"configured", true, StepResult::ok(QStringLiteral("prepared")), {{QStringLiteral("prepare"), true, false}}},
+    };
+    for (const Case &c : cases) {
+        RecoveryRuntime t;
+        ASSERT_TRUE(QFile::remove(t.home.filePath(QStringLiteral("Library/LaunchAgents/")
+                                                  + GatewayServiceFixture::defaultLabel + QStringLiteral(".plist"))));
+        if (!c.configured)
+            QFile::remove(t.home.filePath(QStringLiteral(".openclaw/openclaw.json")));
+        EXPECT_EQ(t.engine.finalizeOpenClawRuntime(), c.result) << c.name;
+        EXPECT_EQ(t.handovers, c.handovers) << c.name;
+        EXPECT_FALSE(t.changedTheRuntime()) << c.name;
+    }
+}
+
 TEST_F(RuntimeRecovery, FinalisationOfARuntimeThatCannotBeSelectedChangesNothing)
 {
     installedVersion(std::nullopt);

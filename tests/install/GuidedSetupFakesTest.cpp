@@ -169,7 +169,10 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     EXPECT_EQ(state->statusLMStudio(), QStringLiteral("SKIP"));
     EXPECT_EQ(state->statusModel(), QStringLiteral("OK"));
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2c - Write model config")));
-    EXPECT_FALSE(state->logs().contains(QStringLiteral("Step 2d"))) << "no key on the local path";
+    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2d - Write API key"))) << "LM Studio's placeholder key";
+    QFile received(home.filePath(QStringLiteral("received-key")));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_EQ(received.readAll().trimmed(), QByteArray("lm-studio"));
     EXPECT_TRUE(QJsonDocument(configuration()).toJson().contains("\"lmstudio/google/gemma-4-e2b\""));
 }
 

@@ -302,16 +302,19 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
     const LocalModelCandidate candidate = state->localModelCatalog().constFirst();
     auto actions = std::make_shared<ScriptedSetupActions>();
     actions->loadedModel = LoadedLMStudioModel{QStringLiteral("first-column"), QStringLiteral("vendor/loaded"), 32768};
+    state->setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
     ASSERT_TRUE(runToEnd(*state, actions));
 
     EXPECT_EQ(actions->argument(QStringLiteral("download")), candidate.query.trimmed());
     EXPECT_EQ(actions->argument(QStringLiteral("readiness")), candidate.providerId.trimmed() + QStringLiteral(" 32768"));
     EXPECT_EQ(actions->argument(QStringLiteral("model")), QStringLiteral("lmstudio/vendor/loaded"));
-    EXPECT_FALSE(actions->calls().contains(QStringLiteral("key"))) << "no provider: no credential call";
+    EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("lmstudio lm-studio"))
+        << "the tool refuses LM Studio without a key: the placeholder";
     EXPECT_EQ(fieldsOf(*state), (Fields{"OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
     EXPECT_EQ(state->downloadProgress(), 1.0);
-    EXPECT_FALSE(state->logs().contains(QStringLiteral("Step 2d"))) << "a skipped key step is not listed";
+    EXPECT_TRUE(state->logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
     EXPECT_EQ(state->screen(), Screen::Ready);
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
 
     // Without a loaded model the catalog's provider id is written.
     const auto again = localState();

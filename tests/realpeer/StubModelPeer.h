@@ -20,8 +20,9 @@ struct StubModelPeer
     // The text of every completion request the server received, one JSON line each.
     QString requestLog;
 
-    // Starts the server alone; fails the test (fatally) when it does not name its port in time.
-    void startServer(const QString &home)
+    // Starts the server alone, with the server's own options after the request log; fails the
+    // test (fatally) when it does not name its port in time.
+    void startServer(const QString &home, const QStringList &serverOptions = {})
     {
         // The server prints its port first, into a file the test reads.
         const QString portFile = home + QStringLiteral("/stub-port.txt");
@@ -29,7 +30,7 @@ struct StubModelPeer
         platform::ChildProcess::Options options;
         options.program = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/stub-model-server");
         requestLog = home + QStringLiteral("/stub-requests.jsonl");
-        options.arguments = {requestLog};
+        options.arguments = QStringList{requestLog} + serverOptions;
         options.output = platform::ChildProcess::Output::File;
         options.outputFile = portFile;
         ASSERT_TRUE(server.start(options));

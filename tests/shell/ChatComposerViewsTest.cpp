@@ -99,8 +99,8 @@ TEST(ChatPasteKeyMonitor, OnlyExactlyCtrlVOnTheChatAndDeveloperScreens)
                                         Qt::ControlModifier | Qt::KeypadModifier, Qt::KeyboardModifiers(Qt::MetaModifier)})
         EXPECT_FALSE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_V, other)) << int(other);
     EXPECT_FALSE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_C, Qt::ControlModifier));
-    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Chat), InstallerViewModel::ChatImageTarget::Chat);
-    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Developer), InstallerViewModel::ChatImageTarget::Developer);
+    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Chat), InstallerViewModel::ChatImageTarget::ChatComposer);
+    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Developer), InstallerViewModel::ChatImageTarget::DeveloperComposer);
     for (Screen screen : {Screen::Home, Screen::Models, Screen::RoutedChat, Screen::Goals})
         EXPECT_FALSE(ChatPasteKeyMonitor::pasteTarget(screen)) << int(screen);
 }

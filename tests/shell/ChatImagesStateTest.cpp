@@ -55,7 +55,7 @@ class ChatImagesState : public StateObjectFixture
 protected:
     ChatImagesState() : state(makeState()) { state->clipboard = clipboard; }
     // Pastes and waits for the outcome.
-    void paste(Target target = Target::Chat)
+    void paste(Target target = Target::ChatComposer)
     {
         state->setChatStatus(QStringLiteral("Ready"));
         state->pasteChatImageFromClipboard(target);
@@ -115,7 +115,7 @@ TEST_F(ChatImagesState, PastedFilesArePrivateAndKept)
 
     // The developer composer's image, with the status still in the chat's.
     const QString chatImage = state->chatImagePath();
-    paste(Target::Developer);
+    paste(Target::DeveloperComposer);
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted"));
     EXPECT_EQ(state->chatImagePath(), chatImage);
     EXPECT_TRUE(state->developerImagePath().startsWith(InstallerViewModel::pastedImageFolder()));

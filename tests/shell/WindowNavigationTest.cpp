@@ -114,6 +114,12 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
         EXPECT_EQ(state->screen(), entry.screen) << entry.title.toStdString();
         EXPECT_EQ(shownTitle(), builtScreens.value(entry.screen, ScreenPlaceholder::text(entry.screen).title))
             << entry.title.toStdString();
+        // A title can match its placeholder's: the screen itself must be what the area shows.
+        const QObject *shown = item(QStringLiteral("screenArea"))->property("item").value<QObject *>();
+        ASSERT_NE(shown, nullptr) << entry.title.toStdString();
+        EXPECT_EQ(QString::fromLatin1(shown->metaObject()->className()).startsWith(QLatin1String("PlaceholderScreen")),
+                  !builtScreens.contains(entry.screen))
+            << entry.title.toStdString();
     }
 
     // The basic control centre opens from Home's header, and "BACK" returns.

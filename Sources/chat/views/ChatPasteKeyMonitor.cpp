@@ -31,8 +31,8 @@ bool ChatPasteKeyMonitor::isPasteKey(int key, Qt::KeyboardModifiers modifiers)
 std::optional<ChatPasteKeyMonitor::ImageTarget> ChatPasteKeyMonitor::pasteTarget(Screen screen)
 {
     switch (screen) {
-    case Screen::Chat: return ImageTarget::Chat;
-    case Screen::Developer: return ImageTarget::Developer;
+    case Screen::Chat: return ImageTarget::ChatComposer;
+    case Screen::Developer: return ImageTarget::DeveloperComposer;
     default: return std::nullopt;
     }
 }

@@ -1,0 +1,236 @@
+// The first journey of a user, end to end in the application's own window: from a home with Node
+// and the real `openclaw` but no configuration, through onboarding and the guided setup, to an
+// answered chat message, the gateway in the control center, and the uninstall that takes it all
+// away again. LM Studio is a fake `lms` and the stub model server on LM Studio's port.
+#include "journey/JourneyWindow.h"
+
+#include "engine/SupervisedGateway.h"
+#include "platform/SupervisedProcess.h"
+#include "realpeer/RealPeerTest.h"
+#include "realpeer/StubModelPeer.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/FakeToolFolder.h"
+#include "support/ProcessTable.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every text shown below `item`, joined.
+QString journeyTextBelow(const QQuickItem *item)
+{
+    QString text = item->property("text").toString();
+    for (const QQuickItem *child : item->childItems())
+        text += QLatin1Char('\n') + journeyTextBelow(child);
+    return text;
+}
+
+// LM Studio's own port: free in the test's private network.
+constexpr int lmStudioPort = 1234;
+
+class FirstJourney : public RealPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        RealPeerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        clock.start();
+        bin.emplace();
+        bin->putFirstOnPath();
+        // The cached peer must survive the uninstall: npm is a fake that removes nothing.
+        bin->tool(QStringLiteral("npm")).reply({.output = "removed 1 package"});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        harness.reset();
+        if (const auto record = platform::SupervisedProcess::readRecord(pidFile()))
+            platform::SupervisedProcess::stop(*record, 10s);
+        bin.reset();
+        RealPeerTest::TearDown();
+        std::printf("journey took %lld s\n", clock.elapsed() / 1000);
+    }
+
+    QString pidFile() const { return SupervisedGateway::pidFile(home() + QStringLiteral("/.openclaw")); }
+
+    // A fake `lms` that has `model` downloaded and loaded with a 32K context.
+    void fakeLMStudioServing(const QString &model)
+    {
+        const QString lms = bin->path() + QStringLiteral("/lms");
+        QFile script(lms);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "case \"$1\" in\n"
+                                    "  ls) printf 'LLM    PARAMS    ARCH    SIZE    DEVICE\\n%1    4B    qwen3    2.50 GB    Local\\n' ;;\n"
+                                    "  ps) printf 'IDENTIFIER    MODEL    STATUS    SIZE    CONTEXT\\n%1    %1    IDLE    2.50GB    32768\\n' ;;\n"
+                                    "  get) echo 'Download completed' ;;\n"
+                                    "esac\n"
+                                    "exit 0\n")
+                         .arg(model)
+                         .toUtf8());
+        script.close();
+        QFile::setPermissions(lms, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    InstallerViewModel &state() { return harness->state(); }
+    QString logs() { return state().logs().right(6000); }
+
+    // Opens the window on a fresh start-up and waits for it to settle on onboarding.
+    void openApplication()
+    {
+        harness.emplace();
+        window.emplace(harness->engine());
+        ASSERT_NE(window->window(), nullptr);
+        ASSERT_TRUE(JourneyWindow::waitFor([this] { return window->find(QStringLiteral("startSetup")) != nullptr
+                                                           && window->find(QStringLiteral("startSetup"))->isVisible(); },
+                                           60s))
+            << "onboarding never showed";
+    }
+
+    QElapsedTimer clock;
+    std::optional<FakeToolFolder> bin;
+    std::optional<viewtest::ViewHarness> harness;
+    std::optional<JourneyWindow> window;
+    StubModelPeer stub;
+};
+
+TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
+{
+    using Screen = InstallerViewModel::Screen;
+    viewtest::MessageLog messages;
+    ASSERT_NO_FATAL_FAILURE(openApplication());
+    JourneyWindow &w = *window;
+
+    // 1. Onboarding, then the options: local mode and the first model of the catalog.
+    w.shoot(QStringLiteral("01-onboarding"));
+    w.press(QStringLiteral("startSetup"));
+    ASSERT_EQ(state().screen(), Screen::Options);
+    QQuickItem *modes = w.find(QStringLiteral("modePicker"));
+    ASSERT_NE(modes, nullptr);
+    w.press(w.find(QStringLiteral("segment2"), modes));
+    ASSERT_TRUE(w.find(QStringLiteral("localModelSection"))->isVisible());
+    const QList<QQuickItem *> models = w.findPrefixed(QStringLiteral("localModel:"));
+    ASSERT_FALSE(models.isEmpty()) << "the options list no local model";
+    const QString chosen = models.constFirst()->property("name").toString();
+    w.press(models.constFirst());
+    ASSERT_EQ(state().selectedModel(), chosen);
+    const QString served = state().localProviderModelIds().value(chosen);
+    ASSERT_FALSE(served.isEmpty()) << chosen.toStdString();
+    ASSERT_NO_FATAL_FAILURE(fakeLMStudioServing(served));
+    ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--port"), QString::number(lmStudioPort),
+                                                      QStringLiteral("--model"), served}));
+    w.press(QStringLiteral("refreshChecks"));
+    // Each preflight check passes, or says plainly why this system cannot meet it.
+    QStringList failing;
+    for (QQuickItem *check : w.findPrefixed(QStringLiteral("preflight:"))) {
+        const QVariantMap row = check->property("modelData").toMap();
+        if (!row.value(QStringLiteral("passes")).toBool())
+            failing.append(row.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
+                           + row.value(QStringLiteral("detail")).toString());
+    }
+    w.shoot(QStringLiteral("02-options-local"));
+    for (const QString &line : failing)
+        EXPECT_FALSE(line.section(QStringLiteral(": "), 1).trimmed().isEmpty()) << line.toStdString();
+    std::printf("preflight checks not met here: %s\n", qPrintable(failing.join(QStringLiteral(" | "))));
+
+    // 2. The guided setup runs to its summary.
+    w.press(QStringLiteral("runSetup"));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
+    w.shoot(QStringLiteral("03-installing"));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
+    w.shoot(QStringLiteral("04-summary"));
+    ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
+    EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
+    EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
+    EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2c - Write model config"))) << logs().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pidFile())) << "the gateway runs supervised";
+
+    // 3. The ready screen's rows.
+    QStringList rows;
+    for (QQuickItem *row : w.findPrefixed(QStringLiteral("status:")))
+        rows.append(row->property("title").toString() + QStringLiteral("=") + row->property("label").toString());
+    std::printf("ready rows: %s\n", qPrintable(rows.join(QStringLiteral(" | "))));
+    EXPECT_FALSE(rows.isEmpty());
+
+    // 4. Chat: two messages in one discussion, each answered by the stub.
+    w.press(QStringLiteral("sidebarEntry:OpenClaw Chat"));
+    ASSERT_EQ(state().screen(), Screen::Chat);
+    // The screen reads back the configured model and LM Studio's first; a user waits for that.
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
+    std::printf("chat status: %s\n", qPrintable(w.text(QStringLiteral("chatStatusText"))));
+    w.shoot(QStringLiteral("05-chat-open"));
+    w.longestStall();
+    for (const QString &message : {QStringLiteral("Hello from the journey"), QStringLiteral("And a second question")}) {
+        const qsizetype before = state().chatMessages().size();
+        ASSERT_NO_FATAL_FAILURE(w.type(w.find(QStringLiteral("chatEditor")), message))
+            << messages.messages().join(QLatin1Char('\n')).toStdString();
+        ASSERT_NO_FATAL_FAILURE(w.press(QStringLiteral("sendStopButton")));
+        ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); },
+                                           240s))
+            << "no answer to " << message.toStdString();
+        EXPECT_LT(w.longestStall(), 100ms) << "the window stalled while the turn ran";
+        const ChatMessage reply = state().chatMessages().constLast();
+        EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
+        EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
+        EXPECT_TRUE(reply.modelName.value_or(QString()).contains(served)) << reply.modelName.value_or(QString()).toStdString();
+    }
+    w.shoot(QStringLiteral("06-chat-answered"));
+    // The transcript shows the reply in a bubble, rendered from the stub's text.
+    const QList<QQuickItem *> replies = w.findAll(QStringLiteral("replyText"));
+    EXPECT_TRUE(std::any_of(replies.cbegin(), replies.cend(), [](const QQuickItem *reply) {
+        return journeyTextBelow(reply).contains(QStringLiteral("Stub reply from the Quillmere test model."));
+    })) << replies.size() << " reply bubbles";
+    EXPECT_FALSE(state().modelUsageRecords().isEmpty()) << "the turns' usage is recorded";
+
+    // 5. The control center sees the gateway online and its health check runs.
+    w.press(QStringLiteral("advancedLevel"));
+    w.press(QStringLiteral("sidebarEntry:Control Center"));
+    ASSERT_EQ(state().screen(), Screen::CommandCenter);
+    w.press(QStringLiteral("runHealthCheck"));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
+                                                    && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
+                                       120s));
+    // The gateway answers RPC; the token row fails here, as nothing gave the gateway a token.
+    const QString shown = journeyTextBelow(w.find(QStringLiteral("screenArea")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("RPC healthy on localhost:"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Online"))) << shown.toStdString();
+    w.shoot(QStringLiteral("07-control-center"));
+    std::printf("health check: %s\n", qPrintable(w.text(QStringLiteral("healthCheckSummary"))));
+
+    // 6. The uninstall centre removes OpenClaw and its state with the typed confirmation.
+    const auto gateway = platform::SupervisedProcess::readRecord(pidFile());
+    w.press(QStringLiteral("sidebarEntry:Uninstall"));
+    ASSERT_EQ(state().screen(), Screen::UninstallCenter);
+    w.press(w.find(QStringLiteral("switch"), w.find(QStringLiteral("uninstall:openclaw"))));
+    w.press(w.find(QStringLiteral("switch"), w.find(QStringLiteral("uninstall:configs"))));
+    w.press(QStringLiteral("uninstallPrimary"));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("confirmationField")) != nullptr
+                                                    && w.find(QStringLiteral("confirmationField"))->isVisible(); }, 10s));
+    w.shoot(QStringLiteral("08-uninstall-confirmation"));
+    w.type(w.find(QStringLiteral("confirmationField")), QStringLiteral("UNINSTALL"));
+    w.press(QStringLiteral("confirmUninstall"));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isUninstalling(); }, 10s));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isUninstalling(); }, 180s)) << state().uninstallLogs().toStdString();
+    w.shoot(QStringLiteral("09-uninstalled"));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw"))) << state().uninstallLogs().toStdString();
+    if (gateway) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(gateway->pid))) << "the gateway process is gone";
+        EXPECT_TRUE(process_table::groupMembers(gateway->pid).isEmpty()) << "and nothing of its group is left";
+    }
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
