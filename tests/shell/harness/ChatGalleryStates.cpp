@@ -3,6 +3,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtQml/QQmlEngine>
@@ -23,10 +24,12 @@ void ChatGalleryStates::registerForPages()
 
 namespace {
 
-// A small picture to attach, drawn afresh in the temporary folder.
+// A small picture to attach, drawn afresh in a folder of this process's own, so that the checks of
+// both appearances running side by side never read each other's half-written file.
 QString chatGalleryPicture()
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("quillmere-gallery-terminal.png"));
+    static const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("gallery-terminal.png"));
     QImage image(480, 270, QImage::Format_RGB32);
     image.fill(QColor(0x1d, 0x2b, 0x3a));
     QPainter painter(&image);
