@@ -2,7 +2,6 @@
 
 #include "shell/InstallerViewModel.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
