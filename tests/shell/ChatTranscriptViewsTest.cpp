@@ -425,9 +425,11 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
         worstGap = std::max(worstGap, now - last);
         last = now;
     });
-    // Storing the conversation is the store's own work, done before the append returns; from
-    // then on the reply is rendered and enters its view while the window keeps answering.
+    // The append itself is timed too: storing the conversation must not hold the UI thread.
+    const qint64 beforeAppend = threadMilliseconds();
     state().appendChatMessage(big, state().activeChatSessionID());
+    const qint64 appendMilliseconds = threadMilliseconds() - beforeAppend;
+    // From then on the reply is rendered and enters its view while the window keeps answering.
     last = threadMilliseconds();
     ticker.start();
     QQuickItem *text = nullptr;
@@ -445,6 +447,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     ticker.stop();
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->property("chunks").toList().size(), 1);
+    EXPECT_LT(appendMilliseconds, 100) << "the append held the UI thread for " << appendMilliseconds << " ms";
     EXPECT_LT(worstGap, 100) << "the UI thread worked for " << worstGap << " ms without answering its timer";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
