@@ -25,6 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: headerBlock.header.localHeader && text !== ""
         text: InstallerViewModel.localLMStudioSetupStatus
+        textFormat: Text.PlainText
         color: UI.muted
         font.pixelSize: 11
         wrapMode: Text.Wrap
@@ -72,6 +73,7 @@ ColumnLayout {
                     id: logText
                     width: parent.width
                     text: InstallerViewModel.localLMStudioSetupLog
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 10
                     font.family: "monospace"

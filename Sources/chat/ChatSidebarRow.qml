@@ -84,6 +84,7 @@ Item {
             topPadding: sidebarRow.kind === "heading" ? 0 : 4
             bottomPadding: topPadding
             text: sidebarRow.title
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 10
             font.weight: sidebarRow.kind === "heading" ? Font.DemiBold : Font.Normal

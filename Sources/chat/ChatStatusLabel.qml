@@ -20,6 +20,7 @@ RowLayout {
     Text {
         objectName: "chatStatusText"
         text: label.header.statusText
+        textFormat: Text.PlainText
         color: label.header.statusColorRole === "green" ? UI.green : UI.accent
         font.pixelSize: 12
         font.weight: Font.DemiBold
