@@ -118,7 +118,7 @@ Item {
                 sourceComponent: mainView.screen === InstallerViewModel.Models ? modelsScreen
                                : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
                                : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
-                               : mainView.screen === InstallerViewModel.Chat ? chatScreen
+                               : mainView.screen === InstallerViewModel.Screen.Chat ? chatScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
