@@ -65,6 +65,7 @@ Item {
                 Text {
                     objectName: "bubbleLabel"
                     text: ChatScreenRules.bubbleLabel(bubble.role)
+                    textFormat: Text.PlainText
                     color: bubble.kind === "error" ? UI.red : UI.muted
                     font.pixelSize: 11
                     font.weight: Font.DemiBold

@@ -41,6 +41,7 @@ Rectangle {
         Text {
             objectName: "contextLabel"
             text: bar.header.contextLabel
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
             font.weight: Font.DemiBold

@@ -41,6 +41,7 @@ Popup {
             objectName: "deleteProjectMessage"
             Layout.fillWidth: true
             text: ChatScreenRules.deleteProjectMessage(InstallerViewModel.chatProjectDeleteCandidateTitle)
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 12
             wrapMode: Text.Wrap

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
 
-// The chat screen's header: for a local LM Studio model the model picker and the LM Studio
-// buttons, with the setup's status and log under them; for cloud and sign-in models the mode and
+// The chat screen's header: for a local LM Studio model the title row and, under it, the model
+// picker and the LM Studio buttons, with the setup's status and log under them; for cloud and sign-in models the mode and
 // model pills, the usage pill and the chat model picker.
 ColumnLayout {
     id: headerBlock
@@ -25,6 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: headerBlock.header.localHeader && text !== ""
         text: InstallerViewModel.localLMStudioSetupStatus
+        textFormat: Text.PlainText
         color: UI.muted
         font.pixelSize: 11
         wrapMode: Text.Wrap
@@ -72,6 +73,7 @@ ColumnLayout {
                     id: logText
                     width: parent.width
                     text: InstallerViewModel.localLMStudioSetupLog
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 10
                     font.family: "monospace"
@@ -84,73 +86,91 @@ ColumnLayout {
     Component {
         id: localHeader
 
-        RowLayout {
+        // Two rows, so that everything fits at the narrowest window: the title with the view
+        // controls and the status, as the cloud header has them, then the model and its LM Studio
+        // buttons as a toolbar under it.
+        ColumnLayout {
             spacing: 10
 
-            Icon {
-                symbol: "message.badge.waveform"
-                color: UI.accent
-                size: 23
-            }
-            Text {
-                objectName: "screenTitle"
-                text: "OpenClaw Chat"
-                color: UI.text
-                font.pixelSize: 26
-                font.bold: true
-                font.family: UI.roundedFamily
-                maximumLineCount: 1
-            }
-            ChatInfoPill {
-                objectName: "modePill"
-                text: headerBlock.header.modeText
-                icon: "desktopcomputer"
-            }
-            Text {
-                text: "Model"
-                color: UI.muted
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-            }
-            MenuPicker {
-                objectName: "localModelPicker"
-                Accessible.name: "Local model"
+            RowLayout {
                 Layout.fillWidth: true
-                Layout.minimumWidth: 210
-                Layout.preferredWidth: 300
-                Layout.maximumWidth: 360
-                model: headerBlock.header.localChoices
-                textRole: "displayName"
-                currentIndex: headerBlock.header.localIndex
-                onActivated: index => headerBlock.header.chooseLocalModel(index)
+                spacing: 10
+
+                Icon {
+                    symbol: "message.badge.waveform"
+                    color: UI.accent
+                    size: 23
+                }
+                Text {
+                    objectName: "screenTitle"
+                    text: "OpenClaw Chat"
+                    color: UI.text
+                    font.pixelSize: 26
+                    font.bold: true
+                    font.family: UI.roundedFamily
+                    maximumLineCount: 1
+                }
+                ChatInfoPill {
+                    objectName: "modePill"
+                    text: headerBlock.header.modeText
+                    icon: "desktopcomputer"
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                ChatViewControls {
+                    objectName: "chatViewControls"
+                }
+                ChatStatusLabel {
+                    header: headerBlock.header
+                }
             }
-            CompactChatButton {
-                objectName: "autoSetupButton"
-                primary: true
-                text: InstallerViewModel.localLMStudioSetupInProgress ? "SETTING UP..." : "AUTO SETUP"
-                enabled: headerBlock.header.autoSetupEnabled
-                onClicked: headerBlock.header.autoSetup()
-            }
-            CompactChatButton {
-                objectName: "scanButton"
-                text: "SCAN"
-                enabled: headerBlock.header.lmStudioButtonsEnabled
-                onClicked: headerBlock.header.scan()
-            }
-            CompactChatButton {
-                objectName: "repairButton"
-                text: InstallerViewModel.localLMStudioRepairInProgress ? "REPAIRING..." : "REPAIR LM STUDIO"
-                enabled: headerBlock.header.lmStudioButtonsEnabled
-                onClicked: headerBlock.header.repair()
-            }
-            Item {
+
+            RowLayout {
+                objectName: "localModelRow"
                 Layout.fillWidth: true
-            }
-            ChatViewControls {
-                objectName: "chatViewControls"
-            }
-            ChatStatusLabel {
-                header: headerBlock.header
+                spacing: 10
+
+                Text {
+                    text: "Model"
+                    color: UI.muted
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+                MenuPicker {
+                    objectName: "localModelPicker"
+                    Accessible.name: "Local model"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 210
+                    Layout.preferredWidth: 300
+                    Layout.maximumWidth: 360
+                    model: headerBlock.header.localChoices
+                    textRole: "displayName"
+                    currentIndex: headerBlock.header.localIndex
+                    onActivated: index => headerBlock.header.chooseLocalModel(index)
+                }
+                CompactChatButton {
+                    objectName: "autoSetupButton"
+                    primary: true
+                    text: InstallerViewModel.localLMStudioSetupInProgress ? "SETTING UP..." : "AUTO SETUP"
+                    enabled: headerBlock.header.autoSetupEnabled
+                    onClicked: headerBlock.header.autoSetup()
+                }
+                CompactChatButton {
+                    objectName: "scanButton"
+                    text: "SCAN"
+                    enabled: headerBlock.header.lmStudioButtonsEnabled
+                    onClicked: headerBlock.header.scan()
+                }
+                CompactChatButton {
+                    objectName: "repairButton"
+                    text: InstallerViewModel.localLMStudioRepairInProgress ? "REPAIRING..." : "REPAIR LM STUDIO"
+                    enabled: headerBlock.header.lmStudioButtonsEnabled
+                    onClicked: headerBlock.header.repair()
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
             }
         }
     }

@@ -67,6 +67,7 @@ Rectangle {
                 objectName: "imageFileName"
                 Layout.fillWidth: true
                 text: ChatComposerRules.imageFileName(preview.path)
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

@@ -33,6 +33,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, pill.maximumTextWidth)
             text: pill.text
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 11
             font.weight: Font.DemiBold

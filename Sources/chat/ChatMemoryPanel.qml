@@ -52,6 +52,7 @@ Rectangle {
                 }
                 Text {
                     text: memoryCard.label
+                    textFormat: Text.PlainText
                     color: memoryCard.labelColor
                     font.pixelSize: 10
                     font.weight: Font.DemiBold
@@ -120,6 +121,7 @@ Rectangle {
             objectName: "memorySubtitle"
             Layout.fillWidth: true
             text: panel.memory.subtitle
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 10
             wrapMode: Text.Wrap

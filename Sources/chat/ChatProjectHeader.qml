@@ -54,6 +54,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: !header.editing
             text: header.title
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -84,6 +85,7 @@ Rectangle {
             objectName: "projectCount"
             Layout.leftMargin: 4
             text: header.count
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 10
         }

@@ -36,6 +36,7 @@ ChatMenu {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData
+                    textFormat: Text.PlainText
                     color: UI.text
                     font.pixelSize: 12
                 }

@@ -29,6 +29,7 @@ ColumnLayout {
             objectName: "recoveryTitle"
             Layout.fillWidth: true
             text: card.plan.title || ""
+            textFormat: Text.PlainText
             color: UI.red
             font.pixelSize: 14
             font.weight: Font.DemiBold
@@ -40,6 +41,7 @@ ColumnLayout {
         objectName: "recoveryExplanation"
         Layout.fillWidth: true
         text: card.plan.explanation || ""
+        textFormat: Text.PlainText
         color: UI.text
         font.pixelSize: 12
         wrapMode: Text.Wrap

@@ -36,6 +36,7 @@ Rectangle {
             objectName: "sessionTitle"
             Layout.fillWidth: true
             text: sessionRow.title
+            textFormat: Text.PlainText
             color: sessionRow.selected ? "white" : UI.text
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -46,6 +47,7 @@ Rectangle {
             objectName: "sessionDetail"
             Layout.fillWidth: true
             text: sessionRow.detail
+            textFormat: Text.PlainText
             color: sessionRow.selected ? Qt.rgba(1, 1, 1, 0.75) : UI.muted
             font.pixelSize: 10
             elide: Text.ElideRight
@@ -84,6 +86,7 @@ Rectangle {
             anchors.rightMargin: 10
             verticalAlignment: Text.AlignVCenter
             text: sessionRow.title
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -108,6 +111,15 @@ Rectangle {
                 delegate: MenuItem {
                     required property var modelData
                     text: modelData.title
+                    contentItem: Text {
+                        leftPadding: 4
+                        text: parent.text
+                        textFormat: Text.PlainText
+                        color: UI.text
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onTriggered: sessionRow.sidebar.moveSession(sessionRow.row, modelData.id)
                 }
                 onObjectAdded: (index, item) => moveMenu.insertItem(index, item)

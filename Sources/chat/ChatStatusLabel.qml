@@ -19,7 +19,10 @@ RowLayout {
     }
     Text {
         objectName: "chatStatusText"
+        // A long status is cut rather than pushing the header's controls out of the window.
+        Layout.maximumWidth: 240
         text: label.header.statusText
+        textFormat: Text.PlainText
         color: label.header.statusColorRole === "green" ? UI.green : UI.accent
         font.pixelSize: 12
         font.weight: Font.DemiBold

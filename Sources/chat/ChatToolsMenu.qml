@@ -77,12 +77,14 @@ AbstractButton {
                         Text {
                             Layout.fillWidth: true
                             text: modelData.title
+                            textFormat: Text.PlainText
                             color: UI.text
                             font.pixelSize: 12
                         }
                         Text {
                             Layout.fillWidth: true
                             text: modelData.detail
+                            textFormat: Text.PlainText
                             color: UI.muted
                             font.pixelSize: 10
                         }

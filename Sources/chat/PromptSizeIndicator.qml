@@ -21,6 +21,7 @@ RowLayout {
     Text {
         objectName: "promptSizeLabel"
         text: indicator.label
+        textFormat: Text.PlainText
         color: UI.orange
         font.pixelSize: 10
         font.weight: Font.DemiBold

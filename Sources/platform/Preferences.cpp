@@ -73,4 +73,11 @@ void Preferences::remove(const QString &key)
         m_memory.remove(key);
 }
 
+void Preferences::sync()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_settings)
+        m_settings->sync();
+}
+
 } // namespace platform

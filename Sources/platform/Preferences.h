@@ -37,6 +37,9 @@ public:
     bool contains(const QString &key) const;
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
+    // Writes what was set to the file now, on the calling thread (otherwise the store writes it
+    // later from the thread that made it).
+    void sync();
 
     template <typename T>
     T get(const PreferenceKey<T> &key) const

@@ -47,6 +47,7 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         text: section.provider.modeNote
+        textFormat: Text.PlainText
         color: UI.muted
         font.pixelSize: 12
         wrapMode: Text.Wrap
@@ -89,6 +90,7 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             text: section.provider.quickHelpLine
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
             wrapMode: Text.Wrap
@@ -192,6 +194,7 @@ ColumnLayout {
             objectName: "keyStatus"
             visible: text.length > 0
             text: section.provider.keyStatus
+            textFormat: Text.PlainText
             color: section.provider.keyStatusGood ? UI.green : UI.red
             font.pixelSize: 12
         }

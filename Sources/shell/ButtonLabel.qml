@@ -34,6 +34,7 @@ Item {
             visible: label.text !== ""
             Layout.fillWidth: true
             text: label.text
+            textFormat: Text.PlainText
             font: label.font
             color: label.color
             horizontalAlignment: Text.AlignHCenter

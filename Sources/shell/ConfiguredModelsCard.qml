@@ -62,6 +62,7 @@ Rectangle {
             objectName: "catalogLine"
             visible: text.length > 0
             text: card.screen.catalogLine
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
         }
@@ -100,6 +101,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: text.length > 0
             text: card.screen.applyStatus
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
             wrapMode: Text.Wrap

@@ -36,6 +36,7 @@ Rectangle {
                 Text {
                     anchors.centerIn: parent
                     text: step.number
+                    textFormat: Text.PlainText
                     color: UI.accent
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
@@ -44,6 +45,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: step.title
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -54,6 +56,7 @@ Rectangle {
             objectName: "stepDetail"
             Layout.fillWidth: true
             text: step.detail
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
             wrapMode: Text.Wrap

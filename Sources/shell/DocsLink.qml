@@ -21,6 +21,7 @@ AbstractButton {
     contentItem: Text {
         id: label
         text: link.text
+        textFormat: Text.PlainText
         color: UI.accent
         font.pixelSize: 11
         font.weight: Font.DemiBold

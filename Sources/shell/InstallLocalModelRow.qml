@@ -35,6 +35,7 @@ AbstractButton {
             id: label
             anchors.centerIn: parent
             text: parent.text
+            textFormat: Text.PlainText
             color: parent.tone
             font.pixelSize: 10
             font.weight: Font.DemiBold
@@ -64,6 +65,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: ModelMarks.displayName(row.name)
+                    textFormat: Text.PlainText
                     color: UI.text
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -87,6 +89,7 @@ AbstractButton {
             Text {
                 Layout.fillWidth: true
                 text: row.summary + " · " + row.size + " · " + row.context
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
                 maximumLineCount: 1
@@ -105,6 +108,7 @@ AbstractButton {
                 id: pill
                 anchors.centerIn: parent
                 text: row.selected ? "Selected" : "Select"
+                textFormat: Text.PlainText
                 color: row.selected ? "white" : UI.text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold

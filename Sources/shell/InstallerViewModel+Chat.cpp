@@ -5,7 +5,8 @@
 #include <QtCore/QDateTime>
 
 // The conversation state: which session is active, and the members every chat change goes
-// through. Each change is stored whole at once (ChatStore); nothing is written implicitly.
+// through. Each change is stored whole, once, by the store's writer on its worker (ChatStore);
+// nothing is written implicitly.
 
 namespace {
 
@@ -87,12 +88,10 @@ void InstallerViewModel::changeChatSession(const QString &sessionID, const std::
     if (found == m_chatSessions.cend())
         return;
     const qsizetype index = found - m_chatSessions.cbegin();
-    // The change is published and stored first, then the session's time: two writes, as a view
-    // that shows the change before the session moves in a list expects.
+    // The change and the session's new time are published together and stored once: with a long
+    // conversation each publication has every view of it look the list over again.
     QList<ChatSession> sessions = m_chatSessions;
     change(sessions[index]);
-    setChatSessions(sessions);
-    persistChatSessions();
     sessions[index].updatedAt = platform::ReferenceDate::now();
     setChatSessions(sessions);
     persistChatSessions();
@@ -108,24 +107,44 @@ void InstallerViewModel::openOpenClawChat()
     setScreen(Screen::Chat);
 }
 
+// Each write takes the value as it is now (a shared copy) and the store it goes to, and ends by
+// writing the preferences file, so that neither the coding nor the file lands on the UI thread.
 void InstallerViewModel::persistChatSessions()
 {
-    ChatStore::persistChatSessions(chatPreferences(), m_chatSessions);
+    m_chatStoreWriter.schedule(QStringLiteral("sessions"), [&preferences = chatPreferences(), sessions = m_chatSessions] {
+        ChatStore::persistChatSessions(preferences, sessions);
+        preferences.sync();
+    });
 }
 
 void InstallerViewModel::persistChatProjects()
 {
-    ChatStore::persistChatProjects(chatPreferences(), m_chatProjects);
+    m_chatStoreWriter.schedule(QStringLiteral("projects"), [&preferences = chatPreferences(), projects = m_chatProjects] {
+        ChatStore::persistChatProjects(preferences, projects);
+        preferences.sync();
+    });
 }
 
 void InstallerViewModel::persistChatProjectMemories()
 {
-    ChatStore::persistChatProjectMemories(chatPreferences(), m_chatProjectMemories);
+    m_chatStoreWriter.schedule(QStringLiteral("memories"),
+                               [&preferences = chatPreferences(), memories = m_chatProjectMemories] {
+                                   ChatStore::persistChatProjectMemories(preferences, memories);
+                                   preferences.sync();
+                               });
 }
 
 void InstallerViewModel::persistChatSavedNotes()
 {
-    ChatStore::persistChatSavedNotes(chatPreferences(), m_chatSavedNotes);
+    m_chatStoreWriter.schedule(QStringLiteral("notes"), [&preferences = chatPreferences(), notes = m_chatSavedNotes] {
+        ChatStore::persistChatSavedNotes(preferences, notes);
+        preferences.sync();
+    });
+}
+
+void InstallerViewModel::flushChatStore()
+{
+    m_chatStoreWriter.flush();
 }
 
 void InstallerViewModel::storeSelectedChatSession()

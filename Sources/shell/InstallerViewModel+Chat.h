@@ -1,6 +1,6 @@
 // Chat, included in the class body of InstallerViewModel. The sessions, projects, memories and
-// notes are written by the members that change them (ChatStore); the preferences below store
-// themselves at every assignment.
+// notes are written by the members that change them (ChatStore, on its writer's worker); the
+// preferences below store themselves at every assignment.
 QUILLMERE_FIELD(QString, chatInput, setChatInput, nullptr);
 QUILLMERE_FIELD(QString, chatImagePath, setChatImagePath, nullptr);
 QUILLMERE_FIELD(QString, developerInput, setDeveloperInput, nullptr);
@@ -40,7 +40,7 @@ public:
     QList<ChatMessage> chatMessages() const;
     void setChatMessages(const QList<ChatMessage> &messages);
 
-    // Edits the active session, stores the list, then marks the session updated and stores again.
+    // Edits the active session and marks it updated, then stores the list.
     void updateSelectedChatSession(const std::function<void(ChatSession &)> &change);
     // Appends to the named session (developer sessions too), whatever is selected now.
     void appendChatMessage(const ChatMessage &message, const QString &sessionID);
@@ -51,10 +51,12 @@ public:
     void persistChatProjects();
     void persistChatProjectMemories();
     void persistChatSavedNotes();
+    // Returns once everything asked of the conversation store has been written.
+    void flushChatStore();
 
 private:
-    // Changes the first session with the id (none: nothing), stores the list, then marks the
-    // session updated and stores again.
+    // Changes the first session with the id (none: nothing) and publishes it, then marks the
+    // session updated, publishes and stores the list once.
     void changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change);
     void storeSelectedChatSession();
     void storeSelectedChatModel();
@@ -64,3 +66,5 @@ private:
     void storeHiddenChatToolIDs();
     void restoreChatSessions();
     void restoreChatSavedNotes();
+
+    ChatStoreWriter m_chatStoreWriter;

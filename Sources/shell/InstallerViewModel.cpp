@@ -35,6 +35,9 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 
     restoreChatSessions();
     restoreChatSavedNotes();
+    // The conversation store writes on a worker; what it was asked before quitting is written.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &InstallerViewModel::flushChatStore);
     restoreDeveloperProjects();
     connectDeveloperChatHooks();
     restoreModelUsageRecords();

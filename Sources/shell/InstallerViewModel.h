@@ -20,6 +20,7 @@
 #include "chat/ChatTurnActions.h"
 #include "chat/ChatTurnLifetime.h"
 #include "chat/ChatSession.h"
+#include "chat/ChatStoreWriter.h"
 #include "chat/ChatToolVisibilityOption.h"
 #include "chat/LMStudioRepairActions.h"
 #include "developer/DeveloperActivity.h"

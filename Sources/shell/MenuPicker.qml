@@ -34,9 +34,27 @@ ComboBox {
         leftPadding: 10
         rightPadding: picker.indicator.width + 4
         text: picker.displayText
+        textFormat: Text.PlainText
         font: picker.font
         color: UI.text
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideMiddle
+    }
+    // The choices are names from the tools and the user: each shows as the text it is. (As the
+    // style's own delegate, it reads the row from the context, for lists and models alike.)
+    delegate: ItemDelegate {
+        width: ListView.view.width
+        text: picker.textRole ? (Array.isArray(picker.model) ? modelData[picker.textRole] : model[picker.textRole]) : modelData
+        font.weight: picker.currentIndex === index ? Font.DemiBold : Font.Normal
+        highlighted: picker.highlightedIndex === index
+        hoverEnabled: picker.hoverEnabled
+        contentItem: Text {
+            text: parent.text
+            textFormat: Text.PlainText
+            font: parent.font
+            color: parent.highlighted ? "white" : UI.text
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideMiddle
+        }
     }
 }

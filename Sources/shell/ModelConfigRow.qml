@@ -42,6 +42,7 @@ Rectangle {
 
             Text {
                 text: modelRow.title
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -50,6 +51,7 @@ Rectangle {
                 objectName: "rowSubtitle"
                 Layout.fillWidth: true
                 text: modelRow.subtitle
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
                 maximumLineCount: 1
@@ -59,6 +61,7 @@ Rectangle {
         Text {
             objectName: "rowStatus"
             text: modelRow.status
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 10
             font.weight: Font.DemiBold

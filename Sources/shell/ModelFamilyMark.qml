@@ -34,6 +34,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: mark.style.symbol.length === 0
             text: mark.style.title
+            textFormat: Text.PlainText
             color: mark.foreground
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: mark.style.titlePoints
@@ -44,6 +45,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: mark.style.subtitle
+            textFormat: Text.PlainText
             color: mark.foreground
             opacity: 0.85
             horizontalAlignment: Text.AlignHCenter

@@ -39,6 +39,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: list.title
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -53,6 +54,7 @@ Rectangle {
                     objectName: "inventoryCount"
                     anchors.centerIn: parent
                     text: list.count
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
@@ -71,6 +73,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 12
                 text: list.emptyText
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 12
             }
@@ -102,6 +105,7 @@ Rectangle {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData
+                    textFormat: Text.PlainText
                     color: UI.text
                     font.pixelSize: 12
                     maximumLineCount: 1

@@ -37,6 +37,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: card.title
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
                 elide: Text.ElideRight
@@ -45,6 +46,7 @@ Rectangle {
                 objectName: "summaryValue"
                 Layout.fillWidth: true
                 text: card.value
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

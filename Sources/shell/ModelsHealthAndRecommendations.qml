@@ -43,6 +43,7 @@ RowLayout {
             id: badgeText
             anchors.centerIn: parent
             text: parent.text
+            textFormat: Text.PlainText
             color: parent.tone
             font.pixelSize: 9
             font.weight: Font.DemiBold
@@ -82,6 +83,7 @@ RowLayout {
                         spacing: 1
                         Text {
                             text: health.modelData.title
+                            textFormat: Text.PlainText
                             color: UI.text
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -89,6 +91,7 @@ RowLayout {
                         Text {
                             Layout.fillWidth: true
                             text: health.modelData.detail
+                            textFormat: Text.PlainText
                             color: UI.muted
                             font.pixelSize: 10
                             maximumLineCount: 1
@@ -156,6 +159,7 @@ RowLayout {
             objectName: "catalogStatus"
             Layout.fillWidth: true
             text: panel.advisor.catalogLine
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 10
             wrapMode: Text.Wrap
@@ -163,6 +167,7 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             text: panel.advisor.hardwareLine
+            textFormat: Text.PlainText
             color: panel.advisor.hardwareSupported ? UI.muted : UI.orange
             font.pixelSize: 10
             wrapMode: Text.Wrap
@@ -205,6 +210,7 @@ RowLayout {
                             spacing: 5
                             Text {
                                 text: advice.modelData.name
+                                textFormat: Text.PlainText
                                 color: UI.text
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
@@ -221,6 +227,7 @@ RowLayout {
                         Text {
                             Layout.fillWidth: true
                             text: advice.modelData.detail
+                            textFormat: Text.PlainText
                             color: UI.muted
                             font.pixelSize: 10
                             maximumLineCount: 1
@@ -229,6 +236,7 @@ RowLayout {
                         Text {
                             Layout.fillWidth: true
                             text: advice.modelData.rationale
+                            textFormat: Text.PlainText
                             color: UI.muted
                             font.pixelSize: 10
                             wrapMode: Text.Wrap
@@ -247,6 +255,7 @@ RowLayout {
                             objectName: "advisorAction"
                             anchors.centerIn: parent
                             text: advice.modelData.action
+                            textFormat: Text.PlainText
                             color: advice.modelData.actionMuted ? UI.muted : UI.accent
                             font.pixelSize: 10
                             font.weight: Font.DemiBold

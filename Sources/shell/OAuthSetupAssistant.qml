@@ -29,6 +29,7 @@ ColumnLayout {
             Text {
                 objectName: "panelTitle"
                 text: panel.assistant.panelTitle
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -36,6 +37,7 @@ ColumnLayout {
             Text {
                 Layout.fillWidth: true
                 text: panel.assistant.panelSubtitle
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
                 wrapMode: Text.Wrap
@@ -51,6 +53,7 @@ ColumnLayout {
                 id: pill
                 anchors.centerIn: parent
                 text: panel.assistant.pillText
+                textFormat: Text.PlainText
                 color: parent.tone
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
@@ -93,6 +96,7 @@ ColumnLayout {
                     spacing: 1
                     Text {
                         text: option.modelData.displayName
+                        textFormat: Text.PlainText
                         color: UI.text
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
@@ -100,6 +104,7 @@ ColumnLayout {
                     Text {
                         Layout.fillWidth: true
                         text: option.modelData.detail
+                        textFormat: Text.PlainText
                         color: UI.muted
                         font.pixelSize: 11
                         wrapMode: Text.Wrap
@@ -107,6 +112,7 @@ ColumnLayout {
                 }
                 Text {
                     text: option.modelData.trailing
+                    textFormat: Text.PlainText
                     color: option.tone
                     font.pixelSize: 10
                     font.weight: Font.DemiBold

@@ -37,6 +37,7 @@ Rectangle {
                 Text {
                     objectName: "sheetTitle"
                     text: sheet.assistant.sheetTitle
+                    textFormat: Text.PlainText
                     color: UI.text
                     font.family: UI.roundedFamily
                     font.pixelSize: 24
@@ -45,6 +46,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     text: sheet.assistant.sheetSubtitle
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
@@ -94,6 +96,7 @@ Rectangle {
                 objectName: "sheetStatus"
                 Layout.fillWidth: true
                 text: sheet.assistant.status
+                textFormat: Text.PlainText
                 color: sheet.assistant.connected ? UI.green : UI.orange
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -102,6 +105,7 @@ Rectangle {
             Text {
                 Layout.maximumWidth: 220
                 text: sheet.assistant.model
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
                 maximumLineCount: 1

@@ -22,6 +22,7 @@ RowLayout {
         Text {
             anchors.centerIn: parent
             text: step.number
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -32,6 +33,7 @@ RowLayout {
         spacing: 2
         Text {
             text: step.title
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -39,6 +41,7 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             text: step.detail
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
             wrapMode: Text.Wrap

@@ -47,6 +47,7 @@ AbstractButton {
         Text {
             objectName: "pillLabel"
             text: pill.usage.label
+            textFormat: Text.PlainText
             color: pill.usage.noWindows ? UI.muted : UI.text
             font.pixelSize: 11
             font.weight: Font.DemiBold

@@ -23,6 +23,7 @@ Item {
         Text {
             objectName: "screenTitle"
             text: texts.title
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 24
             font.weight: Font.Bold
@@ -30,6 +31,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: texts.summary
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 13
             wrapMode: Text.WordWrap

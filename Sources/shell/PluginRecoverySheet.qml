@@ -29,6 +29,7 @@ Rectangle {
     component SheetButton: SheetActionButton { opacity: enabled ? (down ? 0.86 : 1) : 0.45 }
 
     component Body: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         color: UI.text

@@ -38,6 +38,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: card.message
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -47,6 +48,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: card.informativeText
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 12
             wrapMode: Text.WordWrap

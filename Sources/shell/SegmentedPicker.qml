@@ -60,6 +60,7 @@ Rectangle {
                 contentItem: Text {
                     id: label
                     text: segment.text
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: segment.selected ? "white" : UI.text

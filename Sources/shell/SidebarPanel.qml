@@ -104,6 +104,7 @@ Rectangle {
                             Layout.topMargin: 7
                             Layout.leftMargin: 4
                             text: entry.section.toUpperCase()
+                            textFormat: Text.PlainText
                             color: UI.muted
                             font.pixelSize: 9
                             font.weight: Font.DemiBold
@@ -131,6 +132,7 @@ Rectangle {
                                 Text {
                                     Layout.fillWidth: true
                                     text: entry.title
+                                    textFormat: Text.PlainText
                                     color: entry.active ? "white" : UI.text
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
@@ -167,6 +169,7 @@ Rectangle {
                 Layout.fillWidth: true
                 objectName: "versionLabel"
                 text: entries.versionLabel
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -184,6 +187,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: InstallerViewModel.chip
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -193,6 +197,7 @@ Rectangle {
             }
             Text {
                 text: InstallerViewModel.ram
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
             }
@@ -208,6 +213,7 @@ Rectangle {
                 visible: InstallerViewModel.machineDetails.length > 0
                 Layout.fillWidth: true
                 text: InstallerViewModel.machineDetails
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 10
                 lineHeight: 1.2

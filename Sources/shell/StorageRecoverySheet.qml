@@ -38,6 +38,7 @@ Rectangle {
     component SheetButton: SheetActionButton { opacity: enabled ? (down ? 0.86 : 1) : 0.45 }
 
     component Caption: Text {
+        textFormat: Text.PlainText
         color: UI.muted
         font.pixelSize: 13
         wrapMode: Text.Wrap
@@ -96,6 +97,7 @@ Rectangle {
                     }
                     Text {
                         text: sheet.model.spaceCheckPassed ? "Space check passed" : "More disk space is needed"
+                        textFormat: Text.PlainText
                         color: sheet.model.spaceCheckPassed ? "#2e9d57" : "#e08a00"
                         font.pixelSize: 13
                     }

@@ -53,6 +53,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: text.length > 0
                 text: segment.symbol.length > 0 ? "" : segment.text
+                textFormat: Text.PlainText
                 color: segment.selected ? "white" : UI.text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
@@ -105,6 +106,7 @@ Rectangle {
             }
             Text {
                 text: topBar.versionLine
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 10
             }
@@ -118,6 +120,7 @@ Rectangle {
                 id: pill
                 anchors.centerIn: parent
                 text: topBar.pillText
+                textFormat: Text.PlainText
                 color: topBar.pillIsLocal ? "#34C759" : UI.accent
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
@@ -172,6 +175,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignRight
                     visible: topBar.statusShown
                     text: topBar.statusText
+                    textFormat: Text.PlainText
                     color: topBar.statusTone === TopBarModel.Success ? "#34C759"
                          : topBar.statusTone === TopBarModel.Failure ? "#FF3B30" : UI.accent
                     font.pixelSize: 10

@@ -83,6 +83,7 @@ Rectangle {
                     objectName: "costPill"
                     anchors.centerIn: parent
                     text: "$" + InstallerViewModel.estimatedMonthlyCostUSD.toFixed(2) + " / month"
+                    textFormat: Text.PlainText
                     color: UI.accent
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -116,6 +117,7 @@ Rectangle {
             Text {
                 objectName: "tokensCaption"
                 text: "Estimated monthly tokens: " + InstallerViewModel.estimatedMonthlyTokensM.toFixed(1) + "M"
+                textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -147,6 +149,7 @@ Rectangle {
                     objectName: "costAdvice"
                     Layout.fillWidth: true
                     text: InstallerViewModel.costAdvice
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
@@ -182,6 +185,7 @@ Rectangle {
                     objectName: "estimatorLog"
                     width: logScroll.availableWidth
                     text: InstallerViewModel.usageLogs.length > 0 ? InstallerViewModel.usageLogs : "No estimate run yet."
+                    textFormat: Text.PlainText
                     color: UI.text
                     font.family: "monospace"
                     font.pixelSize: 12

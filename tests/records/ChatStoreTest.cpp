@@ -1,9 +1,12 @@
 #include "chat/ChatStore.h"
+#include "chat/ChatStoreWriter.h"
 
 #include "engine/SecretRedactor.h"
 #include "records/RecordFixtures.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +322,57 @@ TEST(ChatRecords, AListThatReadsBackAsItWasIsNotRewritten)
     ChatStore::restoreChatSessions(*preferences, initialSessions());
     EXPECT_TRUE(storedBytes(*preferences, sessionsKey).contains(id.toLatin1()));
     EXPECT_FALSE(storedBytes(*preferences, sessionsKey).contains('\n'));
+}
+
+TEST(ChatRecords, TheWriterWritesOffTheCallerOneAtATimeTheLatestOfEachPartAndAllBeforeFlushReturns)
+{
+    ChatStoreWriter writer;
+    QSemaphore firstStarted;
+    QSemaphore release;
+    QMutex mutex;
+    QStringList written;
+    QList<QThread *> threads;
+    int running = 0;
+    int mostAtOnce = 0;
+    const auto write = [&](const QString &value, bool holds = false) {
+        return [&, value, holds] {
+            {
+                QMutexLocker locker(&mutex);
+                mostAtOnce = std::max(mostAtOnce, ++running);
+                threads.append(QThread::currentThread());
+            }
+            if (holds) {
+                firstStarted.release();
+                release.acquire();
+            }
+            QMutexLocker locker(&mutex);
+            written.append(value);
+            --running;
+        };
+    };
+
+    writer.schedule(QStringLiteral("sessions"), write(QStringLiteral("sessions 1"), true));
+    firstStarted.acquire();
+    // While the first write runs, the sessions are asked three times and the notes once: the
+    // sessions are written again once, with the last value, in the order first asked.
+    writer.schedule(QStringLiteral("sessions"), write(QStringLiteral("sessions 2")));
+    writer.schedule(QStringLiteral("notes"), write(QStringLiteral("notes 1")));
+    writer.schedule(QStringLiteral("sessions"), write(QStringLiteral("sessions 3")));
+    writer.schedule(QStringLiteral("sessions"), write(QStringLiteral("sessions 4")));
+    release.release();
+    writer.flush();
+
+    EXPECT_EQ(written, (QStringList{QStringLiteral("sessions 1"), QStringLiteral("sessions 4"), QStringLiteral("notes 1")}));
+    EXPECT_EQ(mostAtOnce, 1);
+    for (QThread *thread : threads)
+        EXPECT_NE(thread, QThread::currentThread());
+
+    // Destroying a writer writes what is still asked.
+    {
+        ChatStoreWriter last;
+        last.schedule(QStringLiteral("notes"), write(QStringLiteral("notes 2")));
+    }
+    EXPECT_EQ(written.constLast(), QStringLiteral("notes 2"));
 }
 
 } // namespace

@@ -180,6 +180,7 @@ TEST_F(ChatMemoryState, NotesSummariesAndForgetting)
     EXPECT_EQ(state->chatSavedNotes(), QStringList{QStringLiteral("Remember this")});
     EXPECT_FALSE(state->chatMemoryEnabled());
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Project memory cleared and paused.")});
+    state->flushChatStore();
     const std::unique_ptr<InstallerViewModel> restored = makeState();
     EXPECT_FALSE(restored->chatMemoryEnabled());
     EXPECT_EQ(restored->chatSavedNotes(), QStringList{QStringLiteral("Remember this")});

@@ -232,6 +232,41 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
+{
+    state().setInferenceMode(Mode::Local);
+    state().setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
+    state().setLocalLMStudioSetupInProgress(true);
+    state().setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));
+    state().setScreen(InstallerViewModel::Screen::Chat);
+    const char *const controls[] = {"screenTitle",     "modePill",        "localModelPicker", "autoSetupButton",
+                                    "scanButton",      "repairButton",    "openGoalsButton",  "toolsMenuButton",
+                                    "cleanViewButton", "memoryPanelButton", "chatStatusIcon", "chatStatusText"};
+    for (int width : {1100, 1440}) {
+        QQuickItem *window = harness.show("import QtQuick\nimport Quillmere.Shell\nMainView { sidebarVisible: true }",
+                                          QSize(width, 920));
+        ASSERT_NE(window, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        harness.render();
+        QQuickItem *chatHeader = findItem(window, QStringLiteral("chatHeader"));
+        ASSERT_NE(chatHeader, nullptr) << log.messages().join(QLatin1Char('\n')).toStdString();
+        const QRectF bounds = chatHeader->mapRectToScene(QRectF(0, 0, chatHeader->width(), chatHeader->height()))
+                                  .intersected(QRectF(0, 0, width, 920));
+        QList<QPair<const char *, QRectF>> placed;
+        for (const char *name : controls) {
+            QQuickItem *control = findItem(chatHeader, QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            EXPECT_TRUE(control->isVisible() && rect.width() > 0) << name << " at " << width;
+            EXPECT_TRUE(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+                << name << " reaches x " << rect.right() << " past the header's " << bounds.right() << " at " << width;
+            for (const auto &[other, otherRect] : placed)
+                EXPECT_FALSE(rect.adjusted(0.5, 0.5, -0.5, -0.5).intersects(otherRect)) << name << " covers " << other;
+            placed.append({name, rect});
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ChatScreenTest, TranscriptInsertsNewMessagesAndResetsOnAnotherDiscussion)
 {
     ChatTranscriptModel transcript;

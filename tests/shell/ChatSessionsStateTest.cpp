@@ -28,8 +28,12 @@ ChatSession session(const QString &title, double updatedAt, std::optional<QStrin
 class ChatSessionsState : public StateObjectFixture
 {
 protected:
-    // A state object restored from what the first one stored.
-    std::unique_ptr<InstallerViewModel> restored() { return makeState(); }
+    // A state object restored from what the first one stored (its writes done, as at quit).
+    std::unique_ptr<InstallerViewModel> restored(InstallerViewModel &first)
+    {
+        first.flushChatStore();
+        return makeState();
+    }
 };
 
 TEST_F(ChatSessionsState, NewSelectAndDelete)
@@ -57,7 +61,7 @@ TEST_F(ChatSessionsState, NewSelectAndDelete)
     state->deleteSelectedChatSession();
     EXPECT_EQ(titles(state->normalChatSessions()), (QStringList{QStringLiteral("Discussion 3"), QStringLiteral("Discussion 2")}));
     EXPECT_EQ(state->selectedChatSessionID(), state->normalChatSessions().first().id);
-    EXPECT_EQ(restored()->selectedChatSessionID(), state->selectedChatSessionID());
+    EXPECT_EQ(restored(*state)->selectedChatSessionID(), state->selectedChatSessionID());
 
     // The last one: a new "Main setup" with a new id, developer sessions untouched.
     state->deleteSelectedChatSession();
@@ -72,7 +76,7 @@ TEST_F(ChatSessionsState, NewSelectAndDelete)
     EXPECT_EQ(state->chatInput(), QStringLiteral("kept"));
     ASSERT_EQ(state->chatSessions().size(), 2);
     EXPECT_EQ(state->chatSessions().first().id, developer.id);
-    EXPECT_EQ(titles(restored()->normalChatSessions()), QStringList{QStringLiteral("Main setup")});
+    EXPECT_EQ(titles(restored(*state)->normalChatSessions()), QStringList{QStringLiteral("Main setup")});
 }
 
 TEST_F(ChatSessionsState, AutomaticTitle)
@@ -105,7 +109,7 @@ TEST_F(ChatSessionsState, AutomaticTitle)
         EXPECT_EQ(titled.title, example.expected) << example.what;
         EXPECT_FALSE(titled.title.contains(QLatin1String("aaaaaaaa"))) << example.what;
         EXPECT_EQ(titled.subtitle, example.title == QLatin1String("Budget") ? subtitle : QStringLiteral("Local LLM")) << example.what;
-        EXPECT_EQ(restored()->selectedChatSession()->title, example.expected) << example.what;
+        EXPECT_EQ(restored(*state)->selectedChatSession()->title, example.expected) << example.what;
     }
 }
 
@@ -153,13 +157,13 @@ TEST_F(ChatSessionsState, ProjectsNumberingAndEditing)
         EXPECT_EQ(state->editingChatProjectID(), QString()) << edit.what;
         EXPECT_EQ(state->editingChatProjectTitle(), QString()) << edit.what;
     }
-    EXPECT_EQ(restored()->chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_EQ(restored(*state)->chatProjects().first().title, QStringLiteral("Garden"));
 
     state->updateChatProjectStyle(third.id, QStringLiteral("star"), std::nullopt);
     state->updateChatProjectStyle(third.id, std::nullopt, QStringLiteral("teal"));
     state->updateChatProjectStyle(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("y"));
-    EXPECT_EQ(restored()->chatProjects().at(1).icon, QStringLiteral("star"));
-    EXPECT_EQ(restored()->chatProjects().at(1).colorName, QStringLiteral("teal"));
+    EXPECT_EQ(restored(*state)->chatProjects().at(1).icon, QStringLiteral("star"));
+    EXPECT_EQ(restored(*state)->chatProjects().at(1).colorName, QStringLiteral("teal"));
 
     state->toggleChatProject(third);
     EXPECT_FALSE(state->expandedChatProjectIDs().contains(third.id));
@@ -218,7 +222,7 @@ TEST_F(ChatSessionsState, FilingListsAndDeletingAProject)
     EXPECT_EQ(state->editingChatProjectID(), QString());
     EXPECT_EQ(state->chatProjectDeleteCandidateID(), QString());
     EXPECT_EQ(state->chatProjectDeleteCandidateTitle(), QString());
-    const std::unique_ptr<InstallerViewModel> again = restored();
+    const std::unique_ptr<InstallerViewModel> again = restored(*state);
     EXPECT_TRUE(again->chatProjects().isEmpty());
     EXPECT_FALSE(again->chatProjectMemories().contains(project.id));
 }

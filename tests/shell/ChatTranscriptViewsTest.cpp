@@ -315,18 +315,31 @@ TEST_F(ChatTranscriptViewsTest, AttachedImagesShowWhenTheyLoadAndTheirNameAlways
     EXPECT_EQ(findItem(missing, QStringLiteral("imageFileName"))->property("text").toString(), QStringLiteral("deleted.png"));
 }
 
+// A loopback server that only counts who connects: a view that fetches what a text names shows up
+// in its count.
+struct ConnectionCounter
+{
+    ConnectionCounter()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++requests;
+                socket->close();
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+
+    QTcpServer server;
+    int requests = 0;
+};
+
 TEST_F(ChatTranscriptViewsTest, AReplyFetchesNothingItNames)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            ++requests;
-            socket->close();
-        }
-    });
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    ConnectionCounter counter;
+    int &requests = counter.requests;
+    const QString base = counter.base();
     state().setChatMessages({ChatMessage::make(QStringLiteral("assistant"),
                                                QStringLiteral("A chart: ![x](%1/x.png)\n\n<img src=\"%1/y.png\">\n\n"
                                                               "Some *emphasis* and [a link](%1/page).")
@@ -351,6 +364,33 @@ TEST_F(ChatTranscriptViewsTest, AReplyFetchesNothingItNames)
     ASSERT_NE(firstPart, nullptr);
     EXPECT_FALSE(firstPart->property("text").toString().contains(QLatin1String(ChatRenderedText::linkColourPlaceholder)));
     EXPECT_TRUE(html.contains(QStringLiteral("font-style:italic"))) << html.toStdString();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatTranscriptViewsTest, TitlesAndDetailsFetchNothingTheyName)
+{
+    // Titles come from the user and from conversations; each shows as the text it is.
+    ConnectionCounter counter;
+    const QString image = QStringLiteral("<img src=\"%1/%2.png\">").arg(counter.base());
+    ChatProject project = ChatProject::fresh(1);
+    project.title = image.arg(QStringLiteral("project"));
+    ChatSession filed = ChatSession::fresh(image.arg(QStringLiteral("filed")));
+    filed.projectID = project.id;
+    filed.messages = {ChatMessage::make(QStringLiteral("user"), image.arg(QStringLiteral("detail")))};
+    ChatSession unfiled = ChatSession::fresh(image.arg(QStringLiteral("unfiled")));
+    state().setChatProjects({project});
+    state().setExpandedChatProjectIDs({project.id});
+    state().setChatSessions({filed, unfiled});
+    state().setSelectedChatSessionID(unfiled.id);
+
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    waitFor([] { return false; }, 500);
+    harness.render();
+    EXPECT_EQ(counter.requests, 0);
+    QQuickItem *title = findItem(view, QStringLiteral("sessionTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->property("text").toString().startsWith(QLatin1String("<img")));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -425,9 +465,11 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
         worstGap = std::max(worstGap, now - last);
         last = now;
     });
-    // Storing the conversation is the store's own work, done before the append returns; from
-    // then on the reply is rendered and enters its view while the window keeps answering.
+    // The append itself is timed too: storing the conversation must not hold the UI thread.
+    const qint64 beforeAppend = threadMilliseconds();
     state().appendChatMessage(big, state().activeChatSessionID());
+    const qint64 appendMilliseconds = threadMilliseconds() - beforeAppend;
+    // From then on the reply is rendered and enters its view while the window keeps answering.
     last = threadMilliseconds();
     ticker.start();
     QQuickItem *text = nullptr;
@@ -445,6 +487,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     ticker.stop();
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->property("chunks").toList().size(), 1);
+    EXPECT_LT(appendMilliseconds, 100) << "the append held the UI thread for " << appendMilliseconds << " ms";
     EXPECT_LT(worstGap, 100) << "the UI thread worked for " << worstGap << " ms without answering its timer";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

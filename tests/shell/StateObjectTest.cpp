@@ -208,13 +208,14 @@ TEST_F(StateObject, ConversationMembersFollowTheActiveSession)
     state->setSelectedChatSessionID(other.id);
     EXPECT_EQ(state->selectedChatSession()->title, QStringLiteral("Other"));
 
-    // Edits go to the active session and are stored at once; appends go to the named session.
+    // Edits go to the active session and are stored; appends go to the named session.
     state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("hello"))});
     state->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("tool ran")), developer.id);
     state->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("lost")), QStringLiteral("nobody"));
     EXPECT_EQ(state->chatMessages().size(), 1);
     EXPECT_EQ(state->chatSessions().at(0).messages.size(), 1);
     EXPECT_GT(state->chatSessions().at(0).updatedAt, developer.updatedAt);
+    state->flushChatStore();
     const QJsonArray stored = QJsonDocument::fromJson(preferences().value(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray()).array();
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored.at(2).toObject().value(QStringLiteral("messages")).toArray().size(), 1);

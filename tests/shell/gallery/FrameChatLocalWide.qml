@@ -1,0 +1,31 @@
+import QtQuick
+import Quillmere.Shell
+
+// The chat screen with a local LM Studio model in a window 1440 wide with the sidebar, for review:
+// the header keeps every control in view.
+MainView {
+    implicitWidth: 1440
+    implicitHeight: 920
+    sidebarVisible: true
+    appearance: UI.appearance
+
+    property int previousMode
+    property int previousScreen
+
+    Component.onCompleted: {
+        previousMode = InstallerViewModel.inferenceMode
+        previousScreen = InstallerViewModel.screen
+        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
+        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
+        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
+        InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
+        InstallerViewModel.chatStatus = "Checking setup..."
+        InstallerViewModel.screen = InstallerViewModel.Screen.Chat
+    }
+
+    // The pages after this one start in the mode and on the screen they found.
+    Component.onDestruction: {
+        InstallerViewModel.inferenceMode = previousMode
+        InstallerViewModel.screen = previousScreen
+    }
+}
