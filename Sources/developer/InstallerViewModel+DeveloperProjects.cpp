@@ -52,7 +52,7 @@ void InstallerViewModel::prepareDeveloperWorkspace()
     if (m_developerProjectPath == QDir::homePath() + QStringLiteral("/.openclaw/workspace"))
         syncDeveloperProjectFolder(true);
     const DeveloperWorkspaceRefreshers &refresh = developerWorkspaceRefreshers;
-    callDeveloperRefresher(refresh.chatInfo, nullptr);
+    callDeveloperRefresher(refresh.chatInfo, &InstallerViewModel::refreshOpenClawChatInfo);
     if (refresh.localModels)
         refresh.localModels();
     else

@@ -64,7 +64,7 @@ public:
     // record the order with them.
     struct DeveloperWorkspaceRefreshers
     {
-        std::function<void()> chatInfo; // the chat's set-up check; nothing until the chat has one
+        std::function<void()> chatInfo;
         std::function<void()> localModels;
         std::function<void()> cloudModels;
         std::function<void()> reconcileModel;
