@@ -332,6 +332,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
     EXPECT_TRUE(reply.modelName.value_or(QString()).contains(QStringLiteral("stub/qm-test")))
         << reply.modelName.value_or(QString()).toStdString();
+    EXPECT_FALSE(state().modelUsageRecords().isEmpty()) << "the turn's usage is recorded";
     w.shoot(QStringLiteral("cloud-03-chat-answered"));
     noteScreen();
 
