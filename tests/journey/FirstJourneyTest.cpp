@@ -1,10 +1,12 @@
 // The first journey of a user, end to end in the application's own window: from a home with Node
 // and the real `openclaw` but no configuration, through onboarding and the guided setup, to an
 // answered chat message, the gateway in the control center, and the uninstall that takes it all
-// away again. LM Studio is a fake `lms` and the stub model server on LM Studio's port.
+// away again. LM Studio is a fake `lms` and the stub model server on LM Studio's port; the cloud
+// start has the stub stand in for OpenRouter.
 #include "journey/JourneyWindow.h"
 
 #include "engine/SupervisedGateway.h"
+#include "models/OpenRouterService.h"
 #include "platform/SupervisedProcess.h"
 #include "realpeer/RealPeerTest.h"
 #include "realpeer/StubModelPeer.h"
@@ -14,8 +16,10 @@
 #include "support/ProcessTable.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -88,10 +92,13 @@ protected:
     InstallerViewModel &state() { return harness->state(); }
     QString logs() { return state().logs().right(6000); }
 
-    // Opens the window on a fresh start-up and waits for it to settle on onboarding.
-    void openApplication()
+    // Opens the window on a fresh start-up and waits for it to settle on onboarding. With an
+    // `openRouter` service, the state object asks it (not the harness's dead port) from the start.
+    void openApplication(std::shared_ptr<OpenRouterService> openRouter = nullptr)
     {
         harness.emplace();
+        if (openRouter)
+            state().replaceOpenRouterService(std::move(openRouter));
         window.emplace(harness->engine());
         ASSERT_NE(window->window(), nullptr);
         ASSERT_TRUE(JourneyWindow::waitFor([this] { return window->find(QStringLiteral("startSetup")) != nullptr
@@ -237,3 +244,115 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
 }
 
 } // namespace
+
+namespace {
+
+// Every text shown below `item`, joined; a field shows what it displays (dots for a password),
+// not what it holds.
+QString journeyShownTextBelow(const QQuickItem *item)
+{
+    const QVariant displayed = item->property("displayText");
+    QString text = (displayed.isValid() ? displayed : item->property("text")).toString();
+    for (const QQuickItem *child : item->childItems())
+        text += QLatin1Char('\n') + journeyShownTextBelow(child);
+    return text;
+}
+
+// The files below `folder` that hold `secret`, relative to it.
+QStringList journeyFilesHolding(const QString &folder, const QString &secret)
+{
+    QStringList holding;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.size() < 64 * 1024 * 1024 && file.open(QIODevice::ReadOnly) && file.readAll().contains(secret.toUtf8()))
+            holding.append(QDir(folder).relativeFilePath(file.fileName()));
+    }
+    return holding;
+}
+
+} // namespace
+
+// The same start in cloud mode: OpenRouter is the stub on loopback, reached with a made-up key that
+// the user types once. The key goes to the tool's credential store and nowhere else.
+TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
+{
+    using Screen = InstallerViewModel::Screen;
+    const QString key = QStringLiteral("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");
+    // A run of the key's middle: found wherever the key shows whole or cut short.
+    const QString keyCore = key.mid(20, 24);
+    viewtest::MessageLog messages;
+    ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--openrouter")}));
+    ASSERT_NO_FATAL_FAILURE(
+        openApplication(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(stub.port)))));
+    JourneyWindow &w = *window;
+    QString shown;
+    const auto noteScreen = [&] { shown += journeyShownTextBelow(w.window()->contentItem()); };
+
+    // Cloud mode: the stub's catalog, its one model chosen, the key typed and verified.
+    w.press(QStringLiteral("startSetup"));
+    ASSERT_EQ(state().screen(), Screen::Options);
+    w.press(w.find(QStringLiteral("segment0"), w.find(QStringLiteral("modePicker"))));
+    ASSERT_TRUE(w.find(QStringLiteral("apiKeyForm"))->isVisible());
+    const QString model = QStringLiteral("openrouter/stub/qm-test");
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().selectedOpenRouterModel() == model; }, 20s))
+        << state().selectedOpenRouterModel().toStdString() << "\n" << logs().toStdString();
+    ASSERT_NO_FATAL_FAILURE(w.type(w.find(QStringLiteral("apiKeyField")), key));
+    w.press(QStringLiteral("verifyKey"));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().openRouterKeyVerified(); }, 20s)) << w.text(QStringLiteral("keyStatus")).toStdString();
+    w.shoot(QStringLiteral("cloud-01-options"));
+    noteScreen();
+
+    // The guided setup stores the key and the model, and starts the gateway.
+    w.press(QStringLiteral("runSetup"));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
+    w.shoot(QStringLiteral("cloud-02-summary"));
+    noteScreen();
+    ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
+    EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
+    EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2d - Write API key"))) << logs().toStdString();
+
+    // The tool's OpenRouter provider is the stub; its key stays the stored credential.
+    const QString provider
+        = QStringLiteral(R"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})")
+              .arg(stub.port);
+    const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("models.providers.openrouter"),
+                               provider, QStringLiteral("--strict-json")});
+    ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
+
+    // A message answered by the cloud model.
+    w.press(QStringLiteral("sidebarEntry:OpenClaw Chat"));
+    ASSERT_EQ(state().screen(), Screen::Chat);
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
+    const qsizetype before = state().chatMessages().size();
+    ASSERT_NO_FATAL_FAILURE(w.type(w.find(QStringLiteral("chatEditor")), QStringLiteral("Hello from the cloud journey")));
+    ASSERT_NO_FATAL_FAILURE(w.press(QStringLiteral("sendStopButton")));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); }, 240s))
+        << logs().toStdString();
+    const ChatMessage reply = state().chatMessages().constLast();
+    EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
+    EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
+    EXPECT_TRUE(reply.modelName.value_or(QString()).contains(QStringLiteral("stub/qm-test")))
+        << reply.modelName.value_or(QString()).toStdString();
+    EXPECT_FALSE(state().modelUsageRecords().isEmpty()) << "the turn's usage is recorded";
+    w.shoot(QStringLiteral("cloud-03-chat-answered"));
+    noteScreen();
+
+    // The key is in no log, on no screen, in no stored preference or other file: only in the
+    // tool's credential store, its state database (with the database's journal) or, for older
+    // releases, an agent's auth profiles.
+    const QRegularExpression credentialStore(
+        QStringLiteral(R"(^\.openclaw/(state/openclaw\.sqlite(-wal|-shm)?|agents/[^/]+/agent/auth-profiles\.json)$)"));
+    for (const QString &secret : {key, keyCore}) {
+        EXPECT_FALSE(state().logs().contains(secret)) << "the log shows the key";
+        EXPECT_FALSE(shown.contains(secret)) << "a screen shows the key";
+        for (const QString &file : journeyFilesHolding(home(), secret))
+            EXPECT_TRUE(credentialStore.match(file).hasMatch()) << file.toStdString() << " holds the key";
+    }
+    const QStringList stores = journeyFilesHolding(home(), key);
+    EXPECT_FALSE(stores.isEmpty()) << "the credential store holds the key";
+    std::printf("the key is stored in: %s\n", qPrintable(stores.join(QStringLiteral(", "))));
+    for (const QString &message : messages.messages())
+        EXPECT_FALSE(message.contains(keyCore)) << "a diagnostic shows the key";
+}
