@@ -2,6 +2,7 @@
 // showing the screen loads the channels once; Connect opens the panel of its kind; the buttons wait
 // while their action runs; the credential inputs follow the profile and write the entered values.
 #include "channels/views/ChannelsScreenModel.h"
+#include "shell/harness/ChannelsGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/FakeToolFolder.h"
 #include "support/TemporaryHome.h"
@@ -30,21 +31,9 @@ ChannelInfo channelsScreenChannel(const char *id, const char *label, const char 
     return channel;
 }
 
-// A connected, a running, a configured, an installed and an absent channel.
 QList<ChannelInfo> channelsAfterARun()
 {
-    ChannelInfo telegram = channelsScreenChannel("telegram", "Telegram", "ifrc");
-    telegram.accounts = {QStringLiteral("default"), QStringLiteral("family")};
-    telegram.probeOK = true;
-    telegram.lastActivity = QStringLiteral("2 min ago");
-    ChannelInfo discord = channelsScreenChannel("discord", "Discord", "ifr");
-    discord.accounts = {QStringLiteral("default")};
-    discord.probeOK = false;
-    discord.lastError = QStringLiteral("401 Unauthorized: bot token rejected");
-    ChannelInfo slack = channelsScreenChannel("slack", "Slack", "if");
-    slack.accounts = {QStringLiteral("work")};
-    return {telegram, discord, slack, channelsScreenChannel("whatsapp", "WhatsApp", "i"),
-            channelsScreenChannel("irc", "IRC", "")};
+    return viewtest::ChannelsGalleryStates::channelsAfterARun();
 }
 
 class ChannelsScreenTest : public ::testing::Test

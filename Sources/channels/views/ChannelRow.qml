@@ -68,7 +68,6 @@ Rectangle {
                 }
             }
             ColumnLayout {
-                Layout.fillWidth: true
                 spacing: 4
                 Text {
                     text: row.label
@@ -110,9 +109,12 @@ Rectangle {
                     }
                 }
             }
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 8
+            }
             CTAButton {
                 objectName: "connectButton"
-                Layout.leftMargin: 8
                 text: row.connectLabel
                 symbol: "plus"
                 primary: !row.configured

@@ -1,6 +1,7 @@
 #include "shell/harness/ViewHarness.h"
 
 #include "shell/harness/AgentsGalleryStates.h"
+#include "shell/harness/ChannelsGalleryStates.h"
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
@@ -97,6 +98,7 @@ ViewHarness::ViewHarness()
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
     AgentsGalleryStates::registerForPages();
+    ChannelsGalleryStates::registerForPages();
     ChatGalleryStates::registerForPages();
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
