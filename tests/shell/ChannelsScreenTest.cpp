@@ -16,21 +16,6 @@ namespace {
 
 using viewtest::findItem;
 
-ChannelInfo channelsScreenChannel(const char *id, const char *label, const char *flags)
-{
-    ChannelInfo channel;
-    channel.id = QString::fromLatin1(id);
-    channel.label = QString::fromLatin1(label);
-    channel.detailLabel = QStringLiteral("Bot API");
-    channel.systemImage = QStringLiteral("paperplane.fill");
-    const QString set = QString::fromLatin1(flags);
-    channel.installed = set.contains(QLatin1Char('i'));
-    channel.configured = set.contains(QLatin1Char('f'));
-    channel.running = set.contains(QLatin1Char('r'));
-    channel.connected = set.contains(QLatin1Char('c'));
-    return channel;
-}
-
 QList<ChannelInfo> channelsAfterARun()
 {
     return viewtest::ChannelsGalleryStates::channelsAfterARun();
@@ -167,8 +152,8 @@ TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
 
 TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
 {
-    ChannelInfo discord = channelsScreenChannel("discord", "Discord", "i");
-    ChannelInfo imessage = channelsScreenChannel("imessage", "iMessage", "i");
+    ChannelInfo discord = viewtest::ChannelsGalleryStates::channelWithFlags("discord", "Discord", "gamecontroller.fill", "i");
+    ChannelInfo imessage = viewtest::ChannelsGalleryStates::channelWithFlags("imessage", "iMessage", "message.fill", "i");
     state().setChannels({discord, imessage});
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);

@@ -12,6 +12,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
+        ChannelsStates.showSeededChannels(InstallerViewModel)
         ChannelsStates.showChannelsAfterARun(InstallerViewModel)
         InstallerViewModel.channelActionInProgress = "repair:discord"
     }

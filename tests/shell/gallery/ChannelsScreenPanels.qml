@@ -1,6 +1,7 @@
 import QtQuick
 import Quillmere.Shell
 import Quillmere.Channels
+import Quillmere.ViewTest
 
 // The Channels screen over the seeded kinds, with Telegram's panel above the Discord credential
 // panel, both after a failure.
@@ -10,6 +11,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
+        ChannelsStates.showSeededChannels(InstallerViewModel)
         InstallerViewModel.showTelegramSetupPanel = true
         InstallerViewModel.telegramSetupStatus = "Telegram pairing failed: code expired"
         InstallerViewModel.showChannelCredentialPanel = true

@@ -6,10 +6,7 @@
 
 namespace viewtest {
 
-namespace {
-
-// "i" installed, "f" configured, "r" running, "c" connected.
-ChannelInfo galleryChannel(const char *id, const char *label, const char *symbol, const char *flags)
+ChannelInfo ChannelsGalleryStates::channelWithFlags(const char *id, const char *label, const char *symbol, const char *flags)
 {
     ChannelInfo channel;
     channel.id = QString::fromLatin1(id);
@@ -24,8 +21,6 @@ ChannelInfo galleryChannel(const char *id, const char *label, const char *symbol
     return channel;
 }
 
-} // namespace
-
 void ChannelsGalleryStates::registerForPages()
 {
     static const bool registered = [] {
@@ -38,18 +33,18 @@ void ChannelsGalleryStates::registerForPages()
 
 QList<ChannelInfo> ChannelsGalleryStates::channelsAfterARun()
 {
-    ChannelInfo telegram = galleryChannel("telegram", "Telegram", "paperplane.fill", "ifrc");
+    ChannelInfo telegram = channelWithFlags("telegram", "Telegram", "paperplane.fill", "ifrc");
     telegram.accounts = {QStringLiteral("default"), QStringLiteral("family")};
     telegram.probeOK = true;
     telegram.lastActivity = QStringLiteral("2 min ago");
-    ChannelInfo discord = galleryChannel("discord", "Discord", "gamecontroller.fill", "ifr");
+    ChannelInfo discord = channelWithFlags("discord", "Discord", "gamecontroller.fill", "ifr");
     discord.accounts = {QStringLiteral("default")};
     discord.probeOK = false;
     discord.lastError = QStringLiteral("401 Unauthorized: bot token rejected");
-    ChannelInfo slack = galleryChannel("slack", "Slack", "number", "if");
+    ChannelInfo slack = channelWithFlags("slack", "Slack", "number", "if");
     slack.accounts = {QStringLiteral("work")};
-    return {telegram, discord, slack, galleryChannel("whatsapp", "WhatsApp", "message.fill", "i"),
-            galleryChannel("irc", "IRC", "terminal", "")};
+    return {telegram, discord, slack, channelWithFlags("whatsapp", "WhatsApp", "message.fill", "i"),
+            channelWithFlags("irc", "IRC", "terminal", "")};
 }
 
 void ChannelsGalleryStates::showChannelsAfterARun(InstallerViewModel *state)
@@ -58,6 +53,17 @@ void ChannelsGalleryStates::showChannelsAfterARun(InstallerViewModel *state)
     state->setChannelsIsLoading(false);
     state->setChannelsStatus(QStringLiteral("2 active · 3 configured · 5 available"));
     state->setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
+}
+
+void ChannelsGalleryStates::showSeededChannels(InstallerViewModel *state)
+{
+    state->setChannels(ChannelInfo::seededChannels());
+    state->setChannelsIsLoading(false);
+    state->setChannelsStatus(QStringLiteral("Not loaded"));
+    state->setChannelSetupLogs(QString());
+    state->setChannelActionInProgress(QString());
+    state->setShowTelegramSetupPanel(false);
+    state->setShowChannelCredentialPanel(false);
 }
 
 } // namespace viewtest
