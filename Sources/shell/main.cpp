@@ -14,6 +14,7 @@
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_ChannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)

@@ -1,6 +1,7 @@
 #include "shell/harness/ViewHarness.h"
 
 #include "shell/harness/AgentsGalleryStates.h"
+#include "shell/harness/ChannelsGalleryStates.h"
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
@@ -23,6 +24,7 @@
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_ChannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_CommandCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
@@ -96,6 +98,7 @@ ViewHarness::ViewHarness()
     importer.setData("import QtQml\nimport Quillmere.Shell\nQtObject {}", QUrl());
     CommandCenterGalleryStates::registerForPages();
     AgentsGalleryStates::registerForPages();
+    ChannelsGalleryStates::registerForPages();
     ChatGalleryStates::registerForPages();
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();

@@ -1,0 +1,192 @@
+// The Channels screen and its two panels: every state loads in both appearances without a warning;
+// showing the screen loads the channels once; Connect opens the panel of its kind; the buttons wait
+// while their action runs; the credential inputs follow the profile and write the entered values.
+#include "channels/views/ChannelsScreenModel.h"
+#include "shell/harness/ChannelsGalleryStates.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/FakeToolFolder.h"
+#include "support/TemporaryHome.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtTest/QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::findItem;
+
+QList<ChannelInfo> channelsAfterARun()
+{
+    return viewtest::ChannelsGalleryStates::channelsAfterARun();
+}
+
+class ChannelsScreenTest : public ::testing::Test
+{
+protected:
+    ChannelsScreenTest() { tools.putFirstOnPath(); }
+
+    InstallerViewModel &state() { return harness.state(); }
+    QQuickItem *show(const char *qml = "ChannelsCenter { width: 1100; height: 1400; loadsWhenShown: false }")
+    {
+        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Channels\n") + qml);
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(item, "clicked"));
+        harness.render();
+    }
+    QQuickItem *inRow(QQuickItem *view, const char *id, const char *name)
+    {
+        return findItem(findItem(view, QStringLiteral("channelRow_") + QLatin1String(id)), QString::fromLatin1(name));
+    }
+    static QString text(QQuickItem *item) { return item ? item->property("text").toString() : QStringLiteral("<absent>"); }
+
+    TemporaryHome home;
+    FakeToolFolder tools;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+};
+
+TEST_F(ChannelsScreenTest, EveryStateLoadsInBothAppearances)
+{
+    const auto states = std::vector<std::function<void()>>{
+        [] {},
+        [this] {
+            state().setChannelsIsLoading(true);
+            state().setChannelsStatus(QStringLiteral("Checking channels..."));
+        },
+        [this] {
+            state().setChannelsIsLoading(false);
+            state().setChannels(channelsAfterARun());
+            state().setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
+            state().setChannelActionInProgress(QStringLiteral("repair:discord"));
+        },
+        [this] {
+            state().setChannelActionInProgress(QString());
+            state().setShowTelegramSetupPanel(true);
+            state().setTelegramSetupIsRunning(true);
+            state().setTelegramSetupStatus(QStringLiteral("Telegram pairing failed: code expired"));
+            state().setShowChannelCredentialPanel(true);
+            state().setChannelCredentialID(QStringLiteral("slack"));
+            state().setChannelCredentialIsRunning(true);
+            state().setChannelCredentialStatus(QStringLiteral("Slack setup failed: invalid_auth"));
+        },
+    };
+    for (const auto &change : states) {
+        change();
+        for (const char *appearance : {"dark", "light"}) {
+            harness.setAppearance(QString::fromLatin1(appearance));
+            ASSERT_NE(show(), nullptr);
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChannelsScreenTest, FirstShowLoadsOnceAndRefreshWaits)
+{
+    ChannelsScreenModel screen;
+    screen.setState(&state());
+    QAbstractItemModelTester tester(screen.channels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(screen.channels()->rowCount(), 22) << "the seeded kinds";
+    QQuickItem *view = show("ChannelsCenter { width: 1100; height: 900 }");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(state().channelsIsLoading());
+    EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory..."));
+    EXPECT_FALSE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
+    screen.shown();
+    EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory...")) << "a second show starts nothing";
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().channelsIsLoading(); }, 20000));
+    harness.render();
+    EXPECT_TRUE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
+    const QString status = state().channelsStatus();
+    screen.shown();
+    EXPECT_FALSE(state().channelsIsLoading()) << "loaded once: " << status.toStdString();
+}
+
+TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
+{
+    state().setChannels(channelsAfterARun());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    auto *screen = view->property("screen").value<ChannelsScreenModel *>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(QList<int>({screen->appCount(), screen->connectedCount(), screen->accountCount(), screen->toConnectCount()}),
+              QList<int>({5, 2, 4, 2}));
+    EXPECT_NE(inRow(view, "telegram", "telegramSteps"), nullptr);
+    EXPECT_TRUE(inRow(view, "telegram", "telegramSteps")->isVisible());
+    EXPECT_FALSE(inRow(view, "discord", "telegramSteps")->isVisible());
+    EXPECT_TRUE(inRow(view, "discord", "errorLine")->isVisible());
+    EXPECT_FALSE(inRow(view, "slack", "errorLine")->isVisible());
+    EXPECT_EQ(text(inRow(view, "whatsapp", "accountText")), QStringLiteral("No account connected yet"));
+    EXPECT_FALSE(inRow(view, "whatsapp", "editButton")->isEnabled());
+    EXPECT_FALSE(inRow(view, "whatsapp", "repairButton")->isEnabled()) << "not configured";
+    EXPECT_TRUE(inRow(view, "slack", "editButton")->isEnabled());
+
+    state().setChannelActionInProgress(QStringLiteral("repair:discord"));
+    harness.render();
+    EXPECT_EQ(text(inRow(view, "discord", "repairButton")), QStringLiteral("Repairing"));
+    EXPECT_EQ(text(inRow(view, "slack", "repairButton")), QStringLiteral("Repair connection"));
+    for (const char *id : {"telegram", "discord", "slack"}) {
+        EXPECT_FALSE(inRow(view, id, "repairButton")->isEnabled()) << id;
+        EXPECT_FALSE(inRow(view, id, "testButton")->isEnabled()) << id;
+    }
+    state().setChannelActionInProgress(QString());
+    harness.render();
+
+    // Telegram's Connect closes the credential panel and opens its own.
+    click(inRow(view, "slack", "connectButton"));
+    EXPECT_TRUE(state().showChannelCredentialPanel());
+    EXPECT_EQ(state().channelCredentialID(), QStringLiteral("slack"));
+    EXPECT_EQ(text(findItem(view, QStringLiteral("credentialTitle"))), QStringLiteral("Slack setup"));
+    click(inRow(view, "telegram", "connectButton"));
+    EXPECT_FALSE(state().showChannelCredentialPanel());
+    EXPECT_TRUE(state().showTelegramSetupPanel());
+    EXPECT_EQ(findItem(view, QStringLiteral("telegramTokenField"))->property("echoMode").toInt(), 2 /* Password */);
+    EXPECT_EQ(findItem(view, QStringLiteral("telegramCodeField"))->property("echoMode").toInt(), 0);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
+{
+    ChannelInfo discord = viewtest::ChannelsGalleryStates::channelWithFlags("discord", "Discord", "gamecontroller.fill", "i");
+    ChannelInfo imessage = viewtest::ChannelsGalleryStates::channelWithFlags("imessage", "iMessage", "message.fill", "i");
+    state().setChannels({discord, imessage});
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    click(inRow(view, "discord", "connectButton"));
+    QQuickItem *grid = findItem(view, QStringLiteral("credentialGrid"));
+    ASSERT_NE(grid, nullptr);
+    QQuickItem *token = findItem(view, QStringLiteral("credentialField_botToken"));
+    ASSERT_NE(token, nullptr) << "the Discord bot token";
+    EXPECT_EQ(text(findItem(token, QStringLiteral("helpText"))), QStringLiteral("Developer Portal > Bot > Token"));
+    QQuickItem *input = findItem(token, QStringLiteral("input"));
+    EXPECT_EQ(input->property("echoMode").toInt(), 2);
+
+    state().setChannelCredentialValues({});
+    input->setProperty("text", QStringLiteral("abc"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(input, "textEdited"));
+    EXPECT_EQ(state().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("abc"));
+
+    state().setChannelCredentialIsRunning(true);
+    harness.render();
+    for (const char *name : {"credentialSaveButton", "credentialCheckButton", "credentialCancelButton"})
+        EXPECT_FALSE(findItem(view, QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(input->isEnabled()) << "the inputs stay editable";
+    state().setChannelCredentialIsRunning(false);
+    harness.render();
+
+    click(inRow(view, "imessage", "connectButton"));
+    for (const char *id : {"service", "dbPath"}) {
+        QQuickItem *field = findItem(view, QStringLiteral("credentialField_") + QLatin1String(id));
+        ASSERT_NE(field, nullptr) << id;
+        EXPECT_EQ(findItem(field, QStringLiteral("input"))->property("echoMode").toInt(), 0) << id;
+        EXPECT_FALSE(findItem(field, QStringLiteral("requiredTag"))->isVisible()) << id;
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "shell/harness/ChannelsGalleryStates.h"
+
+#include "shell/InstallerViewModel.h"
+
+#include <QtQml/qqml.h>
+
+namespace viewtest {
+
+ChannelInfo ChannelsGalleryStates::channelWithFlags(const char *id, const char *label, const char *symbol, const char *flags)
+{
+    ChannelInfo channel;
+    channel.id = QString::fromLatin1(id);
+    channel.label = QString::fromLatin1(label);
+    channel.detailLabel = QStringLiteral("Bot API");
+    channel.systemImage = QString::fromLatin1(symbol);
+    const QString set = QString::fromLatin1(flags);
+    channel.installed = set.contains(QLatin1Char('i'));
+    channel.configured = set.contains(QLatin1Char('f'));
+    channel.running = set.contains(QLatin1Char('r'));
+    channel.connected = set.contains(QLatin1Char('c'));
+    return channel;
+}
+
+void ChannelsGalleryStates::registerForPages()
+{
+    static const bool registered = [] {
+        qmlRegisterSingletonType<ChannelsGalleryStates>("Quillmere.ViewTest", 1, 0, "ChannelsStates",
+                                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new ChannelsGalleryStates; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QList<ChannelInfo> ChannelsGalleryStates::channelsAfterARun()
+{
+    ChannelInfo telegram = channelWithFlags("telegram", "Telegram", "paperplane.fill", "ifrc");
+    telegram.accounts = {QStringLiteral("default"), QStringLiteral("family")};
+    telegram.probeOK = true;
+    telegram.lastActivity = QStringLiteral("2 min ago");
+    ChannelInfo discord = channelWithFlags("discord", "Discord", "gamecontroller.fill", "ifr");
+    discord.accounts = {QStringLiteral("default")};
+    discord.probeOK = false;
+    discord.lastError = QStringLiteral("401 Unauthorized: bot token rejected");
+    ChannelInfo slack = channelWithFlags("slack", "Slack", "number", "if");
+    slack.accounts = {QStringLiteral("work")};
+    return {telegram, discord, slack, channelWithFlags("whatsapp", "WhatsApp", "message.fill", "i"),
+            channelWithFlags("irc", "IRC", "terminal", "")};
+}
+
+void ChannelsGalleryStates::showChannelsAfterARun(InstallerViewModel *state)
+{
+    state->setChannels(channelsAfterARun());
+    state->setChannelsIsLoading(false);
+    state->setChannelsStatus(QStringLiteral("2 active · 3 configured · 5 available"));
+    state->setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
+}
+
+void ChannelsGalleryStates::showSeededChannels(InstallerViewModel *state)
+{
+    state->setChannels(ChannelInfo::seededChannels());
+    state->setChannelsIsLoading(false);
+    state->setChannelsStatus(QStringLiteral("Not loaded"));
+    state->setChannelSetupLogs(QString());
+    state->setChannelActionInProgress(QString());
+    state->setShowTelegramSetupPanel(false);
+    state->setShowChannelCredentialPanel(false);
+}
+
+} // namespace viewtest
