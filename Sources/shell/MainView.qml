@@ -7,6 +7,7 @@ import Quillmere.Chat
 import Quillmere.Install
 import Quillmere.Home
 import Quillmere.Agents
+import Quillmere.Automation
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -125,6 +126,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Chat ? chatScreen
                                : mainView.screen === InstallerViewModel.Agents ? agentsScreen
                                : mainView.screen === InstallerViewModel.Skills ? skillsScreen
+                               : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -171,6 +173,10 @@ Item {
             Component {
                 id: skillsScreen
                 SkillsCenter {}
+            }
+            Component {
+                id: cronJobsScreen
+                CronJobsCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {

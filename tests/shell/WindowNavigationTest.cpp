@@ -106,6 +106,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::Chat, QStringLiteral("OpenClaw Chat")},
                                                 {Screen::Agents, QStringLiteral("AGENTS")},
                                                 {Screen::Skills, QStringLiteral("SKILLS")},
+                                                {Screen::CronJobs, QStringLiteral("CRON JOBS")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
