@@ -265,6 +265,28 @@ Item {
         }
     }
 
+    // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
+    Popup {
+        id: cronDeletion
+
+        objectName: "cronJobDeletion"
+        readonly property CronDeleteSheetModel deletion: CronDeleteSheetModel {
+            state: InstallerViewModel
+        }
+        readonly property bool wanted: deletion.hasCandidate
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.cancelCronDelete()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        contentItem: CronJobDeleteSheet {
+            objectName: "cronJobDeleteSheet"
+            model: cronDeletion.deletion
+        }
+    }
+
     // The two recovery sheets a maintenance failure opens, each while its flag is set.
     Popup {
         objectName: "storageRecovery"

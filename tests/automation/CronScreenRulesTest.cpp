@@ -356,3 +356,19 @@ TEST(CronScreenRules, RunBadges)
             << c.status;
     }
 }
+
+TEST(CronScreenRules, DeleteNeedsTheWordAloneInCapitals)
+{
+    const struct
+    {
+        const char *typed;
+        bool confirmed;
+    } cases[] = {{"DELETE", true},  {"  DELETE\t", true}, {"\nDELETE\r\n", true}, {"", false},
+                 {"delete", false}, {"Delete", false},    {"DEL ETE", false},     {"DELETE!", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(CronScreenRules::deleteConfirmed(QString::fromUtf8(c.typed)), c.confirmed) << c.typed;
+        EXPECT_FALSE(CronScreenRules::deleteEnabled(QString::fromUtf8(c.typed), true)) << c.typed;
+    }
+    EXPECT_EQ(CronScreenRules::deleteButtonLabel(true), QStringLiteral("Deleting..."));
+    EXPECT_EQ(CronScreenRules::deleteButtonLabel(false), QStringLiteral("Delete cron job"));
+}

@@ -107,3 +107,23 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
 }
 
 } // namespace
+
+TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
+{
+    states.showRecordedJobs(&state());
+    states.holdForDeletion(&state());
+    QQuickItem *sheet = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobDeleteSheet {}"));
+    ASSERT_NE(sheet, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text(sheet, "deleteJobName"), state().cronJobs().first().name);
+    EXPECT_FALSE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
+    state().setCronDeleteConfirmText(QStringLiteral(" DELETE\n"));
+    harness.render();
+    EXPECT_TRUE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
+    state().setCronDeleteIsRunning(true);
+    harness.render();
+    EXPECT_EQ(text(sheet, "confirmDeleteButton"), QStringLiteral("Deleting..."));
+    EXPECT_FALSE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
+    EXPECT_FALSE(enabled(sheet, QStringLiteral("cancelDeleteButton")));
+    state().setCronDeleteIsRunning(false);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}

@@ -318,4 +318,19 @@ Badge runBadge(const CronRunInfo &run)
             run.statusTint()};
 }
 
+bool deleteConfirmed(const QString &typed)
+{
+    return typed.trimmed() == QLatin1String("DELETE");
+}
+
+bool deleteEnabled(const QString &typed, bool deleting)
+{
+    return !deleting && deleteConfirmed(typed);
+}
+
+QString deleteButtonLabel(bool deleting)
+{
+    return deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete cron job");
+}
+
 } // namespace CronScreenRules

@@ -120,4 +120,9 @@ OutcomeLine receiptOutcome(const AutomationReceipt &receipt);
 // A run's status badge: each word capitalised, green check for a success or "ok".
 Badge runBadge(const CronRunInfo &run);
 
+// The delete sheet: the typed word, trimmed, is exactly "DELETE"; the button waits while a delete runs.
+bool deleteConfirmed(const QString &typed);
+bool deleteEnabled(const QString &typed, bool deleting);
+QString deleteButtonLabel(bool deleting);
+
 } // namespace CronScreenRules

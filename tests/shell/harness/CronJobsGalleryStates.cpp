@@ -80,6 +80,12 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     state->setCronJobLogs(QStringLiteral("Running cron job inventory...\nCron jobs refreshed: %1 jobs.").arg(jobs.size()));
 }
 
+void CronJobsGalleryStates::holdForDeletion(InstallerViewModel *state)
+{
+    if (!state->cronJobs().isEmpty())
+        state->requestDeleteCronJob(state->cronJobs().first());
+}
+
 void CronJobsGalleryStates::showNothing(InstallerViewModel *state)
 {
     state->setCronJobs({});

@@ -21,6 +21,8 @@ public:
     // The jobs a real gateway listed (its own heartbeat among them), the agent "main", a running
     // Telegram channel, a job with a missing agent, runs ok and failed, and a failed receipt.
     Q_INVOKABLE void showRecordedJobs(InstallerViewModel *state);
+    // The first job held for deletion, as its row's Delete leaves it.
+    Q_INVOKABLE void holdForDeletion(InstallerViewModel *state);
     // Nothing loaded: no job, agent, channel, run, receipt or log.
     Q_INVOKABLE void showNothing(InstallerViewModel *state);
 };
