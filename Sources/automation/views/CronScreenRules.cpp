@@ -10,11 +10,6 @@
 
 namespace CronScreenRules {
 
-QVariantMap Badge::toVariant() const
-{
-    return {{QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("tint"), tint}};
-}
-
 QStringList listFilters()
 {
     return {QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Paused"), QStringLiteral("Issues")};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/AgentInfo.h"
+#include "agents/AgentScreenRules.h"
 #include "automation/AutomationReceipt.h"
 #include "automation/CronJobInfo.h"
 #include "automation/CronRunInfo.h"
@@ -20,16 +21,8 @@
 // the views map to their palette. Pure, so that each is a table.
 namespace CronScreenRules {
 
-// A capsule badge: its text, the symbol before it and its colour role.
-struct Badge
-{
-    QString label;
-    QString icon;
-    QString tint;
-
-    QVariantMap toVariant() const;
-    friend bool operator==(const Badge &, const Badge &) = default;
-};
+// A capsule badge: its text, the symbol before it and its colour role, as on the Agents screen.
+using Badge = AgentScreenRules::Badge;
 
 // What a job's issue depends on beyond the job itself.
 struct Context
