@@ -1,7 +1,9 @@
 // The Cron Jobs screen: each state loads in both appearances without a warning; the count, the
 // empty messages and the filter follow the state; Refresh waits only for the job inventory; a run
 // in flight shows "Running..." on its own Run button only.
+#include "agents/AgentsFixture.h"
 #include "automation/views/CronJobsScreenModel.h"
+#include "platform/ToolPaths.h"
 #include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -106,8 +108,6 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
-} // namespace
-
 TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
 {
     states.showRecordedJobs(&state());
@@ -127,3 +127,52 @@ TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
     state().setCronDeleteIsRunning(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
+
+// Showing the screen over a fake `openclaw`: a loaded inventory is not listed again, an empty
+// agent list is, each time; "Open docs" hands the jobs page to the opener and reports nothing.
+class CronJobsScreenShown : public AgentsFixture
+{
+protected:
+    int listings(const char *command)
+    {
+        int count = 0;
+        for (const QStringList &call : calls())
+            count += call.contains(QString::fromLatin1(command)) && call.contains(QStringLiteral("list"));
+        return count;
+    }
+};
+
+TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentListEachTime)
+{
+    openclaw().reply({.output = "[]"});
+    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    CronJobsScreenModel screen;
+    screen.setState(state.get());
+    screen.shown();
+    EXPECT_TRUE(state->cronJobsIsLoading());
+    EXPECT_TRUE(state->agentsIsLoading());
+    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    screen.shown();
+    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    settle();
+    EXPECT_EQ(listings("cron"), 1);
+    EXPECT_EQ(listings("agents"), 2);
+}
+
+TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
+{
+    FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
+    opener.reply({.exitCode = 3});
+    platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
+    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    CronJobsScreenModel screen;
+    screen.setState(state.get());
+    screen.openDocs();
+    settle();
+    platform::ToolPaths::setOverride(platform::Tool::Open, QString());
+    ASSERT_EQ(opener.calls().size(), 1);
+    EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/cron")});
+    EXPECT_TRUE(state->cronJobLogs().isEmpty());
+}
+
+} // namespace
