@@ -8,6 +8,7 @@ import Quillmere.Install
 import Quillmere.Home
 import Quillmere.Agents
 import Quillmere.Channels
+import Quillmere.Automation
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -127,6 +128,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Agents ? agentsScreen
                                : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
+                               : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -177,6 +179,10 @@ Item {
             Component {
                 id: channelsScreen
                 ChannelsCenter {}
+            }
+            Component {
+                id: cronJobsScreen
+                CronJobsCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {
@@ -262,6 +268,28 @@ Item {
         background: null
         contentItem: AgentDeleteAlert {
             objectName: "agentDeleteAlert"
+        }
+    }
+
+    // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
+    Popup {
+        id: cronDeletion
+
+        objectName: "cronJobDeletion"
+        readonly property CronDeleteSheetModel deletion: CronDeleteSheetModel {
+            state: InstallerViewModel
+        }
+        readonly property bool wanted: deletion.hasCandidate
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.cancelCronDelete()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        contentItem: CronJobDeleteSheet {
+            objectName: "cronJobDeleteSheet"
+            model: cronDeletion.deletion
         }
     }
 

@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_AutomationPlugin)
 
 namespace {
 

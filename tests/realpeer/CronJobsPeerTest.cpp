@@ -6,12 +6,14 @@
 #include "realpeer/GatewayPeerTest.h"
 #include "realpeer/StubModelPeer.h"
 
+#include "automation/views/CronScreenRules.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimeZone>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -116,6 +118,16 @@ TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
     EXPECT_TRUE(brief->nextRun->endsWith(u"Z"_s));
     EXPECT_EQ(ping->scheduleValue, u"30m"_s);
     EXPECT_EQ(ping->deliveryMode, u"none"_s);
+    // The screen reads every listed next run as a time in the system's zone, the gateway's own jobs'
+    // included.
+    const QString zoneSuffix = u" \u00B7 "_s + QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    for (const CronJobInfo &job : state.cronJobs()) {
+        const CronScreenRules::NextRunPreview preview = CronScreenRules::cronNextRunPreview(job);
+        EXPECT_NE(preview.relative, u"Next run set"_s) << job.name.toStdString();
+        if (job.enabled && job.nextRun) {
+            EXPECT_TRUE(preview.exact.endsWith(zoneSuffix)) << job.name.toStdString() << ": " << preview.exact.toStdString();
+        }
+    }
 
     // The one-shot job opens at its own time.
     state.prepareCronJobEditor(*reminder);

@@ -107,6 +107,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::Agents, QStringLiteral("AGENTS")},
                                                 {Screen::Skills, QStringLiteral("SKILLS")},
                                                 {Screen::ChannelSetup, QStringLiteral("CHANNELS")},
+                                                {Screen::CronJobs, QStringLiteral("CRON JOBS")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));

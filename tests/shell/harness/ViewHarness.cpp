@@ -4,6 +4,7 @@
 #include "shell/harness/ChannelsGalleryStates.h"
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
+#include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
 
@@ -30,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_AutomationPlugin)
 
 namespace viewtest {
 namespace {
@@ -102,6 +104,7 @@ ViewHarness::ViewHarness()
     ChatGalleryStates::registerForPages();
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
+    CronJobsGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/InstallerViewModel.h"
+#include "shell/StateObjectLink.h"
+
+#include <QtCore/QObject>
+#include <QtQml/qqmlregistration.h>
+
+// What the delete sheet shows of the job the state object holds for deletion, and whether its
+// Delete button may start.
+class CronDeleteSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(bool hasCandidate READ hasCandidate NOTIFY changed)
+    Q_PROPERTY(QString jobName READ jobName NOTIFY changed)
+    Q_PROPERTY(QString jobID READ jobID NOTIFY changed)
+    Q_PROPERTY(QString jobSummary READ jobSummary NOTIFY changed)
+    Q_PROPERTY(bool deleteEnabled READ deleteEnabled NOTIFY changed)
+    Q_PROPERTY(QString deleteLabel READ deleteLabel NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    InstallerViewModel *state() const { return m_state.get(); }
+    void setState(InstallerViewModel *state);
+
+    bool hasCandidate() const { return m_state && m_state->cronDeleteCandidate().has_value(); }
+    QString jobName() const;
+    QString jobID() const;
+    QString jobSummary() const;
+    bool deleteEnabled() const;
+    QString deleteLabel() const;
+
+signals:
+    void stateChanged();
+    void changed();
+
+private:
+    StateObjectLink m_state{this};
+};

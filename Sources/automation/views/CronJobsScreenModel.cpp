@@ -1,0 +1,187 @@
+#include "automation/views/CronJobsScreenModel.h"
+
+#include "agents/AgentScreenRules.h"
+#include "platform/ToolPaths.h"
+#include "shell/OpenClawAction.h"
+
+CronJobsScreenModel::CronJobsScreenModel(QObject *parent)
+    : QObject(parent)
+{
+    // The count and the empty message follow the rows the filter keeps.
+    connect(&m_filtered, &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::changed);
+    connect(&m_filtered, &QAbstractItemModel::layoutChanged, this, &CronJobsScreenModel::changed);
+    connect(&m_filtered, &QAbstractItemModel::rowsInserted, this, &CronJobsScreenModel::changed);
+    connect(&m_filtered, &QAbstractItemModel::rowsRemoved, this, &CronJobsScreenModel::changed);
+}
+
+void CronJobsScreenModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        InstallerViewModel *linked = m_state.get();
+        connect(linked, &InstallerViewModel::cronJobsChanged, this, &CronJobsScreenModel::updateJobs);
+        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::updateContext);
+        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::channelsChanged})
+            connect(linked, signal, this, &CronJobsScreenModel::updateContext);
+        connect(linked, &InstallerViewModel::cronRunHistoryChanged, this,
+                [this] { m_all.setRunHistory(m_state->cronRunHistory()); });
+        connect(linked, &InstallerViewModel::cronManualRunInFlightJobIDsChanged, this,
+                [this] { m_all.setRunsInFlight(m_state->cronManualRunInFlightJobIDs()); });
+        connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &CronJobsScreenModel::updateReceipt);
+        connect(linked, &InstallerViewModel::cronSearchQueryChanged, this,
+                [this] { m_filtered.setQuery(m_state->cronSearchQuery()); });
+        connect(linked, &InstallerViewModel::cronListFilterChanged, this,
+                [this] { m_filtered.setFilter(m_state->cronListFilter()); });
+        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
+                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged})
+            connect(linked, signal, this, &CronJobsScreenModel::changed);
+        m_filtered.setQuery(linked->cronSearchQuery());
+        m_filtered.setFilter(linked->cronListFilter());
+        m_all.setRunHistory(linked->cronRunHistory());
+        m_all.setRunsInFlight(linked->cronManualRunInFlightJobIDs());
+    }
+    updateContext();
+    updateJobs();
+    updateReceipt();
+    emit stateChanged();
+}
+
+void CronJobsScreenModel::updateJobs()
+{
+    const QList<CronJobInfo> jobs = m_state ? m_state->cronJobs() : QList<CronJobInfo>();
+    m_metrics = CronScreenRules::metrics(jobs);
+    m_all.setJobs(jobs);
+    emit changed();
+}
+
+void CronJobsScreenModel::updateContext()
+{
+    if (m_state)
+        m_all.setContext({m_state->agents(), m_state->agentsIsLoading(), m_state->channels()});
+    else
+        m_all.setContext({});
+    m_filtered.refilter();
+    emit changed();
+}
+
+void CronJobsScreenModel::updateReceipt()
+{
+    m_receipt = m_state ? m_state->latestAutomationReceipt(AutomationReceipt::Source::cron, std::nullopt) : std::nullopt;
+    emit changed();
+}
+
+QString CronJobsScreenModel::emptyText() const
+{
+    return CronScreenRules::emptyListMessage(m_state && m_state->cronJobsIsLoading(), m_metrics.jobs > 0);
+}
+
+bool CronJobsScreenModel::readinessIsChecking() const
+{
+    return m_state
+           && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading() || m_state->agentsIsLoading()
+               || m_state->channelsIsLoading());
+}
+
+QStringList CronJobsScreenModel::readinessIssues() const
+{
+    if (!m_state)
+        return {};
+    return CronScreenRules::readinessIssues(m_state->gatewayIsRunning(), m_all.jobs(), m_all.context());
+}
+
+CronScreenRules::ReadinessState CronJobsScreenModel::readiness() const
+{
+    return CronScreenRules::readinessState(readinessIssues(), readinessIsChecking());
+}
+
+QString CronJobsScreenModel::receiptHeading() const
+{
+    return m_receipt ? CronScreenRules::receiptHeading(*m_receipt) : QString();
+}
+
+QString CronJobsScreenModel::receiptStatus() const
+{
+    return m_receipt ? AutomationReceipt::statusText(m_receipt->status) : QString();
+}
+
+QString CronJobsScreenModel::receiptIcon() const
+{
+    return m_receipt ? CronScreenRules::receiptIcon(m_receipt->status) : QString();
+}
+
+QString CronJobsScreenModel::receiptTint() const
+{
+    return m_receipt ? CronScreenRules::automationReceiptTint(m_receipt->status) : QStringLiteral("muted");
+}
+
+QString CronJobsScreenModel::receiptDetail() const
+{
+    return m_receipt ? CronScreenRules::receiptDetailLine(*m_receipt) : QString();
+}
+
+QString CronJobsScreenModel::receiptOutcome() const
+{
+    return m_receipt ? CronScreenRules::receiptOutcome(*m_receipt).text : QString();
+}
+
+bool CronJobsScreenModel::receiptOutcomeIsError() const
+{
+    return m_receipt && CronScreenRules::receiptOutcome(*m_receipt).isError;
+}
+
+void CronJobsScreenModel::shown()
+{
+    if (!m_state)
+        return;
+    const QString notLoaded = QStringLiteral("Not loaded");
+    m_state->refreshAutomationReadiness();
+    // A loaded but empty inventory is not asked again; empty agents or channels are.
+    if (m_state->cronJobsStatus() == notLoaded)
+        m_state->refreshCronJobs(false);
+    if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
+        m_state->refreshAgents();
+    if (m_state->channelsStatus() == notLoaded || m_state->channels().isEmpty())
+        m_state->refreshChannels();
+}
+
+void CronJobsScreenModel::checkAgain()
+{
+    if (!m_state)
+        return;
+    m_state->refreshAutomationReadiness();
+    m_state->refreshAgents();
+    m_state->refreshChannels();
+    m_state->refreshCronJobs(true);
+}
+
+void CronJobsScreenModel::openDocs()
+{
+    // Like a browser that does not open, a refusal of the profile guard is not reported.
+    const QString command = AgentScreenRules::openDocsCommand(platform::ToolPaths::path(platform::Tool::Open),
+                                                              InstallerViewModel::openClawDocsAddress(QStringLiteral("/cli/cron")));
+    OpenClawAction::start(
+        this, [command](InstallerEngine &) { return OpenClawAction::run(command, OpenClawAction::limits().listing); },
+        [](const ShellResult &) {});
+}
+
+std::optional<CronJobInfo> CronJobsScreenModel::job(const QString &jobID) const
+{
+    for (const CronJobInfo &candidate : m_all.jobs()) {
+        if (candidate.id == jobID)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+void CronJobsScreenModel::editJob(const QString &jobID)
+{
+    if (const auto found = job(jobID); found && m_state)
+        m_state->prepareCronJobEditor(*found);
+}
+
+void CronJobsScreenModel::requestDelete(const QString &jobID)
+{
+    if (const auto found = job(jobID); found && m_state)
+        m_state->requestDeleteCronJob(*found);
+}
