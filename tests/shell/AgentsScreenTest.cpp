@@ -45,13 +45,7 @@ protected:
         EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         return view;
     }
-    void click(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *button = findItem(view, name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
-        harness.render();
-    }
+    void click(QQuickItem *view, const QString &name) { ASSERT_TRUE(harness.press(view, name)) << name.toStdString(); }
     static bool enabled(QQuickItem *view, const QString &name)
     {
         QQuickItem *item = findItem(view, name);

@@ -67,13 +67,7 @@ protected:
         vm->setServices(services);
         return view;
     }
-    void click(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *button = findItem(view, name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
-        harness.render();
-    }
+    void click(QQuickItem *view, const QString &name) { ASSERT_TRUE(harness.press(view, name)) << name.toStdString(); }
     QStringList messages() const
     {
         QStringList lines;

@@ -44,13 +44,7 @@ protected:
                             step("dashboard")});
         return view;
     }
-    void click(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *button = findItem(view, name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
-        harness.render();
-    }
+    void click(QQuickItem *view, const QString &name) { ASSERT_TRUE(harness.press(view, name)) << name.toStdString(); }
 
     TemporaryHome home;
     viewtest::MessageLog log;

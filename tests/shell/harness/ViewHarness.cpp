@@ -176,4 +176,13 @@ QImage ViewHarness::render()
     return m_window->grabWindow();
 }
 
+bool ViewHarness::press(QQuickItem *view, const QString &name)
+{
+    QQuickItem *button = findItem(view, name);
+    if (!button || !QMetaObject::invokeMethod(button, "clicked"))
+        return false;
+    render();
+    return true;
+}
+
 } // namespace viewtest

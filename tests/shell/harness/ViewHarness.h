@@ -66,6 +66,10 @@ public:
     // Renders the window as it is now.
     QImage render();
 
+    // Presses the button named `name` below `view` (its `clicked`) and renders the result; false
+    // when there is no such item or it has no `clicked`.
+    bool press(QQuickItem *view, const QString &name);
+
 private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
