@@ -127,7 +127,7 @@ qint64 LocalGoalArtifactSupport::outputTokenBudget(const QString &prompt, qint64
     const qint64 available = context - promptTokens - reserve;
     if (available < 1024)
         throw LocalGoalArtifactError(LocalGoalArtifactError::Kind::contextBudget,
-                                     QStringLiteral("The approved specification itself is too large for the loaded "
+                                     QStringLiteral("The approved plan itself is too large for the loaded "
                                                     "local context. Shorten the Goal or reload the model with a larger "
                                                     "context window."));
     return std::min({available, context * 2 / 5, qint64(12000)});

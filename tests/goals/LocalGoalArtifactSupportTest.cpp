@@ -80,7 +80,7 @@ TEST(LocalGoalArtifactSupport, budgetsOutputTokensWithinTheContext)
     const auto tooLong = artifactErrorOf([] { LocalGoalArtifactSupport::outputTokenBudget(QString(12000, u'x'), 4096); });
     ASSERT_TRUE(tooLong);
     EXPECT_EQ(tooLong->kind(), ArtifactKind::contextBudget);
-    EXPECT_EQ(tooLong->message(), QStringLiteral("The approved specification itself is too large for the loaded local "
+    EXPECT_EQ(tooLong->message(), QStringLiteral("The approved plan itself is too large for the loaded local "
                                                  "context. Shorten the Goal or reload the model with a larger context "
                                                  "window."));
 }
