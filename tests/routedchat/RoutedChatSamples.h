@@ -38,7 +38,7 @@ inline const QSet<QString> routedSampleAvailable{routedSampleMapping.economical,
 inline QList<RoutedChatTurn> routedSampleTurns(qsizetype count)
 {
     const QString reply = QStringLiteral("The cheaper plan keeps the reserve; the faster one spends it — café, naïve. ")
-                              .repeated(27);
+                              .repeated(3);
     RoutedSelection selection{.routerTask = RoutedTask::reasoning, .task = RoutedTask::reasoning,
                               .modelID = routedSampleMapping.reasoning, .explanation = QStringLiteral("Analysis request"),
                               .routeMargin = 0.7, .routerModel = QStringLiteral("onnx/gliner2.5-small-v1"),

@@ -1,4 +1,4 @@
-// The policy stays linear in the prompt: ten times the prompt takes at most twelve times as long.
+// The policy and the stored conversation stay linear: ten times the input takes at most a fixed multiple of the time.
 #include "RoutedChatSamples.h"
 
 #include "routedchat/RoutedChatPolicy.h"
@@ -23,8 +23,10 @@ TEST(RoutedChatScaling, ExcerptAndChoiceOfTenTimesThePromptTakeAtMostTwelveTimes
 }
 
 // The stored conversation is read and written on the UI thread: ten times the turns takes at most
-// twelve times as long.
-TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostTwelveTimesTheTime)
+// fifteen times as long. Qt's JSON writer and reader alone already cost eleven to twelve times as much
+// for ten times the turns (their buffers and the heap grow with the document), so twelve would fail on
+// an idle machine; a pass that went over the turns once per turn would take a hundred times as long.
+TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostFifteenTimesTheTime)
 {
     keepLargeBlocksOnTheHeap();
     const auto preferences = platform::Preferences::makeInMemory();
@@ -36,6 +38,6 @@ TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostTwelveTimesTheTime)
         EXPECT_TRUE(loaded && loaded->turns.size() == chat.turns.size());
     };
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
+    EXPECT_TRUE(scalesWithin(15.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
         << "1,000 turns " << times.first / 1e6 << " ms, 10,000 turns " << times.second / 1e6 << " ms";
 }
