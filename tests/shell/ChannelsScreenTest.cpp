@@ -85,6 +85,14 @@ TEST_F(ChannelsScreenTest, EveryStateLoadsInBothAppearances)
             ASSERT_NE(show(), nullptr);
         }
     }
+    // Both panels open: Telegram's above the credential panel.
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *telegram = findItem(view, QStringLiteral("telegramPanelArea"));
+    QQuickItem *credential = findItem(view, QStringLiteral("credentialPanelArea"));
+    ASSERT_TRUE(telegram && credential);
+    EXPECT_TRUE(telegram->isVisible() && credential->isVisible());
+    EXPECT_LT(telegram->y() + telegram->height(), credential->y() + 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -126,6 +134,7 @@ TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
     EXPECT_EQ(text(inRow(view, "whatsapp", "accountText")), QStringLiteral("No account connected yet"));
     EXPECT_FALSE(inRow(view, "whatsapp", "editButton")->isEnabled());
     EXPECT_FALSE(inRow(view, "whatsapp", "repairButton")->isEnabled()) << "not configured";
+    EXPECT_FALSE(inRow(view, "whatsapp", "testButton")->isEnabled()) << "not configured";
     EXPECT_TRUE(inRow(view, "slack", "editButton")->isEnabled());
 
     state().setChannelActionInProgress(QStringLiteral("repair:discord"));
