@@ -153,6 +153,25 @@ void GoalCenterModel::updateDraftPlan(GoalExecutionPlan plan)
     GoalPlanStore::save(plan, preferences());
 }
 
+void GoalCenterModel::discardDraft()
+{
+    if (!m_plan || m_plan->approvedAt)
+        return;
+    setPlan(std::nullopt);
+    GoalPlanStore::remove(m_selectedChatSessionID, preferences());
+    setStatusMessage(QStringLiteral("Describe the Goal or generate another plan."));
+}
+
+std::optional<GoalExecutionPlan> GoalCenterModel::storedPlan(const QString &sessionID) const
+{
+    return GoalPlanStore::load(sessionID, preferences());
+}
+
+QStringList GoalCenterModel::storedPlanSessionIDs() const
+{
+    return GoalPlanStore::sessionIDsByMostRecentUpdate(preferences());
+}
+
 // --- Approval
 
 void GoalCenterModel::approveAndStart(std::shared_ptr<GoalRunHost> host)
