@@ -254,14 +254,16 @@ TEST_F(GoalCenterScreen, RevealOpensWhatTheOutputCheckFindsAndSaysWhat)
         QString location;
         QStringList opened; // empty: nothing opened
         QString status;
+        QString badge; // what the output check, on a worker, makes of the location
     };
     const QString found = u"Opened the Goal output in Finder."_s;
     const QList<Case> cases{
-        {"a folder with files", root + u"/site"_s, {root + u"/site"_s}, found},
-        {"a file, by its folder", u"`"_s + root + u"/site/index.html`"_s, {root + u"/site"_s}, found},
+        {"a folder with files", root + u"/site"_s, {root + u"/site"_s}, found, u"On disk"_s},
+        {"a file, by its folder", u"`"_s + root + u"/site/index.html`"_s, {root + u"/site"_s}, found, u"On disk"_s},
         {"a missing file in a folder", u"file://"_s + root + u"/site/game.html"_s, {root + u"/site"_s},
-         u"The final output is not present yet. Opened its destination folder."_s},
-        {"no folder", root + u"/none/game.html"_s, {}, u"Output location not found yet: "_s + root + u"/none/game.html"_s},
+         u"The final output is not present yet. Opened its destination folder."_s, u"Missing"_s},
+        {"no folder", root + u"/none/game.html"_s, {}, u"Output location not found yet: "_s + root + u"/none/game.html"_s,
+         u"Missing"_s},
     };
     int calls = 0;
     for (const Case &c : cases) {
@@ -271,6 +273,7 @@ TEST_F(GoalCenterScreen, RevealOpensWhatTheOutputCheckFindsAndSaysWhat)
         store(plan);
         showWith({{u"s1"_s, u"Coastal"_s}});
         select(u"s1"_s);
+        EXPECT_TRUE(MainThreadWait::until([&] { return screen.outputBadgeText() == c.badge; }));
         model().setStatusMessage(QString());
         screen.revealOutput();
         ASSERT_TRUE(MainThreadWait::until([&] { return !model().statusMessage().isEmpty(); }));

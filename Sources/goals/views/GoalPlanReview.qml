@@ -199,7 +199,6 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
         ColumnLayout {
-            Layout.fillWidth: true
             spacing: 4
             ButtonLabel {
                 text: "The plan is saved and can be resumed after an interruption"
@@ -216,6 +215,7 @@ ColumnLayout {
                 font.pixelSize: 11
             }
         }
+        Item { Layout.fillWidth: true }
         CompactChatButton {
             objectName: "discardPlanButton"
             text: "Discard"
