@@ -157,8 +157,9 @@ void GoalCenterModel::discardDraft()
 {
     if (!m_plan || m_plan->approvedAt)
         return;
-    setPlan(std::nullopt);
+    // The store first: whoever follows the plan's change reads the stored plans again.
     GoalPlanStore::remove(m_selectedChatSessionID, preferences());
+    setPlan(std::nullopt);
     setStatusMessage(QStringLiteral("Describe the Goal or generate another plan."));
 }
 

@@ -285,3 +285,35 @@ TEST_F(GoalCenterScreen, RevealOpensWhatTheOutputCheckFindsAndSaysWhat)
             EXPECT_EQ(opener.calls().constLast().arguments, c.opened);
     }
 }
+
+TEST_F(GoalCenterScreen, ThePickerListsTheStoredGoalsNewestFirstAndFollowsTheStore)
+{
+    const auto titles = [this] {
+        QStringList result;
+        for (const QVariant &session : screen.existingGoalSessions())
+            result.append(session.toMap().value(u"title"_s).toString());
+        return result;
+    };
+    GoalExecutionPlan older = sampleGoalPlan({Step::pending, Step::pending});
+    older.sessionID = u"a"_s;
+    older.updatedAt = platform::ReferenceDate{100};
+    GoalExecutionPlan newer = older;
+    newer.sessionID = u"b"_s;
+    newer.updatedAt = platform::ReferenceDate{200};
+    store(older);
+    store(newer);
+    showWith({{u"a"_s, u"Alpha"_s}, {u"b"_s, u"Beta"_s}, {u"c"_s, u"No plan"_s}});
+    EXPECT_EQ(titles(), (QStringList{u"Beta"_s, u"Alpha"_s}));
+
+    // Choosing an entry, the selected one too, loads that discussion again.
+    screen.openExistingGoal(1);
+    ASSERT_TRUE(MainThreadWait::until([&] { return model().selectedChatSessionID() == u"a"_s && !model().isBusy(); }));
+    EXPECT_EQ(model().projectName(), u"Alpha"_s);
+    EXPECT_FALSE(screen.newGoalPrimary());
+
+    // A plan discarded or a discussion deleted leaves the list at once.
+    screen.discardDraft();
+    EXPECT_TRUE(MainThreadWait::until([&] { return titles() == QStringList{u"Beta"_s}; }));
+    state->setChatSessions({});
+    EXPECT_TRUE(screen.existingGoalSessions().isEmpty());
+}

@@ -57,9 +57,17 @@ void GoalCenterScreenModel::setGoal(GoalCenterModel *goal)
             connect(goal, change, this, &GoalCenterScreenModel::changed);
         connect(goal, &G::planChanged, this, [this] {
             updateSteps();
-            updateSessions(); // a plan stored or removed changes the discussions that can be reopened
             checkOutput();
             emit changed();
+            // A plan stored or removed changes the discussions that can be reopened. The goal model
+            // may store the plan just after announcing it, so the store is read once it has.
+            if (!m_sessionsUpdatePending) {
+                m_sessionsUpdatePending = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    m_sessionsUpdatePending = false;
+                    updateSessions();
+                }, Qt::QueuedConnection);
+            }
         });
         connect(goal, &G::selectedChatSessionIDChanged, this, &GoalCenterScreenModel::updateSessions);
     }

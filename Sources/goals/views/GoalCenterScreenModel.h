@@ -276,6 +276,7 @@ private:
     ModelChoiceModel m_modelChoices;
     GoalDraftStepListModel m_draftSteps;
     QVariantList m_existingGoalSessions;
+    bool m_sessionsUpdatePending = false;
     // Advanced when the screen shows or goes: an appear step of an older showing goes no further.
     quint64 m_appearGeneration = 0;
     bool m_lastChatIsSending = false;
