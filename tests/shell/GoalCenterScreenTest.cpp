@@ -317,3 +317,49 @@ TEST_F(GoalCenterScreen, ThePickerListsTheStoredGoalsNewestFirstAndFollowsTheSto
     state->setChatSessions({});
     EXPECT_TRUE(screen.existingGoalSessions().isEmpty());
 }
+
+TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStrongestWhenBlocked)
+{
+    LocalModelCandidate goalModel;
+    goalModel.name = u"Goal Model 9B"_s;
+    goalModel.providerId = u"acme/goal-model-9b"_s;
+    goalModel.query = u"acme/goal-model-9b@q4_k_m"_s;
+    goalModel.family = u"acme"_s;
+    goalModel.fileSizeGB = 5;
+    goalModel.maxContextK = 128;
+    goalModel.qualityScore = goalModel.codingScore = goalModel.reasoningScore = goalModel.speedScore = 5;
+    goalModel.toolUseScore = 4.6;
+    state->setDetectedHardwareProfile({u"Apple M4 Pro"_s, 48, true});
+    state->setRemoteLocalModelCandidates({goalModel});
+    state->setHasExistingOpenClawSetup(true);
+    showWith({});
+
+    using Mode = InstallerViewModel::InferenceMode;
+    state->setInferenceMode(Mode::Cloud);
+    EXPECT_FALSE(screen.showsRecommendation());
+
+    // Local, nothing chosen: blocked, the offer in its primary style.
+    state->setInferenceMode(Mode::Local);
+    state->setSelectedChatModel(QString());
+    state->setSelectedLocalLMStudioModel(QString());
+    EXPECT_EQ(screen.readinessTitle(), u"Choose a local model"_s);
+    EXPECT_EQ(screen.readinessColor(), u"red"_s);
+    EXPECT_TRUE(screen.showsRecommendation());
+    EXPECT_EQ(screen.recommendationLabel(), u"Use Goal Model 9B"_s);
+    EXPECT_TRUE(screen.recommendationPrimary());
+    EXPECT_TRUE(screen.recommendationEnabled());
+
+    // An unrated model that is loaded and configured: a caution, the offer plain.
+    state->setSelectedLocalLMStudioModel(u"someone/custom-model"_s);
+    state->setSelectedChatModel(u"lmstudio/someone/custom-model"_s);
+    state->setActiveLocalLMStudioModel(u"someone/custom-model"_s);
+    state->setCurrentModel(u"lmstudio/someone/custom-model"_s);
+    EXPECT_EQ(screen.readinessColor(), u"orange"_s);
+    EXPECT_TRUE(screen.showsRecommendation());
+    EXPECT_FALSE(screen.recommendationPrimary());
+
+    // Visible but off while a model is being applied or set up.
+    state->setModelsApplyInProgress(true);
+    EXPECT_TRUE(screen.showsRecommendation());
+    EXPECT_FALSE(screen.recommendationEnabled());
+}
