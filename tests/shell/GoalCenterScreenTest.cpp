@@ -106,9 +106,10 @@ TEST_F(GoalCenterScreen, AppearingRestoresOnlyASelectionWhoseDiscussionAndPlanSt
         const int refreshes = snapshotRefreshes;
 
         screen.shown();
-        if (c.restored)
+        if (c.restored) {
             ASSERT_TRUE(MainThreadWait::until(
                 [&] { return model().projectName() == u"Coastal Speed Level"_s && !model().isBusy(); }));
+        }
         EXPECT_EQ(snapshotRefreshes, refreshes + 1);
         if (c.restored) {
             EXPECT_EQ(model().selectedChatSessionID(), u"s1"_s);
@@ -281,8 +282,9 @@ TEST_F(GoalCenterScreen, RevealOpensWhatTheOutputCheckFindsAndSaysWhat)
         if (!c.opened.isEmpty())
             ++calls;
         ASSERT_EQ(opener.calls().size(), calls);
-        if (!c.opened.isEmpty())
+        if (!c.opened.isEmpty()) {
             EXPECT_EQ(opener.calls().constLast().arguments, c.opened);
+        }
     }
 }
 
