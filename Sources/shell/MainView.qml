@@ -9,6 +9,7 @@ import Quillmere.Home
 import Quillmere.Agents
 import Quillmere.Channels
 import Quillmere.Automation
+import Quillmere.RoutedChat
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -23,6 +24,8 @@ Item {
     property string helpTab: "stepByStep"
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
+    // The routed conversation, made at the first visit of its screen and kept for the window.
+    readonly property RoutedChatHolder routedChat: RoutedChatHolder {}
 
     // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
     // runs. (Quick Repair itself comes with the help screen.)
@@ -129,6 +132,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
                                : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
+                               : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -183,6 +187,12 @@ Item {
             Component {
                 id: cronJobsScreen
                 CronJobsCenter {}
+            }
+            Component {
+                id: routedChatScreen
+                RoutedChatView {
+                    model: mainView.routedChat.chat
+                }
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {

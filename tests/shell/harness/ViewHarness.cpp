@@ -5,6 +5,7 @@
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/CronJobsGalleryStates.h"
+#include "shell/harness/RoutedChatGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
 
@@ -105,6 +106,7 @@ ViewHarness::ViewHarness()
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
     CronJobsGalleryStates::registerForPages();
+    RoutedChatGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
