@@ -158,12 +158,15 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
-// The routed conversation outlives its screen: a return shows the same conversation, draft and
-// choices, with focus view off and every reply folded, and refreshes the router once more.
+// The models screen's "Try Routed Chat" opens the screen. The routed conversation outlives it: a
+// return shows the same conversation, draft and choices, with focus view off and every reply
+// folded, and refreshes the router once more.
 TEST_F(WindowNavigationTest, ReturningToRoutedChatKeepsTheConversationAndResetsTheView)
 {
     click(QStringLiteral("skipToDashboard"));
-    click(QStringLiteral("sidebarEntry:Routed Chat · BETA"));
+    click(QStringLiteral("sidebarEntry:Models"));
+    click(QStringLiteral("tryRoutedChat"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Routed Chat"));
     const auto shownScreen = [this] { return item(QStringLiteral("screenArea"))->property("item").value<QQuickItem *>(); };
     QQuickItem *first = shownScreen();
     ASSERT_NE(first, nullptr);
