@@ -78,7 +78,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     caption: "Simple · economical"
                     rows: configuration.screen.pickerRows
-                    currentIndex: configuration.screen.pickerIndex(configuration.screen.economicalModel)
+                    currentIndex: configuration.screen.economicalRow
                     onChosen: id => configuration.screen.economicalModel = id
                 }
                 RoutedModelPicker {
@@ -88,7 +88,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     caption: "Analysis · stronger"
                     rows: configuration.screen.pickerRows
-                    currentIndex: configuration.screen.pickerIndex(configuration.screen.reasoningModel)
+                    currentIndex: configuration.screen.reasoningRow
                     onChosen: id => configuration.screen.reasoningModel = id
                 }
                 RoutedModelPicker {
@@ -98,7 +98,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     caption: "Code"
                     rows: configuration.screen.pickerRows
-                    currentIndex: configuration.screen.pickerIndex(configuration.screen.codingModel)
+                    currentIndex: configuration.screen.codingRow
                     onChosen: id => configuration.screen.codingModel = id
                 }
             }

@@ -6,6 +6,8 @@
 
 #include "routedchat/RoutedChatViewModelFixture.h"
 
+#include <QtTest/QSignalSpy>
+
 using namespace Qt::StringLiterals;
 
 struct RoutedChatScreenModelTest : RoutedViewModelFixture
@@ -81,11 +83,11 @@ TEST_F(RoutedChatScreenModelTest, ChoicesAreStoredAtOnceAndReadByTheNextVisit)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.at(0).toMap().value(u"label"_s), u"Choose model"_s);
     EXPECT_EQ(rows.at(1).toMap().value(u"label"_s), u"openai/b · Cloud / OAuth"_s);
-    EXPECT_EQ(second.pickerIndex(u""_s), 0);
-    EXPECT_EQ(second.pickerIndex(routedSampleMapping.reasoning), 1);
+    EXPECT_EQ(second.codingRow(), 0);
+    EXPECT_EQ(second.reasoningRow(), 1);
     second.setCodingModel(u"gone/model"_s);
-    EXPECT_EQ(second.pickerIndex(second.codingModel()), -1);
-    EXPECT_EQ(second.pickerIndex(u"OPENAI/B"_s), -1);
+    EXPECT_EQ(second.codingRow(), -1);
+    EXPECT_EQ(second.pickerRow(u"OPENAI/B"_s), -1);
     EXPECT_EQ(second.codingModel(), u"gone/model"_s);
     EXPECT_FALSE(second.sendEnabled());
 }
@@ -107,9 +109,13 @@ TEST_F(RoutedChatScreenModelTest, TheGPT6ButtonAddsTheModelsThenWritesTheExactMa
             options.append({.id = id, .name = id, .source = u"Cloud / OAuth"_s});
         return options;
     };
+    choose(screen, {u"openai/gpt-6-astra"_s, u"openai/gpt-6-luna"_s, u"openai/gpt-6-sol"_s});
+    EXPECT_EQ(screen.economicalRow(), -1) << "not listed yet";
+    QSignalSpy rowsFollow(&screen, &RoutedChatScreenModel::pickerChoicesChanged);
     chat.refresh();
     settle();
-    choose(screen, {u"openai/gpt-6-astra"_s, u"openai/gpt-6-luna"_s, u"openai/gpt-6-sol"_s});
+    EXPECT_FALSE(rowsFollow.isEmpty());
+    EXPECT_EQ(screen.pickerRows().at(screen.economicalRow()).toMap().value(u"id"_s), u"openai/gpt-6-astra"_s);
     EXPECT_EQ(screen.gpt6Label(), u"Use GPT-6 routing"_s);
     EXPECT_TRUE(screen.gpt6Enabled());
     chat.setDraft(u"Plan the launch"_s);

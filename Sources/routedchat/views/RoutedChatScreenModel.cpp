@@ -17,6 +17,9 @@ RoutedChatScreenModel::RoutedChatScreenModel(QObject *parent)
 {
     connect(this, &RoutedChatScreenModel::mappingChanged, this, &RoutedChatScreenModel::changed);
     connect(this, &RoutedChatScreenModel::chatChanged, this, &RoutedChatScreenModel::changed);
+    connect(this, &RoutedChatScreenModel::chatChanged, this, &RoutedChatScreenModel::pickerRowsChanged);
+    connect(this, &RoutedChatScreenModel::pickerRowsChanged, this, &RoutedChatScreenModel::pickerChoicesChanged);
+    connect(this, &RoutedChatScreenModel::mappingChanged, this, &RoutedChatScreenModel::pickerChoicesChanged);
 }
 
 void RoutedChatScreenModel::setChat(RoutedChatViewModel *chat)
@@ -39,6 +42,8 @@ void RoutedChatScreenModel::setChat(RoutedChatViewModel *chat)
                             &RoutedChatViewModel::availableModelsChanged, &RoutedChatViewModel::previewChanged,
                             &RoutedChatViewModel::previewPromptChanged, &RoutedChatViewModel::turnsChanged})
             connect(chat, signal, this, &RoutedChatScreenModel::changed);
+        // The pickers' rows follow the list alone, not every keystroke.
+        connect(chat, &RoutedChatViewModel::availableModelsChanged, this, &RoutedChatScreenModel::pickerRowsChanged);
     }
     Q_EMIT chatChanged();
 }
@@ -111,7 +116,7 @@ QVariantList RoutedChatScreenModel::pickerRows() const
     return rows;
 }
 
-int RoutedChatScreenModel::pickerIndex(const QString &id) const
+int RoutedChatScreenModel::pickerRow(const QString &id) const
 {
     if (id.isEmpty())
         return 0;

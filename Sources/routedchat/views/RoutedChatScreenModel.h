@@ -25,7 +25,12 @@ class RoutedChatScreenModel : public QObject
     Q_PROPERTY(QString reasoningName READ reasoningName NOTIFY mappingChanged)
     Q_PROPERTY(QString codingName READ codingName NOTIFY mappingChanged)
     // "Choose model" (id "") and one "<name> · <source>" row per listed model: {label, id}.
-    Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY changed)
+    Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY pickerRowsChanged)
+    // The row each picker shows: that of its stored choice, -1 when no row holds it (the stored
+    // value is kept).
+    Q_PROPERTY(int economicalRow READ economicalRow NOTIFY pickerChoicesChanged)
+    Q_PROPERTY(int reasoningRow READ reasoningRow NOTIFY pickerChoicesChanged)
+    Q_PROPERTY(int codingRow READ codingRow NOTIFY pickerChoicesChanged)
 
     Q_PROPERTY(bool selectedModelsAvailable READ selectedModelsAvailable NOTIFY changed)
     Q_PROPERTY(bool usesRecommendedGPT6 READ usesRecommendedGPT6 NOTIFY changed)
@@ -64,8 +69,11 @@ public:
     QString reasoningName() const;
     QString codingName() const;
     QVariantList pickerRows() const;
-    // The picker row holding exactly this id; -1 when none does (the stored value is kept).
-    Q_INVOKABLE int pickerIndex(const QString &id) const;
+    int economicalRow() const { return pickerRow(mapping().economical); }
+    int reasoningRow() const { return pickerRow(mapping().reasoning); }
+    int codingRow() const { return pickerRow(mapping().coding); }
+    // The picker row holding exactly this id; -1 when none does.
+    int pickerRow(const QString &id) const;
 
     bool selectedModelsAvailable() const;
     bool usesRecommendedGPT6() const;
@@ -94,6 +102,8 @@ Q_SIGNALS:
     void chatChanged();
     void mappingChanged();
     void changed();
+    void pickerRowsChanged();
+    void pickerChoicesChanged();
     void expandedRepliesChanged();
 
 private:
