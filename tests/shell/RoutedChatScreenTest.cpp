@@ -103,6 +103,18 @@ TEST_F(RoutedChatScreenTest, HeaderButtonsAndFocusViewFollowTheState)
     expectNoWarnings();
 }
 
+TEST_F(RoutedChatScreenTest, TheEmptyStateStandsForAConversationWithoutTurns)
+{
+    QQuickItem *view = show("turns");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(shown(view, u"routedEmptyState"_s));
+    EXPECT_FALSE(enabled(view, u"sendButton"_s)) << "the last turn still waits";
+    ASSERT_TRUE(harness.press(view, u"newConversationButton"_s));
+    EXPECT_EQ(item(view, u"routedConversation"_s)->property("count").toInt(), 0);
+    EXPECT_TRUE(shown(view, u"routedEmptyState"_s));
+    expectNoWarnings();
+}
+
 TEST_F(RoutedChatScreenTest, TheFocusSummaryTakesTwoRowsWhenOneDoesNotFit)
 {
     for (const auto &[width, columns] : {std::pair{1400, 3}, std::pair{620, 1}}) {
