@@ -10,6 +10,7 @@ import Quillmere.Agents
 import Quillmere.Channels
 import Quillmere.Automation
 import Quillmere.Goals
+import Quillmere.RoutedChat
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -24,6 +25,8 @@ Item {
     property string helpTab: "stepByStep"
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
+    // The routed conversation, made at the first visit of its screen and kept for the window.
+    readonly property RoutedChatHolder routedChat: RoutedChatHolder {}
 
     // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
     // runs. (Quick Repair itself comes with the help screen.)
@@ -131,6 +134,7 @@ Item {
                                : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
                                : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
                                : mainView.screen === InstallerViewModel.Goals ? goalsScreen
+                               : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -191,6 +195,12 @@ Item {
                 GoalCenterView {
                     state: InstallerViewModel
                     goal: mainView.goalCenter
+                }
+            }
+            Component {
+                id: routedChatScreen
+                RoutedChatView {
+                    model: mainView.routedChat.chat
                 }
             }
             // The guided install's screens scroll with hidden indicators.

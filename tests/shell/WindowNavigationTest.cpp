@@ -109,6 +109,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::ChannelSetup, QStringLiteral("CHANNELS")},
                                                 {Screen::CronJobs, QStringLiteral("CRON JOBS")},
                                                 {Screen::Goals, QStringLiteral("GOALS")},
+                                                {Screen::RoutedChat, QStringLiteral("Routed Chat")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
@@ -155,6 +156,42 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The models screen's "Try Routed Chat" opens the screen. The routed conversation outlives it: a
+// return shows the same conversation, draft and choices, with focus view off and every reply
+// folded, and refreshes the router once more.
+TEST_F(WindowNavigationTest, ReturningToRoutedChatKeepsTheConversationAndResetsTheView)
+{
+    click(QStringLiteral("skipToDashboard"));
+    click(QStringLiteral("sidebarEntry:Models"));
+    click(QStringLiteral("tryRoutedChat"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Routed Chat"));
+    const auto shownScreen = [this] { return item(QStringLiteral("screenArea"))->property("item").value<QQuickItem *>(); };
+    QQuickItem *first = shownScreen();
+    ASSERT_NE(first, nullptr);
+    auto *chat = first->property("model").value<QObject *>();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(chat->property("isRefreshing").toBool());
+    chat->setProperty("draft", QStringLiteral("Plan the launch"));
+    first->setProperty("focusMode", true);
+    QMetaObject::invokeMethod(first->property("screen").value<QObject *>(), "toggleReply", Q_ARG(QString, QStringLiteral("A")));
+    first->property("screen").value<QObject *>()->setProperty("economicalModel", QStringLiteral("openai/gpt-6-luna"));
+    ASSERT_TRUE(MainThreadWait::until([&] { return !chat->property("isRefreshing").toBool(); }));
+
+    click(QStringLiteral("sidebarEntry:Home"));
+    click(QStringLiteral("sidebarEntry:Routed Chat · BETA"));
+    QQuickItem *second = shownScreen();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->property("model").value<QObject *>(), chat);
+    EXPECT_TRUE(chat->property("isRefreshing").toBool());
+    EXPECT_FALSE(second->property("focusMode").toBool());
+    auto *screen = second->property("screen").value<QObject *>();
+    EXPECT_TRUE(screen->property("expandedReplies").toStringList().isEmpty());
+    EXPECT_EQ(screen->property("economicalModel").toString(), QStringLiteral("openai/gpt-6-luna"));
+    EXPECT_EQ(chat->property("draft").toString(), QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(MainThreadWait::until([&] { return !chat->property("isRefreshing").toBool(); }));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

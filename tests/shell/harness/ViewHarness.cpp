@@ -6,6 +6,7 @@
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/GoalGalleryStates.h"
+#include "shell/harness/RoutedChatGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
 
@@ -107,6 +108,7 @@ ViewHarness::ViewHarness()
     HomeGalleryStates::registerForPages();
     CronJobsGalleryStates::registerForPages();
     GoalGalleryStates::registerForPages();
+    RoutedChatGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
