@@ -101,6 +101,7 @@ Rectangle {
                 text: InstallerViewModel.chatIsSending ? "Stop" : "Send"
                 symbol: InstallerViewModel.chatIsSending ? "stop.fill" : "arrow.up"
                 enabled: composer.workspace.sendEnabled
+                opacity: enabled ? 1 : 0.45
                 ToolTip.text: composer.workspace.sendTooltip
                 ToolTip.visible: hovered
                 ToolTip.delay: 500

@@ -2,6 +2,7 @@
 // column hides missing folders, the files are walked on a worker, the changed files stop at 16,
 // and the controls call what they should — a model pick applies once, a shown picker only
 // reconciles.
+#include "developer/DeveloperPreviewServer.h"
 #include "developer/views/DeveloperChangedFilesModel.h"
 #include "developer/views/DeveloperFilesModel.h"
 #include "developer/views/DeveloperProjectListModel.h"
@@ -297,6 +298,58 @@ TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
 
     state->setSelectedChatModel(QString());
     EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + state->openClawChatModelLabel());
+}
+
+TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    QSignalSpy changed(&screen, &DeveloperScreenModel::changed);
+    QString error;
+    const auto server = DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 1.5"_s}}, error);
+    ASSERT_TRUE(server) << error.toStdString();
+    state->followDeveloperPreviewServer(server);
+    state->setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
+    EXPECT_TRUE(screen.previewRunning());
+    const QVariantMap preview = screen.statusItems().at(3).toMap();
+    EXPECT_EQ(preview.value(u"value"_s).toString(), u"Running"_s);
+    EXPECT_EQ(preview.value(u"icon"_s).toString(), u"play.circle.fill"_s);
+    EXPECT_EQ(preview.value(u"tint"_s).toString(), u"green"_s);
+
+    // A server that ends on its own is noticed without any field changing.
+    changed.clear();
+    ASSERT_TRUE(waitUntil([&] { return !screen.previewRunning() && !changed.isEmpty(); }, 5000));
+    EXPECT_EQ(screen.statusItems().at(3).toMap().value(u"value"_s).toString(), u"Stopped"_s);
+}
+
+TEST_F(DeveloperScreenModelsTest, PastedImageFillsTheDeveloperAttachmentOnly)
+{
+    class ImageOnlyClipboard : public TextClipboard
+    {
+    public:
+        void setPlainText(const QString &text) override { plainText = text; }
+        QImage image() const override
+        {
+            QImage picture(4, 3, QImage::Format_ARGB32);
+            picture.fill(QColor(10, 120, 200));
+            return picture;
+        }
+        QString plainText;
+    };
+    auto clipboard = std::make_shared<ImageOnlyClipboard>();
+    state->clipboard = clipboard;
+    DeveloperScreenModel screen;
+    record(screen);
+    screen.pasteImage();
+    ASSERT_TRUE(waitUntil([&] { return !state->developerImagePath().isEmpty(); }));
+    EXPECT_TRUE(QFileInfo(state->developerImagePath()).isFile());
+    EXPECT_TRUE(state->chatImagePath().isEmpty());
+    EXPECT_TRUE(screen.showsImage());
+    EXPECT_TRUE(screen.sendEnabled());
+
+    // Copies are redacted.
+    screen.copyText(u"token sk-or-v1-0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s);
+    EXPECT_FALSE(clipboard->plainText.contains(u"0123456789abcdef0123"_s));
 }
 
 TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)

@@ -18,11 +18,9 @@ DeveloperScreenModel::DeveloperScreenModel(QObject *parent)
     // again each second, and only a change redraws.
     auto *previewWatch = new QTimer(this);
     previewWatch->setInterval(1000);
-    connect(previewWatch, &QTimer::timeout, this, [this, running = false]() mutable {
-        if (previewRunning() != running) {
-            running = !running;
-            emit changed();
-        }
+    connect(previewWatch, &QTimer::timeout, this, [this] {
+        if (previewRunning() != m_previewRunningShown)
+            update();
     });
     previewWatch->start();
 }
@@ -53,6 +51,7 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
 void DeveloperScreenModel::update()
 {
     m_chatModelChoices.setChoices(m_state ? m_state->availableChatModels() : QList<OpenRouterModel>());
+    m_previewRunningShown = previewRunning();
     emit changed();
 }
 

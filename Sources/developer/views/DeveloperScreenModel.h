@@ -127,4 +127,5 @@ private:
     StateObjectLink m_state{this};
     ModelChoiceModel m_chatModelChoices;
     std::optional<Actions> m_actions;
+    bool m_previewRunningShown = false;
 };

@@ -12,10 +12,8 @@ Rectangle {
     Component.onCompleted: {
         DeveloperStates.showNoProject(InstallerViewModel)
         DeveloperStates.showProjects(InstallerViewModel)
-        DeveloperStates.showTranscript(InstallerViewModel)
+        DeveloperStates.showRequest(InstallerViewModel)
         InstallerViewModel.developerProjectsPanelVisible = false
-        InstallerViewModel.developerImagePath = ""
-        InstallerViewModel.developerInput = ""
         InstallerViewModel.chatIsSending = true
         InstallerViewModel.chatStatus = "Thinking..."
         DeveloperStates.showActivity(InstallerViewModel, 4, 75)

@@ -121,6 +121,14 @@ void DeveloperGalleryStates::showTranscript(InstallerViewModel *state)
     state->setDeveloperInput(u"Now add a dark mode toggle"_qs);
 }
 
+void DeveloperGalleryStates::showRequest(InstallerViewModel *state)
+{
+    quietDeveloperGallery(state);
+    state->setDeveloperChatMessages({ChatMessage::make(u"user"_qs, u"Add a dark mode toggle to the header."_qs)});
+    state->setDeveloperImagePath({});
+    state->setDeveloperInput({});
+}
+
 void DeveloperGalleryStates::showGit(InstallerViewModel *state, int changes)
 {
     quietDeveloperGallery(state);

@@ -28,6 +28,8 @@ public:
     Q_INVOKABLE void showProjects(InstallerViewModel *state);
     // A user request with an image, a reply, a quick edit and a timed-out request's error.
     Q_INVOKABLE void showTranscript(InstallerViewModel *state);
+    // One request of the user, with nothing attached.
+    Q_INVOKABLE void showRequest(InstallerViewModel *state);
     // A repository on "main" with `changes` changed files; a plain folder with -1.
     Q_INVOKABLE void showGit(InstallerViewModel *state, int changes);
     // A project folder holding `files` files (and a "src" folder), on the Files tab.
