@@ -14,6 +14,7 @@
 #include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickItem>
+#include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -302,6 +303,64 @@ TEST_F(DeveloperScreenViewsTest, LongTranscriptAndProjectListLoadAndScroll)
         QMetaObject::invokeMethod(flickable, "positionViewAtBeginning");
         harness.render();
     }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// In the running window: the sidebar's entry shows the screen and prepares it once per showing, and
+// a removal asked for in the projects column is confirmed in the window's alert, which any closing
+// clears.
+TEST_F(DeveloperScreenViewsTest, TheWindowShowsTheScreenFromTheSidebarAndAsksBeforeRemoving)
+{
+    QQmlComponent component(&harness.engine(), QUrl(u"qrc:/qt/qml/Quillmere/Shell/Main.qml"_s));
+    std::unique_ptr<QQuickWindow> window(
+        qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{u"runsStartup"_s, false}})));
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    state().setScreen(InstallerViewModel::Screen::Home);
+    window->grabWindow();
+    QQuickItem *root = window->contentItem();
+    const auto click = [&](const QString &name) {
+        QQuickItem *button = viewtest::findItem(root, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QMetaObject::invokeMethod(button, "clicked");
+        window->grabWindow();
+    };
+
+    click(u"sidebarEntry:Developer"_s);
+    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(viewtest::findItem(root, u"screenTitle"_s)->property("text").toString(), u"Developer"_s);
+    EXPECT_EQ(preparedGitRefreshes, 1);
+    click(u"sidebarEntry:Home"_s);
+    click(u"sidebarEntry:Developer"_s);
+    EXPECT_EQ(preparedGitRefreshes, 2);
+
+    const QString folder = projects.filePath(u"kept"_s);
+    QDir().mkpath(folder);
+    state().rememberDeveloperProject(u"Kept"_s, folder);
+    window->grabWindow();
+    QObject *alert = window->findChild<QObject *>(u"developerProjectRemoval"_s);
+    ASSERT_NE(alert, nullptr);
+    state().setDeveloperProjectDeleteCandidateName(u"Kept"_s);
+    state().setDeveloperProjectDeleteCandidateID(state().developerProjects().constFirst().id);
+    window->grabWindow();
+    EXPECT_TRUE(alert->property("opened").toBool() || alert->property("visible").toBool());
+    // Escape, or any other closing, clears both candidates and removes nothing.
+    QMetaObject::invokeMethod(alert, "close");
+    window->grabWindow();
+    EXPECT_TRUE(state().developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state().developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_EQ(state().developerProjects().constFirst().path, folder);
+
+    state().setDeveloperProjectDeleteCandidateName(u"Kept"_s);
+    state().setDeveloperProjectDeleteCandidateID(state().developerProjects().constFirst().id);
+    window->grabWindow();
+    QQuickItem *confirm = viewtest::findItem(window->contentItem(), u"confirmRemoveButton"_s);
+    ASSERT_NE(confirm, nullptr);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    window->grabWindow();
+    for (const DeveloperProject &project : state().developerProjects())
+        EXPECT_NE(project.path, folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(alert->property("visible").toBool());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
