@@ -7,6 +7,7 @@
 #include "developer/views/DeveloperFilesModel.h"
 #include "developer/views/DeveloperProjectListModel.h"
 #include "developer/views/DeveloperScreenModel.h"
+#include "developer/views/DeveloperScreenRules.h"
 #include "developer/views/DeveloperTranscriptModel.h"
 #include "shell/StateObjectFixture.h"
 #include "support/FakeToolFolder.h"
@@ -364,7 +365,7 @@ TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)
     state->setDeveloperGitStatus(git);
     screen.openGitHub();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls.first(), u"shell open 'https://github.com/me/it'\"'\"'s'"_s);
+    EXPECT_EQ(calls.first(), u"shell "_s + DeveloperScreenRules::systemOpener() + u" 'https://github.com/me/it'\"'\"'s'"_s);
 
     screen.reveal(u"/p/a/src/x.js"_s);
     screen.openItem(u"/p/a/src"_s);

@@ -177,8 +177,11 @@ TEST(DeveloperScreenRules, GitPanelTexts)
     EXPECT_EQ(Rules::shownChangedFiles({u"M a"_s}), QStringList{u"M a"_s});
 
     // A quote in the address stays inside the one word.
-    EXPECT_EQ(Rules::openGitHubCommand(u"https://github.com/o'neil/app"_s),
+    EXPECT_EQ(Rules::openGitHubCommand(u"https://github.com/o'neil/app"_s, u"open"_s),
               u"open 'https://github.com/o'\"'\"'neil/app'"_s);
+#if !defined(Q_OS_MACOS)
+    EXPECT_EQ(Rules::systemOpener(), u"'/usr/bin/xdg-open'"_s);
+#endif
 }
 
 TEST(DeveloperScreenRules, ToolPanelTexts)

@@ -2,6 +2,7 @@
 
 #include "engine/SecretRedactor.h"
 #include "platform/ShellQuote.h"
+#include "platform/ToolPaths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,9 +121,18 @@ QStringList DeveloperScreenRules::shownChangedFiles(const QStringList &changedFi
     return changedFiles.mid(0, shownChanges);
 }
 
-QString DeveloperScreenRules::openGitHubCommand(const QString &githubURL)
+QString DeveloperScreenRules::openGitHubCommand(const QString &githubURL, const QString &opener)
 {
-    return u"open "_s + platform::shellQuote(githubURL, platform::QuoteStyle::DoubleQuoted);
+    return opener + u' ' + platform::shellQuote(githubURL, platform::QuoteStyle::DoubleQuoted);
+}
+
+QString DeveloperScreenRules::systemOpener()
+{
+#if defined(Q_OS_MACOS)
+    return u"open"_s;
+#else
+    return platform::shellQuote(platform::ToolPaths::path(platform::Tool::Open), platform::QuoteStyle::DoubleQuoted);
+#endif
 }
 
 QString DeveloperScreenRules::detectedText(const QStringList &labels)

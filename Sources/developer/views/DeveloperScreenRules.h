@@ -67,8 +67,10 @@ public:
     static QString syncText(int ahead, int behind);
     static constexpr int shownChanges = 16;
     static QStringList shownChangedFiles(const QStringList &changedFiles);
-    // "open" with the page's address as one shell word, whatever it holds.
-    static QString openGitHubCommand(const QString &githubURL);
+    // The opener with the page's address as one shell word, whatever it holds. On macOS the opener
+    // is `open`; elsewhere the tool table's opener, quoted (Debian's `open` may be `openvt`).
+    static QString openGitHubCommand(const QString &githubURL, const QString &opener = systemOpener());
+    static QString systemOpener();
 
     // The tool panels.
     Q_INVOKABLE static QString detectedText(const QStringList &labels);
