@@ -9,6 +9,7 @@
 #include "developer/views/DeveloperScreenModel.h"
 #include "developer/views/DeveloperScreenRules.h"
 #include "developer/views/DeveloperTranscriptModel.h"
+#include "shell/ScriptedTurnActions.h"
 #include "shell/StateObjectFixture.h"
 #include "support/FakeToolFolder.h"
 
@@ -351,6 +352,33 @@ TEST_F(DeveloperScreenModelsTest, PastedImageFillsTheDeveloperAttachmentOnly)
     // Copies are redacted.
     screen.copyText(u"token sk-or-v1-0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s);
     EXPECT_FALSE(clipboard->plainText.contains(u"0123456789abcdef0123"_s));
+}
+
+TEST_F(DeveloperScreenModelsTest, AnImageAloneIsSentAsTheDevelopersRequest)
+{
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    bin.tool(u"openclaw"_s);
+    auto actions = std::make_shared<ScriptedTurnActions>();
+    state->chatTurnActions = [actions] { return actions; };
+    QTemporaryDir folder;
+    const QString image = folder.filePath(u"shot.png"_s);
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(image));
+    state->setDeveloperProjectPath(folder.path());
+    state->setDeveloperImagePath(image);
+    DeveloperScreenModel screen;
+    record(screen);
+    ASSERT_TRUE(screen.sendEnabled());
+    screen.sendOrStop();
+    ASSERT_FALSE(state->developerChatMessages().isEmpty());
+    const ChatMessage request = state->developerChatMessages().constFirst();
+    EXPECT_EQ(request.role, u"user"_s);
+    EXPECT_EQ(request.text, u"Image attached"_s);
+    EXPECT_EQ(request.imagePath, image);
+    EXPECT_TRUE(state->developerImagePath().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !state->chatIsSending(); }));
 }
 
 TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)
