@@ -16,7 +16,17 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: strip.implicitHeight + 20
+        // Rounded at the top like the column's card (a clip in Qt Quick is square), square below.
+        radius: 16
         color: UI.cardSoft
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
 
         RowLayout {
             id: strip
