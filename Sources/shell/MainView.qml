@@ -11,6 +11,7 @@ import Quillmere.Channels
 import Quillmere.Automation
 import Quillmere.Goals
 import Quillmere.RoutedChat
+import Quillmere.Developer
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -135,6 +136,7 @@ Item {
                                : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
                                : mainView.screen === InstallerViewModel.Goals ? goalsScreen
                                : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
+                               : mainView.screen === InstallerViewModel.Developer ? developerScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -202,6 +204,10 @@ Item {
                 RoutedChatView {
                     model: mainView.routedChat.chat
                 }
+            }
+            Component {
+                id: developerScreen
+                DeveloperCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {
@@ -287,6 +293,25 @@ Item {
         background: null
         contentItem: AgentDeleteAlert {
             objectName: "agentDeleteAlert"
+        }
+    }
+
+    // "Remove Developer project?" while a project is held for removal; any closing clears it.
+    Popup {
+        objectName: "developerProjectRemoval"
+        readonly property bool wanted: InstallerViewModel.developerProjectDeleteCandidateID !== ""
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) developerRemoveAlert.workspace.closeRemoveAlert()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: DeveloperRemoveAlert {
+            id: developerRemoveAlert
+
+            objectName: "developerRemoveAlert"
         }
     }
 

@@ -110,6 +110,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::CronJobs, QStringLiteral("CRON JOBS")},
                                                 {Screen::Goals, QStringLiteral("GOALS")},
                                                 {Screen::RoutedChat, QStringLiteral("Routed Chat")},
+                                                {Screen::Developer, QStringLiteral("Developer")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
