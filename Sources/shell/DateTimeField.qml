@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere.Shell
+
+// A compact date-and-time choice: a field showing the date with hour and minute, which opens a
+// month grid with hour and minute spin boxes. It shows `date` as bound and reports each choice
+// through `picked(date)`, so the owner writes its field:
+//     DateTimeField { date: form.atDate; onPicked: d => form.atDate = d }
+Rectangle {
+    id: field
+
+    property date date: new Date()
+    signal picked(date date)
+
+    // The month the grid shows; follows the date each time the grid opens.
+    property date shownMonth: new Date()
+
+    function choose(year, month, day, hours, minutes) {
+        field.picked(new Date(year, month, day, hours, minutes))
+    }
+
+    implicitWidth: 220
+    implicitHeight: shown.implicitHeight + 14
+    radius: 8
+    color: UI.cardSoft
+    border.width: 1
+    border.color: calendar.opened ? UI.accent : UI.lineSoft
+    Accessible.role: Accessible.Button
+    Accessible.name: shown.text
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 8
+        Icon {
+            symbol: "calendar"
+            color: UI.muted
+            size: 13
+        }
+        Text {
+            id: shown
+
+            objectName: "dateTimeText"
+            Layout.fillWidth: true
+            text: Qt.formatDateTime(field.date, "d MMM yyyy, HH:mm")
+            color: UI.text
+            font.pixelSize: 13
+            elide: Text.ElideRight
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            field.shownMonth = new Date(field.date.getFullYear(), field.date.getMonth(), 1)
+            calendar.open()
+        }
+    }
+
+    Popup {
+        id: calendar
+
+        objectName: "dateTimeCalendar"
+        y: field.height + 4
+        padding: 12
+        background: Rectangle {
+            radius: 10
+            color: UI.card
+            border.width: 1
+            border.color: UI.lineSoft
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            RowLayout {
+                Layout.fillWidth: true
+                ToolButton {
+                    objectName: "previousMonth"
+                    Accessible.name: "Previous month"
+                    contentItem: Icon {
+                        symbol: "chevron.left"
+                        color: UI.text
+                        size: 12
+                    }
+                    onClicked: field.shownMonth = new Date(field.shownMonth.getFullYear(), field.shownMonth.getMonth() - 1, 1)
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: Qt.formatDate(field.shownMonth, "MMMM yyyy")
+                    color: UI.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                ToolButton {
+                    objectName: "nextMonth"
+                    Accessible.name: "Next month"
+                    contentItem: Icon {
+                        symbol: "chevron.right"
+                        color: UI.text
+                        size: 12
+                    }
+                    onClicked: field.shownMonth = new Date(field.shownMonth.getFullYear(), field.shownMonth.getMonth() + 1, 1)
+                }
+            }
+            DayOfWeekRow {
+                Layout.fillWidth: true
+                delegate: Text {
+                    required property string shortName
+                    text: shortName
+                    horizontalAlignment: Text.AlignHCenter
+                    color: UI.muted
+                    font.pixelSize: 11
+                }
+            }
+            MonthGrid {
+                objectName: "dateTimeMonthGrid"
+                Layout.fillWidth: true
+                month: field.shownMonth.getMonth()
+                year: field.shownMonth.getFullYear()
+                delegate: Rectangle {
+                    required property int day
+                    required property int month
+                    required property int year
+                    readonly property bool chosen: day === field.date.getDate() && month === field.date.getMonth()
+                                                   && year === field.date.getFullYear()
+
+                    implicitWidth: 30
+                    implicitHeight: 26
+                    radius: 6
+                    color: chosen ? UI.accent : "transparent"
+                    opacity: month === field.shownMonth.getMonth() ? 1 : 0.45
+                    Text {
+                        anchors.centerIn: parent
+                        text: parent.day
+                        color: parent.chosen ? "white" : UI.text
+                        font.pixelSize: 12
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: field.choose(parent.year, parent.month, parent.day, field.date.getHours(),
+                                                field.date.getMinutes())
+                    }
+                }
+            }
+            RowLayout {
+                spacing: 6
+                Text {
+                    text: "Time"
+                    color: UI.muted
+                    font.pixelSize: 12
+                }
+                SpinBox {
+                    objectName: "hourSpin"
+                    from: 0
+                    to: 23
+                    editable: true
+                    value: field.date.getHours()
+                    onValueModified: field.choose(field.date.getFullYear(), field.date.getMonth(), field.date.getDate(), value,
+                                                  field.date.getMinutes())
+                }
+                Text {
+                    text: ":"
+                    color: UI.text
+                }
+                SpinBox {
+                    objectName: "minuteSpin"
+                    from: 0
+                    to: 59
+                    editable: true
+                    value: field.date.getMinutes()
+                    onValueModified: field.choose(field.date.getFullYear(), field.date.getMonth(), field.date.getDate(),
+                                                  field.date.getHours(), value)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,192 @@
+// The job editor sheet: every state loads in both appearances without a warning; its texts follow
+// the mode, the kind and the running save; the pills and Cancel write the form as the user means;
+// a window lower than the sheet keeps the save button in view.
+#include "automation/views/CronJobEditorModel.h"
+#include "shell/harness/CronJobsGalleryStates.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtQuick/QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::findItem;
+
+class CronJobEditorSheetTest : public ::testing::Test
+{
+protected:
+    InstallerViewModel &state() { return harness.state(); }
+
+    QQuickItem *show(int height = 0)
+    {
+        const QByteArray size = height > 0 ? QByteArray("width: 680; height: ") + QByteArray::number(height) : QByteArray("width: 680");
+        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobCreatorSheet { ") + size + " }");
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+    static QString text(QQuickItem *view, const char *name, const char *property = "text")
+    {
+        QQuickItem *item = findItem(view, QString::fromLatin1(name));
+        return item ? item->property(property).toString() : QStringLiteral("<missing>");
+    }
+    static bool shown(QQuickItem *view, const char *name)
+    {
+        QQuickItem *item = findItem(view, QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+    static bool enabled(QQuickItem *view, const char *name)
+    {
+        QQuickItem *item = findItem(view, QString::fromLatin1(name));
+        return item && item->isEnabled();
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    viewtest::CronJobsGalleryStates states;
+};
+
+TEST_F(CronJobEditorSheetTest, EveryStateLoadsInBothAppearances)
+{
+    const auto changes = std::vector<std::function<void()>>{
+        [this] { states.openNewJobForm(&state()); },
+        [this] { states.openOneShotEdit(&state()); },
+        [this] { state().setCronCreateIsRunning(true); },
+        [this] { states.openFormWithoutChannels(&state()); },
+        [this] { state().setCronCreateError(QString(400, QLatin1Char('x'))); },
+    };
+    for (const auto &change : changes) {
+        change();
+        for (const char *appearance : {"dark", "light"}) {
+            harness.setAppearance(QString::fromLatin1(appearance));
+            ASSERT_NE(show(), nullptr);
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CronJobEditorSheetTest, TextsAndSectionsFollowModeKindAndRunningSave)
+{
+    states.openNewJobForm(&state());
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(text(sheet, "editorTitle"), QStringLiteral("New Cron Job"));
+    EXPECT_EQ(text(sheet, "saveJobButton"), QStringLiteral("Create Job"));
+    EXPECT_EQ(text(sheet, "agentBadge0", "label"), QStringLiteral("Agent: main"));
+    EXPECT_EQ(text(sheet, "agentModelLine"), QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    EXPECT_FALSE(shown(sheet, "editorErrorBox"));
+    EXPECT_FALSE(shown(sheet, "channelDelivery"));
+    EXPECT_TRUE(shown(sheet, "presetPill0"));
+    EXPECT_FALSE(shown(sheet, "timeZoneSection"));
+
+    state().setCronEditingJobID(QStringLiteral(" "));
+    state().setCronCreateIsRunning(true);
+    state().setCronCreateScheduleKind(QStringLiteral("at"));
+    harness.render();
+    EXPECT_EQ(text(sheet, "editorTitle"), QStringLiteral("Edit Cron Job"));
+    EXPECT_EQ(text(sheet, "saveJobButton"), QStringLiteral("Saving..."));
+    EXPECT_FALSE(enabled(sheet, "saveJobButton"));
+    EXPECT_TRUE(enabled(sheet, "cancelEditorButton"));
+    EXPECT_TRUE(enabled(sheet, "jobNameFieldInput"));
+    EXPECT_FALSE(shown(sheet, "presetPill0"));
+    EXPECT_FALSE(shown(sheet, "scheduleValueField"));
+    EXPECT_TRUE(shown(sheet, "atDateField"));
+    EXPECT_TRUE(text(sheet, "runOnceCaption").startsWith(QStringLiteral("Runs once at ") + state().cronCreateScheduleValue() + QStringLiteral(" in ")));
+    EXPECT_EQ(text(sheet, "scheduleHelp"), QStringLiteral("Use 15m, 1h, 2d, or an ISO timestamp for one-shot jobs."));
+
+    state().setCronCreateScheduleKind(QStringLiteral("cron"));
+    harness.render();
+    EXPECT_FALSE(shown(sheet, "timeZoneSection"));
+    EXPECT_EQ(text(sheet, "scheduleValueField", "placeholderText"), QStringLiteral("0 9 * * *"));
+    EXPECT_EQ(text(sheet, "presetPill0"), QStringLiteral("Every morning"));
+
+    // A selection no agent matches: no badges; "Loading agents..." only while they load.
+    state().setCronCreateAgentID(QStringLiteral("gone"));
+    harness.render();
+    EXPECT_FALSE(shown(sheet, "agentBadges"));
+    EXPECT_FALSE(shown(sheet, "agentsLoadingLine"));
+    state().setAgentsIsLoading(true);
+    harness.render();
+    EXPECT_TRUE(shown(sheet, "agentsLoadingLine"));
+    state().setAgentsIsLoading(false);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CronJobEditorSheetTest, APresetSetsTheKindThenTheValue)
+{
+    states.openNewJobForm(&state());
+    state().setCronCreateScheduleKind(QStringLiteral("weekly")); // neither kind: the interval presets
+    state().setCronCreateScheduleValue(QStringLiteral("1h"));
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(findItem(sheet, QStringLiteral("presetPill1"))->property("selected").toBool());
+    QStringList writes;
+    QObject::connect(&state(), &InstallerViewModel::cronCreateScheduleKindChanged, [&] { writes << state().cronCreateScheduleKind(); });
+    QObject::connect(&state(), &InstallerViewModel::cronCreateScheduleValueChanged, [&] { writes << state().cronCreateScheduleValue(); });
+    ASSERT_TRUE(harness.press(sheet, QStringLiteral("presetPill1")));
+    EXPECT_EQ(writes, (QStringList{QStringLiteral("every"), QStringLiteral("1h")}));
+    EXPECT_TRUE(findItem(sheet, QStringLiteral("presetPill1"))->property("selected").toBool());
+}
+
+TEST_F(CronJobEditorSheetTest, AKnownDestinationSetsOnlyTheDestination)
+{
+    states.openOneShotEdit(&state());
+    state().setCronCreateDeliveryAccount(QStringLiteral("work"));
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(findItem(sheet, QStringLiteral("destinationPill0"))->property("selected").toBool());
+    ASSERT_TRUE(harness.press(sheet, QStringLiteral("destinationPill1")));
+    EXPECT_EQ(state().cronCreateDeliveryTo(), QStringLiteral("-100777"));
+    EXPECT_EQ(state().cronCreateDeliveryChannel(), QStringLiteral("telegram"));
+    EXPECT_EQ(state().cronCreateDeliveryAccount(), QStringLiteral("work"));
+    EXPECT_EQ(text(sheet, "destinationField"), QStringLiteral("-100777"));
+    EXPECT_TRUE(findItem(sheet, QStringLiteral("destinationPill1"))->property("selected").toBool());
+
+    // Typed by hand, the destination matches no pill; another channel has none to offer; the
+    // other modes hide the channel block and keep what it held.
+    state().setCronCreateDeliveryTo(QStringLiteral("-1007770"));
+    harness.render();
+    EXPECT_FALSE(findItem(sheet, QStringLiteral("destinationPill1"))->property("selected").toBool());
+    state().setCronCreateDeliveryChannel(QStringLiteral("discord"));
+    harness.render();
+    EXPECT_FALSE(shown(sheet, "knownDestinations"));
+    state().setCronCreateDeliveryMode(QStringLiteral("none"));
+    harness.render();
+    EXPECT_FALSE(shown(sheet, "channelDelivery"));
+    EXPECT_EQ(state().cronCreateDeliveryTo(), QStringLiteral("-1007770"));
+}
+
+TEST_F(CronJobEditorSheetTest, CancelDuringASaveClosesAndResets)
+{
+    states.openOneShotEdit(&state());
+    state().setCronCreateIsRunning(true);
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(harness.press(sheet, QStringLiteral("cancelEditorButton")));
+    EXPECT_FALSE(state().showCronJobCreator());
+    EXPECT_EQ(state().cronEditingJobID(), QString());
+    EXPECT_EQ(state().cronCreateName(), QString());
+    EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("every"));
+    EXPECT_EQ(text(sheet, "editorTitle"), QStringLiteral("New Cron Job"));
+    state().setCronCreateIsRunning(false);
+}
+
+TEST_F(CronJobEditorSheetTest, ALowWindowScrollsTheFormAndKeepsTheSaveButtonInView)
+{
+    states.openOneShotEdit(&state());
+    QQuickItem *sheet = show(480);
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem *scroller = findItem(sheet, QStringLiteral("cronEditorScroller"));
+    QQuickItem *save = findItem(sheet, QStringLiteral("saveJobButton"));
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(scroller->property("interactive").toBool());
+    EXPECT_GT(scroller->property("contentHeight").toReal(), scroller->height());
+    const QRectF button = save->mapRectToItem(sheet, QRectF(0, 0, save->width(), save->height()));
+    EXPECT_LE(button.bottom(), 480);
+    EXPECT_GT(button.top(), scroller->mapRectToItem(sheet, QRectF(0, 0, scroller->width(), scroller->height())).bottom());
+}
+
+} // namespace
