@@ -40,6 +40,8 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     jobs << orphan;
     state->setCronJobs(jobs);
     state->setCronJobsStatus(QStringLiteral("%1 jobs").arg(jobs.size()));
+    state->setCronJobsIsLoading(false);
+    state->setAutomationReadinessIsLoading(false);
 
     AgentInfo main;
     main.id = QStringLiteral("main");
