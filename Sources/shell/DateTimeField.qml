@@ -16,8 +16,44 @@ Rectangle {
     // The month the grid shows; follows the date each time the grid opens.
     property date shownMonth: new Date()
 
+    function openCalendar() {
+        field.shownMonth = new Date(field.date.getFullYear(), field.date.getMonth(), 1)
+        calendar.open()
+    }
     function choose(year, month, day, hours, minutes) {
         field.picked(new Date(year, month, day, hours, minutes))
+    }
+
+    // The hour and minute boxes, in the palette.
+    component TimeSpin: SpinBox {
+        editable: true
+        implicitWidth: 104
+        font.pixelSize: 12
+        palette.base: UI.cardSoft
+        palette.text: UI.text
+        palette.button: UI.card
+        palette.buttonText: UI.text
+        palette.mid: UI.lineSoft
+        palette.dark: UI.muted
+        palette.highlight: UI.accent
+        palette.highlightedText: "white"
+    }
+    component MonthButton: ToolButton {
+        id: monthButton
+
+        property string symbol
+
+        implicitWidth: 30
+        implicitHeight: 30
+        contentItem: Icon {
+            symbol: monthButton.symbol
+            color: UI.text
+            size: 12
+        }
+        background: Rectangle {
+            radius: 6
+            color: monthButton.hovered || monthButton.down ? UI.cardSoft : "transparent"
+        }
     }
 
     implicitWidth: 220
@@ -53,10 +89,7 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            field.shownMonth = new Date(field.date.getFullYear(), field.date.getMonth(), 1)
-            calendar.open()
-        }
+        onClicked: field.openCalendar()
     }
 
     Popup {
@@ -75,14 +108,10 @@ Rectangle {
             spacing: 8
             RowLayout {
                 Layout.fillWidth: true
-                ToolButton {
+                MonthButton {
                     objectName: "previousMonth"
                     Accessible.name: "Previous month"
-                    contentItem: Icon {
-                        symbol: "chevron.left"
-                        color: UI.text
-                        size: 12
-                    }
+                    symbol: "chevron.left"
                     onClicked: field.shownMonth = new Date(field.shownMonth.getFullYear(), field.shownMonth.getMonth() - 1, 1)
                 }
                 Text {
@@ -93,14 +122,10 @@ Rectangle {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }
-                ToolButton {
+                MonthButton {
                     objectName: "nextMonth"
                     Accessible.name: "Next month"
-                    contentItem: Icon {
-                        symbol: "chevron.right"
-                        color: UI.text
-                        size: 12
-                    }
+                    symbol: "chevron.right"
                     onClicked: field.shownMonth = new Date(field.shownMonth.getFullYear(), field.shownMonth.getMonth() + 1, 1)
                 }
             }
@@ -151,11 +176,10 @@ Rectangle {
                     color: UI.muted
                     font.pixelSize: 12
                 }
-                SpinBox {
+                TimeSpin {
                     objectName: "hourSpin"
                     from: 0
                     to: 23
-                    editable: true
                     value: field.date.getHours()
                     onValueModified: field.choose(field.date.getFullYear(), field.date.getMonth(), field.date.getDate(), value,
                                                   field.date.getMinutes())
@@ -164,11 +188,10 @@ Rectangle {
                     text: ":"
                     color: UI.text
                 }
-                SpinBox {
+                TimeSpin {
                     objectName: "minuteSpin"
                     from: 0
                     to: 59
-                    editable: true
                     value: field.date.getMinutes()
                     onValueModified: field.choose(field.date.getFullYear(), field.date.getMonth(), field.date.getDate(),
                                                   field.date.getHours(), value)

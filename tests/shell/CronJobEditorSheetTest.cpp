@@ -189,4 +189,22 @@ TEST_F(CronJobEditorSheetTest, ALowWindowScrollsTheFormAndKeepsTheSaveButtonInVi
     EXPECT_GT(button.top(), scroller->mapRectToItem(sheet, QRectF(0, 0, scroller->width(), scroller->height())).bottom());
 }
 
+TEST_F(CronJobEditorSheetTest, AChosenDateAndTimeWriteTheOneShotTime)
+{
+    states.openOneShotEdit(&state()); // Europe/Zurich
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem *field = findItem(sheet, QStringLiteral("atDateField"));
+    ASSERT_NE(field, nullptr);
+    // 9 May 2027, 14:05 on this machine's clock.
+    ASSERT_TRUE(QMetaObject::invokeMethod(field, "choose", Q_ARG(QVariant, 2027), Q_ARG(QVariant, 4), Q_ARG(QVariant, 9),
+                                          Q_ARG(QVariant, 14), Q_ARG(QVariant, 5)));
+    harness.render();
+    const QDateTime chosen(QDate(2027, 5, 9), QTime(14, 5));
+    EXPECT_EQ(state().cronCreateAtDate(), chosen);
+    EXPECT_EQ(state().cronCreateScheduleValue(), InstallerViewModel::cronAtDateString(chosen, QStringLiteral("Europe/Zurich")));
+    EXPECT_EQ(text(sheet, "dateTimeText"), QStringLiteral("9 May 2027, 14:05"));
+    EXPECT_TRUE(text(sheet, "runOnceCaption").endsWith(QStringLiteral("in Europe/Zurich (GMT+02:00)")));
+}
+
 } // namespace
