@@ -207,4 +207,35 @@ TEST_F(CronJobEditorSheetTest, AChosenDateAndTimeWriteTheOneShotTime)
     EXPECT_TRUE(text(sheet, "runOnceCaption").endsWith(QStringLiteral("in Europe/Zurich (GMT+02:00)")));
 }
 
+// The pickers write the value their option stands for; "Main assistant" stores "main" and "No
+// configured channel" the empty id; an index outside the options writes nothing.
+TEST_F(CronJobEditorSheetTest, ThePickersWriteTheirOptionsValues)
+{
+    states.openFormWithoutChannels(&state()); // no agent, no channel
+    CronJobEditorModel editor;
+    editor.setState(&state());
+    ASSERT_EQ(editor.agentOptions().size(), 1);
+    editor.chooseAgent(0);
+    EXPECT_EQ(state().cronCreateAgentID(), QStringLiteral("main"));
+    state().setCronCreateDeliveryChannel(QStringLiteral("telegram"));
+    editor.chooseChannel(0);
+    EXPECT_EQ(state().cronCreateDeliveryChannel(), QString());
+    editor.chooseDeliveryMode(2);
+    EXPECT_EQ(state().cronCreateDeliveryMode(), QStringLiteral("none"));
+    editor.chooseScheduleKind(2);
+    EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_TRUE(editor.isOneShot());
+    editor.chooseZone(editor.zoneOptions().size() - 1);
+    EXPECT_EQ(state().cronCreateTimeZoneID(), editor.zoneOptions().last().toMap().value(QStringLiteral("value")).toString());
+    EXPECT_EQ(editor.zoneIndex(), editor.zoneOptions().size() - 1);
+    for (const int outside : {-1, 3}) {
+        editor.chooseScheduleKind(outside);
+        editor.chooseAgent(outside);
+        editor.chooseDeliveryMode(outside);
+    }
+    EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(state().cronCreateAgentID(), QStringLiteral("main"));
+    EXPECT_EQ(state().cronCreateDeliveryMode(), QStringLiteral("none"));
+}
+
 } // namespace

@@ -5,13 +5,26 @@
 namespace {
 
 template <typename Choice>
+QStringList cronEditorValues(const QList<Choice> &choices)
+{
+    QStringList values;
+    for (const Choice &choice : choices)
+        values << choice.value;
+    return values;
+}
+
+template <typename Choice>
 int cronEditorIndexOf(const QList<Choice> &choices, const QString &value)
 {
-    for (int index = 0; index < choices.size(); ++index) {
-        if (choices.at(index).value == value)
-            return index;
-    }
-    return -1;
+    return int(cronEditorValues(choices).indexOf(value));
+}
+
+// What a picker's index chooses; none outside the list.
+std::optional<QString> cronEditorValueAt(const QStringList &values, int index)
+{
+    if (index < 0 || index >= values.size())
+        return std::nullopt;
+    return values.at(index);
 }
 
 } // namespace
@@ -141,37 +154,32 @@ QVariantList CronJobEditorModel::destinations() const
 
 void CronJobEditorModel::chooseScheduleKind(int index)
 {
-    const QStringList kinds = CronEditorRules::scheduleKinds();
-    if (m_state && index >= 0 && index < kinds.size())
-        m_state->setCronCreateScheduleKind(kinds.at(index));
+    if (const auto kind = cronEditorValueAt(CronEditorRules::scheduleKinds(), index); kind && m_state)
+        m_state->setCronCreateScheduleKind(*kind);
 }
 
 void CronJobEditorModel::chooseAgent(int index)
 {
-    const QList<CronEditorRules::Option> choices = agentChoices();
-    if (m_state && index >= 0 && index < choices.size())
-        m_state->setCronCreateAgentID(choices.at(index).value);
+    if (const auto agent = cronEditorValueAt(cronEditorValues(agentChoices()), index); agent && m_state)
+        m_state->setCronCreateAgentID(*agent);
 }
 
 void CronJobEditorModel::chooseZone(int index)
 {
-    const QList<CronEditorRules::Option> choices = zoneChoices();
-    if (m_state && index >= 0 && index < choices.size())
-        m_state->setCronCreateTimeZoneID(choices.at(index).value);
+    if (const auto zone = cronEditorValueAt(cronEditorValues(zoneChoices()), index); zone && m_state)
+        m_state->setCronCreateTimeZoneID(*zone);
 }
 
 void CronJobEditorModel::chooseDeliveryMode(int index)
 {
-    const QStringList modes = CronEditorRules::deliveryModes();
-    if (m_state && index >= 0 && index < modes.size())
-        m_state->setCronCreateDeliveryMode(modes.at(index));
+    if (const auto mode = cronEditorValueAt(CronEditorRules::deliveryModes(), index); mode && m_state)
+        m_state->setCronCreateDeliveryMode(*mode);
 }
 
 void CronJobEditorModel::chooseChannel(int index)
 {
-    const QList<CronEditorRules::Option> choices = channelChoices();
-    if (m_state && index >= 0 && index < choices.size())
-        m_state->setCronCreateDeliveryChannel(choices.at(index).value);
+    if (const auto channel = cronEditorValueAt(cronEditorValues(channelChoices()), index); channel && m_state)
+        m_state->setCronCreateDeliveryChannel(*channel);
 }
 
 void CronJobEditorModel::choosePreset(int index)
