@@ -6,7 +6,9 @@
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,37 @@ TEST_F(CronJobEditorSheetTest, ThePickersWriteTheirOptionsValues)
     EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("at"));
     EXPECT_EQ(state().cronCreateAgentID(), QStringLiteral("main"));
     EXPECT_EQ(state().cronCreateDeliveryMode(), QStringLiteral("none"));
+}
+
+// Typing writes the form as it goes: a name in its field, a message with a line break in its
+// editor; a reset empties both.
+TEST_F(CronJobEditorSheetTest, TypingWritesTheFormAsItGoes)
+{
+    states.openNewJobForm(&state());
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    const auto type = [&](const char *name, const QString &keys) {
+        QQuickItem *input = findItem(sheet, QString::fromLatin1(name));
+        ASSERT_NE(input, nullptr) << name;
+        input->forceActiveFocus();
+        for (const QChar key : keys) {
+            const int code = key == QLatin1Char('\n') ? int(Qt::Key_Return) : int(key.toUpper().unicode());
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key == QLatin1Char('\n') ? QString() : QString(key));
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, key == QLatin1Char('\n') ? QString() : QString(key));
+            QCoreApplication::sendEvent(sheet->window(), &press);
+            QCoreApplication::sendEvent(sheet->window(), &release);
+        }
+        harness.render();
+    };
+    type("jobNameFieldInput", QStringLiteral("Inbox"));
+    EXPECT_EQ(state().cronCreateName(), QStringLiteral("Inbox"));
+    type("labelledTextArea", QStringLiteral("Hi\nthere"));
+    EXPECT_EQ(state().cronCreateMessage(), QStringLiteral("Hi\nthere"));
+    state().resetCronJobCreator();
+    harness.render();
+    EXPECT_EQ(text(sheet, "jobNameFieldInput"), QString());
+    EXPECT_EQ(text(sheet, "labelledTextArea"), QString());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
