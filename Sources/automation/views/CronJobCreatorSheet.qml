@@ -54,7 +54,9 @@ Rectangle {
             ColumnLayout {
                 id: form
 
-                width: scroller.width - (scroller.contentHeight > scroller.height ? 12 : 0)
+                // From the sheet's own width, known before any layout runs, so that the pill grids
+                // take their final height in the first frame.
+                width: sheet.width - 2 * content.anchors.margins - (scroller.contentHeight > scroller.height ? 12 : 0)
                 spacing: 12
 
                 CronFormField {
@@ -139,6 +141,7 @@ Rectangle {
                         Layout.fillWidth: true
                         visible: !sheet.model.isOneShot
                         pillNamePrefix: "presetPill"
+                        availableWidth: form.width
                         pills: sheet.model.presets
                         onChosen: index => sheet.model.choosePreset(index)
                     }
@@ -184,6 +187,7 @@ Rectangle {
                             text: InstallerViewModel.cronCreateDeliveryTo
                             prompt: "Destination required: Telegram chatId, Discord channel/user, phone number..."
                             destinations: sheet.model.destinations
+                            availableWidth: form.width
                             onEdited: text => InstallerViewModel.cronCreateDeliveryTo = text
                             onDestinationChosen: index => sheet.model.chooseDestination(index)
                         }

@@ -10,6 +10,8 @@ ColumnLayout {
     property string text
     property string prompt
     property var destinations: []
+    // The width the known destinations share, as the owner knows it.
+    property real availableWidth: width
     signal edited(string text)
     signal destinationChosen(int index)
 
@@ -36,6 +38,7 @@ ColumnLayout {
         PresetPillGrid {
             Layout.fillWidth: true
             minimumColumnWidth: 190
+            availableWidth: section.availableWidth
             pillNamePrefix: "destinationPill"
             pills: section.destinations
             onChosen: index => section.destinationChosen(index)

@@ -6,7 +6,7 @@ import Quillmere.ViewTest
 // A new job as New Job opens it: the default agent with its badges and model, an interval and its presets, delivery to the last used channel.
 Rectangle {
     implicitWidth: 720
-    implicitHeight: 1060
+    implicitHeight: 725
     color: UI.bg2
 
     Component.onCompleted: {

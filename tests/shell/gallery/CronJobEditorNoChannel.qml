@@ -6,7 +6,7 @@ import Quillmere.ViewTest
 // Choosing a channel where none is usable, a cron schedule, and an agent not listed while the agents load.
 Rectangle {
     implicitWidth: 720
-    implicitHeight: 1130
+    implicitHeight: 815
     color: UI.bg2
 
     Component.onCompleted: {

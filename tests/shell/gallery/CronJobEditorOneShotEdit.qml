@@ -6,7 +6,7 @@ import Quillmere.ViewTest
 // A one-shot job being edited: its date, zone and run-once line, a chosen Telegram chat among two known ones, a running save and a failure.
 Rectangle {
     implicitWidth: 720
-    implicitHeight: 1380
+    implicitHeight: 960
     color: UI.bg2
 
     Component.onCompleted: {
