@@ -202,7 +202,7 @@ protected:
     }
 };
 
-TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentListEachTime)
+TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEachTime)
 {
     openclaw().reply({.output = "[]"});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
@@ -211,12 +211,20 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentListEachTime)
     screen.shown();
     EXPECT_TRUE(state->cronJobsIsLoading());
     EXPECT_TRUE(state->agentsIsLoading());
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    EXPECT_TRUE(state->channelsIsLoading());
+    const auto loaded = [&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channelsIsLoading(); };
+    ASSERT_TRUE(waitUntil(loaded));
+    // The listed channels stay; an emptied list is asked again.
+    ASSERT_FALSE(state->channels().isEmpty());
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    ASSERT_TRUE(waitUntil(loaded));
+    state->setChannels({});
+    screen.shown();
+    ASSERT_TRUE(waitUntil(loaded));
     settle();
     EXPECT_EQ(listings("cron"), 1);
-    EXPECT_EQ(listings("agents"), 2);
+    EXPECT_EQ(listings("agents"), 3);
+    EXPECT_EQ(listings("channels"), 2);
 }
 
 TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
