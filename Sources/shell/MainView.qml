@@ -337,6 +337,26 @@ Item {
         }
     }
 
+    // The job editor while the job form is shown; Escape cancels like the sheet's Cancel. Never
+    // taller than the window: the sheet's form scrolls instead.
+    Popup {
+        objectName: "cronJobEditor"
+        readonly property bool wanted: InstallerViewModel.showCronJobCreator
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) cronEditorSheet.model.cancel()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 680
+        height: Math.min(cronEditorSheet.implicitHeight, parent.height - 40)
+        padding: 0
+        contentItem: CronJobCreatorSheet {
+            id: cronEditorSheet
+            objectName: "cronJobCreatorSheet"
+        }
+    }
+
     // The two recovery sheets a maintenance failure opens, each while its flag is set.
     Popup {
         objectName: "storageRecovery"

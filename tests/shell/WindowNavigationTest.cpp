@@ -351,4 +351,53 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// On the Cron Jobs screen, "New Job" and a row's "Edit" open the job editor over the window, whose
+// "Cancel" closes it; a row's "Delete" opens the delete sheet.
+TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
+{
+    click(QStringLiteral("skipToDashboard"));
+    AgentInfo main;
+    main.id = QStringLiteral("main");
+    main.isDefault = true;
+    state->setAgents({main});
+    state->setAgentsStatus(QStringLiteral("1 active · 1 agents"));
+    ChannelInfo telegram;
+    telegram.id = QStringLiteral("telegram");
+    telegram.configured = true;
+    state->setChannels({telegram});
+    state->setChannelsStatus(QStringLiteral("1 configured"));
+    CronJobInfo job;
+    job.id = QStringLiteral("job-1");
+    job.name = QStringLiteral("Morning check");
+    job.scheduleKind = QStringLiteral("every");
+    job.scheduleValue = QStringLiteral("1h");
+    state->setCronJobs({job});
+    state->setCronJobsStatus(QStringLiteral("1 jobs"));
+    state->setScreen(Screen::CronJobs);
+    window->grabWindow();
+    QObject *editor = window->findChild<QObject *>(QStringLiteral("cronJobEditor"));
+    QObject *deletion = window->findChild<QObject *>(QStringLiteral("cronJobDeletion"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(deletion, nullptr);
+
+    click(QStringLiteral("newJobButton"));
+    EXPECT_TRUE(editor->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("New Cron Job"));
+    click(QStringLiteral("cancelEditorButton"));
+    EXPECT_FALSE(state->showCronJobCreator());
+    EXPECT_FALSE(editor->property("visible").toBool());
+
+    click(QStringLiteral("editButton"));
+    EXPECT_TRUE(editor->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("Edit Cron Job"));
+    EXPECT_EQ(item(QStringLiteral("jobNameFieldInput"))->property("text").toString(), QStringLiteral("Morning check"));
+    click(QStringLiteral("cancelEditorButton"));
+
+    click(QStringLiteral("deleteButton"));
+    EXPECT_TRUE(deletion->property("visible").toBool());
+    click(QStringLiteral("cancelDeleteButton"));
+    EXPECT_FALSE(deletion->property("visible").toBool());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
