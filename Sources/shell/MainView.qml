@@ -9,6 +9,7 @@ import Quillmere.Home
 import Quillmere.Agents
 import Quillmere.Channels
 import Quillmere.Automation
+import Quillmere.Board
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -43,6 +44,15 @@ Item {
     // Ctrl-V with an image on the clipboard attaches it on the chat and developer screens.
     ChatPasteKeyMonitor {
         state: InstallerViewModel
+    }
+
+    // Every 20 seconds the state object decides whether the board's jobs need a silent refresh.
+    Timer {
+        objectName: "mainViewTick"
+        interval: 20000
+        repeat: true
+        running: true
+        onTriggered: InstallerViewModel.mainViewTick()
     }
 
     Connections {
@@ -129,6 +139,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
                                : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
+                               : mainView.screen === InstallerViewModel.Kanban ? kanbanScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -183,6 +194,10 @@ Item {
             Component {
                 id: cronJobsScreen
                 CronJobsCenter {}
+            }
+            Component {
+                id: kanbanScreen
+                KanbanCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {

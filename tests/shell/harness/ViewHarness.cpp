@@ -7,6 +7,7 @@
 #include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
+#include "shell/harness/KanbanGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -105,6 +106,7 @@ ViewHarness::ViewHarness()
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
     CronJobsGalleryStates::registerForPages();
+    KanbanGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
