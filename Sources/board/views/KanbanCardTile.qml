@@ -159,6 +159,31 @@ Rectangle {
             }
         }
 
+        // The review decisions get a row of their own: a column is too narrow for seven controls.
+        RowLayout {
+            objectName: "reviewRow"
+            Layout.fillWidth: true
+            visible: tile.showsReview
+            spacing: 6
+            CompactGhostButton {
+                objectName: "approveButton"
+                Layout.minimumHeight: 32
+                symbol: "checkmark.seal.fill"
+                text: "Approve"
+                singleLine: true
+                font.pixelSize: 11
+                ToolTip.text: "Approve and move to Done"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                onClicked: tile.screen.state.moveKanbanCardToColumn(tile.cardID, "done", "Task approved and moved to Done.")
+            }
+            KanbanIconAction {
+                objectName: "sendBackButton"
+                symbol: "arrow.uturn.left"
+                help: "Send back to In Progress"
+                onTriggered: tile.screen.state.moveKanbanCardToColumn(tile.cardID, "doing", "Task sent back to In Progress.")
+            }
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
@@ -170,30 +195,12 @@ Rectangle {
                 onTriggered: tile.screen.state.moveKanbanCard(tile.cardID, -1)
             }
             CompactGhostButton {
-                objectName: "approveButton"
-                visible: tile.showsReview
-                Layout.minimumHeight: 32
-                symbol: "checkmark.seal.fill"
-                text: "Approve"
-                font.pixelSize: 11
-                ToolTip.text: "Approve and move to Done"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                onClicked: tile.screen.state.moveKanbanCardToColumn(tile.cardID, "done", "Task approved and moved to Done.")
-            }
-            KanbanIconAction {
-                objectName: "sendBackButton"
-                visible: tile.showsReview
-                symbol: "arrow.uturn.left"
-                help: "Send back to In Progress"
-                onTriggered: tile.screen.state.moveKanbanCardToColumn(tile.cardID, "doing", "Task sent back to In Progress.")
-            }
-            CompactGhostButton {
                 objectName: "runNowButton"
                 Layout.minimumHeight: 32
                 enabled: !tile.running
                 symbol: tile.runIcon
                 text: tile.runText
+                singleLine: true
                 ToolTip.text: "Run this task with the selected agent now"
                 ToolTip.visible: hovered
                 ToolTip.delay: 600

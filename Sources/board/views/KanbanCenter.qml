@@ -211,6 +211,27 @@ Rectangle {
                 text: "Hide completed"
                 checked: center.screen.state ? center.screen.state.kanbanHideCompleted : false
                 onToggled: center.screen.state.kanbanHideCompleted = checked
+                indicator: Item {
+                    x: hideCompleted.leftPadding
+                    y: (hideCompleted.height - height) / 2
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: !hideCompleted.checked
+                        radius: 4
+                        color: UI.cardSoft
+                        border.width: 1
+                        border.color: UI.line
+                    }
+                    Icon {
+                        anchors.centerIn: parent
+                        visible: hideCompleted.checked
+                        symbol: "checkmark.square.fill"
+                        size: 16
+                        color: UI.accent
+                    }
+                }
                 contentItem: Text {
                     leftPadding: hideCompleted.indicator.width + hideCompleted.spacing
                     verticalAlignment: Text.AlignVCenter
