@@ -212,9 +212,7 @@ void InstallerViewModel::prepareCronFromKanbanCard(const KanbanCard &card)
     if (!card.cronEnabled)
         mode = QStringLiteral("none");
     else if (mode.isEmpty())
-        mode = card.deliveryChannel == QLatin1String("none")   ? QStringLiteral("none")
-               : card.deliveryChannel == QLatin1String("last") ? QStringLiteral("last")
-                                                               : QStringLiteral("channel");
+        mode = KanbanCard::deliveryModeForChannel(card.deliveryChannel);
     setCronCreateDeliveryMode(mode);
     if (mode == QLatin1String("channel")) {
         setCronCreateDeliveryChannel(card.deliveryChannel);

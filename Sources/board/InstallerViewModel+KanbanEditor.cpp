@@ -18,6 +18,23 @@ QString kanbanEditorSystemZone()
 
 } // namespace
 
+QString InstallerViewModel::kanbanEditorDefaultChannel() const
+{
+    const QList<ChannelInfo> active = activeCronDeliveryChannels();
+    return active.isEmpty() ? QStringLiteral("telegram") : active.first().id;
+}
+
+void InstallerViewModel::openKanbanTaskEditor()
+{
+    setKanbanEditorError(QString());
+    setShowKanbanTaskEditor(true);
+    // The sheet's pickers fill in when these answer.
+    if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
+        refreshAgents();
+    if (m_channels.isEmpty() || m_channelsStatus == QLatin1String("Not loaded"))
+        refreshChannels();
+}
+
 void InstallerViewModel::applyKanbanScheduleKind()
 {
     const QString previous = std::exchange(m_kanbanPreviousScheduleKind, m_kanbanEditorScheduleKind);
@@ -48,16 +65,10 @@ void InstallerViewModel::beginCreateKanbanCard(const QString &columnID)
     setKanbanEditorAtDate(QDateTime::currentDateTimeUtc().addSecs(3600));
     setKanbanEditorTimeZoneID(kanbanEditorSystemZone());
     setKanbanEditorDeliveryMode(QStringLiteral("last"));
-    const QList<ChannelInfo> active = activeCronDeliveryChannels();
-    setKanbanEditorDeliveryChannel(active.isEmpty() ? QStringLiteral("telegram") : active.first().id);
+    setKanbanEditorDeliveryChannel(kanbanEditorDefaultChannel());
     setKanbanEditorDeliveryAccount(QString());
     setKanbanEditorDeliveryTo(QString());
-    setKanbanEditorError(QString());
-    setShowKanbanTaskEditor(true);
-    if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
-        refreshAgents();
-    if (m_channels.isEmpty() || m_channelsStatus == QLatin1String("Not loaded"))
-        refreshChannels();
+    openKanbanTaskEditor();
 }
 
 void InstallerViewModel::beginEditKanbanCard(const KanbanCard &card, const QString &columnID)
@@ -73,26 +84,13 @@ void InstallerViewModel::beginEditKanbanCard(const KanbanCard &card, const QStri
     setKanbanEditorScheduleValue(card.reviewSchedule.isEmpty() ? QStringLiteral("1d") : card.reviewSchedule);
     setKanbanEditorTimeZoneID(card.scheduleTimeZoneID.isEmpty() ? kanbanEditorSystemZone() : card.scheduleTimeZoneID);
     setKanbanEditorAtDate(CronSchedule::cronAtDate(card.reviewSchedule).value_or(QDateTime::currentDateTimeUtc().addSecs(3600)));
-    QString mode = card.deliveryMode;
-    if (mode.isEmpty())
-        mode = card.deliveryChannel == QLatin1String("none")   ? QStringLiteral("none")
-               : card.deliveryChannel == QLatin1String("last") ? QStringLiteral("last")
-                                                               : QStringLiteral("channel");
-    setKanbanEditorDeliveryMode(mode);
-    if (card.deliveryChannel == QLatin1String("last") || card.deliveryChannel == QLatin1String("none")) {
-        const QList<ChannelInfo> active = activeCronDeliveryChannels();
-        setKanbanEditorDeliveryChannel(active.isEmpty() ? QStringLiteral("telegram") : active.first().id);
-    } else {
-        setKanbanEditorDeliveryChannel(card.deliveryChannel);
-    }
+    setKanbanEditorDeliveryMode(card.deliveryMode.isEmpty() ? KanbanCard::deliveryModeForChannel(card.deliveryChannel)
+                                                            : card.deliveryMode);
+    const bool pickedChannel = card.deliveryChannel != QLatin1String("last") && card.deliveryChannel != QLatin1String("none");
+    setKanbanEditorDeliveryChannel(pickedChannel ? card.deliveryChannel : kanbanEditorDefaultChannel());
     setKanbanEditorDeliveryAccount(card.deliveryAccount);
     setKanbanEditorDeliveryTo(card.deliveryTo);
-    setKanbanEditorError(QString());
-    setShowKanbanTaskEditor(true);
-    if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
-        refreshAgents();
-    if (m_channels.isEmpty() || m_channelsStatus == QLatin1String("Not loaded"))
-        refreshChannels();
+    openKanbanTaskEditor();
 }
 
 void InstallerViewModel::cancelKanbanTaskEditor()

@@ -81,6 +81,10 @@ public:
 private:
     void applyKanbanAtDate();
     void applyKanbanScheduleKind();
+    // The editor's channel when the card names none: the first active one, else Telegram.
+    QString kanbanEditorDefaultChannel() const;
+    // Shows the sheet without an error and loads the agents and channels it offers when missing.
+    void openKanbanTaskEditor();
     void restoreKanbanBoard();
     // Assigns the board and stores it.
     void setKanbanBoard(const QList<KanbanColumn> &columns);

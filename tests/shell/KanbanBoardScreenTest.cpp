@@ -101,6 +101,20 @@ TEST_F(KanbanBoardScreenTest, ColumnsCountsAndTilesFollowTheState)
     EXPECT_FALSE(findItem(tile(view, "weekly"), QStringLiteral("approveButton"))->isVisible());
     EXPECT_EQ(text(findItem(view, QStringLiteral("tasksMetric")), QStringLiteral("metricValue")), QStringLiteral("8"));
 
+    // The latest board run: a newer scheduled job's run does not hide it; without one it is absent.
+    QList<AutomationReceipt> receipts = state().automationReceipts();
+    AutomationReceipt cronRun = receipts.first();
+    cronRun.source = AutomationReceipt::Source::cron;
+    cronRun.title = QStringLiteral("Nightly job");
+    receipts.prepend(cronRun);
+    state().setAutomationReceipts(receipts);
+    harness.render();
+    EXPECT_TRUE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
+    EXPECT_EQ(text(findItem(view, QStringLiteral("receiptPanel")), QStringLiteral("receiptHeading")), QStringLiteral("Latest Kanban run"));
+    state().setAutomationReceipts({cronRun});
+    harness.render();
+    EXPECT_FALSE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
+
     state().setKanbanHideCompleted(true);
     state().setKanbanListFilter(QStringLiteral("Active"));
     harness.render();

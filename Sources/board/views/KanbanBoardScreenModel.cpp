@@ -105,7 +105,9 @@ void KanbanBoardScreenModel::updateReceipts()
     for (const AutomationReceipt &receipt : receipts) // newest first: the first of each card is its latest
         if (receipt.source == AutomationReceipt::Source::kanban && !m_context->latestReceipts.contains(receipt.sourceID))
             m_context->latestReceipts.insert(receipt.sourceID, receipt);
-    m_receipt = AutomationReceipt::latestAutomationReceipt(receipts, AutomationReceipt::Source::kanban, std::nullopt);
+    const auto latest = AutomationReceipt::latestAutomationReceipt(receipts, AutomationReceipt::Source::kanban, std::nullopt);
+    m_hasReceipt = latest.has_value();
+    m_receipt = latest ? CronScreenRules::receiptPanel(*latest) : CronScreenRules::ReceiptPanel{};
     for (const auto &column : m_columns)
         column->contextChanged(false);
     emit changed();
@@ -133,41 +135,6 @@ QStringList KanbanBoardScreenModel::readinessIssues() const
 CronScreenRules::ReadinessState KanbanBoardScreenModel::readiness() const
 {
     return CronScreenRules::readinessState(readinessIssues(), readinessIsChecking());
-}
-
-QString KanbanBoardScreenModel::receiptHeading() const
-{
-    return m_receipt ? CronScreenRules::receiptHeading(*m_receipt) : QString();
-}
-
-QString KanbanBoardScreenModel::receiptStatus() const
-{
-    return m_receipt ? AutomationReceipt::statusText(m_receipt->status) : QString();
-}
-
-QString KanbanBoardScreenModel::receiptIcon() const
-{
-    return m_receipt ? CronScreenRules::receiptIcon(m_receipt->status) : QString();
-}
-
-QString KanbanBoardScreenModel::receiptTint() const
-{
-    return m_receipt ? CronScreenRules::automationReceiptTint(m_receipt->status) : QStringLiteral("muted");
-}
-
-QString KanbanBoardScreenModel::receiptDetail() const
-{
-    return m_receipt ? CronScreenRules::receiptDetailLine(*m_receipt) : QString();
-}
-
-QString KanbanBoardScreenModel::receiptOutcome() const
-{
-    return m_receipt ? CronScreenRules::receiptOutcome(*m_receipt).text : QString();
-}
-
-bool KanbanBoardScreenModel::receiptOutcomeIsError() const
-{
-    return m_receipt && CronScreenRules::receiptOutcome(*m_receipt).isError;
 }
 
 void KanbanBoardScreenModel::shown()

@@ -63,14 +63,14 @@ public:
     QString readinessLine() const { return readiness().line; }
     bool offersCheckAgain() const { return readiness().offersCheckAgain; }
 
-    bool hasReceipt() const { return m_receipt.has_value(); }
-    QString receiptHeading() const;
-    QString receiptStatus() const;
-    QString receiptIcon() const;
-    QString receiptTint() const;
-    QString receiptDetail() const;
-    QString receiptOutcome() const;
-    bool receiptOutcomeIsError() const;
+    bool hasReceipt() const { return m_hasReceipt; }
+    QString receiptHeading() const { return m_receipt.heading; }
+    QString receiptStatus() const { return m_receipt.status; }
+    QString receiptIcon() const { return m_receipt.icon; }
+    QString receiptTint() const { return m_receipt.tint; }
+    QString receiptDetail() const { return m_receipt.detail; }
+    QString receiptOutcome() const { return m_receipt.outcome.text; }
+    bool receiptOutcomeIsError() const { return m_receipt.outcome.isError; }
 
     // The screen comes into view: readiness always, agents and channels never loaded or empty, and
     // the jobs silently while a card holds one.
@@ -99,5 +99,6 @@ private:
     std::shared_ptr<KanbanTileContext> m_context = std::make_shared<KanbanTileContext>();
     std::vector<std::unique_ptr<KanbanColumnModel>> m_columns;
     KanbanScreenRules::Metrics m_metrics;
-    std::optional<AutomationReceipt> m_receipt;
+    bool m_hasReceipt = false;
+    CronScreenRules::ReceiptPanel m_receipt; // the newest run started from a card
 };
