@@ -95,12 +95,14 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
     InstallerViewModel state(QStringList{u"Quillmere"_s});
 
+    // Two cards saved at once: each add binds the id it printed.
     saveNew(state, u"Bob's digest"_s, u"every"_s, u"30m"_s);
+    saveNew(state, u"Launch"_s, u"at"_s, QString());
     ASSERT_TRUE(idle(state));
     const KanbanCard digest = cardNamed(state, u"Bob's digest"_s);
+    const KanbanCard launch = cardNamed(state, u"Launch"_s);
     ASSERT_FALSE(digest.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
-    EXPECT_EQ(state.kanbanStatus(), u"Automation scheduled. It will run at the configured time."_s);
-    ASSERT_TRUE(job(state, digest.cronJobID).has_value());
+    ASSERT_FALSE(launch.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
 
     // Found again by its declaration by a complete listing; the gateway's own jobs bind no card.
     forgetJob(state, digest.id);
@@ -108,7 +110,10 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     ASSERT_TRUE(idle(state));
     EXPECT_EQ(cardNamed(state, u"Bob's digest"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
     EXPECT_EQ(state.kanbanStatus(), u"Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."_s);
-    EXPECT_GT(state.cronJobs().size(), 1);
+    EXPECT_GT(state.cronJobs().size(), 2);
+    // The one-shot card is listed as one.
+    ASSERT_TRUE(job(state, launch.cronJobID).has_value());
+    EXPECT_EQ(job(state, launch.cronJobID)->scheduleKind, u"at"_s);
 
     // An edit follows into the job, which keeps its id.
     state.beginEditKanbanCard(cardNamed(state, u"Bob's digest"_s), u"backlog"_s);
@@ -117,14 +122,6 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     ASSERT_TRUE(idle(state));
     ASSERT_TRUE(job(state, digest.cronJobID).has_value()) << state.kanbanStatus().toStdString();
     EXPECT_EQ(job(state, digest.cronJobID)->name, u"Bob's digest, renamed"_s) << state.kanbanStatus().toStdString();
-
-    // A one-shot card is listed as one.
-    saveNew(state, u"Launch"_s, u"at"_s, QString());
-    ASSERT_TRUE(idle(state));
-    const KanbanCard launch = cardNamed(state, u"Launch"_s);
-    ASSERT_FALSE(launch.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
-    ASSERT_TRUE(job(state, launch.cronJobID).has_value());
-    EXPECT_EQ(job(state, launch.cronJobID)->scheduleKind, u"at"_s);
 
     // Switching automation off removes the job.
     state.beginEditKanbanCard(launch, u"backlog"_s);
