@@ -4,7 +4,7 @@
 
 namespace {
 
-QByteArray listedJobs(std::initializer_list<const char *> rows, const char *envelope = "")
+QByteArray kanbanListedJobs(std::initializer_list<const char *> rows, const char *envelope = "")
 {
     QByteArray json = "[plugins] memory-core ready\n{\"jobs\":[";
     bool first = true;
@@ -43,7 +43,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
 
     // Partial: every binding stays as it was.
     openclaw().replyFirst({.arguments = words("cron list")},
-                          {.output = listedJobs({jobs[0].constData(), jobs[1].constData()}, R"(,"total":6)")});
+                          {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData()}, R"(,"total":6)")});
     state->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron inventory is partial (2 of 6). Quillmere kept every card binding "
@@ -51,7 +51,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     EXPECT_TRUE(found(*state, "lost").cronJobID.isEmpty());
 
     openclaw().replyFirst({.arguments = words("cron list")},
-                          {.output = listedJobs({jobs[0].constData(), jobs[1].constData(), jobs[2].constData(),
+                          {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData(), jobs[2].constData(),
                                                  jobs[3].constData(), jobs[4].constData()})});
     state->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
@@ -67,7 +67,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     KanbanCard third = card("third");
     state->setKanbanColumns(board({{"doing", third}}));
     openclaw().replyFirst({.arguments = words("cron list")},
-                          {.output = listedJobs({R"({"id":"job-third","description":"Managed by Quillmere card third"})"})});
+                          {.output = kanbanListedJobs({R"({"id":"job-third","description":"Managed by Quillmere card third"})"})});
     state->refreshCronJobs(false);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."));
@@ -89,7 +89,7 @@ TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
                                    {"ready", oneShot("future", "Later", "2999-01-01T09:00:00Z", "job-future")},
                                    {"ready", oneShot("odd", "Odd", "tomorrow-ish", "job-odd")},
                                    {"ready", oneShot("listed", "Listed", "2020-01-01T09:00:00Z", "job-listed")}}));
-    openclaw().replyFirst({.arguments = words("cron list")}, {.output = listedJobs({R"({"id":"job-listed"})"})});
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({R"({"id":"job-listed"})"})});
     state->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
 
@@ -113,7 +113,7 @@ TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
 
 TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRefreshRuns)
 {
-    openclaw().reply({.arguments = words("cron list")}, {.output = listedJobs({}), .delay = std::chrono::milliseconds(300)});
+    openclaw().reply({.arguments = words("cron list")}, {.output = kanbanListedJobs({}), .delay = std::chrono::milliseconds(300)});
     std::unique_ptr<InstallerViewModel> state = makeState();
     KanbanCard bound = card("bound");
     bound.cronJobID = QStringLiteral("job-1");

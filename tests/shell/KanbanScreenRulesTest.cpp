@@ -9,7 +9,7 @@ using namespace KanbanScreenRules;
 
 namespace {
 
-KanbanCard ruleCard(const char *id, const char *title = "Task")
+KanbanCard kanbanRuleCard(const char *id, const char *title = "Task")
 {
     KanbanCard card;
     card.id = QString::fromUtf8(id);
@@ -18,7 +18,7 @@ KanbanCard ruleCard(const char *id, const char *title = "Task")
     return card;
 }
 
-AgentInfo ruleAgent(const char *id, const char *name = "")
+AgentInfo kanbanRuleAgent(const char *id, const char *name = "")
 {
     AgentInfo agent;
     agent.id = QString::fromUtf8(id);
@@ -26,7 +26,7 @@ AgentInfo ruleAgent(const char *id, const char *name = "")
     return agent;
 }
 
-ChannelInfo ruleChannel(const char *id, bool running, bool connected = false)
+ChannelInfo kanbanRuleChannel(const char *id, bool running, bool connected = false)
 {
     ChannelInfo channel;
     channel.id = QString::fromUtf8(id);
@@ -36,7 +36,7 @@ ChannelInfo ruleChannel(const char *id, bool running, bool connected = false)
     return channel;
 }
 
-std::vector<std::string> ids(const QList<KanbanCard> &cards)
+std::vector<std::string> kanbanShownIDs(const QList<KanbanCard> &cards)
 {
     std::vector<std::string> list;
     for (const KanbanCard &card : cards)
@@ -48,15 +48,15 @@ std::vector<std::string> ids(const QList<KanbanCard> &cards)
 
 TEST(KanbanScreenRules, ColumnsKeepTheCardsTheSearchAndFilterPass)
 {
-    KanbanCard urgent = ruleCard("u", "Fix login");
+    KanbanCard urgent = kanbanRuleCard("u", "Fix login");
     urgent.priority = QStringLiteral("Urgent");
     urgent.agentID = QStringLiteral("ops");
-    KanbanCard scheduled = ruleCard("s", "Digest");
+    KanbanCard scheduled = kanbanRuleCard("s", "Digest");
     scheduled.cronJobID = QStringLiteral("job-1");
     scheduled.deliveryChannel = QStringLiteral("telegram");
     scheduled.deliveryTo = QStringLiteral("@team");
-    KanbanCard running = ruleCard("r", "Draft");
-    const Context context{{ruleAgent("main")}, false, {}, {QStringLiteral("r")}};
+    KanbanCard running = kanbanRuleCard("r", "Draft");
+    const Context context{{kanbanRuleAgent("main")}, false, {}, {QStringLiteral("r")}};
     KanbanColumn ready{QStringLiteral("ready"), QStringLiteral("Ready"), {}, {}, {urgent, scheduled, running}};
     KanbanColumn review{QStringLiteral("review"), QStringLiteral("Review"), {}, {}, {scheduled}};
     KanbanColumn done{QStringLiteral("done"), QStringLiteral("Done"), {}, {}, {urgent}};
@@ -82,24 +82,24 @@ TEST(KanbanScreenRules, ColumnsKeepTheCardsTheSearchAndFilterPass)
         {"hide completed spares other columns", {{}, QStringLiteral("All"), true}, ready, {"u", "s", "r"}},
     };
     for (const auto &row : cases)
-        EXPECT_EQ(ids(filteredKanbanCards(row.column, row.settings, context)), row.shown) << row.title;
+        EXPECT_EQ(kanbanShownIDs(filteredKanbanCards(row.column, row.settings, context)), row.shown) << row.title;
 }
 
 TEST(KanbanScreenRules, IssuesAndReadiness)
 {
-    KanbanCard lone = ruleCard("a");
-    KanbanCard automated = ruleCard("b");
+    KanbanCard lone = kanbanRuleCard("a");
+    KanbanCard automated = kanbanRuleCard("b");
     automated.cronEnabled = true;
-    KanbanCard channel = ruleCard("c");
+    KanbanCard channel = kanbanRuleCard("c");
     channel.deliveryMode = QStringLiteral("channel");
     channel.deliveryChannel = QStringLiteral("TeleGram");
     channel.deliveryTo = QStringLiteral("42");
     KanbanCard blankRecipient = channel;
     blankRecipient.deliveryTo = QStringLiteral("  ");
-    KanbanCard lastMode = ruleCard("d");
+    KanbanCard lastMode = kanbanRuleCard("d");
     lastMode.deliveryMode = QStringLiteral("last");
     lastMode.deliveryChannel = QStringLiteral("missing");
-    const QList<AgentInfo> agents{ruleAgent("main")};
+    const QList<AgentInfo> agents{kanbanRuleAgent("main")};
     const struct
     {
         const char *title;
@@ -108,15 +108,15 @@ TEST(KanbanScreenRules, IssuesAndReadiness)
         bool issue;
     } cases[] = {
         {"fine", lone, {agents}, false},
-        {"agent missing", lone, {{ruleAgent("Main")}}, true},
+        {"agent missing", lone, {{kanbanRuleAgent("Main")}}, true},
         {"agents loading", lone, {{}, true}, false},
         {"no agents after loading", lone, {{}, false}, true},
         {"automation without a job", automated, {agents}, true},
-        {"channel running, any case", channel, {agents, false, {ruleChannel("telegram", true)}}, false},
-        {"channel connected", channel, {agents, false, {ruleChannel("telegram", false, true)}}, false},
-        {"channel idle", channel, {agents, false, {ruleChannel("telegram", false)}}, true},
+        {"channel running, any case", channel, {agents, false, {kanbanRuleChannel("telegram", true)}}, false},
+        {"channel connected", channel, {agents, false, {kanbanRuleChannel("telegram", false, true)}}, false},
+        {"channel idle", channel, {agents, false, {kanbanRuleChannel("telegram", false)}}, true},
         {"channel not listed", channel, {agents}, true},
-        {"no recipient", blankRecipient, {agents, false, {ruleChannel("telegram", true)}}, true},
+        {"no recipient", blankRecipient, {agents, false, {kanbanRuleChannel("telegram", true)}}, true},
         {"last never has a delivery issue", lastMode, {agents}, false},
     };
     for (const auto &row : cases)
@@ -136,11 +136,11 @@ TEST(KanbanScreenRules, IssuesAndReadiness)
 
 TEST(KanbanScreenRules, MetricsAndEmptyColumns)
 {
-    KanbanCard on = ruleCard("on");
+    KanbanCard on = kanbanRuleCard("on");
     on.cronEnabled = true;
     QList<KanbanColumn> board = KanbanColumn::defaults();
     EXPECT_EQ(metrics(board, 0), (Metrics{0, 0, 1, 0}));
-    board[2].cards = {on, ruleCard("x")};
+    board[2].cards = {on, kanbanRuleCard("x")};
     board[3].cards = {on};
     EXPECT_EQ(metrics(board, 3), (Metrics{3, 2, 3, 2}));
 
@@ -189,14 +189,14 @@ TEST(KanbanScreenRules, TileTextsSymbolsAndColours)
     EXPECT_EQ(kanbanColumnTint(KanbanColumn::defaults(), QStringLiteral("review")), QStringLiteral("purple"));
     EXPECT_EQ(kanbanColumnTint(KanbanColumn::defaults(), QStringLiteral("later")), QStringLiteral("muted"));
 
-    const QList<AgentInfo> agents{ruleAgent("main", "Boss"), ruleAgent("writer", "Scribe"), ruleAgent("blank", " ")};
+    const QList<AgentInfo> agents{kanbanRuleAgent("main", "Boss"), kanbanRuleAgent("writer", "Scribe"), kanbanRuleAgent("blank", " ")};
     EXPECT_EQ(agentName(QStringLiteral("main"), agents), QStringLiteral("Claw"));
     EXPECT_EQ(agentName(QString(), agents), QStringLiteral("Claw"));
     EXPECT_EQ(agentName(QStringLiteral("writer"), agents), QStringLiteral("Scribe"));
     EXPECT_EQ(agentName(QStringLiteral("blank"), agents), QStringLiteral("blank"));
     EXPECT_EQ(agentName(QStringLiteral("gone"), agents), QStringLiteral("gone"));
 
-    KanbanCard card = ruleCard("k");
+    KanbanCard card = kanbanRuleCard("k");
     card.reviewSchedule = QStringLiteral("0 9 * * 1-5");
     card.scheduleKind = QStringLiteral("cron");
     card.scheduleTimeZoneID = QStringLiteral("Europe/Zurich");
@@ -213,7 +213,7 @@ TEST(KanbanScreenRules, TileTextsSymbolsAndColours)
 
 TEST(KanbanScreenRules, DeliveryLabels)
 {
-    const QList<ChannelInfo> channels{ruleChannel("telegram", true)};
+    const QList<ChannelInfo> channels{kanbanRuleChannel("telegram", true)};
     const struct
     {
         bool cronEnabled;
@@ -233,7 +233,7 @@ TEST(KanbanScreenRules, DeliveryLabels)
         {true, "channel", "", "", ""},
     };
     for (const auto &row : cases) {
-        KanbanCard card = ruleCard("d");
+        KanbanCard card = kanbanRuleCard("d");
         card.cronEnabled = row.cronEnabled;
         card.deliveryMode = QString::fromUtf8(row.mode);
         card.deliveryChannel = QString::fromUtf8(row.channel);
@@ -245,7 +245,7 @@ TEST(KanbanScreenRules, DeliveryLabels)
 TEST(KanbanScreenRules, TheActionRowFollowsTheColumnAndTheCard)
 {
     const QList<KanbanColumn> board = KanbanColumn::defaults();
-    KanbanCard card = ruleCard("a");
+    KanbanCard card = kanbanRuleCard("a");
     const struct
     {
         const char *column;
@@ -286,7 +286,7 @@ TEST(KanbanScreenScaling, FilteringAndCountingGrowLinearly)
     const auto board = [](int cards) {
         QList<KanbanColumn> columns = KanbanColumn::defaults();
         for (int index = 0; index < cards; ++index) {
-            KanbanCard card = ruleCard("c", "Weekly task");
+            KanbanCard card = kanbanRuleCard("c", "Weekly task");
             card.id = QStringLiteral("kanban-card-%1").arg(index);
             card.detail = QStringLiteral("Details of task %1").arg(index);
             card.cronEnabled = index % 2 == 0;
@@ -297,7 +297,7 @@ TEST(KanbanScreenScaling, FilteringAndCountingGrowLinearly)
     };
     const QList<KanbanColumn> small = board(1000);
     const QList<KanbanColumn> large = board(10000);
-    const Context context{{ruleAgent("main")}, false, {ruleChannel("telegram", true)}, {}};
+    const Context context{{kanbanRuleAgent("main")}, false, {kanbanRuleChannel("telegram", true)}, {}};
     const ViewSettings settings{QStringLiteral("weekly"), QStringLiteral("Issues"), false};
     const auto pass = [&](const QList<KanbanColumn> &columns) {
         qsizetype shown = 0;

@@ -6,7 +6,7 @@ namespace KanbanScreenRules {
 
 namespace {
 
-const QString doneColumnID = QStringLiteral("done");
+const QString kanbanDoneColumnID = QStringLiteral("done");
 
 bool kanbanAgentIsMissing(const QString &agentID, const Context &context)
 {
@@ -53,7 +53,7 @@ bool kanbanCardHasIssue(const KanbanCard &card, const Context &context)
 
 bool kanbanCardIsShown(const KanbanCard &card, const QString &columnID, const ViewSettings &settings, const Context &context)
 {
-    if (settings.hideCompleted && columnID == doneColumnID)
+    if (settings.hideCompleted && columnID == kanbanDoneColumnID)
         return false;
     if (!kanbanMatchesSearch(card, settings.searchQuery.trimmed().toLower()))
         return false;
@@ -116,7 +116,7 @@ Metrics metrics(const QList<KanbanColumn> &columns, qsizetype agentCount)
 
 EmptyState columnEmptyState(const KanbanColumn &column, const ViewSettings &settings)
 {
-    if (settings.hideCompleted && column.id == doneColumnID)
+    if (settings.hideCompleted && column.id == kanbanDoneColumnID)
         return {false, QStringLiteral("eye.slash"), QStringLiteral("Completed tasks hidden")};
     // The typed search counts here, blanks and all: a column the user emptied by searching says so.
     if (column.cards.isEmpty() && settings.searchQuery.isEmpty() && settings.listFilter == QLatin1String("All"))
@@ -134,7 +134,7 @@ QString kanbanColumnDescription(const QString &columnID)
         return QStringLiteral("Work has started.");
     if (columnID == QLatin1String("review"))
         return QStringLiteral("Waiting for validation.");
-    if (columnID == doneColumnID)
+    if (columnID == kanbanDoneColumnID)
         return QStringLiteral("Finished work.");
     return QStringLiteral("Kanban stage.");
 }
@@ -149,7 +149,7 @@ QString kanbanCardStateLabel(const QString &columnID)
         return QStringLiteral("Started");
     if (columnID == QLatin1String("review"))
         return QStringLiteral("Review");
-    if (columnID == doneColumnID)
+    if (columnID == kanbanDoneColumnID)
         return QStringLiteral("Done");
     return QStringLiteral("Task");
 }
@@ -164,7 +164,7 @@ QString kanbanCardStateIcon(const QString &columnID)
         return QStringLiteral("play.fill");
     if (columnID == QLatin1String("review"))
         return QStringLiteral("eye.fill");
-    if (columnID == doneColumnID)
+    if (columnID == kanbanDoneColumnID)
         return QStringLiteral("checkmark.seal.fill");
     return QStringLiteral("rectangle.stack.fill");
 }
@@ -242,7 +242,7 @@ Actions actions(const KanbanCard &card, const QString &columnID, const QList<Kan
     row.moveLeftDisabled = columns.isEmpty() || columns.first().id == columnID;
     row.moveRightDisabled = columns.isEmpty() || columns.last().id == columnID;
     row.showsReview = columnID == QLatin1String("review");
-    row.showsStart = columnID != QLatin1String("doing") && columnID != doneColumnID;
+    row.showsStart = columnID != QLatin1String("doing") && columnID != kanbanDoneColumnID;
     const bool bound = !card.cronJobID.isEmpty();
     row.scheduleIcon = bound ? QStringLiteral("calendar.badge.clock") : QStringLiteral("calendar.badge.plus");
     row.scheduleHelp = bound ? QStringLiteral("Edit linked Cron Job") : QStringLiteral("Schedule as Cron Job");

@@ -8,7 +8,7 @@ namespace viewtest {
 
 namespace {
 
-KanbanCard galleryCard(const char *id, const char *title, const char *detail = "")
+KanbanCard kanbanGalleryCard(const char *id, const char *title, const char *detail = "")
 {
     KanbanCard card;
     card.id = QString::fromUtf8(id);
@@ -20,7 +20,7 @@ KanbanCard galleryCard(const char *id, const char *title, const char *detail = "
     return card;
 }
 
-AutomationReceipt galleryReceipt(const char *cardID, AutomationReceipt::Status status, double seconds)
+AutomationReceipt kanbanGalleryReceipt(const char *cardID, AutomationReceipt::Status status, double seconds)
 {
     AutomationReceipt receipt;
     receipt.id = QUuid::createUuid();
@@ -66,10 +66,10 @@ void clearKanbanViewSettings(InstallerViewModel *state)
 void KanbanGalleryStates::showCards(InstallerViewModel *state)
 {
     clearKanbanViewSettings(state);
-    KanbanCard idea = galleryCard("idea", "Collect feedback", "Read the forum threads from this week.");
+    KanbanCard idea = kanbanGalleryCard("idea", "Collect feedback", "Read the forum threads from this week.");
     idea.cronEnabled = false;
     idea.priority = QStringLiteral("Low");
-    KanbanCard weekly = galleryCard("weekly", "Weekly digest", "Summarise the week's notes for the team.");
+    KanbanCard weekly = kanbanGalleryCard("weekly", "Weekly digest", "Summarise the week's notes for the team.");
     weekly.scheduleKind = QStringLiteral("cron");
     weekly.reviewSchedule = QStringLiteral("0 9 * * 1");
     weekly.cronJobID = QStringLiteral("job-weekly");
@@ -77,23 +77,23 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     weekly.deliveryMode = QStringLiteral("channel");
     weekly.deliveryChannel = QStringLiteral("telegram");
     weekly.deliveryTo = QStringLiteral("42");
-    KanbanCard launch = galleryCard("launch", "Prepare launch post");
+    KanbanCard launch = kanbanGalleryCard("launch", "Prepare launch post");
     launch.priority = QStringLiteral("Urgent");
     launch.scheduleKind = QStringLiteral("at");
     launch.reviewSchedule = QStringLiteral("2026-12-14T09:00:00+01:00");
-    KanbanCard drafting = galleryCard("drafting", "Draft release notes", "From the merged pull requests.");
+    KanbanCard drafting = kanbanGalleryCard("drafting", "Draft release notes", "From the merged pull requests.");
     drafting.priority = QStringLiteral("High");
     drafting.cronJobID = QStringLiteral("job-drafting");
-    KanbanCard failing = galleryCard("failing", "Check the backups");
+    KanbanCard failing = kanbanGalleryCard("failing", "Check the backups");
     failing.cronEnabled = false;
     failing.agentID = QStringLiteral("ops");
-    KanbanCard review = galleryCard("review", "Release notes", "Ready for a read.");
+    KanbanCard review = kanbanGalleryCard("review", "Release notes", "Ready for a read.");
     review.deliveryMode = QStringLiteral("none");
     review.deliveryChannel = QStringLiteral("none");
     review.cronJobID = QStringLiteral("job-review");
-    KanbanCard unknown = galleryCard("unknown", "Tidy the inbox");
+    KanbanCard unknown = kanbanGalleryCard("unknown", "Tidy the inbox");
     unknown.cronJobID = QStringLiteral("job-unknown");
-    KanbanCard shipped = galleryCard("shipped", "Ship 1.2");
+    KanbanCard shipped = kanbanGalleryCard("shipped", "Ship 1.2");
     shipped.cronEnabled = false;
 
     QList<KanbanColumn> columns = KanbanColumn::defaults();
@@ -105,10 +105,10 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     state->setKanbanColumns(columns);
     state->setKanbanRunningCardIDs({QStringLiteral("drafting")});
     state->setKanbanSchedulingCardIDs({QStringLiteral("launch")});
-    state->setAutomationReceipts({galleryReceipt("drafting", AutomationReceipt::Status::running, 0),
-                                  galleryReceipt("review", AutomationReceipt::Status::succeeded, 42.5),
-                                  galleryReceipt("failing", AutomationReceipt::Status::failed, 3.2),
-                                  galleryReceipt("unknown", AutomationReceipt::Status::unknown, 660)});
+    state->setAutomationReceipts({kanbanGalleryReceipt("drafting", AutomationReceipt::Status::running, 0),
+                                  kanbanGalleryReceipt("review", AutomationReceipt::Status::succeeded, 42.5),
+                                  kanbanGalleryReceipt("failing", AutomationReceipt::Status::failed, 3.2),
+                                  kanbanGalleryReceipt("unknown", AutomationReceipt::Status::unknown, 660)});
     state->setKanbanStatus(QStringLiteral("Running Draft release notes with main..."));
 
     AgentInfo main;
