@@ -125,6 +125,13 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
             << entry.title.toStdString();
     }
 
+    // The main view's one repeating tick, every 20 seconds, for the board's bound jobs.
+    const QObject *tick = window->findChild<QObject *>(QStringLiteral("mainViewTick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->property("interval").toInt(), 20000);
+    EXPECT_TRUE(tick->property("repeat").toBool());
+    EXPECT_TRUE(tick->property("running").toBool());
+
     // The basic control centre opens from Home's header, and "BACK" returns.
     state->setScreen(Screen::Home);
     window->grabWindow();
