@@ -36,17 +36,14 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
 
 QList<QObject *> KanbanBoardScreenModel::columns() const
 {
-    QList<QObject *> list;
-    for (const auto &column : m_columns)
-        list.append(column.get());
-    return list;
+    return {m_columns.cbegin(), m_columns.cend()};
 }
 
 KanbanColumnModel *KanbanBoardScreenModel::column(const QString &columnID) const
 {
-    for (const auto &column : m_columns)
+    for (KanbanColumnModel *column : m_columns)
         if (column->columnID() == columnID)
-            return column.get();
+            return column;
     return nullptr;
 }
 
@@ -54,17 +51,18 @@ void KanbanBoardScreenModel::updateBoard()
 {
     const QList<KanbanColumn> board = m_state ? m_state->kanbanColumns() : QList<KanbanColumn>();
     m_context->columns = board;
-    bool sameColumns = qsizetype(m_columns.size()) == board.size();
+    bool sameColumns = m_columns.size() == board.size();
     for (qsizetype index = 0; sameColumns && index < board.size(); ++index)
         sameColumns = m_columns.at(index)->columnID() == board.at(index).id;
     if (!sameColumns) {
-        std::vector<std::unique_ptr<KanbanColumnModel>> previous = std::move(m_columns);
+        // The old columns go once the views have let go of them.
+        for (KanbanColumnModel *column : std::as_const(m_columns))
+            column->deleteLater();
         m_columns.clear();
         for (const KanbanColumn &column : board)
-            m_columns.push_back(std::make_unique<KanbanColumnModel>(column.id, m_context));
+            m_columns.append(new KanbanColumnModel(column.id, m_context, this));
         updateSettings();
         emit columnsChanged();
-        previous.clear(); // after the views let go of them
     }
     for (qsizetype index = 0; index < board.size(); ++index) {
         m_columns.at(index)->setColumn(board.at(index));
@@ -84,7 +82,7 @@ void KanbanBoardScreenModel::updateContext(bool refilter)
         m_context->rules = {};
         m_context->schedulingCardIDs.clear();
     }
-    for (const auto &column : m_columns)
+    for (KanbanColumnModel *column : std::as_const(m_columns))
         column->contextChanged(refilter);
     emit changed();
 }
@@ -94,7 +92,7 @@ void KanbanBoardScreenModel::updateSettings()
     KanbanScreenRules::ViewSettings settings;
     if (m_state)
         settings = {m_state->kanbanSearchQuery(), m_state->kanbanListFilter(), m_state->kanbanHideCompleted()};
-    for (const auto &column : m_columns)
+    for (KanbanColumnModel *column : std::as_const(m_columns))
         column->setSettings(settings);
 }
 
@@ -108,7 +106,7 @@ void KanbanBoardScreenModel::updateReceipts()
     const auto latest = AutomationReceipt::latestAutomationReceipt(receipts, AutomationReceipt::Source::kanban, std::nullopt);
     m_hasReceipt = latest.has_value();
     m_receipt = latest ? CronScreenRules::receiptPanel(*latest) : CronScreenRules::ReceiptPanel{};
-    for (const auto &column : m_columns)
+    for (KanbanColumnModel *column : std::as_const(m_columns))
         column->contextChanged(false);
     emit changed();
 }

@@ -97,7 +97,7 @@ private:
 
     StateObjectLink m_state{this};
     std::shared_ptr<KanbanTileContext> m_context = std::make_shared<KanbanTileContext>();
-    std::vector<std::unique_ptr<KanbanColumnModel>> m_columns;
+    QList<KanbanColumnModel *> m_columns; // children of this model
     KanbanScreenRules::Metrics m_metrics;
     bool m_hasReceipt = false;
     CronScreenRules::ReceiptPanel m_receipt; // the newest run started from a card
