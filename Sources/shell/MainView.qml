@@ -12,6 +12,7 @@ import Quillmere.Automation
 import Quillmere.Goals
 import Quillmere.RoutedChat
 import Quillmere.Developer
+import Quillmere.Board
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -48,6 +49,15 @@ Item {
     // Ctrl-V with an image on the clipboard attaches it on the chat and developer screens.
     ChatPasteKeyMonitor {
         state: InstallerViewModel
+    }
+
+    // Every 20 seconds the state object decides whether the board's jobs need a silent refresh.
+    Timer {
+        objectName: "mainViewTick"
+        interval: 20000
+        repeat: true
+        running: true
+        onTriggered: InstallerViewModel.mainViewTick()
     }
 
     Connections {
@@ -137,6 +147,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Goals ? goalsScreen
                                : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
                                : mainView.screen === InstallerViewModel.Developer ? developerScreen
+                               : mainView.screen === InstallerViewModel.Kanban ? kanbanScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -208,6 +219,10 @@ Item {
             Component {
                 id: developerScreen
                 DeveloperCenter {}
+            }
+            Component {
+                id: kanbanScreen
+                KanbanCenter {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {

@@ -111,6 +111,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::Goals, QStringLiteral("GOALS")},
                                                 {Screen::RoutedChat, QStringLiteral("Routed Chat")},
                                                 {Screen::Developer, QStringLiteral("Developer")},
+                                                {Screen::Kanban, QStringLiteral("QUILLMERE BOARD")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
@@ -126,6 +127,13 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                   !builtScreens.contains(entry.screen))
             << entry.title.toStdString();
     }
+
+    // The main view's one repeating tick, every 20 seconds, for the board's bound jobs.
+    const QObject *tick = window->findChild<QObject *>(QStringLiteral("mainViewTick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->property("interval").toInt(), 20000);
+    EXPECT_TRUE(tick->property("repeat").toBool());
+    EXPECT_TRUE(tick->property("running").toBool());
 
     // The basic control centre opens from Home's header, and "BACK" returns.
     state->setScreen(Screen::Home);

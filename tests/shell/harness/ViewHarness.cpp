@@ -9,6 +9,7 @@
 #include "shell/harness/RoutedChatGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
+#include "shell/harness/KanbanGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -109,6 +110,7 @@ ViewHarness::ViewHarness()
     CronJobsGalleryStates::registerForPages();
     GoalGalleryStates::registerForPages();
     RoutedChatGalleryStates::registerForPages();
+    KanbanGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
