@@ -23,15 +23,15 @@ Rectangle {
         width: parent.width - 24
         spacing: 6
         RowLayout {
-            Layout.fillWidth: true
             spacing: 6
             Icon {
+                Layout.alignment: Qt.AlignTop
                 symbol: "questionmark.circle.fill"
                 color: UI.text
                 size: 13
             }
             Text {
-                Layout.fillWidth: true
+                Layout.maximumWidth: column.width - 19
                 text: row.question
                 color: UI.text
                 font.pixelSize: 13
