@@ -33,17 +33,6 @@ int HelpRules::guideColumns(double width)
     return std::max(1, int(std::floor((width + spacing) / (minimumCard + spacing))));
 }
 
-QString HelpRules::statusBadge(RuntimeHealth health)
-{
-    switch (health) {
-    case RuntimeHealth::Checking: break;
-    case RuntimeHealth::Ready: return QStringLiteral("Ready");
-    case RuntimeHealth::Attention: return QStringLiteral("Needs attention");
-    case RuntimeHealth::Blocked: return QStringLiteral("Blocked");
-    }
-    return QStringLiteral("Checking");
-}
-
 QList<HelpRules::StatusLine> HelpRules::statusLines(const RuntimeSnapshot &snapshot)
 {
     return {

@@ -27,9 +27,6 @@ public:
     // between them, at least one.
     static int guideColumns(double width);
 
-    // The status panel's badge word for the overall health.
-    static QString statusBadge(RuntimeHealth health);
-
     // One of the panel's four checks.
     struct StatusLine
     {

@@ -14,17 +14,6 @@
 
 namespace {
 
-QString healthCheckRuntimeLabel(RuntimeHealth health)
-{
-    switch (health) {
-    case RuntimeHealth::Checking: return QStringLiteral("Checking");
-    case RuntimeHealth::Ready: return QStringLiteral("Ready");
-    case RuntimeHealth::Attention: return QStringLiteral("Needs attention");
-    case RuntimeHealth::Blocked: return QStringLiteral("Blocked");
-    }
-    return {};
-}
-
 SupportReportSnapshot::Health supportReportHealth(RuntimeHealth health)
 {
     switch (health) {
@@ -85,7 +74,7 @@ void InstallerViewModel::runHealthCheck()
                 return;
             }
             applyRuntimeSnapshot(*step.snapshot);
-            appendHealthLine(QStringLiteral("Runtime: ") + healthCheckRuntimeLabel(step.snapshot->health)
+            appendHealthLine(QStringLiteral("Runtime: ") + ::rawValue(step.snapshot->health)
                              + QLatin1Char('\n'));
             for (const RuntimeIssue &issue : step.snapshot->issues)
                 appendHealthLine((issue.severity == RuntimeIssue::Severity::Blocking ? QStringLiteral("BLOCKED")

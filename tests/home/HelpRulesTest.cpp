@@ -1,5 +1,5 @@
 // The Help screen's rules: its tabs and their raw values, the guide's columns at the widths where
-// they change, and the status panel's badge, tint and check lines by health.
+// they change, and the status panel's badge word, tint and check lines by health.
 #include "home/HelpRules.h"
 #include "home/HomeDashboardRules.h"
 
@@ -48,7 +48,7 @@ TEST(HelpRules, TheBadgeAndTintFollowTheHealth)
         {RuntimeHealth::Blocked, u"Blocked", u"red"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(HelpRules::statusBadge(c.health), QString::fromUtf16(c.badge));
+        EXPECT_EQ(rawValue(c.health), QString::fromUtf16(c.badge));
         EXPECT_EQ(HomeDashboardRules::healthTint(c.health), QString::fromUtf16(c.tint));
     }
 }

@@ -46,7 +46,8 @@ QString HelpScreenModel::healthTint() const
 
 QString HelpScreenModel::badge() const
 {
-    return HelpRules::statusBadge(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+    // The badge reads the health's own word, which is also the log's.
+    return rawValue(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
 }
 
 QString HelpScreenModel::statusTitle() const
