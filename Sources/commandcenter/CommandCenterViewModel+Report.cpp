@@ -2,10 +2,9 @@
 #include "commandcenter/CommandCenterViewModel.h"
 
 #include "engine/SecretRedactor.h"
+#include "platform/FileReveal.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "platform/ShellQuote.h"
-#include "platform/ToolPaths.h"
 
 #include <QtCore/QFileInfo>
 
@@ -19,19 +18,6 @@ constexpr int reportedLines = 80;
 QString diagnosticsFolder()
 {
     return platform::Paths::applicationSupport() + QStringLiteral("/Diagnostics");
-}
-
-// Shows the report where the user can pick it up: selected in Finder on macOS; on Linux, whose
-// file managers have no such selection, its folder opened.
-QString revealCommand(const QString &path)
-{
-    const QString opener = platform::shellQuote(platform::ToolPaths::path(platform::Tool::Open));
-#if defined(Q_OS_MACOS)
-    return opener + QStringLiteral(" -R ") + platform::shellQuote(path) + QStringLiteral(" 2>/dev/null || true");
-#else
-    return opener + QLatin1Char(' ') + platform::shellQuote(QFileInfo(path).path())
-        + QStringLiteral(" 2>/dev/null || true");
-#endif
 }
 
 } // namespace
@@ -98,7 +84,7 @@ void CommandCenterViewModel::exportDiagnosticReport()
             }
             const QString path = diagnosticReportPath();
             addLog(LogLevel::Success, QStringLiteral("Diagnostic report exported to ") + path);
-            onWorker([engine = m_engine, path] { return engine->runShell(revealCommand(path), false, true).exitCode; },
+            onWorker([engine = m_engine, path] { return engine->runShell(platform::FileReveal::command(path), false, true).exitCode; },
                      [](int) {});
         });
 }

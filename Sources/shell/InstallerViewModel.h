@@ -131,6 +131,7 @@ public:
 #include "shell/InstallerViewModel+CronJobs.h"
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
+#include "home/InstallerViewModel+HealthCheck.h"
 #include "shell/InstallerViewModel+RuntimeSnapshot.h"
 #include "shell/InstallerViewModel+RecoveryActions.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"

@@ -23,18 +23,19 @@ Item {
     property bool sidebarVisible: true
     property string appearance: "dark"
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding
-    // The help screen's tab: "stepByStep", "faq" or "healthCommands"; it survives screen changes.
-    property string helpTab: "stepByStep"
+    // The help screen's tab, by its raw value; it survives screen changes and is never stored.
+    property string helpTab: "Step by step"
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
     // The routed conversation, made at the first visit of its screen and kept for the window.
     readonly property RoutedChatHolder routedChat: RoutedChatHolder {}
 
-    // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
-    // runs. (Quick Repair itself comes with the help screen.)
+    // After a recovery sheet has closed: the help screen's health commands, with a quick repair
+    // running there.
     function showHealthCommands() {
         InstallerViewModel.screen = InstallerViewModel.HealthCenter
-        helpTab = "healthCommands"
+        helpTab = "Health commands"
+        InstallerViewModel.runQuickRepair()
     }
 
     Rectangle {
@@ -151,6 +152,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
+                               : mainView.screen === InstallerViewModel.HealthCenter ? helpScreen
                                : mainView.screen === InstallerViewModel.UninstallCenter ? uninstallScreen : placeholderScreen
             }
             Component {
@@ -162,6 +164,13 @@ Item {
             Component {
                 id: homeScreen
                 HomeScreen {}
+            }
+            Component {
+                id: helpScreen
+                HelpScreen {
+                    helpTab: mainView.helpTab
+                    onTabChosen: raw => mainView.helpTab = raw
+                }
             }
             Component {
                 id: controlCenterScreen

@@ -18,6 +18,7 @@ protected:
         state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
         state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
         state->chatNeighbourHooks.refreshVersions = [this] { ++versionRefreshes; };
+        state->chatNeighbourHooks.runHealthCheck = [] {};
         state->chatNeighbourHooks.updateOpenClawRuntime = [this] { ++updates; };
         state->chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &m) { continued << m.text; };
     }

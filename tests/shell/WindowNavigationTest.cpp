@@ -112,6 +112,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::RoutedChat, QStringLiteral("Routed Chat")},
                                                 {Screen::Developer, QStringLiteral("Developer")},
                                                 {Screen::Kanban, QStringLiteral("QUILLMERE BOARD")},
+                                                {Screen::HealthCenter, QStringLiteral("HELP")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));
@@ -325,7 +326,8 @@ TEST_F(WindowNavigationTest, TheRestoreQuestionIsDrawnAndAnswered)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
-// Both recovery sheets end the same way: closed, with Help open on its health commands.
+// Both recovery sheets end the same way: closed, with Help open on its health commands and a quick
+// repair running there.
 TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
 {
     const struct
@@ -340,9 +342,16 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
     };
     QObject *mainView = item(QStringLiteral("mainView"));
     ASSERT_NE(mainView, nullptr);
+    std::atomic<int> repairs = 0;
+    state->healthCommandCalls.quickRepair = [&repairs] {
+        ++repairs;
+        return StepResult::ok(QStringLiteral("Gateway RPC is healthy."));
+    };
     for (const auto &sheet : sheets) {
+        ASSERT_TRUE(MainThreadWait::until([this] { return !state->isRunning(); }));
+        state->setHealthLogs({});
         state->setScreen(Screen::Home);
-        mainView->setProperty("helpTab", QStringLiteral("stepByStep"));
+        mainView->setProperty("helpTab", QStringLiteral("FAQ"));
         (state->*sheet.open)(true);
         window->grabWindow();
         QQuickItem *view = item(QString::fromLatin1(sheet.sheet));
@@ -350,12 +359,50 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         ASSERT_TRUE(view->isVisible()) << sheet.sheet;
 
         ASSERT_TRUE(QMetaObject::invokeMethod(view, sheet.continuation));
+        EXPECT_TRUE(state->isRunning()) << sheet.sheet;
         window->grabWindow();
         EXPECT_FALSE((state->*sheet.isOpen)()) << sheet.sheet;
         EXPECT_EQ(state->screen(), Screen::HealthCenter) << sheet.sheet;
-        EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("healthCommands")) << sheet.sheet;
-        EXPECT_EQ(shownTitle(), QStringLiteral("Help"));
+        EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("Health commands")) << sheet.sheet;
+        EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));
+        EXPECT_TRUE(item(QStringLiteral("healthCommandsTab"))->isVisible()) << sheet.sheet;
+        ASSERT_TRUE(MainThreadWait::until([this] { return state->healthLogs().contains(QStringLiteral("Repair: [OK]")); }))
+            << sheet.sheet;
     }
+    EXPECT_EQ(repairs, 2);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Help from the sidebar opens on "Step by step" in a new window; its tab outlives a visit to Home;
+// a topic card only switches the screen; "Setup guide" reopens the first-run guide for next time too.
+TEST_F(WindowNavigationTest, HelpKeepsItsTabAndItsCardsOnlySwitchScreens)
+{
+    click(QStringLiteral("skipToDashboard"));
+    click(QStringLiteral("sidebarEntry:Help"));
+    EXPECT_EQ(state->screen(), Screen::HealthCenter);
+    EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));
+    EXPECT_TRUE(item(QStringLiteral("guideTab"))->isVisible());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("helpTabPicker")), "activated", Q_ARG(int, 1)));
+    window->grabWindow();
+    EXPECT_TRUE(item(QStringLiteral("faqTab"))->isVisible());
+    state->setScreen(Screen::Home);
+    window->grabWindow();
+    EXPECT_EQ(shownTitle(), QStringLiteral("HOME"));
+    click(QStringLiteral("sidebarEntry:Help"));
+    EXPECT_TRUE(item(QStringLiteral("faqTab"))->isVisible()) << "the tab lives with the window";
+    EXPECT_FALSE(item(QStringLiteral("guideTab"))->isVisible());
+
+    state->setMode(InstallerViewModel::InstallMode::UpdateOnly);
+    click(QStringLiteral("installTopic"));
+    EXPECT_EQ(state->screen(), Screen::Install);
+    EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::UpdateOnly);
+
+    click(QStringLiteral("sidebarEntry:Help"));
+    click(QStringLiteral("setupGuideButton"));
+    EXPECT_EQ(state->screen(), Screen::Onboarding);
+    EXPECT_FALSE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
+    EXPECT_TRUE(item(QStringLiteral("onboardingLayout"))->isVisible());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -16,6 +16,30 @@ void HomeGalleryStates::registerForPages()
     Q_UNUSED(registered);
 }
 
+void HomeGalleryStates::showChecking(InstallerViewModel *state)
+{
+    if (state)
+        state->setRuntimeSnapshot(RuntimeSnapshot::checking());
+}
+
+void HomeGalleryStates::showAttention(InstallerViewModel *state, int issues)
+{
+    if (!state)
+        return;
+    RuntimeSnapshot snapshot = RuntimeSnapshot::checking();
+    snapshot.capturedAt = platform::ReferenceDate::now();
+    snapshot.health = RuntimeHealth::Attention;
+    snapshot.gatewayReady = snapshot.openClawInstalled = snapshot.authReady = true;
+    snapshot.openClawVersion = QStringLiteral("OpenClaw 2026.9.6 (3f2a9c1)");
+    snapshot.route = RuntimeRoute::Local;
+    snapshot.modelID = QStringLiteral("lmstudio/qwen/qwen3-coder-30b-a3b-instruct-mlx-q4_k_m-gguf-latest");
+    snapshot.authLabel = QStringLiteral("Authentication ready");
+    for (int index = 0; index < issues; ++index)
+        snapshot.issues.append({QStringLiteral("local-model"), QStringLiteral("Model not loaded"),
+                                QStringLiteral("Load the model in LM Studio."), RuntimeIssue::Severity::Warning});
+    state->setRuntimeSnapshot(snapshot);
+}
+
 void HomeGalleryStates::showBlocked(InstallerViewModel *state)
 {
     if (!state)

@@ -18,6 +18,10 @@ public:
 
     static void registerForPages();
 
+    // The placeholder snapshot, before the first capture.
+    Q_INVOKABLE void showChecking(InstallerViewModel *state);
+    // Attention with this many warnings (a long local model id among the checks).
+    Q_INVOKABLE void showAttention(InstallerViewModel *state, int issues);
     // A blocked snapshot with two blocking issues and a warning, nothing loaded.
     Q_INVOKABLE void showBlocked(InstallerViewModel *state);
     // Ready: channels, skills and jobs loaded, usage recorded, activity in every source.

@@ -1,0 +1,201 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/SecretRedactor.h"
+#include "maintenance/MaintenanceError.h"
+#include "platform/FileReveal.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
+
+// The Help screen's health commands. Every probe runs on a worker; the log grows on the main
+// thread as each step answers, in the order the user reads it.
+
+namespace {
+
+SupportReportSnapshot::Health supportReportHealth(RuntimeHealth health)
+{
+    switch (health) {
+    case RuntimeHealth::Checking: break;
+    case RuntimeHealth::Ready: return SupportReportSnapshot::Health::Ready;
+    case RuntimeHealth::Attention: return SupportReportSnapshot::Health::Attention;
+    case RuntimeHealth::Blocked: return SupportReportSnapshot::Health::Blocked;
+    }
+    return SupportReportSnapshot::Health::Checking;
+}
+
+SupportReportSnapshot supportReportSnapshot(const RuntimeSnapshot &snapshot)
+{
+    SupportReportSnapshot report;
+    report.openClawVersion = snapshot.openClawVersion;
+    report.health = supportReportHealth(snapshot.health);
+    report.routeLine = snapshot.routeLine();
+    report.freshnessLabel = snapshot.freshnessLabel();
+    for (const RuntimeIssue &issue : snapshot.issues)
+        report.issues.append({issue.title, issue.detail});
+    return report;
+}
+
+// What a health check's worker reports, step by step: a log line, then the captured snapshot.
+struct HealthCheckStep
+{
+    QString line;
+    std::optional<RuntimeSnapshot> snapshot;
+};
+
+} // namespace
+
+void InstallerViewModel::appendHealthLine(const QString &line)
+{
+    setHealthLogs(m_healthLogs + SecretRedactor::redactConfigText(line));
+}
+
+QString InstallerViewModel::healthCheckMachineLine(const SystemUsageSnapshot &usage)
+{
+    return QString::asprintf("CPU: %.1f%% | RAM: %.1f/%.1f GB | Swap: %.2f/%.2f GB\n", usage.cpuPercent,
+                             usage.memoryUsedGB, usage.memoryTotalGB, usage.swapUsedGB, usage.swapTotalGB);
+}
+
+void InstallerViewModel::runHealthCheck()
+{
+    if (m_healthCheckRunning)
+        return;
+    m_healthCheckRunning = true;
+    // Lines other features append while the check runs (the chat recovery's) stay after this one.
+    setHealthLogs(QStringLiteral("Running health check...\n"));
+    const int connected = int(std::count_if(m_channels.cbegin(), m_channels.cend(),
+                                            [](const ChannelInfo &channel) { return channel.isActive(); }));
+
+    const std::function<void(const HealthCheckStep &)> report =
+        WorkerCall::reporter<HealthCheckStep>(this, [this](const HealthCheckStep &step) {
+            if (!step.snapshot) {
+                appendHealthLine(step.line);
+                return;
+            }
+            applyRuntimeSnapshot(*step.snapshot);
+            appendHealthLine(QStringLiteral("Runtime: ") + ::rawValue(step.snapshot->health)
+                             + QLatin1Char('\n'));
+            for (const RuntimeIssue &issue : step.snapshot->issues)
+                appendHealthLine((issue.severity == RuntimeIssue::Severity::Blocking ? QStringLiteral("BLOCKED")
+                                                                                     : QStringLiteral("WARNING"))
+                                 + QStringLiteral(": ") + issue.title + QStringLiteral(" - ") + issue.detail
+                                 + QLatin1Char('\n'));
+        });
+    const HealthCommandCalls calls = healthCommandCalls;
+    const std::shared_ptr<RuntimeSnapshotResolver> resolver = runtimeSnapshotResolver;
+    const QFuture<void> check = WorkerCall::start(*QThreadPool::globalInstance(), [calls, resolver, connected,
+                                                                                    report] {
+        const InstallerEngine engine;
+        const ShellResult status = calls.gatewayStatus
+            ? calls.gatewayStatus()
+            : engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+        const bool online = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+        report({QStringLiteral("Gateway: ") + (online ? QStringLiteral("Online") : QStringLiteral("Offline"))
+                    + QLatin1Char('\n'),
+                std::nullopt});
+
+        const StepResult verified = calls.verifySetup ? calls.verifySetup() : engine.verifyOpenClawSetup();
+        report({QStringLiteral("Verify: [") + ::rawValue(verified.state) + QStringLiteral("] ") + verified.message
+                    + QLatin1Char('\n'),
+                std::nullopt});
+
+        report({healthCheckMachineLine(calls.systemUsage ? calls.systemUsage() : engine.getSystemUsage()),
+                std::nullopt});
+
+        report({QString(), calls.capture ? calls.capture(connected) : resolver->capture(connected)});
+    });
+    // Ends after every reported step has been applied; a step that threw ends the check there.
+    WorkerCall::whenAnswered(this, check, [this] { m_healthCheckRunning = false; });
+}
+
+void InstallerViewModel::runQuickRepair()
+{
+    if (m_isRunning || m_chatIsSending)
+        return;
+    // Held from the press on, so that no second repair starts while the recovery point is made.
+    setIsRunning(true);
+    // The repair goes on whether or not the recovery point could be made; its status says which.
+    createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
+        setHealthLogs(m_healthLogs + QStringLiteral("\nRunning quick repair...\n"));
+        const std::function<void()> resetGoals = chatNeighbourHooks.resetGoalProcess;
+        const std::function<StepResult()> repair = healthCommandCalls.quickRepair;
+        const QFuture<StepResult> work = WorkerCall::start(*QThreadPool::globalInstance(), [resetGoals, repair] {
+            // The goal controller is stopped around the repair so that the next goal action
+            // starts one for the gateway as the repair left it.
+            if (resetGoals)
+                resetGoals();
+            const StepResult result = repair ? repair() : InstallerEngine().quickRepairOpenClawGateway();
+            if (resetGoals)
+                resetGoals();
+            return result;
+        });
+        WorkerCall::whenAnswered(this, work, [this](const StepResult &result) {
+            setIsRunning(false);
+            chatGatewayPrepared = false;
+            appendHealthLine(QStringLiteral("Repair: [") + ::rawValue(result.state) + QStringLiteral("] ")
+                             + result.message + QLatin1Char('\n'));
+            // The presenter masks what it shows itself and needs the whole message to choose.
+            if (result.state == InstallState::Fail)
+                presentMaintenanceFailure(result.message);
+            refreshVersions();
+        });
+    });
+}
+
+void InstallerViewModel::exportSupportReport()
+{
+    const SupportReportSnapshot snapshot = supportReportSnapshot(m_runtimeSnapshot);
+    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channelSetupLogs, m_cronJobLogs};
+    const std::shared_ptr<RecoveryService> service = recoveryService;
+    const QString version = m_installerCurrentVersion;
+    const QString build = m_installerBuildNumber;
+    struct Written
+    {
+        QString path;
+        QString error;
+    };
+    const QFuture<Written> write = WorkerCall::start(*QThreadPool::globalInstance(), [=]() -> Written {
+        try {
+            return {service->createSupportReport(snapshot, version, build, logs), QString()};
+        } catch (const MaintenanceError &error) {
+            return {QString(), error.message()};
+        }
+    });
+    WorkerCall::whenAnswered(this, write, [this](const Written &written) {
+        if (written.path.isEmpty()) {
+            setRecoveryStatus(QStringLiteral("Support report failed: ") + written.error);
+            return;
+        }
+        setSupportReportPath(written.path);
+        setRecoveryStatus(QStringLiteral("Support report saved to Downloads"));
+        if (healthCommandCalls.revealSupportReport) {
+            healthCommandCalls.revealSupportReport(written.path);
+            return;
+        }
+        const std::shared_ptr<InstallerEngine> revealEngine = engine;
+        QThreadPool::globalInstance()->start([revealEngine, path = written.path] {
+            revealEngine->runShell(platform::FileReveal::command(path), false, true);
+        });
+    });
+}
+
+QString InstallerViewModel::healthReportText() const
+{
+    return QStringList{
+        QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" build ") + m_installerBuildNumber,
+        QStringLiteral("OpenClaw ") + m_openclawInstalledVersion,
+        QStringLiteral("Mode: ") + rawValue(m_inferenceMode),
+        QStringLiteral("Model: ") + openClawChatModelLabel(),
+        QStringLiteral("Health: ") + m_healthStatus,
+        QString(),
+        m_healthLogs.isEmpty() ? QStringLiteral("No diagnostic log yet.") : m_healthLogs,
+    }
+        .join(QLatin1Char('\n'));
+}
+
+void InstallerViewModel::copyHealthReport()
+{
+    // Lines other features appended to the log, and the model label, may quote a key.
+    clipboard->setPlainText(SecretRedactor::redactConfigText(healthReportText()));
+}

@@ -1,0 +1,293 @@
+// The Help screen's health commands with scripted probes: the health check's lines in order and
+// redacted, one check at a time, the chat recovery's help reaching it; the quick repair's guards
+// and its masked line; the support report's success and failure; the copied health report.
+#include "shell/StateObjectFixture.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+
+#include <atomic>
+#include <future>
+
+namespace health_commands_test {
+
+using namespace Qt::StringLiterals;
+
+const QString leakedKey = u"sk-or-v1-0123456789abcdef0123456789abcdef"_s;
+
+class RecordingClipboard : public TextClipboard
+{
+public:
+    void setPlainText(const QString &text) override { copied = text; }
+    QString copied;
+};
+
+RuntimeSnapshot snapshotWith(RuntimeHealth health, QList<RuntimeIssue> issues)
+{
+    RuntimeSnapshot snapshot = RuntimeSnapshot::checking();
+    snapshot.capturedAt = platform::ReferenceDate::now();
+    snapshot.health = health;
+    snapshot.openClawVersion = u"Not installed"_s;
+    snapshot.issues = std::move(issues);
+    return snapshot;
+}
+
+class HealthCommands : public StateObjectFixture
+{
+protected:
+    HealthCommands()
+    {
+        state->clipboard = clipboard;
+        state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->installedVersionsProbe = [this] {
+            ++versionRefreshes;
+            return InstallerViewModel::InstalledVersions{};
+        };
+        state->healthCommandCalls = {
+            [this] { return gatewayStatus; },
+            [this] {
+                // A test may hold the check here, while it runs.
+                if (holdVerify)
+                    released.wait();
+                return verified;
+            },
+            [] {
+                SystemUsageSnapshot usage;
+                usage.cpuPercent = 12.34;
+                usage.memoryUsedGB = 10;
+                usage.memoryTotalGB = 16;
+                usage.swapUsedGB = 0.5;
+                usage.swapTotalGB = 2;
+                return usage;
+            },
+            [this](int connected) {
+                ++captures;
+                capturedChannels = connected;
+                return captured;
+            },
+            [this] {
+                ++repairs;
+                if (holdRepair)
+                    released.wait();
+                return repaired;
+            },
+            [this](const QString &path) { revealed << path; },
+        };
+    }
+
+    bool checkFinished()
+    {
+        return waitUntil([this] { return state->healthLogs().contains(u"Runtime: "_s); });
+    }
+    bool repairFinished()
+    {
+        return waitUntil([this] { return state->healthLogs().contains(u"Repair: "_s) && !state->isRunning(); });
+    }
+
+    ShellResult gatewayStatus{1, u"openclaw: command not found"_s};
+    StepResult verified = StepResult::fail(u"OpenClaw CLI check failed: openclaw: command not found"_s);
+    RuntimeSnapshot captured = snapshotWith(
+        RuntimeHealth::Blocked, {{u"openclaw"_s, u"OpenClaw is not installed"_s, u"Open Install."_s,
+                                  RuntimeIssue::Severity::Blocking},
+                                 {u"lmstudio"_s, u"LM Studio is missing"_s, u"Optional."_s, RuntimeIssue::Severity::Warning}});
+    StepResult repaired = StepResult::ok(u"Gateway RPC is healthy."_s);
+    bool holdVerify = false;
+    bool holdRepair = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> captures = 0;
+    std::atomic<int> capturedChannels = -1;
+    std::atomic<int> repairs = 0;
+    std::atomic<int> goalResets = 0;
+    std::atomic<int> versionRefreshes = 0;
+    QStringList revealed;
+    std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+    std::unique_ptr<InstallerViewModel> state = makeState();
+};
+
+TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
+{
+    state->setHealthLogs(u"an older check\n"_s);
+    state->runHealthCheck();
+    EXPECT_EQ(state->healthLogs(), u"Running health check...\n"_s) << "the start line replaces the log at once";
+    ASSERT_TRUE(checkFinished());
+    settle();
+    EXPECT_EQ(state->healthLogs(),
+              u"Running health check...\n"
+              "Gateway: Offline\n"
+              "Verify: [FAIL] OpenClaw CLI check failed: openclaw: command not found\n"
+              "CPU: 12.3% | RAM: 10.0/16.0 GB | Swap: 0.50/2.00 GB\n"
+              "Runtime: Blocked\n"
+              "BLOCKED: OpenClaw is not installed - Open Install.\n"
+              "WARNING: LM Studio is missing - Optional.\n"_s);
+    EXPECT_EQ(state->healthStatus(), u"Critical"_s);
+    EXPECT_EQ(state->runtimeSnapshot(), captured);
+}
+
+TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
+{
+    QList<ChannelInfo> channels = ChannelInfo::seededChannels().mid(0, 3);
+    ASSERT_EQ(channels.size(), 3);
+    for (ChannelInfo &channel : channels)
+        channel.connected = channel.running = false;
+    channels[0].running = true;
+    channels[1].connected = true;
+    state->setChannels(channels);
+    gatewayStatus = {0, uR"({"rpc": {"ok": true}, "service": {"runtime": {"status": "running"}}})"_s};
+    verified = StepResult::ok(u"OpenClaw ready (2026.9.6); gateway RPC healthy"_s);
+    captured = snapshotWith(RuntimeHealth::Ready, {});
+
+    state->runHealthCheck();
+    ASSERT_TRUE(checkFinished());
+    settle();
+    EXPECT_EQ(capturedChannels, 2);
+    EXPECT_TRUE(state->healthLogs().startsWith(u"Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready"_s));
+    EXPECT_TRUE(state->healthLogs().endsWith(u"GB\nRuntime: Ready\n"_s)) << state->healthLogs().toStdString();
+    EXPECT_EQ(state->healthStatus(), u"Healthy"_s);
+}
+
+TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)
+{
+    const struct
+    {
+        double cpu, used, total, swapUsed, swapTotal;
+        const char16_t *line;
+    } cases[] = {
+        {12.34, 10, 16, 0.5, 2, u"CPU: 12.3% | RAM: 10.0/16.0 GB | Swap: 0.50/2.00 GB\n"},
+        {0, 0, 0, 0, 0, u"CPU: 0.0% | RAM: 0.0/0.0 GB | Swap: 0.00/0.00 GB\n"},
+        {100, 63.96, 64, 1.005, 4, u"CPU: 100.0% | RAM: 64.0/64.0 GB | Swap: 1.00/4.00 GB\n"},
+    };
+    for (const auto &c : cases) {
+        SystemUsageSnapshot usage;
+        usage.cpuPercent = c.cpu;
+        usage.memoryUsedGB = c.used;
+        usage.memoryTotalGB = c.total;
+        usage.swapUsedGB = c.swapUsed;
+        usage.swapTotalGB = c.swapTotal;
+        EXPECT_EQ(InstallerViewModel::healthCheckMachineLine(usage), QString::fromUtf16(c.line));
+    }
+}
+
+TEST_F(HealthCommands, OneCheckAtATimeAndTheChatHelpRunsIt)
+{
+    holdVerify = true;
+    state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::HealthCenter);
+    ASSERT_TRUE(waitUntil([this] { return state->healthLogs().contains(u"Gateway: Offline"_s); }));
+    state->runHealthCheck(); // while the first waits in its verification
+    release.set_value();
+    ASSERT_TRUE(checkFinished());
+    settle();
+    EXPECT_EQ(captures, 1);
+    const QString log = state->healthLogs();
+    EXPECT_TRUE(log.startsWith(u"Running health check...\n"_s));
+    EXPECT_EQ(log.count(u"Running health check..."_s), 1);
+    EXPECT_TRUE(log.contains(u"\nLatest chat error:\nfailed with"_s)) << "the chat's lines stay in the log";
+    EXPECT_FALSE(log.contains(u"sk-secret-value-123456"_s));
+    EXPECT_TRUE(log.contains(u"Runtime: Blocked\n"_s));
+}
+
+TEST_F(HealthCommands, ASecretInTheVerificationIsMaskedInTheLogAndTheCopiedReport)
+{
+    verified = StepResult::fail(u"Gateway status: unauthorized, gateway.auth.token=made-up-token-0123456789abcdef"_s);
+    captured = snapshotWith(RuntimeHealth::Blocked, {{u"gateway"_s, u"Gateway offline"_s,
+                                                      u"Bearer eyJhbGciOiJIUzI1NiJ9.payload.signature"_s,
+                                                      RuntimeIssue::Severity::Blocking}});
+    state->runHealthCheck();
+    ASSERT_TRUE(checkFinished());
+    settle();
+    for (const char16_t *secret : {u"made-up-token-0123456789abcdef", u"eyJhbGciOiJIUzI1NiJ9.payload.signature"}) {
+        EXPECT_FALSE(state->healthLogs().contains(QString::fromUtf16(secret))) << state->healthLogs().toStdString();
+        // A line appended by another feature unmasked still leaves the application masked.
+        state->setHealthLogs(state->healthLogs() + u"Chat recovery: token="_s + QString::fromUtf16(secret) + u"\n"_s);
+        state->copyHealthReport();
+        EXPECT_FALSE(clipboard->copied.contains(QString::fromUtf16(secret)));
+    }
+    EXPECT_TRUE(state->healthLogs().contains(u"Verify: [FAIL] Gateway status: unauthorized"_s));
+}
+
+TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
+{
+    repaired = StepResult::fail(u"ENOSPC: no space left on device while writing OPENROUTER_API_KEY="_s + leakedKey);
+    state->setHealthLogs(u"kept\n"_s);
+    state->chatGatewayPrepared = true;
+    state->runQuickRepair();
+    EXPECT_TRUE(state->isRunning()) << "held from the press on";
+    ASSERT_TRUE(repairFinished());
+    settle();
+    const QString log = state->healthLogs();
+    EXPECT_TRUE(log.startsWith(u"kept\nRecovery"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"\n\nRunning quick repair...\nRepair: [FAIL] ENOSPC: no space left on device"_s));
+    EXPECT_FALSE(log.contains(leakedKey));
+    EXPECT_EQ(repairs, 1);
+    EXPECT_EQ(goalResets, 2) << "the goal controller is reset before and after";
+    EXPECT_TRUE(waitUntil([this] { return versionRefreshes == 1; }));
+    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_TRUE(state->showStorageRecovery()) << "the presenter got the failure and chose the storage clean-up";
+    EXPECT_FALSE(state->storageRecoveryDiagnostic().contains(leakedKey));
+}
+
+TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
+{
+    holdRepair = true;
+    state->runQuickRepair();
+    ASSERT_TRUE(waitUntil([this] { return repairs == 1; }));
+    const QString during = state->healthLogs();
+    state->runQuickRepair(); // refused at once, before anything is made or logged
+    EXPECT_EQ(state->healthLogs(), during);
+    release.set_value();
+    ASSERT_TRUE(repairFinished());
+    settle();
+    EXPECT_EQ(repairs, 1);
+
+    const QString after = state->healthLogs();
+    state->setChatIsSending(true);
+    state->runQuickRepair();
+    settle();
+    EXPECT_EQ(state->healthLogs(), after);
+    EXPECT_FALSE(state->isRunning());
+    EXPECT_EQ(repairs, 1);
+}
+
+TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
+{
+    state->setInstallerCurrentVersion(u"1.0.2"_s);
+    state->setInstallerBuildNumber(u"88"_s);
+    state->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->setHealthStatus(u"Warning"_s);
+    const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s
+        + state->openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;
+
+    state->copyHealthReport();
+    EXPECT_EQ(clipboard->copied, head + u"No diagnostic log yet."_s);
+    state->setHealthLogs(u"Running health check...\nGateway: Online\n"_s);
+    state->copyHealthReport();
+    EXPECT_EQ(clipboard->copied, head + u"Running health check...\nGateway: Online\n"_s);
+}
+
+TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLastPath)
+{
+    state->setHealthLogs(u"Gateway: Online\n"_s);
+    state->exportSupportReport();
+    ASSERT_TRUE(waitUntil([this] { return !state->supportReportPath().isEmpty(); }));
+    const QString path = state->supportReportPath();
+    EXPECT_EQ(state->recoveryStatus(), u"Support report saved to Downloads"_s);
+    EXPECT_EQ(revealed, QStringList{path});
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"Quillmere-Support-"_s));
+    EXPECT_FALSE(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("Gateway: Online"));
+
+    // Downloads replaced by a plain file: the folder cannot be made, so nothing is written.
+    const QString downloads = QFileInfo(path).path();
+    ASSERT_TRUE(QDir(downloads).removeRecursively());
+    home.write(QDir(home.path()).relativeFilePath(downloads), "not a folder");
+    state->exportSupportReport();
+    ASSERT_TRUE(waitUntil([this] { return state->recoveryStatus().startsWith(u"Support report failed: "_s); }));
+    EXPECT_EQ(state->supportReportPath(), path);
+    EXPECT_EQ(revealed.size(), 1);
+}
+
+} // namespace health_commands_test

@@ -1,0 +1,104 @@
+// The Help screen's health commands against the real tool, in one run: the health check with no
+// gateway, then with the gateway Quillmere supervises; the quick repair of a healthy gateway; the
+// support report in this HOME's Downloads with the gateway token masked, shown through the opener.
+#include "realpeer/SupervisedGatewayPeerTest.h"
+
+#include "platform/Preferences.h"
+#include "platform/ToolPaths.h"
+#include "shell/InstallerViewModel.h"
+#include "support/FakeToolFolder.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThreadPool>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString madeUpToken = QStringLiteral("help-peer-made-up-token-5c1e9a");
+
+class HelpPeer : public SupervisedGatewayPeerTest
+{
+protected:
+    void TearDown() override
+    {
+        platform::ToolPaths::setOverride(platform::Tool::Open, QString());
+        SupervisedGatewayPeerTest::TearDown();
+    }
+
+    // One health check, to the moment its last step has been applied.
+    static bool checked(InstallerViewModel &state)
+    {
+        state.runHealthCheck();
+        return MainThreadWait::until([&state] { return state.healthLogs().contains(QStringLiteral("\nRuntime: ")); },
+                                     120000);
+    }
+};
+
+TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
+{
+    ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
+    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
+    const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("gateway.auth.token"),
+                               QLatin1Char('"') + madeUpToken + QLatin1Char('"'), QStringLiteral("--strict-json")});
+    ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
+
+    FakeToolFolder tools;
+    FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
+    platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
+
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+    InstallerViewModel state(QStringList{});
+    // The repair's version refresh is the install screens' business, not what is checked here.
+    state.installedVersionsProbe = [] { return InstallerViewModel::InstalledVersions{}; };
+
+    ASSERT_TRUE(checked(state)) << state.healthLogs().toStdString();
+    // The verification quotes the tool's status summary, several lines of it.
+    static const QRegularExpression offlineLog(
+        QStringLiteral(R"(^Running health check\.\.\.\nGateway: Offline\nVerify: \[FAIL\] .+\n)"
+                       R"(CPU: \d+\.\d% \| RAM: \d+\.\d/\d+\.\d GB \| Swap: \d+\.\d\d/\d+\.\d\d GB\n)"
+                       R"(Runtime: Blocked\n(BLOCKED|WARNING): .+\n$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(offlineLog.match(state.healthLogs()).hasMatch()) << state.healthLogs().toStdString();
+    EXPECT_EQ(state.healthStatus(), QStringLiteral("Critical"));
+
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    ASSERT_TRUE(checked(state)) << state.healthLogs().toStdString();
+    EXPECT_TRUE(state.healthLogs().startsWith(
+        QStringLiteral("Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready (")))
+        << state.healthLogs().toStdString();
+    EXPECT_TRUE(state.gatewayIsRunning());
+
+    state.runQuickRepair();
+    EXPECT_TRUE(state.isRunning());
+    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.isRunning(); }, 240000));
+    EXPECT_TRUE(state.healthLogs().contains(QStringLiteral(
+        "\n\nRunning quick repair...\nRepair: [OK] Gateway RPC is healthy. No running task was interrupted or replayed.\n")))
+        << state.healthLogs().toStdString();
+
+    state.exportSupportReport();
+    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.supportReportPath().isEmpty(); }, 30000))
+        << state.recoveryStatus().toStdString();
+    const QFileInfo report(state.supportReportPath());
+    EXPECT_EQ(report.path(), home() + QStringLiteral("/Downloads"));
+    EXPECT_TRUE(report.fileName().startsWith(QStringLiteral("Quillmere-Support-")));
+    EXPECT_TRUE(report.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(report.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                         | QFileDevice::WriteOther));
+    EXPECT_EQ(state.recoveryStatus(), QStringLiteral("Support report saved to Downloads"));
+    QFile file(report.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Gateway: Online\nVerify: [OK]"))) << "the health log is in the report";
+    EXPECT_TRUE(text.contains(QStringLiteral("<redacted>")));
+    EXPECT_FALSE(text.contains(madeUpToken));
+    ASSERT_TRUE(MainThreadWait::until([&opener] { return !opener.calls().isEmpty(); }, 30000));
+    EXPECT_EQ(opener.calls().first().arguments, QStringList{home() + QStringLiteral("/Downloads")});
+
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace
