@@ -202,6 +202,7 @@ Rectangle {
                 Text {
                     objectName: "memoryEmpty"
                     visible: panel.memory.showsEmptyText
+                    textFormat: Text.PlainText
                     text: qsTr("No saved notes yet.")
                     color: UI.muted
                     font.pixelSize: 11

@@ -43,6 +43,7 @@ Item {
         }
         Text {
             objectName: "activityChatStatus"
+            textFormat: Text.PlainText
             text: panel.model.chatStatus
             color: UI.muted
             font.pixelSize: 12
@@ -81,6 +82,7 @@ Item {
                 }
                 Text {
                     objectName: "activityPhase"
+                    textFormat: Text.PlainText
                     text: panel.model.phase
                     color: UI.text
                     font.pixelSize: 12
@@ -92,6 +94,7 @@ Item {
                 }
                 Text {
                     objectName: "activityElapsed"
+                    textFormat: Text.PlainText
                     text: panel.model.elapsedLabel
                     color: UI.accent
                     font.pixelSize: 11
@@ -110,6 +113,7 @@ Item {
                 }
                 Text {
                     objectName: "activityModel"
+                    textFormat: Text.PlainText
                     text: panel.model.modelName
                     color: UI.muted
                     font.pixelSize: 10
@@ -123,6 +127,7 @@ Item {
                 }
                 Text {
                     objectName: "activityLimit"
+                    textFormat: Text.PlainText
                     text: panel.model.limitLabel
                     color: UI.muted
                     font.pixelSize: 10
@@ -133,6 +138,7 @@ Item {
             Text {
                 objectName: "activityWaiting"
                 visible: panel.model.waitingText !== ""
+                textFormat: Text.PlainText
                 text: panel.model.waitingText
                 color: UI.muted
                 font.pixelSize: 11
@@ -154,6 +160,7 @@ Item {
                     }
                     Text {
                         objectName: "activityStepTitle"
+                        textFormat: Text.PlainText
                         text: modelData.title
                         color: modelData.state === "failed" ? UI.red : UI.text
                         font.pixelSize: 11

@@ -42,6 +42,7 @@ Rectangle {
             spacing: 7
             Text {
                 objectName: "bubbleLabel"
+                textFormat: Text.PlainText
                 text: bubble.label
                 color: bubble.tintColor
                 font.pixelSize: 11

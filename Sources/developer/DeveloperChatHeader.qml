@@ -49,6 +49,7 @@ RowLayout {
         font.weight: Font.DemiBold
         contentItem: Text {
             leftPadding: freshContext.indicator.width + freshContext.spacing
+            textFormat: Text.PlainText
             text: freshContext.text
             font: freshContext.font
             color: UI.muted

@@ -62,6 +62,7 @@ ColumnLayout {
         }
         Text {
             objectName: "changedCount"
+            textFormat: Text.PlainText
             text: changes.total
             color: UI.muted
             font.pixelSize: 11

@@ -44,6 +44,7 @@ ColumnLayout {
         spacing: 10
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: "Enter to send · Shift+Enter for a new line. Text chat only: this beta cannot open websites for you. Long prompts use their beginning and end for the local decision; the complete message goes to the selected chat model."
             wrapMode: Text.Wrap
             color: UI.muted

@@ -129,6 +129,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: "Luna for simple requests · Astra for analysis · Sol for code. The decision stays on this Mac; chat usage follows your OpenAI account or API billing."
                     wrapMode: Text.Wrap
                     color: UI.muted
@@ -161,6 +162,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: disclosure.text
                 color: UI.text
                 font.pixelSize: 12

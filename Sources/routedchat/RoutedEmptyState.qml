@@ -23,6 +23,7 @@ ColumnLayout {
         Layout.leftMargin: 24
         Layout.rightMargin: 24
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: "Try a short translation, a multi-step analysis, then a coding request. Preview runs only the local router; Send also calls the chat model you mapped to that route."
         wrapMode: Text.Wrap
         color: UI.muted

@@ -18,6 +18,7 @@ ColumnLayout {
     spacing: 4
 
     Text {
+        textFormat: Text.PlainText
         text: picker.caption
         color: UI.muted
         font.pixelSize: 12

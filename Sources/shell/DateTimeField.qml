@@ -80,6 +80,7 @@ Rectangle {
 
             objectName: "dateTimeText"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: Qt.formatDateTime(field.date, "d MMM yyyy, HH:mm")
             color: UI.text
             font.pixelSize: 13
@@ -117,6 +118,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: Qt.formatDate(field.shownMonth, "MMMM yyyy")
                     color: UI.text
                     font.pixelSize: 13
@@ -133,6 +135,7 @@ Rectangle {
                 Layout.fillWidth: true
                 delegate: Text {
                     required property string shortName
+                    textFormat: Text.PlainText
                     text: shortName
                     horizontalAlignment: Text.AlignHCenter
                     color: UI.muted
@@ -158,6 +161,7 @@ Rectangle {
                     opacity: month === field.shownMonth.getMonth() ? 1 : 0.45
                     Text {
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: parent.day
                         color: parent.chosen ? "white" : UI.text
                         font.pixelSize: 12

@@ -37,6 +37,7 @@ Rectangle {
         Text {
             objectName: "alertMessage"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: alert.screen.deleteMessage
             color: UI.muted
             font.pixelSize: 12

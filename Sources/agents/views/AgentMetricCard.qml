@@ -42,12 +42,14 @@ Rectangle {
             spacing: 2
             Text {
                 objectName: "metricValue"
+                textFormat: Text.PlainText
                 text: card.value
                 color: UI.text
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 color: UI.muted
                 font.pixelSize: 11

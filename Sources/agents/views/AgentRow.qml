@@ -46,6 +46,7 @@ Rectangle {
             Text {
                 objectName: "avatar"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: row.identityEmoji !== "" ? row.identityEmoji : "🤖"
                 font.pixelSize: 24
             }
@@ -58,6 +59,7 @@ Rectangle {
             RowLayout {
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     text: row.displayName
                     color: UI.text
                     font.pixelSize: 17
@@ -71,6 +73,7 @@ Rectangle {
                     Text {
                         id: idChip
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: row.agentID
                         color: UI.muted
                         font.pixelSize: 11
@@ -85,6 +88,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: row.roleLine
                 color: UI.text
                 font.pixelSize: 12
@@ -92,6 +96,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.detailSummary
                 color: UI.muted
                 font.pixelSize: 11

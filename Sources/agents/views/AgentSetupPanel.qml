@@ -41,6 +41,7 @@ Rectangle {
             }
             Text {
                 objectName: "setupTitle"
+                textFormat: Text.PlainText
                 text: panel.screen.setupTitle
                 color: UI.text
                 font.pixelSize: 14
@@ -127,6 +128,7 @@ Rectangle {
                             border.color: emojiButton.selected ? UI.accent : UI.lineSoft
                         }
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: emojiButton.modelData
                             font.pixelSize: 18
                             horizontalAlignment: Text.AlignHCenter
@@ -233,6 +235,7 @@ Rectangle {
             Text {
                 objectName: "setupStatus"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: panel.screen.setupStatusText
                 color: panel.screen.setupStatusIsFailure ? UI.red : UI.muted
                 font.pixelSize: 11

@@ -18,6 +18,7 @@ ColumnLayout {
     spacing: 6
 
     Text {
+        textFormat: Text.PlainText
         text: field.title
         color: UI.muted
         font.pixelSize: 11

@@ -174,6 +174,7 @@ Rectangle {
                         objectName: "agentsEmptyText"
                         anchors.fill: parent
                         anchors.margins: 12
+                        textFormat: Text.PlainText
                         text: center.screen.emptyText
                         color: UI.muted
                         font.pixelSize: 12

@@ -33,6 +33,7 @@ Rectangle {
             size: 10
         }
         Text {
+            textFormat: Text.PlainText
             text: badge.label
             color: badge.tint
             font.pixelSize: 10

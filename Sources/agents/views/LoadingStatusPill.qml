@@ -19,6 +19,7 @@ Rectangle {
 
         objectName: "statusPillText"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: pill.text
         color: pill.loading ? UI.accent : UI.muted
         font.pixelSize: 12

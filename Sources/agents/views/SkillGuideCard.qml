@@ -41,6 +41,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 3
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 color: UI.text
                 font.pixelSize: 12
@@ -48,6 +49,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.detail
                 color: UI.muted
                 font.pixelSize: 11

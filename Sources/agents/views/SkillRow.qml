@@ -44,6 +44,7 @@ Rectangle {
             Text {
                 visible: row.emoji !== ""
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: row.emoji
                 font.pixelSize: 18
             }
@@ -61,6 +62,7 @@ Rectangle {
             spacing: 5
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.name
                 color: UI.text
                 font.pixelSize: 13
@@ -84,6 +86,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.description !== "" ? row.description : "No description available."
                 color: UI.muted
                 font.pixelSize: 12
@@ -93,6 +96,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.footer
                 color: Qt.rgba(UI.muted.r, UI.muted.g, UI.muted.b, 0.85)
                 font.pixelSize: 10

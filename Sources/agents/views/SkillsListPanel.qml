@@ -26,6 +26,7 @@ Rectangle {
 
         Text {
             objectName: "panelTitle"
+            textFormat: Text.PlainText
             text: panel.title
             color: UI.text
             font.pixelSize: 14
@@ -36,6 +37,7 @@ Rectangle {
             visible: list.count === 0
             Layout.fillWidth: true
             padding: 12
+            textFormat: Text.PlainText
             text: panel.emptyText
             color: UI.muted
             font.pixelSize: 12

@@ -32,6 +32,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: tile.title
                 color: UI.muted
                 font.pixelSize: 10

@@ -101,6 +101,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "stateText"
+                            textFormat: Text.PlainText
                             text: row.stateBadge.label
                             color: UI[row.stateBadge.tint]
                             font.pixelSize: 12
@@ -163,6 +164,7 @@ Rectangle {
             Text {
                 objectName: "actionHint"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.actionHint
                 color: UI.muted
                 font.pixelSize: 11

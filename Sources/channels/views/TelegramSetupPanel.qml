@@ -36,6 +36,7 @@ Rectangle {
             border.color: UI.lineSoft
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: step.number
                 color: step.first ? "white" : UI.text
                 font.pixelSize: 12
@@ -46,6 +47,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: step.title
                 color: UI.text
                 font.pixelSize: 13
@@ -53,6 +55,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: step.detail
                 color: UI.muted
                 font.pixelSize: 11

@@ -49,6 +49,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "goalTokenFigure"
+                        textFormat: Text.PlainText
                         text: panel.screen.tokenFigure
                         color: UI.muted
                         font.pixelSize: 10
@@ -69,6 +70,7 @@ Rectangle {
             }
             Text {
                 objectName: "goalAge"
+                textFormat: Text.PlainText
                 text: panel.screen.ageText
                 color: UI.muted
                 font.pixelSize: 11

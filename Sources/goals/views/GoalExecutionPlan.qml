@@ -20,6 +20,7 @@ ColumnLayout {
             spacing: 3
             Text {
                 objectName: "executionKicker"
+                textFormat: Text.PlainText
                 text: display.screen.executionKicker
                 color: UI.accent
                 font.pixelSize: 11
@@ -49,6 +50,7 @@ ColumnLayout {
         }
         Text {
             objectName: "executionCount"
+            textFormat: Text.PlainText
             text: display.screen.executionCount
             color: UI.muted
             font.pixelSize: 11
@@ -180,6 +182,7 @@ ColumnLayout {
                 objectName: "executionStepTurns"
                 Layout.alignment: Qt.AlignTop
                 visible: text !== ""
+                textFormat: Text.PlainText
                 text: stepRow.modelData.turns
                 color: UI.muted
                 font.pixelSize: 9

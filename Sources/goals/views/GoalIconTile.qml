@@ -32,6 +32,7 @@ Item {
     Text {
         anchors.centerIn: parent
         visible: tile.label !== ""
+        textFormat: Text.PlainText
         text: tile.label
         color: tile.tint
         font.pixelSize: 12

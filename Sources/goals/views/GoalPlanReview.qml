@@ -169,6 +169,7 @@ ColumnLayout {
             Item { Layout.fillWidth: true }
             Text {
                 objectName: "stepCount"
+                textFormat: Text.PlainText
                 text: review.screen.stepCountText
                 color: UI.muted
                 font.pixelSize: 11

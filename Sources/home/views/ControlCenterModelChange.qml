@@ -28,6 +28,7 @@ ControlCenterSection {
         }
         Text {
             objectName: "modelCount"
+            textFormat: Text.PlainText
             text: section.control.modelCount
             color: UI.muted
             font.pixelSize: 11
@@ -42,6 +43,7 @@ ControlCenterSection {
     }
     Text {
         objectName: "currentModelLine"
+        textFormat: Text.PlainText
         text: "Current: " + section.control.state.currentModel
         color: UI.muted
         font.pixelSize: 12

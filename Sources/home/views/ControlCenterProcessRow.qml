@@ -33,6 +33,7 @@ Rectangle {
         Figure { Layout.preferredWidth: 82; text: row.modelData.memory }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: row.modelData.command
             color: UI.text
             font.pixelSize: 11

@@ -116,6 +116,7 @@ Item {
                             Component {
                                 id: noteRow
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.title
                                     color: UI.muted
                                     font.pixelSize: 11
@@ -189,6 +190,7 @@ Item {
                                 objectName: "outputText"
                                 width: outputScroll.availableWidth
                                 padding: 12
+                                textFormat: Text.PlainText
                                 text: center.control.output
                                 color: UI.text
                                 font.pixelSize: 12

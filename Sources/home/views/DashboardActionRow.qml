@@ -42,6 +42,7 @@ T.AbstractButton {
                 spacing: 2
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: row.title
                     color: UI.text
                     font.pixelSize: 12
@@ -50,6 +51,7 @@ T.AbstractButton {
                 }
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: row.detail
                     color: UI.muted
                     font.pixelSize: 10

@@ -20,6 +20,7 @@ RowLayout {
         Layout.preferredWidth: 18
     }
     Text {
+        textFormat: Text.PlainText
         text: line.label
         color: UI.muted
         font.pixelSize: 11
@@ -27,6 +28,7 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignRight
+        textFormat: Text.PlainText
         text: line.value
         color: UI.text
         font.pixelSize: 11

@@ -30,12 +30,14 @@ RowLayout {
         RowLayout {
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: feedRow.source
                 color: UI[feedRow.tint]
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 text: feedRow.detail
                 color: UI.muted
                 font.pixelSize: 10
@@ -43,6 +45,7 @@ RowLayout {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: feedRow.text
             color: UI.text
             font.pixelSize: 12

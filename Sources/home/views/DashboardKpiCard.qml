@@ -47,6 +47,7 @@ Rectangle {
         Text {
             objectName: "kpiValue"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: card.value
             color: UI.text
             font.pixelSize: 19
@@ -55,6 +56,7 @@ Rectangle {
             maximumLineCount: 1
         }
         Text {
+            textFormat: Text.PlainText
             text: card.title
             color: UI.muted
             font.pixelSize: 11
@@ -65,6 +67,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.minimumHeight: 28
             verticalAlignment: Text.AlignTop
+            textFormat: Text.PlainText
             text: card.detail
             color: UI.muted
             font.pixelSize: 11

@@ -18,6 +18,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Text {
+            textFormat: Text.PlainText
             text: meter.title
             color: UI.text
             font.pixelSize: 12
@@ -25,6 +26,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             text: meter.label
             color: UI.muted
             font.pixelSize: 11

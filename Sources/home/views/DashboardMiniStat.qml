@@ -24,6 +24,7 @@ Rectangle {
         spacing: 2
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: stat.value
             color: UI.text
             font.pixelSize: 12
@@ -31,6 +32,7 @@ Rectangle {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             text: stat.label
             color: UI.muted
             font.pixelSize: 10

@@ -35,6 +35,7 @@ Rectangle {
                 Layout.preferredWidth: 18
             }
             Text {
+                textFormat: Text.PlainText
                 text: panel.title
                 color: UI.text
                 font.pixelSize: 14

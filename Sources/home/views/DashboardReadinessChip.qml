@@ -25,6 +25,7 @@ Rectangle {
             size: 11
         }
         Text {
+            textFormat: Text.PlainText
             text: chip.title
             color: chip.ok ? UI.green : UI.orange
             font.pixelSize: 11

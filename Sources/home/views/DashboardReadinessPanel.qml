@@ -47,6 +47,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: panel.dashboard.healthTitle
                 color: UI.text
                 font.family: UI.roundedFamily
@@ -56,6 +57,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: panel.dashboard.routeLine
                 color: UI.muted
                 font.pixelSize: 12

@@ -31,6 +31,7 @@ T.AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: tile.text
                 color: UI.text
                 font.pixelSize: 11

@@ -67,6 +67,7 @@ Rectangle {
         }
         Text {
             objectName: "usageTotal"
+            textFormat: Text.PlainText
             text: card.dashboard.usageTotal
             color: UI.text
             font.pixelSize: 19
@@ -83,6 +84,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.minimumHeight: 28
             verticalAlignment: Text.AlignTop
+            textFormat: Text.PlainText
             text: card.dashboard.usageDetail
             color: UI.muted
             font.pixelSize: 11

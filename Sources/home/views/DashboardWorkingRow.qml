@@ -34,6 +34,7 @@ T.AbstractButton {
                 Layout.preferredWidth: 18
             }
             Text {
+                textFormat: Text.PlainText
                 text: row.title
                 color: UI.text
                 font.pixelSize: 11
@@ -43,6 +44,7 @@ T.AbstractButton {
                 objectName: "workingValue"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
+                textFormat: Text.PlainText
                 text: row.value
                 color: UI.muted
                 font.pixelSize: 10

@@ -32,6 +32,7 @@ Rectangle {
             }
             Text {
                 Layout.maximumWidth: column.width - 19
+                textFormat: Text.PlainText
                 text: row.question
                 color: UI.text
                 font.pixelSize: 13
@@ -41,6 +42,7 @@ Rectangle {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: row.answer
             color: UI.muted
             font.pixelSize: 12

@@ -43,6 +43,7 @@ T.AbstractButton {
             spacing: 2
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.text
                 color: UI.text
                 font.pixelSize: 12
@@ -52,6 +53,7 @@ T.AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.detail
                 color: UI.muted
                 font.pixelSize: 10

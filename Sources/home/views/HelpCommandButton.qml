@@ -36,6 +36,7 @@ T.AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: button.text
                 color: button.ink
                 font.pixelSize: 12

@@ -36,6 +36,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 text: section.modelData.heading
                 color: UI.accent
                 font.pixelSize: 12

@@ -20,6 +20,7 @@ T.AbstractButton {
         border.color: button.primary ? UI.accent : UI.lineSoft
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         color: button.primary ? "white" : UI.text
         font.pixelSize: 13

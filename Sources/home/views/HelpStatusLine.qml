@@ -25,6 +25,7 @@ RowLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: line.title
         color: UI.text
         font.pixelSize: 11
@@ -33,6 +34,7 @@ RowLayout {
     Text {
         objectName: "statusValue"
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: line.value
         color: UI.muted
         font.pixelSize: 10

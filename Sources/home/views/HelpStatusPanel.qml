@@ -50,6 +50,7 @@ Rectangle {
                     id: badge
                     objectName: "statusBadge"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: panel.help.badge
                     color: panel.tint
                     font.pixelSize: 11
@@ -60,6 +61,7 @@ Rectangle {
         Text {
             objectName: "statusTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: panel.help.statusTitle
             color: UI.text
             font.family: UI.roundedFamily

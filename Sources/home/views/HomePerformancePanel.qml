@@ -62,6 +62,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: panel.memoryNote
             color: UI.muted
             font.pixelSize: 11
@@ -82,6 +83,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: "Process groups show resident RAM (RSS), which differs from Activity Monitor\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
             color: UI.muted
             font.pixelSize: 11

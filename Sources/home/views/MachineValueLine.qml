@@ -12,6 +12,7 @@ RowLayout {
 
     Layout.fillWidth: true
     Text {
+        textFormat: Text.PlainText
         text: line.title
         color: UI.text
         font.pixelSize: 13
@@ -20,6 +21,7 @@ RowLayout {
     Item { Layout.fillWidth: true }
     Text {
         objectName: "machineValue"
+        textFormat: Text.PlainText
         text: line.value
         color: UI.muted
         font.pixelSize: 12

@@ -30,6 +30,7 @@ Rectangle {
         ColumnLayout {
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: indicator.title
                 color: UI.muted
                 font.pixelSize: 12
@@ -37,6 +38,7 @@ Rectangle {
             }
             Text {
                 objectName: "indicatorValue"
+                textFormat: Text.PlainText
                 text: indicator.value
                 color: UI.text
                 font.pixelSize: 14
