@@ -9,6 +9,7 @@ import Quillmere.Home
 import Quillmere.Agents
 import Quillmere.Channels
 import Quillmere.Automation
+import Quillmere.Updates
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -129,6 +130,7 @@ Item {
                                : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
                                : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
+                               : mainView.screen === InstallerViewModel.Updates ? updatesScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -183,6 +185,10 @@ Item {
             Component {
                 id: cronJobsScreen
                 CronJobsCenter {}
+            }
+            Component {
+                id: updatesScreen
+                UpdatesView {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {

@@ -108,6 +108,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::Skills, QStringLiteral("SKILLS")},
                                                 {Screen::ChannelSetup, QStringLiteral("CHANNELS")},
                                                 {Screen::CronJobs, QStringLiteral("CRON JOBS")},
+                                                {Screen::Updates, QStringLiteral("UPDATE CENTER")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));

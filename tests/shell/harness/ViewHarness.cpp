@@ -7,6 +7,7 @@
 #include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
+#include "shell/harness/UpdatesGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -32,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AutomationPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_UpdatesPlugin)
 
 namespace viewtest {
 namespace {
@@ -105,6 +107,7 @@ ViewHarness::ViewHarness()
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
     CronJobsGalleryStates::registerForPages();
+    UpdatesGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
