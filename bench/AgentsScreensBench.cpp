@@ -2,6 +2,9 @@
 // installed skills; the Agents screen with 10 agents over 100 jobs and cards and with 1,000 agents
 // over 10,000. The lists build only the rows in view and the routes of a row are look-ups in an
 // index made once per change, so the larger case should cost at most twice the time of the smaller.
+// And one line appended to the shared activity box at 1,000 and at 10,000 lines: it draws only the
+// lines in view and what grows with the log is one comparison of the old text with the new, so
+// the larger log should cost at most one and a half times the smaller.
 #include "ApplicationBenchmarkMain.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -97,8 +100,37 @@ void agentsScreen(benchmark::State &run)
     run.SetComplexityN(run.range(0));
 }
 
+void activityBoxLine(benchmark::State &run)
+{
+    TemporaryHome home;
+    viewtest::ViewHarness harness;
+    InstallerViewModel &state = harness.state();
+    QStringList lines;
+    for (int index = 0; index < run.range(0); ++index)
+        lines << QStringLiteral("Agent inventory refreshed. (%1)").arg(index);
+    const QString log = lines.join(QLatin1Char('\n'));
+    const QString longer = log + QStringLiteral("\nRunning agent inventory...");
+    state.setAgentLogs(log);
+    QQuickItem *box = harness.show("import QtQuick\nimport Quillmere.Agents\nimport Quillmere.Shell\n"
+                                   "ActivityBox { width: 900; source: InstallerViewModel; field: \"agentLogs\" }");
+    if (!box) {
+        run.SkipWithError("the box did not load");
+        return;
+    }
+    for (auto _ : run) {
+        run.PauseTiming();
+        state.setAgentLogs(log);
+        harness.render();
+        run.ResumeTiming();
+        state.setAgentLogs(longer);
+        benchmark::DoNotOptimize(harness.render());
+    }
+    run.SetComplexityN(run.range(0));
+}
+
 } // namespace
 
+BENCHMARK(activityBoxLine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(skillsScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(agentsScreen)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 

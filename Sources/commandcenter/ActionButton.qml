@@ -28,7 +28,7 @@ AbstractButton {
             anchors.rightMargin: 10
             spacing: 10
             Icon { Layout.preferredWidth: 20; symbol: button.symbol; color: button.tint; size: 12 }
-            Text { Layout.fillWidth: true; text: button.text; color: UI.text; font.pixelSize: 12; font.weight: Font.Medium }
+            Text { Layout.fillWidth: true; textFormat: Text.PlainText; text: button.text; color: UI.text; font.pixelSize: 12; font.weight: Font.Medium }
         }
     }
 }

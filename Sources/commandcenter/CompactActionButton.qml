@@ -26,7 +26,7 @@ AbstractButton {
             anchors.centerIn: parent
             spacing: 6
             Icon { symbol: button.symbol; color: button.tint; size: 11 }
-            Text { text: button.text; color: button.tint; font.pixelSize: 12; font.weight: Font.DemiBold }
+            Text { textFormat: Text.PlainText; text: button.text; color: button.tint; font.pixelSize: 12; font.weight: Font.DemiBold }
         }
     }
 }

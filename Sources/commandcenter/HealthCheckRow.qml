@@ -37,7 +37,7 @@ Rectangle {
             spacing: 3
             RowLayout {
                 spacing: 6
-                Text { text: row.item.title; color: UI.text; font.pixelSize: 12; font.weight: Font.DemiBold }
+                Text { textFormat: Text.PlainText; text: row.item.title; color: UI.text; font.pixelSize: 12; font.weight: Font.DemiBold }
                 Rectangle {
                     implicitWidth: badge.implicitWidth + 12
                     implicitHeight: badge.implicitHeight + 4
@@ -46,6 +46,7 @@ Rectangle {
                     Text {
                         id: badge
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: row.item.state
                         color: row.stateColor
                         font.pixelSize: 9
@@ -55,6 +56,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.item.detail
                 color: UI.muted
                 font.pixelSize: 11
@@ -65,6 +67,7 @@ Rectangle {
             Text {
                 visible: row.item.hint.length > 0
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.item.hint
                 color: row.stateColor
                 font.pixelSize: 10

@@ -32,9 +32,10 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text { text: tile.modelData.title; color: UI.muted; font.pixelSize: 10 }
+            Text { textFormat: Text.PlainText; text: tile.modelData.title; color: UI.muted; font.pixelSize: 10 }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: tile.modelData.value
                 color: UI.text
                 font.pixelSize: 12

@@ -9,7 +9,7 @@ RowLayout {
     property string value
 
     Layout.fillWidth: true
-    Text { text: label; color: UI.muted; font.pixelSize: 11 }
+    Text { textFormat: Text.PlainText; text: label; color: UI.muted; font.pixelSize: 11 }
     Item { Layout.fillWidth: true }
-    Text { text: value; color: UI.text; font.pixelSize: 11; font.weight: Font.Medium; elide: Text.ElideRight }
+    Text { textFormat: Text.PlainText; text: value; color: UI.text; font.pixelSize: 11; font.weight: Font.Medium; elide: Text.ElideRight }
 }

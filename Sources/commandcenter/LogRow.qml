@@ -16,6 +16,7 @@ RowLayout {
         Layout.preferredWidth: 60
         Layout.alignment: Qt.AlignTop
         Layout.topMargin: 1
+        textFormat: Text.PlainText
         text: time
         color: UI.muted
         font.family: "monospace"
@@ -25,6 +26,7 @@ RowLayout {
         Layout.preferredWidth: 50
         Layout.alignment: Qt.AlignTop
         Layout.topMargin: 1
+        textFormat: Text.PlainText
         text: "[" + level + "]"
         color: UI[levelColor]
         font.family: "monospace"
@@ -36,6 +38,7 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         Layout.topMargin: 1
         Layout.bottomMargin: 1
+        textFormat: Text.PlainText
         text: message
         color: UI.text
         font.family: "monospace"

@@ -21,7 +21,7 @@ Rectangle {
         y: 10
         width: parent.width - 20
         spacing: 4
-        Text { text: stat.modelData.title; color: UI.muted; font.pixelSize: 11 }
-        Text { text: stat.modelData.value; color: UI.text; font.family: "monospace"; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; text: stat.modelData.title; color: UI.muted; font.pixelSize: 11 }
+        Text { textFormat: Text.PlainText; text: stat.modelData.value; color: UI.text; font.family: "monospace"; font.pixelSize: 12 }
     }
 }

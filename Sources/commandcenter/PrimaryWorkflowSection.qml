@@ -34,9 +34,10 @@ SectionCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text { text: section.main.title; color: "white"; font.pixelSize: 14; font.weight: Font.DemiBold }
+                    Text { textFormat: Text.PlainText; text: section.main.title; color: "white"; font.pixelSize: 14; font.weight: Font.DemiBold }
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: section.main.subtitle
                         color: Qt.rgba(1, 1, 1, 0.82)
                         font.pixelSize: 11

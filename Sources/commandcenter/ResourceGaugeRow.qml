@@ -22,9 +22,9 @@ Rectangle {
         spacing: 4
         RowLayout {
             Layout.fillWidth: true
-            Text { text: gauge.modelData.label; color: UI.text; font.pixelSize: 12; font.weight: Font.DemiBold }
+            Text { textFormat: Text.PlainText; text: gauge.modelData.label; color: UI.text; font.pixelSize: 12; font.weight: Font.DemiBold }
             Item { Layout.fillWidth: true }
-            Text { text: gauge.modelData.value; color: UI.muted; font.family: "monospace"; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; text: gauge.modelData.value; color: UI.muted; font.family: "monospace"; font.pixelSize: 11 }
         }
         Rectangle {
             id: track

@@ -47,7 +47,7 @@ ColumnLayout {
                     textColor: panel.vm.perfHealthColor
                 }
             }
-            Text { Layout.fillWidth: true; text: panel.vm.perfAdvice; color: UI.muted; font.pixelSize: 12; wrapMode: Text.WordWrap }
+            Text { Layout.fillWidth: true; textFormat: Text.PlainText; text: panel.vm.perfAdvice; color: UI.muted; font.pixelSize: 12; wrapMode: Text.WordWrap }
             RowLayout {
                 spacing: 8
                 CTAButton { objectName: "fixMySpeed"; text: "Fix My Speed"; primary: true; onClicked: panel.vm.fixMySpeed() }
@@ -91,10 +91,10 @@ ColumnLayout {
                 y: 8
                 width: parent.width - 16
                 spacing: 8
-                Text { Layout.preferredWidth: 58; text: processRow.modelData.pidText; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
-                Text { Layout.preferredWidth: 54; text: processRow.modelData.cpu; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
-                Text { Layout.preferredWidth: 70; text: processRow.modelData.memory; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
-                Text { Layout.fillWidth: true; text: processRow.modelData.command; color: UI.text; font.pixelSize: 11; elide: Text.ElideRight; maximumLineCount: 1 }
+                Text { Layout.preferredWidth: 58; textFormat: Text.PlainText; text: processRow.modelData.pidText; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
+                Text { Layout.preferredWidth: 54; textFormat: Text.PlainText; text: processRow.modelData.cpu; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
+                Text { Layout.preferredWidth: 70; textFormat: Text.PlainText; text: processRow.modelData.memory; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
+                Text { Layout.fillWidth: true; textFormat: Text.PlainText; text: processRow.modelData.command; color: UI.text; font.pixelSize: 11; elide: Text.ElideRight; maximumLineCount: 1 }
                 CTAButton { text: "Kill"; onClicked: panel.vm.killProcess(processRow.modelData.pid) }
             }
         }

@@ -25,7 +25,7 @@ ColumnLayout {
                 id: headerRow
                 spacing: 4
                 Icon { symbol: headerButton.symbol; color: UI.muted; size: 11 }
-                Text { text: headerButton.text; color: UI.muted; font.pixelSize: 11 }
+                Text { textFormat: Text.PlainText; text: headerButton.text; color: UI.muted; font.pixelSize: 11 }
             }
         }
     }

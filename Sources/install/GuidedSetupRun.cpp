@@ -235,6 +235,9 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
             state.setStatusConfig(QStringLiteral("FAIL"));
         else if (gatewayWritten)
             state.setStatusConfig(QStringLiteral("OK"));
+        // The configuration now holds the token the gateway checks, new or kept: the state takes it.
+        if (gateway.state == InstallState::Ok)
+            state.loadTokenFromConfig();
         state.setStatusService(rawValue(verify.state));
     });
 

@@ -45,6 +45,7 @@ Rectangle {
             spacing: 2
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: "Step " + card.number + " - " + card.title
                 color: UI.text
                 font.pixelSize: 13
@@ -53,6 +54,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.detail
                 color: UI.muted
                 font.pixelSize: 12

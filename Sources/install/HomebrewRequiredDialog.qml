@@ -36,6 +36,7 @@ Rectangle {
         Text {
             objectName: "homebrewMessage"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.screen.homebrewPromptText
             color: UI.muted
             font.pixelSize: 12

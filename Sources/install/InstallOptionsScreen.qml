@@ -88,6 +88,7 @@ Item {
                     spacing: 6
                     Icon { symbol: "desktopcomputer"; color: UI.muted; size: 13 }
                     Text {
+                        textFormat: Text.PlainText
                         text: options.screen.machineLine
                         color: UI.muted
                         font.pixelSize: 13
@@ -146,6 +147,7 @@ Item {
                         spacing: 2
                         Heading { text: "2. Local model" }
                         Text {
+                            textFormat: Text.PlainText
                             text: options.screen.recommendedFor
                             color: UI.muted
                             font.pixelSize: 11
@@ -154,6 +156,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
+                        textFormat: Text.PlainText
                         text: InstallerViewModel.recommendation
                         color: UI.accent
                         font.pixelSize: 11
@@ -207,6 +210,7 @@ Item {
                         delegate: Text {
                             required property string modelData
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: "• " + modelData
                             color: UI.red
                             font.pixelSize: 12

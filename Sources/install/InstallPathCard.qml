@@ -46,6 +46,7 @@ AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.title
                 color: UI.text
                 font.pixelSize: 12
@@ -53,6 +54,7 @@ AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.detail
                 color: UI.muted
                 font.pixelSize: 10

@@ -29,6 +29,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         Text {
             objectName: "preflightHeadline"
+            textFormat: Text.PlainText
             text: panel.screen.preflightHeadline
             color: UI.muted
             font.pixelSize: 11
@@ -65,6 +66,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 1
                         Text {
+                            textFormat: Text.PlainText
                             text: cell.modelData.title
                             color: UI.text
                             font.pixelSize: 11
@@ -73,6 +75,7 @@ ColumnLayout {
                         Text {
                             objectName: "detail"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: cell.modelData.detail
                             color: UI.muted
                             font.pixelSize: 10

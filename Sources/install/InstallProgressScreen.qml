@@ -106,6 +106,7 @@ Item {
                 contentWidth: availableWidth
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: InstallerViewModel.logs
                     color: UI.muted
                     font.family: "monospace"
@@ -120,6 +121,7 @@ Item {
                 Text {
                     objectName: "downloadLine"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: progressScreen.screen.downloadLine
                     color: UI.text
                     font.pixelSize: 13
@@ -131,6 +133,7 @@ Item {
                 }
                 Text {
                     objectName: "downloadPercent"
+                    textFormat: Text.PlainText
                     text: progressScreen.screen.downloadPercent
                     color: UI.muted
                     font.pixelSize: 12

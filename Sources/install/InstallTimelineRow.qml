@@ -29,6 +29,7 @@ Rectangle {
         spacing: 10
         Text {
             Layout.preferredWidth: 34
+            textFormat: Text.PlainText
             text: row.index
             color: UI.muted
             font.family: "monospace"
@@ -46,6 +47,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: row.title
             color: UI.text
             font.pixelSize: 13
@@ -54,6 +56,7 @@ Rectangle {
         Item { Layout.fillWidth: true }
         Text {
             objectName: "stateLabel"
+            textFormat: Text.PlainText
             text: row.label
             color: row.tone
             font.pixelSize: 11

@@ -28,6 +28,7 @@ Rectangle {
             color: UI.accent
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: row.number
                 color: "white"
                 font.family: UI.roundedFamily
@@ -39,6 +40,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 text: row.title
                 color: UI.text
                 font.pixelSize: 13
@@ -46,6 +48,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.detail
                 color: UI.muted
                 font.pixelSize: 12

@@ -30,6 +30,7 @@ Item {
             anchors.margins: 14
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: panel.heading
                 color: UI.accent
                 font.family: UI.roundedFamily

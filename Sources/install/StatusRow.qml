@@ -15,6 +15,7 @@ RowLayout {
     readonly property color pillColor: mark === "done" ? UI.green : mark === "failed" ? UI.red : UI.gray
 
     Text {
+        textFormat: Text.PlainText
         text: row.title
         color: UI.text
         font.pixelSize: 13
@@ -36,6 +37,7 @@ RowLayout {
             }
             Text {
                 objectName: "statusLabel"
+                textFormat: Text.PlainText
                 text: row.label
                 color: row.tone
                 font.pixelSize: 11

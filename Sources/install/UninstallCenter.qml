@@ -109,6 +109,7 @@ Item {
                             size: 12
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: InstallerViewModel.isUninstalling ? "Running" : "Ready"
                             color: InstallerViewModel.isUninstalling ? UI.accent : UI.green
                             font.pixelSize: 12
@@ -242,6 +243,7 @@ Item {
                                         RowLayout {
                                             spacing: 6
                                             Text {
+                                                textFormat: Text.PlainText
                                                 text: entry.modelData.title
                                                 color: entry.modelData.dangerous ? UI.red : UI.text
                                                 font.pixelSize: 12
@@ -254,6 +256,7 @@ Item {
                                         }
                                         Text {
                                             Layout.fillWidth: true
+                                            textFormat: Text.PlainText
                                             text: entry.modelData.detail
                                             color: UI.muted
                                             font.pixelSize: 11
@@ -305,6 +308,7 @@ Item {
                         objectName: "uninstallLog"
                         width: parent.width
                         padding: 12
+                        textFormat: Text.PlainText
                         text: InstallerViewModel.uninstallLogs.length > 0 ? InstallerViewModel.uninstallLogs : "No uninstall action started."
                         color: UI.text
                         font.family: "monospace"

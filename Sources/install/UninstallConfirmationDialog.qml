@@ -34,6 +34,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: dialog.prompt.message
                 color: UI.text
                 font.pixelSize: 15
@@ -44,6 +45,7 @@ Rectangle {
         Text {
             objectName: "informativeText"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.prompt.informativeText
             color: UI.muted
             font.pixelSize: 12

@@ -36,6 +36,7 @@ Rectangle {
             RowLayout {
                 spacing: 7
                 Text {
+                    textFormat: Text.PlainText
                     text: row.title
                     color: row.dangerous ? UI.red : UI.text
                     font.pixelSize: 13
@@ -46,6 +47,7 @@ Rectangle {
             }
             Text {
                 objectName: "installedState"
+                textFormat: Text.PlainText
                 text: row.installed ? "Installed" : "Not installed"
                 color: row.installed ? UI.green : UI.muted
                 font.pixelSize: 11
@@ -54,6 +56,7 @@ Rectangle {
                 objectName: "removes"
                 visible: row.isOn
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: "Removes: " + row.removalText
                 color: UI.muted
                 font.pixelSize: 11

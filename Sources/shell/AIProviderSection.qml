@@ -33,9 +33,9 @@ ColumnLayout {
         property string provider
         property string auth
         Layout.fillWidth: true
-        Text { text: parent.provider; color: UI.text; font.pixelSize: 11 }
+        Text { textFormat: Text.PlainText; text: parent.provider; color: UI.text; font.pixelSize: 11 }
         Item { Layout.fillWidth: true }
-        Text { text: parent.auth; color: UI.muted; font.pixelSize: 11 }
+        Text { textFormat: Text.PlainText; text: parent.auth; color: UI.muted; font.pixelSize: 11 }
     }
 
     Text {
@@ -86,7 +86,7 @@ ColumnLayout {
         objectName: "providerQuickHelp"
         visible: section.provider.quickHelpShown
         spacing: 6
-        Text { text: section.provider.quickHelpTitle; color: UI.text; font.pixelSize: 11; font.weight: Font.DemiBold }
+        Text { textFormat: Text.PlainText; text: section.provider.quickHelpTitle; color: UI.text; font.pixelSize: 11; font.weight: Font.DemiBold }
         Text {
             Layout.fillWidth: true
             text: section.provider.quickHelpLine
@@ -120,7 +120,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Text { text: "OpenRouter catalog"; color: UI.muted; font.pixelSize: 11 }
                 Item { Layout.fillWidth: true }
-                Text { text: section.provider.modelCount; color: UI.muted; font.pixelSize: 11 }
+                Text { textFormat: Text.PlainText; text: section.provider.modelCount; color: UI.muted; font.pixelSize: 11 }
                 CTAButton {
                     text: "Refresh"
                     onClicked: InstallerViewModel.refreshOpenRouterModels()

@@ -113,7 +113,7 @@ Rectangle {
                     ColumnLayout {
                         spacing: 4
                         Text { text: "npm download cache"; color: UI.text; font.pixelSize: 14; font.weight: Font.DemiBold }
-                        Text { text: sheet.model.cacheText; color: UI.muted; font.pixelSize: 13 }
+                        Text { textFormat: Text.PlainText; text: sheet.model.cacheText; color: UI.muted; font.pixelSize: 13 }
                         Text { text: "~/.npm/_cacache"; color: UI.muted; font.pixelSize: 11; font.family: "monospace" }
                     }
                     Item { Layout.fillWidth: true }
@@ -131,7 +131,7 @@ Rectangle {
                     ColumnLayout {
                         spacing: 4
                         Text { text: "Existing recovery backups"; color: UI.text; font.pixelSize: 14; font.weight: Font.DemiBold }
-                        Text { text: sheet.model.backupText; color: UI.muted; font.pixelSize: 13 }
+                        Text { textFormat: Text.PlainText; text: sheet.model.backupText; color: UI.muted; font.pixelSize: 13 }
                         Text { text: "Kept unchanged. Review before deleting anything."; color: UI.muted; font.pixelSize: 11 }
                     }
                     Item { Layout.fillWidth: true }

@@ -4,6 +4,7 @@
 
 #include "shell/StateObjectFixture.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 
 #include <semaphore>
@@ -294,6 +295,22 @@ TEST_F(GuidedSetup, CloudRunHandsTheCapturedValuesToTheWriters)
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
     EXPECT_FALSE(state->logs().contains(cloudKey)) << "a step message that echoes the key is masked";
     EXPECT_TRUE(state->logs().contains(QStringLiteral("gateway said <redacted>")));
+}
+
+TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
+{
+    QStringList tokens;
+    for (int run = 0; run < 2; ++run) {
+        const auto state = localState();
+        ASSERT_TRUE(state->gatewayToken().isEmpty());
+        auto actions = std::make_shared<ScriptedSetupActions>();
+        ASSERT_TRUE(runToEnd(*state, actions));
+        tokens.append(actions->argument(QStringLiteral("gateway")));
+        EXPECT_FALSE(state->logs().contains(tokens.constLast())) << "the token is never logged";
+    }
+    for (const QString &token : tokens)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch()) << token.toStdString();
+    EXPECT_NE(tokens.constFirst(), tokens.constLast());
 }
 
 TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)

@@ -210,13 +210,14 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
                                                     && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
                                        120s));
-    // The gateway answers RPC; the token row fails here, as nothing gave the gateway a token.
+    // The gateway answers RPC with the token the guided setup gave it.
     // The status is read on its own round, which a busy machine may finish after the health check.
     JourneyWindow::waitFor([&] { return journeyTextBelow(w.find(QStringLiteral("screenArea"))).contains(QStringLiteral("Online")); },
                            60s);
     const QString shown = journeyTextBelow(w.find(QStringLiteral("screenArea")));
     EXPECT_TRUE(shown.contains(QStringLiteral("RPC healthy on localhost:"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Online"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Token auth is configured"))) << shown.toStdString();
     w.shoot(QStringLiteral("07-control-center"));
     std::printf("health check: %s\n", qPrintable(w.text(QStringLiteral("healthCheckSummary"))));
 

@@ -1,7 +1,9 @@
 // The Channels screen and its two panels: every state loads in both appearances without a warning;
 // showing the screen loads the channels once; Connect opens the panel of its kind; the buttons wait
-// while their action runs; the credential inputs follow the profile and write the entered values.
+// while their action runs; the credential inputs follow the profile and write the entered values;
+// the docs button opens the channels page.
 #include "channels/views/ChannelsScreenModel.h"
+#include "platform/ToolPaths.h"
 #include "shell/harness/ChannelsGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/FakeToolFolder.h"
@@ -83,6 +85,14 @@ TEST_F(ChannelsScreenTest, EveryStateLoadsInBothAppearances)
             ASSERT_NE(show(), nullptr);
         }
     }
+    // Both panels open: Telegram's above the credential panel.
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *telegram = findItem(view, QStringLiteral("telegramPanelArea"));
+    QQuickItem *credential = findItem(view, QStringLiteral("credentialPanelArea"));
+    ASSERT_TRUE(telegram && credential);
+    EXPECT_TRUE(telegram->isVisible() && credential->isVisible());
+    EXPECT_LT(telegram->y() + telegram->height(), credential->y() + 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -124,6 +134,7 @@ TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
     EXPECT_EQ(text(inRow(view, "whatsapp", "accountText")), QStringLiteral("No account connected yet"));
     EXPECT_FALSE(inRow(view, "whatsapp", "editButton")->isEnabled());
     EXPECT_FALSE(inRow(view, "whatsapp", "repairButton")->isEnabled()) << "not configured";
+    EXPECT_FALSE(inRow(view, "whatsapp", "testButton")->isEnabled()) << "not configured";
     EXPECT_TRUE(inRow(view, "slack", "editButton")->isEnabled());
 
     state().setChannelActionInProgress(QStringLiteral("repair:discord"));
@@ -160,6 +171,13 @@ TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
     click(inRow(view, "discord", "connectButton"));
     QQuickItem *grid = findItem(view, QStringLiteral("credentialGrid"));
     ASSERT_NE(grid, nullptr);
+    QStringList cells;
+    for (QQuickItem *cell : grid->childItems()) {
+        if (cell->isVisible() && !cell->objectName().isEmpty())
+            cells << cell->objectName();
+    }
+    EXPECT_EQ(cells, QStringList({QStringLiteral("accountField"), QStringLiteral("displayNameField"),
+                                  QStringLiteral("credentialField_botToken")}));
     QQuickItem *token = findItem(view, QStringLiteral("credentialField_botToken"));
     ASSERT_NE(token, nullptr) << "the Discord bot token";
     EXPECT_EQ(text(findItem(token, QStringLiteral("helpText"))), QStringLiteral("Developer Portal > Bot > Token"));
@@ -186,6 +204,53 @@ TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
         EXPECT_EQ(findItem(field, QStringLiteral("input"))->property("echoMode").toInt(), 0) << id;
         EXPECT_FALSE(findItem(field, QStringLiteral("requiredTag"))->isVisible()) << id;
     }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The docs button never waits for the channels: it stays enabled while they load and hands the
+// channels page to the system's opener.
+TEST_F(ChannelsScreenTest, OpenDocsStaysEnabledAndHandsTheChannelsPageToTheOpener)
+{
+    FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
+    platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
+    state().setChannelsIsLoading(true);
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *docs = findItem(view, QStringLiteral("openDocsButton"));
+    ASSERT_NE(docs, nullptr);
+    EXPECT_TRUE(docs->isEnabled());
+    EXPECT_FALSE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
+    click(docs);
+    const bool opened = MainThreadWait::until([&opener] { return !opener.calls().isEmpty(); }, 20000);
+    platform::ToolPaths::setOverride(platform::Tool::Open, QString());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/channels")});
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// While a Telegram action runs its four buttons wait and the spinner turns; both fields stay
+// editable.
+TEST_F(ChannelsScreenTest, TelegramButtonsWaitWhileItsActionRuns)
+{
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    viewtest::ChannelsGalleryStates().showTelegramPanel(&state(), QStringLiteral("running"));
+    harness.render();
+    const QStringList buttons = {QStringLiteral("telegramCancelButton"), QStringLiteral("telegramSaveButton"),
+                                 QStringLiteral("telegramApproveButton"), QStringLiteral("telegramCheckButton")};
+    for (const QString &name : buttons) {
+        ASSERT_NE(findItem(view, name), nullptr) << name.toStdString();
+        EXPECT_FALSE(findItem(view, name)->isEnabled()) << name.toStdString();
+    }
+    EXPECT_TRUE(findItem(view, QStringLiteral("telegramSpinner"))->isVisible());
+    for (const char *field : {"telegramTokenField", "telegramCodeField"})
+        EXPECT_TRUE(findItem(view, QString::fromLatin1(field))->isEnabled()) << field;
+
+    state().setTelegramSetupIsRunning(false);
+    harness.render();
+    for (const QString &name : buttons)
+        EXPECT_TRUE(findItem(view, name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(findItem(view, QStringLiteral("telegramSpinner"))->isVisible());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

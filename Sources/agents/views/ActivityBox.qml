@@ -2,15 +2,26 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.Agents
 
-// The "Activity" area of a screen: its log in a monospaced, scrolling box of bounded height.
-//     ActivityBox { text: InstallerViewModel.agentLogs; maximumHeight: 110 }
+// The "Activity" area of a screen: a log in a monospaced, scrolling box of bounded height. The log
+// is a text, or a text property of an object that the box follows (which keeps a long log out of
+// the script engine):
+//     ActivityBox { source: InstallerViewModel; field: "agentLogs"; maximumHeight: 110 }
+//     ActivityBox { text: updateLog; showsScrollBar: true }
+// The log is drawn as rows of lines, only those in view, so a line appended to a long log costs
+// what it costs to a short one. The box shows the start of the log when it appears and follows
+// its end on every change after that.
 ColumnLayout {
     id: activity
 
+    // The whole log, its lines separated by line breaks; unused while `source` is set.
     property string text
+    property QtObject source: null
+    property string field
     property real maximumHeight: 110
     property bool showsScrollBar: false
+    readonly property int lineCount: lines.count
 
     spacing: 8
 
@@ -22,33 +33,80 @@ ColumnLayout {
     }
     Rectangle {
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(activity.maximumHeight, log.implicitHeight + 24)
+        Layout.preferredHeight: Math.min(activity.maximumHeight, list.contentHeight + list.topMargin + list.bottomMargin + 2)
         radius: 10
         color: UI.cardSoft
         border.width: 1
         border.color: UI.lineSoft
 
-        ScrollView {
-            id: scroll
+        ListView {
+            id: list
 
+            property bool followsEnd: false
+
+            // Down to the last line and the margin under it, which positioning at the end leaves out.
+            // Laid out first, so that a new last line is made beside those in view rather than all
+            // of them made again around it.
+            function showEnd() {
+                forceLayout();
+                positionViewAtEnd();
+                contentY = Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height);
+            }
+
+            objectName: "activityLines"
             anchors.fill: parent
             anchors.margins: 1
+            topMargin: 11
+            bottomMargin: 11
             clip: true
-            contentWidth: availableWidth
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            ScrollBar.vertical.policy: activity.showsScrollBar ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
+            model: ActivityLogLines {
+                id: lines
 
-            Text {
-                id: log
+                source: activity.source
+                field: activity.field
+            }
+            ScrollBar.vertical: ScrollBar {
+                policy: activity.showsScrollBar ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+            delegate: Text {
+                required property string line
 
-                objectName: "activityText"
-                width: scroll.availableWidth
-                padding: 11
-                text: activity.text
+                width: list.width
+                leftPadding: 11
+                rightPadding: 11
+                text: line
+                textFormat: Text.PlainText
                 color: UI.text
                 font.family: "monospace"
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
+            }
+            Component.onCompleted: followsEnd = true
+
+            Binding {
+                target: lines
+                property: "text"
+                value: activity.text
+                when: activity.source === null
+            }
+            Connections {
+                target: lines
+                enabled: list.followsEnd
+
+                function onTextChanged() {
+                    list.showEnd();
+                }
+            }
+            // The end is taken again when the box grows, as the first lines fill it.
+            Connections {
+                target: list
+                enabled: list.followsEnd
+
+                function onHeightChanged() {
+                    list.showEnd();
+                }
             }
         }
     }

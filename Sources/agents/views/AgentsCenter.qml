@@ -191,8 +191,9 @@ Rectangle {
         ActivityBox {
             objectName: "agentActivity"
             Layout.fillWidth: true
-            visible: InstallerViewModel.agentLogs !== ""
-            text: InstallerViewModel.agentLogs
+            visible: lineCount > 0
+            source: InstallerViewModel
+            field: "agentLogs"
             maximumHeight: 110
         }
     }

@@ -217,8 +217,9 @@ Rectangle {
                 objectName: "skillsActivity"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 18
-                visible: InstallerViewModel.skillsLog !== ""
-                text: InstallerViewModel.skillsLog
+                visible: lineCount > 0
+                source: InstallerViewModel
+                field: "skillsLog"
                 maximumHeight: 140
                 showsScrollBar: true
             }

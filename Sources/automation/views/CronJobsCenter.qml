@@ -258,8 +258,9 @@ Rectangle {
         ActivityBox {
             objectName: "cronActivity"
             Layout.fillWidth: true
-            visible: InstallerViewModel.cronJobLogs !== ""
-            text: InstallerViewModel.cronJobLogs
+            visible: lineCount > 0
+            source: InstallerViewModel
+            field: "cronJobLogs"
             maximumHeight: 110
         }
     }

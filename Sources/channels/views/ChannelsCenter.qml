@@ -179,8 +179,9 @@ Rectangle {
         ActivityBox {
             objectName: "channelActivity"
             Layout.fillWidth: true
-            visible: InstallerViewModel.channelSetupLogs !== ""
-            text: InstallerViewModel.channelSetupLogs
+            visible: lineCount > 0
+            source: InstallerViewModel
+            field: "channelSetupLogs"
             maximumHeight: 110
         }
     }

@@ -1,5 +1,6 @@
 #include "shell/harness/ChannelsGalleryStates.h"
 
+#include "channels/ChannelCredentialProfile.h"
 #include "shell/InstallerViewModel.h"
 
 #include <QtQml/qqml.h>
@@ -64,6 +65,44 @@ void ChannelsGalleryStates::showSeededChannels(InstallerViewModel *state)
     state->setChannelActionInProgress(QString());
     state->setShowTelegramSetupPanel(false);
     state->setShowChannelCredentialPanel(false);
+    state->setChannelCredentialIsRunning(false);
+    state->setTelegramSetupIsRunning(false);
+}
+
+void ChannelsGalleryStates::showCredentialPanel(InstallerViewModel *state, const QString &id, const QString &phase)
+{
+    showSeededChannels(state);
+    ChannelInfo channel;
+    for (const ChannelInfo &seeded : ChannelInfo::seededChannels()) {
+        if (seeded.id == id)
+            channel = seeded;
+    }
+    state->beginChannelCredentialSetup(channel);
+    if (phase == QLatin1String("empty"))
+        return;
+    InstallerViewModel::TextMap values;
+    for (const ChannelCredentialField &field : ChannelCredentialProfile::forChannel(channel.id, channel.label).fields)
+        values.insert(field.id, field.secure ? QStringLiteral("xoxb-1234-secret") : QStringLiteral("auto"));
+    state->setChannelCredentialValues(values);
+    state->setChannelCredentialAccount(QStringLiteral("work"));
+    if (phase == QLatin1String("saving")) {
+        state->setChannelCredentialIsRunning(true);
+        state->setChannelCredentialStatus(QStringLiteral("Saving ") + channel.label + QStringLiteral("..."));
+        return;
+    }
+    state->setChannelCredentialStatus(ChannelMessages::channelCredentialErrorMessage(
+        channel.label, QStringLiteral("Error: the gateway refused the credentials (invalid_auth).")));
+}
+
+void ChannelsGalleryStates::showTelegramPanel(InstallerViewModel *state, const QString &phase)
+{
+    showSeededChannels(state);
+    state->beginTelegramSetup(std::nullopt);
+    if (phase != QLatin1String("running"))
+        return;
+    state->setTelegramSetupToken(QStringLiteral("123456789:AAHmadeUpTokenForTheGallery"));
+    state->setTelegramSetupIsRunning(true);
+    state->setTelegramSetupStatus(QStringLiteral("Saving Telegram token..."));
 }
 
 } // namespace viewtest

@@ -29,6 +29,13 @@ public:
     // The seeded kinds before any inventory, no action and both panels closed: the pages share one
     // state object.
     Q_INVOKABLE void showSeededChannels(InstallerViewModel *state);
+    // The credential panel of the seeded kind `id`, opened as its card's Connect opens it, in one
+    // of three phases: "empty" (just opened), "saving" (values typed, the save running) or
+    // "failed" (the save answered with OpenClaw's error).
+    Q_INVOKABLE void showCredentialPanel(InstallerViewModel *state, const QString &id, const QString &phase);
+    // Telegram's panel as its card's Connect opens it before a token is saved: "idle", or
+    // "running" with a token typed and its save running.
+    Q_INVOKABLE void showTelegramPanel(InstallerViewModel *state, const QString &phase);
 };
 
 } // namespace viewtest

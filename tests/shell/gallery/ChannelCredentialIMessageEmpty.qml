@@ -1,0 +1,24 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Channels
+import Quillmere.ViewTest
+
+// iMessage's panel: two plain inputs, neither required, just opened, showing the profile's subtitle.
+Rectangle {
+    implicitWidth: 1000
+    implicitHeight: panel.implicitHeight + 40
+    color: UI.bg2
+
+    Component.onCompleted: ChannelsStates.showCredentialPanel(InstallerViewModel, "imessage", "empty")
+
+    ChannelCredentialSetupPanel {
+        id: panel
+
+        x: 20
+        y: 20
+        width: 960
+        screen: ChannelsScreenModel {
+            state: InstallerViewModel
+        }
+    }
+}

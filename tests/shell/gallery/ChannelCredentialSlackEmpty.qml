@@ -1,0 +1,24 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Channels
+import Quillmere.ViewTest
+
+// Slack's panel: its bot and app tokens, just opened, showing the profile's subtitle.
+Rectangle {
+    implicitWidth: 1000
+    implicitHeight: panel.implicitHeight + 40
+    color: UI.bg2
+
+    Component.onCompleted: ChannelsStates.showCredentialPanel(InstallerViewModel, "slack", "empty")
+
+    ChannelCredentialSetupPanel {
+        id: panel
+
+        x: 20
+        y: 20
+        width: 960
+        screen: ChannelsScreenModel {
+            state: InstallerViewModel
+        }
+    }
+}

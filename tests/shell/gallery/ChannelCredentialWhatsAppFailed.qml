@@ -1,0 +1,24 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Channels
+import Quillmere.ViewTest
+
+// WhatsApp's panel, which asks for no token: only the account and display name, after OpenClaw refused the save.
+Rectangle {
+    implicitWidth: 1000
+    implicitHeight: panel.implicitHeight + 40
+    color: UI.bg2
+
+    Component.onCompleted: ChannelsStates.showCredentialPanel(InstallerViewModel, "whatsapp", "failed")
+
+    ChannelCredentialSetupPanel {
+        id: panel
+
+        x: 20
+        y: 20
+        width: 960
+        screen: ChannelsScreenModel {
+            state: InstallerViewModel
+        }
+    }
+}
