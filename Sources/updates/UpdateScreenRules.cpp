@@ -132,9 +132,9 @@ bool checkButtonEnabled(const Inputs &in)
     return !in.modelSwitchIsBlocked && !isCheckingUpdates(in);
 }
 
-QString liveLogText(const QString &logs)
+QString liveLogPlaceholder()
 {
-    return logs.isEmpty() ? QStringLiteral("No update run yet. Click CHECK or UPDATE AVAILABLE.") : logs;
+    return QStringLiteral("No update run yet. Click CHECK or UPDATE AVAILABLE.");
 }
 
 Risk risk(const Inputs &in)

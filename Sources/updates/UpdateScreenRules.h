@@ -72,8 +72,8 @@ QString statusPillTint(const Inputs &in);
 QString updateButtonCaption(const Inputs &in);
 bool updateButtonEnabled(const Inputs &in);
 bool checkButtonEnabled(const Inputs &in);
-// The live log's text: the whole log, or the hint before the first line.
-QString liveLogText(const QString &logs);
+// What the live log shows before its first line.
+QString liveLogPlaceholder();
 
 // --- Safety panel
 struct Risk

@@ -122,4 +122,42 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     state().setIsRunning(false);
 }
 
+TEST_F(UpdatesScreenTest, TheLiveLogShowsTheHintThenFollowsEveryChangeButNotTheFirstShow)
+{
+    states.showAllCurrent(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *hint = findItem(view, u"activityPlaceholder"_s);
+    QQuickItem *list = findItem(view, u"activityLines"_s);
+    ASSERT_TRUE(hint && list);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->property("text").toString(), u"No update run yet. Click CHECK or UPDATE AVAILABLE."_s);
+    EXPECT_GE(list->height() + 2, 110);
+
+    state().append(u"Updating dependencies"_s);
+    harness.render();
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+
+    // A long log shown afresh starts at its top and keeps the box within its bounds.
+    states.showUpdating(&state(), 400);
+    view = show();
+    ASSERT_NE(view, nullptr);
+    list = findItem(view, u"activityLines"_s);
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->height() + 2, 160);
+    EXPECT_GE(list->height() + 2, 110);
+    EXPECT_TRUE(list->property("atYBeginning").toBool());
+    EXPECT_FALSE(list->property("atYEnd").toBool());
+    // Every change takes it back to the end, also after the user scrolled up.
+    state().append(u"OpenClaw update still running (6015 s)"_s);
+    harness.render();
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    list->setProperty("contentY", 0);
+    state().append(u"[OK] OpenClaw"_s);
+    harness.render();
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

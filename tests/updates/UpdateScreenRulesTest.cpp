@@ -313,8 +313,6 @@ TEST(UpdateScreenRulesTest, VersionRowsButtonsAndPillReadTheFields)
     EXPECT_FALSE(updateButtonEnabled(in));
     EXPECT_FALSE(checkButtonEnabled(in));
 
-    EXPECT_EQ(liveLogText(QString()), u"No update run yet. Click CHECK or UPDATE AVAILABLE."_s);
-    EXPECT_EQ(liveLogText(QStringLiteral("a\nb")), u"a\nb"_s);
 }
 
 } // namespace

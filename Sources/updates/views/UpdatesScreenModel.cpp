@@ -28,11 +28,9 @@ void UpdatesScreenModel::setState(InstallerViewModel *state)
               &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged,
               &InstallerViewModel::gatewayIsRunningChanged})
             connect(m_state.get(), signal, this, &UpdatesScreenModel::changed);
-        connect(m_state.get(), &InstallerViewModel::logsChanged, this, &UpdatesScreenModel::liveLogChanged);
     }
     emit stateChanged();
     emit changed();
-    emit liveLogChanged();
 }
 
 UpdateScreenRules::Inputs UpdatesScreenModel::inputs() const
@@ -89,11 +87,6 @@ QVariantList UpdatesScreenModel::planRows() const
                                 {QStringLiteral("tint"), row.tint},
                                 {QStringLiteral("symbol"), row.symbol}});
     return rows;
-}
-
-QString UpdatesScreenModel::liveLog() const
-{
-    return UpdateScreenRules::liveLogText(m_state ? m_state->logs() : QString());
 }
 
 void UpdatesScreenModel::updateAll()

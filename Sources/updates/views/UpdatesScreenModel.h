@@ -35,7 +35,7 @@ class UpdatesScreenModel : public QObject
     Q_PROPERTY(QString updateCaption READ updateCaption NOTIFY changed)
     Q_PROPERTY(bool updateEnabled READ updateEnabled NOTIFY changed)
     Q_PROPERTY(bool checkEnabled READ checkEnabled NOTIFY changed)
-    Q_PROPERTY(QString liveLog READ liveLog NOTIFY liveLogChanged)
+    Q_PROPERTY(QString liveLogPlaceholder READ liveLogPlaceholder CONSTANT)
 
 public:
     explicit UpdatesScreenModel(QObject *parent = nullptr);
@@ -57,7 +57,7 @@ public:
     QString updateCaption() const { return UpdateScreenRules::updateButtonCaption(inputs()); }
     bool updateEnabled() const { return UpdateScreenRules::updateButtonEnabled(inputs()); }
     bool checkEnabled() const { return UpdateScreenRules::checkButtonEnabled(inputs()); }
-    QString liveLog() const;
+    static QString liveLogPlaceholder() { return UpdateScreenRules::liveLogPlaceholder(); }
 
     // The buttons: the main update, the version check, back to Home, and a group card's action.
     Q_INVOKABLE void updateAll();
@@ -68,7 +68,6 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void changed();
-    void liveLogChanged();
 
 private:
     UpdateScreenRules::Inputs inputs() const;

@@ -142,10 +142,18 @@ Rectangle {
                 color: UI.lineSoft
             }
 
-            UpdateLiveLog {
+            // The shared log, drawn as rows of its lines; it follows its end on every change after
+            // it first shows.
+            ActivityBox {
+                objectName: "liveLog"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 18
-                text: updates.screen.liveLog
+                title: "Live log"
+                placeholder: updates.screen.liveLogPlaceholder
+                source: updates.screen.state
+                field: "logs"
+                minimumHeight: 110
+                maximumHeight: 160
             }
         }
     }
