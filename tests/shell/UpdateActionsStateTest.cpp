@@ -4,6 +4,7 @@
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 
+#include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 
 #include <atomic>
@@ -170,6 +171,26 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     EXPECT_FALSE(state->isRunning());
     EXPECT_FALSE(state->chatGatewayPrepared);
     EXPECT_EQ(state->nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
+}
+
+TEST_F(UpdateActionsState, AReleaseFoundWhileTheRuntimeStepsRunIsInstalledAfterThem)
+{
+    QSemaphore nodeMayFinish;
+    auto actions = steps.actions();
+    actions->upgradeNode = [this, &nodeMayFinish] {
+        steps.note(u"node"_s);
+        nodeMayFinish.acquire();
+        return steps.node;
+    };
+    state->updateStepActions = actions;
+    state->setNodeUpToDate(false);
+    state->updateAll();
+    ASSERT_TRUE(waitUntil([this] { return steps.steps().contains(u"node"_s); }));
+    offerRelease();
+    nodeMayFinish.release();
+    ASSERT_TRUE(waitForLine(u"Runtime updates finished. Installing the Quillmere app update..."_s));
+    // The app update takes it from there; on Linux it says plainly that it cannot.
+    EXPECT_EQ(state->installerUpdateStatus(), u"Update blocked"_s);
 }
 
 TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
