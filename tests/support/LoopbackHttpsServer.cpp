@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpsServer.h"
 
+#include "support/RequestHeadServer.h"
+
 #include <QtCore/QFile>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
@@ -27,27 +29,16 @@ LoopbackHttpsServer::LoopbackHttpsServer()
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server.setSslConfiguration(tls);
     EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            auto head = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
-                head->append(socket->readAll());
-                if (!head->contains("\r\n\r\n"))
-                    return;
-                const QByteArray path = head->split(' ').value(1);
-                m_requests.append(path);
-                const Answer answer = m_answers.value(path, Answer{404, "missing"});
-                QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
-                if (!answer.location.isEmpty())
-                    reply += "Location: " + answer.location + "\r\n";
-                if (!answer.unannounced)
-                    reply += "Content-Length: " + QByteArray::number(answer.announced.value_or(answer.body.size())) + "\r\n";
-                reply += "Connection: close\r\n\r\n" + answer.body;
-                socket->write(reply);
-                socket->disconnectFromHost();
-            });
-        }
+    answerRequestHeads(m_server, [this](const QByteArray &head) -> std::optional<QByteArray> {
+        const QByteArray path = head.split(' ').value(1);
+        m_requests.append(path);
+        const Answer answer = m_answers.value(path, Answer{404, "missing"});
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
+        if (!answer.location.isEmpty())
+            reply += "Location: " + answer.location + "\r\n";
+        if (!answer.unannounced)
+            reply += "Content-Length: " + QByteArray::number(answer.announced.value_or(answer.body.size())) + "\r\n";
+        return reply + "Connection: close\r\n\r\n" + answer.body;
     });
 }
 
