@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "automation/CronCommandLines.h"
+#include "board/KanbanCronBinding.h"
 #include "shell/OpenClawAction.h"
 #include "shell/ViewModelUtilities.h"
 
@@ -17,6 +18,7 @@ struct CronInventoryAnswer
 {
     ShellResult result;
     std::optional<CronInventory> inventory;
+    QMap<QString, QString> kanbanBindings; // card id to job id, read beside the inventory
 };
 
 struct CronHistoryAnswer
@@ -54,8 +56,10 @@ void InstallerViewModel::refreshCronJobs(bool silent)
         [limit](InstallerEngine &) {
             CronInventoryAnswer answer;
             answer.result = ViewModelUtilities::shellCancellable(CronCommandLines::listJobs(), limit);
-            if (answer.result.exitCode == 0)
+            if (answer.result.exitCode == 0) {
                 answer.inventory = CronInventory::read(answer.result.output);
+                answer.kanbanBindings = kanbanCronInventoryBindings(answer.result.output);
+            }
             return answer;
         },
         [this, silent, limit](const CronInventoryAnswer &answer) {
@@ -68,6 +72,14 @@ void InstallerViewModel::refreshCronJobs(bool silent)
             }
             const CronInventory &inventory = *answer.inventory;
             setCronJobs(inventory.jobs);
+            // Cards are bound again or retired only from a complete list: a job missing from a
+            // partial one may simply not have been printed.
+            if (inventory.isPartial())
+                setKanbanStatus(QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount)
+                                + QStringLiteral(" of ") + QString::number(inventory.total)
+                                + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
+            else
+                bindKanbanCardsFromInventory(answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());
             for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index)
                 refreshCronRunHistory(inventory.jobs.at(index).id, true);

@@ -26,15 +26,14 @@ constexpr QLatin1String createdAt("createdAt");
 constexpr QLatin1String updatedAt("updatedAt");
 } // namespace cardKeys
 
-// The mode a card stored before it had one gets from its channel.
-QString deliveryModeForChannel(const QString &channel)
+} // namespace
+
+QString KanbanCard::deliveryModeForChannel(const QString &channel)
 {
     if (channel == QLatin1String("none") || channel == QLatin1String("last"))
         return channel;
     return QStringLiteral("channel");
 }
-
-} // namespace
 
 QJsonObject KanbanCard::toJson() const
 {

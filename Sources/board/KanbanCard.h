@@ -29,6 +29,9 @@ struct KanbanCard
     platform::ReferenceDate createdAt;
     platform::ReferenceDate updatedAt;
 
+    // The mode of a card without one, from its channel: "none", "last", else "channel".
+    static QString deliveryModeForChannel(const QString &channel);
+
     QJsonObject toJson() const; // all sixteen keys, always
     // None without a text "id" and "title". Any other key that is absent, null or mistyped takes
     // its default: the delivery mode follows the channel, the time zone is the system's, createdAt

@@ -9,6 +9,12 @@
 
 namespace KanbanJobCommands {
 
+Limits &limits()
+{
+    static Limits shared;
+    return shared;
+}
+
 namespace {
 
 QString quotedJobWord(const QString &text)

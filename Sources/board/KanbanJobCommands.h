@@ -13,6 +13,14 @@
 // card supplies reaches the shell as one single-quoted word.
 namespace KanbanJobCommands {
 
+// Seconds. One set for the process; tests shorten them.
+struct Limits
+{
+    int change = 45; // add, edit, rm
+    int run = 660;   // a card's run: the agent's own 600 s and a minute to answer
+};
+Limits &limits();
+
 // The markers every job made by the board carries, so that a job whose id was lost can be bound
 // back to its card.
 inline const QString descriptionMarker = QStringLiteral("Managed by Quillmere card ");

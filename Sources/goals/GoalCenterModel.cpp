@@ -141,6 +141,17 @@ void GoalCenterModel::setSelectedChatSessionID(const QString &value)
     emit selectedChatSessionIDChanged();
 }
 
+void GoalCenterModel::showStateForViewChecks(const ShownState &state)
+{
+    setSelectedChatSessionID(state.selectedChatSessionID);
+    setSnapshot(state.snapshot, std::nullopt);
+    setPlan(state.plan);
+    setStatusMessage(state.statusMessage);
+    setBusy(state.isBusy);
+    setGeneratingPlan(state.isGeneratingPlan);
+    setContinuousRunEnabled(state.continuousRunEnabled);
+}
+
 void GoalCenterModel::setSnapshot(const std::optional<OpenClawGoalSnapshot> &snapshot,
                                   const std::optional<QString> &agentID)
 {

@@ -139,6 +139,12 @@ public:
     Q_INVOKABLE void removeDraftStep(const QString &id);
     // Stores an edited draft of the selected discussion; anything else is ignored.
     void updateDraftPlan(GoalExecutionPlan plan);
+    // Drops the draft from the model and the store, asking nothing; an approved plan stays.
+    Q_INVOKABLE void discardDraft();
+    // The stored plans, read afresh: the one of a discussion, and the discussions that have one,
+    // the most recently changed first.
+    std::optional<GoalExecutionPlan> storedPlan(const QString &sessionID) const;
+    QStringList storedPlanSessionIDs() const;
     // Approves the draft, attaches it to a new or the shown native goal and starts the run.
     void approveAndStart(std::shared_ptr<GoalRunHost> host);
     // Readies the selected goal for a run: binds a plan saved before plans were bound, restarts a
@@ -178,6 +184,20 @@ public:
     Q_INVOKABLE void block() { block(std::function<void()>()); }
     Q_INVOKABLE void resume() { resume(std::function<void()>()); }
     Q_INVOKABLE void refresh() { refresh(std::function<void()>()); }
+
+    // View checks and galleries only: publishes this state as it is, asking nobody and storing
+    // nothing but the selection.
+    struct ShownState
+    {
+        QString selectedChatSessionID;
+        std::optional<GoalExecutionPlan> plan;
+        std::optional<OpenClawGoalSnapshot> snapshot;
+        QString statusMessage;
+        bool isBusy = false;
+        bool isGeneratingPlan = false;
+        bool continuousRunEnabled = false;
+    };
+    void showStateForViewChecks(const ShownState &state);
 
     // Cuts the stored transcript of the selected discussion's goal session down to `maxLines`
     // lines; true when OpenClaw reported success. Changes nothing of the model.

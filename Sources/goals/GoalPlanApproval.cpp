@@ -153,6 +153,26 @@ void GoalCenterModel::updateDraftPlan(GoalExecutionPlan plan)
     GoalPlanStore::save(plan, preferences());
 }
 
+void GoalCenterModel::discardDraft()
+{
+    if (!m_plan || m_plan->approvedAt)
+        return;
+    // The store first: whoever follows the plan's change reads the stored plans again.
+    GoalPlanStore::remove(m_selectedChatSessionID, preferences());
+    setPlan(std::nullopt);
+    setStatusMessage(QStringLiteral("Describe the Goal or generate another plan."));
+}
+
+std::optional<GoalExecutionPlan> GoalCenterModel::storedPlan(const QString &sessionID) const
+{
+    return GoalPlanStore::load(sessionID, preferences());
+}
+
+QStringList GoalCenterModel::storedPlanSessionIDs() const
+{
+    return GoalPlanStore::sessionIDsByMostRecentUpdate(preferences());
+}
+
 // --- Approval
 
 void GoalCenterModel::approveAndStart(std::shared_ptr<GoalRunHost> host)

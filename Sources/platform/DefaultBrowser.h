@@ -8,4 +8,11 @@ namespace platform {
 // worker: the address is one argument of a program started without a shell, never a command line.
 void openInDefaultBrowser(const QString &address);
 
+// Opens a file or folder with its default application (a folder in the file browser), the same way.
+void openWithDefaultApplication(const QString &path);
+
+// Shows the item in the file browser: selected on macOS (`open -R`); on Linux, whose opener
+// selects nothing, its parent folder opens.
+void revealInFileBrowser(const QString &path);
+
 } // namespace platform

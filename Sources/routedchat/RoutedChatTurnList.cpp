@@ -1,8 +1,16 @@
 #include "routedchat/RoutedChatTurnList.h"
 
 #include "platform/RecordCoding.h"
+#include "routedchat/RoutedChatScreenRules.h"
+
+#include <QtCore/QLocale>
 
 namespace {
+
+bool routedTurnListLongReply(const RoutedChatTurn &turn)
+{
+    return turn.reply && RoutedChatScreenRules::replyIsLong(*turn.reply);
+}
 
 template <typename T>
 QVariant routedTurnListOptional(const std::optional<T> &value)
@@ -66,6 +74,13 @@ QVariant RoutedChatTurnList::data(const QModelIndex &index, int role) const
         return routedTurnListOptional(turn.error);
     case IsPendingRole:
         return turn.isPending();
+    case RouteCardRole:
+        return RoutedChatScreenRules::routeCardLines(selection, turn.actualModelID, turn.inputTokens, turn.outputTokens)
+            .toVariantMap();
+    case ReplyIsLongRole:
+        return m_longReplies.at(index.row());
+    case TimeOfDayRole:
+        return QLocale().toString(turn.createdAt.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
     default:
         return {};
     }
@@ -93,6 +108,9 @@ QHash<int, QByteArray> RoutedChatTurnList::roleNames() const
         {ModelMatchedRole, "modelMatched"},
         {ErrorRole, "error"},
         {IsPendingRole, "isPending"},
+        {RouteCardRole, "routeCard"},
+        {ReplyIsLongRole, "replyIsLong"},
+        {TimeOfDayRole, "timeOfDay"},
     };
 }
 
@@ -100,6 +118,10 @@ void RoutedChatTurnList::reset(QList<RoutedChatTurn> turns)
 {
     beginResetModel();
     m_turns = std::move(turns);
+    m_longReplies.clear();
+    m_longReplies.reserve(m_turns.size());
+    for (const RoutedChatTurn &turn : std::as_const(m_turns))
+        m_longReplies.append(routedTurnListLongReply(turn));
     endResetModel();
 }
 
@@ -107,6 +129,7 @@ void RoutedChatTurnList::append(RoutedChatTurn turn)
 {
     const int row = int(m_turns.size());
     beginInsertRows({}, row, row);
+    m_longReplies.append(routedTurnListLongReply(turn));
     m_turns.append(std::move(turn));
     endInsertRows();
 }
@@ -122,6 +145,8 @@ qsizetype RoutedChatTurnList::indexOf(const QUuid &id) const
 
 void RoutedChatTurnList::replace(qsizetype row, RoutedChatTurn turn)
 {
+    if (m_turns.at(row).reply != turn.reply)
+        m_longReplies[row] = routedTurnListLongReply(turn);
     m_turns[row] = std::move(turn);
     const QModelIndex changed = index(int(row));
     Q_EMIT dataChanged(changed, changed);

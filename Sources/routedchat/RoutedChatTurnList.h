@@ -32,6 +32,9 @@ public:
         ModelMatchedRole,
         ErrorRole,
         IsPendingRole,
+        RouteCardRole,   // the route card's texts (see RoutedChatScreenRules::RouteCardLines)
+        ReplyIsLongRole, // the reply offers "Show full reply"
+        TimeOfDayRole,   // the creation time in the locale's short time format
     };
     Q_ENUM(Role)
 
@@ -50,4 +53,7 @@ public:
 
 private:
     QList<RoutedChatTurn> m_turns;
+    // Whether each turn's reply is long, counted once per reply: grapheme counting is too slow to
+    // repeat at every redraw of a long conversation.
+    QList<bool> m_longReplies;
 };

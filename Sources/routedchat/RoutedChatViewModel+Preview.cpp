@@ -1,4 +1,5 @@
 #include "routedchat/RoutedChatPolicy.h"
+#include "routedchat/RoutedChatScreenRules.h"
 #include "routedchat/RoutedChatViewModelWork.h"
 
 #include <QtCore/QSet>
@@ -30,16 +31,13 @@ void RoutedChatViewModel::decide(const QString &prompt, const RoutedModelMapping
         done({.error = RoutedChatError::routerUnavailable(QStringLiteral("not-ready")).errorDescription()});
         return;
     }
-    QSet<QString> available;
-    for (const RoutedModelOption &option : m_availableModels)
-        available.insert(option.id);
-    const bool valid = !mapping.economical.isEmpty() && !mapping.reasoning.isEmpty() && !mapping.coding.isEmpty()
-                       && mapping.economical != mapping.reasoning && available.contains(mapping.economical)
-                       && available.contains(mapping.reasoning) && available.contains(mapping.coding);
-    if (!valid) {
+    if (!RoutedChatScreenRules::selectedModelsAvailable(mapping, m_availableModels)) {
         done({.error = RoutedChatError(RoutedChatError::Kind::invalidModelMapping).errorDescription()});
         return;
     }
+    QSet<QString> available;
+    for (const RoutedModelOption &option : m_availableModels)
+        available.insert(option.id);
     const auto [excerpt, excerpted] = RoutedChatPolicy::excerpt(prompt);
     const DecisionKey key{.excerpt = excerpt, .prior = prior};
     const auto select = [=](const RoutedDecision &decision) -> Outcome<RoutedSelection> {

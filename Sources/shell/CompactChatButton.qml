@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Quillmere.Shell
 
 // The small buttons of the chat-like screens and their headers: white on the accent when
-// `primary`, neutral otherwise. It hugs its label, kept to one line.
+// `primary`, neutral otherwise, faded while disabled. It hugs its label, kept to one line.
 //     CompactChatButton { text: "New chat"; symbol: "plus.message.fill"; onClicked: … }
 T.Button {
     id: control
@@ -22,7 +22,7 @@ T.Button {
     font.weight: Font.DemiBold
 
     scale: down ? 0.985 : 1
-    opacity: down ? 0.94 : 1
+    opacity: !enabled ? 0.45 : down ? 0.94 : 1
 
     contentItem: ButtonLabel {
         text: control.text

@@ -10,6 +10,8 @@ T.Button {
     id: control
 
     property string symbol
+    // A long label is cut at its end instead of wrapping.
+    property bool singleLine: false
 
     Layout.fillWidth: true
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -28,6 +30,7 @@ T.Button {
     contentItem: ButtonLabel {
         text: control.text
         symbol: control.symbol
+        singleLine: control.singleLine
         font: control.font
         color: UI.text
     }

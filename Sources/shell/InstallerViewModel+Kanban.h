@@ -15,7 +15,7 @@ QUILLMERE_FIELD(QString, kanbanEditorDetail, setKanbanEditorDetail, nullptr);
 QUILLMERE_FIELD(QString, kanbanEditorPriority, setKanbanEditorPriority, nullptr) = QStringLiteral("Normal");
 QUILLMERE_FIELD(QString, kanbanEditorAgentID, setKanbanEditorAgentID, nullptr) = QStringLiteral("main");
 QUILLMERE_FIELD(bool, kanbanEditorCronEnabled, setKanbanEditorCronEnabled, nullptr) = true;
-QUILLMERE_FIELD(QString, kanbanEditorScheduleKind, setKanbanEditorScheduleKind, nullptr) = QStringLiteral("every");
+QUILLMERE_FIELD(QString, kanbanEditorScheduleKind, setKanbanEditorScheduleKind, &InstallerViewModel::applyKanbanScheduleKind) = QStringLiteral("every");
 QUILLMERE_FIELD(QString, kanbanEditorScheduleValue, setKanbanEditorScheduleValue, nullptr) = QStringLiteral("1d");
 QUILLMERE_FIELD(QDateTime, kanbanEditorAtDate, setKanbanEditorAtDate, &InstallerViewModel::applyKanbanAtDate)
     = m_cronCreateAtDate; // one moment of construction for both editors
@@ -36,8 +36,62 @@ QUILLMERE_FIELD(bool, kanbanHideCompleted, setKanbanHideCompleted, nullptr) = fa
 public:
     bool kanbanAutomationSyncEnabled = true;
 
+    // Every card, column by column, each column top first; where a card stands.
+    QList<KanbanCard> kanbanCards() const { return KanbanColumn::kanbanCards(m_kanbanColumns); }
+    std::optional<KanbanColumn::CardLocation> kanbanCardLocation(const QString &cardID) const
+    {
+        return KanbanColumn::kanbanCardLocation(m_kanbanColumns, cardID);
+    }
+    // Some card holds a job, its automation on or off.
+    bool hasScheduledKanbanAutomation() const;
+    // Stores the board under the profile it was restored from.
+    void persistKanbanBoard();
+    // A complete inventory no longer lists these cards' one-shot jobs, whose time has passed: they
+    // are unbound in place, never moved, since nothing proves that they ran.
+    void reconcileKanbanCompletedAutomations(const QSet<QString> &knownCronJobIDs, platform::ReferenceDate now);
+    // The main view's 20-second tick: the inventory, silently, while the board shows a bound card.
+    Q_INVOKABLE void mainViewTick();
+
+    // The card editor.
+    bool kanbanEditorCanSave() const { return !m_kanbanEditorTitle.trimmed().isEmpty(); }
+    Q_INVOKABLE void beginCreateKanbanCard(const QString &columnID);
+    void beginEditKanbanCard(const KanbanCard &card, const QString &columnID);
+    Q_INVOKABLE void cancelKanbanTaskEditor();
+    Q_INVOKABLE void saveKanbanTaskEditor();
+
+    // Card automation: one bounded job command per card at a time, never repeated.
+    void syncKanbanAutomation(const QString &cardID, const std::optional<KanbanCronRollback> &rollback);
+    void deleteKanbanAutomationJob(const QString &cardID, const QString &jobID,
+                                   const std::optional<KanbanCronRollback> &rollback);
+    void handleKanbanAutomationFailure(const QString &cardID, const QString &message,
+                                       const std::optional<KanbanCronRollback> &rollback);
+    void openCronJobForKanbanCard(const KanbanCard &card);
+    void prepareCronFromKanbanCard(const KanbanCard &card);
+    // Blocks: workers only.
+    static ShellResult runKanbanCronCommand(const QString &command, int timeoutSeconds);
+
+    // Moves are bookkeeping: they never start, stop or change a job.
+    Q_INVOKABLE void startKanbanCard(const QString &cardID);
+    Q_INVOKABLE void moveKanbanCard(const QString &cardID, int direction);
+    Q_INVOKABLE void moveKanbanCardToColumn(const QString &cardID, const QString &columnID, const QString &status);
+    void moveKanbanCardToReviewIfPossible(const QString &cardID);
+    Q_INVOKABLE void runKanbanCardNow(const QString &cardID);
+    Q_INVOKABLE void deleteKanbanCard(const QString &cardID);
+
 private:
     void applyKanbanAtDate();
+    void applyKanbanScheduleKind();
+    // The editor's channel when the card names none: the first active one, else Telegram.
+    QString kanbanEditorDefaultChannel() const;
+    // Shows the sheet without an error and loads the agents and channels it offers when missing.
+    void openKanbanTaskEditor();
     void restoreKanbanBoard();
+    // Assigns the board and stores it.
+    void setKanbanBoard(const QList<KanbanColumn> &columns);
+    // Takes the card out of its column to the top of the target, with a new updatedAt.
+    void moveKanbanCardTo(const KanbanColumn::CardLocation &from, qsizetype targetColumn);
+    // Binds cards without a job id to the jobs a complete inventory names for them.
+    void bindKanbanCardsFromInventory(const QMap<QString, QString> &bindings);
+    QString m_kanbanPreviousScheduleKind = QStringLiteral("every");
     // Where the board on screen is stored: the profile it was restored from; none: nowhere.
     std::optional<KanbanStorageIdentity> m_kanbanStorageIdentity;

@@ -59,3 +59,8 @@ void InstallerViewModel::restoreKanbanBoard()
     if (restored.status)
         setKanbanStatus(*restored.status);
 }
+
+void InstallerViewModel::persistKanbanBoard()
+{
+    KanbanBoardStore::persistKanbanBoard(recordPreferences(), m_kanbanStorageIdentity, m_kanbanColumns);
+}

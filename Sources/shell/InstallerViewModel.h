@@ -10,6 +10,7 @@
 #include "automation/CronSchedule.h"
 #include "board/KanbanBoardStore.h"
 #include "board/KanbanColumn.h"
+#include "board/KanbanCronFields.h"
 #include "channels/ChannelInfo.h"
 #include "channels/TelegramDestinations.h"
 #include "chat/ChatContextUsage.h"

@@ -9,6 +9,10 @@ import Quillmere.Home
 import Quillmere.Agents
 import Quillmere.Channels
 import Quillmere.Automation
+import Quillmere.Goals
+import Quillmere.RoutedChat
+import Quillmere.Developer
+import Quillmere.Board
 import Quillmere.Updates
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
@@ -24,6 +28,8 @@ Item {
     property string helpTab: "stepByStep"
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
+    // The routed conversation, made at the first visit of its screen and kept for the window.
+    readonly property RoutedChatHolder routedChat: RoutedChatHolder {}
 
     // After a recovery sheet has closed: the help screen's health commands, where Quick Repair
     // runs. (Quick Repair itself comes with the help screen.)
@@ -44,6 +50,15 @@ Item {
     // Ctrl-V with an image on the clipboard attaches it on the chat and developer screens.
     ChatPasteKeyMonitor {
         state: InstallerViewModel
+    }
+
+    // Every 20 seconds the state object decides whether the board's jobs need a silent refresh.
+    Timer {
+        objectName: "mainViewTick"
+        interval: 20000
+        repeat: true
+        running: true
+        onTriggered: InstallerViewModel.mainViewTick()
     }
 
     Connections {
@@ -130,6 +145,10 @@ Item {
                                : mainView.screen === InstallerViewModel.Skills ? skillsScreen
                                : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
                                : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
+                               : mainView.screen === InstallerViewModel.Goals ? goalsScreen
+                               : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
+                               : mainView.screen === InstallerViewModel.Developer ? developerScreen
+                               : mainView.screen === InstallerViewModel.Kanban ? kanbanScreen
                                : mainView.screen === InstallerViewModel.Updates ? updatesScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
@@ -185,6 +204,27 @@ Item {
             Component {
                 id: cronJobsScreen
                 CronJobsCenter {}
+            }
+            Component {
+                id: goalsScreen
+                GoalCenterView {
+                    state: InstallerViewModel
+                    goal: mainView.goalCenter
+                }
+            }
+            Component {
+                id: routedChatScreen
+                RoutedChatView {
+                    model: mainView.routedChat.chat
+                }
+            }
+            Component {
+                id: developerScreen
+                DeveloperCenter {}
+            }
+            Component {
+                id: kanbanScreen
+                KanbanCenter {}
             }
             Component {
                 id: updatesScreen
@@ -277,6 +317,25 @@ Item {
         }
     }
 
+    // "Remove Developer project?" while a project is held for removal; any closing clears it.
+    Popup {
+        objectName: "developerProjectRemoval"
+        readonly property bool wanted: InstallerViewModel.developerProjectDeleteCandidateID !== ""
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) developerRemoveAlert.workspace.closeRemoveAlert()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: DeveloperRemoveAlert {
+            id: developerRemoveAlert
+
+            objectName: "developerRemoveAlert"
+        }
+    }
+
     // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
     Popup {
         id: cronDeletion
@@ -296,6 +355,26 @@ Item {
         contentItem: CronJobDeleteSheet {
             objectName: "cronJobDeleteSheet"
             model: cronDeletion.deletion
+        }
+    }
+
+    // The job editor while the job form is shown; Escape cancels like the sheet's Cancel. Never
+    // taller than the window: the sheet's form scrolls instead.
+    Popup {
+        objectName: "cronJobEditor"
+        readonly property bool wanted: InstallerViewModel.showCronJobCreator
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) cronEditorSheet.model.cancel()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 680
+        height: Math.min(cronEditorSheet.implicitHeight, parent.height - 40)
+        padding: 0
+        contentItem: CronJobCreatorSheet {
+            id: cronEditorSheet
+            objectName: "cronJobCreatorSheet"
         }
     }
 

@@ -29,7 +29,7 @@ T.Button {
     font.pixelSize: 14
     font.weight: Font.DemiBold
 
-    opacity: down ? 0.86 : 1
+    opacity: !enabled ? 0.5 : down ? 0.86 : 1
     scale: down ? 0.985 : 1
 
     contentItem: ButtonLabel {

@@ -21,7 +21,6 @@ Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AutomationPlugin)
-Q_IMPORT_QML_PLUGIN(Quillmere_UpdatesPlugin)
 
 namespace {
 

@@ -4,10 +4,13 @@
 #include "realpeer/StatePeerTest.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
+#include "developer/DeveloperPreviewServer.h"
 #include "support/MainThreadWait.h"
+#include "support/TemporaryHome.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtCore/QThreadPool>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
@@ -325,6 +328,52 @@ TEST_F(DeveloperWebPreview, RendersWithOnlyTheWebEnginesOwnNotices)
         if (!webEngineImportNotices.contains(warning) && warning != noGraphicsBackendNotice)
             unexpected.append(warning);
     EXPECT_EQ(unexpected, QStringList());
+}
+
+// The preview panel: the page only while the server runs, in the full width for "desktop" and a
+// rounded 390-wide frame for "mobile", the same web view across a device switch; a stop brings
+// back the empty state.
+TEST_F(DeveloperWebPreview, PanelShowsThePageWhileTheServerRunsAndTheDeviceChangesOnlyItsFrame)
+{
+    TemporaryHome home;
+    viewtest::ViewHarness harness;
+    InstallerViewModel &state = harness.state();
+    state.setDeveloperPreviewURL(server->address(u"/"_s));
+    QQuickItem *panel = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Developer\n"
+                                     "DeveloperPreviewWebPanel { workspace: DeveloperScreenModel { state: InstallerViewModel } }",
+                                     QSize(900, 700));
+    ASSERT_NE(panel, nullptr) << harness.errors().join(u'\n').toStdString();
+    QQuickItem *loader = viewtest::findItem(panel, u"webViewLoader"_s);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->property("item").value<QObject *>(), nullptr);
+    EXPECT_TRUE(viewtest::findItem(panel, u"previewStopped"_s)->isVisible());
+
+    QString error;
+    state.followDeveloperPreviewServer(
+        DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 60"_s}}, error));
+    state.setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
+    harness.render();
+    QObject *page = loader->property("item").value<QObject *>();
+    ASSERT_NE(page, nullptr);
+    QQuickItem *frame = viewtest::findItem(panel, u"previewFrame"_s);
+    EXPECT_EQ(frame->width(), panel->width());
+    EXPECT_EQ(frame->property("radius").toReal(), 0);
+    EXPECT_TRUE(MainThreadWait::until([&] { return page->property("webView").value<QObject *>() != nullptr; }, 10000));
+
+    state.setDeveloperPreviewDevice(u"mobile"_s);
+    harness.render();
+    EXPECT_EQ(frame->width(), 390);
+    EXPECT_EQ(frame->property("radius").toReal(), 18);
+    EXPECT_EQ(loader->property("item").value<QObject *>(), page);
+    state.setDeveloperPreviewDevice(u"desktop"_s);
+    harness.render();
+    EXPECT_EQ(frame->width(), panel->width());
+
+    state.developerStopPreview();
+    harness.render();
+    EXPECT_EQ(loader->property("item").value<QObject *>(), nullptr);
+    EXPECT_TRUE(viewtest::findItem(panel, u"previewStopped"_s)->isVisible());
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // Against the real npm and Vite (with the real-peer suite, without network): an empty folder

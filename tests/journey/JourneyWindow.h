@@ -10,6 +10,7 @@
 class QQuickItem;
 class QQuickWindow;
 class QQmlEngine;
+class StallWatch;
 
 // The application's own window, created from its main document as the program creates it, and
 // driven the way a user drives it: items found by their object names, pressed with the mouse where
@@ -51,6 +52,5 @@ public:
 
 private:
     std::unique_ptr<QQuickWindow> m_window;
-    class StallWatch;
     std::unique_ptr<StallWatch> m_stalls;
 };

@@ -158,6 +158,12 @@ TEST_F(ButtonStylesTest, PressingShrinksAndDimsEachStyleByItsOwnAmount)
         EXPECT_NEAR(button->opacity(), c.opacity, 1e-9) << c.style;
         EXPECT_EQ(button->transformOrigin(), QQuickItem::Center) << c.style;
     }
+    // The two styles of actions that wait for a state fade while disabled.
+    for (const char *style : {"CTAButton", "CompactChatButton"}) {
+        QQuickItem *view = show("Row { " + QByteArray(style) + " { objectName: \"button\"; text: \"Go\"; enabled: false } }");
+        ASSERT_NE(view, nullptr) << style;
+        EXPECT_NEAR(child(view, "button")->opacity(), 0.45, 1e-9) << style;
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

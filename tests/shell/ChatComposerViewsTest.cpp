@@ -7,11 +7,10 @@
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
+#include "support/StallWatch.h"
 #include "support/TemporaryHome.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
-#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -328,28 +327,17 @@ TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
     area->forceActiveFocus();
     area->setProperty("cursorPosition", 250000);
 
-    // A 16 ms timer on the UI thread: how late does it fire while keys arrive?
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worstGap = 0;
-    QTimer ticker;
-    ticker.setInterval(16);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worstGap = std::max(worstGap, now - last);
-        last = now;
-    });
-    clock.start();
-    ticker.start();
+    // How long does the UI thread go without answering its timers while keys arrive? Time spent
+    // waiting for a core while other tests run beside it is not the window's.
+    StallWatch stalls;
     for (int key = 0; key < 40; ++key) {
         QTest::keyClick(area->window(), Qt::Key_A);
         QTest::qWait(5);
     }
     harness.render();
     QTest::qWait(40);
-    ticker.stop();
     EXPECT_EQ(state().chatInput().size(), prompt.size() + 40);
-    EXPECT_LT(worstGap, 16 + 100);
+    EXPECT_LT(stalls.takeLongest(), std::chrono::milliseconds(100));
     state().setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

@@ -8,7 +8,9 @@
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,16 @@ TEST_F(CronJobsScreenTest, EveryStateLoadsInBothAppearances)
             states.showRecordedJobs(&state());
         },
         [this] { state().setCronSearchQuery(QStringLiteral("no such job")); },
+        [this] {
+            state().setCronSearchQuery(QString());
+            states.showReceipt(&state(), QStringLiteral("Running"));
+            states.showLongActivityLog(&state());
+            state().setAgentsIsLoading(true);
+        },
+        [this] {
+            state().setAgentsIsLoading(false);
+            states.showReceipt(&state(), QStringLiteral("Unknown"));
+        },
     };
     for (const auto &change : changes) {
         change();
@@ -108,6 +120,54 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(CronJobsScreenTest, TheLatestRunShowsEachStatusWithItsOutcome)
+{
+    states.showRecordedJobs(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    const struct
+    {
+        const char *status;
+        const char *outcome;
+    } cases[] = {
+        {"Running", ""},
+        {"Succeeded", "Three new messages; none needs an answer today."},
+        {"Failed", "openclaw: gateway closed the connection"},
+        {"Unknown", ""},
+    };
+    for (const auto &row : cases) {
+        states.showReceipt(&state(), QString::fromLatin1(row.status));
+        harness.render();
+        EXPECT_EQ(text(view, "receiptHeading"), QStringLiteral("Latest Cron Job run")) << row.status;
+        EXPECT_EQ(text(view, "receiptStatus"), QString::fromLatin1(row.status)) << row.status;
+        EXPECT_EQ(text(view, "receiptOutcome"), QString::fromLatin1(row.outcome)) << row.status;
+        EXPECT_EQ(text(view, "receiptDetail"), QStringLiteral("Morning inbox check \u00B7 main \u00B7 lmstudio/qwen/qwen3-8b")) << row.status;
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A job whose agent is not listed: while the agents load its runtime is being checked and nothing
+// warns; once they are loaded without it, the row warns.
+TEST_F(CronJobsScreenTest, ARowWithAMissingAgentWarnsOnlyOnceTheAgentsAreLoaded)
+{
+    states.showRecordedJobs(&state());
+    state().setAgentsIsLoading(true);
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    // The last row: brought into view.
+    QMetaObject::invokeMethod(findItem(view, QStringLiteral("cronJobList")), "positionViewAtEnd");
+    harness.render();
+    QQuickItem *orphan = findItem(view, QStringLiteral("cronJobRow_a1c9e0f2-5b1d-4d7e-9b8c-2f6f0e3c7d41"));
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(text(orphan, "rowBadge2", "label"), QStringLiteral("Checking runtime..."));
+    EXPECT_FALSE(findItem(orphan, QStringLiteral("modelLine"))->isVisible());
+    state().setAgentsIsLoading(false);
+    harness.render();
+    EXPECT_EQ(text(orphan, "rowBadge2", "label"), QStringLiteral("Runtime unknown"));
+    EXPECT_EQ(text(orphan, "modelLine"),
+              QStringLiteral("Agent runtime not found. Refresh Agents to verify the model before relying on this job."));
+}
+
 TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
 {
     states.showRecordedJobs(&state());
@@ -142,7 +202,7 @@ protected:
     }
 };
 
-TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentListEachTime)
+TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEachTime)
 {
     openclaw().reply({.output = "[]"});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
@@ -151,12 +211,20 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentListEachTime)
     screen.shown();
     EXPECT_TRUE(state->cronJobsIsLoading());
     EXPECT_TRUE(state->agentsIsLoading());
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    EXPECT_TRUE(state->channelsIsLoading());
+    const auto loaded = [&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channelsIsLoading(); };
+    ASSERT_TRUE(waitUntil(loaded));
+    // The listed channels stay; an emptied list is asked again.
+    ASSERT_FALSE(state->channels().isEmpty());
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    ASSERT_TRUE(waitUntil(loaded));
+    state->setChannels({});
+    screen.shown();
+    ASSERT_TRUE(waitUntil(loaded));
     settle();
     EXPECT_EQ(listings("cron"), 1);
-    EXPECT_EQ(listings("agents"), 2);
+    EXPECT_EQ(listings("agents"), 3);
+    EXPECT_EQ(listings("channels"), 2);
 }
 
 TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
@@ -173,6 +241,112 @@ TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
     ASSERT_EQ(opener.calls().size(), 1);
     EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/cron")});
     EXPECT_TRUE(state->cronJobLogs().isEmpty());
+}
+
+
+// The screen's controls over a fake `openclaw`: each row button starts its own action, "Check
+// again" its four refreshes, and Return in the delete sheet's field deletes nothing.
+class CronJobsScreenControls : public AgentsFixture
+{
+protected:
+    CronJobsScreenControls()
+    {
+        openclaw().reply({.output = "{}"});
+        states.showRecordedJobs(&harness.state());
+        harness.state().setCronManualRunInFlightJobIDs({});
+    }
+    ~CronJobsScreenControls() override
+    {
+        waitUntil([this] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+        settle();
+    }
+    QQuickItem *row(QQuickItem *view, int index)
+    {
+        return findItem(view, QStringLiteral("cronJobRow_") + harness.state().cronJobs().at(index).id);
+    }
+    bool called(const QStringList &words)
+    {
+        const QString line = words.join(QLatin1Char(' '));
+        return waitUntil([&] {
+            const QList<FakeCall> calls = openclaw().calls();
+            return std::any_of(calls.cbegin(), calls.cend(),
+                               [&](const FakeCall &call) { return call.arguments.join(QLatin1Char(' ')).contains(line); });
+        }, 5000);
+    }
+
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    viewtest::CronJobsGalleryStates states;
+};
+
+TEST_F(CronJobsScreenControls, EachRowButtonStartsItsAction)
+{
+    InstallerViewModel &state = harness.state();
+    QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\n"
+                                               "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }"));
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    const CronJobInfo first = state.cronJobs().at(0);
+    ASSERT_TRUE(first.enabled);
+
+    ASSERT_TRUE(harness.press(row(view, 0), QStringLiteral("runButton")));
+    EXPECT_TRUE(state.cronManualRunInFlightJobIDs().contains(first.id));
+    EXPECT_EQ(row(view, 0) ? findItem(row(view, 0), QStringLiteral("runButton"))->property("text").toString() : QString(),
+              QStringLiteral("Running..."));
+    EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("run"), first.id}));
+
+    ASSERT_TRUE(harness.press(row(view, 0), QStringLiteral("toggleButton")));
+    EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("disable"), first.id}));
+
+    ASSERT_TRUE(harness.press(row(view, 1), QStringLiteral("editButton")));
+    EXPECT_TRUE(state.showCronJobCreator());
+    EXPECT_EQ(state.cronEditingJobID(), state.cronJobs().at(1).id);
+
+    ASSERT_TRUE(harness.press(row(view, 1), QStringLiteral("deleteButton")));
+    ASSERT_TRUE(state.cronDeleteCandidate().has_value());
+    EXPECT_EQ(state.cronDeleteCandidate()->id, state.cronJobs().at(1).id);
+    EXPECT_FALSE(state.cronDeleteIsRunning());
+}
+
+TEST_F(CronJobsScreenControls, CheckAgainRunsItsFourRefreshes)
+{
+    InstallerViewModel &state = harness.state();
+    state.setGatewayIsRunning(false); // an issue: the panel offers "Check again"
+    QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\n"
+                                               "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(harness.press(view, QStringLiteral("checkAgainButton")));
+    EXPECT_TRUE(state.automationReadinessIsLoading());
+    EXPECT_TRUE(state.agentsIsLoading());
+    EXPECT_TRUE(state.channelsIsLoading());
+    EXPECT_TRUE(state.cronJobsIsLoading());
+    EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("list")}));
+    EXPECT_TRUE(called({QStringLiteral("agents"), QStringLiteral("list")}));
+}
+
+TEST_F(CronJobsScreenControls, ReturnInTheDeleteFieldDeletesNothing)
+{
+    InstallerViewModel &state = harness.state();
+    states.holdForDeletion(&state);
+    state.setCronDeleteConfirmText(QStringLiteral("DELETE"));
+    QQuickItem *sheet = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobDeleteSheet {}"));
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem *field = findItem(sheet, QStringLiteral("deleteConfirmField"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(sheet->window(), &press);
+        QCoreApplication::sendEvent(sheet->window(), &release);
+    }
+    settle();
+    EXPECT_FALSE(state.cronDeleteIsRunning());
+    EXPECT_TRUE(state.cronDeleteCandidate().has_value());
+    const QList<FakeCall> calls = openclaw().calls();
+    EXPECT_FALSE(std::any_of(calls.cbegin(), calls.cend(),
+                             [](const FakeCall &call) { return call.arguments.contains(QStringLiteral("rm")); }));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

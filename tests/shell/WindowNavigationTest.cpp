@@ -108,6 +108,10 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::Skills, QStringLiteral("SKILLS")},
                                                 {Screen::ChannelSetup, QStringLiteral("CHANNELS")},
                                                 {Screen::CronJobs, QStringLiteral("CRON JOBS")},
+                                                {Screen::Goals, QStringLiteral("GOALS")},
+                                                {Screen::RoutedChat, QStringLiteral("Routed Chat")},
+                                                {Screen::Developer, QStringLiteral("Developer")},
+                                                {Screen::Kanban, QStringLiteral("QUILLMERE BOARD")},
                                                 {Screen::Updates, QStringLiteral("UPDATE CENTER")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
@@ -124,6 +128,13 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                   !builtScreens.contains(entry.screen))
             << entry.title.toStdString();
     }
+
+    // The main view's one repeating tick, every 20 seconds, for the board's bound jobs.
+    const QObject *tick = window->findChild<QObject *>(QStringLiteral("mainViewTick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->property("interval").toInt(), 20000);
+    EXPECT_TRUE(tick->property("repeat").toBool());
+    EXPECT_TRUE(tick->property("running").toBool());
 
     // The basic control centre opens from Home's header, and "BACK" returns.
     state->setScreen(Screen::Home);
@@ -155,6 +166,42 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The models screen's "Try Routed Chat" opens the screen. The routed conversation outlives it: a
+// return shows the same conversation, draft and choices, with focus view off and every reply
+// folded, and refreshes the router once more.
+TEST_F(WindowNavigationTest, ReturningToRoutedChatKeepsTheConversationAndResetsTheView)
+{
+    click(QStringLiteral("skipToDashboard"));
+    click(QStringLiteral("sidebarEntry:Models"));
+    click(QStringLiteral("tryRoutedChat"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Routed Chat"));
+    const auto shownScreen = [this] { return item(QStringLiteral("screenArea"))->property("item").value<QQuickItem *>(); };
+    QQuickItem *first = shownScreen();
+    ASSERT_NE(first, nullptr);
+    auto *chat = first->property("model").value<QObject *>();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(chat->property("isRefreshing").toBool());
+    chat->setProperty("draft", QStringLiteral("Plan the launch"));
+    first->setProperty("focusMode", true);
+    QMetaObject::invokeMethod(first->property("screen").value<QObject *>(), "toggleReply", Q_ARG(QString, QStringLiteral("A")));
+    first->property("screen").value<QObject *>()->setProperty("economicalModel", QStringLiteral("openai/gpt-6-luna"));
+    ASSERT_TRUE(MainThreadWait::until([&] { return !chat->property("isRefreshing").toBool(); }));
+
+    click(QStringLiteral("sidebarEntry:Home"));
+    click(QStringLiteral("sidebarEntry:Routed Chat · BETA"));
+    QQuickItem *second = shownScreen();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->property("model").value<QObject *>(), chat);
+    EXPECT_TRUE(chat->property("isRefreshing").toBool());
+    EXPECT_FALSE(second->property("focusMode").toBool());
+    auto *screen = second->property("screen").value<QObject *>();
+    EXPECT_TRUE(screen->property("expandedReplies").toStringList().isEmpty());
+    EXPECT_EQ(screen->property("economicalModel").toString(), QStringLiteral("openai/gpt-6-luna"));
+    EXPECT_EQ(chat->property("draft").toString(), QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(MainThreadWait::until([&] { return !chat->property("isRefreshing").toBool(); }));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -310,6 +357,55 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("healthCommands")) << sheet.sheet;
         EXPECT_EQ(shownTitle(), QStringLiteral("Help"));
     }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// On the Cron Jobs screen, "New Job" and a row's "Edit" open the job editor over the window, whose
+// "Cancel" closes it; a row's "Delete" opens the delete sheet.
+TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
+{
+    click(QStringLiteral("skipToDashboard"));
+    AgentInfo main;
+    main.id = QStringLiteral("main");
+    main.isDefault = true;
+    state->setAgents({main});
+    state->setAgentsStatus(QStringLiteral("1 active · 1 agents"));
+    ChannelInfo telegram;
+    telegram.id = QStringLiteral("telegram");
+    telegram.configured = true;
+    state->setChannels({telegram});
+    state->setChannelsStatus(QStringLiteral("1 configured"));
+    CronJobInfo job;
+    job.id = QStringLiteral("job-1");
+    job.name = QStringLiteral("Morning check");
+    job.scheduleKind = QStringLiteral("every");
+    job.scheduleValue = QStringLiteral("1h");
+    state->setCronJobs({job});
+    state->setCronJobsStatus(QStringLiteral("1 jobs"));
+    state->setScreen(Screen::CronJobs);
+    window->grabWindow();
+    QObject *editor = window->findChild<QObject *>(QStringLiteral("cronJobEditor"));
+    QObject *deletion = window->findChild<QObject *>(QStringLiteral("cronJobDeletion"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(deletion, nullptr);
+
+    click(QStringLiteral("newJobButton"));
+    EXPECT_TRUE(editor->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("New Cron Job"));
+    click(QStringLiteral("cancelEditorButton"));
+    EXPECT_FALSE(state->showCronJobCreator());
+    EXPECT_FALSE(editor->property("visible").toBool());
+
+    click(QStringLiteral("editButton"));
+    EXPECT_TRUE(editor->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("Edit Cron Job"));
+    EXPECT_EQ(item(QStringLiteral("jobNameFieldInput"))->property("text").toString(), QStringLiteral("Morning check"));
+    click(QStringLiteral("cancelEditorButton"));
+
+    click(QStringLiteral("deleteButton"));
+    EXPECT_TRUE(deletion->property("visible").toBool());
+    click(QStringLiteral("cancelDeleteButton"));
+    EXPECT_FALSE(deletion->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -7,11 +7,11 @@
 CronJobsScreenModel::CronJobsScreenModel(QObject *parent)
     : QObject(parent)
 {
-    // The count and the empty message follow the rows the filter keeps.
-    connect(&m_filtered, &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::changed);
-    connect(&m_filtered, &QAbstractItemModel::layoutChanged, this, &CronJobsScreenModel::changed);
-    connect(&m_filtered, &QAbstractItemModel::rowsInserted, this, &CronJobsScreenModel::changed);
-    connect(&m_filtered, &QAbstractItemModel::rowsRemoved, this, &CronJobsScreenModel::changed);
+    // The count follows the rows the filter keeps.
+    connect(&m_filtered, &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::shownCountChanged);
+    connect(&m_filtered, &QAbstractItemModel::layoutChanged, this, &CronJobsScreenModel::shownCountChanged);
+    connect(&m_filtered, &QAbstractItemModel::rowsInserted, this, &CronJobsScreenModel::shownCountChanged);
+    connect(&m_filtered, &QAbstractItemModel::rowsRemoved, this, &CronJobsScreenModel::shownCountChanged);
 }
 
 void CronJobsScreenModel::setState(InstallerViewModel *state)
@@ -34,8 +34,12 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
         connect(linked, &InstallerViewModel::cronListFilterChanged, this,
                 [this] { m_filtered.setFilter(m_state->cronListFilter()); });
         for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
-                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged})
+                            &InstallerViewModel::channelsIsLoadingChanged})
             connect(linked, signal, this, &CronJobsScreenModel::changed);
+        connect(linked, &InstallerViewModel::gatewayIsRunningChanged, this, [this] {
+            updateReadiness();
+            emit changed();
+        });
         m_filtered.setQuery(linked->cronSearchQuery());
         m_filtered.setFilter(linked->cronListFilter());
         m_all.setRunHistory(linked->cronRunHistory());
@@ -52,6 +56,7 @@ void CronJobsScreenModel::updateJobs()
     const QList<CronJobInfo> jobs = m_state ? m_state->cronJobs() : QList<CronJobInfo>();
     m_metrics = CronScreenRules::metrics(jobs);
     m_all.setJobs(jobs);
+    updateReadiness();
     emit changed();
 }
 
@@ -62,6 +67,7 @@ void CronJobsScreenModel::updateContext()
     else
         m_all.setContext({});
     m_filtered.refilter();
+    updateReadiness();
     emit changed();
 }
 
@@ -83,11 +89,10 @@ bool CronJobsScreenModel::readinessIsChecking() const
                || m_state->channelsIsLoading());
 }
 
-QStringList CronJobsScreenModel::readinessIssues() const
+void CronJobsScreenModel::updateReadiness()
 {
-    if (!m_state)
-        return {};
-    return CronScreenRules::readinessIssues(m_state->gatewayIsRunning(), m_all.jobs(), m_all.context());
+    m_readinessIssues = m_state ? CronScreenRules::readinessIssues(m_state->gatewayIsRunning(), m_all.jobs(), m_all.context())
+                                : QStringList();
 }
 
 CronScreenRules::ReadinessState CronJobsScreenModel::readiness() const

@@ -23,7 +23,7 @@ class CronJobsScreenModel : public QObject
     Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
     Q_PROPERTY(int disabledCount READ disabledCount NOTIFY changed)
     Q_PROPERTY(int scheduledCount READ scheduledCount NOTIFY changed)
-    Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY shownCountChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 
     // Readiness panel
@@ -59,7 +59,7 @@ public:
     QString emptyText() const;
 
     bool readinessIsChecking() const;
-    QStringList readinessIssues() const;
+    QStringList readinessIssues() const { return m_readinessIssues; }
     QString readinessIcon() const { return readiness().icon; }
     QString readinessTint() const { return readiness().tint; }
     QString readinessLine() const { return readiness().line; }
@@ -87,6 +87,8 @@ public:
 signals:
     void stateChanged();
     void changed();
+    // Apart from `changed`: a filter keeping scattered jobs announces each run of rows it drops.
+    void shownCountChanged();
 
 private:
     CronScreenRules::ReadinessState readiness() const;
@@ -94,10 +96,13 @@ private:
     void updateJobs();
     void updateContext();
     void updateReceipt();
+    void updateReadiness();
 
     StateObjectLink m_state{this};
     CronJobListModel m_all;
     CronJobFilterModel m_filtered{&m_all};
     CronScreenRules::Metrics m_metrics;
     std::optional<AutomationReceipt> m_receipt;
+    // Read by four bindings at every change; a pass over every job, so made once per change.
+    QStringList m_readinessIssues;
 };

@@ -328,4 +328,10 @@ QString deleteButtonLabel(bool deleting)
     return deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete cron job");
 }
 
+ReceiptPanel receiptPanel(const AutomationReceipt &receipt)
+{
+    return {receiptHeading(receipt), AutomationReceipt::statusText(receipt.status), receiptIcon(receipt.status),
+            automationReceiptTint(receipt.status), receiptDetailLine(receipt), receiptOutcome(receipt)};
+}
+
 } // namespace CronScreenRules

@@ -109,6 +109,17 @@ struct OutcomeLine
     friend bool operator==(const OutcomeLine &, const OutcomeLine &) = default;
 };
 OutcomeLine receiptOutcome(const AutomationReceipt &receipt);
+// The whole latest-run panel of a receipt, as a screen model publishes it.
+struct ReceiptPanel
+{
+    QString heading;
+    QString status;
+    QString icon;
+    QString tint = QStringLiteral("muted");
+    QString detail;
+    OutcomeLine outcome;
+};
+ReceiptPanel receiptPanel(const AutomationReceipt &receipt);
 
 // A run's status badge: each word capitalised, green check for a success or "ok".
 Badge runBadge(const CronRunInfo &run);

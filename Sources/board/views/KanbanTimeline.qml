@@ -45,8 +45,10 @@ Rectangle {
 
                 Rectangle { implicitWidth: 5; implicitHeight: 5; radius: 2.5; color: UI[modelData.tint] }
                 Text { text: modelData.title; color: UI.muted; font.pixelSize: 9; maximumLineCount: 1; elide: Text.ElideRight }
-                Item { Layout.fillWidth: true }
+                // The value takes the rest of the row, so that a long one-shot time is cut, not spilt.
                 Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
                     text: modelData.value
                     color: UI.text
                     opacity: 0.82

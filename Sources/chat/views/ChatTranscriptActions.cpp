@@ -24,11 +24,21 @@ void ChatTranscriptActions::setGoalCenter(GoalCenterModel *goalCenter)
 void ChatTranscriptActions::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::chatRecoveryMessageIDChanged, &InstallerViewModel::chatSessionsChanged,
-                                &InstallerViewModel::selectedChatSessionIDChanged},
+                                &InstallerViewModel::selectedChatSessionIDChanged,
+                                &InstallerViewModel::selectedDeveloperChatSessionIDChanged},
                         this, &ChatTranscriptActions::bump))
         return;
     bump();
     emit stateChanged();
+}
+
+void ChatTranscriptActions::setDeveloper(bool developer)
+{
+    if (m_developer == developer)
+        return;
+    m_developer = developer;
+    emit developerChanged();
+    bump();
 }
 
 void ChatTranscriptActions::bump()
@@ -64,7 +74,7 @@ std::optional<ChatMessage> ChatTranscriptActions::message(const QString &message
     if (!m_state)
         return std::nullopt;
     const QUuid id = QUuid::fromString(messageID);
-    for (const ChatMessage &message : m_state->chatMessages()) {
+    for (const ChatMessage &message : m_developer ? m_state->developerChatMessages() : m_state->chatMessages()) {
         if (message.id == id)
             return message;
     }
@@ -123,7 +133,7 @@ QVariantMap ChatTranscriptActions::recoveryCard(const QString &messageID) const
     if (!found || found->role != QLatin1String("error"))
         return {};
     const ChatRecoveryPlan plan = ChatRecoveryPlan::classify(found->text);
-    const FirstButton first = firstButton(plan, false, goalPlanStored(m_state->activeChatSessionID()));
+    const FirstButton first = firstButton(plan, m_developer, !m_developer && goalPlanStored(m_state->activeChatSessionID()));
     return {{QStringLiteral("title"), plan.title},
             {QStringLiteral("explanation"), plan.explanation},
             {QStringLiteral("icon"), plan.systemImage},
@@ -138,6 +148,10 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
     const std::optional<ChatMessage> found = message(messageID);
     if (!found || found->role != QLatin1String("error"))
         return;
+    if (m_developer) {
+        m_state->performChatRecovery(*found, true);
+        return;
+    }
     const QString sessionID = m_state->activeChatSessionID();
     const FirstButton first = firstButton(ChatRecoveryPlan::classify(found->text), false, goalPlanStored(sessionID));
     if (first.action != QLatin1String("resumeGoal")) {

@@ -28,6 +28,9 @@ class ChatTranscriptActions : public QObject
     // Changes whenever a recovery starts or ends or the conversation changes, so that the cards
     // read their buttons again.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The developer transcript's cards: its messages, "Continue Safely" for a time-out, and every
+    // recovery acting on the developer session.
+    Q_PROPERTY(bool developer READ developer WRITE setDeveloper NOTIFY developerChanged)
 
 public:
     explicit ChatTranscriptActions(QObject *parent = nullptr);
@@ -37,6 +40,8 @@ public:
     int revision() const { return m_revision; }
     GoalCenterModel *goalCenter() const { return m_goalCenter; }
     void setGoalCenter(GoalCenterModel *goalCenter);
+    bool developer() const { return m_developer; }
+    void setDeveloper(bool developer);
 
     struct MenuItem
     {
@@ -76,6 +81,7 @@ signals:
     void stateChanged();
     void goalCenterChanged();
     void revisionChanged();
+    void developerChanged();
 
 private:
     std::optional<ChatMessage> message(const QString &messageID) const;
@@ -84,4 +90,5 @@ private:
     StateObjectLink m_state{this};
     QPointer<GoalCenterModel> m_goalCenter;
     int m_revision = 0;
+    bool m_developer = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
@@ -29,6 +30,9 @@ bool renderPage(viewtest::ViewHarness &harness, const QFileInfo &page, const QDi
             ok = false;
             continue;
         }
+        // Work a page started on a worker (a folder read) shows before the picture is taken.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         const QString path = output.filePath(page.completeBaseName() + QLatin1Char('-') + appearance + QStringLiteral(".png"));
         ok = harness.render().save(path) && ok;
         std::printf("%s\n", qPrintable(path));

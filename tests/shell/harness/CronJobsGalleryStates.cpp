@@ -3,6 +3,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTimeZone>
 #include <QtQml/qqml.h>
 
 namespace viewtest {
@@ -39,6 +40,8 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     jobs << orphan;
     state->setCronJobs(jobs);
     state->setCronJobsStatus(QStringLiteral("%1 jobs").arg(jobs.size()));
+    state->setCronJobsIsLoading(false);
+    state->setAutomationReadinessIsLoading(false);
 
     AgentInfo main;
     main.id = QStringLiteral("main");
@@ -96,6 +99,82 @@ void CronJobsGalleryStates::showNothing(InstallerViewModel *state)
     state->setCronManualRunInFlightJobIDs({});
     state->setAutomationReceipts({});
     state->setCronJobLogs(QString());
+}
+
+void CronJobsGalleryStates::showReceipt(InstallerViewModel *state, const QString &status)
+{
+    AutomationReceipt receipt;
+    receipt.id = QUuid::createUuid();
+    receipt.title = QStringLiteral("Morning inbox check");
+    receipt.status = AutomationReceipt::statusFromText(status).value_or(AutomationReceipt::Status::unknown);
+    receipt.agentID = QStringLiteral("main");
+    receipt.modelID = QStringLiteral("lmstudio/qwen/qwen3-8b");
+    if (receipt.status == AutomationReceipt::Status::succeeded)
+        receipt.summary = QStringLiteral("Three new messages; none needs an answer today.");
+    else if (receipt.status == AutomationReceipt::Status::failed)
+        receipt.error = QStringLiteral("openclaw: gateway closed the connection");
+    state->setAutomationReceipts({receipt});
+}
+
+void CronJobsGalleryStates::showLongActivityLog(InstallerViewModel *state)
+{
+    QStringList lines;
+    for (int index = 1; index <= 100; ++index)
+        lines << QStringLiteral("Running cron job inventory... (%1)\nCron jobs refreshed: 4 jobs.").arg(index);
+    state->setCronJobLogs(lines.join(QLatin1Char('\n')));
+}
+
+void CronJobsGalleryStates::openNewJobForm(InstallerViewModel *state)
+{
+    showRecordedJobs(state);
+    state->setCronCreateIsRunning(false);
+    state->resetCronJobCreator();
+    state->setShowCronJobCreator(true);
+}
+
+void CronJobsGalleryStates::openOneShotEdit(InstallerViewModel *state)
+{
+    showRecordedJobs(state);
+    ChannelInfo telegram;
+    telegram.id = QStringLiteral("telegram");
+    telegram.label = QStringLiteral("Telegram");
+    telegram.configured = true;
+    telegram.running = true;
+    telegram.connected = true;
+    state->setChannels({telegram});
+    state->setCronDeliveryDestinations(
+        {{QStringLiteral("telegram:5551234"), QStringLiteral("telegram"), QStringLiteral("5551234"), QStringLiteral("Ada Lovelace"),
+          QStringLiteral("@ada")},
+         {QStringLiteral("telegram:-100777"), QStringLiteral("telegram"), QStringLiteral("-100777"), QStringLiteral("Family group"),
+          std::nullopt}});
+    state->setCronCreateIsRunning(false);
+    state->resetCronJobCreator();
+    state->setCronEditingJobID(QStringLiteral("6f0c1e5a-reminder"));
+    state->setCronCreateName(QStringLiteral("Dentist reminder"));
+    state->setCronCreateTimeZoneID(QStringLiteral("Europe/Zurich"));
+    state->setCronCreateScheduleKind(QStringLiteral("at"));
+    state->setCronCreateAtDate(QDateTime(QDate(2026, 12, 18), QTime(7, 30), QTimeZone::utc()));
+    state->setCronCreateMessage(QStringLiteral("Remind me of the dentist at 9:00 and what to bring."));
+    state->setCronCreateDeliveryMode(QStringLiteral("channel"));
+    state->setCronCreateDeliveryChannel(QStringLiteral("telegram"));
+    state->setCronCreateDeliveryTo(QStringLiteral("5551234"));
+    state->setShowCronJobCreator(true);
+}
+
+void CronJobsGalleryStates::openFormWithoutChannels(InstallerViewModel *state)
+{
+    showNothing(state);
+    state->setCronCreateIsRunning(false);
+    state->resetCronJobCreator();
+    state->setCronEditingJobID(QStringLiteral("a1c9e0f2-5b1d-4d7e-9b8c-2f6f0e3c7d41"));
+    state->setCronCreateName(QStringLiteral("Weekly digest"));
+    state->setCronCreateAgentID(QStringLiteral("writer"));
+    state->setAgentsIsLoading(true);
+    state->setCronCreateScheduleKind(QStringLiteral("cron"));
+    state->setCronCreateScheduleValue(QStringLiteral("0 9 * * 1"));
+    state->setCronCreateDeliveryMode(QStringLiteral("channel"));
+    state->setCronCreateDeliveryChannel(QString());
+    state->setShowCronJobCreator(true);
 }
 
 } // namespace viewtest

@@ -5,8 +5,11 @@
 #include "shell/harness/ChatGalleryStates.h"
 #include "shell/harness/CommandCenterGalleryStates.h"
 #include "shell/harness/CronJobsGalleryStates.h"
+#include "shell/harness/GoalGalleryStates.h"
+#include "shell/harness/RoutedChatGalleryStates.h"
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
+#include "shell/harness/KanbanGalleryStates.h"
 #include "shell/harness/UpdatesGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
@@ -33,7 +36,6 @@ Q_IMPORT_QML_PLUGIN(Quillmere_DeveloperPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_InstallPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AutomationPlugin)
-Q_IMPORT_QML_PLUGIN(Quillmere_UpdatesPlugin)
 
 namespace viewtest {
 namespace {
@@ -107,6 +109,9 @@ ViewHarness::ViewHarness()
     DeveloperGalleryStates::registerForPages();
     HomeGalleryStates::registerForPages();
     CronJobsGalleryStates::registerForPages();
+    GoalGalleryStates::registerForPages();
+    RoutedChatGalleryStates::registerForPages();
+    KanbanGalleryStates::registerForPages();
     UpdatesGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.

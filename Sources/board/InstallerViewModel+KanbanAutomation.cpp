@@ -1,0 +1,293 @@
+#include "shell/InstallerViewModel.h"
+
+#include "automation/CronCommandLines.h"
+#include "board/KanbanJobCommands.h"
+#include "shell/OpenClawAction.h"
+#include "shell/ViewModelUtilities.h"
+
+// A card with automation on is a real OpenClaw scheduled job. Each change of the card sends one
+// bounded job command, never repeated: after a time limit the gateway may have done it, so nothing
+// is rolled back and the inventory, the authority on the job, is asked again. A failure puts the
+// card's job fields back only while they still hold what the change tried to establish, so that a
+// later edit is never overwritten by an earlier failure.
+
+namespace {
+
+// What a job command answered: the unknown-state text after the limit, else as printed, trimmed
+// and with its secrets masked before it reaches the status line.
+QString kanbanCommandOutput(const ShellResult &result, int limitSeconds)
+{
+    if (result.exitCode == 124)
+        return CronCommandLines::timeoutText(limitSeconds);
+    return OpenClawAction::shown(result.output.trimmed()).trimmed();
+}
+
+QSet<QString> kanbanIDsWith(QSet<QString> ids, const QString &cardID, bool inFlight)
+{
+    if (inFlight)
+        ids.insert(cardID);
+    else
+        ids.remove(cardID);
+    return ids;
+}
+
+struct KanbanJobAnswer
+{
+    ShellResult result;
+    std::optional<QString> jobID;
+};
+
+} // namespace
+
+ShellResult InstallerViewModel::runKanbanCronCommand(const QString &command, int timeoutSeconds)
+{
+    return ViewModelUtilities::shellCancellable(command, timeoutSeconds);
+}
+
+void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::optional<KanbanCronRollback> &rollback)
+{
+    if (m_kanbanSchedulingCardIDs.contains(cardID)) {
+        handleKanbanAutomationFailure(cardID, QStringLiteral("A Cron change is already running for this task."), rollback);
+        return;
+    }
+    const auto location = kanbanCardLocation(cardID);
+    if (!location)
+        return;
+    const KanbanCard card = m_kanbanColumns.at(location->column).cards.at(location->card);
+    if (!card.cronEnabled) {
+        if (!card.cronJobID.isEmpty())
+            deleteKanbanAutomationJob(cardID, card.cronJobID, rollback);
+        return;
+    }
+    if (card.title.trimmed().isEmpty())
+        return;
+    if (card.reviewSchedule.trimmed().isEmpty()) {
+        handleKanbanAutomationFailure(cardID, QStringLiteral("Automation needs a schedule."), rollback);
+        return;
+    }
+    if (card.deliveryMode == QLatin1String("channel") && card.deliveryTo.trimmed().isEmpty()) {
+        handleKanbanAutomationFailure(cardID, QStringLiteral("Automation needs a destination for the selected channel."), rollback);
+        return;
+    }
+    setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, true));
+    const QString knownJobID = card.cronJobID;
+    setKanbanStatus(knownJobID.isEmpty() ? QStringLiteral("Scheduling automation...") : QStringLiteral("Updating automation..."));
+    const QString command = knownJobID.isEmpty() ? KanbanJobCommands::kanbanCronAddCommand(card)
+                                                 : KanbanJobCommands::kanbanCronEditCommand(card, knownJobID);
+    const int limit = KanbanJobCommands::limits().change;
+    OpenClawAction::start(
+        this,
+        [command, limit, knownJobID](InstallerEngine &) {
+            KanbanJobAnswer answer;
+            answer.result = runKanbanCronCommand(command, limit);
+            if (!knownJobID.isEmpty())
+                answer.jobID = knownJobID;
+            else if (answer.result.exitCode != 124)
+                answer.jobID = KanbanJobCommands::extractCronJobID(answer.result.output);
+            return answer;
+        },
+        [this, cardID, rollback, limit](const KanbanJobAnswer &answer) {
+            setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, false));
+            const QString output = kanbanCommandOutput(answer.result, limit);
+            if (answer.result.exitCode == 124) {
+                setKanbanStatus(QStringLiteral("Automation change state is unknown. No rollback or retry was started. ") + output);
+                refreshCronJobs(false);
+                return;
+            }
+            if (answer.result.exitCode != 0) {
+                handleKanbanAutomationFailure(cardID,
+                                              output.isEmpty() ? QStringLiteral("Automation scheduling failed.")
+                                                               : QStringLiteral("Automation scheduling failed: ") + output,
+                                              rollback);
+                return;
+            }
+            if (!answer.jobID) {
+                setKanbanStatus(QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No rollback or "
+                                               "retry was started; Quillmere is checking the exact declaration in Cron Jobs."));
+                refreshCronJobs(false);
+                return;
+            }
+            if (const auto location = kanbanCardLocation(cardID)) {
+                QList<KanbanColumn> columns = m_kanbanColumns;
+                KanbanCard &card = columns[location->column].cards[location->card];
+                card.cronJobID = *answer.jobID;
+                card.updatedAt = platform::ReferenceDate::now();
+                setKanbanBoard(columns);
+            }
+            setKanbanStatus(QStringLiteral("Automation scheduled. It will run at the configured time."));
+            refreshCronJobs(false);
+        });
+}
+
+void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const QString &jobID,
+                                                   const std::optional<KanbanCronRollback> &rollback)
+{
+    if (m_kanbanSchedulingCardIDs.contains(cardID)) {
+        setKanbanStatus(QStringLiteral("A Cron change is already running for this task."));
+        return;
+    }
+    setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, true));
+    const int limit = KanbanJobCommands::limits().change;
+    OpenClawAction::start(
+        this, [jobID, limit](InstallerEngine &) { return runKanbanCronCommand(CronCommandLines::remove(jobID), limit); },
+        [this, cardID, rollback, limit](const ShellResult &result) {
+            setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, false));
+            const QString output = kanbanCommandOutput(result, limit);
+            if (result.exitCode == 124) {
+                setKanbanStatus(QStringLiteral("Automation removal state is unknown. No rollback or retry was started. ") + output);
+                refreshCronJobs(false);
+                return;
+            }
+            if (result.exitCode == 0 || KanbanJobCommands::cronRemovalAlreadyComplete(result.output)) {
+                if (const auto location = kanbanCardLocation(cardID)) {
+                    QList<KanbanColumn> columns = m_kanbanColumns;
+                    KanbanCard &card = columns[location->column].cards[location->card];
+                    card.cronJobID.clear();
+                    card.updatedAt = platform::ReferenceDate::now();
+                    setKanbanBoard(columns);
+                }
+                setKanbanStatus(QStringLiteral("Automation disabled."));
+                refreshCronJobs(false);
+                return;
+            }
+            handleKanbanAutomationFailure(
+                cardID,
+                output.isEmpty() ? QStringLiteral("Automation could not be disabled; the linked job id was preserved.")
+                                 : QStringLiteral("Automation could not be disabled; the linked job id was preserved. ") + output,
+                rollback);
+        });
+}
+
+void InstallerViewModel::handleKanbanAutomationFailure(const QString &cardID, const QString &message,
+                                                       const std::optional<KanbanCronRollback> &rollback)
+{
+    const auto location = kanbanCardLocation(cardID);
+    if (!rollback || !location) {
+        setKanbanStatus(message);
+        return;
+    }
+    const KanbanCard &card = m_kanbanColumns.at(location->column).cards.at(location->card);
+    if (KanbanCronFields(card) != rollback->attempted) {
+        setKanbanStatus(message);
+        return;
+    }
+    QList<KanbanColumn> columns = m_kanbanColumns;
+    columns[location->column].cards[location->card] = rollback->previous.applying(card);
+    setKanbanBoard(columns);
+    setKanbanStatus(message + QStringLiteral(" The previous schedule was restored; other task changes were kept."));
+}
+
+void InstallerViewModel::openCronJobForKanbanCard(const KanbanCard &card)
+{
+    if (card.cronJobID.isEmpty()) {
+        prepareCronFromKanbanCard(card);
+        return;
+    }
+    for (const CronJobInfo &job : m_cronJobs) {
+        if (job.id == card.cronJobID) {
+            prepareCronJobEditor(job);
+            return;
+        }
+    }
+    setKanbanStatus(QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
+    refreshCronJobs(false);
+}
+
+void InstallerViewModel::prepareCronFromKanbanCard(const KanbanCard &card)
+{
+    setCronCreateName(card.title);
+    setCronCreateAgentID(card.agentID.isEmpty() ? QStringLiteral("main") : card.agentID);
+    setCronCreateScheduleKind(card.scheduleKind.isEmpty() ? QStringLiteral("every") : card.scheduleKind);
+    setCronCreateScheduleValue(card.reviewSchedule.isEmpty() ? QStringLiteral("1d") : card.reviewSchedule);
+    setCronCreateTimeZoneID(card.scheduleTimeZoneID.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId())
+                                                              : card.scheduleTimeZoneID);
+    // While the kind is "at", assigning the date writes the value in the form's zone.
+    setCronCreateAtDate(CronSchedule::cronAtDate(card.reviewSchedule).value_or(QDateTime::currentDateTimeUtc().addSecs(3600)));
+    QStringList message;
+    for (const QString &part : {card.title, card.detail})
+        if (!part.trimmed().isEmpty())
+            message.append(part);
+    setCronCreateMessage(message.join(QStringLiteral("\n\n")));
+    QString mode = card.deliveryMode;
+    if (!card.cronEnabled)
+        mode = QStringLiteral("none");
+    else if (mode.isEmpty())
+        mode = KanbanCard::deliveryModeForChannel(card.deliveryChannel);
+    setCronCreateDeliveryMode(mode);
+    if (mode == QLatin1String("channel")) {
+        setCronCreateDeliveryChannel(card.deliveryChannel);
+        setCronCreateDeliveryAccount(card.deliveryAccount);
+        setCronCreateDeliveryTo(card.deliveryTo);
+    } else {
+        setCronCreateDeliveryAccount(QString());
+        setCronCreateDeliveryTo(QString());
+    }
+    setCronCreateError(QString());
+    setShowCronJobCreator(true);
+    setKanbanStatus(QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
+}
+
+void InstallerViewModel::runKanbanCardNow(const QString &cardID)
+{
+    const auto location = kanbanCardLocation(cardID);
+    if (!location)
+        return;
+    const KanbanCard card = m_kanbanColumns.at(location->column).cards.at(location->card);
+    const QString message = KanbanJobCommands::kanbanCardMessage(card);
+    if (message.isEmpty()) {
+        setKanbanStatus(QStringLiteral("Add task details before running this card."));
+        return;
+    }
+    if (!m_kanbanRunningCardIDs.contains(cardID))
+        startKanbanCard(cardID);
+    setKanbanRunningCardIDs(kanbanIDsWith(m_kanbanRunningCardIDs, cardID, true));
+    const QString agentID = card.agentID.isEmpty() ? QStringLiteral("main") : card.agentID;
+    setKanbanStatus(QStringLiteral("Running ") + card.title + QStringLiteral(" with ") + agentID + QStringLiteral("..."));
+
+    AutomationReceipt receipt;
+    receipt.id = QUuid::createUuid();
+    receipt.source = AutomationReceipt::Source::kanban;
+    receipt.sourceID = cardID;
+    receipt.title = card.title;
+    receipt.startedAt = platform::ReferenceDate::now();
+    receipt.agentID = agentID;
+    for (const AgentInfo &agent : agents()) {
+        if (agent.id == agentID) {
+            receipt.modelID = agent.model;
+            break;
+        }
+    }
+    receipt.destination = KanbanJobCommands::kanbanReceiptDestination(card);
+    QList<AutomationReceipt> receipts = m_automationReceipts;
+    receipts.prepend(receipt);
+    if (receipts.size() > AutomationReceiptStore::receiptLimit)
+        receipts = receipts.first(AutomationReceiptStore::receiptLimit);
+    setAutomationReceipts(receipts);
+
+    const QString command = KanbanJobCommands::kanbanRunCommand(agentID, message, card.deliveryMode, card.deliveryChannel,
+                                                                card.deliveryAccount, card.deliveryTo);
+    const int limit = KanbanJobCommands::limits().run;
+    const QUuid receiptID = receipt.id;
+    OpenClawAction::start(
+        this, [command, limit](InstallerEngine &) { return ViewModelUtilities::shellCancellable(command, limit); },
+        [this, cardID, receiptID, limit](const ShellResult &result) {
+            setKanbanRunningCardIDs(kanbanIDsWith(m_kanbanRunningCardIDs, cardID, false));
+            const QString output = result.exitCode == 124
+                                       ? QStringLiteral("Quillmere stopped waiting after ") + QString::number(limit)
+                                             + QStringLiteral("s. The OpenClaw automation may still be running; no retry was "
+                                                              "started. Check the session and Gateway before retrying.")
+                                       : OpenClawAction::shown(result.output.trimmed()).trimmed();
+            if (result.exitCode == 0) {
+                finishAutomationReceipt(receiptID, AutomationReceipt::Status::succeeded, output);
+                moveKanbanCardToReviewIfPossible(cardID);
+                setKanbanStatus(QStringLiteral("Run finished. Review the result."));
+            } else if (result.exitCode == 124) {
+                finishAutomationReceipt(receiptID, AutomationReceipt::Status::unknown, output);
+                setKanbanStatus(QStringLiteral("Run outcome is unknown. The card remains In Progress; check the OpenClaw session "
+                                               "before retrying."));
+            } else {
+                finishAutomationReceipt(receiptID, AutomationReceipt::Status::failed, output);
+                setKanbanStatus(output.isEmpty() ? QStringLiteral("Run failed.") : QStringLiteral("Run failed: ") + output);
+            }
+        });
+}

@@ -1,0 +1,193 @@
+#include "board/views/KanbanBoardScreenModel.h"
+
+#include <QtCore/QTimeZone>
+
+KanbanBoardScreenModel::KanbanBoardScreenModel(QObject *parent)
+    : QObject(parent)
+{
+    m_context->systemZoneID = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+}
+
+void KanbanBoardScreenModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        InstallerViewModel *linked = m_state.get();
+        connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
+        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, [this] { updateContext(true); });
+        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::channelsChanged,
+                            &InstallerViewModel::kanbanRunningCardIDsChanged, &InstallerViewModel::kanbanSchedulingCardIDsChanged})
+            connect(linked, signal, this, [this] { updateContext(true); });
+        for (auto signal : {&InstallerViewModel::kanbanSearchQueryChanged, &InstallerViewModel::kanbanListFilterChanged,
+                            &InstallerViewModel::kanbanHideCompletedChanged})
+            connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
+        connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
+        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
+                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged})
+            connect(linked, signal, this, &KanbanBoardScreenModel::changed);
+    }
+    updateContext(false);
+    updateReceipts();
+    updateBoard();
+    updateSettings();
+    emit stateChanged();
+}
+
+QList<QObject *> KanbanBoardScreenModel::columns() const
+{
+    return {m_columns.cbegin(), m_columns.cend()};
+}
+
+KanbanColumnModel *KanbanBoardScreenModel::column(const QString &columnID) const
+{
+    for (KanbanColumnModel *column : m_columns)
+        if (column->columnID() == columnID)
+            return column;
+    return nullptr;
+}
+
+void KanbanBoardScreenModel::updateBoard()
+{
+    const QList<KanbanColumn> board = m_state ? m_state->kanbanColumns() : QList<KanbanColumn>();
+    m_context->columns = board;
+    bool sameColumns = m_columns.size() == board.size();
+    for (qsizetype index = 0; sameColumns && index < board.size(); ++index)
+        sameColumns = m_columns.at(index)->columnID() == board.at(index).id;
+    if (!sameColumns) {
+        // The old columns go once the views have let go of them.
+        for (KanbanColumnModel *column : std::as_const(m_columns))
+            column->deleteLater();
+        m_columns.clear();
+        for (const KanbanColumn &column : board)
+            m_columns.append(new KanbanColumnModel(column.id, m_context, this));
+        updateSettings();
+        emit columnsChanged();
+    }
+    for (qsizetype index = 0; index < board.size(); ++index) {
+        m_columns.at(index)->setColumn(board.at(index));
+        m_columns.at(index)->contextChanged(false); // first and last column, colours
+    }
+    m_metrics = KanbanScreenRules::metrics(board, m_state ? m_state->agents().size() : 0);
+    emit changed();
+}
+
+void KanbanBoardScreenModel::updateContext(bool refilter)
+{
+    if (m_state) {
+        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels(), m_state->kanbanRunningCardIDs()};
+        m_context->schedulingCardIDs = m_state->kanbanSchedulingCardIDs();
+        m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents().size()).agents;
+    } else {
+        m_context->rules = {};
+        m_context->schedulingCardIDs.clear();
+    }
+    for (KanbanColumnModel *column : std::as_const(m_columns))
+        column->contextChanged(refilter);
+    emit changed();
+}
+
+void KanbanBoardScreenModel::updateSettings()
+{
+    KanbanScreenRules::ViewSettings settings;
+    if (m_state)
+        settings = {m_state->kanbanSearchQuery(), m_state->kanbanListFilter(), m_state->kanbanHideCompleted()};
+    for (KanbanColumnModel *column : std::as_const(m_columns))
+        column->setSettings(settings);
+}
+
+void KanbanBoardScreenModel::updateReceipts()
+{
+    m_context->latestReceipts.clear();
+    const QList<AutomationReceipt> receipts = m_state ? m_state->automationReceipts() : QList<AutomationReceipt>();
+    for (const AutomationReceipt &receipt : receipts) // newest first: the first of each card is its latest
+        if (receipt.source == AutomationReceipt::Source::kanban && !m_context->latestReceipts.contains(receipt.sourceID))
+            m_context->latestReceipts.insert(receipt.sourceID, receipt);
+    const auto latest = AutomationReceipt::latestAutomationReceipt(receipts, AutomationReceipt::Source::kanban, std::nullopt);
+    m_hasReceipt = latest.has_value();
+    m_receipt = latest ? CronScreenRules::receiptPanel(*latest) : CronScreenRules::ReceiptPanel{};
+    for (KanbanColumnModel *column : std::as_const(m_columns))
+        column->contextChanged(false);
+    emit changed();
+}
+
+bool KanbanBoardScreenModel::refreshDisabled() const
+{
+    return m_state && (m_state->agentsIsLoading() || m_state->channelsIsLoading() || m_state->automationReadinessIsLoading());
+}
+
+bool KanbanBoardScreenModel::readinessIsChecking() const
+{
+    return m_state
+           && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channelsIsLoading()
+               || m_state->cronJobsIsLoading());
+}
+
+QStringList KanbanBoardScreenModel::readinessIssues() const
+{
+    if (!m_state)
+        return {};
+    return KanbanScreenRules::kanbanReadinessIssues(m_state->gatewayIsRunning(), m_context->columns, m_context->rules);
+}
+
+CronScreenRules::ReadinessState KanbanBoardScreenModel::readiness() const
+{
+    return CronScreenRules::readinessState(readinessIssues(), readinessIsChecking());
+}
+
+void KanbanBoardScreenModel::shown()
+{
+    if (!m_state)
+        return;
+    const QString notLoaded = QStringLiteral("Not loaded");
+    m_state->refreshAutomationReadiness();
+    if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
+        m_state->refreshAgents();
+    if (m_state->channelsStatus() == notLoaded || m_state->channels().isEmpty())
+        m_state->refreshChannels();
+    if (m_state->hasScheduledKanbanAutomation())
+        m_state->refreshCronJobs(true);
+}
+
+void KanbanBoardScreenModel::refresh()
+{
+    if (!m_state)
+        return;
+    m_state->refreshAutomationReadiness();
+    m_state->refreshAgents();
+    m_state->refreshChannels();
+    if (m_state->hasScheduledKanbanAutomation())
+        m_state->refreshCronJobs(true);
+}
+
+void KanbanBoardScreenModel::checkAgain()
+{
+    if (!m_state)
+        return;
+    m_state->refreshAutomationReadiness();
+    m_state->refreshAgents();
+    m_state->refreshChannels();
+    m_state->refreshCronJobs(true);
+}
+
+void KanbanBoardScreenModel::editCard(const QString &cardID, const QString &columnID)
+{
+    if (!m_state)
+        return;
+    if (const auto location = m_state->kanbanCardLocation(cardID))
+        m_state->beginEditKanbanCard(m_state->kanbanColumns().at(location->column).cards.at(location->card), columnID);
+}
+
+void KanbanBoardScreenModel::scheduleCard(const QString &cardID)
+{
+    if (!m_state)
+        return;
+    const auto location = m_state->kanbanCardLocation(cardID);
+    if (!location)
+        return;
+    const KanbanCard &card = m_state->kanbanColumns().at(location->column).cards.at(location->card);
+    if (card.cronJobID.isEmpty())
+        m_state->syncKanbanAutomation(cardID, std::nullopt);
+    else
+        m_state->openCronJobForKanbanCard(card);
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere.Shell
+import Quillmere.Developer
+
+// The developer screen: the header with the project and the preview's button, four workspace
+// facts, then the projects column (while shown), the request chat and the side column. Each
+// showing prepares the workspace once.
+Rectangle {
+    id: center
+
+    property DeveloperScreenModel workspace: DeveloperScreenModel {
+        state: InstallerViewModel
+    }
+
+    radius: 18
+    color: UI.card
+    border.width: 1
+    border.color: UI.lineSoft
+    Component.onCompleted: workspace.screenShown()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 18
+        spacing: 14
+
+        DeveloperHeader {
+            Layout.fillWidth: true
+            workspace: center.workspace
+        }
+        DeveloperStatusBar {
+            Layout.fillWidth: true
+            workspace: center.workspace
+        }
+        RowLayout {
+            objectName: "developerBody"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 14
+
+            Loader {
+                objectName: "developerProjectsColumn"
+                Layout.preferredWidth: 230
+                Layout.minimumWidth: 230
+                Layout.maximumWidth: 230
+                Layout.fillHeight: true
+                active: InstallerViewModel.developerProjectsPanelVisible
+                visible: active
+                sourceComponent: DeveloperProjectsPanel {
+                    workspace: center.workspace
+                }
+            }
+            DeveloperChatPanel {
+                objectName: "developerChatPanel"
+                Layout.minimumWidth: 360
+                Layout.preferredWidth: 430
+                Layout.maximumWidth: 500
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                workspace: center.workspace
+            }
+            Rectangle {
+                objectName: "developerSideColumn"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                radius: 16
+                color: UI.card
+                clip: true
+
+                DeveloperPreviewPanel {
+                    anchors.fill: parent
+                    workspace: center.workspace
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: "transparent"
+                    border.width: 1
+                    border.color: UI.lineSoft
+                }
+            }
+        }
+    }
+}

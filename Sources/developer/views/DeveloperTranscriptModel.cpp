@@ -1,0 +1,93 @@
+#include "developer/views/DeveloperTranscriptModel.h"
+
+#include "developer/views/DeveloperScreenRules.h"
+#include "shell/InstallerViewModel.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+DeveloperTranscriptModel::DeveloperTranscriptModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void DeveloperTranscriptModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedDeveloperChatSessionIDChanged},
+                        this, &DeveloperTranscriptModel::update))
+        return;
+    update();
+    emit stateChanged();
+}
+
+void DeveloperTranscriptModel::update()
+{
+    QList<ChatMessage> messages = m_state ? m_state->developerChatMessages() : QList<ChatMessage>();
+    const qsizetype kept = std::min(messages.size(), m_messages.size());
+    bool sameRows = true;
+    for (qsizetype row = 0; row < kept && sameRows; ++row)
+        sameRows = messages.at(row).id == m_messages.at(row).id;
+    if (!sameRows || messages.size() < m_messages.size()) {
+        beginResetModel();
+        m_messages = std::move(messages);
+        endResetModel();
+        return;
+    }
+    for (qsizetype row = 0; row < kept; ++row) {
+        const ChatMessage &now = messages.at(row);
+        const ChatMessage &shown = m_messages.at(row);
+        if (now.text != shown.text || now.role != shown.role || now.metadata != shown.metadata
+            || now.modelName != shown.modelName || now.pinned != shown.pinned) {
+            m_messages[row] = messages.at(row);
+            emit dataChanged(index(int(row)), index(int(row)));
+        }
+    }
+    if (messages.size() > kept) {
+        beginInsertRows({}, int(kept), int(messages.size() - 1));
+        m_messages = std::move(messages);
+        endInsertRows();
+    }
+}
+
+int DeveloperTranscriptModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_messages.size());
+}
+
+QVariant DeveloperTranscriptModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ChatMessage &message = m_messages.at(index.row());
+    switch (role) {
+    case IdRole:
+        return message.id.toString(QUuid::WithoutBraces);
+    case RoleRole:
+        return message.role;
+    case KindRole:
+        return DeveloperScreenRules::bubbleStyle(message.role).kind;
+    case LabelRole:
+        return DeveloperScreenRules::bubbleStyle(message.role).label;
+    case TintRole:
+        return DeveloperScreenRules::bubbleStyle(message.role).tint;
+    case ModelNameRole:
+        return DeveloperScreenRules::bubbleModelName(message.role, message.modelName.value_or(QString()));
+    case TextRole:
+        // Redacted anew on each read: nothing unredacted is kept for the view.
+        return DeveloperScreenRules::bubbleText(message.role, message.text);
+    case CopyTextRole:
+        return message.text;
+    case MetadataRole:
+        return message.metadata.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DeveloperTranscriptModel::roleNames() const
+{
+    return {{IdRole, "messageID"},   {RoleRole, "role"},        {KindRole, "kind"},       {LabelRole, "label"},
+            {TintRole, "tint"},      {ModelNameRole, "modelName"}, {TextRole, "displayText"},
+            {CopyTextRole, "copyText"}, {MetadataRole, "metadata"}};
+}

@@ -1,0 +1,325 @@
+#include "goals/views/GoalCenterScreenModel.h"
+
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
+
+using namespace GoalScreenRules;
+
+GoalCenterScreenModel::GoalCenterScreenModel(QObject *parent)
+    : QObject(parent)
+{
+    // The active goal's age keeps counting while the screen is shown.
+    m_ageTimer.setInterval(30 * 1000);
+    connect(&m_ageTimer, &QTimer::timeout, this, &GoalCenterScreenModel::ageChanged);
+}
+
+void GoalCenterScreenModel::setState(InstallerViewModel *state)
+{
+    using S = InstallerViewModel;
+    const bool relinked = m_state.relink(
+        state,
+        {&S::inferenceModeChanged, &S::selectedChatModelChanged, &S::modelsApplyInProgressChanged,
+         &S::localLMStudioSetupInProgressChanged, &S::hasExistingOpenClawSetupChanged, &S::statusOpenClawChanged,
+         &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged, &S::openRouterApiKeyChanged,
+         &S::activeLocalLMStudioModelChanged, &S::activeLocalLMStudioContextChanged, &S::currentModelChanged,
+         &S::selectedLocalLMStudioModelChanged, &S::selectedOpenRouterModelChanged, &S::localLMStudioModelsChanged,
+         &S::remoteLocalModelCandidatesChanged, &S::detectedHardwareProfileChanged},
+        this, &GoalCenterScreenModel::changed);
+    if (!relinked)
+        return;
+    if (state) {
+        connect(state, &S::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
+        connect(state, &S::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
+        for (const auto change : {&S::inferenceModeChanged, &S::localLMStudioModelsChanged, &S::selectedChatModelChanged})
+            connect(state, change, this, &GoalCenterScreenModel::updateChoices);
+        m_lastChatIsSending = state->chatIsSending();
+    }
+    updateChoices();
+    updateSessions();
+    emit stateChanged();
+    emit changed();
+}
+
+void GoalCenterScreenModel::setGoal(GoalCenterModel *goal)
+{
+    if (goal == m_goal)
+        return;
+    if (m_goal)
+        disconnect(m_goal, nullptr, this, nullptr);
+    m_goal = goal;
+    if (goal) {
+        using G = GoalCenterModel;
+        for (const auto change : {&G::selectedChatSessionIDChanged, &G::projectNameChanged, &G::objectiveChanged,
+                                  &G::snapshotChanged, &G::statusMessageChanged, &G::isBusyChanged,
+                                  &G::isGeneratingPlanChanged, &G::continuousRunEnabledChanged})
+            connect(goal, change, this, &GoalCenterScreenModel::changed);
+        connect(goal, &G::planChanged, this, [this] {
+            updateSteps();
+            checkOutput();
+            emit changed();
+            // A plan stored or removed changes the discussions that can be reopened. The goal model
+            // may store the plan just after announcing it, so the store is read once it has.
+            if (!m_sessionsUpdatePending) {
+                m_sessionsUpdatePending = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    m_sessionsUpdatePending = false;
+                    updateSessions();
+                }, Qt::QueuedConnection);
+            }
+        });
+        connect(goal, &G::selectedChatSessionIDChanged, this, &GoalCenterScreenModel::updateSessions);
+    }
+    updateSteps();
+    updateSessions();
+    emit goalChanged();
+    emit changed();
+}
+
+GoalCenterScreenModel::Actions GoalCenterScreenModel::actions() const
+{
+    if (m_actions)
+        return *m_actions;
+    Actions real;
+    real.refreshRuntimeSnapshot = [state = QPointer<InstallerViewModel>(m_state.get())] {
+        if (state)
+            state->refreshRuntimeSnapshot();
+    };
+    real.applyChatModel = [state = QPointer<InstallerViewModel>(m_state.get())] {
+        if (state)
+            state->handleChatModelSelectionChanged(false);
+    };
+    return real; // `open` stays empty: the opener runs on a worker (revealOutput)
+}
+
+std::shared_ptr<GoalRunHost> GoalCenterScreenModel::host() const
+{
+    return m_state ? m_state->goalRunHost() : nullptr;
+}
+
+// --- The screen's life
+
+void GoalCenterScreenModel::shown()
+{
+    m_ageTimer.start();
+    m_checkedLocation.clear(); // the deliverable may have appeared while the screen was away
+    checkOutput();
+    appearStep(++m_appearGeneration, 0);
+}
+
+void GoalCenterScreenModel::hidden()
+{
+    ++m_appearGeneration;
+    m_ageTimer.stop();
+}
+
+void GoalCenterScreenModel::appearStep(quint64 generation, int step)
+{
+    if (generation != m_appearGeneration || !m_goal || !m_state)
+        return;
+    const auto next = [this, generation, step, guard = QPointer<GoalCenterScreenModel>(this)] {
+        if (guard)
+            appearStep(generation, step + 1);
+    };
+    switch (step) {
+    case 0:
+        if (const auto refresh = actions().refreshRuntimeSnapshot)
+            refresh();
+        return next();
+    case 1: {
+        // A stored selection is loaded only when its discussion and its plan both still exist.
+        const QString id = m_goal->selectedChatSessionID();
+        const std::optional<ChatSession> session = GoalScreenRules::selectedSession(m_state->normalChatSessions(), id);
+        if (session && m_goal->storedPlan(id))
+            return m_goal->selectSession(session->id, session->title, next);
+        m_goal->beginNewGoal();
+        return next();
+    }
+    case 2:
+        return m_goal->reconcileLatestCheckpoint(host(), next);
+    default:
+        return;
+    }
+}
+
+void GoalCenterScreenModel::followChatSending()
+{
+    // The state object announces every assignment; only an end of sending re-reads the goal.
+    const bool sending = m_state && m_state->chatIsSending();
+    const bool ended = m_lastChatIsSending && !sending;
+    m_lastChatIsSending = sending;
+    if (ended && m_goal)
+        m_goal->refresh();
+    emit changed();
+}
+
+void GoalCenterScreenModel::updateSessions()
+{
+    QVariantList sessions;
+    if (m_state && m_goal) {
+        const QList<ChatSession> found =
+            GoalScreenRules::existingGoalSessions(m_state->normalChatSessions(), m_goal->storedPlanSessionIDs());
+        for (const ChatSession &session : found)
+            sessions.append(QVariantMap{{QStringLiteral("id"), session.id}, {QStringLiteral("title"), session.title}});
+    }
+    if (sessions != m_existingGoalSessions) {
+        m_existingGoalSessions = sessions;
+        emit sessionsChanged();
+    }
+    emit changed();
+}
+
+void GoalCenterScreenModel::updateChoices()
+{
+    m_modelChoices.setChoices(m_state ? m_state->availableChatModels() : QList<OpenRouterModel>());
+}
+
+void GoalCenterScreenModel::updateSteps()
+{
+    const auto &plan = m_goal ? m_goal->plan() : std::nullopt;
+    m_draftSteps.setSteps(plan && !plan->approvedAt ? plan->steps : QList<GoalPlanStep>());
+}
+
+void GoalCenterScreenModel::checkOutput()
+{
+    const auto &plan = m_goal ? m_goal->plan() : std::nullopt;
+    if (!plan || !plan->approvedAt) {
+        m_checkedLocation.clear();
+        if (m_outputCheck) {
+            m_outputCheck.reset();
+            emit outputCheckChanged();
+        }
+        return;
+    }
+    if (plan->output.location == m_checkedLocation && m_outputCheck)
+        return;
+    m_checkedLocation = plan->output.location;
+    // The location may sit on a network volume: the check never runs on the main thread.
+    const quint64 generation = ++m_outputCheckGeneration;
+    const GoalOutputContract contract = plan->output;
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(),
+                                                     [contract] { return GoalOutputVerifier::verify(contract).kind; }),
+                             [this, generation](GoalOutputVerification::Kind kind) {
+                                 if (generation != m_outputCheckGeneration)
+                                     return;
+                                 m_outputCheck = kind;
+                                 emit outputCheckChanged();
+                             });
+}
+
+// --- Derived
+
+GoalScreenRules::Flags GoalCenterScreenModel::flags() const
+{
+    Flags flags;
+    if (m_state) {
+        flags.chatIsSending = m_state->chatIsSending();
+        flags.canStart = m_state->goalRuntimeReadiness().canStart;
+    }
+    if (m_goal) {
+        flags.isBusy = m_goal->isBusy();
+        flags.isGeneratingPlan = m_goal->isGeneratingPlan();
+        flags.continuousRunEnabled = m_goal->continuousRunEnabled();
+        flags.hasSelection = !m_goal->selectedChatSessionID().isEmpty();
+    }
+    return flags;
+}
+
+GoalRuntimeReadiness GoalCenterScreenModel::readiness() const
+{
+    return m_state ? m_state->goalRuntimeReadiness() : GoalRuntimeReadiness{};
+}
+
+std::optional<ChatSession> GoalCenterScreenModel::selectedSession() const
+{
+    if (!m_state || !m_goal)
+        return std::nullopt;
+    return GoalScreenRules::selectedSession(m_state->normalChatSessions(), m_goal->selectedChatSessionID());
+}
+
+std::optional<ChatMessage> GoalCenterScreenModel::latestResult() const
+{
+    return GoalScreenRules::latestResult(selectedSession());
+}
+
+QString GoalCenterScreenModel::stage() const
+{
+    switch (GoalScreenRules::stage(m_goal ? m_goal->plan() : std::nullopt, m_goal && m_goal->hasSnapshot())) {
+    case Stage::planReview:
+        return QStringLiteral("planReview");
+    case Stage::activeGoal:
+        return QStringLiteral("activeGoal");
+    case Stage::newGoal:
+        break;
+    }
+    return QStringLiteral("newGoal");
+}
+
+bool GoalCenterScreenModel::planRequired() const
+{
+    return m_goal && m_goal->hasSnapshot() && !m_goal->hasPlan();
+}
+
+QString GoalCenterScreenModel::refreshLabel() const
+{
+    return m_goal && m_goal->isBusy() ? QStringLiteral("Checking") : QStringLiteral("Refresh");
+}
+
+QString GoalCenterScreenModel::selectedSessionTitle() const
+{
+    const auto session = selectedSession();
+    return session ? session->title : QString();
+}
+
+int GoalCenterScreenModel::runtimeIndex() const
+{
+    return m_state ? int(m_state->inferenceMode()) : -1;
+}
+
+int GoalCenterScreenModel::modelIndex() const
+{
+    return m_state ? m_modelChoices.indexOf(m_state->selectedChatModel()) : -1;
+}
+
+bool GoalCenterScreenModel::showsRecommendation() const
+{
+    return m_state && offersRecommendation(m_state->inferenceMode() == InstallerViewModel::InferenceMode::Local, readiness());
+}
+
+QString GoalCenterScreenModel::recommendationLabel() const
+{
+    const auto recommendation = readiness().recommendation;
+    return recommendation ? QStringLiteral("Use ") + *recommendation : QString();
+}
+
+bool GoalCenterScreenModel::recommendationEnabled() const
+{
+    return m_state && !m_state->modelsApplyInProgress() && !m_state->localLMStudioSetupInProgress();
+}
+
+bool GoalCenterScreenModel::generateEnabled() const
+{
+    return m_goal && GoalScreenRules::generateEnabled(flags(), m_goal->projectName(), m_goal->objective());
+}
+
+QString GoalCenterScreenModel::stepCountText() const
+{
+    return QStringLiteral("%1 steps").arg(m_draftSteps.rowCount());
+}
+
+bool GoalCenterScreenModel::addStepEnabled() const
+{
+    return m_draftSteps.rowCount() <= 7;
+}
+
+QString GoalCenterScreenModel::approvalIssue() const
+{
+    const auto &plan = m_goal ? m_goal->plan() : std::nullopt;
+    return plan ? plan->approvalIssue().value_or(QString()) : QString();
+}
+
+bool GoalCenterScreenModel::approveEnabled() const
+{
+    const auto &plan = m_goal ? m_goal->plan() : std::nullopt;
+    return plan && GoalScreenRules::approveEnabled(flags(), plan->approvalIssue());
+}

@@ -1,0 +1,399 @@
+// The board's card actions over a fake `openclaw`: the editor's save, card automation with its
+// rollback, moves, run now with its receipt, and deletion after the job's removal.
+#include "KanbanFixture.h"
+
+using namespace std::chrono_literals;
+
+class KanbanCardActionsState : public KanbanFixture
+{
+protected:
+    KanbanCardActionsState()
+    {
+        openclaw().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[]})"});
+        openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
+    }
+    // Opens the editor on a new card, fills it and saves; the card's id.
+    QString saveNewCard(InstallerViewModel &state, const QString &title, const QString &columnID = QStringLiteral("backlog"))
+    {
+        state.beginCreateKanbanCard(columnID);
+        state.setKanbanEditorTitle(title);
+        state.saveKanbanTaskEditor();
+        return state.kanbanCards().isEmpty() ? QString() : state.kanbanCards().first().id;
+    }
+    void saveEdited(InstallerViewModel &state, const char *id, const std::function<void(InstallerViewModel &)> &change)
+    {
+        state.beginEditKanbanCard(found(state, id), columnOf(state, id));
+        change(state);
+        state.saveKanbanTaskEditor();
+    }
+};
+
+TEST_F(KanbanCardActionsState, SavingAnAutomatedCardAddsItsJobAndBindsTheIdPrinted)
+{
+    const struct
+    {
+        const char *title;
+        QByteArray output;
+        const char *jobID;
+    } forms[] = {
+        {"with a declaration key", "Warning: plugin slow\n{\n  \"created\": true,\n  \"job\": {\n    \"id\": \"job-a\"\n  }\n}\n", "job-a"},
+        {"the bare job", "[plugins] ready\n{\"id\":\"job-b\",\"name\":\"x\"}\n", "job-b"},
+    };
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    for (const auto &form : forms) {
+        openclaw().replyFirst({.arguments = words("cron add")}, {.output = form.output});
+        const QString id = saveNewCard(*state, QString::fromUtf8(form.title));
+        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Scheduling automation...")) << form.title;
+        EXPECT_TRUE(state->kanbanSchedulingCardIDs().contains(id));
+        ASSERT_TRUE(boardIdle(*state)) << form.title;
+        EXPECT_EQ(found(*state, id.toUtf8().constData()).cronJobID, QString::fromUtf8(form.jobID)) << form.title;
+        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^kanban-card-[0-9A-F]{8}-[0-9A-F-]{27}$")).match(state->kanbanCards().first().id).hasMatch());
+    EXPECT_EQ(callsWith(argv({"--declaration-key"})), 2);
+    EXPECT_EQ(callsWith(words("cron list --all --json")), 2) << "each success asks the inventory";
+
+    // Exit 0 without an id: nothing rolled back, the inventory is asked to find it.
+    openclaw().replyFirst({.arguments = words("cron add")}, {.output = "Job scheduled."});
+    const QString unknown = saveNewCard(*state, QStringLiteral("No id"));
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_TRUE(found(*state, unknown.toUtf8().constData()).cronEnabled);
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No "
+                                                    "rollback or retry was started; Quillmere is checking the exact declaration "
+                                                    "in Cron Jobs."));
+    EXPECT_EQ(callsWith(words("cron list --all --json")), 3);
+}
+
+TEST_F(KanbanCardActionsState, AFailedChangeIsRolledBackOnlyWhileTheCardStillHoldsIt)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    KanbanCard bound = card("c1");
+    bound.cronJobID = QStringLiteral("job-1");
+    state->setKanbanColumns(board({{"ready", bound}}));
+
+    // The edit fails with a secret in its answer: the old schedule comes back, the secret never shows.
+    openclaw().replyFirst({.arguments = words("cron edit")},
+                          {.output = "bad schedule; OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .exitCode = 1});
+    saveEdited(*state, "c1", [](InstallerViewModel &s) {
+        s.setKanbanEditorScheduleValue(QStringLiteral("2h"));
+        s.setKanbanEditorPriority(QStringLiteral("High"));
+    });
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 1);
+    EXPECT_EQ(callsWith(argv({"--keep-after-run"})), 1);
+    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("1d"));
+    EXPECT_EQ(found(*state, "c1").priority, QStringLiteral("High")) << "other task changes are kept";
+    EXPECT_TRUE(state->kanbanStatus().startsWith(QLatin1String("Automation scheduling failed: bad schedule;")));
+    EXPECT_TRUE(state->kanbanStatus().endsWith(QLatin1String(" The previous schedule was restored; other task changes were kept.")));
+    EXPECT_FALSE(state->kanbanStatus().contains(QLatin1String("abcdefabcdef")));
+
+    // The card changed again while the command ran: the failure only reports.
+    openclaw().replyFirst({.arguments = words("cron edit")}, {.exitCode = 1, .delay = 400ms});
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("3h")); });
+    // A second change while one runs is refused and put back at once.
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("4h")); });
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("A Cron change is already running for this task. The previous schedule "
+                                                    "was restored; other task changes were kept."));
+    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("3h"));
+    QList<KanbanColumn> columns = state->kanbanColumns();
+    columns[1].cards[0].title = QStringLiteral("Renamed meanwhile");
+    state->setKanbanColumns(columns);
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduling failed."));
+    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("3h"));
+    EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 2);
+}
+
+TEST_F(KanbanCardActionsState, ATimedOutChangeIsNeitherRolledBackNorRepeated)
+{
+    KanbanJobCommands::limits().change = 1;
+    openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"late"})", .delay = 3s});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    const QString id = saveNewCard(*state, QStringLiteral("Slow"));
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation change state is unknown. No rollback or retry was started. OpenClaw "
+                                                    "Cron command timed out after 1s. Its remote state is unknown; no retry was "
+                                                    "started. Check Cron Jobs before any manual retry."));
+    EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronEnabled);
+    EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronJobID.isEmpty());
+    EXPECT_EQ(callsWith(words("cron add")), 1);
+    EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
+}
+
+TEST_F(KanbanCardActionsState, ANewCardThatCannotBeScheduledIsKeptWithAutomationOff)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->beginCreateKanbanCard(QStringLiteral("nowhere"));
+    state->setKanbanEditorTitle(QStringLiteral("  Ping the team  "));
+    state->setKanbanEditorScheduleValue(QStringLiteral("  "));
+    state->setKanbanEditorDeliveryMode(QStringLiteral("channel"));
+    state->setKanbanEditorDeliveryChannel(QStringLiteral("telegram"));
+    state->saveKanbanTaskEditor();
+    ASSERT_EQ(state->kanbanCards().size(), 1);
+    const KanbanCard saved = state->kanbanCards().first();
+    EXPECT_EQ(columnOf(*state, saved.id.toUtf8().constData()), QStringLiteral("backlog"));
+    EXPECT_EQ(saved.title, QStringLiteral("Ping the team"));
+    EXPECT_EQ(saved.reviewSchedule, QStringLiteral("1d"));
+    EXPECT_FALSE(saved.cronEnabled);
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation needs a destination for the selected channel. The previous "
+                                                    "schedule was restored; other task changes were kept."));
+    EXPECT_FALSE(state->showKanbanTaskEditor());
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(KanbanCardActionsState, SwitchingAutomationOffRemovesTheJob)
+{
+    const struct
+    {
+        const char *title;
+        FakeReply reply;
+        const char *jobID;
+        const char *status;
+    } cases[] = {
+        {"removed", {.output = R"({"ok":true})"}, "", "Automation disabled."},
+        {"already gone", {.output = "Error: unknown cron job job-1", .exitCode = 1}, "", "Automation disabled."},
+        {"refused", {.output = "Gateway not reachable", .exitCode = 1}, "job-1",
+         "Automation could not be disabled; the linked job id was preserved. Gateway not reachable The previous schedule was "
+         "restored; other task changes were kept."},
+    };
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    for (const auto &row : cases) {
+        KanbanCard bound = card("c1");
+        bound.cronJobID = QStringLiteral("job-1");
+        state->setKanbanColumns(board({{"ready", bound}}));
+        openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
+        saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorCronEnabled(false); });
+        ASSERT_TRUE(boardIdle(*state)) << row.title;
+        EXPECT_EQ(found(*state, "c1").cronJobID, QString::fromUtf8(row.jobID)) << row.title;
+        EXPECT_EQ(state->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
+    }
+    EXPECT_TRUE(found(*state, "c1").cronEnabled) << "a failed removal switches automation back on";
+    EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 3);
+}
+
+TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    KanbanCard unbound = card("c1", "Digest");
+    unbound.detail = QStringLiteral("  Summarise the inbox ");
+    unbound.scheduleKind = QStringLiteral("at");
+    unbound.reviewSchedule = QStringLiteral("2031-05-01T09:00:00Z");
+    unbound.deliveryMode = QStringLiteral("channel");
+    unbound.deliveryChannel = QStringLiteral("telegram");
+    unbound.deliveryTo = QStringLiteral("42");
+    state->openCronJobForKanbanCard(unbound);
+    EXPECT_TRUE(state->showCronJobCreator());
+    EXPECT_EQ(state->cronCreateName(), QStringLiteral("Digest"));
+    EXPECT_EQ(state->cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(state->cronCreateAtDate(), QDateTime(QDate(2031, 5, 1), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("2031-05-01T09:00:00Z"));
+    EXPECT_EQ(state->cronCreateMessage(), QStringLiteral("Digest\n\n  Summarise the inbox "));
+    EXPECT_EQ(state->cronCreateDeliveryMode(), QStringLiteral("channel"));
+    EXPECT_EQ(state->cronCreateDeliveryTo(), QStringLiteral("42"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
+    unbound.cronEnabled = false;
+    state->prepareCronFromKanbanCard(unbound);
+    EXPECT_EQ(state->cronCreateDeliveryMode(), QStringLiteral("none"));
+    EXPECT_EQ(state->cronCreateDeliveryTo(), QString());
+
+    // A bound job not in the list: the inventory is asked.
+    state->setShowCronJobCreator(false);
+    KanbanCard bound = unbound;
+    bound.cronJobID = QStringLiteral("job-9");
+    state->openCronJobForKanbanCard(bound);
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
+    EXPECT_FALSE(state->showCronJobCreator());
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"job-9","name":"Listed name"}]})"});
+    ASSERT_TRUE(idle(*state));
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    state->openCronJobForKanbanCard(bound);
+    EXPECT_TRUE(state->showCronJobCreator());
+    EXPECT_EQ(state->cronEditingJobID(), QStringLiteral("job-9"));
+    EXPECT_EQ(state->cronCreateName(), QStringLiteral("Listed name"));
+}
+
+TEST_F(KanbanCardActionsState, MovesAreBookkeepingOnly)
+{
+    const struct
+    {
+        const char *from;
+        const char *action; // "left", "right", "start", "approve", "back"
+        const char *to;
+        const char *status;
+    } moves[] = {
+        {"backlog", "left", "backlog", "Ready"},
+        {"done", "right", "done", "Ready"},
+        {"review", "right", "done", "Moved to Done manually. Quillmere did not infer or verify task completion from the board move."},
+        {"backlog", "right", "ready", "Moved to Ready. It is not running."},
+        {"ready", "right", "doing",
+         "Moved to In Progress. This board move does not itself start an OpenClaw run; use Run Now or a verified Cron schedule."},
+        {"ready", "start", "doing", "Task moved to In Progress. Work starts now."},
+        {"doing", "start", "doing", "Task is already in progress."},
+        {"review", "approve", "done", "Task approved and moved to Done."},
+        {"review", "back", "doing", "Task sent back to In Progress."},
+    };
+    for (const auto &move : moves) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        KanbanCard moved = card("m");
+        moved.cronJobID = QStringLiteral("job-1");
+        state->setKanbanColumns(board({{move.from, card("other")}, {move.to, card("top")}, {move.from, moved}}));
+        const QString id = QStringLiteral("m");
+        const QString action = QString::fromUtf8(move.action);
+        if (action == QLatin1String("left"))
+            state->moveKanbanCard(id, -1);
+        else if (action == QLatin1String("right"))
+            state->moveKanbanCard(id, 1);
+        else if (action == QLatin1String("start"))
+            state->startKanbanCard(id);
+        else
+            state->moveKanbanCardToColumn(id, QString::fromUtf8(action == QLatin1String("approve") ? "done" : "doing"),
+                                          QString::fromUtf8(move.status));
+        EXPECT_EQ(columnOf(*state, "m"), QString::fromUtf8(move.to)) << move.from << " " << move.action;
+        EXPECT_EQ(state->kanbanStatus(), QString::fromUtf8(move.status)) << move.from << " " << move.action;
+        const KanbanCard after = found(*state, "m");
+        EXPECT_EQ(after.cronJobID, QStringLiteral("job-1"));
+        EXPECT_TRUE(after.cronEnabled);
+        if (QLatin1String(move.from) != QLatin1String(move.to)) {
+            const auto location = state->kanbanCardLocation(id);
+            EXPECT_EQ(location->card, 0) << "a moved card goes to the top";
+            EXPECT_GT(after.updatedAt.seconds, 1000);
+        }
+    }
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
+{
+    openclaw().reply({.arguments = words("agent")}, {.output = "Done: wrote the notes.\n", .delay = 300ms});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    KanbanCard task = card("t", "Write notes");
+    task.agentID = QStringLiteral("writer");
+    task.deliveryMode = QStringLiteral("channel");
+    task.deliveryChannel = QStringLiteral("telegram");
+    task.deliveryAccount = QStringLiteral(" work ");
+    state->setKanbanColumns(board({{"doing", card("first")}, {"backlog", task}}));
+
+    state->runKanbanCardNow(QStringLiteral("t"));
+    EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing"));
+    EXPECT_EQ(state->kanbanColumns().at(2).cards.first().id, QStringLiteral("t"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Running Write notes with writer..."));
+    ASSERT_EQ(state->automationReceipts().size(), 1);
+    const AutomationReceipt started = state->automationReceipts().first();
+    EXPECT_EQ(started.status, AutomationReceipt::Status::running);
+    EXPECT_EQ(started.source, AutomationReceipt::Source::kanban);
+    EXPECT_EQ(started.destination, QStringLiteral("telegram"));
+    ASSERT_TRUE(boardIdle(*state));
+
+    EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("review"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Run finished. Review the result."));
+    EXPECT_EQ(state->automationReceipts().first().status, AutomationReceipt::Status::succeeded);
+    EXPECT_EQ(state->automationReceipts().first().summary, QStringLiteral("Done: wrote the notes."));
+    EXPECT_EQ(callsWith(argv({"--no-color", "agent", "--agent", "writer", "--message", "Write notes", "--timeout", "600",
+                              "--deliver", "--reply-channel", "telegram", "--reply-account", "work"})),
+              1);
+    EXPECT_EQ(callsWith(argv({"--reply-to"})), 0);
+
+    // A blank card is refused without a receipt.
+    state->setKanbanColumns(board({{"ready", card("blank", " \n ")}}));
+    state->runKanbanCardNow(QStringLiteral("blank"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Add task details before running this card."));
+    EXPECT_EQ(state->automationReceipts().size(), 1);
+    EXPECT_EQ(columnOf(*state, "blank"), QStringLiteral("ready"));
+}
+
+TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProgress)
+{
+    KanbanJobCommands::limits().run = 1;
+    const struct
+    {
+        const char *title;
+        FakeReply reply;
+        AutomationReceipt::Status status;
+        const char *shown;
+    } cases[] = {
+        {"failed", {.output = "model error token=abcdefabcdefabcdef1234", .exitCode = 1}, AutomationReceipt::Status::failed, "Run failed: model error"},
+        {"failed quietly", {.exitCode = 2}, AutomationReceipt::Status::failed, "Run failed."},
+        {"too slow", {.output = "late", .delay = 3s}, AutomationReceipt::Status::unknown,
+         "Run outcome is unknown. The card remains In Progress; check the OpenClaw session before retrying."},
+    };
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    for (const auto &row : cases) {
+        state->setKanbanColumns(board({{"ready", card("t")}}));
+        openclaw().replyFirst({.arguments = words("agent")}, row.reply);
+        state->runKanbanCardNow(QStringLiteral("t"));
+        ASSERT_TRUE(boardIdle(*state)) << row.title;
+        EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing")) << row.title;
+        EXPECT_TRUE(state->kanbanStatus().startsWith(QString::fromUtf8(row.shown))) << row.title;
+        EXPECT_FALSE(state->kanbanStatus().contains(QLatin1String("abcdefabcdef"))) << row.title;
+        EXPECT_EQ(state->automationReceipts().first().status, row.status) << row.title;
+    }
+    EXPECT_EQ(state->automationReceipts().first().summary,
+              QStringLiteral("Quillmere stopped waiting after 1s. The OpenClaw automation may still be running; no retry was "
+                             "started. Check the session and Gateway before retrying."));
+}
+
+TEST_F(KanbanCardActionsState, TheHundredAndFirstReceiptPushesOutTheOldest)
+{
+    openclaw().reply({.arguments = words("agent")}, {.output = "ok"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    QList<AutomationReceipt> receipts;
+    for (int index = 0; index < 100; ++index) {
+        AutomationReceipt old;
+        old.id = QUuid::createUuid();
+        old.title = QStringLiteral("old %1").arg(index);
+        old.status = AutomationReceipt::Status::succeeded;
+        receipts.append(old);
+    }
+    state->setAutomationReceipts(receipts);
+    state->setKanbanColumns(board({{"ready", card("t")}}));
+    state->runKanbanCardNow(QStringLiteral("t"));
+    ASSERT_TRUE(boardIdle(*state));
+    ASSERT_EQ(state->automationReceipts().size(), 100);
+    EXPECT_EQ(state->automationReceipts().first().sourceID, QStringLiteral("t"));
+    EXPECT_EQ(state->automationReceipts().last().title, QStringLiteral("old 98"));
+}
+
+TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
+{
+    KanbanJobCommands::limits().change = 1;
+    const struct
+    {
+        const char *title;
+        FakeReply reply;
+        bool kept;
+        const char *status;
+    } cases[] = {
+        {"removed", {.output = R"({"ok":true,"removed":true})"}, false, "Cron job and task removed."},
+        {"gone already", {.output = "Automation not found: job-1. Run cron list.", .exitCode = 1}, false, "Cron job and task removed."},
+        {"any case", {.output = "CRON JOB NOT FOUND", .exitCode = 1}, false, "Cron job and task removed."},
+        {"refused", {.output = "Gateway not reachable", .exitCode = 1}, true,
+         "Cron removal failed; the card was preserved. Gateway not reachable"},
+        {"refused quietly", {.exitCode = 1}, true, "Cron removal failed; the card was preserved."},
+        {"too slow", {.delay = 3s}, true,
+         "Cron removal state is unknown; the card was preserved and no retry was started. OpenClaw Cron command timed out after "
+         "1s. Its remote state is unknown; no retry was started. Check Cron Jobs before any manual retry."},
+    };
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    for (const auto &row : cases) {
+        KanbanCard bound = card("c1");
+        bound.cronJobID = QStringLiteral("job-1");
+        bound.cronEnabled = false;
+        state->setKanbanColumns(board({{"review", bound}}));
+        openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
+        state->deleteKanbanCard(QStringLiteral("c1"));
+        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Removing the linked Cron job before deleting the card..."));
+        state->deleteKanbanCard(QStringLiteral("c1"));
+        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("A Cron change is already running for this task.")) << row.title;
+        ASSERT_TRUE(boardIdle(*state)) << row.title;
+        EXPECT_EQ(state->kanbanCardLocation(QStringLiteral("c1")).has_value(), row.kept) << row.title;
+        EXPECT_EQ(state->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
+    }
+    EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 6);
+
+    state->setKanbanColumns(board({{"done", card("plain")}}));
+    state->deleteKanbanCard(QStringLiteral("plain"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_TRUE(state->kanbanCards().isEmpty());
+    EXPECT_EQ(callsWith(words("cron rm")), 6);
+}

@@ -1,0 +1,137 @@
+// The job inventory's board steps: cards whose job id was lost are bound again from a complete
+// list only, and one-shot jobs that vanished after their time are retired in place.
+#include "KanbanFixture.h"
+
+namespace {
+
+QByteArray kanbanListedJobs(std::initializer_list<const char *> rows, const char *envelope = "")
+{
+    QByteArray json = "[plugins] memory-core ready\n{\"jobs\":[";
+    bool first = true;
+    for (const char *row : rows) {
+        json += (first ? "" : ",") + QByteArray(row);
+        first = false;
+    }
+    return json + "]" + envelope + "}";
+}
+
+} // namespace
+
+class KanbanInventoryState : public KanbanFixture
+{
+protected:
+    KanbanInventoryState() { openclaw().reply({.arguments = words("cron runs")}, {.output = ""}); }
+};
+
+TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
+{
+    KanbanCard lost = card("lost");
+    KanbanCard second = card("second");
+    KanbanCard off = card("off");
+    off.cronEnabled = false;
+    KanbanCard bound = card("bound");
+    bound.cronJobID = QStringLiteral("job-kept");
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setKanbanColumns(board({{"backlog", lost}, {"review", second}, {"ready", off}, {"done", bound}}));
+    const QByteArray jobs[] = {
+        R"({"id":"job-lost","description":"Managed by Quillmere card lost"})",
+        R"({"id":"job-second","declarationKey":"quillmere-kanban-second"})",
+        R"({"id":"job-off","description":"Managed by Quillmere card off"})",
+        R"({"id":"job-other","description":"Managed by Quillmere card bound"})",
+        R"({"id":"job-kept"})",
+    };
+
+    // Partial: every binding stays as it was.
+    openclaw().replyFirst({.arguments = words("cron list")},
+                          {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData()}, R"(,"total":6)")});
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron inventory is partial (2 of 6). Quillmere kept every card binding "
+                                                    "until a complete inventory is available."));
+    EXPECT_TRUE(found(*state, "lost").cronJobID.isEmpty());
+
+    openclaw().replyFirst({.arguments = words("cron list")},
+                          {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData(), jobs[2].constData(),
+                                                 jobs[3].constData(), jobs[4].constData()})});
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(found(*state, "lost").cronJobID, QStringLiteral("job-lost"));
+    EXPECT_GT(found(*state, "lost").updatedAt.seconds, 1000);
+    EXPECT_EQ(found(*state, "second").cronJobID, QStringLiteral("job-second"));
+    EXPECT_TRUE(found(*state, "off").cronJobID.isEmpty()) << "automation off is never bound";
+    EXPECT_EQ(found(*state, "bound").cronJobID, QStringLiteral("job-kept"));
+    EXPECT_EQ(found(*state, "off").updatedAt.seconds, 1000);
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Recovered 2 exact Kanban Cron bindings from the complete OpenClaw inventory."));
+
+    // One card: no plural. The binding is stored with the board.
+    KanbanCard third = card("third");
+    state->setKanbanColumns(board({{"doing", third}}));
+    openclaw().replyFirst({.arguments = words("cron list")},
+                          {.output = kanbanListedJobs({R"({"id":"job-third","description":"Managed by Quillmere card third"})"})});
+    state->refreshCronJobs(false);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."));
+    std::unique_ptr<InstallerViewModel> reopened = makeState();
+    EXPECT_EQ(found(*reopened, "third").cronJobID, QStringLiteral("job-third"));
+}
+
+TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
+{
+    const auto oneShot = [](const char *id, const char *title, const char *when, const char *jobID) {
+        KanbanCard made = card(id, title);
+        made.scheduleKind = QStringLiteral("at");
+        made.reviewSchedule = QString::fromUtf8(when);
+        made.cronJobID = QString::fromUtf8(jobID);
+        return made;
+    };
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setKanbanColumns(board({{"doing", oneShot("past", "Send report", "2020-01-01T09:00:00Z", "job-past")},
+                                   {"ready", oneShot("future", "Later", "2999-01-01T09:00:00Z", "job-future")},
+                                   {"ready", oneShot("odd", "Odd", "tomorrow-ish", "job-odd")},
+                                   {"ready", oneShot("listed", "Listed", "2020-01-01T09:00:00Z", "job-listed")}}));
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({R"({"id":"job-listed"})"})});
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+
+    const KanbanCard past = found(*state, "past");
+    EXPECT_EQ(columnOf(*state, "past"), QStringLiteral("doing")) << "never moved";
+    EXPECT_TRUE(past.cronJobID.isEmpty());
+    EXPECT_FALSE(past.cronEnabled);
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("The Cron job for Send report is no longer listed. No Quillmere execution "
+                                                    "receipt proves completion; check OpenClaw Cron run history before "
+                                                    "marking the card Done."));
+    for (const char *kept : {"future", "odd", "listed"})
+        EXPECT_FALSE(found(*state, kept).cronJobID.isEmpty()) << kept;
+
+    state->setKanbanColumns(board({{"ready", oneShot("a", "A", "2020-01-01T09:00:00Z", "job-a")},
+                                   {"done", oneShot("b", "B", "2021-01-01T09:00:00+02:00", "job-b")}}));
+    state->reconcileKanbanCompletedAutomations({}, platform::ReferenceDate::now());
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("2 one-shot Cron jobs are no longer listed. No Quillmere execution receipt "
+                                                    "proves completion; check OpenClaw Cron run history before marking cards Done."));
+    EXPECT_FALSE(state->hasScheduledKanbanAutomation());
+}
+
+TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRefreshRuns)
+{
+    openclaw().reply({.arguments = words("cron list")}, {.output = kanbanListedJobs({}), .delay = std::chrono::milliseconds(300)});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    KanbanCard bound = card("bound");
+    bound.cronJobID = QStringLiteral("job-1");
+    bound.cronEnabled = false; // a job held with automation off still counts
+
+    state->setScreen(InstallerViewModel::Screen::Kanban);
+    state->mainViewTick(); // no bound card
+    state->setKanbanColumns(board({{"ready", bound}}));
+    EXPECT_TRUE(state->hasScheduledKanbanAutomation());
+    state->setScreen(InstallerViewModel::Screen::CronJobs);
+    state->mainViewTick(); // another screen
+    EXPECT_FALSE(state->cronJobsIsLoading());
+
+    state->setScreen(InstallerViewModel::Screen::Kanban);
+    state->mainViewTick();
+    EXPECT_TRUE(state->cronJobsIsLoading());
+    state->mainViewTick(); // a refresh is out
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
+    EXPECT_EQ(state->cronJobLogs(), QString()) << "silent";
+}

@@ -1,0 +1,154 @@
+// The task board's actions of the state object against the real tool and one gateway run in the
+// foreground, a stub model server standing in for LM Studio: a saved card becomes a job bound by
+// the id the tool prints, a lost binding is found again by the complete listing (the gateway's own
+// jobs bind nothing), edits follow, a one-shot card is listed as such, switching automation off
+// removes the job, a card whose job was removed by hand is deleted, and Run now reaches Review.
+#include "realpeer/ForegroundGateway.h"
+#include "realpeer/GatewayPeerTest.h"
+#include "realpeer/StubModelPeer.h"
+
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThreadPool>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kanban_board_peer_test {
+
+class KanbanBoardPeer : public GatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        GatewayPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); }));
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        GatewayPeerTest::TearDown();
+    }
+
+    static bool idle(InstallerViewModel &state, int milliseconds = 90000)
+    {
+        const auto quiet = [&state] {
+            return !state.cronJobsIsLoading() && state.kanbanSchedulingCardIDs().isEmpty()
+                   && state.kanbanRunningCardIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        };
+        for (int round = 0; round < 3; ++round) {
+            if (!MainThreadWait::until(quiet, milliseconds))
+                return false;
+            QThreadPool::globalInstance()->waitForDone();
+            for (int events = 0; events < 3; ++events)
+                QCoreApplication::processEvents();
+        }
+        return MainThreadWait::until(quiet, milliseconds);
+    }
+    static KanbanCard cardNamed(const InstallerViewModel &state, const QString &title)
+    {
+        for (const KanbanCard &card : state.kanbanCards())
+            if (card.title == title)
+                return card;
+        return {};
+    }
+    static std::optional<CronJobInfo> job(const InstallerViewModel &state, const QString &id)
+    {
+        for (const CronJobInfo &listed : state.cronJobs())
+            if (listed.id == id)
+                return listed;
+        return std::nullopt;
+    }
+    static void saveNew(InstallerViewModel &state, const QString &title, const QString &kind, const QString &value)
+    {
+        state.beginCreateKanbanCard(u"backlog"_s);
+        state.setKanbanEditorTitle(title);
+        state.setKanbanEditorDetail(u"Say hello."_s);
+        state.setKanbanEditorScheduleKind(kind);
+        if (kind != u"at"_s)
+            state.setKanbanEditorScheduleValue(value);
+        state.setKanbanEditorDeliveryMode(u"none"_s);
+        state.saveKanbanTaskEditor();
+    }
+    // The card's job id cleared, as a board restored from an older store would hold it.
+    static void forgetJob(InstallerViewModel &state, const QString &cardID)
+    {
+        QList<KanbanColumn> columns = state.kanbanColumns();
+        const auto location = state.kanbanCardLocation(cardID);
+        columns[location->column].cards[location->card].cronJobID.clear();
+        state.setKanbanColumns(columns);
+    }
+
+    StubModelPeer stub;
+};
+
+TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
+{
+    ForegroundGateway gateway(home(), port);
+    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    InstallerViewModel state(QStringList{u"Quillmere"_s});
+
+    // Two cards saved at once: each add binds the id it printed.
+    saveNew(state, u"Bob's digest"_s, u"every"_s, u"30m"_s);
+    saveNew(state, u"Launch"_s, u"at"_s, QString());
+    ASSERT_TRUE(idle(state));
+    const KanbanCard digest = cardNamed(state, u"Bob's digest"_s);
+    const KanbanCard launch = cardNamed(state, u"Launch"_s);
+    ASSERT_FALSE(digest.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
+    ASSERT_FALSE(launch.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
+
+    // Found again by its declaration by a complete listing; the gateway's own jobs bind no card.
+    forgetJob(state, digest.id);
+    state.refreshCronJobs(false);
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(cardNamed(state, u"Bob's digest"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
+    EXPECT_EQ(state.kanbanStatus(), u"Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."_s);
+    EXPECT_GT(state.cronJobs().size(), 2);
+    // The one-shot card is listed as one.
+    ASSERT_TRUE(job(state, launch.cronJobID).has_value());
+    EXPECT_EQ(job(state, launch.cronJobID)->scheduleKind, u"at"_s);
+
+    // An edit follows into the job, which keeps its id.
+    state.beginEditKanbanCard(cardNamed(state, u"Bob's digest"_s), u"backlog"_s);
+    state.setKanbanEditorTitle(u"Bob's digest, renamed"_s);
+    state.saveKanbanTaskEditor();
+    ASSERT_TRUE(idle(state));
+    ASSERT_TRUE(job(state, digest.cronJobID).has_value()) << state.kanbanStatus().toStdString();
+    EXPECT_EQ(job(state, digest.cronJobID)->name, u"Bob's digest, renamed"_s) << state.kanbanStatus().toStdString();
+
+    // Switching automation off removes the job.
+    state.beginEditKanbanCard(launch, u"backlog"_s);
+    state.setKanbanEditorCronEnabled(false);
+    state.saveKanbanTaskEditor();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.kanbanStatus(), u"Automation disabled."_s);
+    EXPECT_TRUE(cardNamed(state, u"Launch"_s).cronJobID.isEmpty());
+    EXPECT_FALSE(job(state, launch.cronJobID).has_value());
+
+    // A job removed by hand: the card is still deleted.
+    const platform::ChildProcess::Collected removed = openclaw({u"cron"_s, u"rm"_s, digest.cronJobID, u"--json"_s});
+    ASSERT_EQ(removed.exitStatus, 0) << removed.output.toStdString();
+    state.deleteKanbanCard(digest.id);
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(state.kanbanStatus(), u"Cron job and task removed."_s);
+    EXPECT_FALSE(state.kanbanCardLocation(digest.id).has_value());
+
+    // Run now: the agent answers on the stub model and the card waits in Review.
+    state.runKanbanCardNow(launch.id);
+    ASSERT_TRUE(idle(state, 200000));
+    const AutomationReceipt receipt = state.automationReceipts().first();
+    EXPECT_EQ(receipt.status, AutomationReceipt::Status::succeeded) << receipt.error.value_or(QString()).toStdString();
+    EXPECT_EQ(state.kanbanStatus(), u"Run finished. Review the result."_s);
+    const auto location = state.kanbanCardLocation(launch.id);
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(state.kanbanColumns().at(location->column).id, u"review"_s);
+}
+
+} // namespace kanban_board_peer_test

@@ -1,0 +1,450 @@
+// The developer screen's lists and its screen model: the transcript grows by rows, the projects
+// column hides missing folders, the files are walked on a worker, the changed files stop at 16,
+// and the controls call what they should — a model pick applies once, a shown picker only
+// reconciles.
+#include "developer/DeveloperPreviewServer.h"
+#include "developer/views/DeveloperChangedFilesModel.h"
+#include "developer/views/DeveloperFilesModel.h"
+#include "developer/views/DeveloperProjectListModel.h"
+#include "developer/views/DeveloperScreenModel.h"
+#include "developer/views/DeveloperScreenRules.h"
+#include "developer/views/DeveloperTranscriptModel.h"
+#include "shell/ScriptedTurnActions.h"
+#include "shell/StateObjectFixture.h"
+#include "support/FakeToolFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace developer_screen_models_test {
+
+class DeveloperScreenModelsTest : public StateObjectFixture
+{
+protected:
+    void SetUp() override { state = makeState(); }
+
+    static DeveloperProject project(const QString &id, const QString &name, const QString &path)
+    {
+        DeveloperProject record;
+        record.id = id;
+        record.name = name;
+        record.path = path;
+        return record;
+    }
+
+    // A screen model whose outside calls are recorded.
+    void record(DeveloperScreenModel &screen)
+    {
+        screen.setActions({[this] { calls << u"prepare"_s; }, [this] { calls << u"git"_s; },
+                           [this] { calls << u"reconcile"_s; },
+                           [this](bool developer) { calls << (developer ? u"apply developer"_s : u"apply chat"_s); },
+                           [this](const QString &command) { calls << u"shell "_s + command; },
+                           [this](const QString &path) { calls << u"reveal "_s + path; },
+                           [this](const QString &path) { calls << u"open "_s + path; }});
+        screen.setState(state.get());
+    }
+
+    std::unique_ptr<InstallerViewModel> state;
+    QStringList calls;
+};
+
+TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
+{
+    DeveloperTranscriptModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setState(state.get());
+    EXPECT_EQ(model.rowCount(), 0);
+
+    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Make the header blue"_s, std::nullopt, u"GPT"_s)});
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex first = model.index(0);
+    EXPECT_EQ(first.data(DeveloperTranscriptModel::LabelRole).toString(), u"You"_s);
+    EXPECT_EQ(first.data(DeveloperTranscriptModel::ModelNameRole).toString(), QString()); // never for the user
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QList<ChatMessage> messages = state->developerChatMessages();
+    messages << ChatMessage::make(u"assistant"_s, u"Done."_s, u"local quick edit \u2022 no model call"_s, u" Quillmere "_s);
+    state->setDeveloperChatMessages(messages);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    const QModelIndex reply = model.index(1);
+    EXPECT_EQ(reply.data(DeveloperTranscriptModel::KindRole).toString(), u"agent"_s);
+    EXPECT_EQ(reply.data(DeveloperTranscriptModel::ModelNameRole).toString(), u"Quillmere"_s);
+    EXPECT_EQ(reply.data(DeveloperTranscriptModel::MetadataRole).toString(), u"local quick edit \u2022 no model call"_s);
+
+    // Other messages (another session, a cleared one) replace the rows.
+    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Start over"_s)});
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST_F(DeveloperScreenModelsTest, ProjectsColumnListsExistingFoldersAndMarksTheCurrentOne)
+{
+    QTemporaryDir root;
+    const QString a = root.filePath(u"a"_s), b = root.filePath(u"b"_s);
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    DeveloperProjectListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setState(state.get());
+    EXPECT_EQ(model.count(), 0);
+
+    state->setDeveloperProjects({project(u"A"_s, u"Alpha"_s, a), project(u"GONE"_s, u"Gone"_s, root.filePath(u"gone"_s)),
+                                 project(u"B"_s, u"Beta"_s, b)});
+    state->setSelectedDeveloperProjectID(u"A"_s);
+    state->setDeveloperProjectPath(b);
+    ASSERT_EQ(model.count(), 2); // the missing folder's record stays stored, unlisted
+    EXPECT_EQ(state->developerProjects().size(), 3);
+    // Selected by id and by folder at once.
+    EXPECT_TRUE(model.index(0).data(DeveloperProjectListModel::SelectedRole).toBool());
+    EXPECT_TRUE(model.index(1).data(DeveloperProjectListModel::SelectedRole).toBool());
+    EXPECT_EQ(model.index(0).data(DeveloperProjectListModel::ColorRole).toString(), u"accent"_s); // "red"
+
+    model.setColor(1, u"purple"_s);
+    EXPECT_EQ(model.index(1).data(DeveloperProjectListModel::ColorRole).toString(), u"purple"_s);
+    model.setIcon(1, u"globe"_s);
+    EXPECT_EQ(model.index(1).data(DeveloperProjectListModel::IconRole).toString(), u"globe"_s);
+
+    model.startRename(0);
+    EXPECT_TRUE(model.index(0).data(DeveloperProjectListModel::EditingRole).toBool());
+    EXPECT_EQ(state->editingDeveloperProjectName(), u"Alpha"_s);
+    // A row being renamed does not open.
+    model.open(0);
+    EXPECT_EQ(state->developerProjectPath(), b);
+    model.setEditingName(u"  "_s);
+    model.commitRename(); // blank: the name stays, edit mode ends
+    EXPECT_EQ(model.index(0).data(DeveloperProjectListModel::NameRole).toString(), u"Alpha"_s);
+    EXPECT_FALSE(model.index(0).data(DeveloperProjectListModel::EditingRole).toBool());
+
+    model.requestRemove(1);
+    EXPECT_EQ(state->developerProjectDeleteCandidateID(), u"B"_s);
+    EXPECT_EQ(state->developerProjectDeleteCandidateName(), u"Beta"_s);
+}
+
+TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath(u"src"_s));
+    for (int index = 0; index < 130; ++index)
+        QFile(root.filePath(u"src/file%1.js"_s.arg(index, 3, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly);
+    DeveloperFilesModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    state->setDeveloperProjectPath(root.path());
+    model.setState(state.get());
+    settle();
+    EXPECT_EQ(model.count(), 0); // not shown: not walked
+
+    model.setActive(true);
+    EXPECT_TRUE(model.loading());
+    ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
+    ASSERT_EQ(model.count(), DeveloperFilesModel::shownEntries);
+    EXPECT_TRUE(model.index(0).data(DeveloperFilesModel::IsDirectoryRole).toBool());
+    EXPECT_EQ(model.index(0).data(DeveloperFilesModel::NameRole).toString(), u"src"_s);
+    EXPECT_EQ(model.index(1).data(DeveloperFilesModel::RelativePathRole).toString(), u"src/file000.js"_s);
+
+    // Another project is walked again; a missing folder lists nothing.
+    state->setDeveloperProjectPath(root.filePath(u"missing"_s));
+    ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
+    EXPECT_EQ(model.count(), 0);
+}
+
+TEST_F(DeveloperScreenModelsTest, ListingAHugeFolderKeepsTheWindowTicking)
+{
+    QTemporaryDir root;
+    for (int folder = 0; folder < 100; ++folder) {
+        const QString path = root.filePath(u"f%1"_s.arg(folder));
+        QDir().mkpath(path);
+        for (int index = 0; index < 1000; ++index)
+            QFile(path + u"/n%1"_s.arg(index)).open(QIODevice::WriteOnly);
+    }
+    state->setDeveloperProjectPath(root.path());
+    DeveloperFilesModel model;
+    model.setState(state.get());
+
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    QTimer ui;
+    ui.setInterval(16);
+    QObject::connect(&ui, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    clock.start();
+    ui.start();
+    model.setActive(true);
+    ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
+    EXPECT_EQ(model.count(), DeveloperFilesModel::shownEntries);
+    EXPECT_LT(worst, 16 + 100);
+}
+
+TEST_F(DeveloperScreenModelsTest, ChangedFilesShowTheFirstSixteenAndCountThemAll)
+{
+    DeveloperChangedFilesModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setState(state.get());
+    DeveloperGitStatus git;
+    git.isRepository = true;
+    for (int index = 0; index < 20; ++index)
+        git.changedFiles << u"M f%1"_s.arg(index);
+    state->setDeveloperGitStatus(git);
+    EXPECT_EQ(model.total(), 20);
+    ASSERT_EQ(model.rowCount(), 16);
+    EXPECT_EQ(model.index(15).data(DeveloperChangedFilesModel::EntryRole).toString(), u"M f15"_s);
+}
+
+TEST_F(DeveloperScreenModelsTest, ModelPickerReconcilesWhenShownAndAppliesOnlyAPick)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    screen.chatModelPickerShown();
+    // A read-back or reconcile that changes the stored model applies nothing.
+    state->setSelectedChatModel(u"someone/else"_s);
+    EXPECT_EQ(calls, QStringList{u"reconcile"_s});
+
+    ASSERT_GT(screen.chatModelChoices()->rowCount(), 0);
+    screen.chooseChatModel(0);
+    EXPECT_EQ(calls, (QStringList{u"reconcile"_s, u"apply developer"_s}));
+    EXPECT_EQ(state->selectedChatModel(), screen.chatModelChoices()->idAt(0));
+    EXPECT_EQ(screen.chatModelIndex(), 0);
+    screen.chooseChatModel(-1);
+    screen.chooseChatModel(screen.chatModelChoices()->rowCount());
+    EXPECT_EQ(calls.size(), 2);
+}
+
+TEST_F(DeveloperScreenModelsTest, StatusItemsAndSideColumnCallsOfTheScreen)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    state->setDeveloperProjectsPanelVisible(false);
+    screen.showStatusItem(0);
+    EXPECT_TRUE(state->developerProjectsPanelVisible());
+    screen.showStatusItem(0); // stays shown
+    EXPECT_TRUE(state->developerProjectsPanelVisible());
+    screen.toggleProjectsPanel();
+    EXPECT_FALSE(state->developerProjectsPanelVisible());
+
+    screen.showStatusItem(1);
+    EXPECT_EQ(state->developerActiveTab(), u"github"_s);
+    EXPECT_EQ(calls, QStringList{u"git"_s});
+    screen.showStatusItem(3);
+    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+    screen.showStatusItem(2);
+    EXPECT_EQ(state->developerActiveTab(), u"github"_s);
+    EXPECT_EQ(calls.size(), 1);
+
+    screen.selectTab(u"deploy"_s);
+    EXPECT_TRUE(screen.secondaryTabActive());
+    EXPECT_EQ(screen.tabContent(), u"deploy"_s);
+    EXPECT_EQ(screen.trailingControls(), QString());
+
+    const QUuid before = state->developerPreviewRefreshID();
+    screen.refreshPreview();
+    EXPECT_NE(state->developerPreviewRefreshID(), before);
+    EXPECT_FALSE(screen.previewRunning());
+    EXPECT_EQ(screen.statusItems().at(3).toMap().value(u"value"_s).toString(), u"Stopped"_s);
+}
+
+TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothing)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    state->setDeveloperProjectPath(u"/p/my app"_s);
+    const struct
+    {
+        const char *kind;
+        QString request;
+    } cases[] = {
+        {"gitSetup", u"Set up Git for this project and explain how to connect it to a GitHub repository safely."_s},
+        {"database", u"Inspect database/storage needs for this project and propose the simplest local setup."_s},
+        {"deploy", u"Prepare this project for deployment. Identify the platform, build command, output directory, and missing environment variables."_s},
+        {"logs", u"Check recent project logs and summarize the actionable errors."_s},
+    };
+    for (const auto &c : cases) {
+        state->setDeveloperInput(u"my own draft"_s);
+        screen.prepareRequest(QString::fromLatin1(c.kind));
+        screen.prepareRequest(QString::fromLatin1(c.kind));
+        EXPECT_EQ(state->developerInput(), c.request) << c.kind;
+    }
+    screen.prepareProjectChecks();
+    EXPECT_EQ(state->developerInput(), u"Run the project checks for /p/my app and summarize failures with fixes."_s);
+
+    state->setScreen(InstallerViewModel::Screen::Home);
+    screen.reviewChanges();
+    EXPECT_EQ(state->developerInput(),
+              u"Review the current Git changes in this project. Explain what changed, risks, and what should be tested before committing."_s);
+    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(calls, QStringList{u"git"_s});
+    EXPECT_TRUE(state->developerChatMessages().isEmpty());
+}
+
+TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    EXPECT_FALSE(screen.sendEnabled());
+    state->setDeveloperInput(u"   "_s);
+    EXPECT_TRUE(screen.sendEnabled());
+    screen.sendOrStop(); // blanks: the pipeline takes nothing
+    EXPECT_EQ(state->developerInput(), u"   "_s);
+    EXPECT_FALSE(state->chatIsSending());
+    EXPECT_TRUE(state->developerChatMessages().isEmpty());
+
+    state->setSelectedChatModel(QString());
+    EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + state->openClawChatModelLabel());
+}
+
+TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    QSignalSpy changed(&screen, &DeveloperScreenModel::changed);
+    QString error;
+    const auto server = DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 1.5"_s}}, error);
+    ASSERT_TRUE(server) << error.toStdString();
+    state->followDeveloperPreviewServer(server);
+    state->setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
+    EXPECT_TRUE(screen.previewRunning());
+    const QVariantMap preview = screen.statusItems().at(3).toMap();
+    EXPECT_EQ(preview.value(u"value"_s).toString(), u"Running"_s);
+    EXPECT_EQ(preview.value(u"icon"_s).toString(), u"play.circle.fill"_s);
+    EXPECT_EQ(preview.value(u"tint"_s).toString(), u"green"_s);
+
+    // A server that ends on its own is noticed without any field changing.
+    changed.clear();
+    ASSERT_TRUE(waitUntil([&] { return !screen.previewRunning() && !changed.isEmpty(); }, 5000));
+    EXPECT_EQ(screen.statusItems().at(3).toMap().value(u"value"_s).toString(), u"Stopped"_s);
+}
+
+TEST_F(DeveloperScreenModelsTest, PastedImageFillsTheDeveloperAttachmentOnly)
+{
+    class ImageOnlyClipboard : public TextClipboard
+    {
+    public:
+        void setPlainText(const QString &text) override { plainText = text; }
+        QImage image() const override
+        {
+            QImage picture(4, 3, QImage::Format_ARGB32);
+            picture.fill(QColor(10, 120, 200));
+            return picture;
+        }
+        QString plainText;
+    };
+    auto clipboard = std::make_shared<ImageOnlyClipboard>();
+    state->clipboard = clipboard;
+    DeveloperScreenModel screen;
+    record(screen);
+    screen.pasteImage();
+    ASSERT_TRUE(waitUntil([&] { return !state->developerImagePath().isEmpty(); }));
+    EXPECT_TRUE(QFileInfo(state->developerImagePath()).isFile());
+    EXPECT_TRUE(state->chatImagePath().isEmpty());
+    EXPECT_TRUE(screen.showsImage());
+    EXPECT_TRUE(screen.sendEnabled());
+
+    // Copies are redacted.
+    screen.copyText(u"token sk-or-v1-0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s);
+    EXPECT_FALSE(clipboard->plainText.contains(u"0123456789abcdef0123"_s));
+}
+
+TEST_F(DeveloperScreenModelsTest, AnImageAloneIsSentAsTheDevelopersRequest)
+{
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    bin.tool(u"openclaw"_s);
+    auto actions = std::make_shared<ScriptedTurnActions>();
+    state->chatTurnActions = [actions] { return actions; };
+    QTemporaryDir folder;
+    const QString image = folder.filePath(u"shot.png"_s);
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(image));
+    state->setDeveloperProjectPath(folder.path());
+    state->setDeveloperImagePath(image);
+    DeveloperScreenModel screen;
+    record(screen);
+    ASSERT_TRUE(screen.sendEnabled());
+    screen.sendOrStop();
+    ASSERT_FALSE(state->developerChatMessages().isEmpty());
+    const ChatMessage request = state->developerChatMessages().constFirst();
+    EXPECT_EQ(request.role, u"user"_s);
+    EXPECT_EQ(request.text, u"Image attached"_s);
+    EXPECT_EQ(request.imagePath, image);
+    EXPECT_TRUE(state->developerImagePath().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !state->chatIsSending(); }));
+}
+
+TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)
+{
+    DeveloperScreenModel screen;
+    record(screen);
+    screen.openGitHub(); // no address: nothing runs
+    EXPECT_TRUE(calls.isEmpty());
+    DeveloperGitStatus git;
+    git.isRepository = true;
+    git.repoSlug = u"me/it's"_s;
+    state->setDeveloperGitStatus(git);
+    screen.openGitHub();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first(), u"shell "_s + DeveloperScreenRules::systemOpener() + u" 'https://github.com/me/it'\"'\"'s'"_s);
+
+    screen.reveal(u"/p/a/src/x.js"_s);
+    screen.openItem(u"/p/a/src"_s);
+    EXPECT_EQ(calls.mid(1), (QStringList{u"reveal /p/a/src/x.js"_s, u"open /p/a/src"_s}));
+}
+
+TEST_F(DeveloperScreenModelsTest, RevealAndOpenGoToTheSystemOpenerWithoutAShell)
+{
+    FakeToolFolder bin;
+    FakeTool &opener = bin.standIn(platform::Tool::Open, u"open"_s);
+    DeveloperScreenModel screen;
+    screen.setState(state.get());
+    screen.reveal(u"/p/my app/src/x.js"_s);
+    settle();
+    screen.openItem(u"/p/my app/src"_s);
+    settle();
+    ASSERT_EQ(opener.calls().size(), 2);
+#if defined(Q_OS_MACOS)
+    EXPECT_EQ(opener.calls().at(0).arguments, (QStringList{u"-R"_s, u"/p/my app/src/x.js"_s}));
+#else
+    EXPECT_EQ(opener.calls().at(0).arguments, QStringList{u"/p/my app/src"_s});
+#endif
+    EXPECT_EQ(opener.calls().at(1).arguments, QStringList{u"/p/my app/src"_s});
+}
+
+TEST_F(DeveloperScreenModelsTest, RemovalAlertRemovesOnlyTheEntryAndAnyClosingClearsTheCandidates)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"keep"_s);
+    QDir().mkpath(folder);
+    state->setDeveloperProjects({project(u"K"_s, u"Keep"_s, folder), project(u"O"_s, u"Other"_s, root.path())});
+    DeveloperScreenModel screen;
+    record(screen);
+
+    state->setDeveloperProjectDeleteCandidateID(u"K"_s);
+    state->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
+    EXPECT_EQ(screen.removeMessage(),
+              u"This removes \"Keep\" from Quillmere's Developer list. The project folder and files are not deleted."_s);
+    screen.closeRemoveAlert();
+    EXPECT_EQ(state->developerProjects().size(), 2);
+    EXPECT_TRUE(state->developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state->developerProjectDeleteCandidateName().isEmpty());
+
+    state->setDeveloperProjectDeleteCandidateID(u"K"_s);
+    state->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
+    screen.confirmRemove();
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjects().constFirst().id, u"O"_s);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(state->developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state->developerProjectDeleteCandidateName().isEmpty());
+}
+
+} // namespace developer_screen_models_test

@@ -1,0 +1,227 @@
+// The task board screen: each state loads in both appearances without a warning; the columns, the
+// counts and the tiles follow the state; the tiles' buttons hand their card to the board; showing
+// and Refresh ask for what the board needs.
+#include "agents/AgentsFixture.h"
+#include "board/views/KanbanBoardScreenModel.h"
+#include "shell/harness/KanbanGalleryStates.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtTest/QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewtest::findItem;
+
+class KanbanBoardScreenTest : public ::testing::Test
+{
+protected:
+    InstallerViewModel &state() { return harness.state(); }
+
+    QQuickItem *show()
+    {
+        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Board\n"
+                                                   "KanbanCenter { width: 1500; height: 1200; loadsWhenShown: false }"));
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+    static QString text(QQuickItem *view, const QString &name, const char *property = "text")
+    {
+        QQuickItem *item = findItem(view, name);
+        return item ? item->property(property).toString() : QStringLiteral("<missing>");
+    }
+    static QQuickItem *tile(QQuickItem *view, const char *cardID)
+    {
+        return findItem(view, QStringLiteral("kanbanCard_") + QString::fromUtf8(cardID));
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    viewtest::KanbanGalleryStates states;
+};
+
+TEST_F(KanbanBoardScreenTest, EveryStateLoadsInBothAppearances)
+{
+    const auto changes = std::vector<std::function<void()>>{
+        [this] { states.showEmpty(&state()); },
+        [this] { states.showCards(&state()); },
+        [this] { state().setKanbanHideCompleted(true); },
+        [this] { state().setKanbanListFilter(QStringLiteral("Issues")); },
+        [this] { state().setKanbanSearchQuery(QStringLiteral("nothing like this")); },
+    };
+    for (const auto &change : changes) {
+        change();
+        for (const char *appearance : {"dark", "light"}) {
+            harness.setAppearance(QString::fromLatin1(appearance));
+            ASSERT_NE(show(), nullptr);
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(KanbanBoardScreenTest, ColumnsCountsAndTilesFollowTheState)
+{
+    states.showEmpty(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(text(view, QStringLiteral("screenTitle")), QStringLiteral("QUILLMERE BOARD"));
+    QQuickItem *backlog = findItem(view, QStringLiteral("kanbanColumn_backlog"));
+    ASSERT_NE(backlog, nullptr);
+    EXPECT_TRUE(findItem(backlog, QStringLiteral("addTaskButton"))->isVisible());
+    EXPECT_EQ(text(findItem(view, QStringLiteral("agentsMetric")), QStringLiteral("metricValue")), QStringLiteral("1"));
+
+    states.showCards(&state());
+    harness.render();
+    EXPECT_EQ(text(view, QStringLiteral("kanbanStatusPill")), QStringLiteral("Running Draft release notes with main..."));
+    QQuickItem *drafting = tile(view, "drafting");
+    ASSERT_NE(drafting, nullptr);
+    EXPECT_EQ(text(drafting, QStringLiteral("runNowButton")), QStringLiteral("Running"));
+    EXPECT_FALSE(findItem(drafting, QStringLiteral("runNowButton"))->isEnabled());
+    EXPECT_EQ(text(drafting, QStringLiteral("receiptText")), QStringLiteral("Running"));
+    EXPECT_FALSE(findItem(drafting, QStringLiteral("startButton"))->isVisible());
+    QQuickItem *launch = tile(view, "launch");
+    ASSERT_NE(launch, nullptr);
+    EXPECT_TRUE(findItem(launch, QStringLiteral("schedulingBadge"))->isVisible());
+    EXPECT_EQ(text(findItem(launch, QStringLiteral("scheduleBadge")), QStringLiteral("badgeText")),
+              QStringLiteral("2026-12-14T09:00:00+01:00 \u00B7 Zurich"));
+    EXPECT_EQ(text(findItem(tile(view, "weekly"), QStringLiteral("agentBadge")), QStringLiteral("badgeText")), QStringLiteral("Scribe"));
+    EXPECT_EQ(text(findItem(tile(view, "weekly"), QStringLiteral("deliveryBadge")), QStringLiteral("badgeText")),
+              QStringLiteral("Telegram \u00B7 set"));
+    QQuickItem *idea = tile(view, "idea");
+    EXPECT_FALSE(findItem(idea, QStringLiteral("automationRow"))->isVisible());
+    EXPECT_EQ(text(findItem(idea, QStringLiteral("scheduleBadge")), QStringLiteral("badgeText")), QStringLiteral("No cron"));
+    EXPECT_FALSE(findItem(idea, QStringLiteral("scheduleButton"))->isEnabled());
+    EXPECT_FALSE(findItem(idea, QStringLiteral("moveLeftButton"))->isEnabled());
+    EXPECT_EQ(text(tile(view, "failing"), QStringLiteral("receiptText")), QStringLiteral("Failed"));
+    EXPECT_TRUE(findItem(tile(view, "review"), QStringLiteral("approveButton"))->isVisible());
+    EXPECT_FALSE(findItem(tile(view, "weekly"), QStringLiteral("approveButton"))->isVisible());
+    EXPECT_EQ(text(findItem(view, QStringLiteral("tasksMetric")), QStringLiteral("metricValue")), QStringLiteral("8"));
+
+    // The latest board run: a newer scheduled job's run does not hide it; without one it is absent.
+    QList<AutomationReceipt> receipts = state().automationReceipts();
+    AutomationReceipt cronRun = receipts.first();
+    cronRun.source = AutomationReceipt::Source::cron;
+    cronRun.title = QStringLiteral("Nightly job");
+    receipts.prepend(cronRun);
+    state().setAutomationReceipts(receipts);
+    harness.render();
+    EXPECT_TRUE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
+    EXPECT_EQ(text(findItem(view, QStringLiteral("receiptPanel")), QStringLiteral("receiptHeading")), QStringLiteral("Latest Kanban run"));
+    state().setAutomationReceipts({cronRun});
+    harness.render();
+    EXPECT_FALSE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
+
+    state().setKanbanHideCompleted(true);
+    state().setKanbanListFilter(QStringLiteral("Active"));
+    harness.render();
+    QQuickItem *done = findItem(view, QStringLiteral("kanbanColumn_done"));
+    EXPECT_EQ(text(done, QStringLiteral("columnCount")), QStringLiteral("0"));
+    EXPECT_EQ(text(findItem(done, QStringLiteral("emptyPlaceholder")), QStringLiteral("emptyText")), QStringLiteral("Completed tasks hidden"));
+    EXPECT_EQ(text(findItem(view, QStringLiteral("kanbanColumn_ready")), QStringLiteral("columnCount")), QStringLiteral("0"));
+    EXPECT_EQ(text(findItem(view, QStringLiteral("kanbanColumn_doing")), QStringLiteral("columnCount")), QStringLiteral("2"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(KanbanBoardScreenTest, TileButtonsHandTheirCardToTheBoard)
+{
+    states.showCards(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(harness.press(tile(view, "review"), QStringLiteral("approveButton")));
+    EXPECT_EQ(state().kanbanColumns().at(4).cards.first().id, QStringLiteral("review"));
+    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task approved and moved to Done."));
+    ASSERT_TRUE(harness.press(tile(view, "unknown"), QStringLiteral("sendBackButton")));
+    EXPECT_EQ(state().kanbanColumns().at(2).cards.first().id, QStringLiteral("unknown"));
+    ASSERT_TRUE(harness.press(tile(view, "idea"), QStringLiteral("moveRightButton")));
+    EXPECT_EQ(state().kanbanColumns().at(1).cards.first().id, QStringLiteral("idea"));
+    ASSERT_TRUE(harness.press(tile(view, "idea"), QStringLiteral("startButton")));
+    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task moved to In Progress. Work starts now."));
+    ASSERT_TRUE(harness.press(tile(view, "idea"), QStringLiteral("moveLeftButton")));
+    EXPECT_EQ(state().kanbanColumns().at(1).cards.first().id, QStringLiteral("idea"));
+    ASSERT_TRUE(harness.press(tile(view, "shipped"), QStringLiteral("removeButton")));
+    EXPECT_FALSE(state().kanbanCardLocation(QStringLiteral("shipped")).has_value()) << "deleted without asking";
+    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task removed."));
+    ASSERT_TRUE(harness.press(tile(view, "weekly"), QStringLiteral("editButton")));
+    EXPECT_TRUE(state().showKanbanTaskEditor());
+    EXPECT_EQ(state().kanbanEditingCardID(), QStringLiteral("weekly"));
+    EXPECT_EQ(state().kanbanEditorTitle(), QStringLiteral("Weekly digest"));
+    state().cancelKanbanTaskEditor();
+    ASSERT_TRUE(harness.press(findItem(view, QStringLiteral("kanbanColumn_review")), QStringLiteral("addTaskButton")));
+    EXPECT_EQ(state().kanbanEditingColumnID(), QStringLiteral("review"));
+    state().cancelKanbanTaskEditor();
+    ASSERT_TRUE(harness.press(view, QStringLiteral("newTaskButton")));
+    EXPECT_EQ(state().kanbanEditingColumnID(), QStringLiteral("backlog"));
+    state().cancelKanbanTaskEditor();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Showing the board over a fake `openclaw`: readiness always, agents and channels while never
+// loaded or empty, the jobs silently only while a card holds one; Refresh asks for all three lists.
+class KanbanBoardScreenShown : public AgentsFixture
+{
+protected:
+    int commandCalls(const char *first, const char *second)
+    {
+        int count = 0;
+        for (const QStringList &call : calls())
+            count += call.contains(QString::fromLatin1(first)) && call.contains(QString::fromLatin1(second));
+        return count;
+    }
+    bool quiet(InstallerViewModel &state)
+    {
+        const bool done = waitUntil([&state] {
+            return !state.agentsIsLoading() && !state.channelsIsLoading() && !state.cronJobsIsLoading()
+                   && !state.automationReadinessIsLoading();
+        });
+        settle();
+        return done;
+    }
+};
+
+TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
+{
+    openclaw().reply({.arguments = words("agents list")}, {.output = R"([{"id":"main","isDefault":true}])"});
+    openclaw().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[]})"});
+    openclaw().reply({.output = "{}"});
+    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    KanbanBoardScreenModel screen;
+    screen.setState(state.get());
+    for (QObject *column : screen.columns())
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(static_cast<KanbanColumnModel *>(column)->cards(),
+                                                                     QAbstractItemModelTester::FailureReportingMode::Fatal));
+
+    screen.shown();
+    EXPECT_TRUE(state->automationReadinessIsLoading());
+    EXPECT_TRUE(state->agentsIsLoading());
+    EXPECT_TRUE(state->channelsIsLoading());
+    EXPECT_FALSE(state->cronJobsIsLoading()) << "no card holds a job";
+    EXPECT_TRUE(screen.refreshDisabled());
+    ASSERT_TRUE(quiet(*state));
+    EXPECT_FALSE(screen.refreshDisabled());
+    EXPECT_EQ(commandCalls("agents", "list"), 1);
+
+    KanbanCard bound;
+    bound.id = QStringLiteral("c");
+    bound.title = QStringLiteral("Bound");
+    bound.cronJobID = QStringLiteral("job-1");
+    QList<KanbanColumn> columns = KanbanColumn::defaults();
+    columns[1].cards = {bound};
+    state->setKanbanColumns(columns);
+    EXPECT_EQ(screen.taskCount(), 1);
+    screen.shown();
+    EXPECT_TRUE(state->cronJobsIsLoading());
+    ASSERT_TRUE(quiet(*state));
+    EXPECT_EQ(commandCalls("agents", "list"), 1) << "a loaded list is not asked again";
+    EXPECT_TRUE(state->cronJobLogs().isEmpty()) << "silent";
+
+    screen.refresh();
+    ASSERT_TRUE(quiet(*state));
+    EXPECT_EQ(commandCalls("agents", "list"), 2);
+    EXPECT_EQ(commandCalls("cron", "list"), 2);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.Developer
+import Quillmere.ViewTest
+
+// The projects column hidden while a request runs: Stop, and the live steps under the transcript.
+Rectangle {
+    implicitWidth: 1360
+    implicitHeight: 860
+    color: UI.bg2
+
+    Component.onCompleted: {
+        DeveloperStates.showNoProject(InstallerViewModel)
+        DeveloperStates.showProjects(InstallerViewModel)
+        DeveloperStates.showRequest(InstallerViewModel)
+        InstallerViewModel.developerProjectsPanelVisible = false
+        InstallerViewModel.chatIsSending = true
+        InstallerViewModel.chatStatus = "Thinking..."
+        DeveloperStates.showActivity(InstallerViewModel, 4, 75)
+        InstallerViewModel.developerActiveTab = "logs"
+        screen.active = true
+    }
+
+    Loader {
+        id: screen
+
+        anchors.fill: parent
+        anchors.margins: 16
+        active: false
+        sourceComponent: DeveloperCenter {}
+    }
+}

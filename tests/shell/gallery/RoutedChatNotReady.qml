@@ -1,0 +1,22 @@
+import QtQuick
+import Quillmere.Shell
+import Quillmere.RoutedChat
+import Quillmere.ViewTest
+
+// The Routed Chat screen before the local router is set up: nothing chosen yet.
+Rectangle {
+    id: page
+
+    readonly property RoutedChatViewModel chat: RoutedChatStates.chat("notReady", "none")
+
+    implicitWidth: 1100
+    implicitHeight: 1000
+    color: UI.bg2
+
+    RoutedChatView {
+        anchors.fill: parent
+        anchors.margins: 20
+        model: page.chat
+        refreshesWhenShown: false
+    }
+}

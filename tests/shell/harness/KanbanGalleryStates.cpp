@@ -1,0 +1,143 @@
+#include "shell/harness/KanbanGalleryStates.h"
+
+#include "shell/InstallerViewModel.h"
+
+#include <QtQml/qqml.h>
+
+namespace viewtest {
+
+namespace {
+
+KanbanCard kanbanGalleryCard(const char *id, const char *title, const char *detail = "")
+{
+    KanbanCard card;
+    card.id = QString::fromUtf8(id);
+    card.title = QString::fromUtf8(title);
+    card.detail = QString::fromUtf8(detail);
+    card.scheduleTimeZoneID = QStringLiteral("Europe/Zurich");
+    card.createdAt = platform::ReferenceDate{787741500};
+    card.updatedAt = platform::ReferenceDate{787829400};
+    return card;
+}
+
+AutomationReceipt kanbanGalleryReceipt(const char *cardID, AutomationReceipt::Status status, double seconds)
+{
+    AutomationReceipt receipt;
+    receipt.id = QUuid::createUuid();
+    receipt.source = AutomationReceipt::Source::kanban;
+    receipt.sourceID = QString::fromUtf8(cardID);
+    receipt.title = receipt.sourceID;
+    receipt.status = status;
+    receipt.startedAt = platform::ReferenceDate{787829000};
+    receipt.agentID = QStringLiteral("main");
+    receipt.destination = QStringLiteral("Last used channel");
+    if (status != AutomationReceipt::Status::running)
+        receipt.finishedAt = receipt.startedAt.addingSeconds(seconds);
+    if (status == AutomationReceipt::Status::failed)
+        receipt.error = QStringLiteral("Gateway not reachable.");
+    else if (status == AutomationReceipt::Status::succeeded)
+        receipt.summary = QStringLiteral("Drafted the release notes.");
+    return receipt;
+}
+
+} // namespace
+
+void KanbanGalleryStates::registerForPages()
+{
+    static const bool registered = [] {
+        qmlRegisterSingletonType<KanbanGalleryStates>("Quillmere.ViewTest", 1, 0, "KanbanStates",
+                                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new KanbanGalleryStates; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+void clearKanbanViewSettings(InstallerViewModel *state)
+{
+    state->setKanbanSearchQuery(QString());
+    state->setKanbanListFilter(QStringLiteral("All"));
+    state->setKanbanHideCompleted(false);
+}
+
+} // namespace
+
+void KanbanGalleryStates::showCards(InstallerViewModel *state)
+{
+    clearKanbanViewSettings(state);
+    KanbanCard idea = kanbanGalleryCard("idea", "Collect feedback", "Read the forum threads from this week.");
+    idea.cronEnabled = false;
+    idea.priority = QStringLiteral("Low");
+    KanbanCard weekly = kanbanGalleryCard("weekly", "Weekly digest", "Summarise the week's notes for the team.");
+    weekly.scheduleKind = QStringLiteral("cron");
+    weekly.reviewSchedule = QStringLiteral("0 9 * * 1");
+    weekly.cronJobID = QStringLiteral("job-weekly");
+    weekly.agentID = QStringLiteral("writer");
+    weekly.deliveryMode = QStringLiteral("channel");
+    weekly.deliveryChannel = QStringLiteral("telegram");
+    weekly.deliveryTo = QStringLiteral("42");
+    KanbanCard launch = kanbanGalleryCard("launch", "Prepare launch post");
+    launch.priority = QStringLiteral("Urgent");
+    launch.scheduleKind = QStringLiteral("at");
+    launch.reviewSchedule = QStringLiteral("2026-12-14T09:00:00+01:00");
+    KanbanCard drafting = kanbanGalleryCard("drafting", "Draft release notes", "From the merged pull requests.");
+    drafting.priority = QStringLiteral("High");
+    drafting.cronJobID = QStringLiteral("job-drafting");
+    KanbanCard failing = kanbanGalleryCard("failing", "Check the backups");
+    failing.cronEnabled = false;
+    failing.agentID = QStringLiteral("ops");
+    KanbanCard review = kanbanGalleryCard("review", "Release notes", "Ready for a read.");
+    review.deliveryMode = QStringLiteral("none");
+    review.deliveryChannel = QStringLiteral("none");
+    review.cronJobID = QStringLiteral("job-review");
+    KanbanCard unknown = kanbanGalleryCard("unknown", "Tidy the inbox");
+    unknown.cronJobID = QStringLiteral("job-unknown");
+    KanbanCard shipped = kanbanGalleryCard("shipped", "Ship 1.2");
+    shipped.cronEnabled = false;
+
+    QList<KanbanColumn> columns = KanbanColumn::defaults();
+    columns[0].cards = {idea};
+    columns[1].cards = {weekly, launch};
+    columns[2].cards = {drafting, failing};
+    columns[3].cards = {review, unknown};
+    columns[4].cards = {shipped};
+    state->setKanbanColumns(columns);
+    state->setKanbanRunningCardIDs({QStringLiteral("drafting")});
+    state->setKanbanSchedulingCardIDs({QStringLiteral("launch")});
+    state->setAutomationReceipts({kanbanGalleryReceipt("drafting", AutomationReceipt::Status::running, 0),
+                                  kanbanGalleryReceipt("review", AutomationReceipt::Status::succeeded, 42.5),
+                                  kanbanGalleryReceipt("failing", AutomationReceipt::Status::failed, 3.2),
+                                  kanbanGalleryReceipt("unknown", AutomationReceipt::Status::unknown, 660)});
+    state->setKanbanStatus(QStringLiteral("Running Draft release notes with main..."));
+
+    AgentInfo main;
+    main.id = QStringLiteral("main");
+    main.isDefault = true;
+    AgentInfo writer;
+    writer.id = QStringLiteral("writer");
+    writer.identityName = QStringLiteral("Scribe");
+    state->agentsModel()->setAgents({main, writer});
+    state->setAgentsStatus(QStringLiteral("2 agents"));
+    ChannelInfo telegram;
+    telegram.id = QStringLiteral("telegram");
+    telegram.label = QStringLiteral("Telegram");
+    telegram.running = true;
+    state->setChannels({telegram});
+    state->setGatewayIsRunning(true);
+}
+
+void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
+{
+    clearKanbanViewSettings(state);
+    state->setKanbanColumns(KanbanColumn::defaults());
+    state->setKanbanRunningCardIDs({});
+    state->setKanbanSchedulingCardIDs({});
+    state->setAutomationReceipts({});
+    state->setKanbanStatus(QStringLiteral("Ready"));
+    state->agentsModel()->setAgents({});
+    state->setChannels({});
+    state->setGatewayIsRunning(false);
+}
+
+} // namespace viewtest
