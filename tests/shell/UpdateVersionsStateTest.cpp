@@ -130,4 +130,13 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
     EXPECT_EQ(reopened->selectedChatModel(), state->selectedChatModel());
 }
 
+TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunningBundle)
+{
+    EXPECT_FALSE(state->updateScreenInputs().configExists);
+    home.write(u".openclaw/openclaw.json"_s, "{}");
+    EXPECT_TRUE(state->updateScreenInputs().configExists);
+    // This test runs from a build folder, not an Applications folder.
+    EXPECT_FALSE(state->updateScreenInputs().appInApplications);
+}
+
 } // namespace update_versions_test
