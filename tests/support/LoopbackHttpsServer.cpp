@@ -33,6 +33,8 @@ LoopbackHttpsServer::LoopbackHttpsServer()
         const QByteArray path = head.split(' ').value(1);
         m_requests.append(path);
         const Answer answer = m_answers.value(path, Answer{404, "missing"});
+        if (answer.silent)
+            return std::nullopt;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
         if (!answer.location.isEmpty())
             reply += "Location: " + answer.location + "\r\n";

@@ -23,6 +23,7 @@ public:
         QByteArray location;                // sent as a redirect target when not empty
         std::optional<qint64> announced;    // a Content-Length other than the body's size
         bool unannounced = false;           // no Content-Length: the body ends when the connection does
+        bool silent = false;                // never answers
     };
     void answer(const QByteArray &path, const Answer &answer) { m_answers.insert(path, answer); }
 

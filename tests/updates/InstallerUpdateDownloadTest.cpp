@@ -30,11 +30,13 @@ class InstallerUpdateDownloadTest : public testing::Test
 protected:
     // Fetches on a worker, as the application does, while this thread serves the loopback host.
     // The image's path, or the message of what refused it.
-    std::variant<QString, QString> fetch(const QByteArray &path, const QString &digest, qint64 limit = imageSizeLimit)
+    std::variant<QString, QString> fetch(const QByteArray &path, const QString &digest, qint64 limit = imageSizeLimit,
+                                         std::chrono::milliseconds stallLimit = std::chrono::seconds(60))
     {
         Options options;
         options.trustedCertificates = {server.certificate()};
         options.sizeLimit = limit;
+        options.stallLimit = stallLimit;
         std::atomic<bool> done = false;
         std::variant<QString, QString> outcome;
         std::thread worker([&] {
@@ -95,6 +97,15 @@ TEST_F(InstallerUpdateDownloadTest, RefusedTransfersLeaveNothingBehind)
         EXPECT_EQ(std::get<1>(outcome), QString::fromUtf8(c.message)) << c.name;
         EXPECT_TRUE(folderEntries().isEmpty()) << c.name << ": " << folderEntries().join(u',').toStdString();
     }
+}
+
+TEST_F(InstallerUpdateDownloadTest, AServerThatSendsNothingIsLeftAfterTheStallLimit)
+{
+    server.answer("/quillmere.dmg", {.silent = true});
+    const auto outcome = fetch("/quillmere.dmg", digestOf(image), imageSizeLimit, std::chrono::milliseconds(300));
+    ASSERT_EQ(outcome.index(), 1u);
+    EXPECT_FALSE(std::get<1>(outcome).isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
 }
 
 TEST_F(InstallerUpdateDownloadTest, ADigestOneCharacterOffNamesBothDigests)
