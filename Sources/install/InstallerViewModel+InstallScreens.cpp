@@ -11,6 +11,7 @@ void InstallerViewModel::refreshVersions()
 {
     const qint64 generation = ++m_versionRefreshGeneration;
     setOpenclawUpdateStatus(QStringLiteral("Checking..."));
+    refreshInstallerManifest();
     std::function<InstalledVersions()> probe = installedVersionsProbe;
     if (!probe) {
         probe = [] {
@@ -35,6 +36,7 @@ void InstallerViewModel::applyInstalledVersions(const InstalledVersions &version
     const QString notInstalled = QStringLiteral("Not installed");
     setOpenclawInstalledVersion(versions.openclaw.installed);
     setOpenclawLatestVersion(versions.openclaw.latest);
+    rewriteModelIdentifiersForInstalledOpenClaw();
     if (versions.openclaw.installed == notInstalled)
         setOpenclawUpdateStatus(notInstalled);
     else if (versions.openclaw.latest == QLatin1String("Unknown"))

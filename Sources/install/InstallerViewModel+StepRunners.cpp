@@ -73,12 +73,8 @@ void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngin
 {
     beginModelStep(query);
     // Each output line reaches the log as its own queued call, in order, before the step's state.
-    QPointer<InstallerViewModel> self(this);
-    auto download = [stepEngine = std::move(stepEngine), query, self] {
-        return stepEngine->installModelStreaming(query, [self](const QString &line) {
-            const QString shown = SecretRedactor::redactConfigText(line);
-            postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.append(shown); });
-        });
+    auto download = [stepEngine = std::move(stepEngine), query, relay = progressRelay()] {
+        return stepEngine->installModelStreaming(query, relay);
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(download)),
                              [this, done = std::move(done)](const StepResult &result) {

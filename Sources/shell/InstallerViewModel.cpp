@@ -49,6 +49,9 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // that the next goal action starts one for the runtime as it is then. Called on a worker.
     chatNeighbourHooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
     chatNeighbourHooks.runHealthCheck = [this] { runHealthCheck(); };
+    // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
+    chatNeighbourHooks.refreshVersions = [this] { refreshVersions(); };
+    chatNeighbourHooks.updateOpenClawRuntime = [this] { updateOpenClawRuntime(); };
 
     // The relaunch after a self-update: a failed one names its reason, which wins over success.
     if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {

@@ -60,6 +60,9 @@
 #include "shell/PublishedField.h"
 #include "shell/SavedEnvironment.h"
 #include "shell/TextClipboard.h"
+#include "updates/InstallerUpdateDownload.h"
+#include "updates/InstallerUpdateManifest.h"
+#include "updates/UpdateScreenRules.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -114,6 +117,7 @@ public:
 #include "shell/InstallerViewModel+InstallStatus.h"
 #include "install/InstallerViewModel+GuidedInstall.h"
 #include "shell/InstallerViewModel+Versions.h"
+#include "updates/InstallerViewModel+Updates.h"
 #include "shell/InstallerViewModel+Log.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"

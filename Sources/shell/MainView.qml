@@ -13,6 +13,7 @@ import Quillmere.Goals
 import Quillmere.RoutedChat
 import Quillmere.Developer
 import Quillmere.Board
+import Quillmere.Updates
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -149,6 +150,7 @@ Item {
                                : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
                                : mainView.screen === InstallerViewModel.Developer ? developerScreen
                                : mainView.screen === InstallerViewModel.Kanban ? kanbanScreen
+                               : mainView.screen === InstallerViewModel.Updates ? updatesScreen
                                : mainView.screen === InstallerViewModel.Options ? optionsScreen
                                : mainView.screen === InstallerViewModel.Install ? installScreen
                                : mainView.screen === InstallerViewModel.Ready ? readyScreen
@@ -232,6 +234,10 @@ Item {
             Component {
                 id: kanbanScreen
                 KanbanCenter {}
+            }
+            Component {
+                id: updatesScreen
+                UpdatesView {}
             }
             // The guided install's screens scroll with hidden indicators.
             component InstallScroll: ScrollView {

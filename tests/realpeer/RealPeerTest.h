@@ -24,6 +24,9 @@ protected:
     // ~/.openclaw/openclaw.json for a local gateway on `port`, bound to loopback, that clients
     // reach with `token`, as the guided setup writes it.
     void writeGatewayConfig(int port, const QString &token = QStringLiteral("quillmere-peer-test-token")) const;
+    // ~/Library/LaunchAgents/ai.openclaw.gateway.plist as `openclaw gateway install` writes it for
+    // the default profile, naming the real runtime (global layout).
+    void writeRealRuntimeLaunchAgent() const;
 
     // An agent `id` with its own LM Studio model (localAgentModel), added by the tool itself (an
     // lmstudio/ model keeps it from looking up packages).

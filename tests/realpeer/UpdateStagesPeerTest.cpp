@@ -27,23 +27,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(RealPeer::freeLoopbackPort()));
-        // What `openclaw gateway install` writes for the default profile, naming the real runtime.
-        const QString agents = home() + QStringLiteral("/Library/LaunchAgents");
-        QDir().mkpath(agents);
-        QFile plist(agents + QStringLiteral("/ai.openclaw.gateway.plist"));
-        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-        plist.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-  <key>Label</key><string>ai.openclaw.gateway</string>
-  <key>ProgramArguments</key>
-  <array><string>%1</string><string>%2/dist/index.js</string><string>gateway</string><string>--port</string><string>18789</string></array>
-</dict>
-</plist>
-)")
-                       .arg(RealPeer::nodeBinary(), RealPeer::openclawPackage())
-                       .toUtf8());
+        ASSERT_NO_FATAL_FAILURE(writeRealRuntimeLaunchAgent());
     }
 
     // The login-shell runner the engine's repair uses; lines whose OpenClaw arguments start with a

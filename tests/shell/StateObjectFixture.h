@@ -23,6 +23,9 @@ protected:
     {
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
+        // Version checks ask a loopback port nobody listens on for the release manifest.
+        environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
+                        QStringLiteral("http://127.0.0.1:1/quillmere-installer-latest.json"));
     }
     ~StateObjectFixture() override
     {

@@ -113,6 +113,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
                                                 {Screen::Developer, QStringLiteral("Developer")},
                                                 {Screen::Kanban, QStringLiteral("QUILLMERE BOARD")},
                                                 {Screen::HealthCenter, QStringLiteral("HELP")},
+                                                {Screen::Updates, QStringLiteral("UPDATE CENTER")},
                                                 {Screen::Options, QStringLiteral("Install Quillmere")},
                                                 {Screen::UninstallCenter, QStringLiteral("UNINSTALL CENTER")}};
     click(QStringLiteral("advancedLevel"));

@@ -9,6 +9,7 @@ import Quillmere.Agents
 // the script engine):
 //     ActivityBox { source: InstallerViewModel; field: "agentLogs"; maximumHeight: 110 }
 //     ActivityBox { text: updateLog; showsScrollBar: true }
+//     ActivityBox { title: "Live log"; placeholder: "Nothing yet."; minimumHeight: 110 }
 // The log is drawn as rows of lines, only those in view, so a line appended to a long log costs
 // what it costs to a short one. The box shows the start of the log when it appears and follows
 // its end on every change after that.
@@ -19,6 +20,10 @@ ColumnLayout {
     property string text
     property QtObject source: null
     property string field
+    property string title: "Activity"
+    // Shown in the box while the log has no line.
+    property string placeholder
+    property real minimumHeight: 0
     property real maximumHeight: 110
     property bool showsScrollBar: false
     readonly property int lineCount: lines.count
@@ -26,19 +31,32 @@ ColumnLayout {
     spacing: 8
 
     Text {
-        text: "Activity"
+        text: activity.title
         color: UI.muted
         font.pixelSize: 13
         font.weight: Font.DemiBold
     }
     Rectangle {
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(activity.maximumHeight, list.contentHeight + list.topMargin + list.bottomMargin + 2)
+        Layout.preferredHeight: Math.max(activity.minimumHeight,
+                                         Math.min(activity.maximumHeight, list.contentHeight + list.topMargin + list.bottomMargin + 2))
         radius: 10
         color: UI.cardSoft
         border.width: 1
         border.color: UI.lineSoft
 
+        Text {
+            objectName: "activityPlaceholder"
+            anchors.fill: parent
+            padding: 12
+            visible: lines.count === 0 && activity.placeholder !== ""
+            text: activity.placeholder
+            textFormat: Text.PlainText
+            color: UI.text
+            font.family: "monospace"
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
         ListView {
             id: list
 

@@ -10,6 +10,7 @@
 #include "shell/harness/DeveloperGalleryStates.h"
 #include "shell/harness/HomeGalleryStates.h"
 #include "shell/harness/KanbanGalleryStates.h"
+#include "shell/harness/UpdatesGalleryStates.h"
 
 #include "models/LocalModelCatalogService.h"
 #include "models/OpenRouterService.h"
@@ -111,6 +112,7 @@ ViewHarness::ViewHarness()
     GoalGalleryStates::registerForPages();
     RoutedChatGalleryStates::registerForPages();
     KanbanGalleryStates::registerForPages();
+    UpdatesGalleryStates::registerForPages();
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();

@@ -1,0 +1,194 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/SecretRedactor.h"
+#include "install/QueuedChange.h"
+#include "shell/WorkerCall.h"
+
+// The three update actions of the Updates screen. Each refuses silently while anything else long
+// runs, takes a recovery point before it changes the runtime, runs its steps one at a time on
+// workers and tells its end in the shared log.
+
+std::function<void(const QString &line)> InstallerViewModel::progressRelay()
+{
+    QPointer<InstallerViewModel> self(this);
+    return [self](const QString &line) {
+        const QString shown = SecretRedactor::redactConfigText(line);
+        postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.append(shown); });
+    };
+}
+
+std::shared_ptr<InstallerViewModel::UpdateStepActions> InstallerViewModel::currentUpdateStepActions() const
+{
+    if (updateStepActions)
+        return updateStepActions;
+    const std::shared_ptr<InstallerEngine> stepEngine = engine;
+    auto actions = std::make_shared<UpdateStepActions>();
+    actions->upgradeNode = [stepEngine] { return stepEngine->upgradeNodeIfInstalled(); };
+    actions->updateOpenClaw = [stepEngine](const InstallerEngine::Progress &report) {
+        return stepEngine->updateOpenClawIfInstalled(report);
+    };
+    actions->upgradeLMStudio = [stepEngine] { return stepEngine->upgradeLMStudioIfInstalled(); };
+    actions->hasCommand = [stepEngine](const QString &name) { return stepEngine->hasCommand(name); };
+    actions->runShell = [stepEngine](const QString &command) { return stepEngine->runShell(command); };
+    return actions;
+}
+
+void InstallerViewModel::runUpdateSteps(UpdateStepList steps, qsizetype index,
+                                        std::function<void(const QString &, const StepResult &)> failed,
+                                        std::function<void()> finished)
+{
+    if (index >= steps.size()) {
+        finished();
+        return;
+    }
+    const QString name = steps.at(index).first;
+    runStep(name, steps.at(index).second,
+            [this, steps, index, name, failed = std::move(failed), finished = std::move(finished)](const StepResult &result) mutable {
+                if (result.state == InstallState::Fail)
+                    failed(name, result);
+                else
+                    runUpdateSteps(std::move(steps), index + 1, std::move(failed), std::move(finished));
+            });
+}
+
+void InstallerViewModel::resetGoalControllerThen(std::function<void()> next)
+{
+    std::function<void()> reset = chatNeighbourHooks.resetGoalProcess;
+    if (!reset)
+        reset = [] {};
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(reset)), std::move(next));
+}
+
+void InstallerViewModel::updateAll()
+{
+    if (modelSwitchIsBlocked() || isCheckingUpdates())
+        return;
+    std::optional<InstallerUpdateManifest> release;
+    if (m_installerUpdateStatus == QLatin1String("Update available"))
+        release = pendingInstallerRelease();
+    const bool nodeDue = m_nodeVersion != QLatin1String("Checking...") && !m_nodeUpToDate;
+    const bool openclawDue = m_openclawUpdateStatus == QLatin1String("Needs update");
+
+    auto start = [this, release, nodeDue, openclawDue] {
+        setIsRunning(true);
+        append(QStringLiteral("Updating only components marked as needing an update. Optional Homebrew and LM Studio "
+                              "maintenance is in Dependencies."));
+        const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
+        UpdateStepList steps;
+        if (nodeDue)
+            steps.append({QStringLiteral("Node"), actions->upgradeNode});
+        if (openclawDue)
+            steps.append({QStringLiteral("OpenClaw"), [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); }});
+        auto failed = [this](const QString &name, const StepResult &result) {
+            resetGoalControllerThen([this, name, result] {
+                setIsRunning(false);
+                chatGatewayPrepared = false;
+                refreshVersions();
+                append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
+                       + SecretRedactor::redactConfigText(result.message));
+                presentMaintenanceFailure(result.message);
+            });
+        };
+        auto finished = [this, release] {
+            resetGoalControllerThen([this, release] {
+                setIsRunning(false);
+                chatGatewayPrepared = false;
+                std::optional<InstallerUpdateManifest> offered = release;
+                // A check that finished during the runtime steps may have found a release since.
+                if (!offered && m_installerUpdateStatus == QLatin1String("Update available"))
+                    offered = pendingInstallerRelease();
+                if (offered) {
+                    append(QStringLiteral("Runtime updates finished. Installing the Quillmere app update..."));
+                    startInstallerUpdate(*offered);
+                    return;
+                }
+                const bool appCurrent = m_installerUpdateStatus == QLatin1String("Up to date");
+                refreshVersions();
+                append(appCurrent ? QStringLiteral("Update finished")
+                                  : QStringLiteral("Runtime updates finished. The app release check is not complete; use "
+                                                   "CHECK to retry."));
+            });
+        };
+        resetGoalControllerThen([this, steps, failed, finished] { runUpdateSteps(steps, 0, failed, finished); });
+    };
+
+    if (!nodeDue && !openclawDue) {
+        if (!release) {
+            append(QStringLiteral("No verified update is pending. Click CHECK to refresh available versions."));
+            return;
+        }
+        start();
+        return;
+    }
+    createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
+        if (!point) {
+            append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ") + m_recoveryStatus);
+            return;
+        }
+        start();
+    });
+}
+
+void InstallerViewModel::updateOpenClawRuntime()
+{
+    if (modelSwitchIsBlocked())
+        return;
+    createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
+        if (!point) {
+            append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
+                   + m_recoveryStatus);
+            return;
+        }
+        setIsRunning(true);
+        append(QStringLiteral("Updating OpenClaw runtime"));
+        const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
+        std::function<StepResult()> step = [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); };
+        resetGoalControllerThen([this, step] {
+            runStep(QStringLiteral("OpenClaw"), step, [this](const StepResult &result) {
+                resetGoalControllerThen([this, result] {
+                    setIsRunning(false);
+                    if (result.state == InstallState::Fail) {
+                        refreshVersions();
+                        append(QStringLiteral("OpenClaw runtime update failed."));
+                        presentMaintenanceFailure(result.message);
+                        return;
+                    }
+                    chatGatewayPrepared = false;
+                    refreshVersions();
+                    append(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
+                });
+            });
+        });
+    });
+}
+
+void InstallerViewModel::updateDependenciesOnly()
+{
+    if (modelSwitchIsBlocked())
+        return;
+    setIsRunning(true);
+    append(QStringLiteral("Updating dependencies"));
+    const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
+    const std::function<StepResult()> homebrew = [actions] {
+        if (!actions->hasCommand(QStringLiteral("brew")))
+            return StepResult::skip(QStringLiteral("Homebrew is not installed; existing runtimes can still be updated"));
+        const ShellResult update = actions->runShell(QStringLiteral("brew update"));
+        return update.exitCode == 0 ? StepResult::ok(QStringLiteral("Homebrew updated")) : StepResult::fail(update.output);
+    };
+    const UpdateStepList steps{{QStringLiteral("Homebrew"), homebrew},
+                               {QStringLiteral("Node"), actions->upgradeNode},
+                               {QStringLiteral("LM Studio"), actions->upgradeLMStudio}};
+    runUpdateSteps(
+        steps, 0,
+        [this](const QString &name, const StepResult &result) {
+            setIsRunning(false);
+            refreshVersions();
+            append(QStringLiteral("Dependencies update stopped because ") + name + QStringLiteral(" failed. ")
+                   + SecretRedactor::redactConfigText(result.message));
+        },
+        [this] {
+            setIsRunning(false);
+            refreshVersions();
+            append(QStringLiteral("Dependencies update finished"));
+        });
+}

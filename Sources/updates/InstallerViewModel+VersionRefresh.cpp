@@ -1,0 +1,128 @@
+#include "shell/InstallerViewModel.h"
+
+#include "engine/BlockingHttpClient.h"
+#include "engine/OpenClawCompatibility.h"
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+#include "shell/WorkerCall.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QUrl>
+
+// The release manifest half of the version check, the flags derived from the version fields, and
+// the model identifiers that follow the installed OpenClaw version.
+
+namespace {
+
+const QString builtInManifestURL = QStringLiteral("https://downloads.quillmere.app/releases/quillmere-installer-latest.json");
+// The platform gives the manifest request no transfer limit of its own.
+constexpr std::chrono::seconds manifestTransferLimit{60};
+
+} // namespace
+
+int InstallerViewModel::compareVersion(const QString &a, const QString &b)
+{
+    return UpdateVersioning::compareVersion(a, b);
+}
+
+QString InstallerViewModel::installerUpdateManifestURL() const
+{
+    const QByteArray name("QUILLMERE_INSTALLER_UPDATE_URL");
+    // Set but empty is still the user's choice; it fails as an invalid address.
+    if (qEnvironmentVariableIsSet(name.constData()))
+        return qEnvironmentVariable(name.constData());
+    return builtInManifestURL;
+}
+
+void InstallerViewModel::refreshInstallerManifest()
+{
+    setInstallerUpdateStatus(QStringLiteral("Checking..."));
+    const QString location = installerUpdateManifestURL();
+    const QUrl url(location, QUrl::StrictMode);
+    if (location.isEmpty() || !url.isValid()) {
+        setInstallerUpdateStatus(QStringLiteral("Manifest URL invalid"));
+        return;
+    }
+    auto fetch = [url]() -> std::optional<InstallerUpdateManifest> {
+        const BlockingHttpClient::Reply reply = BlockingHttpClient::get(url, manifestTransferLimit);
+        if (reply.error || !reply.status || *reply.status < 200 || *reply.status > 299)
+            return std::nullopt;
+        return InstallerUpdateManifest::decode(reply.body);
+    };
+    // No generation: every fetch that answers applies what it read, in the order they answer.
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(fetch)),
+                             [this](const std::optional<InstallerUpdateManifest> &manifest) {
+                                 if (manifest)
+                                     applyInstallerManifest(*manifest);
+                                 else
+                                     setInstallerUpdateStatus(QStringLiteral("Manifest unavailable"));
+                             });
+}
+
+void InstallerViewModel::applyInstallerManifest(const InstallerUpdateManifest &manifest)
+{
+    setInstallerLatestVersion(manifest.latestVersion);
+    setInstallerLatestBuild(manifest.latestBuild.value_or(QString()).trimmed());
+    setInstallerDownloadURL(UpdateVersioning::publishedDownloadURL(manifest.dmgUrl));
+    setInstallerExpectedSHA256(manifest.sha256.value_or(QString()).trimmed().toLower());
+    setInstallerUpdateStatus(UpdateVersioning::releaseStatus(manifest, m_installerCurrentVersion, m_installerBuildNumber));
+}
+
+InstallerViewModel::InstallerUpdateManifest InstallerViewModel::pendingInstallerRelease() const
+{
+    return {m_installerLatestVersion, m_installerLatestBuild, m_installerDownloadURL, std::nullopt, m_installerExpectedSHA256};
+}
+
+bool InstallerViewModel::hasAvailableUpdates() const
+{
+    return UpdateScreenRules::hasAvailableUpdates(m_installerUpdateStatus, m_openclawUpdateStatus, m_nodeVersion,
+                                                  m_nodeUpToDate);
+}
+
+bool InstallerViewModel::isCheckingUpdates() const
+{
+    return UpdateScreenRules::isCheckingUpdates(m_installerUpdateStatus, m_openclawUpdateStatus, m_nodeVersion);
+}
+
+void InstallerViewModel::rewriteModelIdentifiersForInstalledOpenClaw()
+{
+    // Through the setters, so that the chat model's observer stores the rewritten identifier.
+    setSelectedChatModel(OpenClawCompatibility::modelID(m_selectedChatModel, m_openclawInstalledVersion));
+    setCurrentModel(OpenClawCompatibility::modelID(m_currentModel, m_openclawInstalledVersion));
+}
+
+UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
+{
+    UpdateScreenRules::Inputs in;
+    in.openclawInstalledVersion = m_openclawInstalledVersion;
+    in.openclawLatestVersion = m_openclawLatestVersion;
+    in.openclawUpdateStatus = m_openclawUpdateStatus;
+    in.brewVersion = m_brewVersion;
+    in.nodeVersion = m_nodeVersion;
+    in.lmStudioVersion = m_lmStudioVersion;
+    in.brewUpToDate = m_brewUpToDate;
+    in.nodeUpToDate = m_nodeUpToDate;
+    in.lmStudioUpToDate = m_lmStudioUpToDate;
+    in.installerCurrentVersion = m_installerCurrentVersion;
+    in.installerBuildNumber = m_installerBuildNumber;
+    in.installerLatestVersion = m_installerLatestVersion;
+    in.installerLatestBuild = m_installerLatestBuild;
+    in.installerUpdateStatus = m_installerUpdateStatus;
+    in.installerExpectedSHA256 = m_installerExpectedSHA256;
+    in.isRunning = m_isRunning;
+    in.modelSwitchIsBlocked = modelSwitchIsBlocked();
+    in.gatewayIsRunning = m_gatewayIsRunning;
+    // A configuration that cannot be resolved counts as missing; the panel says so, nothing more.
+    try {
+        const QString config = OpenClawRuntimeInstallation::selectedConfig(platform::Paths::home(), platform::currentEnvironment());
+        in.configExists = QFileInfo::exists(config);
+    } catch (...) {
+        in.configExists = false;
+    }
+    // The running bundle: the folder three levels above the executable (Contents/MacOS/<name>).
+    const QString executable = QCoreApplication::applicationFilePath();
+    const QString bundle = QDir::cleanPath(QFileInfo(executable).absolutePath() + QStringLiteral("/../.."));
+    in.appInApplications = UpdateScreenRules::appInApplications(bundle, platform::Paths::home());
+    return in;
+}

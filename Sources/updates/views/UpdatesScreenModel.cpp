@@ -1,0 +1,125 @@
+#include "updates/views/UpdatesScreenModel.h"
+
+namespace {
+
+using UpdateCardKind = UpdateScreenRules::CardKind;
+
+} // namespace
+
+UpdatesScreenModel::UpdatesScreenModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void UpdatesScreenModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        for (auto signal :
+             {&InstallerViewModel::openclawInstalledVersionChanged, &InstallerViewModel::openclawLatestVersionChanged,
+              &InstallerViewModel::openclawUpdateStatusChanged, &InstallerViewModel::brewVersionChanged,
+              &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::lmStudioVersionChanged,
+              &InstallerViewModel::brewUpToDateChanged, &InstallerViewModel::nodeUpToDateChanged,
+              &InstallerViewModel::lmStudioUpToDateChanged, &InstallerViewModel::installerCurrentVersionChanged,
+              &InstallerViewModel::installerBuildNumberChanged, &InstallerViewModel::installerLatestVersionChanged,
+              &InstallerViewModel::installerLatestBuildChanged, &InstallerViewModel::installerUpdateStatusChanged,
+              &InstallerViewModel::installerExpectedSHA256Changed, &InstallerViewModel::isRunningChanged,
+              &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged,
+              &InstallerViewModel::gatewayIsRunningChanged})
+            connect(m_state.get(), signal, this, &UpdatesScreenModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+UpdateScreenRules::Inputs UpdatesScreenModel::inputs() const
+{
+    return m_state ? m_state->updateScreenInputs() : UpdateScreenRules::Inputs{};
+}
+
+QVariantList UpdatesScreenModel::safetyRows() const
+{
+    QVariantList rows;
+    for (const UpdateScreenRules::SafetyRow &row : UpdateScreenRules::safetyRows(inputs()))
+        rows.append(QVariantMap{{QStringLiteral("title"), row.title},
+                                {QStringLiteral("ok"), row.ok},
+                                {QStringLiteral("detail"), row.detail}});
+    return rows;
+}
+
+QVariantList UpdatesScreenModel::cards() const
+{
+    QVariantList cards;
+    for (const UpdateScreenRules::Card &card : UpdateScreenRules::cards(inputs()))
+        cards.append(QVariantMap{{QStringLiteral("icon"), card.icon},
+                                 {QStringLiteral("title"), card.title},
+                                 {QStringLiteral("detail"), card.detail},
+                                 {QStringLiteral("status"), card.status},
+                                 {QStringLiteral("primary"), card.primary},
+                                 {QStringLiteral("caption"), card.caption},
+                                 {QStringLiteral("enabled"), card.enabled}});
+    return cards;
+}
+
+QVariantList UpdatesScreenModel::versionRows() const
+{
+    QVariantList rows;
+    for (const UpdateScreenRules::VersionRow &row : UpdateScreenRules::versionRows(inputs()))
+        rows.append(QVariantMap{{QStringLiteral("name"), row.name},
+                                {QStringLiteral("installed"), row.installed},
+                                {QStringLiteral("target"), row.target},
+                                {QStringLiteral("installedKnown"), row.state.installedKnown},
+                                {QStringLiteral("symbol"), row.state.symbol},
+                                {QStringLiteral("tint"), row.state.tint},
+                                {QStringLiteral("tintOpacity"), row.state.tintOpacity},
+                                {QStringLiteral("status"), row.state.status}});
+    return rows;
+}
+
+QVariantList UpdatesScreenModel::planRows() const
+{
+    QVariantList rows;
+    for (const UpdateScreenRules::PlanRow &row : UpdateScreenRules::planRows(inputs()))
+        rows.append(QVariantMap{{QStringLiteral("title"), row.title},
+                                {QStringLiteral("detail"), row.detail},
+                                {QStringLiteral("status"), row.status},
+                                {QStringLiteral("tint"), row.tint},
+                                {QStringLiteral("symbol"), row.symbol}});
+    return rows;
+}
+
+void UpdatesScreenModel::updateAll()
+{
+    if (m_state)
+        m_state->updateAll();
+}
+
+void UpdatesScreenModel::check()
+{
+    if (m_state)
+        m_state->refreshVersions();
+}
+
+void UpdatesScreenModel::back()
+{
+    if (m_state)
+        m_state->setScreen(InstallerViewModel::Screen::Home);
+}
+
+void UpdatesScreenModel::runCard(int index)
+{
+    if (!m_state)
+        return;
+    switch (UpdateCardKind(index)) {
+    case UpdateCardKind::App:
+        m_state->startPendingInstallerUpdate();
+        return;
+    case UpdateCardKind::OpenClaw:
+        m_state->updateOpenClawRuntime();
+        return;
+    case UpdateCardKind::Maintenance:
+        m_state->updateDependenciesOnly();
+        return;
+    }
+}

@@ -1,0 +1,306 @@
+// The three update actions with scripted engine steps: what each runs, in which order, what it
+// logs and publishes, and how each of its ends routes.
+#include "StateObjectFixture.h"
+
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+
+#include <QtCore/QSemaphore>
+#include <QtTest/QSignalSpy>
+
+#include <atomic>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace update_actions_test {
+
+// The engine steps, each answering as the test says and noting that it ran.
+struct ScriptedUpdateSteps
+{
+    StepResult node = StepResult::ok(QStringLiteral("Node 26.10.0"));
+    StepResult openclaw = StepResult::ok(QStringLiteral("OpenClaw 2026.9.6 verified"));
+    StepResult lmStudio = StepResult::skip(QStringLiteral("LM Studio is not installed through Homebrew"));
+    bool hasBrew = true;
+    ShellResult brewUpdate{0, QStringLiteral("Already up-to-date.")};
+
+    std::mutex lock;
+    QStringList ran;
+    void note(const QString &step)
+    {
+        std::lock_guard guard(lock);
+        ran << step;
+    }
+    QStringList steps()
+    {
+        std::lock_guard guard(lock);
+        return ran;
+    }
+
+    std::shared_ptr<InstallerViewModel::UpdateStepActions> actions()
+    {
+        auto a = std::make_shared<InstallerViewModel::UpdateStepActions>();
+        a->upgradeNode = [this] { note(QStringLiteral("node")); return node; };
+        a->updateOpenClaw = [this](const InstallerEngine::Progress &report) {
+            note(QStringLiteral("openclaw"));
+            report(QStringLiteral("Backing up the configuration"));
+            report(QStringLiteral("Installing openclaw@latest"));
+            return openclaw;
+        };
+        a->upgradeLMStudio = [this] { note(QStringLiteral("lmstudio")); return lmStudio; };
+        a->hasCommand = [this](const QString &name) { note(QStringLiteral("has ") + name); return hasBrew; };
+        a->runShell = [this](const QString &command) { note(command); return brewUpdate; };
+        return a;
+    }
+};
+
+class UpdateActionsState : public StateObjectFixture
+{
+protected:
+    UpdateActionsState() : state(makeState())
+    {
+        home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
+        state->updateStepActions = steps.actions();
+        state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        // Version checks after an action answer at once with what the test set.
+        state->installedVersionsProbe = [] {
+            InstallerViewModel::InstalledVersions versions;
+            versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("2026.9.6"), false};
+            versions.brew = QStringLiteral("Homebrew 4.6.3");
+            versions.node = QStringLiteral("v26.10.0");
+            versions.lmStudio = QStringLiteral("Not installed");
+            return versions;
+        };
+        state->setInstallerCurrentVersion(QStringLiteral("1.4.0"));
+        state->setInstallerBuildNumber(QStringLiteral("120"));
+        // Checked, all current.
+        state->setOpenclawUpdateStatus(QStringLiteral("Up to date"));
+        state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
+        state->setNodeVersion(QStringLiteral("v26.10.0"));
+        state->setNodeUpToDate(true);
+        state->chatGatewayPrepared = true;
+    }
+
+    void offerRelease()
+    {
+        state->setInstallerUpdateStatus(QStringLiteral("Update available"));
+        state->setInstallerLatestVersion(QStringLiteral("1.5.0"));
+        state->setInstallerLatestBuild(QStringLiteral("130"));
+        state->setInstallerDownloadURL(QStringLiteral("https://d.example/quillmere.dmg"));
+        state->setInstallerExpectedSHA256(QString(64, QLatin1Char('a')));
+    }
+
+    QStringList logLines() const { return state->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    bool logHas(const QString &line) const { return logLines().contains(line); }
+    bool waitForLine(const QString &line) { return waitUntil([&] { return logHas(line); }); }
+
+    ScriptedUpdateSteps steps;
+    std::unique_ptr<InstallerViewModel> state;
+    std::atomic<int> goalResets = 0;
+};
+
+TEST_F(UpdateActionsState, NothingDueAndNoReleaseSaysSoAndChangesNothing)
+{
+    QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
+    state->updateAll();
+    settle();
+    EXPECT_EQ(logLines(), QStringList{u"No verified update is pending. Click CHECK to refresh available versions."_s});
+    EXPECT_EQ(running.count(), 0);
+    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_TRUE(steps.steps().isEmpty());
+}
+
+TEST_F(UpdateActionsState, RefusalsAreSilent)
+{
+    state->setNodeUpToDate(false);
+    state->setInstallerUpdateStatus(QStringLiteral("Checking..."));
+    state->updateAll();
+    state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
+    state->setIsRunning(true);
+    state->updateAll();
+    state->updateOpenClawRuntime();
+    state->updateDependenciesOnly();
+    state->setIsRunning(false);
+    {
+        std::lock_guard held(OpenClawRuntimeMaintenance::lock());
+        state->updateOpenClawRuntime();
+        state->updateAll();
+    }
+    settle();
+    EXPECT_EQ(state->logs(), QString());
+    EXPECT_TRUE(steps.steps().isEmpty());
+}
+
+TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
+{
+    offerRelease();
+    state->updateAll();
+    EXPECT_TRUE(state->isRunning());
+    ASSERT_TRUE(waitForLine(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
+    settle();
+    EXPECT_EQ(goalResets, 2);
+    EXPECT_TRUE(steps.steps().isEmpty());
+    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(logLines().constFirst(), QStringLiteral("Updating only components marked as needing an update. Optional Homebrew "
+                                                      "and LM Studio maintenance is in Dependencies."));
+    // Linux hands it to the app update, which says plainly that it cannot install here.
+    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update blocked"));
+    EXPECT_FALSE(state->isRunning());
+}
+
+TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
+{
+    state->setNodeVersion(QStringLiteral("Not installed")); // Node is installed by its step
+    state->setNodeUpToDate(false);
+    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    state->updateAll();
+    EXPECT_FALSE(state->isRunning()) << "the recovery point comes first";
+    ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"openclaw"_s}));
+    EXPECT_TRUE(state->recoveryStatus().contains(QStringLiteral("Before runtime update"))
+                || state->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
+        << state->recoveryStatus().toStdString();
+    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("OK"));
+    const QStringList lines = logLines();
+    const qsizetype backup = lines.indexOf(QStringLiteral("Backing up the configuration"));
+    EXPECT_GT(backup, lines.indexOf(QStringLiteral("[OK] Node")));
+    EXPECT_LT(backup, lines.indexOf(QStringLiteral("[OK] OpenClaw")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  ↳ OpenClaw 2026.9.6 verified")));
+    EXPECT_EQ(goalResets, 2);
+    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_EQ(state->nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
+}
+
+TEST_F(UpdateActionsState, AReleaseFoundWhileTheRuntimeStepsRunIsInstalledAfterThem)
+{
+    QSemaphore nodeMayFinish;
+    auto actions = steps.actions();
+    actions->upgradeNode = [this, &nodeMayFinish] {
+        steps.note(u"node"_s);
+        nodeMayFinish.acquire();
+        return steps.node;
+    };
+    state->updateStepActions = actions;
+    state->setNodeUpToDate(false);
+    state->updateAll();
+    ASSERT_TRUE(waitUntil([this] { return steps.steps().contains(u"node"_s); }));
+    offerRelease();
+    nodeMayFinish.release();
+    ASSERT_TRUE(waitForLine(u"Runtime updates finished. Installing the Quillmere app update..."_s));
+    // The app update takes it from there; on Linux it says plainly that it cannot.
+    EXPECT_EQ(state->installerUpdateStatus(), u"Update blocked"_s);
+}
+
+TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
+{
+    offerRelease();
+    state->setNodeUpToDate(false);
+    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    steps.node = StepResult::fail(QStringLiteral("brew upgrade node: No space left on device"));
+    state->updateAll();
+    ASSERT_TRUE(waitForLine(QStringLiteral("Update stopped because Node could not be updated. brew upgrade node: No space "
+                                           "left on device")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList{u"node"_s});
+    EXPECT_FALSE(logHas(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
+    EXPECT_EQ(goalResets, 2);
+    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_TRUE(state->showStorageRecovery());
+    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+}
+
+TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
+{
+    home.write(QStringLiteral("Library/Application Support/Quillmere"), "not a folder");
+    QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
+    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    state->updateAll();
+    ASSERT_TRUE(waitUntil([this] { return !state->logs().isEmpty(); }));
+    state->updateOpenClawRuntime();
+    ASSERT_TRUE(waitUntil([this] { return logLines().size() == 2; }));
+    settle();
+    EXPECT_TRUE(logLines()[0].startsWith(QStringLiteral(
+        "Update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
+    EXPECT_TRUE(logLines()[1].startsWith(QStringLiteral(
+        "OpenClaw update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
+    EXPECT_EQ(running.count(), 0);
+    EXPECT_TRUE(steps.steps().isEmpty());
+    EXPECT_EQ(goalResets, 0);
+}
+
+struct RuntimeEndCase
+{
+    const char *name;
+    StepResult result;
+    const char *stateWord;
+    const char *lastLine;
+    bool gatewayPreparedAfter;
+};
+
+TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
+{
+    const RuntimeEndCase cases[] = {
+        {"verified", StepResult::ok(QStringLiteral("verified")), "OK",
+         "OpenClaw runtime update finished; Gateway version and health verified", false},
+        {"not installed", StepResult::skip(QStringLiteral("OpenClaw not installed")), "SKIP",
+         "OpenClaw runtime update finished; Gateway version and health verified", false},
+        {"lock taken after the gate", StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running.")),
+         "FAIL", "OpenClaw runtime update failed.", true},
+    };
+    for (const RuntimeEndCase &c : cases) {
+        steps.openclaw = c.result;
+        state->setLogs(QString());
+        state->chatGatewayPrepared = true;
+        goalResets = 0;
+        state->updateOpenClawRuntime();
+        ASSERT_TRUE(waitForLine(QString::fromUtf8(c.lastLine))) << c.name;
+        settle();
+        EXPECT_TRUE(logHas(QStringLiteral("Updating OpenClaw runtime"))) << c.name;
+        EXPECT_TRUE(logHas(QStringLiteral("[") + QString::fromUtf8(c.stateWord) + QStringLiteral("] OpenClaw"))) << c.name;
+        EXPECT_TRUE(logHas(QStringLiteral("  ↳ ") + c.result.message)) << c.name;
+        EXPECT_EQ(logLines().constLast(), QString::fromUtf8(c.lastLine)) << c.name;
+        EXPECT_EQ(state->chatGatewayPrepared, c.gatewayPreparedAfter) << c.name;
+        EXPECT_FALSE(state->isRunning()) << c.name;
+        EXPECT_EQ(goalResets, 2) << c.name;
+    }
+}
+
+TEST_F(UpdateActionsState, TheChatRecoveryHookStartsTheRuntimeUpdate)
+{
+    state->chatNeighbourHooks.updateOpenClawRuntime();
+    ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
+    EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
+}
+
+TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpdate)
+{
+    steps.hasBrew = false;
+    state->updateDependenciesOnly();
+    EXPECT_TRUE(state->isRunning());
+    ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update finished")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"node"_s, u"lmstudio"_s}));
+    EXPECT_TRUE(logHas(QStringLiteral("[SKIP] Homebrew")));
+    EXPECT_TRUE(logHas(QStringLiteral("  ↳ Homebrew is not installed; existing runtimes can still be updated")));
+    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(goalResets, 0);
+    EXPECT_TRUE(state->chatGatewayPrepared);
+
+    steps.ran.clear();
+    steps.hasBrew = true;
+    steps.brewUpdate = {1, QStringLiteral("Error: Fetching /opt/homebrew failed!")};
+    state->setLogs(QString());
+    state->updateDependenciesOnly();
+    ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update stopped because Homebrew failed. Error: Fetching "
+                                           "/opt/homebrew failed!")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"brew update"_s}));
+    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("FAIL"));
+    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->showStorageRecovery());
+}
+
+} // namespace update_actions_test

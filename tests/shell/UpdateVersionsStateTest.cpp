@@ -1,0 +1,142 @@
+// The release manifest half of the version check, against a manifest host on 127.0.0.1, and the
+// model identifiers a check rewrites for the installed OpenClaw.
+#include "StateObjectFixture.h"
+
+#include "support/CatalogServer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace update_versions_test {
+
+const QByteArray goodManifest = R"({"latestVersion":"9.0.0","latestBuild":" 900 ","dmgUrl":"https://d.example/v9/QuillmereInstaller.dmg",)"
+                                R"("sha256":" ABCDEF ","notesUrl":null,"channel":"stable"})";
+
+class UpdateVersionsState : public StateObjectFixture
+{
+protected:
+    UpdateVersionsState()
+    {
+        environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
+                        QStringLiteral("http://127.0.0.1:%1/quillmere-installer-latest.json").arg(server.port()));
+        state = makeState();
+    }
+
+    // Fetches the manifest and waits for its answer to be applied.
+    void fetch()
+    {
+        state->refreshInstallerManifest();
+        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Checking..."));
+        EXPECT_TRUE(waitUntil([this] { return state->installerUpdateStatus() != QLatin1String("Checking..."); }));
+    }
+
+    CatalogServer server;
+    std::unique_ptr<InstallerViewModel> state;
+};
+
+TEST_F(UpdateVersionsState, AManifestIsAppliedAndAFailureKeepsItsFields)
+{
+    server.answer({200, goodManifest});
+    fetch();
+    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update available"));
+    EXPECT_EQ(state->installerLatestVersion(), QStringLiteral("9.0.0"));
+    EXPECT_EQ(state->installerLatestBuild(), QStringLiteral("900"));
+    EXPECT_EQ(state->installerDownloadURL(), QStringLiteral("https://d.example/v9/quillmere.dmg"));
+    EXPECT_EQ(state->installerExpectedSHA256(), QStringLiteral("abcdef"));
+    EXPECT_TRUE(state->hasAvailableUpdates());
+    const InstallerViewModel::InstallerUpdateManifest offered = state->pendingInstallerRelease();
+    EXPECT_EQ(offered.latestBuild, QStringLiteral("900"));
+    EXPECT_EQ(offered.sha256, QStringLiteral("abcdef"));
+    EXPECT_FALSE(offered.notesUrl);
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.requests().constFirst().startsWith("GET /quillmere-installer-latest.json "));
+
+    const CatalogServer::Answer failures[] = {
+        {404, "not here"},
+        {200, "{not json"},
+        {200, R"({"latestVersion":"9.1.0"})"},                                  // no dmgUrl
+        {200, R"({"latestVersion":9.1,"dmgUrl":"https://d.example/q.dmg"})"},   // a number
+    };
+    for (const CatalogServer::Answer &failure : failures) {
+        server.answer(failure);
+        fetch();
+        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Manifest unavailable")) << failure.body.toStdString();
+        EXPECT_EQ(state->installerLatestVersion(), QStringLiteral("9.0.0"));
+        EXPECT_EQ(state->installerExpectedSHA256(), QStringLiteral("abcdef"));
+        EXPECT_EQ(state->pendingInstallerRelease().latestVersion, QStringLiteral("9.0.0"));
+    }
+}
+
+TEST_F(UpdateVersionsState, AManifestWithoutDigestIsAppliedWithAnEmptyOne)
+{
+    server.answer({200, R"({"latestVersion":"0.0.1","dmgUrl":"https://d.example/q.dmg"})"});
+    fetch();
+    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Up to date"));
+    EXPECT_EQ(state->installerExpectedSHA256(), QString());
+    EXPECT_EQ(state->installerLatestBuild(), QString());
+}
+
+TEST_F(UpdateVersionsState, AnEmptyLocationIsInvalidAndAsksNothing)
+{
+    environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"), QString());
+    EXPECT_EQ(state->installerUpdateManifestURL(), QString());
+    state->refreshInstallerManifest();
+    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Manifest URL invalid"));
+    settle();
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(state->isCheckingUpdates() && state->installerUpdateStatus() == QLatin1String("Checking..."));
+
+    environment.unset(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"));
+    EXPECT_TRUE(state->installerUpdateManifestURL().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(state->installerUpdateManifestURL().endsWith(QStringLiteral("/quillmere-installer-latest.json")));
+}
+
+TEST_F(UpdateVersionsState, TheDerivedFlagsReadTheStatusTexts)
+{
+    state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
+    state->setOpenclawUpdateStatus(QStringLiteral("Not installed"));
+    state->setNodeVersion(QStringLiteral("v26.10.0"));
+    state->setNodeUpToDate(true);
+    EXPECT_FALSE(state->hasAvailableUpdates()); // a missing OpenClaw is not an update
+    EXPECT_FALSE(state->isCheckingUpdates());
+    state->setNodeVersion(QStringLiteral("Not installed"));
+    state->setNodeUpToDate(false);
+    EXPECT_TRUE(state->hasAvailableUpdates());
+    state->setOpenclawUpdateStatus(QStringLiteral("Checking..."));
+    EXPECT_TRUE(state->isCheckingUpdates());
+}
+
+TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClawAndStoresThem)
+{
+    server.answer({200, goodManifest});
+    state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
+    state->setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
+    state->installedVersionsProbe = [] {
+        InstallerViewModel::InstalledVersions versions;
+        versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("Unknown"), false};
+        versions.brew = versions.node = versions.lmStudio = QStringLiteral("Not installed");
+        return versions;
+    };
+    state->refreshVersions();
+    ASSERT_TRUE(waitUntil([this] {
+        return state->openclawUpdateStatus() != QLatin1String("Checking...")
+            && state->installerUpdateStatus() != QLatin1String("Checking...");
+    }));
+    EXPECT_EQ(state->openclawUpdateStatus(), QStringLiteral("Unknown"));
+    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update available"));
+    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.4"));
+    // The stored value follows the field.
+    auto reopened = makeState();
+    EXPECT_EQ(reopened->selectedChatModel(), state->selectedChatModel());
+}
+
+TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunningBundle)
+{
+    EXPECT_FALSE(state->updateScreenInputs().configExists);
+    home.write(u".openclaw/openclaw.json"_s, "{}");
+    EXPECT_TRUE(state->updateScreenInputs().configExists);
+    // This test runs from a build folder, not an Applications folder.
+    EXPECT_FALSE(state->updateScreenInputs().appInApplications);
+}
+
+} // namespace update_versions_test

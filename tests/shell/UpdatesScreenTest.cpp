@@ -1,0 +1,163 @@
+// The Updates screen: each state loads in both appearances without a warning, and the header, the
+// rows, the panels and the buttons follow the state object's fields.
+#include "shell/harness/UpdatesGalleryStates.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <QtQuick/QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using viewtest::findItem;
+
+class UpdatesScreenTest : public ::testing::Test
+{
+protected:
+    InstallerViewModel &state() { return harness.state(); }
+
+    QQuickItem *show()
+    {
+        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Updates\n"
+                                                   "UpdatesView { width: 1100; height: 1400 }"));
+        EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+    static QString text(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *item = findItem(view, name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+    static bool enabled(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *item = findItem(view, name);
+        return item && item->isEnabled();
+    }
+    // The texts of every item of that name, in the order of the view.
+    static QStringList texts(QQuickItem *root, const QString &name)
+    {
+        QStringList found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name)
+                found << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return found;
+    }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    viewtest::UpdatesGalleryStates states;
+};
+
+TEST_F(UpdatesScreenTest, EveryStateLoadsInBothAppearances)
+{
+    const auto changes = std::vector<std::function<void()>>{
+        [this] { states.showChecking(&state()); },
+        [this] { states.showAllCurrent(&state()); },
+        [this] { states.showUpdating(&state(), 200); },
+        [this] { states.showManifestUnavailable(&state()); },
+        [this] { states.showFailedRelaunch(&state()); },
+    };
+    for (const auto &change : changes) {
+        change();
+        for (const char *appearance : {"dark", "light"}) {
+            harness.setAppearance(QString::fromLatin1(appearance));
+            ASSERT_NE(show(), nullptr);
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
+{
+    states.showChecking(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Checking..."));
+    EXPECT_EQ(texts(view, QStringLiteral("versionStatus")),
+              QStringList({u"Checking..."_s, u"Not installed"_s, u"Not installed"_s, u"Not installed"_s, u"Checking..."_s}));
+    EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
+    EXPECT_FALSE(enabled(view, u"checkButton"_s));
+    EXPECT_TRUE(enabled(view, u"backButton"_s));
+    EXPECT_EQ(text(view, u"riskBadge"_s), QStringLiteral("Blocked"));
+
+    states.showAllCurrent(&state());
+    harness.render();
+    EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Up to date"));
+    EXPECT_EQ(text(view, u"summaryBadge"_s), QStringLiteral("No changes"));
+    EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
+    EXPECT_TRUE(enabled(view, u"checkButton"_s));
+    EXPECT_EQ(texts(view, QStringLiteral("cardStatus")), QStringList({u"Up to date"_s, u"Up to date"_s, u"3/3 installed"_s}));
+
+    states.showUpdating(&state(), 20);
+    harness.render();
+    EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Updating..."));
+    EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("UPDATING..."));
+    EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
+    EXPECT_FALSE(enabled(view, u"checkButton"_s));
+    EXPECT_EQ(text(view, u"summaryBadge"_s), QStringLiteral("Updating..."));
+
+    state().setIsRunning(false);
+    harness.render();
+    EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("UPDATE AVAILABLE"));
+    EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
+
+    states.showManifestUnavailable(&state());
+    harness.render();
+    EXPECT_EQ(texts(view, QStringLiteral("versionStatus")).constLast(), QStringLiteral("Manifest unavailable"));
+    EXPECT_EQ(text(view, u"summaryBadge"_s), QStringLiteral("Status unverified"));
+
+    // BACK always works, also while an update runs.
+    state().setIsRunning(true);
+    harness.render();
+    ASSERT_TRUE(harness.press(view, QStringLiteral("backButton")));
+    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Home);
+    state().setIsRunning(false);
+}
+
+TEST_F(UpdatesScreenTest, TheLiveLogShowsTheHintThenFollowsEveryChangeButNotTheFirstShow)
+{
+    states.showAllCurrent(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *hint = findItem(view, u"activityPlaceholder"_s);
+    QQuickItem *list = findItem(view, u"activityLines"_s);
+    ASSERT_TRUE(hint && list);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->property("text").toString(), u"No update run yet. Click CHECK or UPDATE AVAILABLE."_s);
+    EXPECT_GE(list->height() + 2, 110);
+
+    state().append(u"Updating dependencies"_s);
+    harness.render();
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+
+    // A long log shown afresh starts at its top and keeps the box within its bounds.
+    states.showUpdating(&state(), 400);
+    view = show();
+    ASSERT_NE(view, nullptr);
+    list = findItem(view, u"activityLines"_s);
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->height() + 2, 160);
+    EXPECT_GE(list->height() + 2, 110);
+    EXPECT_TRUE(list->property("atYBeginning").toBool());
+    EXPECT_FALSE(list->property("atYEnd").toBool());
+    // Every change takes it back to the end, also after the user scrolled up.
+    state().append(u"OpenClaw update still running (6015 s)"_s);
+    harness.render();
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    list->setProperty("contentY", 0);
+    state().append(u"[OK] OpenClaw"_s);
+    harness.render();
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
