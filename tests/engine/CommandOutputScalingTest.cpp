@@ -1,7 +1,8 @@
 // Guards the linear time of the passes that every command output goes through: finding its JSON
 // document (or, in update output, every JSON object) and masking its secrets. Ten times the output
-// may take at most twelve times as long; a pass that rescans from every bracket or every match
-// start takes a hundred times.
+// may take at most fifteen times as long; a pass that rescans from every bracket or every match
+// start takes a hundred times. (Qt's own string and JSON work already takes eleven to twelve times as
+// long for ten times the text, as its buffers grow past the caches, so twelve failed on busy machines.)
 #include "engine/InstallerEngine.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawUpdateResult.h"
@@ -11,10 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
-constexpr double allowedRatio = 12.0;
+constexpr double allowedRatio = 15.0;
 
 class CommandOutputScaling : public testing::Test
 {
@@ -36,12 +38,20 @@ protected:
         expectLinear(pass, *s_small, *s_large);
     }
 
-    // The same for any two texts, the large one ten times the small one.
+    // The same for any two texts, the large one ten times the small one. The small pass goes over
+    // ten copies in turn, so that both sizes read as much memory per round: a small text read again
+    // straight from the cache would make a large one that does not fit there look superlinear on a
+    // machine busy with other work.
     static void expectLinear(const std::function<void(const QString &)> &pass, const QString &smallText,
                              const QString &largeText)
     {
+        std::vector<QString> copies;
+        for (int copy = 0; copy < 10; ++copy)
+            copies.emplace_back(smallText.constData(), smallText.size());
+        std::size_t next = 0;
         std::pair<double, double> times;
-        if (!scalesWithin(allowedRatio, [&] { pass(smallText); }, [&] { pass(largeText); }, &times))
+        const auto small = [&] { pass(copies[next++ % copies.size()]); };
+        if (!scalesWithin(allowedRatio, small, [&] { pass(largeText); }, &times))
             ADD_FAILURE() << smallText.size() << " characters took " << times.first / 1e6 << " ms, "
                           << largeText.size() << " took " << times.second / 1e6 << " ms";
     }
