@@ -30,14 +30,9 @@ protected:
     }
     static QString text(QQuickItem *view, const char *name, const char *property = "text")
     {
-        QQuickItem *item = findItem(view, QString::fromLatin1(name));
-        return item ? item->property(property).toString() : QStringLiteral("<missing>");
+        return viewtest::itemText(view, QString::fromLatin1(name), property);
     }
-    static bool shown(QQuickItem *view, const char *name)
-    {
-        QQuickItem *item = findItem(view, QString::fromLatin1(name));
-        return item && item->isVisible();
-    }
+    static bool shown(QQuickItem *view, const char *name) { return viewtest::itemShown(view, QString::fromLatin1(name)); }
     static bool enabled(QQuickItem *view, const char *name)
     {
         QQuickItem *item = findItem(view, QString::fromLatin1(name));

@@ -24,20 +24,7 @@ protected:
         state = &harness.state();
     }
 
-    // An item on view wins over a namesake that is not.
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        QQuickItem *hidden = nullptr;
-        for (QQuickItem *child : root->childItems()) {
-            QQuickItem *found = child->objectName() == name ? child : find(child, name);
-            if (found && found->isVisible())
-                return found;
-            if (found && !hidden)
-                hidden = found;
-        }
-        return hidden;
-    }
-    QQuickItem *item(const QString &name) const { return find(window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return viewtest::findShownItem(window->contentItem(), name); }
     void click(QQuickItem *button)
     {
         ASSERT_NE(button, nullptr);

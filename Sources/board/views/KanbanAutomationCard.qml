@@ -115,6 +115,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: InstallerViewModel.kanbanEditorDeliveryTo
                     prompt: "Destination optional until Cron creation"
+                    heading: ""
                     destinations: card.model.destinations
                     availableWidth: card.availableWidth
                     onEdited: text => InstallerViewModel.kanbanEditorDeliveryTo = text

@@ -42,6 +42,13 @@ private:
 
 // The first item named `name` below `root`, depth first; null when there is none.
 QQuickItem *findItem(QQuickItem *root, const QString &name);
+// As findItem, but an item on view wins over a namesake that is not (a window holds the layouts
+// of every screen and sheet).
+QQuickItem *findShownItem(QQuickItem *root, const QString &name);
+// The property of the item named `name` below `view` as text; "<missing>" without such an item.
+QString itemText(QQuickItem *view, const QString &name, const char *property = "text");
+// Whether the item named `name` below `view` exists and is on view.
+bool itemShown(QQuickItem *view, const QString &name);
 
 // One QML engine with the application's modules, a fresh in-memory preference store and the
 // bundle's resources taken from the source tree, and one window to show views in.
