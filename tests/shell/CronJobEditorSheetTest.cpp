@@ -23,8 +23,7 @@ protected:
 
     QQuickItem *show(int height = 0)
     {
-        const QByteArray size = height > 0 ? QByteArray("width: 680; height: ") + QByteArray::number(height) : QByteArray("width: 680");
-        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobCreatorSheet { ") + size + " }");
+        QQuickItem *view = harness.showSheet("Quillmere.Automation", "CronJobCreatorSheet", 680, height);
         EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         return view;
     }

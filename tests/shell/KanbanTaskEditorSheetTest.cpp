@@ -49,8 +49,7 @@ protected:
 
     QQuickItem *show(int height = 0)
     {
-        const QByteArray size = height > 0 ? QByteArray("width: 720; height: ") + QByteArray::number(height) : QByteArray("width: 720");
-        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Board\nKanbanTaskEditorSheet { ") + size + " }");
+        QQuickItem *view = harness.showSheet("Quillmere.Board", "KanbanTaskEditorSheet", 720, height);
         EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         return view;
     }

@@ -172,6 +172,14 @@ void ViewHarness::setAppearance(const QString &appearance)
     palette().setAppearance(appearance);
 }
 
+QQuickItem *ViewHarness::showSheet(const QByteArray &module, const QByteArray &type, int width, int height)
+{
+    QByteArray size = "width: " + QByteArray::number(width);
+    if (height > 0)
+        size += "; height: " + QByteArray::number(height);
+    return show("import QtQuick\nimport " + module + "\n" + type + " { " + size + " }");
+}
+
 QQuickItem *ViewHarness::show(const QByteArray &qml, QSize size)
 {
     m_view.reset();

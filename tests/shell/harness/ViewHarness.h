@@ -68,6 +68,9 @@ public:
     // sized to `size` or else to its own (or implicit) size, and renders one frame. Returns the view, or
     // null when it could not be created (the reasons are in `errors()` and on standard error).
     QQuickItem *show(const QByteArray &qml, QSize size = {});
+    // Shows a sheet, the type `type` of the module `module`, at its width, and at its own height
+    // unless one is given.
+    QQuickItem *showSheet(const QByteArray &module, const QByteArray &type, int width, int height = 0);
     QStringList errors() const { return m_errors; }
 
     // Renders the window as it is now.
