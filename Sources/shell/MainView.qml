@@ -387,6 +387,28 @@ Item {
         }
     }
 
+    // The card editor over every screen while its flag is set. It has no dismissal of its own:
+    // Escape only hides it, and the next opening refills every field. Never taller than the
+    // window: the sheet's form scrolls instead.
+    Popup {
+        objectName: "kanbanTaskEditor"
+        readonly property bool wanted: InstallerViewModel.showKanbanTaskEditor
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showKanbanTaskEditor = false
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 720
+        height: Math.min(kanbanEditorSheet.implicitHeight, parent.height - 40)
+        padding: 0
+        contentItem: KanbanTaskEditorSheet {
+            id: kanbanEditorSheet
+            objectName: "kanbanTaskEditorSheet"
+        }
+    }
+
     // The two recovery sheets a maintenance failure opens, each while its flag is set.
     Popup {
         objectName: "storageRecovery"

@@ -23,21 +23,15 @@ protected:
 
     QQuickItem *show(int height = 0)
     {
-        const QByteArray size = height > 0 ? QByteArray("width: 680; height: ") + QByteArray::number(height) : QByteArray("width: 680");
-        QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobCreatorSheet { ") + size + " }");
+        QQuickItem *view = harness.showSheet("Quillmere.Automation", "CronJobCreatorSheet", 680, height);
         EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         return view;
     }
     static QString text(QQuickItem *view, const char *name, const char *property = "text")
     {
-        QQuickItem *item = findItem(view, QString::fromLatin1(name));
-        return item ? item->property(property).toString() : QStringLiteral("<missing>");
+        return viewtest::itemText(view, QString::fromLatin1(name), property);
     }
-    static bool shown(QQuickItem *view, const char *name)
-    {
-        QQuickItem *item = findItem(view, QString::fromLatin1(name));
-        return item && item->isVisible();
-    }
+    static bool shown(QQuickItem *view, const char *name) { return viewtest::itemShown(view, QString::fromLatin1(name)); }
     static bool enabled(QQuickItem *view, const char *name)
     {
         QQuickItem *item = findItem(view, QString::fromLatin1(name));

@@ -34,23 +34,9 @@ protected:
         ASSERT_NE(state, nullptr);
     }
 
-    // Searches the item tree, which holds what the window shows (a popup's content too); an item
-    // on view wins over a namesake in the layout that is not.
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        QQuickItem *hidden = nullptr;
-        for (QQuickItem *child : root->childItems()) {
-            QQuickItem *found = child->objectName() == name ? child : find(child, name);
-            if (found && found->isVisible())
-                return found;
-            if (found && !hidden)
-                hidden = found;
-        }
-        return hidden;
-    }
     QQuickItem *item(const QString &name) const
     {
-        QQuickItem *found = find(window->contentItem(), name);
+        QQuickItem *found = viewtest::findShownItem(window->contentItem(), name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -71,7 +57,7 @@ protected:
     QString shownTitle() const
     {
         const QQuickItem *area = item(QStringLiteral("screenArea"));
-        const QQuickItem *title = area ? find(const_cast<QQuickItem *>(area), QStringLiteral("screenTitle")) : nullptr;
+        const QQuickItem *title = area ? viewtest::findShownItem(const_cast<QQuickItem *>(area), QStringLiteral("screenTitle")) : nullptr;
         return title ? title->property("text").toString() : QString();
     }
 

@@ -12,6 +12,26 @@ QVariantList toVariant(const QList<Option> &options)
     return list;
 }
 
+int optionIndex(const QList<Option> &options, const QString &value)
+{
+    const auto found = std::find_if(options.cbegin(), options.cend(), [&value](const Option &option) { return option.value == value; });
+    return found == options.cend() ? -1 : int(found - options.cbegin());
+}
+
+std::optional<QString> optionValueAt(const QStringList &values, int index)
+{
+    if (index < 0 || index >= values.size())
+        return std::nullopt;
+    return values.at(index);
+}
+
+std::optional<QString> optionValueAt(const QList<Option> &options, int index)
+{
+    if (index < 0 || index >= options.size())
+        return std::nullopt;
+    return options.at(index).value;
+}
+
 QList<Option> agentOptions(const QList<AgentInfo> &agents)
 {
     if (agents.isEmpty())

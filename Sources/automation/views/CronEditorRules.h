@@ -11,6 +11,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
+#include <optional>
+
 // What the job editor and the card editor show around their bound fields: the picker options, the
 // help and placeholder by schedule kind, the pills and the selected agent. Both editors pass their
 // own fields, so one rule serves both. Pure, so that each is a table.
@@ -25,6 +27,11 @@ struct Option
 };
 // [{text, value}] for a view.
 QVariantList toVariant(const QList<Option> &options);
+// The option that writes `value`; -1 when none does.
+int optionIndex(const QList<Option> &options, const QString &value);
+// What a picker's index chooses; none outside the options.
+std::optional<QString> optionValueAt(const QList<Option> &options, int index);
+std::optional<QString> optionValueAt(const QStringList &values, int index);
 
 // One option per agent, the default one followed by " · main"; "Main assistant" alone without agents.
 QList<Option> agentOptions(const QList<AgentInfo> &agents);

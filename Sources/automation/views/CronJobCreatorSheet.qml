@@ -212,25 +212,10 @@ Rectangle {
                     onEdited: text => InstallerViewModel.cronCreateMessage = text
                 }
 
-                Rectangle {
+                EditorErrorBanner {
                     objectName: "editorErrorBox"
                     Layout.fillWidth: true
-                    visible: InstallerViewModel.cronCreateError !== ""
-                    implicitHeight: errorText.implicitHeight + 20
-                    radius: 8
-                    color: Qt.rgba(UI.red.r, UI.red.g, UI.red.b, 0.10)
-                    Text {
-                        id: errorText
-
-                        objectName: "editorError"
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        text: InstallerViewModel.cronCreateError
-                        textFormat: Text.PlainText
-                        color: UI.red
-                        font.pixelSize: 12
-                        wrapMode: Text.Wrap
-                    }
+                    text: InstallerViewModel.cronCreateError
                 }
             }
         }

@@ -10,6 +10,8 @@ ColumnLayout {
     property string text
     property string prompt
     property var destinations: []
+    // Above the known destinations; none when empty.
+    property string heading: "Known destinations"
     // The width the known destinations share, as the owner knows it.
     property real availableWidth: width
     signal edited(string text)
@@ -30,7 +32,8 @@ ColumnLayout {
         visible: section.destinations.length > 0
         spacing: 8
         Text {
-            text: "Known destinations"
+            visible: section.heading !== ""
+            text: section.heading
             color: UI.muted
             font.pixelSize: 11
             font.weight: Font.DemiBold

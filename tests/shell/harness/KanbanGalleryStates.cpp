@@ -140,4 +140,75 @@ void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
     state->setGatewayIsRunning(false);
 }
 
+namespace {
+
+// The cards with their lists as loaded, so that opening the editor asks for nothing.
+void showKanbanEditorGround(KanbanGalleryStates &states, InstallerViewModel *state)
+{
+    states.showCards(state);
+    state->setChannelsStatus(QStringLiteral("1 configured"));
+    state->setCronDeliveryDestinations(
+        {{QStringLiteral("telegram:5551234"), QStringLiteral("telegram"), QStringLiteral("5551234"), QStringLiteral("Ada Lovelace"),
+          QStringLiteral("@ada")},
+         {QStringLiteral("discord:general"), QStringLiteral("discord"), QStringLiteral("general"), QStringLiteral("General"),
+          std::nullopt},
+         {QStringLiteral("telegram:-100777"), QStringLiteral("telegram"), QStringLiteral("-100777"), QStringLiteral("Family group"),
+          std::nullopt}});
+}
+
+void editKanbanGalleryCard(InstallerViewModel *state, const QString &cardID)
+{
+    const auto location = state->kanbanCardLocation(cardID);
+    const KanbanColumn &column = state->kanbanColumns().at(location->column);
+    state->beginEditKanbanCard(column.cards.at(location->card), column.id);
+}
+
+} // namespace
+
+void KanbanGalleryStates::openNewCard(InstallerViewModel *state)
+{
+    showKanbanEditorGround(*this, state);
+    state->beginCreateKanbanCard(QStringLiteral("ready"));
+}
+
+void KanbanGalleryStates::openOneShotEdit(InstallerViewModel *state)
+{
+    showKanbanEditorGround(*this, state);
+    QList<KanbanColumn> columns = state->kanbanColumns();
+    KanbanCard &launch = columns[1].cards[1];
+    launch.detail = QStringLiteral("Post the launch notes in the family group before breakfast.");
+    launch.deliveryMode = QStringLiteral("channel");
+    launch.deliveryChannel = QStringLiteral("telegram");
+    launch.deliveryTo = QStringLiteral("-100777");
+    state->setKanbanColumns(columns);
+    editKanbanGalleryCard(state, QStringLiteral("launch"));
+}
+
+void KanbanGalleryStates::openCronEditWithoutChannels(InstallerViewModel *state)
+{
+    showKanbanEditorGround(*this, state);
+    editKanbanGalleryCard(state, QStringLiteral("weekly"));
+    state->setChannels({});
+    state->setKanbanEditorDeliveryChannel(QString());
+    state->setKanbanEditorDeliveryTo(QString());
+}
+
+void KanbanGalleryStates::openNewCardWithoutAutomation(InstallerViewModel *state)
+{
+    openNewCard(state);
+    state->setKanbanEditorTitle(QStringLiteral("Collect feedback"));
+    state->setKanbanEditorCronEnabled(false);
+}
+
+void KanbanGalleryStates::openEditOfRemovedCard(InstallerViewModel *state)
+{
+    openOneShotEdit(state);
+    state->setKanbanEditorDeliveryMode(QStringLiteral("none"));
+    QList<KanbanColumn> columns = state->kanbanColumns();
+    columns[1].cards.removeAt(1);
+    state->setKanbanColumns(columns);
+    state->saveKanbanTaskEditor();
+}
+
 } // namespace viewtest
+

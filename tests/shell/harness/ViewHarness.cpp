@@ -70,6 +70,31 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+QQuickItem *findShownItem(QQuickItem *root, const QString &name)
+{
+    QQuickItem *hidden = nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        QQuickItem *found = child->objectName() == name ? child : findShownItem(child, name);
+        if (found && found->isVisible())
+            return found;
+        if (found && !hidden)
+            hidden = found;
+    }
+    return hidden;
+}
+
+QString itemText(QQuickItem *view, const QString &name, const char *property)
+{
+    QQuickItem *item = findItem(view, name);
+    return item ? item->property(property).toString() : QStringLiteral("<missing>");
+}
+
+bool itemShown(QQuickItem *view, const QString &name)
+{
+    QQuickItem *item = findItem(view, name);
+    return item && item->isVisible();
+}
+
 MessageLog::MessageLog()
     : m_previous(qInstallMessageHandler(&MessageLog::handle))
 {
@@ -147,6 +172,14 @@ UI &ViewHarness::palette()
 void ViewHarness::setAppearance(const QString &appearance)
 {
     palette().setAppearance(appearance);
+}
+
+QQuickItem *ViewHarness::showSheet(const QByteArray &module, const QByteArray &type, int width, int height)
+{
+    QByteArray size = "width: " + QByteArray::number(width);
+    if (height > 0)
+        size += "; height: " + QByteArray::number(height);
+    return show("import QtQuick\nimport " + module + "\n" + type + " { " + size + " }");
 }
 
 QQuickItem *ViewHarness::show(const QByteArray &qml, QSize size)

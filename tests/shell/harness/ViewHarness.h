@@ -42,6 +42,13 @@ private:
 
 // The first item named `name` below `root`, depth first; null when there is none.
 QQuickItem *findItem(QQuickItem *root, const QString &name);
+// As findItem, but an item on view wins over a namesake that is not (a window holds the layouts
+// of every screen and sheet).
+QQuickItem *findShownItem(QQuickItem *root, const QString &name);
+// The property of the item named `name` below `view` as text; "<missing>" without such an item.
+QString itemText(QQuickItem *view, const QString &name, const char *property = "text");
+// Whether the item named `name` below `view` exists and is on view.
+bool itemShown(QQuickItem *view, const QString &name);
 
 // One QML engine with the application's modules, a fresh in-memory preference store and the
 // bundle's resources taken from the source tree, and one window to show views in.
@@ -61,6 +68,9 @@ public:
     // sized to `size` or else to its own (or implicit) size, and renders one frame. Returns the view, or
     // null when it could not be created (the reasons are in `errors()` and on standard error).
     QQuickItem *show(const QByteArray &qml, QSize size = {});
+    // Shows a sheet, the type `type` of the module `module`, at its width, and at its own height
+    // unless one is given.
+    QQuickItem *showSheet(const QByteArray &module, const QByteArray &type, int width, int height = 0);
     QStringList errors() const { return m_errors; }
 
     // Renders the window as it is now.

@@ -1,0 +1,107 @@
+#include "automation/views/ScheduleFormModel.h"
+
+#include "automation/CronSchedule.h"
+
+void ScheduleFormModel::setState(InstallerViewModel *state)
+{
+    if (!m_state.relink(state))
+        return;
+    if (m_state) {
+        InstallerViewModel *linked = m_state.get();
+        for (StateSignal signal : m_changes)
+            connect(linked, signal, this, &ScheduleFormModel::changed);
+        // The options follow their lists, so a refresh that ends while the sheet is open shows at once.
+        for (StateSignal signal : {&InstallerViewModel::cronDeliveryDestinationsChanged, &InstallerViewModel::channelsChanged})
+            connect(linked, signal, this, &ScheduleFormModel::changed);
+        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
+        followed(linked);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+QString ScheduleFormModel::runOnceCaption() const
+{
+    if (!m_state)
+        return {};
+    const Fields form = fields();
+    return CronEditorRules::runOnceCaption(form.value, form.timeZoneID, form.atDate);
+}
+
+QList<CronEditorRules::Option> ScheduleFormModel::agentChoices() const
+{
+    return CronEditorRules::agentOptions(m_state ? m_state->agents() : QList<AgentInfo>());
+}
+
+QList<CronEditorRules::Option> ScheduleFormModel::zoneChoices() const
+{
+    return CronEditorRules::zoneOptions(CronSchedule::scheduleTimeZoneOptions(),
+                                        m_state ? fields().atDate : QDateTime::currentDateTimeUtc());
+}
+
+QList<CronEditorRules::Option> ScheduleFormModel::channelChoices() const
+{
+    return CronEditorRules::channelOptions(m_state ? m_state->activeCronDeliveryChannels() : QList<ChannelInfo>());
+}
+
+QList<CronEditorRules::Pill> ScheduleFormModel::presetChoices() const
+{
+    if (!m_state)
+        return {};
+    const Fields form = fields();
+    return CronEditorRules::presetPills(form.kind, form.value);
+}
+
+QList<CronEditorRules::Pill> ScheduleFormModel::destinationChoices() const
+{
+    if (!m_state)
+        return {};
+    const Fields form = fields();
+    return CronEditorRules::destinationPills(m_state->activeCronDeliveryDestinations(form.deliveryChannel), form.deliveryTo);
+}
+
+void ScheduleFormModel::chooseScheduleKind(int index)
+{
+    if (const auto kind = CronEditorRules::optionValueAt(CronEditorRules::scheduleKinds(), index); kind && m_state)
+        write(m_setters.kind, *kind);
+}
+
+void ScheduleFormModel::chooseAgent(int index)
+{
+    if (const auto agent = CronEditorRules::optionValueAt(agentChoices(), index); agent && m_state)
+        write(m_setters.agentID, *agent);
+}
+
+void ScheduleFormModel::chooseZone(int index)
+{
+    if (const auto zone = CronEditorRules::optionValueAt(zoneChoices(), index); zone && m_state)
+        write(m_setters.timeZoneID, *zone);
+}
+
+void ScheduleFormModel::chooseDeliveryMode(int index)
+{
+    if (const auto mode = CronEditorRules::optionValueAt(CronEditorRules::deliveryModes(), index); mode && m_state)
+        write(m_setters.deliveryMode, *mode);
+}
+
+void ScheduleFormModel::chooseChannel(int index)
+{
+    if (const auto channel = CronEditorRules::optionValueAt(channelChoices(), index); channel && m_state)
+        write(m_setters.deliveryChannel, *channel);
+}
+
+void ScheduleFormModel::choosePreset(int index)
+{
+    const QList<CronEditorRules::Pill> pills = presetChoices();
+    if (!m_state || index < 0 || index >= pills.size())
+        return;
+    write(m_setters.kind, pills.at(index).kind);
+    write(m_setters.value, pills.at(index).value);
+}
+
+void ScheduleFormModel::chooseDestination(int index)
+{
+    const QList<CronEditorRules::Pill> pills = destinationChoices();
+    if (m_state && index >= 0 && index < pills.size())
+        write(m_setters.deliveryTo, pills.at(index).value);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "automation/views/ScheduleFormModel.h"
+#include "board/views/KanbanTaskEditorRules.h"
+
+// The card editor sheet over the state object's card editor fields: beyond the sections it shares
+// with the job editor, its texts by mode, the priority and whether the card can be saved.
+class KanbanTaskEditorModel : public ScheduleFormModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString hint READ hint NOTIFY changed)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    Q_PROPERTY(int priorityIndex READ priorityIndex NOTIFY changed)
+
+public:
+    explicit KanbanTaskEditorModel(QObject *parent = nullptr);
+
+    QString title() const { return texts().title; }
+    QString hint() const { return texts().hint; }
+    QString saveLabel() const { return texts().saveLabel; }
+    bool canSave() const { return m_state && m_state->kanbanEditorCanSave(); }
+    int priorityIndex() const { return m_state ? KanbanTaskEditorRules::priorityIndex(m_state->kanbanEditorPriority()) : -1; }
+
+    Q_INVOKABLE void choosePriority(int index);
+
+signals:
+    void canSaveChanged();
+
+protected:
+    Fields fields() const override;
+    void followed(InstallerViewModel *state) override;
+
+private:
+    KanbanTaskEditorRules::Texts texts() const
+    {
+        return KanbanTaskEditorRules::texts(m_state ? m_state->kanbanEditingCardID() : QString());
+    }
+};
