@@ -31,6 +31,7 @@ ColumnLayout {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         text: activity.title
         color: UI.muted
         font.pixelSize: 13

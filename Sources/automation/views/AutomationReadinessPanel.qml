@@ -40,6 +40,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: panel.title
                 color: UI.text
                 font.pixelSize: 12
@@ -48,6 +49,7 @@ Rectangle {
             Text {
                 objectName: "readinessLine"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: panel.line
                 color: UI.muted
                 font.pixelSize: 11

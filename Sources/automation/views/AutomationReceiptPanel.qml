@@ -43,6 +43,7 @@ Rectangle {
                 spacing: 7
                 Text {
                     objectName: "receiptHeading"
+                    textFormat: Text.PlainText
                     text: panel.heading
                     color: UI.text
                     font.pixelSize: 12
@@ -50,6 +51,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "receiptStatus"
+                    textFormat: Text.PlainText
                     text: panel.status
                     color: panel.tintColor
                     font.pixelSize: 10

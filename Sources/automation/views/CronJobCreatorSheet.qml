@@ -228,6 +228,7 @@ Rectangle {
             Text {
                 objectName: "scheduleHelp"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: sheet.model.scheduleHelp
                 color: UI.muted
                 font.pixelSize: 12

@@ -196,6 +196,7 @@ Rectangle {
                 objectName: "shownCount"
                 Layout.minimumWidth: 70
                 horizontalAlignment: Text.AlignRight
+                textFormat: Text.PlainText
                 text: center.screen.shownCount + " shown"
                 color: UI.muted
                 font.pixelSize: 11
@@ -241,6 +242,7 @@ Rectangle {
                         objectName: "cronEmptyText"
                         anchors.fill: parent
                         anchors.margins: 12
+                        textFormat: Text.PlainText
                         text: center.screen.emptyText
                         color: UI.muted
                         font.pixelSize: 12

@@ -86,6 +86,7 @@ ColumnLayout {
                     Layout.maximumWidth: 170
                     visible: line.modelData.startedAt !== undefined && line.modelData.startedAt !== null
                              && line.modelData.startedAt !== ""
+                    textFormat: Text.PlainText
                     text: line.modelData.startedAt ?? ""
                     color: UI.muted
                     font.pixelSize: 11
@@ -93,6 +94,7 @@ ColumnLayout {
                 }
                 Text {
                     visible: line.modelData.duration !== undefined && line.modelData.duration !== null
+                    textFormat: Text.PlainText
                     text: line.modelData.duration ?? ""
                     color: UI.muted
                     font.pixelSize: 11

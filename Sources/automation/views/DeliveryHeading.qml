@@ -25,6 +25,7 @@ RowLayout {
         opacity: enabled ? (down ? 0.7 : 1) : 0.45
         onClicked: heading.refreshRequested()
         contentItem: Text {
+            textFormat: Text.PlainText
             text: refresh.text
             color: UI.accent
             font.pixelSize: 11

@@ -33,6 +33,7 @@ ColumnLayout {
         spacing: 8
         Text {
             visible: section.heading !== ""
+            textFormat: Text.PlainText
             text: section.heading
             color: UI.muted
             font.pixelSize: 11

@@ -19,6 +19,7 @@ RowLayout {
         spacing: 5
         Text {
             objectName: "editorTitle"
+            textFormat: Text.PlainText
             text: header.title
             color: UI.text
             font.family: UI.roundedFamily
@@ -28,6 +29,7 @@ RowLayout {
         Text {
             objectName: "editorSubtitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: header.subtitle
             color: UI.muted
             font.pixelSize: 13

@@ -39,6 +39,7 @@ Rectangle {
             font.weight: Font.DemiBold
             contentItem: Text {
                 leftPadding: automation.indicator.width + automation.spacing
+                textFormat: Text.PlainText
                 text: automation.text
                 font: automation.font
                 color: UI.text

@@ -69,6 +69,7 @@ Rectangle {
                 Text {
                     objectName: "cardTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: tile.title
                     color: UI.text
                     font.pixelSize: 13
@@ -80,6 +81,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     visible: tile.detail.length > 0
+                    textFormat: Text.PlainText
                     text: tile.detail
                     color: UI.muted
                     font.pixelSize: 11
@@ -153,8 +155,8 @@ Rectangle {
                 anchors.rightMargin: 8
                 spacing: 6
                 Icon { symbol: tile.receiptIcon; size: 10; color: tile.receiptColor }
-                Text { objectName: "receiptText"; text: tile.receiptText; color: tile.receiptColor; font.pixelSize: 10; font.weight: Font.DemiBold }
-                Text { text: tile.receiptDuration; color: tile.receiptColor; font.pixelSize: 10; font.weight: Font.DemiBold }
+                Text { objectName: "receiptText"; textFormat: Text.PlainText; text: tile.receiptText; color: tile.receiptColor; font.pixelSize: 10; font.weight: Font.DemiBold }
+                Text { textFormat: Text.PlainText; text: tile.receiptDuration; color: tile.receiptColor; font.pixelSize: 10; font.weight: Font.DemiBold }
                 Item { Layout.fillWidth: true }
             }
         }

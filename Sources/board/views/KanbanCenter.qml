@@ -60,6 +60,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: "A local planning board backed by Quillmere preferences and optional OpenClaw Cron jobs. It is separate from OpenClaw Workboard; cards are not synchronized."
                     color: UI.muted
                     font.pixelSize: 13
@@ -79,6 +80,7 @@ Rectangle {
                     anchors.leftMargin: 10
                     anchors.rightMargin: 10
                     verticalAlignment: Text.AlignVCenter
+                    textFormat: Text.PlainText
                     text: center.screen.state ? center.screen.state.kanbanStatus : ""
                     color: UI.muted
                     font.pixelSize: 12
@@ -235,6 +237,7 @@ Rectangle {
                 contentItem: Text {
                     leftPadding: hideCompleted.indicator.width + hideCompleted.spacing
                     verticalAlignment: Text.AlignVCenter
+                    textFormat: Text.PlainText
                     text: hideCompleted.text
                     color: UI.muted
                     font.pixelSize: 11

@@ -30,6 +30,7 @@ Rectangle {
             Icon { symbol: columnView.column.icon; size: 14; color: columnView.tintColor }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: columnView.column.title
                 color: UI.text
                 font.pixelSize: 14
@@ -45,6 +46,7 @@ Rectangle {
                     id: countText
                     objectName: "columnCount"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: columnView.column.count
                     color: UI.muted
                     font.pixelSize: 11
@@ -54,6 +56,7 @@ Rectangle {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: columnView.column.description
             color: UI.muted
             font.pixelSize: 10

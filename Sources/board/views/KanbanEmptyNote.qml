@@ -19,6 +19,7 @@ Item {
         Text {
             objectName: "emptyText"
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: note.text
             color: UI.muted
             font.pixelSize: note.textSize

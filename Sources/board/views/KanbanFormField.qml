@@ -19,6 +19,7 @@ ColumnLayout {
     spacing: 5
 
     Text {
+        textFormat: Text.PlainText
         text: field.title
         color: UI.muted
         font.pixelSize: 10

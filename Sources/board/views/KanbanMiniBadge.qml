@@ -29,6 +29,7 @@ Rectangle {
         Text {
             objectName: "badgeText"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: badge.text.length > 0 ? badge.text : "None"
             color: badge.tintColor
             font.pixelSize: 9

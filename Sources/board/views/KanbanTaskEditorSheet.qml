@@ -126,6 +126,7 @@ Rectangle {
             Text {
                 objectName: "editorHint"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: sheet.model.hint
                 color: UI.muted
                 font.pixelSize: 12

@@ -44,11 +44,12 @@ Rectangle {
                 Layout.fillWidth: true
 
                 Rectangle { implicitWidth: 5; implicitHeight: 5; radius: 2.5; color: UI[modelData.tint] }
-                Text { text: modelData.title; color: UI.muted; font.pixelSize: 9; maximumLineCount: 1; elide: Text.ElideRight }
+                Text { textFormat: Text.PlainText; text: modelData.title; color: UI.muted; font.pixelSize: 9; maximumLineCount: 1; elide: Text.ElideRight }
                 // The value takes the rest of the row, so that a long one-shot time is cut, not spilt.
                 Text {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
+                    textFormat: Text.PlainText
                     text: modelData.value
                     color: UI.text
                     opacity: 0.82

@@ -32,6 +32,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: row.title
                 color: UI.text
                 font.pixelSize: 12
@@ -39,6 +40,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.detail
                 color: UI.muted
                 font.pixelSize: 11
@@ -48,6 +50,7 @@ Rectangle {
         }
         Item { Layout.minimumWidth: 8 }
         Text {
+            textFormat: Text.PlainText
             text: row.status
             color: row.tint
             font.pixelSize: 10

@@ -46,6 +46,7 @@ Rectangle {
                     id: badge
                     objectName: "summaryBadge"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: panel.screen.summaryStatus
                     color: panel.summaryTint
                     font.pixelSize: 10

@@ -42,6 +42,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Text {
                 objectName: "cardStatus"
+                textFormat: Text.PlainText
                 text: card.status
                 color: card.emphasis
                 font.pixelSize: 10
@@ -51,6 +52,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: card.title
             color: UI.text
             font.pixelSize: 13
@@ -59,6 +61,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             Layout.minimumHeight: implicitHeight
+            textFormat: Text.PlainText
             text: card.detail
             color: UI.muted
             font.pixelSize: 10

@@ -47,6 +47,7 @@ Rectangle {
                     id: badge
                     objectName: "riskBadge"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: panel.screen.riskLabel
                     color: panel.riskTint
                     font.pixelSize: 11

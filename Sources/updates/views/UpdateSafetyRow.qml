@@ -30,6 +30,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 text: row.title
                 color: UI.text
                 font.pixelSize: 11
@@ -37,6 +38,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.detail
                 color: UI.muted
                 font.pixelSize: 10

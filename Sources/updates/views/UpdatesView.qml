@@ -69,6 +69,7 @@ Rectangle {
                         id: pill
                         objectName: "statusPill"
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: updates.screen.statusPillText
                         color: UI[updates.screen.statusPillTint]
                         font.pixelSize: 12

@@ -20,6 +20,7 @@ RowLayout {
     Text {
         Layout.preferredWidth: 92
         Layout.alignment: Qt.AlignTop
+        textFormat: Text.PlainText
         text: row.name
         color: UI.text
         font.weight: Font.DemiBold
@@ -30,6 +31,7 @@ RowLayout {
         spacing: 2
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: "Installed: " + row.installed
             color: row.installedKnown ? UI.text : UI.red
             font.pixelSize: 13
@@ -37,6 +39,7 @@ RowLayout {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: "Target: " + row.target
             color: UI.muted
             font.pixelSize: 11
@@ -54,6 +57,7 @@ RowLayout {
         }
         Text {
             objectName: "versionStatus"
+            textFormat: Text.PlainText
             text: row.status
             color: UI[row.tint]
             font.pixelSize: 12
