@@ -75,10 +75,7 @@ TEST_F(AgentsScreenTest, EveryStateLoadsInBothAppearances)
     };
     for (const auto &change : states) {
         change();
-        for (const char *appearance : {"dark", "light"}) {
-            harness.setAppearance(QString::fromLatin1(appearance));
-            ASSERT_NE(show(), nullptr);
-        }
+        ASSERT_TRUE(harness.showsInEachAppearance([&] { return show(); }));
     }
     harness.setAppearance(QStringLiteral("light"));
     ASSERT_NE(show("AgentDeleteAlert {}"), nullptr);

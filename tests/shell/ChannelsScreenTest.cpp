@@ -80,10 +80,7 @@ TEST_F(ChannelsScreenTest, EveryStateLoadsInBothAppearances)
     };
     for (const auto &change : states) {
         change();
-        for (const char *appearance : {"dark", "light"}) {
-            harness.setAppearance(QString::fromLatin1(appearance));
-            ASSERT_NE(show(), nullptr);
-        }
+        ASSERT_TRUE(harness.showsInEachAppearance([&] { return show(); }));
     }
     // Both panels open: Telegram's above the credential panel.
     QQuickItem *view = show();

@@ -70,10 +70,7 @@ TEST_F(CronJobsScreenTest, EveryStateLoadsInBothAppearances)
     };
     for (const auto &change : changes) {
         change();
-        for (const char *appearance : {"dark", "light"}) {
-            harness.setAppearance(QString::fromLatin1(appearance));
-            ASSERT_NE(show(), nullptr);
-        }
+        ASSERT_TRUE(harness.showsInEachAppearance([&] { return show(); }));
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

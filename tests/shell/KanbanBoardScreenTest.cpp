@@ -30,8 +30,7 @@ protected:
     }
     static QString text(QQuickItem *view, const QString &name, const char *property = "text")
     {
-        QQuickItem *item = findItem(view, name);
-        return item ? item->property(property).toString() : QStringLiteral("<missing>");
+        return viewtest::itemText(view, name, property);
     }
     static QQuickItem *tile(QQuickItem *view, const char *cardID)
     {
@@ -55,10 +54,7 @@ TEST_F(KanbanBoardScreenTest, EveryStateLoadsInBothAppearances)
     };
     for (const auto &change : changes) {
         change();
-        for (const char *appearance : {"dark", "light"}) {
-            harness.setAppearance(QString::fromLatin1(appearance));
-            ASSERT_NE(show(), nullptr);
-        }
+        ASSERT_TRUE(harness.showsInEachAppearance([&] { return show(); }));
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

@@ -26,11 +26,7 @@ protected:
         EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         return view;
     }
-    static QString text(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *item = findItem(view, name);
-        return item ? item->property("text").toString() : QStringLiteral("<missing>");
-    }
+    static QString text(QQuickItem *view, const QString &name) { return viewtest::itemText(view, name); }
     static bool enabled(QQuickItem *view, const QString &name)
     {
         QQuickItem *item = findItem(view, name);
@@ -67,10 +63,7 @@ TEST_F(UpdatesScreenTest, EveryStateLoadsInBothAppearances)
     };
     for (const auto &change : changes) {
         change();
-        for (const char *appearance : {"dark", "light"}) {
-            harness.setAppearance(QString::fromLatin1(appearance));
-            ASSERT_NE(show(), nullptr);
-        }
+        ASSERT_TRUE(harness.showsInEachAppearance([&] { return show(); }));
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

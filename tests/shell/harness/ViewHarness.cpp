@@ -174,6 +174,16 @@ void ViewHarness::setAppearance(const QString &appearance)
     palette().setAppearance(appearance);
 }
 
+bool ViewHarness::showsInEachAppearance(const std::function<QQuickItem *()> &show)
+{
+    for (const char *appearance : {"dark", "light"}) {
+        setAppearance(QString::fromLatin1(appearance));
+        if (!show())
+            return false;
+    }
+    return true;
+}
+
 QQuickItem *ViewHarness::showSheet(const QByteArray &module, const QByteArray &type, int width, int height)
 {
     QByteArray size = "width: " + QByteArray::number(width);

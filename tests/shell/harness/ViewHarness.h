@@ -8,6 +8,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
+#include <functional>
 #include <memory>
 
 class InstallerViewModel;
@@ -63,6 +64,9 @@ public:
     // The views' state object, the module's singleton.
     InstallerViewModel &state();
     void setAppearance(const QString &appearance);
+    // Shows the view through `show` in the dark and then the light appearance (which stays set);
+    // false as soon as one of them could not be shown.
+    bool showsInEachAppearance(const std::function<QQuickItem *()> &show);
 
     // Creates `qml`, a whole document (its imports included), as the window's only content,
     // sized to `size` or else to its own (or implicit) size, and renders one frame. Returns the view, or
