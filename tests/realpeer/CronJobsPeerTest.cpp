@@ -20,23 +20,9 @@ using namespace std::chrono_literals;
 
 namespace cron_jobs_peer_test {
 
-class CronJobsPeer : public GatewayPeerTest
+class CronJobsPeer : public StubModelForegroundPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        GatewayPeerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
-        ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); }));
-    }
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        GatewayPeerTest::TearDown();
-    }
-
     // No command out and no answer on its way: an answer can start the next command (a refresh).
     static bool idle(InstallerViewModel &state, int milliseconds = 90000)
     {
@@ -72,8 +58,6 @@ protected:
         state.setCronCreateTimeZoneID(u"Europe/Zurich"_s);
         state.setCronCreateDeliveryMode(mode);
     }
-
-    StubModelPeer stub;
 };
 
 TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)

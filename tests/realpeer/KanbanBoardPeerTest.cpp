@@ -19,23 +19,9 @@ using namespace std::chrono_literals;
 
 namespace kanban_board_peer_test {
 
-class KanbanBoardPeer : public GatewayPeerTest
+class KanbanBoardPeer : public StubModelForegroundPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        GatewayPeerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
-        ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); }));
-    }
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        GatewayPeerTest::TearDown();
-    }
-
     static bool idle(InstallerViewModel &state, int milliseconds = 90000)
     {
         const auto quiet = [&state] {
@@ -84,8 +70,6 @@ protected:
         columns[location->column].cards[location->card].cronJobID.clear();
         state.setKanbanColumns(columns);
     }
-
-    StubModelPeer stub;
 };
 
 TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)

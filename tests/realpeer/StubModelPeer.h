@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/ChildProcess.h"
+#include "platform/Preferences.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,28 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); });
+    }
+
+    StubModelPeer stub;
+};
+
+// A foreground gateway's fixture with its agents on the stub model server, the state object's
+// preferences in memory, and no worker left running once a test ends.
+class StubModelForegroundPeerTest : public GatewayPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        GatewayPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); }));
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        GatewayPeerTest::TearDown();
     }
 
     StubModelPeer stub;
