@@ -46,11 +46,7 @@ protected:
         return view;
     }
     void click(QQuickItem *view, const QString &name) { ASSERT_TRUE(harness.press(view, name)) << name.toStdString(); }
-    static bool enabled(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *item = findItem(view, name);
-        return item && item->isEnabled();
-    }
+    static bool enabled(QQuickItem *view, const QString &name) { return viewtest::itemEnabled(view, name); }
     QQuickItem *row(QQuickItem *view, const QString &id) { return findItem(view, QStringLiteral("agentRow_") + id); }
 
     TemporaryHome home;

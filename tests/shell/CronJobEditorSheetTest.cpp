@@ -32,11 +32,7 @@ protected:
         return viewtest::itemText(view, QString::fromLatin1(name), property);
     }
     static bool shown(QQuickItem *view, const char *name) { return viewtest::itemShown(view, QString::fromLatin1(name)); }
-    static bool enabled(QQuickItem *view, const char *name)
-    {
-        QQuickItem *item = findItem(view, QString::fromLatin1(name));
-        return item && item->isEnabled();
-    }
+    static bool enabled(QQuickItem *view, const char *name) { return viewtest::itemEnabled(view, QString::fromLatin1(name)); }
 
     TemporaryHome home;
     viewtest::MessageLog log;

@@ -35,11 +35,7 @@ protected:
         QQuickItem *item = findItem(view, QString::fromLatin1(name));
         return item ? item->property(property).toString() : QStringLiteral("<missing>");
     }
-    static bool enabled(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *item = findItem(view, name);
-        return item && item->isEnabled();
-    }
+    static bool enabled(QQuickItem *view, const QString &name) { return viewtest::itemEnabled(view, name); }
 
     TemporaryHome home;
     viewtest::MessageLog log;

@@ -27,11 +27,7 @@ protected:
         return view;
     }
     static QString text(QQuickItem *view, const QString &name) { return viewtest::itemText(view, name); }
-    static bool enabled(QQuickItem *view, const QString &name)
-    {
-        QQuickItem *item = findItem(view, name);
-        return item && item->isEnabled();
-    }
+    static bool enabled(QQuickItem *view, const QString &name) { return viewtest::itemEnabled(view, name); }
     // The texts of every item of that name, in the order of the view.
     static QStringList texts(QQuickItem *root, const QString &name)
     {

@@ -73,7 +73,10 @@ void CronJobsScreenModel::updateContext()
 
 void CronJobsScreenModel::updateReceipt()
 {
-    m_receipt = m_state ? m_state->latestAutomationReceipt(AutomationReceipt::Source::cron, std::nullopt) : std::nullopt;
+    const std::optional<AutomationReceipt> latest =
+        m_state ? m_state->latestAutomationReceipt(AutomationReceipt::Source::cron, std::nullopt) : std::nullopt;
+    m_hasReceipt = latest.has_value();
+    m_receipt = latest ? CronScreenRules::receiptPanel(*latest) : CronScreenRules::ReceiptPanel{};
     emit changed();
 }
 
@@ -98,41 +101,6 @@ void CronJobsScreenModel::updateReadiness()
 CronScreenRules::ReadinessState CronJobsScreenModel::readiness() const
 {
     return CronScreenRules::readinessState(readinessIssues(), readinessIsChecking());
-}
-
-QString CronJobsScreenModel::receiptHeading() const
-{
-    return m_receipt ? CronScreenRules::receiptHeading(*m_receipt) : QString();
-}
-
-QString CronJobsScreenModel::receiptStatus() const
-{
-    return m_receipt ? AutomationReceipt::statusText(m_receipt->status) : QString();
-}
-
-QString CronJobsScreenModel::receiptIcon() const
-{
-    return m_receipt ? CronScreenRules::receiptIcon(m_receipt->status) : QString();
-}
-
-QString CronJobsScreenModel::receiptTint() const
-{
-    return m_receipt ? CronScreenRules::automationReceiptTint(m_receipt->status) : QStringLiteral("muted");
-}
-
-QString CronJobsScreenModel::receiptDetail() const
-{
-    return m_receipt ? CronScreenRules::receiptDetailLine(*m_receipt) : QString();
-}
-
-QString CronJobsScreenModel::receiptOutcome() const
-{
-    return m_receipt ? CronScreenRules::receiptOutcome(*m_receipt).text : QString();
-}
-
-bool CronJobsScreenModel::receiptOutcomeIsError() const
-{
-    return m_receipt && CronScreenRules::receiptOutcome(*m_receipt).isError;
 }
 
 void CronJobsScreenModel::shown()

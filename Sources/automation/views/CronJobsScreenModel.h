@@ -65,14 +65,14 @@ public:
     QString readinessLine() const { return readiness().line; }
     bool offersCheckAgain() const { return readiness().offersCheckAgain; }
 
-    bool hasReceipt() const { return m_receipt.has_value(); }
-    QString receiptHeading() const;
-    QString receiptStatus() const;
-    QString receiptIcon() const;
-    QString receiptTint() const;
-    QString receiptDetail() const;
-    QString receiptOutcome() const;
-    bool receiptOutcomeIsError() const;
+    bool hasReceipt() const { return m_hasReceipt; }
+    QString receiptHeading() const { return m_receipt.heading; }
+    QString receiptStatus() const { return m_receipt.status; }
+    QString receiptIcon() const { return m_receipt.icon; }
+    QString receiptTint() const { return m_receipt.tint; }
+    QString receiptDetail() const { return m_receipt.detail; }
+    QString receiptOutcome() const { return m_receipt.outcome.text; }
+    bool receiptOutcomeIsError() const { return m_receipt.outcome.isError; }
 
     // The screen comes into view: readiness always, then what was never loaded or came back empty.
     Q_INVOKABLE void shown();
@@ -102,7 +102,8 @@ private:
     CronJobListModel m_all;
     CronJobFilterModel m_filtered{&m_all};
     CronScreenRules::Metrics m_metrics;
-    std::optional<AutomationReceipt> m_receipt;
+    bool m_hasReceipt = false;
+    CronScreenRules::ReceiptPanel m_receipt; // the newest run started from a job
     // Read by four bindings at every change; a pass over every job, so made once per change.
     QStringList m_readinessIssues;
 };

@@ -95,6 +95,12 @@ bool itemShown(QQuickItem *view, const QString &name)
     return item && item->isVisible();
 }
 
+bool itemEnabled(QQuickItem *view, const QString &name)
+{
+    QQuickItem *item = findItem(view, name);
+    return item && item->isEnabled();
+}
+
 MessageLog::MessageLog()
     : m_previous(qInstallMessageHandler(&MessageLog::handle))
 {

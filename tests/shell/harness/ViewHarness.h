@@ -50,6 +50,8 @@ QQuickItem *findShownItem(QQuickItem *root, const QString &name);
 QString itemText(QQuickItem *view, const QString &name, const char *property = "text");
 // Whether the item named `name` below `view` exists and is on view.
 bool itemShown(QQuickItem *view, const QString &name);
+// Whether the item named `name` below `view` exists and is enabled.
+bool itemEnabled(QQuickItem *view, const QString &name);
 
 // One QML engine with the application's modules, a fresh in-memory preference store and the
 // bundle's resources taken from the source tree, and one window to show views in.
