@@ -21,7 +21,7 @@ bool sameTranscriptRowContent(const ChatMessage &left, const ChatMessage &right)
 } // namespace
 
 ChatTranscriptModel::ChatTranscriptModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ChatMessageRowsModel(parent)
 {
 }
 
@@ -37,39 +37,14 @@ void ChatTranscriptModel::setState(InstallerViewModel *state)
 
 void ChatTranscriptModel::update()
 {
-    show(m_state ? m_state->visibleChatMessages() : QList<ChatMessage>());
-}
-
-void ChatTranscriptModel::show(QList<ChatMessage> messages)
-{
-    const qsizetype kept = m_messages.size();
-    bool samePrefix = messages.size() >= kept;
-    for (qsizetype row = 0; samePrefix && row < kept; ++row)
-        samePrefix = messages[row].id == m_messages[row].id;
-    if (!samePrefix) {
-        beginResetModel();
-        m_messages = std::move(messages);
-        endResetModel();
-        return;
-    }
-    for (qsizetype row = 0; row < kept; ++row) {
-        const bool sameContent = sameTranscriptRowContent(messages[row], m_messages[row]);
-        if (sameContent && messages[row].pinned == m_messages[row].pinned)
-            continue;
-        m_messages[row] = messages[row];
-        // A pin alone leaves a formatted reply as it is shown.
-        emit dataChanged(index(int(row)), index(int(row)), sameContent ? QList<int>{PinnedRole} : QList<int>{});
-    }
-    if (messages.size() == kept)
-        return;
-    beginInsertRows({}, int(kept), int(messages.size() - 1));
-    m_messages.append(messages.mid(kept));
-    endInsertRows();
-}
-
-int ChatTranscriptModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_messages.size());
+    follow(m_state ? m_state->visibleChatMessages() : QList<ChatMessage>(),
+           [](const ChatMessage &now, const ChatMessage &shown) -> std::optional<QList<int>> {
+               const bool sameContent = sameTranscriptRowContent(now, shown);
+               if (sameContent && now.pinned == shown.pinned)
+                   return std::nullopt;
+               // A pin alone leaves a formatted reply as it is shown.
+               return sameContent ? QList<int>{PinnedRole} : QList<int>{};
+           });
 }
 
 QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "chat/views/ChatMessageRowsModel.h"
 #include "chat/ChatMessage.h"
 #include "shell/StateObjectLink.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
@@ -12,7 +12,7 @@
 // The transcript's rows: the messages of the selected discussion the view shows. A message added
 // at the end inserts one row and a changed message (a pin) changes its row, so a long conversation
 // is not rebuilt as it grows; anything else (another discussion, a filter) resets the rows.
-class ChatTranscriptModel : public QAbstractListModel
+class ChatTranscriptModel : public ChatMessageRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -46,7 +46,6 @@ public:
     // Follows the state's transcript now (also called on each change of it).
     void update();
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -54,14 +53,11 @@ signals:
     void stateChanged();
 
 private:
-    void show(QList<ChatMessage> messages);
-
     // A reply is rendered once, the first time a view asks; a long one on a worker, its row
     // changed when it is ready.
     QStringList rendered(int row) const;
 
     StateObjectLink m_state{this};
-    QList<ChatMessage> m_messages;
     struct Rendering
     {
         size_t textHash = 0;

@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 
 DeveloperTranscriptModel::DeveloperTranscriptModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ChatMessageRowsModel(parent)
 {
 }
 
@@ -23,36 +23,13 @@ void DeveloperTranscriptModel::setState(InstallerViewModel *state)
 
 void DeveloperTranscriptModel::update()
 {
-    QList<ChatMessage> messages = m_state ? m_state->developerChatMessages() : QList<ChatMessage>();
-    const qsizetype kept = std::min(messages.size(), m_messages.size());
-    bool sameRows = true;
-    for (qsizetype row = 0; row < kept && sameRows; ++row)
-        sameRows = messages.at(row).id == m_messages.at(row).id;
-    if (!sameRows || messages.size() < m_messages.size()) {
-        beginResetModel();
-        m_messages = std::move(messages);
-        endResetModel();
-        return;
-    }
-    for (qsizetype row = 0; row < kept; ++row) {
-        const ChatMessage &now = messages.at(row);
-        const ChatMessage &shown = m_messages.at(row);
-        if (now.text != shown.text || now.role != shown.role || now.metadata != shown.metadata
-            || now.modelName != shown.modelName || now.pinned != shown.pinned) {
-            m_messages[row] = messages.at(row);
-            emit dataChanged(index(int(row)), index(int(row)));
-        }
-    }
-    if (messages.size() > kept) {
-        beginInsertRows({}, int(kept), int(messages.size() - 1));
-        m_messages = std::move(messages);
-        endInsertRows();
-    }
-}
-
-int DeveloperTranscriptModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_messages.size());
+    follow(m_state ? m_state->developerChatMessages() : QList<ChatMessage>(),
+           [](const ChatMessage &now, const ChatMessage &shown) -> std::optional<QList<int>> {
+               if (now.text == shown.text && now.role == shown.role && now.metadata == shown.metadata
+                   && now.modelName == shown.modelName && now.pinned == shown.pinned)
+                   return std::nullopt;
+               return QList<int>{};
+           });
 }
 
 QVariant DeveloperTranscriptModel::data(const QModelIndex &index, int role) const

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "chat/ChatMessage.h"
+#include "chat/views/ChatMessageRowsModel.h"
 #include "shell/StateObjectLink.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 // The developer transcript's rows: the messages of the active developer session. A message added at
 // the end inserts one row and a changed message changes its row, so a long session is not rebuilt
 // as it grows; another session resets the rows.
-class DeveloperTranscriptModel : public QAbstractListModel
+class DeveloperTranscriptModel : public ChatMessageRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -35,7 +35,6 @@ public:
     void setState(InstallerViewModel *state);
     void update();
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -44,5 +43,4 @@ signals:
 
 private:
     StateObjectLink m_state{this};
-    QList<ChatMessage> m_messages;
 };
