@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,8 @@ QList<FakeCall> FakeTool::calls() const
     QList<FakeCall> calls;
     for (int number : numbers) {
         const QString record = callsDir.filePath(QString::number(number)) + QLatin1Char('/');
+        if (!QFileInfo::exists(record + QStringLiteral("recorded")))
+            continue; // still being written
         FakeCall call;
         for (const QByteArray &argument : splitTerminated(readAll(record + QStringLiteral("args"))))
             call.arguments.append(QString::fromUtf8(argument));
