@@ -25,17 +25,19 @@ ForegroundGateway::ForegroundGateway(const QString &home, int port)
         return;
     }
     m_drain = std::thread([this] {
-        // The tool colours its log even off a terminal: the line is "[gateway] ready" once the
-        // colour codes are gone. Only the end of the output is kept for the search.
-        static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
-        QString recent;
         ChildProcess::CollectOptions options{.timeout = 6min};
-        options.onOutput = [this, &recent](const QByteArray &chunk) {
-            if (m_ready)
+        options.onOutput = [this](const QByteArray &chunk) {
+            // The tool colours its log even off a terminal; what it says is read without the codes.
+            static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
+            const QMutexLocker locker(&m_seenMutex);
+            m_pending += ChildProcess::decode(chunk);
+            const qsizetype lineEnd = m_pending.lastIndexOf(QLatin1Char('\n'));
+            if (lineEnd < 0)
                 return;
-            recent = (recent + ChildProcess::decode(chunk)).right(4096);
-            if (QString(recent).remove(colour).contains(QLatin1String("[gateway] ready")))
-                m_ready = true;
+            m_seen += m_pending.left(lineEnd + 1).remove(colour);
+            m_pending.remove(0, lineEnd + 1);
+            if (m_seen.size() > (1 << 20))
+                m_seen = m_seen.right(1 << 19);
         };
         m_run = m_process.collect(options);
         m_ended = true;
@@ -70,12 +72,24 @@ const ChildProcess::Collected &ForegroundGateway::stop(std::chrono::milliseconds
     return m_run;
 }
 
-bool ForegroundGateway::waitUntilReady(std::chrono::milliseconds limit) const
+bool ForegroundGateway::waitForOutput(const QString &text, std::chrono::milliseconds limit) const
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!m_ready && !m_ended && std::chrono::steady_clock::now() < deadline)
+    for (;;) {
+        {
+            const QMutexLocker locker(&m_seenMutex);
+            if (m_seen.contains(text))
+                return true;
+        }
+        if (m_ended || std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(100ms);
-    return m_ready;
+    }
+}
+
+bool ForegroundGateway::waitUntilReady(std::chrono::milliseconds limit) const
+{
+    return waitForOutput(QStringLiteral("[gateway] ready"), limit);
 }
 
 std::string ForegroundGateway::outputTail() const

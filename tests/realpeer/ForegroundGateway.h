@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QString>
 
 #include <atomic>
@@ -24,8 +25,11 @@ public:
     const QString &startError() const { return m_startError; }
     qint64 pid() const { return m_process.pid(); }
     bool hasEnded() const { return m_ended; }
+    // Waits until a line of its log holds `text` (colour codes left out); false when it ended or the
+    // limit passed first.
+    bool waitForOutput(const QString &text, std::chrono::milliseconds limit) const;
     // Waits until the gateway says it is ready (its channels and sidecars started, so that it no
-    // longer takes the processors a command beside it needs); false when it ended or the limit passed.
+    // longer takes the processors a command beside it needs).
     bool waitUntilReady(std::chrono::milliseconds limit) const;
 
     // Ends the gateway and returns its run: exit status and everything it wrote.
@@ -41,6 +45,8 @@ private:
     QString m_startError;
     platform::ChildProcess::Collected m_run;
     std::atomic<bool> m_ended = false;
-    std::atomic<bool> m_ready = false;
+    mutable QMutex m_seenMutex;
+    QString m_seen;    // the log's whole lines so far (the last half megabyte of a long one)
+    QString m_pending; // the start of a line still being written
     std::thread m_drain;
 };

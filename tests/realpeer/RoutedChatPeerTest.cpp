@@ -45,11 +45,11 @@ protected:
                                      .arg(stubPort);
         // The same stub as LM Studio: a local model the routed model list must leave out.
         const QString local = QString(provider).replace(u"\"apiKey\":\"sk-or-v1-dummy-routed-test\","_s, QString());
-        for (const auto &[path, value] : {std::pair(u"models.providers.openrouter"_s, provider),
-                                          std::pair(u"models.providers.lmstudio"_s, local)}) {
-            const auto set = openclaw({u"config"_s, u"set"_s, path, value, u"--strict-json"_s});
-            ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
-        }
+        // One call for both: each start of the tool costs seconds of a processor.
+        const QString batch = uR"([{"path":"models.providers.openrouter","value":%1},{"path":"models.providers.lmstudio","value":%2}])"_s
+                                  .arg(provider, local);
+        const auto set = openclaw({u"config"_s, u"set"_s, u"--batch-json"_s, batch});
+        ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
     }
 
     QString configuration() const

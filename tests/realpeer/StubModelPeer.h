@@ -59,14 +59,12 @@ struct StubModelPeer
         const QString provider
             = QStringLiteral(R"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})")
                   .arg(port);
-        for (const QStringList &arguments :
-             {QStringList{QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("models.providers.lmstudio"),
-                          provider, QStringLiteral("--strict-json")},
-              QStringList{QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("agents.defaults.model"),
-                          QStringLiteral("\"lmstudio/stub/qm-test\""), QStringLiteral("--strict-json")}}) {
-            const auto set = openclaw(arguments);
-            ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
-        }
+        // One call for both: each start of the tool costs seconds of a processor.
+        const QString batch = QStringLiteral(R"([{"path":"models.providers.lmstudio","value":%1},)"
+                                             R"({"path":"agents.defaults.model","value":"lmstudio/stub/qm-test"}])")
+                                  .arg(provider);
+        const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("--batch-json"), batch});
+        ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
     }
 };
 
