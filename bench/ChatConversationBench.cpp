@@ -2,8 +2,11 @@
 // walked again after a change) and the context estimate over 1,000 and 10,000 messages, and the sidebar's two sorted lists over 100 and 1,000
 // discussions. Ten times the items should cost at most 12× the time (15× for the sorted lists);
 // typing one character costs the estimate the same at 1,000 and 10,000 messages (at most 1.5×).
+// The state's share of a megabyte reply's append on the UI thread, beside coding the conversation
+// for the store (a worker's job): the append stays far below the store.
 #include "ApplicationBenchmarkMain.h"
 
+#include "chat/ChatStore.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/TemporaryHome.h"
@@ -92,6 +95,42 @@ void chatContextUsageWhileTyping(benchmark::State &run)
     }
 }
 
+// A reply of a megabyte joining the conversation: the UI thread's share (the list and every view of
+// it follow; the store is handed to a worker), beside coding the whole conversation for the store,
+// which a UI thread that stored it itself would pay as well.
+QString megabyteReply()
+{
+    QString reply;
+    while (reply.size() < 1000000)
+        reply += QStringLiteral("A line of the long reply with **bold** and `code` in it, number %1.\n\n").arg(reply.size());
+    return reply;
+}
+
+void appendMegabyteReply(benchmark::State &run)
+{
+    Conversation chat(int(run.range(0)));
+    const ChatMessage reply = ChatMessage::make(QStringLiteral("assistant"), megabyteReply());
+    const QList<ChatMessage> start = chat.state->chatMessages();
+    for (auto _ : run) {
+        chat.state->appendChatMessage(reply, chat.state->activeChatSessionID());
+        run.PauseTiming();
+        chat.state->setChatMessages(start);
+        run.ResumeTiming();
+    }
+}
+
+void storeConversationWithMegabyteReply(benchmark::State &run)
+{
+    Conversation chat(int(run.range(0)));
+    chat.state->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), megabyteReply()),
+                                  chat.state->activeChatSessionID());
+    const QList<ChatSession> sessions = chat.state->chatSessions();
+    for (auto _ : run) {
+        const std::unique_ptr<platform::Preferences> store = platform::Preferences::makeInMemory();
+        ChatStore::persistChatSessions(*store, sessions);
+    }
+}
+
 struct Sidebar
 {
     explicit Sidebar(int discussions)
@@ -130,6 +169,8 @@ BENCHMARK(visibleChatMessages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosec
 BENCHMARK(visibleChatMessagesAfterFilterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chatContextUsage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chatContextUsageWhileTyping)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(appendMegabyteReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeConversationWithMegabyteReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(unfiledChatSessions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chatSessionsInProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -77,7 +77,7 @@ TEST(AgentWorkspaceFiles, GoalIsReadFromTheWorkspaceUnderHomeAndNeverWaitsOnAFif
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(AgentWorkspaceFiles::agentGoalFromWorkspace(home.path() + QStringLiteral("/fifo")));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 30000) << "a reader waiting on the fifo would never return";
 }
 
 TEST(AgentWorkspaceFiles, ManagedIdentityFileByteForByte)

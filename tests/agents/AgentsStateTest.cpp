@@ -98,12 +98,12 @@ TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
 TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
 {
     OpenClawAction::limits().listing = 1;
-    openclaw().reply({.output = "[]", .delay = 30s});
+    openclaw().reply({.output = "[]", .delay = 60s});
     std::unique_ptr<InstallerViewModel> state = makeState();
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(refreshed(*state));
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the listing would take";
     EXPECT_EQ(state->agentsStatus(), QStringLiteral("Could not load agents"));
     EXPECT_TRUE(lastLogLine(*state).contains(QLatin1String("after 1s"))) << state->agentLogs().toStdString();
 }

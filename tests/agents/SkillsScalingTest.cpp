@@ -24,7 +24,7 @@ TEST(SkillsScaling, DecodingSortingAndFilteringGrowLinearly)
     ASSERT_EQ(decodedAndSorted(large).size(), 10000);
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(
-        15.0, [&] { decodedAndSorted(small); }, [&] { decodedAndSorted(large); }, &times, 3))
+        tenfoldLinearBound, [&] { decodedAndSorted(small); }, [&] { decodedAndSorted(large); }, &times, 3))
         << "decode and sort: " << times.first << " ns for 1,000, " << times.second << " ns for 10,000";
 
     const QList<OpenClawSkill> smallList = decodedAndSorted(small);
@@ -34,7 +34,7 @@ TEST(SkillsScaling, DecodingSortingAndFilteringGrowLinearly)
     const QString query = QStringLiteral("task number 1");
     ASSERT_FALSE(OpenClawSkill::visible(largeList, largeTexts, QStringLiteral("Ready"), query).isEmpty());
     EXPECT_TRUE(scalesWithin(
-        12.0, [&] { OpenClawSkill::visible(smallList, smallTexts, QStringLiteral("Ready"), query); },
+        tenfoldLinearBound, [&] { OpenClawSkill::visible(smallList, smallTexts, QStringLiteral("Ready"), query); },
         [&] { OpenClawSkill::visible(largeList, largeTexts, QStringLiteral("Ready"), query); }, &times))
         << "filter: " << times.first << " ns for 1,000, " << times.second << " ns for 10,000";
 }

@@ -197,13 +197,13 @@ TEST_F(SkillsState, InstallsRunOneAtATimeAndRefreshOnlyAfterSuccess)
 TEST_F(SkillsState, AnInstallPastItsLimitClearsItsMarker)
 {
     OpenClawAction::limits().install = 1;
-    openclaw().reply({.output = "still installing", .delay = 30s});
+    openclaw().reply({.output = "still installing", .delay = 60s});
     std::unique_ptr<InstallerViewModel> state = makeState();
     QElapsedTimer clock;
     clock.start();
     state->installSkill(named("slow"));
     ASSERT_TRUE(waitUntil([&] { return state->installingSkillName().isEmpty(); }));
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the install would take";
     EXPECT_EQ(state->skillsStatus(), QStringLiteral("Install failed for slow"));
     EXPECT_TRUE(state->skillsLog().contains(QLatin1String("after 1s"))) << state->skillsLog().toStdString();
 }

@@ -129,14 +129,17 @@ TEST_F(CronInventoryState, AHungListingIsStoppedAtItsLimit)
 TEST_F(CronInventoryState, TwelveOfFifteenHistoriesLoadThreeAtATime)
 {
     openclaw().reply({.arguments = words("cron list")}, {.output = jobsJSON(15)});
-    openclaw().reply({.arguments = words("cron runs")}, {.output = "", .delay = 400ms});
+    // Every history load waits for the gate, so the first three are still running while the test looks.
+    const QString gate = home.path() + QStringLiteral("/histories-may-answer");
+    openclaw().reply({.arguments = words("cron runs")}, {.output = "", .holdUntil = gate});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->refreshCronJobs(true);
     ASSERT_TRUE(waitUntil([&] { return callsWith(words("cron runs")) >= 3; }));
-    // A loud request for a job already waiting joins it; the three first are still running.
+    // A loud request for a job already waiting joins it rather than starting a fourth load.
     state->refreshCronRunHistory(QStringLiteral("job-11"), false);
     MainThreadWait::until([] { return false; }, 200);
     EXPECT_EQ(callsWith(words("cron runs")), 3);
+    QFile(gate).open(QIODevice::WriteOnly);
     ASSERT_TRUE(idle(*state));
 
     EXPECT_EQ(callsWith(words("cron runs")), 12);

@@ -16,6 +16,6 @@ TEST(CronScaling, ReadingTheInventoryGrowsLinearly)
     ASSERT_EQ(CronInventory::read(large)->jobs.size(), 10000);
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(
-        15.0, [&] { CronInventory::read(small); }, [&] { CronInventory::read(large); }, &times))
+        tenfoldLinearBound, [&] { CronInventory::read(small); }, [&] { CronInventory::read(large); }, &times))
         << "read: " << times.first << " ns for 1,000, " << times.second << " ns for 10,000";
 }

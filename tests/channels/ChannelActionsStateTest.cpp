@@ -93,12 +93,12 @@ TEST_F(ChannelActionsState, TestMessagesGoToTheFirstKnownChatOrLetOpenClawChoose
 TEST_F(ChannelActionsState, AnActionPastItsLimitClearsItsMarker)
 {
     OpenClawAction::limits().listing = 1;
-    openclaw().replyFirst({.arguments = words("gateway restart")}, {.output = "slow", .delay = 30s});
+    openclaw().replyFirst({.arguments = words("gateway restart")}, {.output = "slow", .delay = 60s});
     QElapsedTimer clock;
     clock.start();
     state().repairChannelConnection(channel("slack", "Slack"));
     ASSERT_TRUE(actionEnded());
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the restart would take";
     EXPECT_TRUE(state().channelSetupLogs().contains(QLatin1String("after 1s"))) << state().channelSetupLogs().toStdString();
 }
 

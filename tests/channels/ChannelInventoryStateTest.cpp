@@ -56,10 +56,10 @@ TEST_F(ChannelInventoryState, PublishesTheMergedListAndTheKnownDestinations)
 TEST_F(ChannelInventoryState, AListingPastItsLimitEndsTheRun)
 {
     OpenClawAction::limits().listing = 1;
-    openclaw().reply({.output = "{}", .delay = 30s});
+    openclaw().reply({.output = "{}", .delay = 60s});
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(refreshed(state()));
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the listing would take";
     EXPECT_EQ(state().channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"));
 }

@@ -89,11 +89,11 @@ TEST_F(RunnerFixture, BudgetsBelowOneSecondArmNothing)
 
 TEST_F(RunnerFixture, BudgetEndsAChildThatIgnoresTerminationWithTheSentence)
 {
-    openclaw.reply({.output = "partial", .delay = 30s, .ignoreTerm = true});
+    openclaw.reply({.output = "partial", .delay = 60s, .ignoreTerm = true});
     QElapsedTimer clock;
     clock.start();
     const auto result = run({}, {}, QStringLiteral("main"), 1);
-    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the child would take";
     EXPECT_EQ(result.status, 124);
     EXPECT_EQ(result.output, QStringLiteral("partial\n\nQuillmere stopped this chat request after 1s because it exceeded "
                                             "the time budget. OpenClaw itself may still be running; check Gateway "
@@ -103,11 +103,11 @@ TEST_F(RunnerFixture, BudgetEndsAChildThatIgnoresTerminationWithTheSentence)
 
 TEST_F(RunnerFixture, AGrandchildHoldingThePipeDoesNotHoldTheTurn)
 {
-    openclaw.reply({.output = "{\"ok\":true}", .grandchildHolds = 20s});
+    openclaw.reply({.output = "{\"ok\":true}", .grandchildHolds = 60s});
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run().status, 0);
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the grandchild's minute";
 }
 
 TEST_F(RunnerFixture, OutputThatIsNotUtf8KeepsItsText)
@@ -118,7 +118,7 @@ TEST_F(RunnerFixture, OutputThatIsNotUtf8KeepsItsText)
 
 TEST_F(RunnerFixture, StopEndsTheRunAndAStoppedHandleEndsAChildAtOnce)
 {
-    openclaw.reply({.delay = 30s});
+    openclaw.reply({.delay = 60s});
     std::shared_ptr<ChatProcessHandle> seen;
     QElapsedTimer clock;
     clock.start();
@@ -126,7 +126,7 @@ TEST_F(RunnerFixture, StopEndsTheRunAndAStoppedHandleEndsAChildAtOnce)
         QStringLiteral("s"), prompt, {}, {}, 60, std::nullopt, 60, QStringLiteral("main"),
         [&](const std::shared_ptr<ChatProcessHandle> &handle) { handle->terminate(); seen = handle; });
     EXPECT_EQ(result.status, 128 + SIGTERM);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the child would take";
     // The child has been reaped: terminating again signals nothing.
     seen->terminate();
 }

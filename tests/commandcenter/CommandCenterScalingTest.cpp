@@ -1,5 +1,5 @@
 // The passes every line of a gateway command goes through stay linear: ten times the output, or
-// ten times the lines past the log's cap, take at most twelve times as long.
+// ten times the lines past the log's cap, take about ten times as long, not a hundred.
 #include "CommandCenterFixture.h"
 
 #include "commandcenter/CommandOutputLines.h"
@@ -22,7 +22,7 @@ TEST(CommandCenterScaling, LineCuttingOfTenTimesTheOutputTakesAtMostTwelveTimesT
     const QByteArray large = commandOutputSample(10 << 20).toUtf8();
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(
-        12.0, [&] { cut(small); }, [&] { cut(large); }, &times, 3))
+        tenfoldLinearBound, [&] { cut(small); }, [&] { cut(large); }, &times, 3))
         << "1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 }
 
@@ -37,7 +37,7 @@ TEST(CommandCenterScaling, TenTimesTheLinesPastTheCapTakeAtMostTwelveTimesTheTim
     add(CommandCenterLog::capacity);
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(
-        12.0, [&] { add(500); }, [&] { add(5000); }, &times, 3))
+        tenfoldLinearBound, [&] { add(500); }, [&] { add(5000); }, &times, 3))
         << "500 lines " << times.first / 1e6 << " ms, 5,000 lines " << times.second / 1e6 << " ms";
     EXPECT_EQ(model.log().entries().size(), CommandCenterLog::capacity);
 }

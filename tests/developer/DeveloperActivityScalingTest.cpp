@@ -45,7 +45,7 @@ TEST(DeveloperActivityScaling, TenTimesTheLinesTakeAtMostTwelveTimesTheTime)
     const QByteArray thousand = transcriptLines(1000);
     const QByteArray tenThousand = transcriptLines(10000);
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { foldAll(thousand); }, [&] { foldAll(tenThousand); }, &times, 2))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { foldAll(thousand); }, [&] { foldAll(tenThousand); }, &times, 2))
         << "1,000 lines " << times.first / 1e6 << " ms, 10,000 lines " << times.second / 1e6 << " ms";
     const QList<DeveloperActivityEvent> events = foldAll(tenThousand);
     ASSERT_EQ(events.size(), 12);

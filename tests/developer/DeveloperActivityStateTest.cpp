@@ -192,7 +192,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     ASSERT_EQ(env.calls().size(), 1);
     EXPECT_EQ(env.calls()[0].arguments, (QStringList{u"node"_s, *scriptPath, u"main"_s, u"dev-session"_s, start}));
     state->finishDeveloperActivity();
-    EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[0].pid); }, 5000)) << "finish ends the script";
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[0].pid); }, 60000)) << "finish ends the script";
 
     // Under the managed installation's own Node: four arguments.
     managed = OpenClawRuntimeInstallation{};
@@ -204,7 +204,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     EXPECT_EQ(node.calls()[0].arguments.mid(1, 2), (QStringList{u"main"_s, u"dev-session"_s}));
     ASSERT_TRUE(waitUntil([this] { return !state->developerActivityEvents().isEmpty(); }));
     begin(); // a new request ends the old script at once
-    EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[0].pid); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[0].pid); }, 60000));
 
     // A stop clears the running request first: the script stops reading and ends.
     id = begin();
@@ -212,7 +212,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 2 && node.calls()[1].pid > 0; }));
     state->activeChatRequestID.reset();
     state->finishDeveloperActivity();
-    EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[1].pid); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[1].pid); }, 60000));
 
     // No agent id, or no script: nothing starts and the phase stays the pipeline's.
     for (const bool noAgent : {true, false}) {
@@ -235,7 +235,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     state->startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 3 && node.calls()[2].pid > 0; }));
     state.reset();
-    EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[2].pid); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[2].pid); }, 60000));
 }
 
 TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)

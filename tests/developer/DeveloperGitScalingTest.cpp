@@ -22,7 +22,7 @@ TEST(DeveloperGitScaling, TenTimesTheChangeLinesTakeAtMostTwelveTimesTheTime)
     const QString thousand = statusWithChanges(1000);
     const QString tenThousand = statusWithChanges(10000);
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { DeveloperGit::parseDeveloperGitStatus(thousand); },
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { DeveloperGit::parseDeveloperGitStatus(thousand); },
                              [&] { DeveloperGit::parseDeveloperGitStatus(tenThousand); }, &times))
         << "1,000 lines " << times.first / 1e6 << " ms, 10,000 lines " << times.second / 1e6 << " ms";
     EXPECT_EQ(DeveloperGit::parseDeveloperGitStatus(tenThousand).message, QStringLiteral("10000 changed files"));

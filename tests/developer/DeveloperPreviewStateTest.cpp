@@ -124,14 +124,14 @@ TEST_F(DeveloperPreviewState, RunsTheProjectsDevServerAndFollowsItsAddress)
     EXPECT_EQ(state->developerInput(), u"my own words"_s) << "without the prompt the composer stays";
     ASSERT_TRUE(servesOnLoopback());
     const QString second = state->developerPreviewURL();
-    EXPECT_TRUE(waitUntil([firstGroup] { return process_table::groupMembers(firstGroup).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil([firstGroup] { return process_table::groupMembers(firstGroup).isEmpty(); }, 30000));
     EXPECT_FALSE(previewPortAnswers(first));
 
     // Stop closes the port and leaves no process behind.
     const pid_t secondGroup = state->developerPreviewProcess.server->pid();
     state->developerStopPreview();
     EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
-    EXPECT_TRUE(waitUntil([secondGroup] { return process_table::groupMembers(secondGroup).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil([secondGroup] { return process_table::groupMembers(secondGroup).isEmpty(); }, 30000));
     EXPECT_FALSE(previewPortAnswers(second));
     EXPECT_EQ(state->developerPreviewURL(), second) << "late output of a stopped server changes nothing";
 }
@@ -286,7 +286,9 @@ TEST_F(DeveloperPreviewState, TheServerEndsWithTheApplication)
     state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
         {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 60 & sleep 60 & wait"_s}}, error));
     const pid_t group = state->developerPreviewProcess.server->pid();
-    ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }));
     state.reset();
-    EXPECT_TRUE(process_table::groupMembers(group).isEmpty());
+    // The group is signalled on the way out; its members end as soon as the machine runs them, long
+    // before the minute they would otherwise sleep.
+    EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 30000));
 }

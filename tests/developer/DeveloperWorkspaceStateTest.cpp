@@ -6,6 +6,7 @@
 #include "shell/InstallerPreferences.h"
 #include "support/FakeToolFolder.h"
 #include "support/ProcessTable.h"
+#include "support/StallWatch.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -52,26 +53,29 @@ TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
     // The shell and the servers it started all ignore the polite request, as a busy dev server can.
     state->followDeveloperPreviewServer(startShell(u"trap '' TERM; sleep 60 & sleep 60 & wait"_s));
     const pid_t group = state->developerPreviewProcess.server->pid();
-    ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 60000));
     EXPECT_TRUE(state->developerPreviewIsRunning());
 
+    // Own time: waiting for a core on a busy machine is not the window waiting. Ending a group
+    // that ignores TERM takes two seconds of grace, which the window must not spend.
     QElapsedTimer clock;
     clock.start();
+    OwnTimeClock own;
     state->developerStopPreview();
-    EXPECT_LT(clock.elapsed(), 500) << "the window does not wait for the group to end";
+    EXPECT_LT(own.elapsed(), 1000) << "the window does not wait for the group to end";
     EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
     EXPECT_FALSE(state->developerPreviewProcess.server);
     EXPECT_FALSE(state->developerPreviewIsRunning());
-    EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 4000))
+    EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 60000))
         << "still alive: " << process_table::groupMembers(group).size();
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute its members would sleep";
 }
 
 TEST_F(DeveloperWorkspaceState, AServerThatExitedIsNotRunningAndItsHandleStays)
 {
     const auto state = makeState();
     state->followDeveloperPreviewServer(startShell(u"exit 0"_s));
-    EXPECT_TRUE(waitUntil([&state] { return !state->developerPreviewIsRunning(); }, 5000));
+    EXPECT_TRUE(waitUntil([&state] { return !state->developerPreviewIsRunning(); }, 60000));
     EXPECT_TRUE(state->developerPreviewProcess.server) << "nothing watches the end";
     state->developerStopPreview();
     EXPECT_FALSE(state->developerPreviewProcess.server);

@@ -138,7 +138,7 @@ public:
         QObject *host = view.rootObject();
         const int before = host->property("results").toInt();
         QMetaObject::invokeMethod(host, "run", Q_ARG(QVariant, script));
-        if (!MainThreadWait::until([&] { return host->property("results").toInt() > before; }, 10000))
+        if (!MainThreadWait::until([&] { return host->property("results").toInt() > before; }, 60000))
             return u"<no result>"_s;
         return host->property("lastResult");
     }
@@ -190,7 +190,7 @@ protected:
     // The page's pointer-lock changes counted so far reach `count`.
     static bool changesReach(int count)
     {
-        return MainThreadWait::until([count] { return run(u"window.__changes.length"_s).toInt() >= count; }, 5000);
+        return MainThreadWait::until([count] { return run(u"window.__changes.length"_s).toInt() >= count; }, 60000);
     }
     static void settle(int milliseconds)
     {
@@ -218,7 +218,7 @@ TEST_F(DeveloperWebPreview, LoadsOnlyWhatDiffersFromThePageShown)
     // Without its trailing "/", the address differs as text: it loads.
     int loaded = loads();
     setAddress(server->address(QString()).mid(7)); // no scheme: "http://" goes in front
-    EXPECT_TRUE(MainThreadWait::until([&] { return server->count(u"/"_s) == home + 1; }, 10000));
+    EXPECT_TRUE(MainThreadWait::until([&] { return server->count(u"/"_s) == home + 1; }, 60000));
     ASSERT_TRUE(waitForLoad(loaded));
 
     // A page that went elsewhere is sent back at the next update.
@@ -228,14 +228,14 @@ TEST_F(DeveloperWebPreview, LoadsOnlyWhatDiffersFromThePageShown)
     EXPECT_EQ(shownURL(), server->address(u"/other"_s));
     loaded = loads();
     QMetaObject::invokeMethod(preview(), "update");
-    EXPECT_TRUE(MainThreadWait::until([&] { return server->count(u"/"_s) == home + 2; }, 10000));
+    EXPECT_TRUE(MainThreadWait::until([&] { return server->count(u"/"_s) == home + 2; }, 60000));
     ASSERT_TRUE(waitForLoad(loaded));
 
     // A new refresh id: a new view, which loads the address again.
     QQuickItem *before = webView();
     loaded = loads();
     preview()->setProperty("refreshID", u"another"_s);
-    EXPECT_TRUE(MainThreadWait::until([&] { return server->count(u"/"_s) == home + 3; }, 10000));
+    EXPECT_TRUE(MainThreadWait::until([&] { return server->count(u"/"_s) == home + 3; }, 60000));
     EXPECT_NE(webView(), before);
     ASSERT_TRUE(waitForLoad(loaded));
     EXPECT_EQ(run(u"document.getElementById('title').textContent"_s).toString(), u"Preview home"_s);
@@ -304,7 +304,7 @@ TEST_F(DeveloperWebPreview, APressOfAnyButtonGivesThePageTheKeyboard)
         view->rootObject()->findChild<QQuickItem *>(u"elsewhere"_s)->forceActiveFocus();
         ASSERT_FALSE(webView()->hasActiveFocus());
         QTest::mouseClick(view, button, {}, QPoint(200, 150));
-        EXPECT_TRUE(MainThreadWait::until([] { return webView()->hasActiveFocus(); }, 2000));
+        EXPECT_TRUE(MainThreadWait::until([] { return webView()->hasActiveFocus(); }, 60000));
     }
 }
 
@@ -312,9 +312,9 @@ TEST_F(DeveloperWebPreview, ALoadThatNeverAnswersIsStopped)
 {
     preview()->setProperty("loadTimeoutMilliseconds", 500);
     setAddress(server->address(u"/never"_s));
-    ASSERT_TRUE(MainThreadWait::until([] { return server->count(u"/never"_s) > 0; }, 10000));
+    ASSERT_TRUE(MainThreadWait::until([] { return server->count(u"/never"_s) > 0; }, 60000));
     EXPECT_TRUE(webView()->property("loading").toBool());
-    EXPECT_TRUE(MainThreadWait::until([] { return !webView()->property("loading").toBool(); }, 5000));
+    EXPECT_TRUE(MainThreadWait::until([] { return !webView()->property("loading").toBool(); }, 60000));
     preview()->setProperty("loadTimeoutMilliseconds", 60000);
 }
 
@@ -358,7 +358,7 @@ TEST_F(DeveloperWebPreview, PanelShowsThePageWhileTheServerRunsAndTheDeviceChang
     QQuickItem *frame = viewtest::findItem(panel, u"previewFrame"_s);
     EXPECT_EQ(frame->width(), panel->width());
     EXPECT_EQ(frame->property("radius").toReal(), 0);
-    EXPECT_TRUE(MainThreadWait::until([&] { return page->property("webView").value<QObject *>() != nullptr; }, 10000));
+    EXPECT_TRUE(MainThreadWait::until([&] { return page->property("webView").value<QObject *>() != nullptr; }, 60000));
 
     state.setDeveloperPreviewDevice(u"mobile"_s);
     harness.render();
@@ -419,7 +419,7 @@ TEST_F(DeveloperWebPreviewPeer, ShowsTheScaffoldedAppsHeading)
 
     const pid_t group = state->developerPreviewProcess.server->pid();
     state->developerStopPreview();
-    EXPECT_TRUE(MainThreadWait::until([group] { return ::kill(-group, 0) != 0; }, 10000));
+    EXPECT_TRUE(MainThreadWait::until([group] { return ::kill(-group, 0) != 0; }, 60000));
     QTcpSocket socket;
     socket.connectToHost(address.host(), quint16(address.port()));
     EXPECT_FALSE(socket.waitForConnected(1000));

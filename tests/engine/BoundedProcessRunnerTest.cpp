@@ -66,7 +66,7 @@ TEST(BoundedProcessRunner, DeadlineStopsAChildThatClosedItsOutputButKeepsRunning
     const Collected run = collectScript(QStringLiteral("printf 'said this'; exec >&- 2>&-; sleep 30"), 1);
     EXPECT_EQ(run.result, (BoundedProcessRunner::Result{124, "said this", true}));
     EXPECT_GE(run.elapsed, 900ms);
-    EXPECT_LT(run.elapsed, 2500ms);
+    EXPECT_LT(run.elapsed, 15000ms) << "rather than the half minute it sleeps";
     EXPECT_TRUE(processIsGone(run.pid));
 }
 
@@ -76,7 +76,7 @@ TEST(BoundedProcessRunner, DeadlineTerminatesThenKillsAChildThatIgnoresTermAndKe
     EXPECT_EQ(run.result, (BoundedProcessRunner::Result{124, "before\n", true}));
     // One second to the deadline, then two of grace before the kill.
     EXPECT_GE(run.elapsed, 2900ms);
-    EXPECT_LT(run.elapsed, 5000ms);
+    EXPECT_LT(run.elapsed, 15000ms) << "rather than the half minute it sleeps";
     EXPECT_TRUE(processIsGone(run.pid));
 }
 

@@ -1,8 +1,8 @@
 // Guards the linear time of the passes that every command output goes through: finding its JSON
 // document (or, in update output, every JSON object) and masking its secrets. Ten times the output
-// may take at most fifteen times as long; a pass that rescans from every bracket or every match
-// start takes a hundred times. (Qt's own string and JSON work already takes eleven to twelve times as
-// long for ten times the text, as its buffers grow past the caches, so twelve failed on busy machines.)
+// stays within the linear bound; a pass that rescans from every bracket or every match start takes a
+// hundred times. (Qt's own string and JSON work already takes eleven to twelve times as long for ten
+// times the text, as its buffers grow past the caches.)
 #include "engine/InstallerEngine.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawUpdateResult.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double allowedRatio = 15.0;
+constexpr double allowedRatio = tenfoldLinearBound;
 
 class CommandOutputScaling : public testing::Test
 {

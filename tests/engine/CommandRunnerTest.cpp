@@ -178,8 +178,8 @@ TEST_F(CommandRunner, ABackgroundGrandchildHoldingTheOutputDoesNotHoldTheCaller)
 {
     QElapsedTimer timer;
     timer.start();
-    const ShellResult result = engine.runShell(QStringLiteral("sleep 20 & echo started"));
-    EXPECT_LT(timer.elapsed(), 5000);
+    const ShellResult result = engine.runShell(QStringLiteral("sleep 60 & echo started"));
+    EXPECT_LT(timer.elapsed(), 30000) << "rather than the grandchild's minute";
     EXPECT_EQ(result.output, QStringLiteral("started"));
 }
 

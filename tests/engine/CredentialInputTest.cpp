@@ -93,7 +93,7 @@ TEST(CredentialInput, ALimitOfZeroMeansOneSecondAndSilenceGivesExactlyTheSentenc
     EXPECT_EQ(run.result, (ShellResult{124, QStringLiteral("OpenClaw credential input timed out after 1 seconds. "
                                                            "The process was stopped; no success was assumed.")}));
     EXPECT_GE(run.elapsed, 900ms);
-    EXPECT_LT(run.elapsed, 2500ms);
+    EXPECT_LT(run.elapsed, 15000ms) << "rather than the half minute the child waits";
 }
 
 TEST(CredentialInput, AChildIgnoringTermIsKilledTwoSecondsLaterAndItsOutputComesFirst)
@@ -107,7 +107,7 @@ TEST(CredentialInput, AChildIgnoringTermIsKilledTwoSecondsLaterAndItsOutputComes
     EXPECT_EQ(run.result, (ShellResult{124, QStringLiteral("Paste the key:\nOpenClaw credential input timed out after 1 "
                                                            "seconds. The process was stopped; no success was assumed.")}));
     EXPECT_GE(run.elapsed, 2900ms);
-    EXPECT_LT(run.elapsed, 5000ms);
+    EXPECT_LT(run.elapsed, 15000ms) << "rather than the half minute the child waits";
     const QList<FakeCall> calls = fake.tool.calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].input, secret.toUtf8() + '\n');

@@ -42,11 +42,11 @@ TEST_F(GatewayCommand, RunsTheRuntimeFoundOnTheSearchPathWithItsEnvironment)
 
 TEST_F(GatewayCommand, TheAlarmEndsACommandThatOutlivesItsLimit)
 {
-    installPackage("console.log('waiting'); setTimeout(() => {}, 30000);");
+    installPackage("console.log('waiting'); setTimeout(() => {}, 60000);");
     QElapsedTimer timer;
     timer.start();
     const ShellResult result = engine.gatewayCLI(QStringLiteral("gateway status --json"), 2);
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_LT(timer.elapsed(), 30000) << "rather than the minute the command would run";
     EXPECT_EQ(result.exitCode, 128 + 14) << "ended by SIGALRM; output: " << result.output.toStdString();
 }
 

@@ -1,7 +1,7 @@
 // Guards the time of the machine-side passes that run over whole lists: ranking a catalog and
-// accounting the memory of every process. Ten times the input may take at most twelve times as
-// long (a sort, ten times as long times the growth of its logarithm); widening a process tree pass
-// by pass takes a thousand times for a chain ten times deeper.
+// accounting the memory of every process. Ten times the input stays within the linear bound (a sort
+// takes ten times as long times the growth of its logarithm); widening a process tree pass by pass
+// takes a thousand times for a chain ten times deeper.
 #include "engine/InstallerEngine.h"
 #include "engine/SystemResourceMetrics.h"
 #include "support/LinearTime.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double allowedScaling = 12.0;
+constexpr double allowedScaling = tenfoldLinearBound;
 
 void expectScaling(const char *what, const std::function<void()> &thousand, const std::function<void()> &tenThousand,
                    double allowed = allowedScaling)

@@ -188,7 +188,7 @@ TEST_F(SupervisedGatewayTest, StatusRulesTrustOnlyTheSupervisedGateway)
     // Stop ends the gateway and the grandchild that holds its output, promptly.
     const auto began = std::chrono::steady_clock::now();
     const QJsonObject stopped = runJson(QStringLiteral("gateway stop --force --json"));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 12s) << "rather than the stop's grace";
     EXPECT_EQ(stopped.value(QStringLiteral("result")), QStringLiteral("stopped"));
     EXPECT_NE(::kill(-after->pid, 0), 0);
     EXPECT_EQ(record(), std::nullopt);

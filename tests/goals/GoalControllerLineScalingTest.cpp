@@ -45,6 +45,6 @@ TEST(GoalControllerLineScaling, ReadingALineInChunksIsLinear)
 {
     keepLargeBlocksOnTheHeap();
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [] { readOneGoalLine(100 * 1024); }, [] { readOneGoalLine(1024 * 1024); }, &times))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [] { readOneGoalLine(100 * 1024); }, [] { readOneGoalLine(1024 * 1024); }, &times))
         << "100 KiB took " << times.first / 1e6 << " ms, 1 MiB took " << times.second / 1e6 << " ms";
 }

@@ -16,14 +16,14 @@ TEST(HomeScaling, TheFeedGrowsAtMostLinearly)
     const HomeDashboardRules::FeedTexts large{tenMegabytes, tenMegabytes, tenMegabytes, tenMegabytes, tenMegabytes};
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(
-        12.0, [&] { HomeDashboardRules::activityFeed(small); }, [&] { HomeDashboardRules::activityFeed(large); }, &times))
+        tenfoldLinearBound, [&] { HomeDashboardRules::activityFeed(small); }, [&] { HomeDashboardRules::activityFeed(large); }, &times))
         << "feed: " << times.first << " ns for 1 MB, " << times.second << " ns for 10 MB";
 
     // A log of blank lines is read to its start: still linear.
     const QString blankSmall(1 << 20, QLatin1Char('\n'));
     const QString blankLarge(10 << 20, QLatin1Char('\n'));
     EXPECT_TRUE(scalesWithin(
-        12.0, [&] { HomeDashboardRules::activityFeed({blankSmall, {}, {}, {}, {}}); },
+        tenfoldLinearBound, [&] { HomeDashboardRules::activityFeed({blankSmall, {}, {}, {}, {}}); },
         [&] { HomeDashboardRules::activityFeed({blankLarge, {}, {}, {}, {}}); }, &times, 3))
         << "blank feed: " << times.first << " ns for 1 MB, " << times.second << " ns for 10 MB";
 }

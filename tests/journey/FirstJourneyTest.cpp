@@ -123,23 +123,23 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
 
     // 1. Onboarding, then the options: local mode and the first model of the catalog.
     w.shoot(QStringLiteral("01-onboarding"));
-    w.press(QStringLiteral("startSetup"));
+    ASSERT_TRUE(w.press(QStringLiteral("startSetup")));
     ASSERT_EQ(state().screen(), Screen::Options);
     QQuickItem *modes = w.find(QStringLiteral("modePicker"));
     ASSERT_NE(modes, nullptr);
-    w.press(w.find(QStringLiteral("segment2"), modes));
+    ASSERT_TRUE(w.press(w.find(QStringLiteral("segment2"), modes)));
     ASSERT_TRUE(w.find(QStringLiteral("localModelSection"))->isVisible());
     const QList<QQuickItem *> models = w.findPrefixed(QStringLiteral("localModel:"));
     ASSERT_FALSE(models.isEmpty()) << "the options list no local model";
     const QString chosen = models.constFirst()->property("name").toString();
-    w.press(models.constFirst());
+    ASSERT_TRUE(w.press(models.constFirst()));
     ASSERT_EQ(state().selectedModel(), chosen);
     const QString served = state().localProviderModelIds().value(chosen);
     ASSERT_FALSE(served.isEmpty()) << chosen.toStdString();
     ASSERT_NO_FATAL_FAILURE(fakeLMStudioServing(served));
     ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--port"), QString::number(lmStudioPort),
                                                       QStringLiteral("--model"), served}));
-    w.press(QStringLiteral("refreshChecks"));
+    ASSERT_TRUE(w.press(QStringLiteral("refreshChecks")));
     // Each preflight check passes, or says plainly why this system cannot meet it.
     QStringList failing;
     for (QQuickItem *check : w.findPrefixed(QStringLiteral("preflight:"))) {
@@ -154,7 +154,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     std::printf("preflight checks not met here: %s\n", qPrintable(failing.join(QStringLiteral(" | "))));
 
     // 2. The guided setup runs to its summary.
-    w.press(QStringLiteral("runSetup"));
+    ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
     w.shoot(QStringLiteral("03-installing"));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
@@ -173,7 +173,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     EXPECT_FALSE(rows.isEmpty());
 
     // 4. Chat: two messages in one discussion, each answered by the stub.
-    w.press(QStringLiteral("sidebarEntry:OpenClaw Chat"));
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
     ASSERT_EQ(state().screen(), Screen::Chat);
     // The screen reads back the configured model and LM Studio's first; a user waits for that.
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
@@ -182,9 +182,9 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     w.longestStall();
     for (const QString &message : {QStringLiteral("Hello from the journey"), QStringLiteral("And a second question")}) {
         const qsizetype before = state().chatMessages().size();
-        ASSERT_NO_FATAL_FAILURE(w.type(w.find(QStringLiteral("chatEditor")), message))
+        ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), message))
             << messages.messages().join(QLatin1Char('\n')).toStdString();
-        ASSERT_NO_FATAL_FAILURE(w.press(QStringLiteral("sendStopButton")));
+        ASSERT_TRUE(w.press(QStringLiteral("sendStopButton")));
         ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); },
                                            240s))
             << "no answer to " << message.toStdString();
@@ -203,10 +203,10 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     EXPECT_FALSE(state().modelUsageRecords().isEmpty()) << "the turns' usage is recorded";
 
     // 5. The control center sees the gateway online and its health check runs.
-    w.press(QStringLiteral("advancedLevel"));
-    w.press(QStringLiteral("sidebarEntry:Control Center"));
+    ASSERT_TRUE(w.press(QStringLiteral("advancedLevel")));
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
     ASSERT_EQ(state().screen(), Screen::CommandCenter);
-    w.press(QStringLiteral("runHealthCheck"));
+    ASSERT_TRUE(w.press(QStringLiteral("runHealthCheck")));
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
                                                     && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
                                        120s));
@@ -223,16 +223,24 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
 
     // 6. The uninstall centre removes OpenClaw and its state with the typed confirmation.
     const auto gateway = platform::SupervisedProcess::readRecord(pidFile());
-    w.press(QStringLiteral("sidebarEntry:Uninstall"));
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Uninstall")));
     ASSERT_EQ(state().screen(), Screen::UninstallCenter);
-    w.press(w.find(QStringLiteral("switch"), w.find(QStringLiteral("uninstall:openclaw"))));
-    w.press(w.find(QStringLiteral("switch"), w.find(QStringLiteral("uninstall:configs"))));
-    w.press(QStringLiteral("uninstallPrimary"));
+    // The screen looks afresh for what is installed when it is shown; until its answer, the rows show
+    // what start-up found, before the guided setup made the state folder. A user waits for the switch.
+    const auto switchOf = [&](const QString &row) { return w.find(QStringLiteral("switch"), w.find(row)); };
+    ASSERT_TRUE(JourneyWindow::waitFor([&] {
+        QQuickItem *configs = switchOf(QStringLiteral("uninstall:configs"));
+        QQuickItem *openclaw = switchOf(QStringLiteral("uninstall:openclaw"));
+        return configs && configs->isEnabled() && openclaw && openclaw->isEnabled();
+    }, 120s)) << "the uninstall screen never found OpenClaw and its state";
+    ASSERT_TRUE(w.press(switchOf(QStringLiteral("uninstall:openclaw"))));
+    ASSERT_TRUE(w.press(switchOf(QStringLiteral("uninstall:configs"))));
+    ASSERT_TRUE(w.press(QStringLiteral("uninstallPrimary")));
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("confirmationField")) != nullptr
                                                     && w.find(QStringLiteral("confirmationField"))->isVisible(); }, 10s));
     w.shoot(QStringLiteral("08-uninstall-confirmation"));
-    w.type(w.find(QStringLiteral("confirmationField")), QStringLiteral("UNINSTALL"));
-    w.press(QStringLiteral("confirmUninstall"));
+    ASSERT_TRUE(w.type(w.find(QStringLiteral("confirmationField")), QStringLiteral("UNINSTALL")));
+    ASSERT_TRUE(w.press(QStringLiteral("confirmUninstall")));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isUninstalling(); }, 10s));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isUninstalling(); }, 180s)) << state().uninstallLogs().toStdString();
     w.shoot(QStringLiteral("09-uninstalled"));
@@ -291,21 +299,21 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     const auto noteScreen = [&] { shown += journeyShownTextBelow(w.window()->contentItem()); };
 
     // Cloud mode: the stub's catalog, its one model chosen, the key typed and verified.
-    w.press(QStringLiteral("startSetup"));
+    ASSERT_TRUE(w.press(QStringLiteral("startSetup")));
     ASSERT_EQ(state().screen(), Screen::Options);
-    w.press(w.find(QStringLiteral("segment0"), w.find(QStringLiteral("modePicker"))));
+    ASSERT_TRUE(w.press(w.find(QStringLiteral("segment0"), w.find(QStringLiteral("modePicker")))));
     ASSERT_TRUE(w.find(QStringLiteral("apiKeyForm"))->isVisible());
     const QString model = QStringLiteral("openrouter/stub/qm-test");
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().selectedOpenRouterModel() == model; }, 20s))
         << state().selectedOpenRouterModel().toStdString() << "\n" << logs().toStdString();
-    ASSERT_NO_FATAL_FAILURE(w.type(w.find(QStringLiteral("apiKeyField")), key));
-    w.press(QStringLiteral("verifyKey"));
+    ASSERT_TRUE(w.type(w.find(QStringLiteral("apiKeyField")), key));
+    ASSERT_TRUE(w.press(QStringLiteral("verifyKey")));
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().openRouterKeyVerified(); }, 20s)) << w.text(QStringLiteral("keyStatus")).toStdString();
     w.shoot(QStringLiteral("cloud-01-options"));
     noteScreen();
 
     // The guided setup stores the key and the model, and starts the gateway.
-    w.press(QStringLiteral("runSetup"));
+    ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
     w.shoot(QStringLiteral("cloud-02-summary"));
@@ -323,12 +331,12 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
 
     // A message answered by the cloud model.
-    w.press(QStringLiteral("sidebarEntry:OpenClaw Chat"));
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
     ASSERT_EQ(state().screen(), Screen::Chat);
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
     const qsizetype before = state().chatMessages().size();
-    ASSERT_NO_FATAL_FAILURE(w.type(w.find(QStringLiteral("chatEditor")), QStringLiteral("Hello from the cloud journey")));
-    ASSERT_NO_FATAL_FAILURE(w.press(QStringLiteral("sendStopButton")));
+    ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), QStringLiteral("Hello from the cloud journey")));
+    ASSERT_TRUE(w.press(QStringLiteral("sendStopButton")));
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); }, 240s))
         << logs().toStdString();
     const ChatMessage reply = state().chatMessages().constLast();

@@ -96,11 +96,23 @@ QString JourneyWindow::text(const QString &name, QQuickItem *root) const
     return item ? item->property("text").toString() : QString();
 }
 
-void JourneyWindow::press(QQuickItem *item)
+testing::AssertionResult JourneyWindow::press(const QString &name)
 {
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString() << " is hidden";
-    ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString() << " is disabled";
+    QQuickItem *item = find(name);
+    if (!item)
+        return testing::AssertionFailure() << "no item named " << name.toStdString();
+    return press(item);
+}
+
+testing::AssertionResult JourneyWindow::press(QQuickItem *item)
+{
+    if (!item)
+        return testing::AssertionFailure() << "the item to press is missing";
+    const std::string name = item->objectName().toStdString();
+    if (!item->isVisible())
+        return testing::AssertionFailure() << name << " is hidden";
+    if (!item->isEnabled())
+        return testing::AssertionFailure() << name << " is disabled";
     // Scrolled out of the window, the item is brought into view as a user would scroll to it.
     for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
         if (parent->inherits("QQuickFlickable")) {
@@ -116,22 +128,27 @@ void JourneyWindow::press(QQuickItem *item)
     }
     m_window->grabWindow();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    ASSERT_TRUE(QRectF(QPointF(0, 0), m_window->size()).contains(centre))
-        << item->objectName().toStdString() << " is outside the window at " << centre.x() << "," << centre.y();
+    if (!QRectF(QPointF(0, 0), m_window->size()).contains(centre))
+        return testing::AssertionFailure() << name << " is outside the window at " << centre.x() << "," << centre.y();
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QCoreApplication::processEvents();
+    return testing::AssertionSuccess();
 }
 
-void JourneyWindow::type(QQuickItem *field, const QString &text)
+testing::AssertionResult JourneyWindow::type(QQuickItem *field, const QString &text)
 {
-    ASSERT_NE(field, nullptr);
+    if (!field)
+        return testing::AssertionFailure() << "the field to type into is missing";
     QQuickItem *input = journeyTextInput(field);
-    ASSERT_NE(input, nullptr) << field->objectName().toStdString() << " takes no text";
+    if (!input)
+        return testing::AssertionFailure() << field->objectName().toStdString() << " takes no text";
     input->forceActiveFocus();
-    ASSERT_TRUE(input->hasActiveFocus()) << field->objectName().toStdString();
+    if (!input->hasActiveFocus())
+        return testing::AssertionFailure() << field->objectName().toStdString() << " takes no focus";
     for (const QChar character : text)
         QTest::keyClick(m_window.get(), character.toLatin1());
     QCoreApplication::processEvents();
+    return testing::AssertionSuccess();
 }
 
 bool JourneyWindow::waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit)

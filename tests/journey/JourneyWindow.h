@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -35,11 +37,13 @@ public:
     QString text(const QString &name, QQuickItem *root = nullptr) const;
 
     // Presses `item` with the mouse at its centre (a press the button's handlers see as a click).
-    // Fails the test when it is hidden, disabled or not inside the window.
-    void press(QQuickItem *item);
-    void press(const QString &name) { press(find(name)); }
-    // Gives `field` (or the text field inside it) the focus and types `text` into it.
-    void type(QQuickItem *field, const QString &text);
+    // A failure when it is missing, hidden, disabled or not inside the window: assert it at the
+    // call (ASSERT_TRUE), so that a press that did not happen ends the test there.
+    [[nodiscard]] testing::AssertionResult press(QQuickItem *item);
+    [[nodiscard]] testing::AssertionResult press(const QString &name);
+    // Gives `field` (or the text field inside it) the focus and types `text` into it; a failure
+    // when it takes no text. Assert it at the call as well.
+    [[nodiscard]] testing::AssertionResult type(QQuickItem *field, const QString &text);
 
     // Lets the main thread run until `done` holds; false when it still does not after `limit`.
     static bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit);

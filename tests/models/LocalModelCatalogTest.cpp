@@ -179,7 +179,7 @@ protected:
         std::optional<LocalModelCatalogService::Outcome> outcome;
         QObject receiver;
         service.fetch(&receiver, [&outcome](const LocalModelCatalogService::Outcome &answer) { outcome = answer; });
-        EXPECT_TRUE(MainThreadWait::until([&outcome] { return outcome.has_value(); }, 20000));
+        EXPECT_TRUE(MainThreadWait::until([&outcome] { return outcome.has_value(); }, 60000));
         return outcome.value_or(LocalModelCatalogService::Outcome{});
     }
 

@@ -160,12 +160,12 @@ TEST(ChildProcess, FeedingFinishedChildrenFromManyThreadsNeverEndsThisProcess)
 TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
 {
     // Both the shell and the job it started in the background ignore SIGTERM.
-    const Timed timed = timedShellScript(QStringLiteral("trap '' TERM; sleep 30 & echo $!; wait; wait"), 300ms);
+    const Timed timed = timedShellScript(QStringLiteral("trap '' TERM; sleep 60 & echo $!; wait; wait"), 300ms);
 
     EXPECT_TRUE(timed.result.timedOut);
     EXPECT_EQ(timed.result.exitStatus, 128 + SIGKILL);
     EXPECT_GE(timed.elapsed, 2200ms) << "SIGKILL follows SIGTERM after the grace period";
-    EXPECT_LT(timed.elapsed, 5s);
+    EXPECT_LT(timed.elapsed, 30s) << "rather than the minute the job would sleep";
     const pid_t grandchild = firstLineAsPid(timed.result.output);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(processEnds(grandchild)) << "the background job outlived the time limit";
@@ -182,7 +182,7 @@ TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
     EXPECT_TRUE(timed.result.exitStatus == 128 + SIGTERM || timed.result.exitStatus == 128 + SIGPIPE)
         << timed.result.exitStatus;
     EXPECT_FALSE(timed.result.output.isEmpty());
-    EXPECT_LT(timed.elapsed, 4s);
+    EXPECT_LT(timed.elapsed, 30s) << "the loop never ends by itself";
 }
 
 TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
@@ -190,12 +190,12 @@ TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
     const std::optional<std::chrono::milliseconds> limits[] = {std::nullopt, 20s};
     for (const auto &limit : limits) {
         SCOPED_TRACE(limit ? "with a time limit" : "without a time limit");
-        const Timed timed = timedShellScript(QStringLiteral("sleep 30 & echo $!; echo done"), limit);
+        const Timed timed = timedShellScript(QStringLiteral("sleep 60 & echo $!; echo done"), limit);
 
         EXPECT_FALSE(timed.result.timedOut);
         EXPECT_EQ(timed.result.exitStatus, 0);
         EXPECT_TRUE(timed.result.output.endsWith("\ndone\n")) << timed.result.output.toStdString();
-        EXPECT_LT(timed.elapsed, 2s);
+        EXPECT_LT(timed.elapsed, 15s) << "rather than the limit or the grandchild's minute";
         const pid_t grandchild = firstLineAsPid(timed.result.output);
         ASSERT_GT(grandchild, 0);
         ::kill(grandchild, SIGKILL);
@@ -204,9 +204,10 @@ TEST(ChildProcess, AGrandchildHoldingThePipeNeverHangsCollect)
 
 TEST(ChildProcess, AChildThatExitedIsNeverTimedOutByAJobItLeftBehind)
 {
-    // The child exits at once; the job it started keeps writing into the pipe past the limit.
+    // The child exits at once; the job it started keeps writing into the pipe past the limit (which
+    // comes before the runner's own cap on reading after an exit).
     const Timed timed = timedShellScript(
-        QStringLiteral("(while :; do echo tick; sleep 0.05; done) & echo \"job $!\"; exit 0"), 1500ms);
+        QStringLiteral("(while :; do echo tick; sleep 0.05; done) & echo \"job $!\"; exit 0"), 4s);
     const QByteArray output = timed.result.output;
     const qsizetype named = output.indexOf("job ");
     ASSERT_GE(named, 0) << output.toStdString();
@@ -214,7 +215,7 @@ TEST(ChildProcess, AChildThatExitedIsNeverTimedOutByAJobItLeftBehind)
     ASSERT_GT(job, 0);
     EXPECT_FALSE(timed.result.timedOut);
     EXPECT_EQ(timed.result.exitStatus, 0);
-    EXPECT_LT(timed.elapsed, 3s);
+    EXPECT_LT(timed.elapsed, 15s);
     // Its group was not signalled: the job it started on purpose lives on.
     EXPECT_EQ(::kill(job, 0), 0) << "the job was stopped with the group of a child that had exited";
     ::kill(job, SIGKILL);
@@ -274,7 +275,7 @@ TEST(ChildProcess, AChildThatClosesItsOutputButKeepsRunningTimesOut)
     EXPECT_EQ(timed.result.output, "bye");
     EXPECT_EQ(timed.result.exitStatus, 128 + SIGTERM);
     EXPECT_GE(timed.elapsed, 400ms);
-    EXPECT_LT(timed.elapsed, 2s);
+    EXPECT_LT(timed.elapsed, 15s) << "rather than the half minute it sleeps";
 }
 
 TEST(ChildProcess, KeepsInvalidUtf8AndDecodesItWithReplacementCharacters)

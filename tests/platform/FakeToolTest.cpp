@@ -198,10 +198,12 @@ TEST(FakeTool, WaitsBeforeExitingAndEndsOnTermDuringTheWait)
     ASSERT_FALSE(whole.chunks.isEmpty());
     EXPECT_GE(whole.elapsed - whole.chunks[0].first, 1000ms) << "the output comes before the wait";
 
+    // A delay long enough that its end cannot be mistaken for the limit's, however busy the machine.
+    tool.reply({.output = "early\n", .exitCode = 4, .delay = 60s});
     const Outcome cut = run(tool.path(), {}, {.timeout = 200ms});
     EXPECT_TRUE(cut.collected.timedOut);
     EXPECT_EQ(cut.collected.exitStatus, 128 + SIGTERM);
-    EXPECT_LT(cut.elapsed, 1200ms);
+    EXPECT_LT(cut.elapsed, 30s);
 }
 
 TEST(FakeTool, IgnoresTermWhenTold)
@@ -236,11 +238,12 @@ TEST(FakeTool, LeavesAGrandchildThatHoldsTheOutputOpen)
     EXPECT_EQ(throughPipe.collected.output.trimmed(), "8");
     EXPECT_GE(throughPipe.elapsed, 2400ms);
 
-    // The runner does not.
+    // The runner does not, however long the grandchild holds the streams.
+    tool.reply({.output = "started\n", .grandchildHolds = 60s});
     const Outcome direct = run(tool.path(), {});
     EXPECT_EQ(direct.collected.output, "started\n");
     EXPECT_EQ(direct.collected.exitStatus, 0);
-    EXPECT_LT(direct.elapsed, 2000ms);
+    EXPECT_LT(direct.elapsed, 30s);
 
     const QList<FakeCall> calls = tool.calls();
     ASSERT_EQ(calls.size(), 2);

@@ -39,7 +39,7 @@ exec %1 -e '$0 = "openclaw-gateway"; $| = 1; print "listening\n"; sleep 300'
 }
 
 template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = 10s)
+bool eventually(Predicate predicate, std::chrono::milliseconds limit = 60s)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -80,8 +80,9 @@ TEST(SupervisedProcess, StartsDetachedLogsAndStopsTheWholeGroup)
     EXPECT_EQ(SupervisedProcess::running(pidFile, QStringLiteral("openclaw")), record);
 
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_TRUE(SupervisedProcess::stop(*record, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 4s) << "TERM ends the group; nothing waits for the output";
+    // A stop that waited out its grace would take the whole 30 s.
+    EXPECT_TRUE(SupervisedProcess::stop(*record, 30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 20s) << "TERM ends the group; nothing waits for the output";
     EXPECT_TRUE(process_table::groupMembers(record->pid).isEmpty());
     EXPECT_EQ(SupervisedProcess::running(pidFile, QStringLiteral("openclaw")), std::nullopt);
     EXPECT_FALSE(QFile::exists(pidFile)) << "a stale pid file is removed";

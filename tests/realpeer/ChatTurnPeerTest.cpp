@@ -182,7 +182,7 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         EXPECT_EQ(events[0].state, DeveloperActivityEvent::State::succeeded);
         EXPECT_TRUE(phases.contains(u"OpenClaw is reviewing the result"_s)) << phases.join(u" | "_s).toStdString();
         EXPECT_EQ(state.developerActivityPhase(), u"Ready"_s);
-        EXPECT_TRUE(MainThreadWait::until([&] { return activityScripts().size() == scriptsBefore; }, 10000))
+        EXPECT_TRUE(MainThreadWait::until([&] { return activityScripts().size() == scriptsBefore; }, 60000))
             << "the activity script ends with the request";
     }
     QThreadPool::globalInstance()->waitForDone(30000);

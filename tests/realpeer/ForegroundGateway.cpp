@@ -2,6 +2,8 @@
 
 #include "realpeer/RealPeer.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <signal.h>
 
 using platform::ChildProcess;
@@ -23,7 +25,19 @@ ForegroundGateway::ForegroundGateway(const QString &home, int port)
         return;
     }
     m_drain = std::thread([this] {
-        m_run = m_process.collect({6min});
+        // The tool colours its log even off a terminal: the line is "[gateway] ready" once the
+        // colour codes are gone. Only the end of the output is kept for the search.
+        static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
+        QString recent;
+        ChildProcess::CollectOptions options{.timeout = 6min};
+        options.onOutput = [this, &recent](const QByteArray &chunk) {
+            if (m_ready)
+                return;
+            recent = (recent + ChildProcess::decode(chunk)).right(4096);
+            if (QString(recent).remove(colour).contains(QLatin1String("[gateway] ready")))
+                m_ready = true;
+        };
+        m_run = m_process.collect(options);
         m_ended = true;
     });
 }
@@ -54,6 +68,14 @@ const ChildProcess::Collected &ForegroundGateway::stop(std::chrono::milliseconds
         m_drain.join();
     }
     return m_run;
+}
+
+bool ForegroundGateway::waitUntilReady(std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!m_ready && !m_ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    return m_ready;
 }
 
 std::string ForegroundGateway::outputTail() const

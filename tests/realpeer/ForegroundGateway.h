@@ -24,6 +24,9 @@ public:
     const QString &startError() const { return m_startError; }
     qint64 pid() const { return m_process.pid(); }
     bool hasEnded() const { return m_ended; }
+    // Waits until the gateway says it is ready (its channels and sidecars started, so that it no
+    // longer takes the processors a command beside it needs); false when it ended or the limit passed.
+    bool waitUntilReady(std::chrono::milliseconds limit) const;
 
     // Ends the gateway and returns its run: exit status and everything it wrote.
     const platform::ChildProcess::Collected &stop();
@@ -38,5 +41,6 @@ private:
     QString m_startError;
     platform::ChildProcess::Collected m_run;
     std::atomic<bool> m_ended = false;
+    std::atomic<bool> m_ready = false;
     std::thread m_drain;
 };

@@ -5,6 +5,8 @@
 #include "platform/SupervisedProcess.h"
 
 #include <QtCore/QJsonObject>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
 
 #include <thread>
 
@@ -56,8 +58,24 @@ std::optional<QString> GatewayPeerTest::statusWhen(const std::function<bool(cons
     return std::nullopt;
 }
 
+bool GatewayPeerTest::waitForListeningPort(std::chrono::seconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (probe.waitForConnected(500))
+            return true;
+        std::this_thread::sleep_for(250ms);
+    }
+    return false;
+}
+
 std::optional<QString> GatewayPeerTest::answeringStatus(std::chrono::seconds limit) const
 {
+    // Each status call costs the tool's whole start; while the gateway itself starts, a cheap
+    // connection attempt waits for it instead of taking the processors it needs.
+    waitForListeningPort(limit);
     return statusWhen(
         [](const QString &status) {
             const auto document = InstallerEngine::firstJSONObject(status);
@@ -68,6 +86,7 @@ std::optional<QString> GatewayPeerTest::answeringStatus(std::chrono::seconds lim
 
 std::optional<QString> GatewayPeerTest::healthyStatus(std::chrono::seconds limit) const
 {
+    waitForListeningPort(limit);
     return statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, limit);
 }
 

@@ -30,6 +30,9 @@ protected:
     // Returns that status; otherwise fails the test with the last one and the gateway's log.
     std::optional<QString> statusWhen(const std::function<bool(const QString &)> &accepted,
                                       std::chrono::seconds limit) const;
+    // Waits until the gateway's port takes a connection (cheap, unlike a status call); false when it
+    // still does not after `limit`.
+    bool waitForListeningPort(std::chrono::seconds limit) const;
     // Polls the status until a gateway answers RPC, whether or not it is a healthy service.
     std::optional<QString> answeringStatus(std::chrono::seconds limit) const;
     // Polls the status until the rules call the gateway healthy.

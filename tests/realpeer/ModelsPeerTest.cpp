@@ -61,7 +61,11 @@ TEST_F(ModelsGatewayPeer, UsageReportWithAGatewayReadsAsASnapshot)
         const auto document = InstallerEngine::firstJSONObject(status);
         return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
     };
+    waitForListeningPort(240s);
     ASSERT_TRUE(statusWhen(rpcAnswered, 240s)) << gateway.outputTail();
+    // The query below runs within the pill's own limit: it starts once the gateway has finished its
+    // start, as a user's does, rather than beside it.
+    EXPECT_TRUE(gateway.waitUntilReady(240s)) << "the gateway never said it was ready";
 
     // The query as the pill runs it, within the pill's limit.
     const ShellResult result = engine.runShell(

@@ -35,11 +35,18 @@ struct StubModelPeer
         options.arguments = QStringList{requestLog} + serverOptions;
         options.output = platform::ChildProcess::Output::File;
         options.outputFile = portFile;
-        ASSERT_TRUE(server.start(options));
-        ASSERT_TRUE(MainThreadWait::until([&] {
+        QString startError;
+        ASSERT_TRUE(server.start(options, &startError)) << "the stub model server (python3) could not start: "
+                                                        << startError.toStdString();
+        // Python's start on a loaded machine can take seconds; a server that ended says why.
+        const bool named = MainThreadWait::until([&] {
             QFile file(portFile);
-            return file.open(QIODevice::ReadOnly) && (port = file.readLine().trimmed().toInt()) > 0;
-        }, 10000));
+            return (file.open(QIODevice::ReadOnly) && (port = file.readLine().trimmed().toInt()) > 0) || server.hasExited();
+        }, 90000);
+        QFile written(portFile);
+        written.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(named && port > 0) << (server.hasExited() ? "the stub model server ended: " : "the stub model server named no port in 90 s: ")
+                                       << written.readAll().toStdString();
     }
 
     // Starts the server and makes it the tool's "lmstudio" provider and the agents' default model.

@@ -24,6 +24,11 @@ Linux)
     # behind, and when the test ends everything started inside ends with it.
     user_namespace=
     [ "$(id -u)" -eq 0 ] || user_namespace=--map-root-user
+    if ! refusal="$(unshare $user_namespace --net --pid --fork --mount-proc true 2>&1)"; then
+        echo "isolated.sh: this machine gives no network namespace to the real-peer tests (${refusal:-unshare failed});" \
+            "they need root or unprivileged user namespaces" >&2
+        exit 1
+    fi
     exec unshare $user_namespace --net --pid --fork --kill-child --mount-proc -- /bin/sh -c '
         PATH="$PATH:/usr/sbin:/sbin"
         ip link set lo up || { echo "isolated.sh: cannot bring up loopback" >&2; exit 1; }

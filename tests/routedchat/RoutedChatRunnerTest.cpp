@@ -59,19 +59,19 @@ TEST_F(RoutedServiceFixture, TheLimitEndsTheCallWhateverTheChildDoes)
     openclaw->reply(FakeWhen{.arguments = {u"slow"_s}}, {.output = "{\"ok\":true}", .delay = 3000ms});
     EXPECT_EQ(routedErrorOf([&] { service().command({u"slow"_s}, 1); }).kind(), RoutedChatError::Kind::commandTimedOut);
 
-    openclaw->reply(FakeWhen{.arguments = {u"stubborn"_s}}, {.delay = 30000ms, .ignoreTerm = true});
+    openclaw->reply(FakeWhen{.arguments = {u"stubborn"_s}}, {.delay = 60000ms, .ignoreTerm = true});
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(routedErrorOf([&] { service().command({u"stubborn"_s}, 1); }).kind(),
               RoutedChatError::Kind::commandTimedOut);
     EXPECT_GE(clock.elapsed(), 2900); // 1 s limit, then 2 s before the kill
-    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the child would take";
 
     // A grandchild holding the pipe does not hold the call once the child is gone.
-    openclaw->reply(FakeWhen{.arguments = {u"forks"_s}}, {.output = "done", .grandchildHolds = 30000ms});
+    openclaw->reply(FakeWhen{.arguments = {u"forks"_s}}, {.output = "done", .grandchildHolds = 60000ms});
     clock.restart();
     EXPECT_EQ(service().command({u"forks"_s}, 20).output, u"done"_s);
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 19000) << "rather than the call's limit or the grandchild's minute";
 }
 
 TEST_F(RoutedServiceFixture, FailuresAreJudgedOneWay)

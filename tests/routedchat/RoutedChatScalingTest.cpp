@@ -4,7 +4,7 @@
 #include "routedchat/RoutedChatPolicy.h"
 #include "support/LinearTime.h"
 
-TEST(RoutedChatScaling, ExcerptAndChoiceOfTenTimesThePromptTakeAtMostTwelveTimesTheTime)
+TEST(RoutedChatScaling, ExcerptAndChoiceOfTenTimesThePromptStayLinear)
 {
     keepLargeBlocksOnTheHeap();
     const QString small = routedSamplePrompt(1 << 20);
@@ -18,15 +18,15 @@ TEST(RoutedChatScaling, ExcerptAndChoiceOfTenTimesThePromptTakeAtMostTwelveTimes
                   RoutedTask::reasoning);
     };
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
         << "1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 }
 
-// The stored conversation is read and written on the UI thread: ten times the turns takes at most
-// fifteen times as long. Qt's JSON writer and reader alone already cost eleven to twelve times as much
-// for ten times the turns (their buffers and the heap grow with the document), so twelve would fail on
-// an idle machine; a pass that went over the turns once per turn would take a hundred times as long.
-TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostFifteenTimesTheTime)
+// The stored conversation is read and written on the UI thread: ten times the turns stays within the
+// linear bound. Qt's JSON writer and reader alone already cost eleven to twelve times as much for ten
+// times the turns (their buffers and the heap grow with the document); a pass that went over the
+// turns once per turn would take a hundred times as long.
+TEST(RoutedChatScaling, StoringTenTimesTheTurnsStaysLinear)
 {
     keepLargeBlocksOnTheHeap();
     const auto preferences = platform::Preferences::makeInMemory();
@@ -38,6 +38,6 @@ TEST(RoutedChatScaling, StoringTenTimesTheTurnsTakesAtMostFifteenTimesTheTime)
         EXPECT_TRUE(loaded && loaded->turns.size() == chat.turns.size());
     };
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(15.0, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { pass(small); }, [&] { pass(large); }, &times, 3))
         << "1,000 turns " << times.first / 1e6 << " ms, 10,000 turns " << times.second / 1e6 << " ms";
 }

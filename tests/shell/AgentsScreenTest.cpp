@@ -158,7 +158,7 @@ TEST_F(AgentsScreenTest, TheAlertsButtonsClearTheFlagAndOnlyDeleteAgentDeletes)
     EXPECT_FALSE(state().showAgentDeleteConfirmation());
     EXPECT_TRUE(state().agentDeleteIsRunning());
     EXPECT_TRUE(state().agentLogs().contains(QStringLiteral("Deleting agent writer...")));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().agentDeleteIsRunning(); }, 20000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().agentDeleteIsRunning(); }, 60000));
 }
 
 TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
@@ -166,7 +166,7 @@ TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
     state().setAgents(threeAgents());
     state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
     state().beginEditAgentSetup(QStringLiteral("support"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state().showAgentSetupPanel(); }, 20000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state().showAgentSetupPanel(); }, 60000));
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(findItem(view, QStringLiteral("setupTitle"))->property("text").toString(), QStringLiteral("Edit agent"));

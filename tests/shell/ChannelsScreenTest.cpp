@@ -106,7 +106,7 @@ TEST_F(ChannelsScreenTest, FirstShowLoadsOnceAndRefreshWaits)
     EXPECT_FALSE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
     screen.shown();
     EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory...")) << "a second show starts nothing";
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().channelsIsLoading(); }, 20000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().channelsIsLoading(); }, 60000));
     harness.render();
     EXPECT_TRUE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
     const QString status = state().channelsStatus();

@@ -201,13 +201,13 @@ TEST_F(ChatComposerViews, ComposerShowsTheSizeWarningAndTheImageCard)
         harness.render();
         EXPECT_TRUE(findItem(view, QStringLiteral("composerImagePreview"))->isVisible());
         EXPECT_EQ(findItem(view, QStringLiteral("imageFileName"))->property("text").toString(), QStringLiteral("gone.png"));
-        EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imagePlaceholder"))->isVisible(); }, 5000));
+        EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imagePlaceholder"))->isVisible(); }, 60000));
 
         // A real picture shows as a thumbnail.
         const QString picture = home.filePath(QStringLiteral("shot.png"));
         ASSERT_TRUE(composerPicture().save(picture));
         state().setChatImagePath(picture);
-        EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imageThumbnail"))->isVisible(); }, 5000));
+        EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imageThumbnail"))->isVisible(); }, 60000));
         EXPECT_FALSE(findItem(view, QStringLiteral("imagePlaceholder"))->isVisible());
 
         // Removing it empties the path; the file stays.
@@ -247,7 +247,7 @@ TEST_F(ChatComposerViews, AttachPanelOffersTheSevenImageTypesAndUsesTheFileWhere
     ASSERT_NE(attach, nullptr);
     EXPECT_TRUE(attach->isEnabled());
     ASSERT_TRUE(QMetaObject::invokeMethod(attach, "clicked"));
-    EXPECT_TRUE(MainThreadWait::until([panel] { return panel->property("visible").toBool(); }, 3000));
+    EXPECT_TRUE(MainThreadWait::until([panel] { return panel->property("visible").toBool(); }, 60000));
     ASSERT_TRUE(QMetaObject::invokeMethod(panel, "close"));
 
     state().setChatStatus(QStringLiteral("Ready"));
@@ -299,7 +299,7 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
         area->setProperty("cursorPosition", 5);
         QTest::keyClick(area->window(), Qt::Key_V, testCase.modifiers);
         if (testCase.chatImage || testCase.developerImage) {
-            ASSERT_TRUE(MainThreadWait::until([&] { return state().chatStatus() == QLatin1String("Image pasted"); }, 10000))
+            ASSERT_TRUE(MainThreadWait::until([&] { return state().chatStatus() == QLatin1String("Image pasted"); }, 60000))
                 << testCase.what;
             state().setChatStatus(QStringLiteral("Ready"));
         }

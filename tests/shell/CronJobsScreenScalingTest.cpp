@@ -1,5 +1,5 @@
 // The Cron Jobs screen with ten times the jobs: one typed search character that keeps a scattered
-// part of them costs at most twelve times as much, filtered and drawn, and the list builds rows
+// part of them costs about ten times as much, filtered and drawn, and the list builds rows
 // only for what is in view. A filter that drops scattered rows announces each run of them: were
 // every announcement to re-read the whole screen, ten times the jobs would cost a hundred times.
 #include "automation/views/CronJobsScreenModel.h"
@@ -52,7 +52,7 @@ TEST(CronJobsScreenScaling, ATypedCharacterFiltersTenTimesTheJobsInAtMostTwelveT
     EXPECT_LT(content->childItems().size(), 30);
 
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { small.typeAndClear(); }, [&] { large.typeAndClear(); }, &times, 3))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { small.typeAndClear(); }, [&] { large.typeAndClear(); }, &times, 3))
         << "1,000 jobs " << times.first / 1e6 << " ms, 10,000 jobs " << times.second / 1e6 << " ms";
 }
 

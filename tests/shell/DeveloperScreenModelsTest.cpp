@@ -320,7 +320,7 @@ TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)
 
     // A server that ends on its own is noticed without any field changing.
     changed.clear();
-    ASSERT_TRUE(waitUntil([&] { return !screen.previewRunning() && !changed.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !screen.previewRunning() && !changed.isEmpty(); }, 60000));
     EXPECT_EQ(screen.statusItems().at(3).toMap().value(u"value"_s).toString(), u"Stopped"_s);
 }
 

@@ -254,9 +254,9 @@ TEST_F(InstallScreensTest, AnOvertakenVersionRefreshPublishesNothing)
     };
     state().refreshVersions();
     EXPECT_EQ(state().openclawUpdateStatus(), QStringLiteral("Checking..."));
-    ASSERT_TRUE(MainThreadWait::until([&calls] { return calls == 1; }, 10000));
+    ASSERT_TRUE(MainThreadWait::until([&calls] { return calls == 1; }, 60000));
     state().refreshVersions();
-    ASSERT_TRUE(MainThreadWait::until([this] { return state().brewVersion() == QStringLiteral("Homebrew 4.6.3"); }, 10000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state().brewVersion() == QStringLiteral("Homebrew 4.6.3"); }, 60000));
     firstMayAnswer.semaphore.release();
     settle();
     EXPECT_EQ(state().brewVersion(), QStringLiteral("Homebrew 4.6.3"));
@@ -277,14 +277,14 @@ TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
         mayFinish.acquire();
     };
     state().refreshTokenAndOpenDashboard();
-    ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 1; }, 10000));
+    ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 1; }, 60000));
     state().refreshTokenAndOpenDashboard();
     mayFinish.release();
     settle();
     EXPECT_EQ(opened, 1);
     state().refreshTokenAndOpenDashboard();
     mayFinish.release();
-    ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 2; }, 10000));
+    ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 2; }, 60000));
     settle();
 
     std::atomic<int> launched = 0;

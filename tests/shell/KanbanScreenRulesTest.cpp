@@ -307,6 +307,6 @@ TEST(KanbanScreenScaling, FilteringAndCountingGrowLinearly)
     };
     ASSERT_EQ(pass(large), 12000); // 6,000 cards at issue, each shown and counted
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { pass(small); }, [&] { pass(large); }, &times))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { pass(small); }, [&] { pass(large); }, &times))
         << "filter and count: " << times.first << " ns for 1,000, " << times.second << " ns for 10,000";
 }

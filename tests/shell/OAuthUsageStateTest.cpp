@@ -80,14 +80,14 @@ TEST_F(OAuthUsageState, AnswerWithoutJSONReplacesTheSnapshotWithNone)
 
 TEST_F(OAuthUsageState, QueryPastItsLimitCountsAsFailed)
 {
-    openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt")), .delay = 20s});
+    openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt")), .delay = 60s});
     std::unique_ptr<InstallerViewModel> state = signedInState();
     state->oauthUsageTimeoutSeconds = 1;
     QElapsedTimer clock;
     clock.start();
     state->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the query would take";
     EXPECT_FALSE(state->oauthUsageSnapshot());
 }
 

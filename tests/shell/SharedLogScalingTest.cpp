@@ -18,7 +18,7 @@ TEST_F(SharedLogScaling, TenTimesTheLinesTakeAtMostTwelveTimesTheTime)
             state->append(line);
     };
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(12.0, [&] { appendLines(1000); }, [&] { appendLines(10000); }, &times, 1))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { appendLines(1000); }, [&] { appendLines(10000); }, &times, 1))
         << "1,000 lines " << times.first / 1e6 << " ms, 10,000 lines " << times.second / 1e6 << " ms";
     EXPECT_EQ(state->logs().size(), 10000 * (line.size() + 1) - 1);
 }

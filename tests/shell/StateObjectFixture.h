@@ -47,7 +47,7 @@ protected:
     }
 
     // Lets queued answers arrive until the condition holds or the time is up.
-    static bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000)
+    static bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
     {
         return MainThreadWait::until(condition, milliseconds);
     }

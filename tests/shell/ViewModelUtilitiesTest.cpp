@@ -33,10 +33,10 @@ TEST(ShellCancellable, ABudgetThatRunsOutStopsTheCommandAndSaysSo)
     TemporaryHome home;
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(ViewModelUtilities::shellCancellable(QStringLiteral("sleep 30"), 1), (ShellResult{124, budgetMessage}));
-    EXPECT_EQ(ViewModelUtilities::shellCancellable(QStringLiteral("echo partial; sleep 30"), 1),
+    EXPECT_EQ(ViewModelUtilities::shellCancellable(QStringLiteral("sleep 60"), 1), (ShellResult{124, budgetMessage}));
+    EXPECT_EQ(ViewModelUtilities::shellCancellable(QStringLiteral("echo partial; sleep 60"), 1),
               (ShellResult{124, QStringLiteral("partial\n\n") + budgetMessage}));
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_LT(timer.elapsed(), 50000) << "rather than two minutes of sleep";
 }
 
 TEST(ShellCancellable, TheProfileGuardAndAMissingShellAreReported)

@@ -281,7 +281,7 @@ TEST_F(WindowNavigationTest, ChoosingOAuthWithoutASignInOpensTheSignInSheet)
             oauth = segment;
     ASSERT_NE(oauth, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(oauth, "clicked"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state->showOAuthSetupAssistant(); }, 20000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state->showOAuthSetupAssistant(); }, 60000));
     window->grabWindow();
     EXPECT_TRUE(popup->property("visible").toBool());
     EXPECT_EQ(item(QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("Connect OAuth LLM"));

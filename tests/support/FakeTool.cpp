@@ -170,6 +170,8 @@ void FakeTool::writeScenario()
             text += QStringLiteral("grandchild ") + seconds(reply.grandchildHolds) + QLatin1Char('\n');
         if (reply.ignoreTerm)
             text += QStringLiteral("ignore-term\n");
+        if (!reply.holdUntil.isEmpty())
+            text += QStringLiteral("hold-until ") + word(reply.holdUntil) + QLatin1Char('\n');
     }
 
     QString error;

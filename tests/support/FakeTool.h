@@ -43,6 +43,9 @@ struct FakeReply
     std::chrono::milliseconds linePause{0};       // standard output line by line, with this pause between
     std::chrono::milliseconds grandchildHolds{0}; // a grandchild keeps both streams open this long
     bool ignoreTerm = false;                      // SIGTERM does not end the fake
+    // Before exiting (after the delay), wait until this file exists: a test that must see calls
+    // still running opens the gate when it has looked, whatever the machine's speed.
+    QString holdUntil;
 };
 
 // Which calls a reply answers. Replies are tried in the order they were given; the one without

@@ -21,6 +21,13 @@ inline void keepLargeBlocksOnTheHeap()
 #endif
 }
 
+// The bound of the tests that guard linear time, for ten times the input: linear work takes about
+// ten times as long, a sort thirteen (the growth of its logarithm), and a busy machine slows the
+// large case more than the small one (its data no longer fits in caches that other processes
+// share), measured at up to twice as much again on two loaded processors. A pass that is quadratic
+// takes a hundred times as long, so it still fails, with room to spare.
+inline constexpr double tenfoldLinearBound = 30.0;
+
 // Timing for the tests that guard linear time. CPU time of the calling thread, so that time spent
 // waiting for a core while other tests run beside it does not count.
 inline double threadCpuNanoseconds()

@@ -8,25 +8,23 @@
 #include <algorithm>
 #include <chrono>
 
-// A timer on the main thread that notes the longest gap between its ticks that the window itself
-// caused: the time the thread spent waiting for a core (a busy machine running other tests beside
-// it) is taken off, while time it spent working or blocked in a call still counts.
-class StallWatch
+// The time that passed on the calling thread, less the time it spent waiting for a core (a busy
+// machine running other tests beside it): what the thread itself caused, working or blocked in a
+// call. Read it on the thread that started it.
+class OwnTimeClock
 {
 public:
-    StallWatch()
+    OwnTimeClock() { restart(); }
+
+    void restart()
     {
-        m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, sinceLastTick()); });
-        restart();
-        m_timer.start();
+        m_clock.restart();
+        m_queued = queuedNanoseconds();
     }
-    std::chrono::milliseconds takeLongest()
+    // The own time since the start (or the last restart), in milliseconds.
+    qint64 elapsed() const
     {
-        const qint64 longest = std::max(m_longest, sinceLastTick());
-        m_longest = 0;
-        return std::chrono::milliseconds(longest);
+        return std::max<qint64>(m_clock.elapsed() - (queuedNanoseconds() - m_queued) / 1000000, 0);
     }
 
 private:
@@ -40,22 +38,40 @@ private:
         const QList<QByteArray> fields = file.readAll().split(' ');
         return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
     }
-    void restart()
+
+    QElapsedTimer m_clock;
+    qint64 m_queued = 0;
+};
+
+// A timer on the main thread that notes the longest gap between its ticks that the window itself
+// caused, in own time (see OwnTimeClock): waiting for a core does not count, while time the thread
+// spent working or blocked in a call still does.
+class StallWatch
+{
+public:
+    StallWatch()
     {
-        m_clock.restart();
-        m_queued = queuedNanoseconds();
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, sinceLastTick()); });
+        m_timer.start();
     }
+    std::chrono::milliseconds takeLongest()
+    {
+        const qint64 longest = std::max(m_longest, sinceLastTick());
+        m_longest = 0;
+        return std::chrono::milliseconds(longest);
+    }
+
+private:
     qint64 sinceLastTick()
     {
-        const qint64 queued = queuedNanoseconds();
-        const qint64 gap = m_clock.elapsed() - (queued - m_queued) / 1000000;
+        const qint64 gap = m_clock.elapsed();
         m_clock.restart();
-        m_queued = queued;
-        return std::max<qint64>(gap, 0);
+        return gap;
     }
 
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_queued = 0;
+    OwnTimeClock m_clock;
     qint64 m_longest = 0;
 };

@@ -35,8 +35,8 @@ TEST_F(SelfUpdateChecks, TheRunnerKeepsTheFirst8192BytesAndStopsWhatRunsTooLong)
         {"success untrimmed", {.output = "  valid on disk \n"}, 10s, QStringLiteral("  valid on disk \n"), {}},
         {"errors count as output", {.errors = " rejected\n", .exitCode = 3}, 10s, {},
          QStringLiteral("codesign failed: rejected")},
-        {"the limit passing", {.delay = 20s}, 300ms, {}, QStringLiteral("codesign timed out. The update was stopped.")},
-        {"a tool ignoring TERM", {.delay = 20s, .ignoreTerm = true}, 300ms, {},
+        {"the limit passing", {.delay = 60s}, 300ms, {}, QStringLiteral("codesign timed out. The update was stopped.")},
+        {"a tool ignoring TERM", {.delay = 60s, .ignoreTerm = true}, 300ms, {},
          QStringLiteral("codesign timed out. The update was stopped."), 3300ms},
     };
     for (const Row &row : rows) {
@@ -55,7 +55,7 @@ TEST_F(SelfUpdateChecks, TheRunnerKeepsTheFirst8192BytesAndStopsWhatRunsTooLong)
             EXPECT_EQ(error.message(), row.message);
         }
         EXPECT_GE(timer.elapsed(), row.atLeast.count());
-        EXPECT_LT(timer.elapsed(), row.atLeast.count() + 2500);
+        EXPECT_LT(timer.elapsed(), row.atLeast.count() + 15000) << "rather than the minute the tool would take";
         EXPECT_FALSE(privateCommandFolderLeft(temporary.path()));
     }
 }

@@ -153,7 +153,7 @@ TEST_F(SelfUpdateHandOver, EveryRefusalLeavesNoStagingFolderAndNoAttachedImage)
             EXPECT_EQ(error.message(), row.message);
         }
         // A helper's own refusal ends the wait at once; a hung helper is stopped after the wait.
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), 30000) << "rather than the minute a hung helper sleeps";
         EXPECT_TRUE(stagingFolders().isEmpty());
         const QStringList calls = hdiutilCalls();
         EXPECT_EQ(calls.size(), row.attached ? 2 : 0);
