@@ -114,8 +114,13 @@ StepResult InstallerEngine::killProcess(qint64 pid, const std::optional<ProcessU
         // The row may be minutes old: its pid may name another process by now. A process that is
         // gone is left to the signal, which says so.
         if (const std::optional<qint64> started = platform::ProcessIdentity::startTime(pid_t(pid))) {
-            const QString command = runShell(QStringLiteral("ps -o comm= -p ") + QString::number(pid)).output.trimmed();
-            if ((seen->startTime && *started != *seen->startTime) || command != seen->command)
+            // `ps` may cut a long program path at its column width, differently in the listing
+            // and here: one reading that begins the other names the same program.
+            const QString command = runShell(QStringLiteral("ps -o comm= -p ") + QString::number(pid)).output.simplified();
+            const QString chosen = seen->command.simplified();
+            const bool sameProgram = !command.isEmpty() && !chosen.isEmpty()
+                && (command.startsWith(chosen) || chosen.startsWith(command));
+            if ((seen->startTime && *started != *seen->startTime) || !sameProgram)
                 return StepResult::fail(QStringLiteral("PID %1 is no longer %2; nothing was signalled.")
                                             .arg(pid)
                                             .arg(seen->command));
