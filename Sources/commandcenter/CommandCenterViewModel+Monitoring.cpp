@@ -209,12 +209,20 @@ void CommandCenterViewModel::runTerminatingStep(std::function<StepResult()> step
 
 void CommandCenterViewModel::killProcess(qint64 pid)
 {
+    // The row on screen when the user asked: its process, not whatever holds the pid later.
+    std::optional<ProcessUsageItem> seen;
+    for (const ProcessUsageItem &row : m_heavyProcesses) {
+        if (row.pid == pid) {
+            seen = row;
+            break;
+        }
+    }
     confirmProcessAction(
         QStringLiteral("Kill process?"),
         QStringLiteral("This will send TERM to PID %1. Unsaved work in that process may be lost.").arg(pid),
-        [this, pid] {
+        [this, pid, seen] {
             runTerminatingStep(
-                [calls = engineCalls(), pid] { return calls.killProcess(pid); },
+                [calls = engineCalls(), pid, seen] { return calls.killProcess(pid, seen); },
                 [this](const StepResult &result) {
                     addLog(result.state == InstallState::Ok ? LogLevel::Success : LogLevel::Error, result.message);
                 });

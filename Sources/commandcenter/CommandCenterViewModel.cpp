@@ -42,9 +42,9 @@ QList<ProcessUsageItem> CommandCenterViewModel::EngineCalls::topProcesses(int li
     return services.topProcesses ? services.topProcesses(limit) : engine->topProcesses(limit);
 }
 
-StepResult CommandCenterViewModel::EngineCalls::killProcess(qint64 pid) const
+StepResult CommandCenterViewModel::EngineCalls::killProcess(qint64 pid, const std::optional<ProcessUsageItem> &seen) const
 {
-    return services.killProcess ? services.killProcess(pid) : engine->killProcess(pid);
+    return services.killProcess ? services.killProcess(pid) : engine->killProcess(pid, seen);
 }
 
 StepResult CommandCenterViewModel::EngineCalls::performanceAutopilot() const

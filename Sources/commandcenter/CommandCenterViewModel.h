@@ -237,7 +237,7 @@ private:
 
         SystemUsageSnapshot systemUsage() const;
         QList<ProcessUsageItem> topProcesses(int limit) const;
-        StepResult killProcess(qint64 pid) const;
+        StepResult killProcess(qint64 pid, const std::optional<ProcessUsageItem> &seen) const;
         StepResult performanceAutopilot() const;
         StepResult doctorRepair() const;
         StepResult verifiedUpdate(const InstallerEngine::Progress &report) const;

@@ -114,9 +114,30 @@ std::optional<LoadedLMStudioModel> InstallerEngine::loadedLMStudioModelInfo() co
 
 bool InstallerEngine::hasModelInstalled(const QString &query) const
 {
-    const QString model = query.section(QLatin1Char('@'), 0, 0);
     const ShellResult result = runLMS(QStringLiteral("ls"), LMStudioSettings::current().listingSeconds);
-    return result.exitCode == 0 && result.output.toLower().contains(model.toLower());
+    return result.exitCode == 0 && listingHasModel(result.output, query);
+}
+
+bool InstallerEngine::listingHasModel(const QString &listing, const QString &query)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString model = query.section(QLatin1Char('@'), 0, 0);
+    const QString quantisation = query.section(QLatin1Char('@'), 1);
+    if (model.isEmpty())
+        return false;
+    for (const QString &line : listing.split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(blanks, Qt::SkipEmptyParts);
+        if (words.isEmpty() || words.constLast().compare(QLatin1String("Remote"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString key = words.constFirst();
+        if (key.section(QLatin1Char('@'), 0, 0).compare(model, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString listed = key.section(QLatin1Char('@'), 1);
+        // When in doubt the download runs: `lms get` of a model already there changes nothing.
+        if (quantisation.isEmpty() || listed.isEmpty() || listed.compare(quantisation, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 StepResult InstallerEngine::loadLMStudioModelViaAPI(const QString &modelId, int contextLength) const

@@ -1,8 +1,13 @@
 // How busy the machine is, the busiest processes, and stopping processes.
 #include "engine/InstallerEngine.h"
 
+#include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/ProcessControl.h"
+#include "engine/SupervisedGateway.h"
 #include "engine/SystemResourceMetrics.h"
+#include "platform/GatewayServiceManager.h"
+#include "platform/Paths.h"
+#include "platform/ProcessIdentity.h"
 
 #include <cmath>
 #include <thread>
@@ -93,16 +98,34 @@ QList<ProcessUsageItem> InstallerEngine::topProcesses(int limit) const
     for (const QString &line : result.output.split(QLatin1Char('\n'))) {
         if (rows.size() == limit)
             break;
-        if (auto row = SystemResourceMetrics::processUsageRow(line))
+        if (auto row = SystemResourceMetrics::processUsageRow(line)) {
+            row->startTime = platform::ProcessIdentity::startTime(pid_t(row->pid));
             rows.append(std::move(*row));
+        }
     }
     return rows;
 }
 
-StepResult InstallerEngine::killProcess(qint64 pid) const
+StepResult InstallerEngine::killProcess(qint64 pid, const std::optional<ProcessUsageItem> &seen) const
 {
     const qint64 ownPid = ::getpid();
     std::optional<uint> owner;
+    if (pid != ownPid && pid > 1 && seen) {
+        // The row may be minutes old: its pid may name another process by now. A process that is
+        // gone is left to the signal, which says so.
+        if (const std::optional<qint64> started = platform::ProcessIdentity::startTime(pid_t(pid))) {
+            // `ps` may cut a long program path at its column width, differently in the listing
+            // and here: one reading that begins the other names the same program.
+            const QString command = runShell(QStringLiteral("ps -o comm= -p ") + QString::number(pid)).output.simplified();
+            const QString chosen = seen->command.simplified();
+            const bool sameProgram = !command.isEmpty() && !chosen.isEmpty()
+                && (command.startsWith(chosen) || chosen.startsWith(command));
+            if ((seen->startTime && *started != *seen->startTime) || !sameProgram)
+                return StepResult::fail(QStringLiteral("PID %1 is no longer %2; nothing was signalled.")
+                                            .arg(pid)
+                                            .arg(seen->command));
+        }
+    }
     if (pid != ownPid && pid > 1) {
         // A number, not a name: procps prints the id for a user name over eight characters.
         bool read = false;
@@ -113,7 +136,39 @@ StepResult InstallerEngine::killProcess(qint64 pid) const
     return ProcessControl::terminate(pid, ownPid, owner, ::getuid(), ProcessControl::systemSignal);
 }
 
+QSet<qint64> InstallerEngine::recordedGatewayPids() const
+{
+    using platform::GatewayServiceManager;
+    using platform::GatewayServiceManagerKind;
+    const QString home = platform::Paths::home();
+    QSet<qint64> pids;
+    const GatewayServiceManagerKind kind = GatewayServiceManager::current();
+    if (kind == GatewayServiceManagerKind::Supervised) {
+        if (const auto record = SupervisedGateway(home, platform::currentEnvironment()).running())
+            pids.insert(record->pid);
+        return pids;
+    }
+    QList<OpenClawRuntimeInstallation> services;
+    try {
+        services = OpenClawRuntimeInstallation::installedGatewayServices(home);
+    } catch (const std::exception &) {
+        return pids; // an unreadable definition names no process
+    }
+    for (const OpenClawRuntimeInstallation &service : services) {
+        if (!service.serviceLabel)
+            continue;
+        if (const std::optional<QString> inspect = GatewayServiceManager::inspectCommand(kind, *service.serviceLabel)) {
+            const ShellResult shown = runShell(*inspect + QStringLiteral(" 2>/dev/null"), false, false);
+            if (const std::optional<qint64> pid = GatewayServiceManager::runningPid(shown.output))
+                pids.insert(*pid);
+        }
+    }
+    return pids;
+}
+
 StepResult InstallerEngine::runPerformanceAutopilot() const
 {
-    return ProcessControl::runAutopilot(runningProcesses(), ::getuid(), ::getpid(), ProcessControl::systemSignal);
+    const QSet<qint64> recorded = recordedGatewayPids();
+    return ProcessControl::runAutopilot(runningProcesses(), ::getuid(), ::getpid(), ProcessControl::systemSignal,
+                                        recorded);
 }

@@ -176,6 +176,11 @@ public:
     std::optional<LoadedLMStudioModel> loadedLMStudioModelInfo() const;
     // Whether `lms ls` lists the query's model (the part before "@"), ignoring case.
     bool hasModelInstalled(const QString &query) const;
+    // The rule over one listing: some row's model key (its first word) is the query's key, whole
+    // and ignoring case, and where both name a quantisation ("@…") it is the same one. A model
+    // whose name merely contains the query is another model; a row on another device (LM Link's
+    // "Remote") is not on this Mac.
+    static bool listingHasModel(const QString &listing, const QString &query);
     // Downloads a model with `lms get`, handing each output line to `onLine` on this thread as it
     // arrives. Skip when already downloaded. No time limit.
     StepResult installModelStreaming(const QString &query, const Progress &onLine) const;
@@ -229,10 +234,15 @@ public:
     SystemUsageSnapshot getSystemUsage() const;
     // Up to `limit` rows, busiest first.
     QList<ProcessUsageItem> topProcesses(int limit) const;
-    // TERM to one process of this user (never this application, never a pid of 0 or below).
-    StepResult killProcess(qint64 pid) const;
+    // TERM to one process of this user (never this application, never a pid of 0 or below). With
+    // `seen`, the row the user chose, only while the pid still names that process: the same start
+    // time and command.
+    StepResult killProcess(qint64 pid, const std::optional<ProcessUsageItem> &seen = std::nullopt) const;
     // TERM to this user's LM Studio and gateway processes and LM Studio's Node helpers.
     StepResult runPerformanceAutopilot() const;
+    // The gateway processes the service manager (every installed gateway service) or Quillmere's
+    // supervisor records as running; empty when none says.
+    QSet<qint64> recordedGatewayPids() const;
     // The processes of this machine: /proc on Linux, `ps` on macOS.
     ProcessTable runningProcesses() const;
 

@@ -52,9 +52,10 @@ StepResult ProcessControl::terminate(qint64 pid, qint64 ownPid, std::optional<ui
     return StepResult::ok(QStringLiteral("Sent TERM to PID ") + QString::number(pid));
 }
 
-QList<qint64> ProcessControl::autopilotTargets(const ProcessTable &table, uint user, qint64 ownPid)
+QList<qint64> ProcessControl::autopilotTargets(const ProcessTable &table, uint user, qint64 ownPid,
+                                               const QSet<qint64> &recordedGateways)
 {
-    const SystemResourceMetrics::ProcessSets sets = SystemResourceMetrics::classify(table);
+    const SystemResourceMetrics::ProcessSets sets = SystemResourceMetrics::classify(table, recordedGateways);
     QList<qint64> targets;
     QSet<qint64> seen;
     for (const ProcessEntry &entry : table) {
@@ -69,9 +70,10 @@ QList<qint64> ProcessControl::autopilotTargets(const ProcessTable &table, uint u
     return targets;
 }
 
-StepResult ProcessControl::runAutopilot(const ProcessTable &table, uint user, qint64 ownPid, const SignalSender &send)
+StepResult ProcessControl::runAutopilot(const ProcessTable &table, uint user, qint64 ownPid, const SignalSender &send,
+                                        const QSet<qint64> &recordedGateways)
 {
-    const QList<qint64> targets = autopilotTargets(table, user, ownPid);
+    const QList<qint64> targets = autopilotTargets(table, user, ownPid, recordedGateways);
     QStringList stopped;
     QStringList failures;
     QSet<qint64> signalled;

@@ -4,6 +4,7 @@
 #include "engine/StepResult.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 
 #include <functional>
 #include <optional>
@@ -28,10 +29,14 @@ public:
                                 const SignalSender &send);
 
     // The autopilot's set: this user's LM Studio and gateway processes with their descendants,
-    // and LM Studio's bundled Node helpers; never `ownPid`.
-    static QList<qint64> autopilotTargets(const ProcessTable &table, uint user, qint64 ownPid);
+    // and LM Studio's bundled Node helpers; never `ownPid`. The gateway is judged as
+    // SystemResourceMetrics::classify judges it, with the pids the service manager or the
+    // supervisor records.
+    static QList<qint64> autopilotTargets(const ProcessTable &table, uint user, qint64 ownPid,
+                                          const QSet<qint64> &recordedGateways = {});
     // TERM to every target; ok names what was stopped.
-    static StepResult runAutopilot(const ProcessTable &table, uint user, qint64 ownPid, const SignalSender &send);
+    static StepResult runAutopilot(const ProcessTable &table, uint user, qint64 ownPid, const SignalSender &send,
+                                   const QSet<qint64> &recordedGateways = {});
 
     // LM Studio's model workers: "llmworker" in the argument line, with "LM Studio.app" or
     // ".lmstudio"; this user's only, never `ownPid`.

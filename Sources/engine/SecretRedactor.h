@@ -18,6 +18,8 @@ public:
 
     // Never fails: a text that cannot be handled as JSON is handled as plain text.
     static QString redactConfigText(const QString &text);
+    // The plain-text rules alone: a text that happens to be JSON keeps its own form.
+    static QString redactPlainText(const QString &text);
 
 private:
     static QJsonValue redactJSONValue(const QJsonValue &value);
@@ -25,5 +27,4 @@ private:
     // An OAuth credential entry ("type": "oauth"), whose "access" and "refresh" are its tokens.
     static bool isOAuthProfile(const QJsonObject &object);
     static bool isOAuthCredentialKey(const QString &key);
-    static QString redactPlainText(const QString &text);
 };

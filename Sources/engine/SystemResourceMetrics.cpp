@@ -104,6 +104,33 @@ void addDescendants(QSet<qint64> &set, const QHash<qint64, QList<qint64>> &child
     }
 }
 
+// Whether the words after an OpenClaw entry (its script, or a program named for it) run the
+// gateway itself: `gateway` alone, `gateway run …`, or `gateway` followed by options (the form a
+// service starts, `gateway --port 18789`). `gateway status`, `gateway call …` and every other
+// command are the command line's own runs, the user's or ours, and are not the gateway.
+bool metricsRunsGateway(const QStringList &words)
+{
+    static const QStringList rootOptionsWithValue = {QStringLiteral("--profile"), QStringLiteral("--log-level"),
+                                                     QStringLiteral("--container")};
+    qsizetype at = 0;
+    while (at < words.size() && words[at].startsWith(QLatin1Char('-')))
+        at += rootOptionsWithValue.contains(words[at]) ? 2 : 1;
+    if (at >= words.size() || words[at] != QLatin1String("gateway"))
+        return false;
+    const QString next = words.value(at + 1);
+    return next.isEmpty() || next == QLatin1String("run") || next.startsWith(QLatin1Char('-'));
+}
+
+// The words of an argument line after the first one equal to `word` (past the program itself).
+QStringList metricsWordsAfter(const QStringList &words, const QString &word)
+{
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        if (words[i] == word)
+            return words.mid(i + 1);
+    }
+    return {};
+}
+
 qint64 megabytesOf(const ProcessTable &table, const QSet<qint64> &set)
 {
     qint64 kib = 0;
@@ -199,12 +226,16 @@ SystemResourceMetrics::ProcessMemory SystemResourceMetrics::processMemory(const 
     return {megabytesOf(table, sets.lmStudio), megabytesOf(table, sets.gateway), megabytesOf(table, sets.node)};
 }
 
-SystemResourceMetrics::ProcessSets SystemResourceMetrics::classify(const ProcessTable &table)
+SystemResourceMetrics::ProcessSets SystemResourceMetrics::classify(const ProcessTable &table,
+                                                                   const QSet<qint64> &recordedGateways)
 {
     ProcessSets sets;
     QHash<qint64, QList<qint64>> children;
+    QList<qint64> titledOnly;
     for (const ProcessEntry &entry : table) {
         children[entry.parent].append(entry.pid);
+        if (recordedGateways.contains(entry.pid))
+            sets.gateway.insert(entry.pid);
 
         // The program's name: of the first word (macOS `comm` may be followed by more), or of the
         // whole command when that is a path with blanks in a folder name (Linux argv[0]).
@@ -217,23 +248,35 @@ SystemResourceMetrics::ProcessSets SystemResourceMetrics::classify(const Process
             }
             return false;
         };
+        const QStringList words = entry.arguments.split(whitespaceRun(), Qt::SkipEmptyParts);
         if (isNamed({"node", "nodejs"})) {
             sets.node.insert(entry.pid);
             const QString script = nodeEntryScript(entry.arguments);
             const QString scriptName = metricsLastComponent(script);
-            if (scriptName == QLatin1String("openclaw") || scriptName == QLatin1String("openclaw.mjs")
-                || script.endsWith(QLatin1String("/openclaw/dist/index.js"))
-                || script.endsWith(QLatin1String("/openclaw/dist/entry.js")))
+            if ((scriptName == QLatin1String("openclaw") || scriptName == QLatin1String("openclaw.mjs")
+                 || script.endsWith(QLatin1String("/openclaw/dist/index.js"))
+                 || script.endsWith(QLatin1String("/openclaw/dist/entry.js")))
+                && metricsRunsGateway(metricsWordsAfter(words, script)))
                 sets.gateway.insert(entry.pid);
         } else if (isNamed({"openclaw", "openclaw-gateway"})) {
             sets.node.insert(entry.pid);
-            sets.gateway.insert(entry.pid);
+            // A Node program that renamed itself (its title) shows that name alone: every command
+            // of the tool takes one ("openclaw-gateway" for `gateway status` too), so the title
+            // counts only where no service manager or supervisor names the gateway.
+            if (words.size() <= 1 && names[0] == QLatin1String("openclaw-gateway"))
+                titledOnly.append(entry.pid);
+            else if (metricsRunsGateway(words.mid(1)))
+                sets.gateway.insert(entry.pid);
         }
         // LM Studio is an application bundle on macOS and the program `lm-studio` on Linux.
         if ((entry.command.startsWith(QLatin1Char('/')) && entry.command.contains(QLatin1String("/LM Studio.app/Contents/")))
             || entry.command == QLatin1String("LM Studio") || entry.command.startsWith(QLatin1String("LM Studio Helper"))
             || isNamed({"lm-studio"}))
             sets.lmStudio.insert(entry.pid);
+    }
+    if (recordedGateways.isEmpty()) {
+        for (qint64 pid : titledOnly)
+            sets.gateway.insert(pid);
     }
     // Helpers and workers count toward the program that started them.
     addDescendants(sets.lmStudio, children);

@@ -55,7 +55,10 @@ public:
     static std::optional<ProcessUsageItem> processUsageRow(const QString &line);
 
     // --- Any table
-    static ProcessSets classify(const ProcessTable &table);
+    // The gateway is what a service manager or Quillmere's supervisor records (`recordedGateways`),
+    // or a process that runs `gateway` / `gateway run`, with its descendants; other runs of the
+    // command line (`configure`, `logs --follow`, `gateway status`) are left out.
+    static ProcessSets classify(const ProcessTable &table, const QSet<qint64> &recordedGateways = {});
     static ProcessMemory processMemory(const ProcessTable &table);
     // The script a Node command line runs, or "" (inline code, no script).
     static QString nodeEntryScript(const QString &arguments);

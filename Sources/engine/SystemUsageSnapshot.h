@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
@@ -29,4 +31,7 @@ struct ProcessUsageItem
     double cpuPercent = 0;
     qint64 memoryMB = 0;
     QString command;
+    // When the process started, read as the row was sampled (ProcessIdentity's form); none when
+    // the system did not say. With `command` it tells this process from a later one given its pid.
+    std::optional<qint64> startTime;
 };

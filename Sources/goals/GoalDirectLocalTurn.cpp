@@ -16,7 +16,8 @@ namespace {
 struct LocalArtifactOutcome
 {
     qint64 outputTokens = 0;
-    QString failure; // empty: written and verified
+    QString failure;                 // empty: written and verified
+    std::optional<QString> previous; // where the file it replaced was kept
 };
 
 LocalArtifactOutcome localArtifactProduce(const QString &modelID, const GoalExecutionPlan &plan,
@@ -29,7 +30,7 @@ LocalArtifactOutcome localArtifactProduce(const QString &modelID, const GoalExec
             LocalGoalArtifactGenerator::generate(modelID, plan, std::nullopt, contextTokens, home, environment);
         const QString content =
             LocalGoalArtifactSupport::artifactContent(generation.content, QFileInfo(destination).suffix());
-        LocalGoalArtifactSupport::write(content, destination);
+        outcome.previous = LocalGoalArtifactSupport::write(content, destination);
         const GoalOutputVerification verification = GoalOutputVerifier::verify(plan.output);
         if (verification.kind == GoalOutputVerification::Kind::missing
             || verification.kind == GoalOutputVerification::Kind::empty)
@@ -96,6 +97,9 @@ void GoalCenterModel::executeDirectLocalArtifactTurn(const std::shared_ptr<Conti
         setAutomaticTurns(m_automaticTurns + 1);
         host.appendGoalReply(run->sessionID,
                              QStringLiteral("Generated and saved the approved output at `") + path
+                                 + (outcome.previous ? QStringLiteral("`. The file that was there is kept as `")
+                                                           + *outcome.previous
+                                                     : QString())
                                  + QStringLiteral("`. The separate verification step will still run through OpenClaw "
                                                   "before the Goal can complete."),
                              QStringLiteral("local artifact \u00B7 verified"), modelID);

@@ -89,6 +89,34 @@ QString localArtifactCleanBlock(const QString &block)
     return block.trimmed();
 }
 
+// The files the agent itself lives by (its instructions, identity, user notes and memory), kept
+// at the root of its workspace, and its memory folder and hidden folders below: generated output
+// never lands there.
+bool localArtifactIsWorkspaceOwn(const QString &relative)
+{
+    static const QStringList own{QStringLiteral("agents.md"),   QStringLiteral("bootstrap.md"),
+                                 QStringLiteral("heartbeat.md"), QStringLiteral("identity.md"),
+                                 QStringLiteral("memory.md"),    QStringLiteral("soul.md"),
+                                 QStringLiteral("tools.md"),     QStringLiteral("user.md")};
+    const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() == 1 && own.contains(parts.first().toLower()))
+        return true;
+    if (parts.size() > 1 && parts.first().toLower() == QLatin1String("memory"))
+        return true;
+    return std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.startsWith(u'.'); });
+}
+
+constexpr qint64 localArtifactLargestKept = qint64(512) * 1024 * 1024;
+
+// A free name beside `path` for the file it replaces: <name>.previous, then <name>.previous-2, …
+QString localArtifactPreviousName(const QString &path)
+{
+    QString candidate = path + QStringLiteral(".previous");
+    for (int number = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number)
+        candidate = path + QStringLiteral(".previous-") + QString::number(number);
+    return candidate;
+}
+
 } // namespace
 
 bool LocalGoalArtifactSupport::isSupportedExtension(const QString &extension)
@@ -113,6 +141,8 @@ std::optional<QString> LocalGoalArtifactSupport::destination(const GoalExecution
             : homeDirectory + QStringLiteral("/.openclaw/workspace"));
     const QString inside = workspace.endsWith(u'/') ? workspace : workspace + u'/';
     if (!target.startsWith(inside) || target.size() == inside.size())
+        return std::nullopt;
+    if (localArtifactIsWorkspaceOwn(target.mid(inside.size())))
         return std::nullopt;
     if (!isSupportedExtension(QFileInfo(target).suffix()))
         return std::nullopt;
@@ -224,7 +254,7 @@ QString LocalGoalArtifactSupport::artifactContent(const QString &generated, cons
     return content;
 }
 
-void LocalGoalArtifactSupport::write(const QString &content, const QString &destination)
+std::optional<QString> LocalGoalArtifactSupport::write(const QString &content, const QString &destination)
 {
     QString error;
     const QString parent = QFileInfo(destination).path();
@@ -236,6 +266,25 @@ void LocalGoalArtifactSupport::write(const QString &content, const QString &dest
         throw LocalGoalArtifactError(LocalGoalArtifactError::Kind::invalidArtifact,
                                      QStringLiteral("The generated artifact could not be encoded as UTF-8."));
     // A file the user opens and shares, not a secret: readable like any other document they make.
-    if (!platform::FileSystem::writeFileAtomically(destination, content.toUtf8(), 0644, &error))
+    mode_t mode = 0644;
+    std::optional<QString> previous;
+    if (const auto existing = platform::FileSystem::linkStatus(destination)) {
+        // The model wrote without seeing what was there: the old file stays beside the new one,
+        // and the new one keeps its permissions (an executable script, a private note).
+        if (!existing->isRegularFile)
+            throw LocalGoalArtifactError(LocalGoalArtifactError::Kind::fileSystem,
+                                         destination + QStringLiteral(" is not a regular file; nothing was written."));
+        const std::optional<QByteArray> before =
+            platform::FileSystem::readRegularFile(destination, localArtifactLargestKept, &error);
+        const QString copy = localArtifactPreviousName(destination);
+        if (!before || !platform::FileSystem::createFile(copy, *before, existing->mode, &error))
+            throw LocalGoalArtifactError(LocalGoalArtifactError::Kind::fileSystem,
+                                         QStringLiteral("Could not keep a copy of ") + destination
+                                             + QStringLiteral(" (") + error + QStringLiteral("); nothing was written."));
+        mode = existing->mode;
+        previous = copy;
+    }
+    if (!platform::FileSystem::writeFileAtomically(destination, content.toUtf8(), mode, &error))
         throw LocalGoalArtifactError(LocalGoalArtifactError::Kind::fileSystem, error);
+    return previous;
 }

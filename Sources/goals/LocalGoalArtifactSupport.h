@@ -43,7 +43,9 @@ public:
     static bool isSupportedExtension(const QString &extension);
 
     // The output file when it is one supported file strictly inside the goal's workspace (the
-    // plan's, else ~/.openclaw/workspace), links of the existing part of either path resolved.
+    // plan's, else ~/.openclaw/workspace), links of the existing part of either path resolved, and
+    // not one of the workspace's own files (AGENTS.md, USER.md, MEMORY.md and the like at its root,
+    // its memory folder, hidden folders): those go to the agent's turn, which reads them first.
     static std::optional<QString> destination(const GoalExecutionPlan &plan, const QString &homeDirectory);
 
     static qint64 outputTokenBudget(const QString &prompt, qint64 contextTokens);
@@ -52,6 +54,8 @@ public:
 
     static QString artifactContent(const QString &generated, const QString &pathExtension);
 
-    // Creates the parent folders and replaces the file atomically; blocks, so callers run it on a worker.
-    static void write(const QString &content, const QString &destination);
+    // Creates the parent folders and writes the file atomically. An existing file is first copied
+    // beside it (<name>.previous, else <name>.previous-2, …) with its mode, which the new file
+    // keeps; gives that copy's path, none when there was no file. Blocks: callers run it on a worker.
+    static std::optional<QString> write(const QString &content, const QString &destination);
 };

@@ -58,14 +58,22 @@ void InstallerViewModel::answerControlCenterConfirmation(bool confirmed)
 
 void InstallerViewModel::killHeavyProcess(qint64 pid)
 {
+    // The row on screen when the user asked: its process, not whatever holds the pid later.
+    std::optional<ProcessUsageItem> seen;
+    for (const ProcessUsageItem &row : m_topProcesses) {
+        if (row.pid == pid) {
+            seen = row;
+            break;
+        }
+    }
     confirmControlCenterAction(
         QStringLiteral("Kill process?"),
         QStringLiteral("This will send TERM to PID ") + QString::number(pid)
             + QStringLiteral(". Unsaved work in that process may be lost."),
-        [this, pid] {
+        [this, pid, seen] {
             const std::shared_ptr<InstallerEngine> processEngine = engine;
-            std::function<StepResult()> work = [call = controlCenterCalls.killProcess, processEngine, pid] {
-                return call ? call(pid) : processEngine->killProcess(pid);
+            std::function<StepResult()> work = [call = controlCenterCalls.killProcess, processEngine, pid, seen] {
+                return call ? call(pid) : processEngine->killProcess(pid, seen);
             };
             runControlCenterStep<StepResult>(std::move(work), [this](const StepResult &result) {
                 appendControlCenterLine(controlCenterStepLine(result));

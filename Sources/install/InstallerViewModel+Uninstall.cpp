@@ -7,8 +7,15 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/GatewayServiceManager.h"
 #include "platform/HostSystem.h"
+#include "platform/Paths.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/ShellQuote.h"
+#include "platform/ToolPaths.h"
 #include "shell/WorkerCall.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QHash>
+#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 
 #include <mutex>
@@ -78,12 +85,23 @@ public:
             return;
         }
         int warnings = 0;
+        bool removedState = false;
         for (const auto &[entry, selected] : m_work) {
             if (!selected)
                 continue;
             log(QStringLiteral("[RUN] ") + entry.logTitle);
             warnings += runRow(entry);
             log(QStringLiteral("[DONE] ") + entry.logTitle);
+            removedState = removedState || entry.item.id == QLatin1String("openclaw")
+                || entry.item.id == QLatin1String("configs");
+        }
+        if (removedState) {
+            if (const std::optional<QString> left =
+                    UninstallCatalogue::stateLeftBehind(platform::Paths::home(), platform::currentEnvironment())) {
+                log(QStringLiteral("[WARN] The selected OpenClaw state folder ") + *left
+                    + QStringLiteral(" was left in place; remove it yourself if you no longer need it."));
+                ++warnings;
+            }
         }
         // The closing inventory is taken before the lock goes, so that it shows what this run left.
         finish(UninstallCatalogue::inventory(*m_engine), warnings, true);
@@ -98,16 +116,36 @@ private:
         }
         int warnings = 0;
         bool zshrcEditable = true;
+        ZshrcBackup::Outcome copy;
         if (entry.item.id == QLatin1String("configs")) {
-            const ZshrcBackup::Outcome copy = ZshrcBackup::save();
+            copy = ZshrcBackup::save();
             if (!copy.message.isEmpty())
                 log(copy.message);
             zshrcEditable = !copy.failed;
             warnings += copy.failed ? 1 : 0;
         }
+        // The gateways running before the service commands, by pid and start time: the state
+        // they write goes only once each has ended.
+        QHash<qint64, qint64> gateways;
+        if (entry.item.id == QLatin1String("openclaw")) {
+            for (qint64 pid : m_engine->recordedGatewayPids()) {
+                if (const std::optional<qint64> started = platform::ProcessIdentity::startTime(pid_t(pid)))
+                    gateways.insert(pid, *started);
+            }
+        }
         for (const QString &command : entry.commands) {
             if (!zshrcEditable && command.contains(QLatin1String(".zshrc")))
                 continue;
+            if (command == UninstallCatalogue::openClawStateRemovalCommand()) {
+                if (const std::optional<qint64> live = stillRunning(gateways)) {
+                    log(QStringLiteral("[WARN] The OpenClaw gateway (PID %1) is still running, so its state was left in "
+                                       "place (~/.openclaw, ~/.openclaw-gateway, ~/.cache/openclaw). Stop the gateway, "
+                                       "then uninstall again.")
+                            .arg(*live));
+                    ++warnings;
+                    continue;
+                }
+            }
             const ShellResult result = runRemoval(*m_engine, command);
             log(QStringLiteral("$ ") + command);
             if (!result.output.isEmpty())
@@ -117,7 +155,39 @@ private:
                 ++warnings;
             }
         }
+        if (zshrcEditable && !copy.copy.isEmpty()) {
+            // Whole lines went; a block they opened or closed may be cut in half. A file zsh
+            // cannot parse would break every new terminal, so the copy goes back instead.
+            const ZshrcBackup::Outcome check = ZshrcBackup::keepOnlyIfParses(copy.copy, [this](const QString &file) {
+                const QString zsh = platform::shellQuote(platform::ToolPaths::path(platform::Tool::Zsh));
+                return m_engine->runShell(zsh + QStringLiteral(" -n ") + platform::shellQuote(file), false, false).exitCode == 0;
+            });
+            if (!check.message.isEmpty()) {
+                log(check.message);
+                ++warnings;
+            }
+        }
         return warnings;
+    }
+
+    // The first of `gateways` (pid → start time) still alive once a shutting-down gateway has had
+    // its time to end; none when every one has gone.
+    static std::optional<qint64> stillRunning(const QHash<qint64, qint64> &gateways)
+    {
+        const auto alive = [&gateways]() -> std::optional<qint64> {
+            for (auto it = gateways.cbegin(); it != gateways.cend(); ++it) {
+                if (platform::ProcessIdentity::startTime(pid_t(it.key())) == it.value())
+                    return it.key();
+            }
+            return std::nullopt;
+        };
+        QDeadlineTimer deadline(UninstallCatalogue::gatewayShutdownWait());
+        std::optional<qint64> live = alive();
+        while (live && !deadline.hasExpired()) {
+            QThread::msleep(100);
+            live = alive();
+        }
+        return live;
     }
 
     void log(const QString &entry) { post([entry](InstallerViewModel &state) { state.uninstallAppend(entry); }); }

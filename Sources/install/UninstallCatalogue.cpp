@@ -2,12 +2,15 @@
 
 #include "engine/HomebrewScripts.h"
 #include "engine/InstallerEngine.h"
+#include "engine/OpenClawRuntimeInstallation.h"
 #include "platform/FixedLocations.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+
+#include <atomic>
 
 using platform::FixedLocations;
 using platform::Location;
@@ -44,13 +47,14 @@ QString removeNodeLinks(const QString &folder)
     return command + QStringLiteral(" 2>/dev/null || true");
 }
 
-// Deletes every line of ~/.zshrc that contains `word`. A suffix attached to -i is read alike by
+// Deletes every line of ~/.zshrc that contains `word`, in the file a link ends at (zsh's :A), so
+// that a linked .zshrc (a dotfiles checkout) stays a link. A suffix attached to -i is read alike by
 // BSD and GNU sed (GNU reads `-i ''` as an empty script and changes nothing); the copy it leaves
 // is removed once the edit succeeded.
 QString dropZshrcLines(const QString &word)
 {
-    return QStringLiteral("sed -i.quillmere-edit '/") + word
-        + QStringLiteral("/d' \"$HOME/.zshrc\" 2>/dev/null && rm -f \"$HOME/.zshrc.quillmere-edit\" || true");
+    return QStringLiteral("zshrc=\"${${:-$HOME/.zshrc}:A}\"; sed -i.quillmere-edit '/") + word
+        + QStringLiteral("/d' \"$zshrc\" 2>/dev/null && rm -f \"$zshrc.quillmere-edit\" || true");
 }
 
 } // namespace
@@ -63,6 +67,28 @@ QString gatewayStopCommand()
 QString gatewayUninstallCommand()
 {
     return QStringLiteral("openclaw gateway uninstall 2>&1 || true");
+}
+
+QString openClawStateRemovalCommand()
+{
+    return QStringLiteral("rm -rf \"$HOME/.openclaw\" \"$HOME/.openclaw-gateway\" \"$HOME/.cache/openclaw\"");
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds defaultGatewayShutdownWait = std::chrono::seconds(20);
+std::atomic<qint64> gatewayShutdownWaitMilliseconds{defaultGatewayShutdownWait.count()};
+
+} // namespace
+
+std::chrono::milliseconds gatewayShutdownWait()
+{
+    return std::chrono::milliseconds(gatewayShutdownWaitMilliseconds.load());
+}
+
+void setGatewayShutdownWait(std::optional<std::chrono::milliseconds> wait)
+{
+    gatewayShutdownWaitMilliseconds = wait.value_or(defaultGatewayShutdownWait).count();
 }
 
 QList<Entry> entries()
@@ -86,8 +112,7 @@ QList<Entry> entries()
           QStringLiteral("OpenClaw CLI, gateway service files, agents, and OpenClaw cache"), true},
          QStringLiteral("OpenClaw CLI and services"),
          {gatewayStopCommand(), gatewayUninstallCommand(), QStringLiteral("npm uninstall -g openclaw 2>/dev/null || true"),
-          QStringLiteral("brew uninstall openclaw 2>/dev/null || true"),
-          QStringLiteral("rm -rf \"$HOME/.openclaw\" \"$HOME/.openclaw-gateway\" \"$HOME/.cache/openclaw\"")}},
+          QStringLiteral("brew uninstall openclaw 2>/dev/null || true"), openClawStateRemovalCommand()}},
         {{QStringLiteral("node"), QStringLiteral("Node.js and npm/npx"),
           QStringLiteral("Node.js binaries, npm/npx/corepack links, ~/.npm, ~/.nvm, and ~/.node-gyp"), false},
          QStringLiteral("Node.js"),
@@ -121,6 +146,25 @@ Inventory inventory(const InstallerEngine &engine)
     found[Configs] = exists("/.openclaw") || exists("/.openclaw-gateway") || exists("/.cache/openclaw")
         || exists("/.cache/lm-studio");
     return found;
+}
+
+std::optional<QString> stateLeftBehind(const QString &home, const platform::Environment &environment)
+{
+    QString state;
+    try {
+        state = OpenClawRuntimeInstallation::selectedState(home, environment);
+    } catch (const std::exception &) {
+        return std::nullopt; // no single runtime is selected: the refusals already said so
+    }
+    if (!QFileInfo::exists(state))
+        return std::nullopt;
+    const QString canonical = OpenClawRuntimeInstallation::canonicalPath(state);
+    for (const char *removed : {"/.openclaw", "/.openclaw-gateway", "/.cache/openclaw"}) {
+        const QString folder = OpenClawRuntimeInstallation::canonicalPath(home + QLatin1String(removed));
+        if (canonical == folder || canonical.startsWith(folder + QLatin1Char('/')))
+            return std::nullopt;
+    }
+    return state;
 }
 
 QString finishedLine(int warnings)

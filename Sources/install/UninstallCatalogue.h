@@ -1,12 +1,15 @@
 #pragma once
 
 #include "install/UninstallSelectionItem.h"
+#include "platform/Environment.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <array>
+#include <chrono>
+#include <optional>
 
 class InstallerEngine;
 
@@ -47,5 +50,16 @@ inline bool confirmationAccepted(const QString &typed) { return typed == confirm
 // gateway they are answered by its supervisor rather than the tool.
 QString gatewayStopCommand();
 QString gatewayUninstallCommand();
+// The command of item 3 that removes the gateway's state; it runs only once the gateway is gone.
+QString openClawStateRemovalCommand();
+// How long a gateway whose service was just removed may take to end before its state is kept.
+std::chrono::milliseconds gatewayShutdownWait();
+// Tests only: another wait from now on (none: the default again).
+void setGatewayShutdownWait(std::optional<std::chrono::milliseconds> wait);
+
+// The selected OpenClaw state folder (OPENCLAW_STATE_DIR, a profile's ~/.openclaw-<profile>) when
+// it exists and is none of the folders the fixed commands remove; none otherwise. It is reported,
+// never removed: a variable may name any folder.
+std::optional<QString> stateLeftBehind(const QString &home, const platform::Environment &environment);
 
 } // namespace UninstallCatalogue

@@ -35,11 +35,11 @@ bool offlineBackupPathExists(const QString &path)
 }
 
 // The NUL-terminated member list, created 0600 before a byte is written, never over anything.
-bool writeOfflineBackupMemberList(const QString &path, const QStringList &entries)
+bool writeOfflineBackupMemberList(const QString &path, const QList<QByteArray> &members)
 {
     QByteArray bytes;
-    for (const QString &entry : entries)
-        bytes += entry.toUtf8() + '\0';
+    for (const QByteArray &member : members)
+        bytes += member + '\0';
     return platform::FileSystem::createFile(path, bytes, 0600);
 }
 
@@ -76,7 +76,7 @@ void OpenClawOfflineBackup::create(const QString &state, const QString &archive,
            + gigabytes(items.bytes) + QStringLiteral("). Skipping ") + QString::number(items.skippedSockets)
            + QStringLiteral(" temporary sockets; source files are unchanged."));
 
-    if (!writeOfflineBackupMemberList(memberList, items.entries))
+    if (!writeOfflineBackupMemberList(memberList, items.members))
         throw MaintenanceError(QStringLiteral("Could not create the private recovery backup inventory."));
     struct RemoveMemberList
     {

@@ -5,6 +5,8 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 
+#include <QtCore/QFile>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -39,6 +41,7 @@ OpenClawOfflineBackup::Inventory OpenClawOfflineBackup::inventory(const QString 
     // "/" itself is a folder whose children begin with "/" alone.
     const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
 
+    const QByteArray nativePrefix = QFile::encodeName(prefix);
     Inventory result;
     result.entries.append(QStringLiteral("."));
     std::optional<MaintenanceError> failure;
@@ -67,6 +70,7 @@ OpenClawOfflineBackup::Inventory OpenClawOfflineBackup::inventory(const QString 
             return stop(QStringLiteral("Unsupported file type in recovery backup: ") + entry.path);
         }
         result.entries.append(QStringLiteral("./") + entry.path.mid(prefix.size()));
+        result.members.append("./" + entry.nativePath.mid(nativePrefix.size()));
         return true;
     });
     if (failure)
@@ -74,6 +78,8 @@ OpenClawOfflineBackup::Inventory OpenClawOfflineBackup::inventory(const QString 
     if (walkError)
         throw MaintenanceError(QStringLiteral("Could not read the complete OpenClaw state.\n") + *walkError);
     std::sort(result.entries.begin(), result.entries.end());
+    std::sort(result.members.begin(), result.members.end());
+    result.members.prepend(".");
     return result;
 }
 

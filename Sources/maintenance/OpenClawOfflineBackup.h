@@ -20,6 +20,9 @@ public:
     {
         // "." first, then "./" + the path of every item below the state folder, in text order.
         QStringList entries;
+        // The same items as the file system names them ("." first, then in byte order): what the
+        // archive is given, so that a name that is not valid UTF-8 is archived as it is.
+        QList<QByteArray> members;
         // Total size of the regular files listed.
         quint64 bytes = 0;
         // Sockets found and left out.

@@ -10,14 +10,16 @@ namespace platform {
 
 std::optional<QString> DirectoryWalker::walk(const QString &root, const std::function<bool(const Entry &)> &visit)
 {
-    QList<QString> pending{root};
+    // Paths travel as the file system's bytes: a name that is not valid UTF-8 would not survive a
+    // trip through text, and every call on it would fail as if it did not exist.
+    QList<QByteArray> pending{QFile::encodeName(root)};
     while (!pending.isEmpty()) {
-        const QString folder = pending.takeLast();
-        DIR *directory = ::opendir(QFile::encodeName(folder).constData());
+        const QByteArray folder = pending.takeLast();
+        DIR *directory = ::opendir(folder.constData());
         if (!directory)
-            return FileAttributes::describeError(folder, errno);
+            return FileAttributes::describeError(QFile::decodeName(folder), errno);
 
-        QList<QString> children;
+        QList<QByteArray> children;
         for (;;) {
             errno = 0;
             const dirent *item = ::readdir(directory);
@@ -26,18 +28,18 @@ std::optional<QString> DirectoryWalker::walk(const QString &root, const std::fun
             const QByteArray name(item->d_name);
             if (name == "." || name == "..")
                 continue;
-            children.append(folder + QLatin1Char('/') + QFile::decodeName(name));
+            children.append(folder + '/' + name);
         }
         const int readError = errno;
         ::closedir(directory);
         if (readError != 0)
-            return FileAttributes::describeError(folder, readError);
+            return FileAttributes::describeError(QFile::decodeName(folder), readError);
 
         // Folders found here are walked after this folder's items, in listing order.
-        QList<QString> subfolders;
-        for (const QString &path : children) {
-            Entry entry{path, std::nullopt, 0};
-            entry.attributes = FileAttributes::read(path, &entry.errorCode);
+        QList<QByteArray> subfolders;
+        for (const QByteArray &path : children) {
+            Entry entry{QFile::decodeName(path), path, std::nullopt, 0};
+            entry.attributes = FileAttributes::readNative(path, &entry.errorCode);
             if (!visit(entry))
                 return std::nullopt;
             if (entry.attributes && entry.attributes->isDirectory())

@@ -2,6 +2,7 @@
 
 #include "platform/FileAttributes.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <functional>
@@ -18,6 +19,7 @@ public:
     struct Entry
     {
         QString path;                             // the folder's path + "/" + the item's path below it
+        QByteArray nativePath;                    // the same as the file system's bytes, for names that are not UTF-8
         std::optional<FileAttributes> attributes; // none when lstat failed
         int errorCode = 0;                        // errno of that failure
     };

@@ -38,8 +38,13 @@ double FileAttributes::modifiedSinceReferenceDate() const
 
 std::optional<FileAttributes> FileAttributes::read(const QString &path, int *errorCode)
 {
+    return readNative(QFile::encodeName(path), errorCode);
+}
+
+std::optional<FileAttributes> FileAttributes::readNative(const QByteArray &path, int *errorCode)
+{
     struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::lstat(path.constData(), &info) != 0) {
         if (errorCode)
             *errorCode = errno;
         return std::nullopt;

@@ -34,6 +34,8 @@ public:
 
     // The item at `path` itself; none when it cannot be read, with errno in `errorCode`.
     static std::optional<FileAttributes> read(const QString &path, int *errorCode = nullptr);
+    // The same for a path as the file system's own bytes (a name need not be valid UTF-8).
+    static std::optional<FileAttributes> readNative(const QByteArray &path, int *errorCode = nullptr);
 
     // Free bytes of the volume holding `path` that this user may use (statvfs); none, with the
     // system's reason in `error`, when the volume cannot be asked.

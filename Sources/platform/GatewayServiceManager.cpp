@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +161,18 @@ std::optional<QString> GatewayServiceManager::inspectCommand(GatewayServiceManag
 std::optional<QString> GatewayServiceManager::unloadCommand(GatewayServiceManagerKind kind, const QString &label)
 {
     return serviceManagerCommand(kind, label, QStringLiteral("bootout"), QStringLiteral("stop"));
+}
+
+std::optional<qint64> GatewayServiceManager::runningPid(const QString &inspection)
+{
+    static const QRegularExpression line(QStringLiteral("^\\s*(?:pid = |MainPID=)(\\d+)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = line.match(inspection);
+    if (!found.hasMatch())
+        return std::nullopt;
+    bool read = false;
+    const qint64 pid = found.captured(1).toLongLong(&read);
+    return read && pid > 1 ? std::optional<qint64>(pid) : std::nullopt;
 }
 
 } // namespace platform

@@ -62,6 +62,9 @@ public:
     // `systemctl --user show|stop` of the unit with systemd); none where Quillmere supervises.
     static std::optional<QString> inspectCommand(GatewayServiceManagerKind kind, const QString &label);
     static std::optional<QString> unloadCommand(GatewayServiceManagerKind kind, const QString &label);
+    // The running process the inspect command's output names ("pid = <n>" of `launchctl print`,
+    // "MainPID=<n>" of `systemctl --user show`); none when the service runs nothing.
+    static std::optional<qint64> runningPid(const QString &inspection);
 };
 
 } // namespace platform

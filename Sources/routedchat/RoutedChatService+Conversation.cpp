@@ -4,6 +4,7 @@
 #include "chat/AgentReplyReader.h"
 #include "engine/InstallerEngine.h"
 #include "engine/RuntimeSnapshotResolver.h"
+#include "engine/SecretRedactor.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "routedchat/RoutedChatError.h"
@@ -47,9 +48,11 @@ private:
 
 QString RoutedChatService::classificationParameters(const QString &prompt, const std::optional<QString> &prior)
 {
-    QJsonObject parameters{{u"prompt"_s, prompt}};
+    // The real tool's `gateway call` takes its parameters only as an argument, which every process
+    // listing shows while the call runs: the texts go there with their secrets masked.
+    QJsonObject parameters{{u"prompt"_s, SecretRedactor::redactPlainText(prompt)}};
     if (prior && !prior->isEmpty())
-        parameters.insert(u"prior"_s, *prior);
+        parameters.insert(u"prior"_s, SecretRedactor::redactPlainText(*prior));
     // QJsonObject writes its keys sorted: "prior" before "prompt".
     const QByteArray json = QJsonDocument(parameters).toJson(QJsonDocument::Compact);
     QStringDecoder decoder(QStringDecoder::Utf8);

@@ -100,7 +100,8 @@ public:
     };
     CommandResult command(const QStringList &words, int timeoutSeconds) const;
 
-    // The classifier's parameters: compact JSON, keys sorted, "prior" only when not empty.
+    // The classifier's parameters: compact JSON, keys sorted, "prior" only when not empty, every
+    // secret in either text masked (they travel as a process argument).
     static QString classificationParameters(const QString &prompt, const std::optional<QString> &prior);
     // The model list's rules over the output of `models list --json`.
     static QList<RoutedModelOption> modelOptions(const QString &output);

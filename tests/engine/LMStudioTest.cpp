@@ -97,6 +97,42 @@ TEST_F(LMStudio, InstalledModelIsLookedUpWithoutItsQuantizationIgnoringCase)
     EXPECT_EQ(lmStudio.lmsCalls().value(0), QStringLiteral("ls"));
 }
 
+TEST(LMStudioListing, OnlyTheWholeModelKeyCountsAsInstalled)
+{
+    const QString listing = QStringLiteral("You have 3 models, taking up 9 GB of disk space.\n\n"
+                                           "LLM                       PARAMS    ARCH     SIZE       DEVICE\n"
+                                           "qwen/qwen3.5-4b-mlx       4B        qwen3    2.50 GB    Local\n"
+                                           "google/gemma-4-e2b@q8_0   2B        gemma4   1.90 GB    Local\n"
+                                           "mistralai/ministral-3-3b  3B        mistral  2.10 GB    Remote\n");
+    const struct
+    {
+        const char *query;
+        bool installed;
+    } cases[] = {
+        {"qwen/qwen3.5-4b-mlx", true},
+        {"QWEN/Qwen3.5-4B-MLX@q4_k_m", true},  // the listing names no quantisation
+        {"qwen3.5-4b@q4_k_m", false},          // contained in another model's name
+        {"qwen/qwen3.5-4b", false},            // a prefix of another model's key
+        {"qwen3.5-4b-mlx", false},             // without its publisher: not known to be the same
+        {"google/gemma-4-e2b@q8_0", true},
+        {"google/gemma-4-e2b@q4_k_m", false},  // another quantisation of it
+        {"google/gemma-4-e2b", true},
+        {"mistralai/ministral-3-3b", false},   // on another device
+        {"", false},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(InstallerEngine::listingHasModel(listing, QString::fromLatin1(row.query)), row.installed) << row.query;
+}
+
+TEST_F(LMStudio, AModelWhoseNameOnlyContainsTheQueryIsDownloaded)
+{
+    lmStudio.lms().reply({.arguments = {QStringLiteral("ls")}}, {.output = "qwen/qwen3.5-4b-mlx   4B   qwen3   2.5 GB   Local\n"});
+    lmStudio.lms().reply({.arguments = {QStringLiteral("get")}}, {.output = "Downloaded\n"});
+    EXPECT_EQ(engine.installModelStreaming(QStringLiteral("qwen3.5-4b@q4_k_m"), {}),
+              StepResult::ok(QStringLiteral("Model installed in LM Studio")));
+    EXPECT_EQ(lmStudio.lmsCalls().value(1), QStringLiteral("get qwen3.5-4b@q4_k_m --gguf -y"));
+}
+
 TEST_F(LMStudio, RefusedQueriesRunNothing)
 {
     for (const char *query : {"qwen/qwen 3", "qwen/qwen3'", "a@b@c", "qwen/qwen3;id", ""}) {

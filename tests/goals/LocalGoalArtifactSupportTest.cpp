@@ -1,12 +1,16 @@
 #include "goals/LocalGoalArtifactSupport.h"
 
 #include "GoalPlanSamples.h"
+#include "platform/FileSystem.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using ArtifactKind = LocalGoalArtifactError::Kind;
 
@@ -58,6 +62,15 @@ TEST(LocalGoalArtifactSupport, acceptsOnlySupportedFilesStrictlyInsideTheWorkspa
         {QStringLiteral("~/.openclaw/workspace/notes.txt"), std::nullopt,
          home.filePath(QStringLiteral(".openclaw/workspace/notes.txt"))},
         {workspace + QStringLiteral("/notes.txt"), std::nullopt, std::nullopt},
+        // The workspace's own files are the agent's to change, never a generated output's.
+        {workspace + QStringLiteral("/USER.md"), workspace, std::nullopt},
+        {workspace + QStringLiteral("/MEMORY.md"), workspace, std::nullopt},
+        {workspace + QStringLiteral("/agents.md"), workspace, std::nullopt},
+        {workspace + QStringLiteral("/memory/2026-12-01.md"), workspace, std::nullopt},
+        {workspace + QStringLiteral("/.openclaw/state.json"), workspace, std::nullopt},
+        {workspace + QStringLiteral("/site/.git/notes.txt"), workspace, std::nullopt},
+        {workspace + QStringLiteral("/site/AGENTS.md"), workspace, workspace + QStringLiteral("/site/AGENTS.md")},
+        {QStringLiteral("~/.openclaw/workspace/SOUL.md"), std::nullopt, std::nullopt},
     };
     for (const Case &each : cases) {
         GoalExecutionPlan plan = sampleGoalPlan({GoalPlanStepStatus::inProgress}, each.location);
@@ -182,4 +195,38 @@ TEST(LocalGoalArtifactSupport, writesTheFileWithItsFolders)
         [&] { LocalGoalArtifactSupport::write(QStringLiteral("x"), home.filePath(QStringLiteral("blocker/out.txt"))); });
     ASSERT_TRUE(blocked);
     EXPECT_EQ(blocked->kind(), ArtifactKind::fileSystem);
+}
+
+TEST(LocalGoalArtifactSupport, anExistingFileIsKeptBesideItsReplacementWithItsMode)
+{
+    TemporaryHome home;
+    struct Case
+    {
+        const char *name;
+        mode_t mode;
+    };
+    const Case cases[] = {{"run.sh", 0700}, {"private.md", 0600}};
+    for (const Case &each : cases) {
+        const QString target = home.filePath(QStringLiteral("workspace/") + QLatin1String(each.name));
+        home.write(QStringLiteral("workspace/") + QLatin1String(each.name), "the user's own\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), each.mode), 0);
+
+        EXPECT_EQ(LocalGoalArtifactSupport::write(QStringLiteral("generated\n"), target), target + QStringLiteral(".previous"));
+        EXPECT_EQ(LocalGoalArtifactSupport::write(QStringLiteral("again\n"), target), target + QStringLiteral(".previous-2"));
+        const std::pair<QString, QByteArray> expected[] = {
+            {target, "again\n"},
+            {target + QStringLiteral(".previous"), "the user's own\n"},
+            {target + QStringLiteral(".previous-2"), "generated\n"},
+        };
+        for (const auto &[path, bytes] : expected) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_EQ(file.readAll(), bytes) << path.toStdString();
+            EXPECT_EQ(platform::FileSystem::linkStatus(path)->mode, each.mode) << path.toStdString();
+        }
+    }
+    // A new file is written as before, with nothing beside it.
+    EXPECT_EQ(LocalGoalArtifactSupport::write(QStringLiteral("x\n"), home.filePath(QStringLiteral("workspace/new.txt"))),
+              std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("workspace/new.txt.previous"))));
 }

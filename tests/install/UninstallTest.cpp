@@ -4,6 +4,7 @@
 
 #include "install/UninstallCatalogue.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/ChildProcess.h"
 #include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedServiceManager.h"
@@ -368,6 +369,129 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
     EXPECT_EQ(uninstallLines(*state).constLast(), QStringLiteral("✅ Uninstall finished")) << state->uninstallLogs().toStdString();
     EXPECT_EQ(inventory(*state), (std::array<bool, 6>{}));
     EXPECT_TRUE(state->selectedUninstallItems().isEmpty());
+}
+
+TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
+{
+    // A dotfiles checkout linked as ~/.zshrc, in a home whose path needs quoting.
+    const TemporaryHome quirky(QStringLiteral("Jo's home"));
+    const QString target = quirky.filePath(QStringLiteral("dotfiles/zshrc"));
+    struct Case
+    {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+        bool putBack;
+    };
+    const QByteArray ifAroundNvm = "export PATH=/usr/bin:$PATH\n"
+                                   "if [ -s \"$NVM_DIR/nvm.sh\" ]; then\n"
+                                   "  . \"$NVM_DIR/nvm.sh\"\n"
+                                   "fi\n"
+                                   "alias ll='ls -l'\n";
+    const Case cases[] = {
+        {"lines that stand alone", "export PATH=/usr/bin:$PATH\nsource ~/.openclaw/completions.zsh\nexport NVM_DIR=x/nvm\n"
+                                   "alias ll='ls -l'\n",
+         "export PATH=/usr/bin:$PATH\nalias ll='ls -l'\n", false},
+        {"an if around an nvm line", ifAroundNvm, ifAroundNvm, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        QDir(quirky.path()).removeRecursively();
+        quirky.write(QStringLiteral("dotfiles/zshrc"), row.before);
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                      | QFile::WriteUser | QFile::ReadGroup));
+        ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/zshrc"), quirky.filePath(QStringLiteral(".zshrc"))));
+
+        const auto state = makeState();
+        state->setUninstallConfigsSelected(true);
+        ASSERT_TRUE(runToEnd(*state));
+        const QStringList log = uninstallLines(*state);
+
+        EXPECT_EQ(QFileInfo(quirky.filePath(QStringLiteral(".zshrc"))).symLinkTarget(), target);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), row.after);
+        EXPECT_EQ(QFileInfo(target).permissions() & 0x7777,
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        const QStringList copies = QDir(quirky.path()).entryList({QStringLiteral(".zshrc.quillmere-backup-*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(copies.size(), 1);
+        const QString copy = quirky.filePath(copies.first());
+        const QString warning = QStringLiteral("[WARN] ") + quirky.filePath(QStringLiteral(".zshrc"))
+            + QStringLiteral(" no longer parsed once its OpenClaw and nvm lines were removed, so it was put back from ")
+            + copy + QStringLiteral("; remove those lines by hand.");
+        EXPECT_EQ(log.contains(warning), row.putBack) << state->uninstallLogs().toStdString();
+        EXPECT_EQ(log.constLast(), row.putBack ? QStringLiteral("Uninstall finished with 1 warning(s)")
+                                               : QStringLiteral("✅ Uninstall finished"));
+    }
+}
+
+TEST_F(UninstallEngine, TheStateStaysWhileTheGatewayStillRuns)
+{
+    GatewayServiceFixture services(home);
+    services.installService(GatewayServiceFixture::defaultLabel);
+    home.write(QStringLiteral(".openclaw/openclaw.json"), "{}\n");
+    UninstallCatalogue::setGatewayShutdownWait(std::chrono::seconds(1));
+    const std::shared_ptr<void> restoreWait(nullptr, [](void *) { UninstallCatalogue::setGatewayShutdownWait(std::nullopt); });
+    // The gateway launchd names; the fake `openclaw gateway uninstall` does not end it.
+    auto gateway = std::make_unique<platform::ChildProcess>();
+    ASSERT_TRUE(gateway->start({QStringLiteral("/bin/sleep"), {QStringLiteral("120")}}));
+    writeScript(bin.path() + QStringLiteral("/launchctl"),
+                "echo 'gui/0/ai.openclaw.gateway = {'\necho '\tstate = running'\necho '\tpid = "
+                    + QByteArray::number(gateway->pid()) + "'\necho '}'\n");
+
+    const auto state = makeState();
+    state->setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+    QStringList log = uninstallLines(*state);
+    const QString warning = QStringLiteral("[WARN] The OpenClaw gateway (PID %1) is still running, so its state was left "
+                                           "in place (~/.openclaw, ~/.openclaw-gateway, ~/.cache/openclaw). Stop the "
+                                           "gateway, then uninstall again.")
+                                .arg(gateway->pid());
+    EXPECT_TRUE(log.contains(warning)) << state->uninstallLogs().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("$ ") + UninstallCatalogue::openClawStateRemovalCommand()));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
+    EXPECT_NE(log.constLast(), QStringLiteral("✅ Uninstall finished"));
+
+    // Once it has ended, the same record no longer holds the state back.
+    gateway->stopGroup();
+    gateway.reset();
+    state->setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+    log = uninstallLines(*state);
+    EXPECT_TRUE(log.contains(QStringLiteral("$ ") + UninstallCatalogue::openClawStateRemovalCommand()))
+        << state->uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
+}
+
+TEST_F(UninstallEngine, ASelectedStateFolderElsewhereIsReportedNotRemoved)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("OPENCLAW_STATE_DIR"), home.filePath(QStringLiteral("Custom State"))},
+        {QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work")},
+    };
+    const QString folders[] = {home.filePath(QStringLiteral("Custom State")), home.filePath(QStringLiteral(".openclaw-work"))};
+    for (int row = 0; row < 2; ++row) {
+        const auto &[variable, value] = cases[row];
+        SCOPED_TRACE(variable.toStdString());
+        ScopedEnvironment selection;
+        selection.set(variable, value);
+        home.write(QStringLiteral(".openclaw/openclaw.json"), "{}\n");
+        QDir().mkpath(folders[row]);
+        QFile config(folders[row] + QStringLiteral("/openclaw.json"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.close();
+
+        const auto state = makeState();
+        state->setUninstallConfigsSelected(true);
+        ASSERT_TRUE(runToEnd(*state));
+        const QStringList log = uninstallLines(*state);
+        EXPECT_TRUE(log.contains(QStringLiteral("[WARN] The selected OpenClaw state folder ") + folders[row]
+                                 + QStringLiteral(" was left in place; remove it yourself if you no longer need it.")))
+            << state->uninstallLogs().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folders[row] + QStringLiteral("/openclaw.json")));
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw"))));
+        EXPECT_EQ(log.constLast(), QStringLiteral("Uninstall finished with 1 warning(s)"));
+    }
 }
 
 TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -90,6 +91,28 @@ TEST_F(OfflineBackupCreate, ArchivesExactlyTheInventoryPrivately)
     EXPECT_EQ(members, expected);
     // The link is kept as a link; its target outside the state is not read.
     EXPECT_THAT(listing.output.toStdString(), HasSubstr("link-out -> " + home.filePath(QStringLiteral("outside/secret.txt")).toStdString()));
+}
+
+TEST_F(OfflineBackupCreate, NamesThatAreNotUTF8AreArchivedAsTheyAre)
+{
+    // Latin-1 names, as an old archive or another system leaves them: a folder and a file in it.
+    const QByteArray folder = QFile::encodeName(state()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const int fd = ::open((folder + "/r\xe9sum\xe9.txt").constData(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "notes\n", 6), 6);
+    ::close(fd);
+
+    ASSERT_EQ(create(), QStringLiteral("<done>"));
+    // The archive holds the very bytes: unpacked, the file is there under its own name.
+    const QString unpacked = home.filePath(QStringLiteral("unpacked"));
+    ASSERT_TRUE(QDir().mkpath(unpacked));
+    const ShellResult extracted = engine.runShell(QStringLiteral("tar -xzf '") + archive() + QStringLiteral("' -C '")
+                                                  + unpacked + QStringLiteral("'"));
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
+    struct stat status {};
+    EXPECT_EQ(::stat((QFile::encodeName(unpacked) + "/caf\xe9/r\xe9sum\xe9.txt").constData(), &status), 0);
+    EXPECT_EQ(status.st_size, 6);
 }
 
 TEST_F(OfflineBackupCreate, RefusesWhatItMustNotTouch)

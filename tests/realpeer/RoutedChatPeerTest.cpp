@@ -23,6 +23,9 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
 
+#include <atomic>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -112,6 +115,31 @@ protected:
     int stubPort = 0;
 };
 
+// Every command line of a process naming `word` that /proc showed while `operation` ran.
+QStringList routedPeerCommandLinesWhile(const QString &word, const std::function<void()> &operation)
+{
+    std::atomic<bool> done = false;
+    QStringList seen;
+    std::thread watcher([&] {
+        while (!done) {
+            const QStringList pids = QDir(u"/proc"_s).entryList({u"[0-9]*"_s}, QDir::Dirs);
+            for (const QString &pid : pids) {
+                QFile file(u"/proc/"_s + pid + u"/cmdline"_s);
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                const QString line = QString::fromUtf8(file.readAll()).replace(QChar(0), u' ');
+                if (line.contains(word) && !seen.contains(line))
+                    seen.append(line);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    operation();
+    done = true;
+    watcher.join();
+    return seen;
+}
+
 template<typename Operation>
 std::optional<RoutedChatError> routedPeerError(Operation &&operation)
 {
@@ -198,6 +226,23 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
         EXPECT_EQ(refused.reason, u"decision-model-not-configured"_s);
     } catch (const std::exception &error) {
         ADD_FAILURE() << "the loaded bridge did not answer: " << error.what();
+    }
+    // A request holding a token reaches the loaded bridge through the real tool, and no process
+    // listing ever shows the token: the tool takes its parameters only as an argument.
+    const QString token = u"ghp_0123456789abcdefghijABCDEFGHIJ012345"_s;
+    std::optional<RoutedDecision> masked;
+    const QStringList lines = routedPeerCommandLinesWhile(u"quillmere.router.classify"_s, [&] {
+        try {
+            masked = service.classify(u"Push this with "_s + token, u"earlier turn with "_s + token);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "the bridge did not take the masked request: " << error.what();
+        }
+    });
+    EXPECT_TRUE(masked && masked->reason == u"decision-model-not-configured"_s);
+    EXPECT_FALSE(lines.isEmpty()) << "the call was never seen in /proc";
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
+        EXPECT_TRUE(line.contains(u"<redacted>"_s)) << line.toStdString();
     }
     // With the decision model chosen but no provider to run it, it refuses with another reason.
     const auto chosen = openclaw({u"config"_s, u"set"_s, u"agents.entries.quillmere-router.decisionModel"_s,

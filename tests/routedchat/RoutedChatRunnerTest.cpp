@@ -38,6 +38,21 @@ TEST_F(RoutedServiceFixture, ArgumentsReachTheToolIntactWithoutAShell)
     }
 }
 
+TEST_F(RoutedServiceFixture, NoSecretOfTheRequestReachesTheArguments)
+{
+    // The tool's `gateway call` reads its parameters from an argument only, and any process
+    // listing shows that argument while the call runs.
+    openclaw->reply({.output = routedDecisionJSON});
+    const QString token = u"ghp_0123456789abcdefghijABCDEFGHIJ012345"_s;
+    const QString key = u"sk-or-v1-0123456789abcdef0123456789"_s;
+    service().classify(u"Push with token "_s + token + u" please"_s, u"my key is "_s + key);
+    const QStringList arguments = calls().last();
+    const QString joined = arguments.join(u'\n');
+    EXPECT_FALSE(joined.contains(token)) << joined.toStdString();
+    EXPECT_FALSE(joined.contains(key)) << joined.toStdString();
+    EXPECT_EQ(arguments, routedClassifyWords(18789, uR"({"prior":"my key is <redacted>","prompt":"Push with token <redacted> please"})"_s));
+}
+
 TEST_F(RoutedServiceFixture, TheLimitEndsTheCallWhateverTheChildDoes)
 {
     // Exit 0 with valid JSON after the limit fired is still a time-out.
