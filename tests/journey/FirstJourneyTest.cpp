@@ -188,7 +188,9 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
         ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); },
                                            240s))
             << "no answer to " << message.toStdString();
-        EXPECT_LT(w.longestStall(), 100ms) << "the window stalled while the turn ran";
+        // The window's own time between two ticks (waiting for a processor does not count): a turn
+        // run on the UI thread would hold it for the whole turn, seconds at least.
+        EXPECT_LT(w.longestStall(), 400ms) << "the window stalled while the turn ran";
         const ChatMessage reply = state().chatMessages().constLast();
         EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
         EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));

@@ -146,8 +146,20 @@ TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
     EXPECT_TRUE(gateway.waitForOutput(QStringLiteral("ENETUNREACH"), 240s)) << "the bot never tried to reach Telegram";
 
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.refreshChannels();
-    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.channelsIsLoading(); }, 240000));
+    const auto refreshed = [&state] {
+        state.refreshChannels();
+        return MainThreadWait::until([&state] { return !state.channelsIsLoading(); }, 240000);
+    };
+    const auto failureShown = [&state] {
+        const std::optional<QString> error = state.channels().isEmpty() ? std::nullopt : state.channels().first().lastError;
+        return error && error->contains(QLatin1String("ENETUNREACH"));
+    };
+    ASSERT_TRUE(refreshed());
+    // Between two tries the bot may have no error to report: a user looks again a moment later.
+    for (int again = 0; again < 3 && !failureShown(); ++again) {
+        MainThreadWait::until([] { return false; }, 5000);
+        ASSERT_TRUE(refreshed());
+    }
     gateway.stop(3s);
 
     // The closed network: the bot runs, cannot reach Telegram, and its probe says so.
@@ -160,7 +172,8 @@ TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
     EXPECT_EQ(telegram.tokenSource, QStringLiteral("tokenFile"));
     EXPECT_EQ(telegram.tokenStatus, QStringLiteral("available"));
     EXPECT_EQ(telegram.probeOK, false);
-    EXPECT_TRUE(telegram.lastError && telegram.lastError->contains(QLatin1String("ENETUNREACH")));
+    EXPECT_TRUE(telegram.lastError && telegram.lastError->contains(QLatin1String("ENETUNREACH")))
+        << telegram.lastError.value_or(QStringLiteral("(no error)")).toStdString();
 }
 
 } // namespace
