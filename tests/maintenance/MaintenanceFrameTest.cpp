@@ -116,9 +116,16 @@ TEST(MaintenanceProgressPulse, ReportsWhileTheCommandRunsAndNeverAfter)
 {
     std::mutex mutex;
     QStringList lines;
+    const auto reported = [&] {
+        std::lock_guard guard(mutex);
+        return lines.size();
+    };
+    // The command runs until it has seen two reports, however late a busy machine delivers them.
     auto maintenance = withRunner(
-        [](const QString &) {
-            std::this_thread::sleep_for(260ms);
+        [&](const QString &) {
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (reported() < 2 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
             return ShellResult{0, QStringLiteral("done")};
         },
         [&](const QString &line) {
@@ -128,9 +135,12 @@ TEST(MaintenanceProgressPulse, ReportsWhileTheCommandRunsAndNeverAfter)
     maintenance.progressInterval = 0.1;
     const ShellResult result = maintenance.runWithProgressPulse(QStringLiteral("sleep"), QStringLiteral("Working"));
     EXPECT_EQ(result.output, QStringLiteral("done"));
+    const qsizetype whileRunning = reported();
+    EXPECT_GE(whileRunning, 2);
+    // Nothing comes once the command has answered: two intervals and more pass in silence.
     std::this_thread::sleep_for(250ms);
     std::lock_guard guard(mutex);
-    EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.size(), whileRunning) << lines.join(QLatin1Char('|')).toStdString();
     for (const QString &line : lines)
         EXPECT_EQ(line, QStringLiteral("Working (1s elapsed)\u2026"));
 
