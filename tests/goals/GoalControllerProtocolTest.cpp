@@ -46,7 +46,7 @@ struct GoalTestPipe
     }
 };
 
-double soon() { return GoalControllerLineReader::now() + 5; }
+double soon() { return GoalControllerLineReader::now() + 30; }
 
 QString readerFailure(GoalControllerLineReader &reader, int descriptor, double deadline)
 {

@@ -210,7 +210,7 @@ TEST(FakeTool, IgnoresTermWhenTold)
 {
     FakeToolFolder folder;
     FakeTool &tool = folder.tool(QStringLiteral("stubborn"));
-    tool.reply({.delay = 5s, .ignoreTerm = true});
+    tool.reply({.delay = 60s, .ignoreTerm = true});
 
     ChildProcess child;
     ASSERT_TRUE(child.start({tool.path()}));

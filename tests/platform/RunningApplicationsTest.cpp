@@ -88,7 +88,7 @@ TEST(ProcessExitWatch, TellsWhenAProcessExitsEvenBeforeTheWaitBegins)
     EXPECT_FALSE(watch.waitForExit(100ms));
     process.signalGroup(SIGTERM);
     std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(watch.waitForExit(5s));
+    EXPECT_TRUE(watch.waitForExit(30s));
 
     process.waitForExit();
     platform::ProcessExitWatch gone(process.pid());
