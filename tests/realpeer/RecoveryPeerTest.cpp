@@ -5,6 +5,7 @@
 #include "engine/SecretRedactor.h"
 #include "recovery/RecoveryService.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 using platform::ChildProcess;
@@ -53,8 +54,8 @@ TEST_F(RecoveryPeer, RestoredPointOfTheToolsProfileStillValidates)
 // the support report must not pass its secrets through.
 TEST_F(RecoveryPeer, AHandWrittenJSON5ConfigurationIsLeftOutOfTheSupportReport)
 {
-    const QString config = home() + QStringLiteral("/.openclaw/openclaw.json");
-    QFile file(config);
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/.openclaw")));
+    QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(R"(// my gateway and my bots
 {
