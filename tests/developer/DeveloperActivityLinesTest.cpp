@@ -89,20 +89,23 @@ TEST(DeveloperActivityLines, AWriteOfAWholeFileStillShowsItsStep)
     EXPECT_EQ(events.first().title, QStringLiteral("Editing src/big.txt"));
 }
 
-// One event line of a few megabytes, as one tool call over a large file makes it, arriving in
-// the pieces a pipe or a poll delivers: four times the line must cost about four times the time.
+// One event line of megabytes, as one tool call over a large file makes it, arriving in the
+// pieces a pipe or a poll delivers: ten times the line must cost about ten times the time. The
+// bound leaves room for a loaded machine slowing the large case more; rescanning the line for
+// every piece costs a hundred times.
 TEST(DeveloperActivityLines, ALongLineIsReadInTimeLinearInItsLength)
 {
     keepLargeBlocksOnTheHeap();
-    const QByteArray small = bigWriteLine(2 << 20), large = bigWriteLine(8 << 20);
+    constexpr double tenfoldBound = 30.0;
+    const QByteArray small = bigWriteLine(1 << 20), large = bigWriteLine(10 << 20);
     const auto splitAll = [](const QByteArray &data) {
         DeveloperActivityTranscript::LineSplitter splitter;
         for (qsizetype at = 0; at < data.size(); at += 65536)
             splitter.take(data.mid(at, 65536));
     };
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(6.0, [&] { splitAll(small); }, [&] { splitAll(large); }, &times, 1))
-        << "transcript: 2 MB " << times.first / 1e6 << " ms, 8 MB " << times.second / 1e6 << " ms";
+    EXPECT_TRUE(scalesWithin(tenfoldBound, [&] { splitAll(small); }, [&] { splitAll(large); }, &times))
+        << "transcript: 1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 
     // The script's reader, over a pipe.
     QTemporaryDir dir;
@@ -120,9 +123,9 @@ TEST(DeveloperActivityLines, ALongLineIsReadInTimeLinearInItsLength)
             EXPECT_EQ(lines, 1);
         };
     };
-    EXPECT_TRUE(scalesWithin(6.0, readThroughScript(written(QStringLiteral("small.jsonl"), small)),
-                             readThroughScript(written(QStringLiteral("large.jsonl"), large)), &times, 1))
-        << "script: 2 MB " << times.first / 1e6 << " ms, 8 MB " << times.second / 1e6 << " ms";
+    EXPECT_TRUE(scalesWithin(tenfoldBound, readThroughScript(written(QStringLiteral("small.jsonl"), small)),
+                             readThroughScript(written(QStringLiteral("large.jsonl"), large)), &times))
+        << "script: 1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 }
 
 } // namespace developer_activity_lines_test
