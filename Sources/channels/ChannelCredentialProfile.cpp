@@ -34,7 +34,25 @@ bool isOneOf(const QString &id, std::initializer_list<const char *> ids)
     return false;
 }
 
+// A field whose value the tool also reads from `variable` with `--use-env`.
+Field withVariable(Field field, const char *variable)
+{
+    field.environmentVariable = QString::fromUtf8(variable);
+    return field;
+}
+
 } // namespace
+
+ChannelCredentialField::Route ChannelCredentialField::route() const
+{
+    if (!environmentVariable.isEmpty())
+        return Route::Environment;
+    if (!secure)
+        return Route::Argument;
+    if (cliOption == QLatin1String("--token") || cliOption == QLatin1String("--secret"))
+        return Route::File;
+    return Route::Unavailable;
+}
 
 QString ChannelCredentialProfile::displayName(const QString &id, const std::optional<QString> &label)
 {
@@ -61,15 +79,25 @@ ChannelCredentialProfile ChannelCredentialProfile::forChannel(const QString &id,
     if (id == QLatin1String("discord")) {
         set(text("Discord setup"), "Paste the bot token from the Discord Developer Portal. The bot must be invited to the server with message permissions.",
             text("Save Discord"),
-            {secureField("botToken", "Bot token", text("Discord bot token"), "--bot-token", true, "Developer Portal > Bot > Token")});
+            {withVariable(secureField("botToken", "Bot token", text("Discord bot token"), "--token", true,
+                                      "Developer Portal > Bot > Token"),
+                          "DISCORD_BOT_TOKEN")});
     } else if (id == QLatin1String("slack")) {
         set(text("Slack setup"), "Use the Slack bot token. Add an app-level token only if your Slack app uses Socket Mode.", text("Save Slack"),
-            {secureField("botToken", "Bot token", text("xoxb-..."), "--bot-token", true, "OAuth & Permissions > Bot User OAuth Token"),
-             secureField("appToken", "App token", text("xapp-... (optional)"), "--app-token", false, "Basic Information > App-Level Tokens")});
+            {withVariable(secureField("botToken", "Bot token", text("xoxb-..."), "--bot-token", true,
+                                      "OAuth & Permissions > Bot User OAuth Token"),
+                          "SLACK_BOT_TOKEN"),
+             withVariable(secureField("appToken", "App token", text("xapp-... (optional)"), "--app-token", false,
+                                      "Basic Information > App-Level Tokens"),
+                          "SLACK_APP_TOKEN")});
     } else if (id == QLatin1String("mattermost")) {
         set(text("Mattermost setup"), "Use a Mattermost bot token and the base URL of your Mattermost server.", text("Save Mattermost"),
-            {plainField("httpUrl", "Server URL", text("https://chat.example.com"), "--http-url", true, "Mattermost base URL"),
-             secureField("botToken", "Bot token", text("Mattermost bot token"), "--bot-token", true, "System Console > Integrations > Bot Accounts")});
+            {withVariable(plainField("httpUrl", "Server URL", text("https://chat.example.com"), "--http-url", true,
+                                     "Mattermost base URL"),
+                          "MATTERMOST_URL"),
+             withVariable(secureField("botToken", "Bot token", text("Mattermost bot token"), "--bot-token", true,
+                                      "System Console > Integrations > Bot Accounts"),
+                          "MATTERMOST_BOT_TOKEN")});
     } else if (id == QLatin1String("matrix")) {
         set(text("Matrix setup"), "Use the homeserver URL and an access token for the Matrix account.", text("Save Matrix"),
             {plainField("baseUrl", "Homeserver URL", text("https://matrix.example.org"), "--base-url", true),
@@ -108,7 +136,7 @@ ChannelCredentialProfile ChannelCredentialProfile::forChannel(const QString &id,
             {secureField("token", "OAuth token", text("oauth:..."), "--token", true)});
     } else if (id == QLatin1String("nostr")) {
         set(text("Nostr setup"), "Use a Nostr private key and optional relay URL.", text("Save Nostr"),
-            {secureField("secret", "Private key", text("nsec1..."), "--secret", true),
+            {withVariable(secureField("secret", "Private key", text("nsec1..."), "--private-key", true), "NOSTR_PRIVATE_KEY"),
              plainField("url", "Relay URL", text("wss://relay.example.com"), "--url", false)});
     } else if (id == QLatin1String("irc")) {
         set(text("IRC setup"), "Enter the IRC server URL. Use display name for the bot nick.", text("Save IRC"),

@@ -16,6 +16,16 @@ struct ChannelCredentialField
     bool secure = false;
     bool required = false;
     QString help;
+    // The variable the tool reads this value from with `channels add --use-env` (and the gateway
+    // from the profile's `.env` afterwards); empty when it has none.
+    QString environmentVariable;
+
+    // How a value reaches `channels add`. A secret never goes into an argument list, where any
+    // user of the machine can read it while the command runs: it goes into a private file the
+    // tool takes (`--token-file`, `--secret-file`), or into the profile's `.env` under the tool's
+    // own variable; a secret the tool takes neither way cannot be handed over.
+    enum class Route { Argument, File, Environment, Unavailable };
+    Route route() const;
 };
 
 // What the credential panel asks of one channel kind (every kind but Telegram).

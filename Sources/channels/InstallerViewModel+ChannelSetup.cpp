@@ -3,6 +3,7 @@
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelCredentialFiles.h"
 #include "channels/ChannelCredentialProfile.h"
+#include "channels/ChannelEnvironmentFile.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/Paths.h"
@@ -48,6 +49,33 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
         return failedToPrepare(error.message());
     }
 
+    // Every value's way to the tool is settled before anything is written.
+    QList<std::pair<QString, QString>> variables; // (the tool's variable, the value) for `--use-env`
+    for (const ChannelCredentialField &field : save.profile.fields) {
+        const QString value = save.values.value(field.id).trimmed();
+        if (value.isEmpty())
+            continue;
+        switch (field.route()) {
+        case ChannelCredentialField::Route::Unavailable:
+            return failedToPrepare(QStringLiteral("this OpenClaw version takes the ") + field.label
+                                   + QStringLiteral(" only as a command-line argument, where other users of this "
+                                                    "Mac could read it. Nothing was saved."));
+        case ChannelCredentialField::Route::Environment:
+            if (save.account != QLatin1String("default"))
+                return failedToPrepare(QStringLiteral("OpenClaw reads the ") + field.label
+                                       + QStringLiteral(" from its environment only for the default account. Nothing "
+                                                        "was saved."));
+            if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+                return failedToPrepare(QStringLiteral("the ") + field.label
+                                       + QStringLiteral(" holds a line break. Nothing was saved."));
+            variables.append({field.environmentVariable, value});
+            break;
+        case ChannelCredentialField::Route::Argument:
+        case ChannelCredentialField::Route::File:
+            break;
+        }
+    }
+
     ChannelCredentialFiles files(state + QStringLiteral("/secrets"));
     QStringList parts{ChannelCommandLines::alarmed(ChannelCommandLines::addAlarmSeconds).trimmed()
                           + QStringLiteral(" openclaw --no-color channels add"),
@@ -58,8 +86,8 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
         const QString value = save.values.value(field.id).trimmed();
         if (value.isEmpty())
             continue;
-        const bool tokenFile = field.cliOption == QLatin1String("--token");
-        if (tokenFile || field.cliOption == QLatin1String("--secret")) {
+        if (field.route() == ChannelCredentialField::Route::File) {
+            const bool tokenFile = field.cliOption == QLatin1String("--token");
             QString error;
             const std::optional<QString> path =
                 files.write(save.channelID, tokenFile ? QStringLiteral("token") : QStringLiteral("secret"), value, &error);
@@ -69,9 +97,18 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
             }
             parts << (tokenFile ? QStringLiteral("--token-file ") : QStringLiteral("--secret-file "))
                          + ChannelCommandLines::quoted(*path);
-        } else {
+        } else if (field.route() == ChannelCredentialField::Route::Argument) {
             parts << field.cliOption + QLatin1Char(' ') + ChannelCommandLines::quoted(value);
         }
+    }
+    std::optional<ChannelEnvironmentFile> environment;
+    if (!variables.isEmpty()) {
+        environment.emplace(state + QStringLiteral("/.env"));
+        if (const std::optional<QString> error = environment->assign(variables)) {
+            files.removeUnnamed(save.channelID, config);
+            return failedToPrepare(*error);
+        }
+        parts << QStringLiteral("--use-env");
     }
 
     const auto shown = [&save](const QString &output) {
@@ -85,6 +122,9 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
     // OpenClaw reports a plugin it could not install and still exits 0.
     result.added = add.exitCode == 0 && !add.output.toLower().contains(QLatin1String("install failed"));
     if (!result.added) {
+        // The values the tool did not take do not stay where the gateway would read them.
+        if (environment)
+            environment->restore();
         result.status = ChannelMessages::channelCredentialErrorMessage(save.label, addOutput);
     } else {
         QString login;

@@ -6,7 +6,10 @@
 #include "platform/FileSystem.h"
 #include "shell/OpenClawAction.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <cstring>
 
 // Telegram's own setup: the bot token kept in a private file of the state folder, the pairing
 // approval and a restart with a probe.
@@ -26,9 +29,12 @@ TokenSaveResult runTelegramTokenSave(InstallerEngine &engine, const QString &tok
     const std::optional<QString> path = TelegramDefaultAccount::persistentTelegramTokenFilePath();
     if (!path)
         return {TokenSaveEnd::NoProfile, {}};
+    // The new token waits beside the working one; the configuration names the working one's path,
+    // so the two change places only for the add, and change back when the tool does not take it.
+    const QString staged = *path + QStringLiteral(".new");
     QString error;
     if (!platform::FileSystem::makeOwnerOnlyDirectory(QFileInfo(*path).path(), &error)
-        || !platform::FileSystem::writeFileAtomically(*path, token.toUtf8(), 0600, &error))
+        || !platform::FileSystem::writeFileAtomically(staged, token.toUtf8(), 0600, &error))
         return {TokenSaveEnd::NotPrepared, error};
 
     const int limit = OpenClawAction::limits().listing;
@@ -40,8 +46,22 @@ TokenSaveResult runTelegramTokenSave(InstallerEngine &engine, const QString &tok
         if (step.exitCode != 0 && step.output.trimmed().isEmpty())
             step.output = firstOutput;
     }
-    if (step.exitCode == 0)
+    if (step.exitCode == 0) {
+        const bool hadToken = platform::FileSystem::linkStatus(*path).has_value();
+        const int moved = hadToken ? platform::FileSystem::exchange(staged, *path)
+                                   : (platform::FileSystem::moveWithoutReplacing(staged, *path, &error) ? 0 : -1);
+        if (moved != 0) {
+            QFile::remove(staged);
+            return {TokenSaveEnd::NotPrepared,
+                    error.isEmpty() ? QString::fromLocal8Bit(std::strerror(moved)) : error};
+        }
         step = OpenClawAction::run(ChannelCommandLines::addTelegramAccount(*path), limit);
+        if (step.exitCode != 0 && hadToken)
+            platform::FileSystem::exchange(staged, *path); // the working token back in its place
+        else if (step.exitCode != 0)
+            QFile::remove(*path);
+    }
+    QFile::remove(staged);
     if (step.exitCode != 0) {
         lines << QStringLiteral("Telegram setup stopped before channel configuration. Review and approve any requested "
                                 "plugin capabilities, then retry.")

@@ -133,6 +133,19 @@ bool isLLMRequestFailed(const QString &reply)
     return lowered == QLatin1String("llm request failed") || lowered == QLatin1String("llm request failed.");
 }
 
+// The envelope's own outcome when it names one other than "ok": the tool reports "error",
+// "timeout" or "in_flight" there, with a summary that is no answer.
+std::optional<QString> envelopeStatusOtherThanOK(const QJsonObject &object)
+{
+    const QJsonValue status = object.value(QLatin1String("status"));
+    if (!status.isString())
+        return std::nullopt;
+    const QString outcome = status.toString().trimmed().toLower();
+    if (outcome == QLatin1String("ok"))
+        return std::nullopt;
+    return outcome;
+}
+
 // A run that exited 0 with one envelope that is not a failure and carries a reply: that reply is the
 // answer, whatever it says about time-outs.
 bool answeredEnvelope(const QString &raw)
@@ -142,6 +155,8 @@ bool answeredEnvelope(const QString &raw)
         return false;
     const QJsonValue ok = object->value(QLatin1String("ok"));
     if (ok.isBool() && !ok.toBool() && object->contains(QLatin1String("error")))
+        return false;
+    if (envelopeStatusOtherThanOK(*object))
         return false;
     const std::optional<QString> reply = replyFromEnvelope(*object);
     return reply && !isLLMRequestFailed(*reply);
@@ -243,6 +258,8 @@ bool AgentReplyReader::agentResponseIndicatesTimeout(const QString &raw)
 {
     if (isLLMRequestFailed(extractAgentReply(raw)))
         return true;
+    if (const auto object = envelope(raw); object && envelopeStatusOtherThanOK(*object) == QLatin1String("timeout"))
+        return true;
     const QString lowered = clean(raw).toLower();
     if (containsAny(lowered, {"request timed out before a response was generated", "request timed out",
                               "deadline exceeded", "embedded run timeout"}))
@@ -259,7 +276,8 @@ bool AgentReplyReader::agentResponseIndicatesFailure(int exitCode, const QString
     if (const auto data = InstallerEngine::firstJSONData(raw)) {
         const QJsonObject object = QJsonDocument::fromJson(*data).object();
         const QJsonValue ok = object.value(QLatin1String("ok"));
-        failedEnvelope = ok.isBool() && !ok.toBool() && object.contains(QLatin1String("error"));
+        failedEnvelope = (ok.isBool() && !ok.toBool() && object.contains(QLatin1String("error")))
+                         || envelopeStatusOtherThanOK(object).has_value();
     }
     if (failedEnvelope)
         return true;

@@ -168,23 +168,11 @@ ChatAgentRunner::Result ChatAgentRunner::openClawAgentCancellable(
         && !lowered.contains(QLatin1String("unknown option: --message-file")))
         return first;
 
-    // An older OpenClaw without the file option: the prompt goes on the command line, within a
-    // bound that keeps it clear of the system's argument limit.
-    const Result refused = {1, QStringLiteral("This OpenClaw version cannot receive large prompts safely. Update "
-                                              "OpenClaw, then retry; Quillmere kept the complete prompt unchanged.")};
-    const QFileInfo info(messageFilePath);
-    if (info.exists() && info.size() > inlinePromptLimit)
-        return refused;
-    QFile file(messageFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused;
-    const QByteArray bytes = file.read(inlinePromptLimit + 1);
-    if (bytes.size() > inlinePromptLimit)
-        return refused;
-    const int at = arguments.indexOf(QStringLiteral("--message-file"));
-    arguments[at] = QStringLiteral("-m");
-    arguments[at + 1] = ChildProcess::decode(bytes);
-    return processCancellable(env, arguments, currentDirectory, timeoutSeconds, onStart);
+    // An older OpenClaw without the file option would take the prompt only as an argument, where
+    // every user of the machine can read it while the turn runs: nothing more is started.
+    return {1, QStringLiteral("This OpenClaw version cannot receive prompts safely: it takes them only on its command "
+                              "line, where other users of this Mac could read them. Update OpenClaw, then retry; "
+                              "Quillmere kept the complete prompt unchanged. No request was sent.")};
 }
 
 bool ChatAgentRunner::writePromptParts(const QStringList &parts, const QString &path, QString *error)

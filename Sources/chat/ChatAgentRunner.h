@@ -61,8 +61,8 @@ public:
     // The owning agent when none is given: the engine's chat agent. Looked up only when needed.
     using AgentResolver = std::function<std::optional<QString>()>;
 
-    // `openclaw agent` with the prompt file; on an OpenClaw that lacks --message-file, the prompt
-    // goes inline when it is at most 65,536 bytes.
+    // `openclaw agent` with the prompt file; an OpenClaw that lacks --message-file is refused (the
+    // prompt never goes on a command line).
     static Result openClawAgentCancellable(const QString &sessionID, const QString &messageFilePath,
                                            const QString &model, const QString &thinking, int agentTimeout,
                                            const std::optional<QString> &currentDirectory,
@@ -78,8 +78,6 @@ public:
 
     static QString runtimeSessionID(const QString &base, const QString &modelID, bool useDeveloperSession,
                                     const std::optional<QString> &freshTurnID, int keyVersion);
-
-    static constexpr qint64 inlinePromptLimit = 65536;
 
     // The search path children get: the usual tool folders first, then the inherited one.
     static QString searchPath(const QString &home, const std::optional<QString> &inherited);

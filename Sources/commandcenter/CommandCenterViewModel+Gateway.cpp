@@ -236,6 +236,7 @@ void CommandCenterViewModel::viewConfig()
     {
         QString refusal;
         std::optional<QStringList> lines; // none: the file could not be read
+        bool leftOut = false; // read, but not in a form whose secrets can all be found
     };
     addLog(LogLevel::Command, QStringLiteral("Reading redacted config..."));
     onWorker(
@@ -248,7 +249,10 @@ void CommandCenterViewModel::viewConfig()
                 return Reading{{}, std::nullopt};
             // The raw text never leaves this worker: only its redacted lines do.
             static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-            QStringList lines = SecretRedactor::redactConfigText(QString::fromUtf8(*bytes)).split(lineBreak);
+            const auto masked = SecretRedactor::redactConfigFile(QString::fromUtf8(*bytes));
+            if (!masked)
+                return Reading{{}, QStringList{}, true};
+            QStringList lines = masked->split(lineBreak);
             lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
             return Reading{{}, lines};
         },
@@ -259,6 +263,10 @@ void CommandCenterViewModel::viewConfig()
             }
             if (!reading.lines) {
                 addLog(LogLevel::Error, QStringLiteral("Config not found"));
+                return;
+            }
+            if (reading.leftOut) {
+                addLog(LogLevel::Warning, SecretRedactor::configLeftOutText());
                 return;
             }
             for (const QString &line : *reading.lines)

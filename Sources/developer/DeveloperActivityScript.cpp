@@ -1,5 +1,6 @@
 #include "developer/DeveloperActivityScript.h"
 
+#include "developer/DeveloperActivityLines.h"
 #include "engine/InstallerEngine.h"
 #include "platform/ToolPaths.h"
 
@@ -58,21 +59,11 @@ DeveloperActivityScript::Run::Outcome DeveloperActivityScript::Run::read(const p
         m_pid = child.pid();
         ++m_launch;
     }
-    QByteArray pending;
+    DeveloperActivityLines lines;
     platform::ChildProcess::CollectOptions collect;
-    collect.onOutput = [&pending, &line](const QByteArray &chunk) {
-        pending += chunk;
-        // Lines end at a line feed, a carriage return or both.
-        qsizetype begin = 0;
-        for (qsizetype index = 0; index < pending.size(); ++index) {
-            const char byte = pending.at(index);
-            if (byte != '\n' && byte != '\r')
-                continue;
-            if (index > begin)
-                line(platform::ChildProcess::decode(pending.mid(begin, index - begin)));
-            begin = index + 1;
-        }
-        pending.remove(0, begin);
+    collect.onOutput = [&lines, &line](const QByteArray &chunk) {
+        for (const QByteArray &bytes : lines.take(chunk))
+            line(platform::ChildProcess::decode(bytes));
     };
     collect.onErrors = [](const QByteArray &) {}; // what the script says there is not for the user
     const platform::ChildProcess::Collected collected = child.collect(collect);
@@ -82,8 +73,8 @@ DeveloperActivityScript::Run::Outcome DeveloperActivityScript::Run::read(const p
         m_pid = -1;
         stopped = m_stopped;
     }
-    if (!pending.isEmpty() && !stopped)
-        line(platform::ChildProcess::decode(pending));
+    if (const std::optional<QByteArray> last = lines.rest(); last && !stopped)
+        line(platform::ChildProcess::decode(*last));
     if (stopped)
         return Outcome::Stopped;
     return collected.readFailed ? Outcome::ReadFailed : Outcome::Ended;

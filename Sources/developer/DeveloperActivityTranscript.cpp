@@ -29,19 +29,12 @@ DeveloperActivityTranscript::Chunk DeveloperActivityTranscript::readChunk(const 
 
 QStringList DeveloperActivityTranscript::LineSplitter::take(const QByteArray &data)
 {
-    m_pending += data;
     QStringList lines;
-    qsizetype begin = 0;
-    for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n', begin)) {
-        const QByteArray bytes = m_pending.mid(begin, end - begin);
-        begin = end + 1;
-        if (bytes.isEmpty())
-            continue;
+    for (const QByteArray &bytes : m_lines.take(data)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString line = decoder.decode(bytes);
         if (!decoder.hasError())
             lines << line;
     }
-    m_pending.remove(0, begin);
     return lines;
 }

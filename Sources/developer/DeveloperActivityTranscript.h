@@ -1,5 +1,7 @@
 #pragma once
 
+#include "developer/DeveloperActivityLines.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -29,15 +31,15 @@ public:
     // or replaced and is read from its start; a file that cannot be read gives no bytes.
     static Chunk readChunk(const QString &path, quint64 offset, qint64 limit = maximumReadBytes);
 
-    // Cuts the bytes read into lines: a line is complete at its line feed, bytes after the last one
-    // wait for the next read. Empty lines and lines that are not UTF-8 are dropped; a carriage
-    // return before the line feed stays.
+    // Cuts the bytes read into lines (DeveloperActivityLines: each byte read once, long strings
+    // shortened): a line is complete at its line break, bytes after the last one wait for the next
+    // read. Empty lines and lines that are not UTF-8 are dropped.
     class LineSplitter
     {
     public:
         QStringList take(const QByteArray &data);
 
     private:
-        QByteArray m_pending;
+        DeveloperActivityLines m_lines;
     };
 };

@@ -79,37 +79,37 @@ QString DeveloperGit::statusScript(const QString &projectPath)
 
 DeveloperGitStatus DeveloperGit::parseDeveloperGitStatus(const QString &output)
 {
-    const QStringView trimmed = QStringView(output).trimmed();
-    if (trimmed.contains(parentRepositoryMarker))
-        return notARepository(QStringLiteral("The parent workspace repository was ignored. Initialize Git in this "
-                                             "project before connecting GitHub."));
-
+    // The two answers that end the script early stand on a line of their own, before any line of
+    // a repository's status; a commit subject or a file name that holds one is only text.
     DeveloperGitStatus status;
     bool sawBranch = false;
-    if (!trimmed.contains(noRepositoryMarker)) {
-        status.changedFiles.reserve(output.count(QLatin1Char('\n')) + 1);
-        for (const QStringView line : QStringTokenizer(output, QLatin1Char('\n'))) {
-            if (line.startsWith(changeMarker)) {
-                const QStringView change = line.mid(changeMarker.size()).trimmed();
-                if (!change.isEmpty())
-                    status.changedFiles.append(change.toString());
-            } else if (line.startsWith(branchMarker)) {
-                status.branch = line.mid(branchMarker.size()).trimmed().toString();
-                sawBranch = true;
-            } else if (line.startsWith(remoteMarker)) {
-                status.remoteURL = withoutUserPart(line.mid(remoteMarker.size()).trimmed().toString());
-                status.repoSlug = githubRepoSlug(status.remoteURL);
-            } else if (line.startsWith(aheadBehindMarker)) {
-                static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
-                const QList<QStringView> counts
-                    = line.mid(aheadBehindMarker.size()).trimmed().split(blanks, Qt::SkipEmptyParts);
-                if (counts.size() >= 2) {
-                    status.behind = countOrZero(counts.at(0));
-                    status.ahead = countOrZero(counts.at(1));
-                }
-            } else if (line.startsWith(lastCommitMarker)) {
-                status.lastCommit = line.mid(lastCommitMarker.size()).trimmed().toString();
+    status.changedFiles.reserve(output.count(QLatin1Char('\n')) + 1);
+    for (const QStringView line : QStringTokenizer(output, QLatin1Char('\n'))) {
+        if (!sawBranch && line.startsWith(parentRepositoryMarker))
+            return notARepository(QStringLiteral("The parent workspace repository was ignored. Initialize Git in this "
+                                                 "project before connecting GitHub."));
+        if (!sawBranch && line.trimmed() == noRepositoryMarker)
+            return notARepository(QStringLiteral("No Git repository detected in this project folder."));
+        if (line.startsWith(changeMarker)) {
+            const QStringView change = line.mid(changeMarker.size()).trimmed();
+            if (!change.isEmpty())
+                status.changedFiles.append(change.toString());
+        } else if (line.startsWith(branchMarker)) {
+            status.branch = line.mid(branchMarker.size()).trimmed().toString();
+            sawBranch = true;
+        } else if (line.startsWith(remoteMarker)) {
+            status.remoteURL = withoutUserPart(line.mid(remoteMarker.size()).trimmed().toString());
+            status.repoSlug = githubRepoSlug(status.remoteURL);
+        } else if (line.startsWith(aheadBehindMarker)) {
+            static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
+            const QList<QStringView> counts
+                = line.mid(aheadBehindMarker.size()).trimmed().split(blanks, Qt::SkipEmptyParts);
+            if (counts.size() >= 2) {
+                status.behind = countOrZero(counts.at(0));
+                status.ahead = countOrZero(counts.at(1));
             }
+        } else if (line.startsWith(lastCommitMarker)) {
+            status.lastCommit = line.mid(lastCommitMarker.size()).trimmed().toString();
         }
     }
     // Only the script's own answer names a branch: anything else (the folder could not be

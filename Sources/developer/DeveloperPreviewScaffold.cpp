@@ -2,6 +2,7 @@
 
 #include "developer/DeveloperProjectFolder.h"
 #include "developer/DeveloperProjectNaming.h"
+#include "developer/JsonObjectText.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QDir>
@@ -94,8 +95,11 @@ bool scaffoldHasText(const QJsonValue &value)
     return value.isString() && !value.toString().trimmed().isEmpty();
 }
 
-// Completes an existing package.json and writes it back in the JSON writer's pretty, key-sorted
-// form. What is not a readable JSON object is not ours to touch.
+// Completes an existing package.json by editing its text: only what the preview needs is added
+// (a name, a dev script, Vite), each where it belongs, and every other byte stays where the author
+// put it. Node reads `exports` in its written order, so a sorted rewrite could change which build
+// a library resolves to. A file that already has all of it is not written at all. What is not a
+// readable JSON object is not ours to touch.
 bool amendScaffoldPackageJson(const QString &path, const QString &slug, QString &error)
 {
     const std::optional<QByteArray> bytes = platform::FileSystem::readRegularFile(path, scaffoldLargestPackageJson);
@@ -105,26 +109,33 @@ bool amendScaffoldPackageJson(const QString &path, const QString &slug, QString 
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return true;
+    const QJsonObject package = document.object();
 
-    QJsonObject package = document.object();
-    if (!scaffoldHasText(package.value(QStringLiteral("name"))))
-        package.insert(QStringLiteral("name"), slug);
-    QJsonObject scripts = package.value(QStringLiteral("scripts")).toObject();
-    const bool setDev = !scaffoldHasText(scripts.value(QStringLiteral("dev")));
-    if (setDev)
-        scripts.insert(QStringLiteral("dev"), QStringLiteral("vite --host 127.0.0.1"));
-    package.insert(QStringLiteral("scripts"), scripts);
-    if (setDev) {
-        const QJsonObject dependencies = package.value(QStringLiteral("dependencies")).toObject();
-        QJsonObject devDependencies = package.value(QStringLiteral("devDependencies")).toObject();
-        if (!dependencies.contains(QStringLiteral("vite")) && !devDependencies.contains(QStringLiteral("vite")))
-            devDependencies.insert(QStringLiteral("vite"), QStringLiteral("latest"));
-        package.insert(QStringLiteral("devDependencies"), devDependencies);
+    QByteArray text = *bytes;
+    const auto root = [&text] { return *JsonObjectText::root(text); };
+    // The object under `key` of the document, made (or made an object) when it is not one.
+    const auto objectMember = [&](const char *key, bool isObject) {
+        if (!isObject)
+            text = JsonObjectText::withMember(text, root(), key, "{}");
+        return *JsonObjectText::member(text, root(), key);
+    };
+    bool changed = false;
+    if (!scaffoldHasText(package.value(QStringLiteral("name")))) {
+        text = JsonObjectText::withMember(text, root(), "name", JsonObjectText::quoted(slug));
+        changed = true;
     }
-    QByteArray written = QJsonDocument(package).toJson(QJsonDocument::Indented);
-    if (written.endsWith('\n'))
-        written.chop(1);
-    return writeScaffoldFile(path, written, error);
+    const QJsonValue scripts = package.value(QStringLiteral("scripts"));
+    if (!scaffoldHasText(scripts.toObject().value(QStringLiteral("dev")))) {
+        text = JsonObjectText::withMember(text, objectMember("scripts", scripts.isObject()), "dev",
+                                          JsonObjectText::quoted(QStringLiteral("vite --host 127.0.0.1")));
+        const QJsonValue devDependencies = package.value(QStringLiteral("devDependencies"));
+        if (!package.value(QStringLiteral("dependencies")).toObject().contains(QStringLiteral("vite"))
+            && !devDependencies.toObject().contains(QStringLiteral("vite")))
+            text = JsonObjectText::withMember(text, objectMember("devDependencies", devDependencies.isObject()), "vite",
+                                              "\"latest\"");
+        changed = true;
+    }
+    return !changed || writeScaffoldFile(path, text, error);
 }
 
 } // namespace

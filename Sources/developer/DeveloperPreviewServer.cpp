@@ -2,6 +2,8 @@
 
 #include "platform/ToolPaths.h"
 
+#include <QtCore/QUrl>
+
 #include <cerrno>
 #include <csignal>
 
@@ -100,19 +102,30 @@ void DeveloperPreviewServer::stop(std::chrono::milliseconds grace)
 
 QString DeveloperPreviewServer::findAddress(const QString &text)
 {
-    qsizetype start = text.indexOf(QLatin1String("http://localhost:"));
-    if (start < 0)
-        start = text.indexOf(QLatin1String("http://127.0.0.1:"));
-    if (start < 0)
-        return {};
-    qsizetype end = start;
-    while (end < text.size()) {
-        const QChar c = text.at(end);
-        if (c.isSpace() || c == u'"' || c == u'\'' || c == u')')
-            break;
-        ++end;
+    // What a project's server prints is the project's to choose: only an address whose host really
+    // is this machine's loopback, with no user part (`http://localhost:@elsewhere/` names the
+    // host "elsewhere"), may lead the preview and the browser anywhere.
+    const auto isLoopback = [](const QString &candidate) {
+        const QUrl url(candidate, QUrl::StrictMode);
+        return url.isValid() && url.scheme() == QLatin1String("http") && url.userInfo().isEmpty()
+               && !url.authority().contains(QLatin1Char('@')) && url.port() > 0
+               && (url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1"));
+    };
+    for (const QLatin1String prefix : {QLatin1String("http://localhost:"), QLatin1String("http://127.0.0.1:")}) {
+        for (qsizetype start = text.indexOf(prefix); start >= 0; start = text.indexOf(prefix, start + 1)) {
+            qsizetype end = start;
+            while (end < text.size()) {
+                const QChar c = text.at(end);
+                if (c.isSpace() || c == u'"' || c == u'\'' || c == u')')
+                    break;
+                ++end;
+            }
+            const QString candidate = text.mid(start, end - start);
+            if (isLoopback(candidate))
+                return candidate;
+        }
     }
-    return text.mid(start, end - start);
+    return {};
 }
 
 QString DeveloperPreviewServer::statusOfChunk(const QString &text)

@@ -181,20 +181,30 @@ void InstallerViewModel::startSQLiteDeveloperActivityMonitor(const QString &sess
         }
         auto run = std::make_shared<DeveloperActivityScript::Run>();
         m_developerActivityScript.reset(run);
-        // Lines come back in order; once the request is no longer the running one the script ends.
-        auto line = WorkerCall::reporter<QString>(this, [this, generation, requestID, run](const QString &text) {
-            if (generation != m_developerActivityGeneration)
-                return;
-            const QList<DeveloperActivityEvent> events =
-                DeveloperActivityParser::applying(text, m_developerActivityEvents, m_developerProjectPath);
-            if (!publishDeveloperActivityEvents(events, requestID))
-                DeveloperActivityScript::Run::stop(run);
-        });
-        auto ended = WorkerCall::start(*QThreadPool::globalInstance(), [run, options = *found.options, line]() mutable {
-            const auto outcome = run->read(options, line);
-            line = nullptr; // the last line arrives before the outcome
-            return outcome;
-        });
+        // The worker folds each line into the step list, as the transcript loop does, and only a
+        // changed list comes back, in order; once the request is no longer the running one the
+        // script ends.
+        auto changed = WorkerCall::reporter<QList<DeveloperActivityEvent>>(
+            this, [this, generation, requestID, run](const QList<DeveloperActivityEvent> &events) {
+                if (generation != m_developerActivityGeneration)
+                    return;
+                if (!publishDeveloperActivityEvents(events, requestID))
+                    DeveloperActivityScript::Run::stop(run);
+            });
+        auto ended = WorkerCall::start(*QThreadPool::globalInstance(),
+                                       [run, options = *found.options, changed, events = m_developerActivityEvents,
+                                        project = m_developerProjectPath]() mutable {
+                                           const auto outcome = run->read(options, [&](const QString &text) {
+                                               QList<DeveloperActivityEvent> next =
+                                                   DeveloperActivityParser::applying(text, events, project);
+                                               if (next == events)
+                                                   return;
+                                               events = std::move(next);
+                                               changed(events);
+                                           });
+                                           changed = nullptr; // the last list arrives before the outcome
+                                           return outcome;
+                                       });
         WorkerCall::whenAnswered(this, ended, [this, generation, requestID](DeveloperActivityScript::Run::Outcome outcome) {
             using Outcome = DeveloperActivityScript::Run::Outcome;
             if (generation != m_developerActivityGeneration || activeChatRequestID != requestID)

@@ -76,17 +76,6 @@ std::optional<QJsonObject> currentDocument(const QString &path, const OpenClawCo
     return document;
 }
 
-// The .env lines with the variable assigned once, as the last line. Lines that only resemble an
-// assignment (after `export`, or indented) are the user's and stay.
-QByteArray envWithAssignment(const QString &text, const QString &variable, const QString &key)
-{
-    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    const QString prefix = variable + QLatin1Char('=');
-    lines.removeIf([&](const QString &line) { return line.startsWith(prefix); });
-    lines.append(prefix + key);
-    return lines.join(QLatin1Char('\n')).toUtf8();
-}
-
 // The pre-2026.8.1 layout: the configuration's `auth.profiles`, the chat agent's credential store
 // and the profile's .env, written in that order under one hold of the configuration lock. The
 // caller has checked the key.
@@ -170,7 +159,7 @@ StepResult storeKeyInFiles(const QString &provider, const QString &key)
                 notText = true;
                 return std::nullopt;
             }
-            return envWithAssignment(text, *variable, key);
+            return InstallerEngine::envWithAssignment(text, *variable, key);
         });
     if (notText)
         return StepResult::fail(envFailure + QStringLiteral("it is not UTF-8 text, so it was left unchanged."));
@@ -181,6 +170,15 @@ StepResult storeKeyInFiles(const QString &provider, const QString &key)
 }
 
 } // namespace
+
+QByteArray InstallerEngine::envWithAssignment(const QString &text, const QString &variable, const QString &value)
+{
+    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    const QString prefix = variable + QLatin1Char('=');
+    lines.removeIf([&](const QString &line) { return line.startsWith(prefix); });
+    lines.append(prefix + value);
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
 
 std::optional<QString> InstallerEngine::providerEnvironmentKey(const QString &provider)
 {

@@ -278,6 +278,9 @@ public:
     // The environment variable that holds a provider's API key (case-insensitive id); none for
     // providers without one.
     static std::optional<QString> providerEnvironmentKey(const QString &provider);
+    // The profile `.env` text with `variable` assigned once, as the last line. Lines that only
+    // resemble an assignment (after `export`, or indented) are the user's and stay.
+    static QByteArray envWithAssignment(const QString &text, const QString &variable, const QString &value);
 
     // --- Provider authentication (blocks: reads files, asks launchd, and runs OpenClaw's report for up
     // to 30 s when nothing cheaper answers)

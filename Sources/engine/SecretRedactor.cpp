@@ -59,9 +59,9 @@ QRegularExpression caseSensitive(const char *pattern)
 //
 // An unquoted value also ends where a quote, a comma, a closing brace or a semicolon does: the
 // tool's own log lines are compact JSON, and what follows a masked value there must survive.
-const std::array<Replacement, 13> &plainTextRules()
+const std::array<Replacement, 14> &plainTextRules()
 {
-    static const std::array<Replacement, 13> rules{{
+    static const std::array<Replacement, 14> rules{{
         // Assignments: environment lines, query parameters, command-line settings. The name, the
         // equals sign and the blanks stay; the value is masked: quoted, or up to white space, an
         // ampersand or a JSON delimiter (a stray opening quote of a value never closed goes too).
@@ -80,6 +80,18 @@ const std::array<Replacement, 13> &plainTextRules()
         {caseless(R"re(("(?:(?>[A-Z0-9_-]*?(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key))[A-Z0-9_-]*+|authorization|key)"[\s\p{Z}]*+:[\s\p{Z}]*+"))re"
                   R"re((?:[^"\\]*+(?:\\.[^"\\]*+)*+(")|[^\r\n]*+))re"),
          QStringLiteral("\\1<redacted>\\2")},
+        // Unquoted keys, as a hand-written JSON5 configuration has them (`token: "…"`,
+        // `botToken: '…'`) and as YAML-like output prints them: a name holding a secret word, then
+        // a colon on the same line and a value, quoted or bare (not the bare word `key`, which
+        // running text uses before a colon: "API key: missing"). The
+        // quotes stay around the mask; a quoted value whose closing quote never comes is masked
+        // to the end of its line. The name may be quoted too (JSON5 takes single quotes), with a
+        // value the rule above does not take; one that opens an object or an array (`token: {`)
+        // has no value of its own here. The blanks after the colon are free to give back, as for
+        // assignments.
+        {caseless(R"re((?<![A-Z0-9_$-])((['"]?+)(?:(?>[A-Z0-9_$-]*?(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key))[A-Z0-9_$-]*+)\2[\t\p{Z}]*+:[\t\p{Z}]*))re"
+                  R"re((?:(")(?:[^"\\\r\n]*+(?:\\.[^"\\\r\n]*+)*+(")|[^\r\n]*+)|(')(?:[^'\\\r\n]*+(?:\\.[^'\\\r\n]*+)*+(')|[^\r\n]*+)|(?![{\[<])[^\s"',};\]]++))re"),
+         QStringLiteral("\\1\\3\\5<redacted>\\4\\6")},
         // Authorization headers, whatever the scheme (Basic, Bearer, Digest, token, AWS4-HMAC-…):
         // the scheme word and the credential on the same line both go. The blanks before either
         // are free to give back, as for assignments.
@@ -118,8 +130,8 @@ const std::array<Replacement, 13> &plainTextRules()
 // step with the rules: a rule that matches without one of these marks needs a mark of its own here.
 //
 // - assignments: "=" and a secret word ("key", "token", "secret", "password", "passphrase": every
-//   name the rules take holds one, and so does a `key` query parameter); JSON-like pairs: a double
-//   quote, a colon and a secret word or "authorization"; authorization headers: "authorization"
+//   name the rules take holds one, and so does a `key` query parameter); JSON-like pairs and
+//   unquoted keys: a colon and a secret word; authorization headers and pairs: "authorization"
 //   and a colon; "bearer"; a password in an address: "://" and "@";
 // - token shapes: "gsk_", "sk-", "gh" with one of "pousr" and "_", "github_", "xox" with one of
 //   "baprs" and "-", six digits before a colon, "eyJ" and "AIza" (case-sensitive);
@@ -171,7 +183,7 @@ bool startsLikeJSONDocument(QStringView text)
 // other characters only the Kelvin sign, a "k" to the caseless rules, needs a look.
 constexpr std::array<bool, 128> markAnchors = [] {
     std::array<bool, 128> anchors{};
-    for (const char c : {'=', '"', ':', '_', '-', '@', 'J', 'k', 'K', 'c', 'C', 'w', 'W', 'h', 'H', 'z', 'Z', 'b', 'B'})
+    for (const char c : {'=', ':', '_', '-', '@', 'J', 'k', 'K', 'c', 'C', 'w', 'W', 'h', 'H', 'z', 'Z', 'b', 'B'})
         anchors[std::size_t(c)] = true;
     return anchors;
 }();
@@ -180,7 +192,7 @@ bool mayNeedRedaction(QStringView text)
 {
     if (startsLikeJSONDocument(text))
         return true;
-    bool equals = false, quote = false, colon = false, secretWord = false, authorization = false;
+    bool equals = false, colon = false, secretWord = false, authorization = false;
     bool schemeSeparator = false, at = false;
     for (qsizetype index = 0; index < text.size(); ++index) {
         const char16_t u = text[index].unicode();
@@ -189,9 +201,6 @@ bool mayNeedRedaction(QStringView text)
         switch (folded(QChar(u))) {
         case u'=':
             equals = true;
-            break;
-        case u'"':
-            quote = true;
             break;
         case u':': {
             colon = true;
@@ -251,7 +260,7 @@ bool mayNeedRedaction(QStringView text)
             break;
         }
     }
-    return (equals && secretWord) || (quote && colon && (secretWord || authorization)) || (authorization && colon)
+    return (equals && secretWord) || (colon && (secretWord || authorization))
         || (schemeSeparator && at);
 }
 
@@ -273,6 +282,24 @@ QString SecretRedactor::redactConfigText(const QString &text)
     const QJsonDocument result = masked.isObject() ? QJsonDocument(masked.toObject())
                                                    : QJsonDocument(masked.toArray());
     return QString::fromUtf8(result.toJson(QJsonDocument::Indented));
+}
+
+std::optional<QString> SecretRedactor::redactConfigFile(const QString &text)
+{
+    QStringView body(text);
+    if (body.startsWith(QChar(0xFEFF)))
+        body = body.sliced(1);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
+        return std::nullopt;
+    return redactConfigText(body.toString());
+}
+
+QString SecretRedactor::configLeftOutText()
+{
+    return QStringLiteral("Config left out: the file is not plain JSON (comments, unquoted keys or other JSON5 forms), "
+                          "so its secrets could not be masked with certainty");
 }
 
 QJsonValue SecretRedactor::redactJSONValue(const QJsonValue &value)

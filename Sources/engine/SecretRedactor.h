@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+
 class QJsonObject;
 class QJsonValue;
 
@@ -20,6 +22,15 @@ public:
     static QString redactConfigText(const QString &text);
     // The plain-text rules alone: a text that happens to be JSON keeps its own form.
     static QString redactPlainText(const QString &text);
+
+    // For a whole configuration file: masked only when it reads as JSON, where every value under
+    // a sensitive key is found. None otherwise: a hand-written JSON5 file (comments, unquoted
+    // keys, single quotes) holds its secrets in forms no plain-text rule can be sure to find, so
+    // whoever shows or reports the file leaves it out and says so.
+    static std::optional<QString> redactConfigFile(const QString &text);
+
+    // What a report or a view says in place of a configuration that redactConfigFile refused.
+    static QString configLeftOutText();
 
 private:
     static QJsonValue redactJSONValue(const QJsonValue &value);

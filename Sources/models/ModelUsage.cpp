@@ -2,7 +2,9 @@
 
 #include <QtCore/QUuid>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 QList<ModelUsage::UsageWindow> ModelUsage::allUsageWindows()
 {
@@ -33,13 +35,26 @@ std::optional<ModelUsage::UsageWindow> ModelUsage::usageWindow(const QString &te
     return std::nullopt;
 }
 
+qint64 ModelUsage::tokenCount(qint64 count)
+{
+    return std::max<qint64>(count, 0);
+}
+
+qint64 ModelUsage::addedCounts(qint64 first, qint64 second)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(first, second, &sum))
+        return second > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
 bool ModelUsage::recordModelUsage(QList<ModelUsageRecord> &records, const QString &model,
                                   std::optional<qint64> input, std::optional<qint64> output,
                                   std::optional<qint64> total, platform::ReferenceDate now)
 {
-    const qint64 inputTokens = input.value_or(0);
-    const qint64 outputTokens = output.value_or(0);
-    const qint64 totalTokens = total ? *total : inputTokens + outputTokens;
+    const qint64 inputTokens = tokenCount(input.value_or(0));
+    const qint64 outputTokens = tokenCount(output.value_or(0));
+    const qint64 totalTokens = total ? tokenCount(*total) : addedCounts(inputTokens, outputTokens);
     if (totalTokens < 1)
         return false;
     records.prepend(ModelUsageRecord{QUuid::createUuid(), now, model, inputTokens, outputTokens, totalTokens,
@@ -106,9 +121,9 @@ ModelUsage::UsageSummary ModelUsage::usageSummary(const QList<ModelUsageRecord> 
     for (const ModelUsageRecord &record : records) {
         if (record.createdAt < from || record.createdAt > to)
             continue;
-        summary.inputTokens += record.inputTokens;
-        summary.outputTokens += record.outputTokens;
-        summary.totalTokens += record.totalTokens;
+        summary.inputTokens = addedCounts(summary.inputTokens, tokenCount(record.inputTokens));
+        summary.outputTokens = addedCounts(summary.outputTokens, tokenCount(record.outputTokens));
+        summary.totalTokens = addedCounts(summary.totalTokens, tokenCount(record.totalTokens));
         ++summary.requestCount;
     }
     return summary;

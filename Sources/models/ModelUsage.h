@@ -34,8 +34,8 @@ public:
     static constexpr qsizetype recordLimit = 200;
 
     // Records one run at the front of the list, keeping the 200 newest. Absent input or output
-    // counts as 0; an absent total is their sum, a given one is taken as it is. A total below 1
-    // records nothing: false.
+    // counts as 0, and so does a negative one; an absent total is their sum (held at the largest
+    // count), a given one is taken as it is. A total below 1 records nothing: false.
     static bool recordModelUsage(QList<ModelUsageRecord> &records, const QString &model,
                                  std::optional<qint64> input, std::optional<qint64> output,
                                  std::optional<qint64> total,
@@ -49,6 +49,11 @@ public:
     // included.
     static UsageSummary usageSummary(const QList<ModelUsageRecord> &records, UsageWindow window,
                                      const QDateTime &now, const QTimeZone &timeZone);
+
+    // A count read from the tool or from a stored record: below 0 it is no count, so 0.
+    static qint64 tokenCount(qint64 count);
+    // The sum, held at the largest (or smallest) value rather than wrapping round.
+    static qint64 addedCounts(qint64 first, qint64 second);
 
     // "2.4M", "12.3K", "999".
     static QString formatTokenCount(qint64 count);

@@ -1,5 +1,7 @@
 #include "models/ModelUsageRecord.h"
 
+#include <algorithm>
+
 #include "platform/RecordCoding.h"
 
 using platform::RecordCoding;
@@ -41,5 +43,12 @@ std::optional<ModelUsageRecord> ModelUsageRecord::fromJson(const QJsonValue &val
     const auto cost = RecordCoding::number(object, usageKeys::estimatedCostUSD);
     if (!id || !createdAt || !model || !input || !output || !total || !cost)
         return std::nullopt;
-    return ModelUsageRecord{*id, *createdAt, std::move(*model), *input, *output, *total, *cost};
+    // A negative count is no count; the sums over the records must never go below zero.
+    return ModelUsageRecord{*id,
+                            *createdAt,
+                            std::move(*model),
+                            std::max<qint64>(*input, 0),
+                            std::max<qint64>(*output, 0),
+                            std::max<qint64>(*total, 0),
+                            *cost};
 }

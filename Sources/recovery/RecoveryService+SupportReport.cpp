@@ -12,8 +12,9 @@
 
 namespace {
 
-// The selected configuration, masked; a fixed text when there is none to read. Never fails: a
-// report is most wanted exactly when the profile is broken.
+// The selected configuration, masked; a fixed text when there is none to read, and another when
+// it cannot be masked with certainty (a hand-written JSON5 file). Never fails: a report is most
+// wanted exactly when the profile is broken.
 QString supportReportConfigText(const QString &home, const platform::Environment &environment)
 {
     const QString unavailable = QStringLiteral("Config unavailable or OpenClaw profile selection required");
@@ -26,7 +27,7 @@ QString supportReportConfigText(const QString &home, const platform::Environment
     const auto bytes = platform::FileSystem::readRegularFile(config, OpenClawConfigWriter::largestFile);
     if (!bytes)
         return unavailable;
-    return SecretRedactor::redactConfigText(QString::fromUtf8(*bytes));
+    return SecretRedactor::redactConfigFile(QString::fromUtf8(*bytes)).value_or(SecretRedactor::configLeftOutText());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Repair, test message and Telegram's token and pairing over a fake `openclaw`.
 #include "ChannelsFixture.h"
 
+#include <QtCore/QDir>
+
 using namespace std::chrono_literals;
 
 class ChannelActionsState : public ChannelsFixture
@@ -168,6 +170,41 @@ TEST_F(ChannelActionsState, TheTokenSaveFallsBackToTheScopedPluginAndStopsWhenBo
     EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Telegram setup stopped before channel configuration. Review and "
                                                             "approve any requested plugin capabilities, then retry.\nnot found: telegram"));
     EXPECT_TRUE(state().telegramSetupToken().isEmpty());
+}
+
+TEST_F(ChannelActionsState, AMistypedTokenNeverReplacesTheWorkingOne)
+{
+    home.write(QStringLiteral(".openclaw/secrets/telegram-default-token"), "111111:WORKING-token");
+    const auto saveWith = [this](const char *token) {
+        state().setTelegramSetupToken(QString::fromUtf8(token));
+        state().saveTelegramBotToken();
+        return telegramEnded();
+    };
+    const auto secrets = [this] { return QDir(stateFolder() + QStringLiteral("/secrets")).entryList(QDir::Files); };
+
+    // The plugin cannot be enabled, or the tool refuses the token: the working one stays.
+    openclaw().replyFirst({.arguments = words("plugins enable telegram")}, {.exitCode = 1});
+    openclaw().replyFirst({.arguments = words("plugins enable @openclaw/telegram")}, {.exitCode = 1});
+    ASSERT_TRUE(saveWith("222222:MISTYPED-one"));
+    EXPECT_EQ(platform::FileSystem::readRegularFile(tokenFile(), 100), QByteArray("111111:WORKING-token"));
+    openclaw().replyFirst({.arguments = words("plugins enable telegram")}, {.output = ""}); // later replies win
+    openclaw().replyFirst({.arguments = words("channels add")}, {.output = "Invalid token", .exitCode = 1});
+    ASSERT_TRUE(saveWith("333333:MISTYPED-two"));
+    EXPECT_EQ(platform::FileSystem::readRegularFile(tokenFile(), 100), QByteArray("111111:WORKING-token"));
+    EXPECT_EQ(secrets(), QStringList{QStringLiteral("telegram-default-token")});
+    openclaw().replyFirst({.arguments = words("channels add")}, {.output = "Added Telegram account \"default\"."});
+
+    // Taken: the new one is in place, private, and nothing is left beside it.
+    ASSERT_TRUE(saveWith("444444:NEW-token"));
+    EXPECT_EQ(platform::FileSystem::readRegularFile(tokenFile(), 100), QByteArray("444444:NEW-token"));
+    EXPECT_EQ(platform::FileSystem::linkStatus(tokenFile())->mode, mode_t(0600));
+    EXPECT_EQ(secrets(), QStringList{QStringLiteral("telegram-default-token")});
+
+    // With no token before, a refused one leaves none.
+    QFile::remove(tokenFile());
+    openclaw().replyFirst({.arguments = words("channels add")}, {.output = "Invalid token", .exitCode = 1});
+    ASSERT_TRUE(saveWith("555555:MISTYPED-three"));
+    EXPECT_TRUE(secrets().isEmpty());
 }
 
 TEST_F(ChannelActionsState, TheTokenReachesOpenClawThroughAStateFolderWithAQuote)

@@ -25,7 +25,7 @@ TEST(ChannelCredentialProfiles, EveryKindAsksForItsFields)
         const char *button;
         const char *options; // the fields' options, in order; a trailing * marks a required one
     } cases[] = {
-        {"discord", "Discord", "Discord setup", "Save Discord", "--bot-token*"},
+        {"discord", "Discord", "Discord setup", "Save Discord", "--token*"},
         {"slack", nullptr, "Slack setup", "Save Slack", "--bot-token* --app-token"},
         {"mattermost", nullptr, "Mattermost setup", "Save Mattermost", "--http-url* --bot-token*"},
         {"matrix", nullptr, "Matrix setup", "Save Matrix", "--base-url* --token*"},
@@ -38,7 +38,7 @@ TEST(ChannelCredentialProfiles, EveryKindAsksForItsFields)
         {"qqbot", "QQ", "QQ setup", "Save QQ", "--app-token* --secret*"},
         {"nextcloud-talk", nullptr, "Nextcloud Talk setup", "Save Nextcloud Talk", "--base-url* --token*"},
         {"twitch", nullptr, "Twitch setup", "Save Twitch", "--token*"},
-        {"nostr", nullptr, "Nostr setup", "Save Nostr", "--secret* --url"},
+        {"nostr", nullptr, "Nostr setup", "Save Nostr", "--private-key* --url"},
         {"irc", nullptr, "IRC setup", "Save IRC", "--url* --password"},
         {"imessage", nullptr, "iMessage setup", "Save iMessage", "--service --db-path"},
         {"whatsapp", nullptr, "WhatsApp setup", "Start WhatsApp login", ""},
@@ -66,6 +66,55 @@ TEST(ChannelCredentialProfiles, EveryKindAsksForItsFields)
     EXPECT_EQ(zalo.fields[1].placeholder, QStringLiteral("Zalo User app secret (optional)"));
     EXPECT_TRUE(zalo.fields[0].secure);
     EXPECT_FALSE(ChannelCredentialProfile::forChannel(QStringLiteral("matrix"), std::nullopt).fields[0].secure);
+}
+
+// How each value reaches the tool, as OpenClaw 2026.9.6 takes it: a secret by a file option or by
+// the tool's own variable, never as an argument.
+TEST(ChannelCredentialProfiles, EverySecretHasAWayToTheToolThatKeepsItOutOfArgumentLists)
+{
+    using Route = ChannelCredentialField::Route;
+    const struct
+    {
+        const char *id;
+        const char *field;
+        Route route;
+        const char *variable;
+    } cases[] = {
+        {"discord", "botToken", Route::Environment, "DISCORD_BOT_TOKEN"},
+        {"slack", "botToken", Route::Environment, "SLACK_BOT_TOKEN"},
+        {"slack", "appToken", Route::Environment, "SLACK_APP_TOKEN"},
+        {"mattermost", "httpUrl", Route::Environment, "MATTERMOST_URL"},
+        {"mattermost", "botToken", Route::Environment, "MATTERMOST_BOT_TOKEN"},
+        {"nostr", "secret", Route::Environment, "NOSTR_PRIVATE_KEY"},
+        {"nostr", "url", Route::Argument, ""},
+        {"line", "token", Route::File, ""},
+        {"line", "secret", Route::File, ""},
+        {"matrix", "baseUrl", Route::Argument, ""},
+        {"msteams", "appToken", Route::Unavailable, ""},
+        {"msteams", "secret", Route::File, ""},
+        {"feishu", "appToken", Route::Unavailable, ""},
+        {"wecom", "appToken", Route::Unavailable, ""},
+        {"qqbot", "appToken", Route::Unavailable, ""},
+        {"irc", "password", Route::Unavailable, ""},
+        {"my-bridge", "token", Route::File, ""},
+    };
+    for (const auto &c : cases) {
+        const ChannelCredentialProfile profile = ChannelCredentialProfile::forChannel(QString::fromUtf8(c.id), std::nullopt);
+        const auto field = std::find_if(profile.fields.begin(), profile.fields.end(),
+                                        [&c](const ChannelCredentialField &f) { return f.id == QLatin1String(c.field); });
+        ASSERT_NE(field, profile.fields.end()) << c.id << " " << c.field;
+        EXPECT_EQ(field->route(), c.route) << c.id << " " << c.field;
+        EXPECT_EQ(field->environmentVariable, QString::fromUtf8(c.variable)) << c.id << " " << c.field;
+    }
+    // Every secure field of every kind: never an argument.
+    for (const QString &id : {QStringLiteral("discord"), QStringLiteral("slack"), QStringLiteral("mattermost"),
+                              QStringLiteral("matrix"), QStringLiteral("line"), QStringLiteral("zalo"),
+                              QStringLiteral("googlechat"), QStringLiteral("msteams"), QStringLiteral("feishu"),
+                              QStringLiteral("nextcloud-talk"), QStringLiteral("twitch"), QStringLiteral("nostr"),
+                              QStringLiteral("irc"), QStringLiteral("other")}) {
+        for (const ChannelCredentialField &field : ChannelCredentialProfile::forChannel(id, std::nullopt).fields)
+            EXPECT_TRUE(!field.secure || field.route() != Route::Argument) << id.toStdString() << " " << field.id.toStdString();
+    }
 }
 
 TEST(ChannelMessagesRules, FailedAddsAndPairingsInTheUsersWords)

@@ -3,6 +3,7 @@
 
 #include "channels/ChannelCredentialFiles.h"
 #include "channels/ChannelCredentialProfile.h"
+#include "support/ProcessTable.h"
 
 #include <QtCore/QFileInfo>
 
@@ -43,25 +44,93 @@ protected:
     }
 };
 
-TEST_F(ChannelSetupState, SlackSendsItsBotTokenInlineAndLeavesOutEmptyFields)
+TEST_F(ChannelSetupState, SlackTokensGoToTheProfileEnvironmentAndNeverIntoAnArgumentList)
 {
-    open("slack", "Slack", {{QStringLiteral("botToken"), QStringLiteral(" xoxb-it's-a-token ")}});
+    home.write(QStringLiteral(".openclaw/.env"), "OPENROUTER_API_KEY=k1\nSLACK_BOT_TOKEN=old-token");
+    open("slack", "Slack", {{QStringLiteral("botToken"), QStringLiteral(" xoxb-it's-a-token ")},
+                            {QStringLiteral("appToken"), QStringLiteral("xapp-1-app-secret")}});
     state().setChannelCredentialAccount(QStringLiteral("  "));
     state().setChannelCredentialDisplayName(QString());
-    openclaw().reply({.arguments = words("channels add")}, {.output = "Added Slack account with xoxb-it's-a-token"});
-    ASSERT_TRUE(saved());
+    openclaw().reply({.arguments = words("channels add")}, {.output = "Added Slack account with xoxb-it's-a-token", .delay = 3s});
+    state().saveChannelCredentialSetup();
+
+    // While the add runs (the login shell, the time-limit wrapper and the tool itself are all up),
+    // no process shows either token to anyone who lists them.
+    ASSERT_TRUE(waitUntil([this] { return !addCall().isEmpty(); }));
+    int samples = 0;
+    while (state().channelCredentialIsRunning() && samples < 20) {
+        for (const QByteArray &line : process_table::commandLines()) {
+            EXPECT_FALSE(line.contains("xoxb-it's-a-token")) << line.toStdString();
+            EXPECT_FALSE(line.contains("xapp-1-app-secret")) << line.toStdString();
+        }
+        ++samples;
+        waitUntil([] { return false; }, 50);
+    }
+    ASSERT_TRUE(settled([this] { return !state().channelCredentialIsRunning(); }));
+    EXPECT_GT(samples, 0);
 
     EXPECT_EQ(commands(), (QStringList{
         QStringLiteral("--no-color plugins enable slack"),
-        QStringLiteral("--no-color channels add --channel slack --account default --name Slack --bot-token xoxb-it's-a-token"),
+        QStringLiteral("--no-color channels add --channel slack --account default --name Slack --use-env"),
         QStringLiteral("--no-color gateway restart"),
         QStringLiteral("--no-color channels status --channel slack --probe --timeout 5000"),
         QStringLiteral("--no-color channels list --all --json"),
         QStringLiteral("--no-color channels status --json --probe --timeout 5000")}));
+    // The tool's own variables, where it and the gateway read them; the user's lines stay.
+    const QString env = stateFolder() + QStringLiteral("/.env");
+    EXPECT_EQ(platform::FileSystem::readRegularFile(env, 1000),
+              QByteArray("OPENROUTER_API_KEY=k1\nSLACK_BOT_TOKEN=xoxb-it's-a-token\nSLACK_APP_TOKEN=xapp-1-app-secret"));
+    EXPECT_EQ(platform::FileSystem::linkStatus(env)->mode, mode_t(0600));
     EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Slack saved.\nAdded Slack account with <hidden>"));
     EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral("Saving Slack...\nSlack saved.\nAdded Slack account with <hidden>\n")));
     EXPECT_EQ(state().channelCredentialValues(),
               (InstallerViewModel::TextMap{{QStringLiteral("botToken"), QString()}, {QStringLiteral("appToken"), QString()}}));
+}
+
+TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPutsTheEnvironmentBack)
+{
+    const struct
+    {
+        const char *id;
+        const char *label;
+        const char *account;
+        InstallerViewModel::TextMap values;
+        const char *status;
+    } refusals[] = {
+        {"msteams", "Microsoft Teams", "default",
+         {{QStringLiteral("appToken"), QStringLiteral("teams-app-token")}, {QStringLiteral("secret"), QStringLiteral("teams-secret")}},
+         "Failed to prepare Microsoft Teams credentials: this OpenClaw version takes the App token only as a command-line "
+         "argument, where other users of this Mac could read it. Nothing was saved."},
+        {"irc", "IRC", "default",
+         {{QStringLiteral("url"), QStringLiteral("irc://irc.libera.chat:6697/#x")}, {QStringLiteral("password"), QStringLiteral("irc-pass")}},
+         "Failed to prepare IRC credentials: this OpenClaw version takes the Password only as a command-line argument, "
+         "where other users of this Mac could read it. Nothing was saved."},
+        {"discord", "Discord", "work", {{QStringLiteral("botToken"), QStringLiteral("discord-token-123456")}},
+         "Failed to prepare Discord credentials: OpenClaw reads the Bot token from its environment only for the default "
+         "account. Nothing was saved."},
+        {"discord", "Discord", "default", {{QStringLiteral("botToken"), QStringLiteral("discord\ntoken")}},
+         "Failed to prepare Discord credentials: the Bot token holds a line break. Nothing was saved."},
+    };
+    for (const auto &refusal : refusals) {
+        open(refusal.id, refusal.label, refusal.values);
+        state().setChannelCredentialAccount(QString::fromUtf8(refusal.account));
+        ASSERT_TRUE(saved()) << refusal.id;
+        EXPECT_EQ(state().channelCredentialStatus(), QString::fromUtf8(refusal.status));
+    }
+    EXPECT_TRUE(calls().isEmpty()) << commands().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stateFolder() + QStringLiteral("/.env")));
+
+    // The tool did not take the token: the earlier one is what the gateway keeps reading.
+    home.write(QStringLiteral(".openclaw/.env"), "DISCORD_BOT_TOKEN=working-token\nOTHER=1\n");
+    openclaw().replyFirst({.arguments = words("channels add")}, {.output = "Invalid Discord token", .exitCode = 1});
+    open("discord", "Discord", {{QStringLiteral("botToken"), QStringLiteral("mistyped-token")}});
+    state().setChannelCredentialAccount(QStringLiteral("default"));
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Discord setup failed:\nInvalid Discord token"));
+    const QByteArray env = *platform::FileSystem::readRegularFile(stateFolder() + QStringLiteral("/.env"), 1000);
+    EXPECT_TRUE(env.contains("DISCORD_BOT_TOKEN=working-token")) << env.toStdString();
+    EXPECT_TRUE(env.contains("OTHER=1"));
+    EXPECT_FALSE(env.contains("mistyped-token"));
 }
 
 TEST_F(ChannelSetupState, FileCredentialsArePrivateAndKeptOnlyWhenTheConfigurationNamesThem)

@@ -107,6 +107,12 @@ TEST(AgentReplyReader, TellsFailuresAndTimeouts)
         {0, u"Error: request timed out"_s, true, true},
         {0, u"stopReason aborted"_s, false, false},
         {0, u"stopReason: aborted (request was aborted)"_s, true, true},
+        // The envelope's outcome decides even when the run exited 0: its summary is no answer.
+        {0, uR"({"runId":"r1","status":"error","summary":"Model stub/missing is not available","error":{"message":"x"}})"_s,
+         true, false},
+        {0, uR"({"status":"timeout","summary":"completed","result":{"payloads":[{"text":"partial"}]}})"_s, true, true},
+        {0, uR"({"status":"in_flight","summary":"already running"})"_s, true, false},
+        {0, uR"({"status":"OK","result":{"payloads":[{"text":"fine"}]}})"_s, false, false},
         // An answer about a time-out is still an answer.
         {0, uR"({"result":{"payloads":[{"text":"Your request timed out because of DNS."}]}})"_s, false, true},
     };

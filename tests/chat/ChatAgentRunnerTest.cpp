@@ -1,6 +1,6 @@
 // The chat runner against a fake openclaw on PATH: the command line it builds, budgets, a child
-// that ignores the polite signal, a grandchild that holds the pipe, the inline fallback of older
-// tools, the prompt file and the session ids.
+// that ignores the polite signal, a grandchild that holds the pipe, the refusal of older tools,
+// the prompt file and the session ids.
 #include "chat/ChatAgentRunner.h"
 
 #include "support/FakeToolFolder.h"
@@ -131,23 +131,17 @@ TEST_F(RunnerFixture, StopEndsTheRunAndAStoppedHandleEndsAChildAtOnce)
     seen->terminate();
 }
 
-TEST_F(RunnerFixture, OlderToolsGetThePromptInlineUpToTheLimit)
+TEST_F(RunnerFixture, OlderToolsWithoutAPromptFileAreRefusedAndThePromptNeverGoesOnACommandLine)
 {
     openclaw.reply({.arguments = {u"--message-file"_s}}, {.output = "error: unknown option '--message-file'", .exitCode = 1});
     openclaw.reply({.output = "inline ok"});
-    writePrompt(ChatAgentRunner::inlinePromptLimit);
-    EXPECT_EQ(run(), (ChatAgentRunner::Result{0, QStringLiteral("inline ok")}));
-    const QStringList arguments = openclaw.calls().last().arguments;
-    ASSERT_EQ(arguments.indexOf(u"-m"_s), 3);
-    EXPECT_EQ(arguments[4].size(), ChatAgentRunner::inlinePromptLimit);
-    EXPECT_EQ(arguments.mid(5, 2), (QStringList{u"--json"_s, u"--timeout"_s}));
-
-    writePrompt(ChatAgentRunner::inlinePromptLimit + 1);
-    const int before = openclaw.calls().size();
+    writePrompt(10);
     const auto refused = run();
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.output.startsWith(u"This OpenClaw version cannot receive large prompts safely."_s));
-    EXPECT_EQ(openclaw.calls().size(), before + 1) << "only the first run";
+    EXPECT_TRUE(refused.output.startsWith(u"This OpenClaw version cannot receive prompts safely"_s)) << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.endsWith(u"No request was sent."_s));
+    ASSERT_EQ(openclaw.calls().size(), 1) << "only the first run";
+    EXPECT_FALSE(openclaw.calls().first().arguments.contains(u"-m"_s));
     EXPECT_TRUE(QFileInfo::exists(prompt)) << "the prompt is kept";
 }
 

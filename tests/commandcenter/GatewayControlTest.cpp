@@ -4,6 +4,7 @@
 #include "CommandCenterFixture.h"
 
 #include "commandcenter/CommandCenterConfig.h"
+#include "engine/SecretRedactor.h"
 #include "support/GatewayServiceFixture.h"
 
 #include <QtCore/QFile>
@@ -265,6 +266,12 @@ TEST_F(GatewayControl, ViewConfigLogsOnlyRedactedNonBlankLines)
         EXPECT_FALSE(line.mid(5).trimmed().isEmpty()) << "a blank entry";
         EXPECT_FALSE(line.contains(QLatin1String("config-secret-token"))) << line.toStdString();
     }
+
+    // A hand-written JSON5 file is not shown at all: its secrets cannot all be found.
+    writeConfig("{\n  // mine\n  gateway: { auth: { token: \"json5-secret-token\" } },\n}\n");
+    model->viewConfig();
+    ASSERT_TRUE(waitForLog(QStringLiteral("WARN ") + SecretRedactor::configLeftOutText()));
+    EXPECT_FALSE(logLines().join(QLatin1Char('\n')).contains(QLatin1String("json5-secret-token")));
 
     QFile::remove(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
     model->viewConfig();

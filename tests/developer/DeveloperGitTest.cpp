@@ -94,10 +94,15 @@ TEST(DeveloperGitStatusReader, MarkedLines)
     const Case cases[] = {
         {"nothing at all", QString(), false, QStringLiteral("No branch"), 0, 0, noRepositoryText},
         {"only blanks", QStringLiteral(" \n\t\n"), false, QStringLiteral("No branch"), 0, 0, noRepositoryText},
-        {"the no-repository marker anywhere", QStringLiteral("__BRANCH__main\nnote __QUILLMERE_NO_REPO__ here"), false,
-         QStringLiteral("No branch"), 0, 0, noRepositoryText},
-        {"the parent marker anywhere, over the other", QStringLiteral("__QUILLMERE_NO_REPO__ x__QUILLMERE_PARENT_REPO__/w"),
+        {"the no-repository answer", QStringLiteral("__QUILLMERE_NO_REPO__\n"), false, QStringLiteral("No branch"), 0, 0,
+         noRepositoryText},
+        {"the parent answer after the login shell's own lines", QStringLiteral("Welcome back\n__QUILLMERE_PARENT_REPO__/w"),
          false, QStringLiteral("No branch"), 0, 0, parentRepositoryText},
+        // A commit subject or a file name that holds an answer is only text.
+        {"markers inside a repository's lines",
+         QStringLiteral("__BRANCH__main\n__LAST__abc1234 Print __QUILLMERE_NO_REPO__ and __QUILLMERE_PARENT_REPO__/x\n"
+                        "__CHANGE__?? __QUILLMERE_NO_REPO__\n__QUILLMERE_PARENT_REPO__/late"),
+         true, QStringLiteral("main"), 0, 0, QStringLiteral("1 changed file")},
         {"a shell that could not start", QStringLiteral("Failed command: cd '/p'\nNo such file or directory"), false,
          QStringLiteral("No branch"), 0, 0, noRepositoryText},
         {"a marker not at the start of its line", QStringLiteral(" __BRANCH__main"), false, QStringLiteral("No branch"), 0,

@@ -54,7 +54,7 @@ QString prepare(const QString &folder, const QString &name)
     return {};
 }
 
-TEST(DeveloperPreviewScaffold, EmptyFolderGetsTheFullAppToTheByteWithItsManifestSorted)
+TEST(DeveloperPreviewScaffold, EmptyFolderGetsTheFullAppToTheByte)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"projects/cafe"_s); // made with its parents
@@ -69,10 +69,8 @@ TEST(DeveloperPreviewScaffold, EmptyFolderGetsTheFullAppToTheByteWithItsManifest
         EXPECT_EQ(scaffoldModeOf(folder + u'/' + name), mode_t(0640)); // the umask, not a private file
     }
     EXPECT_EQ(scaffoldModeOf(folder + u"/src"_s), mode_t(0750));
-    // As first written, before the rewrite sorted it: the same object.
-    const QByteArray written = DeveloperPreviewScaffold::fullPackageJson(u"cafe-bar"_s);
-    EXPECT_EQ(written, readScaffoldFile(scaffoldGoldenDir + u"package.written.json"_s));
-    EXPECT_EQ(QJsonDocument::fromJson(written).object(), packageObject(folder));
+    // The manifest as first written: it already has all the preview needs, so nothing rewrites it.
+    EXPECT_EQ(DeveloperPreviewScaffold::fullPackageJson(u"cafe-bar"_s), readScaffoldFile(scaffoldGoldenDir + u"package.json"_s));
 }
 
 TEST(DeveloperPreviewScaffold, NamesAndTheirSlugs)
@@ -121,24 +119,31 @@ TEST(DeveloperPreviewScaffold, LoneIndexGetsTheMinimalManifestAndStaysUntouched)
     EXPECT_TRUE(DeveloperPreviewScaffold::minimalPackageJson(u"x"_s).contains("\n  \"dependencies\": {},\n"));
 }
 
-TEST(DeveloperPreviewScaffold, ExistingManifestIsCompleted)
+TEST(DeveloperPreviewScaffold, ExistingManifestIsCompletedInPlace)
 {
+    // A library whose `exports` Node reads in order: "import" must stay before "default".
+    const QByteArray library = "{\n  \"name\": \"lib\",\n  \"exports\": {\n    \".\": {\n      \"import\": \"./dist/index.mjs\",\n"
+                               "      \"default\": \"./dist/index.cjs\"\n    }\n  }\n}\n";
     const struct
     {
         const char *label;
         QByteArray before;
-        QByteArray after; // compact, keys sorted: what the rewrite must hold
+        QByteArray after; // exactly: only what the preview needs is added, where it belongs
     } cases[] = {
-        {"blank name", R"({"name":"  ","scripts":{"dev":"next dev"}})",
-         R"({"name":"shop","scripts":{"dev":"next dev"}})"},
+        {"blank name", R"({"name":"  ","scripts":{"dev":"next dev"}})", R"({"name":"shop","scripts":{"dev":"next dev"}})"},
         {"scripts not an object", R"({"name":"a","scripts":["x"]})",
-         R"({"devDependencies":{"vite":"latest"},"name":"a","scripts":{"dev":"vite --host 127.0.0.1"}})"},
+         R"({"name":"a","scripts":{"dev": "vite --host 127.0.0.1"}, "devDependencies": {"vite": "latest"}})"},
         {"blank dev, others kept", R"({"name":"a","scripts":{"dev":" ","test":"t"},"devDependencies":{"x":"1"}})",
-         R"({"devDependencies":{"vite":"latest","x":"1"},"name":"a","scripts":{"dev":"vite --host 127.0.0.1","test":"t"}})"},
+         R"({"name":"a","scripts":{"dev":"vite --host 127.0.0.1","test":"t"},"devDependencies":{"x":"1", "vite": "latest"}})"},
         {"vite in dependencies", R"({"name":"a","dependencies":{"vite":"5"}})",
-         R"({"dependencies":{"vite":"5"},"devDependencies":{},"name":"a","scripts":{"dev":"vite --host 127.0.0.1"}})"},
-        {"dev kept", R"({"zeta":1,"name":"a","scripts":{"dev":"node serve.mjs"},"devDependencies":"odd"})",
-         R"({"devDependencies":"odd","name":"a","scripts":{"dev":"node serve.mjs"},"zeta":1})"},
+         R"({"name":"a","dependencies":{"vite":"5"}, "scripts": {"dev": "vite --host 127.0.0.1"}})"},
+        {"a laid-out library keeps its order and layout", library,
+         library.chopped(3) + ",\n  \"scripts\": {\n    \"dev\": \"vite --host 127.0.0.1\"\n  },\n"
+                              "  \"devDependencies\": {\n    \"vite\": \"latest\"\n  }\n}\n"},
+        {"nested members keep their indent", "{\n\t\"name\": \"a\",\n\t\"scripts\": {\n\t\t\"build\": \"b\"\n\t},\n"
+                                             "\t\"devDependencies\": {\"vite\": \"6\"}\n}",
+         "{\n\t\"name\": \"a\",\n\t\"scripts\": {\n\t\t\"build\": \"b\",\n\t\t\"dev\": \"vite --host 127.0.0.1\"\n\t},\n"
+         "\t\"devDependencies\": {\"vite\": \"6\"}\n}"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -148,10 +153,32 @@ TEST(DeveloperPreviewScaffold, ExistingManifestIsCompleted)
         ::chmod(QFile::encodeName(folder + u"/package.json"_s).constData(), 0604);
         ASSERT_EQ(prepare(folder, QString()), QString());
         const QByteArray after = readScaffoldFile(folder + u"/package.json"_s);
-        EXPECT_EQ(QJsonDocument::fromJson(after).toJson(QJsonDocument::Compact), c.after);
-        EXPECT_EQ(after, QJsonDocument::fromJson(c.after).toJson(QJsonDocument::Indented).chopped(1));
+        EXPECT_EQ(after.toStdString(), c.after.toStdString());
+        EXPECT_FALSE(QJsonDocument::fromJson(after).isNull());
         EXPECT_EQ(scaffoldModeOf(folder + u"/package.json"_s), mode_t(0604)); // keeps its own mode
         EXPECT_FALSE(QFileInfo::exists(folder + u"/index.html"_s)); // a manifest means a web app is there
+    }
+}
+
+TEST(DeveloperPreviewScaffold, ManifestThatHasWhatThePreviewNeedsIsNotWritten)
+{
+    const QByteArray cases[] = {
+        R"({"zeta":1,"name":"a","scripts":{"dev":"node serve.mjs"},"devDependencies":"odd"})",
+        "{\n  \"name\": \"lib\",\n  \"exports\": {\"import\": \"./a.mjs\", \"default\": \"./a.cjs\"},\n"
+        "  \"scripts\": {\"dev\": \"vite\"}\n}\n",
+    };
+    for (const QByteArray &before : cases) {
+        SCOPED_TRACE(before.toStdString());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"shop"_s);
+        writeScaffoldFixture(folder + u"/package.json"_s, before);
+        const QByteArray path = QFile::encodeName(folder + u"/package.json"_s);
+        struct stat first {}, second {};
+        ::stat(path.constData(), &first);
+        EXPECT_EQ(prepare(folder, QString()), QString());
+        ::stat(path.constData(), &second);
+        EXPECT_EQ(readScaffoldFile(folder + u"/package.json"_s), before);
+        EXPECT_EQ(first.st_ino, second.st_ino) << "the file was replaced"; // an atomic write renames a new one
     }
 }
 

@@ -25,6 +25,12 @@ TEST(DeveloperPreviewServer, FindsTheAddressAServerNames)
         {u"tab\thttp://localhost:2/\tafter"_s, u"http://localhost:2/"_s},
         {u"ends http://localhost:5173"_s, u"http://localhost:5173"_s},
         {u"https://localhost:5173/ http://0.0.0.0:5173/ http://localhost/"_s, QString()},
+        // A user part makes the host whatever follows it: never taken, and a loopback address
+        // printed after it still is.
+        {u"Local: http://localhost:@evil.example/phish"_s, QString()},
+        {u"http://localhost:5173@evil.example/ http://127.0.0.1:x:y@evil.example/"_s, QString()},
+        {u"http://localhost:@evil.example/ then http://localhost:5173/"_s, u"http://localhost:5173/"_s},
+        {u"http://localhost:5173.evil.example/"_s, QString()},
         {QString(), QString()},
     };
     for (const auto &c : cases)

@@ -114,6 +114,19 @@ const PlainCase plainCases[] = {
     {"private keys and passphrases as assignments and pairs",
      R"(NOSTR_PRIVATE_KEY=nsec1abc GPG_PASSPHRASE=open {"privateKey": "nsec1x", "encryptKey": "k"})",
      R"(NOSTR_PRIVATE_KEY=<redacted> GPG_PASSPHRASE=<redacted> {"privateKey": "<redacted>", "encryptKey": "<redacted>"})"},
+    // Unquoted keys, the way a hand-written JSON5 configuration and YAML-like output have them.
+    {"JSON5 channel block with unquoted keys and comments",
+     "channels: {\n  // my bot\n  discord: { token: \"MTA5.Gx7.abc\", enabled: true },\n"
+     "  mattermost: { botToken: 'mm-tok', baseUrl: \"https://chat.example\" },\n},",
+     "channels: {\n  // my bot\n  discord: { token: \"<redacted>\", enabled: true },\n"
+     "  mattermost: { botToken: '<redacted>', baseUrl: \"https://chat.example\" },\n},"},
+    {"bare hex value, a quoted name with a single-quoted value, a dotted path",
+     "auth: { token: 9f86d081884c7d65, mode: token }, 'apiKey': 'k1', gateway.auth.password: pw",
+     "auth: { token: <redacted>, mode: token }, 'apiKey': '<redacted>', gateway.auth.password: <redacted>"},
+    {"a quoted value that never closes is masked to the end of its line", "appToken: \"xapp-1-A\nnext: 1",
+     "appToken: \"<redacted>\nnext: 1"},
+    {"a name that opens an object, and running text, keep their words",
+     "tokens: { max: 5 } and the API key: missing", "tokens: { max: 5 } and the API key: missing"},
     // Each alone, with no other mark of a secret in the text.
     {"a passphrase alone", "GPG_PASSPHRASE=open sesame", "GPG_PASSPHRASE=<redacted> sesame"},
     {"a passphrase pair alone", R"(log {"passphrase": "pp"})", R"(log {"passphrase": "<redacted>"})"},
@@ -201,6 +214,21 @@ TEST(SecretRedactor, RealOpenClawConfigurationComesBackIndentedSortedAndMasked)
     EXPECT_TRUE(redacted.contains(QStringLiteral("\"port\": 18789")));
 }
 
+TEST(SecretRedactor, AConfigurationFileIsMaskedOnlyWhenItReadsAsJSON)
+{
+    const QString json = QStringLiteral("\uFEFF{\"gateway\": {\"auth\": {\"token\": \"9f86d081884c7d65\"}}}");
+    const auto masked = SecretRedactor::redactConfigFile(json);
+    ASSERT_TRUE(masked.has_value());
+    EXPECT_FALSE(masked->contains(QStringLiteral("9f86d081884c7d65")));
+    EXPECT_TRUE(masked->contains(QStringLiteral("\"token\": \"<redacted>\"")));
+
+    // Hand-written JSON5 the way the tool's documentation shows it; and files that are no
+    // configuration at all.
+    for (const char *text : {"{\n  // gateway\n  gateway: { auth: { token: \"9f86d081884c7d65\" } },\n}\n",
+                             "{\"channels\": {\"discord\": {\"token\": \"x\",},},}", "", "\"token\"", "token=x"})
+        EXPECT_FALSE(SecretRedactor::redactConfigFile(QString::fromUtf8(text)).has_value()) << text;
+}
+
 TEST(SecretRedactor, SensitiveKeysMaskAnyValueAndAreMatchedBySubstring)
 {
     const QString text = QStringLiteral(R"({
@@ -286,6 +314,9 @@ QString referenceRedactPlainText(const QString &text)
         // With the cut-off value masked to the end of its line.
         {caseless(R"re(("(?:[A-Z0-9_-]*(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key)[A-Z0-9_-]*|authorization|key)"[\s\p{Z}]*:[\s\p{Z}]*")(?:(?:\\.|[^"\\])*(")|[^\r\n]*))re"),
          QStringLiteral("\\1<redacted>\\2")},
+        {caseless(R"re((?<![A-Z0-9_$-])((['"]?)[A-Z0-9_$-]*(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key)[A-Z0-9_$-]*\2[\t\p{Z}]*:[\t\p{Z}]*))re"
+                  R"re((?:(")(?:(?:\\.|[^"\\\r\n])*(")|[^\r\n]*)|(')(?:(?:\\.|[^'\\\r\n])*(')|[^\r\n]*)|(?![{\[<])[^\s"',};\]]+))re"),
+         QStringLiteral("\\1\\3\\5<redacted>\\4\\6")},
         {caseless(R"re((\b(?:authorization|proxy-authorization)[\s\p{Z}]*:[\s\p{Z}]*)[^\s"'<>]+(?:[\t\p{Z}]+[^\s"'<>]+)?)re"),
          QStringLiteral("\\1<redacted>")},
         {caseless(R"re(\bBearer[\s\p{Z}]+[A-Za-z0-9._~+/=-]+)re"), QStringLiteral("Bearer <redacted>")},
@@ -311,7 +342,7 @@ TEST(SecretRedactor, AgreesWithThePlainestFormOfTheRulesOnRandomTexts)
         "\"apiKey\"", "authorization", "Proxy-Authorization", "Bearer", "Basic", "sk-", "gsk_", "ghp_",
         "github_pat_", "xoxb-", "eyJ", "123456789", "abcdefghij", "0123456789ab", "x_TOKEN",
         "bot", "http://", "a+b.c-d://", "@", "/", "?", "#", "?key=", "&", ",", ";", "AIza", "PRIVATE_KEY",
-        "passphrase", "\"privateKey\"", "Digest",
+        "passphrase", "\"privateKey\"", "Digest", "botToken", "$", "[", "]", "\r",
     };
     constexpr int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
     std::mt19937 random(20260906);

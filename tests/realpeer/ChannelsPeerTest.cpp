@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
+#include "support/ProcessTable.h"
 
 #include <iostream>
 
@@ -90,6 +91,48 @@ TEST_F(ChannelsPeer, TheTelegramTokenIsSavedToAFileOpenClawKeepsAndPairingFindsN
               QStringLiteral("No pending Telegram request found for ABCD1234. Send /start to the bot again, wait for a new "
                              "code, then paste that exact fresh code in Step 2."))
         << state.channelSetupLogs().toStdString();
+}
+
+// A channel add samples the process list while it runs: no secret in any argument list (the login
+// shell's, the time-limit wrapper's or the tool's). Offline the tool cannot fetch Discord's
+// plugin, so the add ends there, after the tool has taken its options, and the profile's
+// environment is put back.
+TEST_F(ChannelsPeer, ADiscordAddShowsItsTokenInNoProcessListAndTheToolTakesItsForm)
+{
+    const QString token = QStringLiteral("MTA5ODc2NTQzMjEwOTg3NjU0.GxYz12.quillmere-suite-discord-token");
+    InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    ChannelInfo discord;
+    discord.id = QStringLiteral("discord");
+    discord.label = QStringLiteral("Discord");
+    state.beginChannelCredentialSetup(discord);
+    state.setChannelCredentialValues({{QStringLiteral("botToken"), token}});
+    state.saveChannelCredentialSetup();
+    int samples = 0;
+    while (state.channelCredentialIsRunning()) {
+        for (const QByteArray &line : process_table::commandLines())
+            EXPECT_FALSE(line.contains(token.toUtf8())) << line.toStdString();
+        ++samples;
+        MainThreadWait::until([] { return false; }, 100);
+    }
+    EXPECT_GT(samples, 0);
+    const QString status = state.channelCredentialStatus();
+    EXPECT_FALSE(status.contains(QLatin1String("unsupported by this OpenClaw version"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QLatin1String("does not recognize option"))) << status.toStdString();
+    EXPECT_FALSE(state.channelSetupLogs().contains(token));
+    const auto env = platform::FileSystem::readRegularFile(home() + QStringLiteral("/.openclaw/.env"), 4096);
+    EXPECT_FALSE(env && env->contains(token.toUtf8())) << "a token the tool did not take stays out of the environment";
+    ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+
+    // The other kinds that hand their secrets over by the tool's variables: the tool takes the form.
+    for (const char *channel : {"slack", "mattermost", "nostr"}) {
+        const auto added = openclaw({QStringLiteral("--no-color"), QStringLiteral("channels"), QStringLiteral("add"),
+                                     QStringLiteral("--channel"), QString::fromUtf8(channel), QStringLiteral("--account"),
+                                     QStringLiteral("default"), QStringLiteral("--name"), QStringLiteral("Suite"),
+                                     QStringLiteral("--use-env")});
+        const QString printed = RealPeer::printed(added);
+        EXPECT_FALSE(printed.contains(QLatin1String("does not recognize option"))) << channel << ": " << printed.toStdString();
+        EXPECT_FALSE(printed.toLower().contains(QLatin1String("unknown option"))) << channel << ": " << printed.toStdString();
+    }
 }
 
 TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)

@@ -2,8 +2,10 @@
 #include "realpeer/RealPeerTest.h"
 
 #include "engine/InstallerEngine.h"
+#include "engine/SecretRedactor.h"
 #include "recovery/RecoveryService.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 using platform::ChildProcess;
@@ -46,6 +48,39 @@ TEST_F(RecoveryPeer, RestoredPointOfTheToolsProfileStillValidates)
 
     EXPECT_TRUE(service.restore(service.listSnapshots().first()).files.contains(QStringLiteral("openclaw.json")));
     EXPECT_EQ(validConfig(), std::optional<bool>(true));
+}
+
+// Written by hand the way the tool's documentation shows it: the real tool takes it as it is, and
+// the support report must not pass its secrets through.
+TEST_F(RecoveryPeer, AHandWrittenJSON5ConfigurationIsLeftOutOfTheSupportReport)
+{
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/.openclaw")));
+    QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"(// my gateway and my bots
+{
+  gateway: {
+    mode: "local",
+    auth: { mode: "token", token: "9f86d081884c7d65a5f4e3d2c1b0a9f8e7d6c5b4" },
+  },
+  channels: {
+    discord: { token: "MTA5ODc2NTQzMjEwOTg3NjU0.GxYz12.discord-bot-secret-value" },
+    mattermost: { botToken: 'mattermost-secret-token-value', baseUrl: "https://chat.example" },
+  },
+}
+)");
+    file.close();
+    ASSERT_EQ(validConfig(), std::optional<bool>(true)) << "the real tool takes the JSON5 form";
+
+    RecoveryService service(home());
+    QFile report(service.createSupportReport({}, QStringLiteral("1.0"), QStringLiteral("1"), {},
+                                             platform::currentEnvironment(), QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    for (const char *secret : {"9f86d081884c7d65a5f4e3d2c1b0a9f8e7d6c5b4", "discord-bot-secret-value",
+                               "mattermost-secret-token-value"})
+        EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+    EXPECT_TRUE(text.endsWith(SecretRedactor::configLeftOutText())) << text.toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace {
 
@@ -82,6 +83,12 @@ TEST(ModelUsageRecords, RecordingFollowsTheCountsItIsGiven)
         {"a given 0 is not replaced by the sum", 10, std::nullopt, 0, std::nullopt},
         {"nothing counted", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
         {"only output", std::nullopt, 7, std::nullopt, 7},
+        // Counts the tool printed that no run can have: the sum holds at the largest count, a
+        // negative one counts as none.
+        {"a sum beyond the largest count", std::numeric_limits<qint64>::max() - 5, 10, std::nullopt,
+         std::numeric_limits<qint64>::max()},
+        {"a negative input", -1000, 30, std::nullopt, 30},
+        {"a negative total", 10, 20, -5, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +99,7 @@ TEST(ModelUsageRecords, RecordingFollowsTheCountsItIsGiven)
         ASSERT_EQ(records.size(), c.recordedTotal ? 1 : 0);
         if (c.recordedTotal) {
             EXPECT_EQ(records.at(0).totalTokens, *c.recordedTotal);
-            EXPECT_EQ(records.at(0).inputTokens, c.input.value_or(0));
+            EXPECT_EQ(records.at(0).inputTokens, std::max<qint64>(c.input.value_or(0), 0));
             EXPECT_EQ(records.at(0).model, QStringLiteral("openrouter/openai/gpt-5.4-mini"));
         }
     }
@@ -161,6 +168,34 @@ TEST(ModelUsageRecords, WindowsStartAtLocalMidnightAcrossADaylightSavingChange)
     }
     EXPECT_EQ(ModelUsage::usageWindow(QStringLiteral("30 days")), ModelUsage::UsageWindow::thirtyDays);
     EXPECT_EQ(ModelUsage::usageWindow(QStringLiteral("30 Days")), std::nullopt);
+}
+
+TEST(ModelUsageRecords, SumsHoldAtTheLargestCountAndStoredNegativesCountAsNone)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const ReferenceDate at = ReferenceDate::fromDateTime(now.addSecs(-60));
+    const QList<ModelUsageRecord> records{
+        {QUuid::createUuid(), at, QStringLiteral("m"), largest - 1, largest - 1, largest - 1, 0},
+        {QUuid::createUuid(), at, QStringLiteral("m"), 5, 5, 10, 0},
+        {QUuid::createUuid(), at, QStringLiteral("m"), -100, 0, -100, 0},
+    };
+    const ModelUsage::UsageSummary summary =
+        ModelUsage::usageSummary(records, ModelUsage::UsageWindow::today, now, QTimeZone::utc());
+    EXPECT_EQ(summary.totalTokens, largest);
+    EXPECT_EQ(summary.inputTokens, largest);
+    EXPECT_EQ(summary.outputTokens, largest);
+    EXPECT_EQ(summary.requestCount, 3);
+
+    // A stored negative count reads as none, so that no later sum can go below zero.
+    QJsonObject stored = records.at(1).toJson();
+    stored.insert(QStringLiteral("inputTokens"), -5);
+    stored.insert(QStringLiteral("totalTokens"), -7);
+    const std::optional<ModelUsageRecord> read = ModelUsageRecord::fromJson(stored);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->inputTokens, 0);
+    EXPECT_EQ(read->outputTokens, 5);
+    EXPECT_EQ(read->totalTokens, 0);
 }
 
 TEST(ModelUsageRecords, TokenCountsReadShort)

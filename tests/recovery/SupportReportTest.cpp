@@ -1,3 +1,4 @@
+#include "engine/SecretRedactor.h"
 #include "recovery/RecoveryService.h"
 #include "support/CleanOpenClawEnvironment.h"
 #include "support/TemporaryHome.h"
@@ -81,6 +82,28 @@ TEST_F(SupportReportTest, MasksSecretsInLogsIssuesAndTheConfiguration)
         EXPECT_THAT(text.toStdString(), Not(HasSubstr(secret)));
     EXPECT_THAT(text.toStdString(), HasSubstr("<redacted>"));
     EXPECT_THAT(text.toStdString(), HasSubstr("\"agents\""));
+}
+
+TEST_F(SupportReportTest, AHandWrittenJSON5ConfigurationIsLeftOutAndSaysSo)
+{
+    // Comments and unquoted keys, as users and the tool's own documentation write them.
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"(// my setup
+{
+  gateway: { auth: { mode: "token", token: "9f86d081884c7d65a5f4e3d2c1b0a9f8" } },
+  channels: {
+    discord: { token: "MTA5ODc2NTQzMjEw.GxYz12.discord-bot-secret" },
+    mattermost: { botToken: 'mattermost-secret-token', baseUrl: "https://chat.example" },
+  },
+}
+)");
+    const QStringList lines = report({}, {QStringLiteral("channels add --bot-token=abc: {botToken: 'tok-in-log'}")});
+    const QString text = lines.join(QLatin1Char('\n'));
+
+    for (const char *secret : {"9f86d081884c7d65a5f4e3d2c1b0a9f8", "discord-bot-secret", "mattermost-secret-token",
+                               "tok-in-log"})
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr(secret)));
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines.at(13), SecretRedactor::configLeftOutText());
 }
 
 } // namespace

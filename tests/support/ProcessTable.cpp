@@ -33,6 +33,21 @@ QList<pid_t> groupMembers(pid_t group)
     return members;
 }
 
+QList<QByteArray> commandLines()
+{
+    QList<QByteArray> lines;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (file.open(QIODevice::ReadOnly))
+            lines.append(file.readAll().replace('\0', ' ').trimmed());
+    }
+    return lines;
+}
+
 std::optional<qint64> startTime(pid_t pid)
 {
     const QList<QByteArray> fields = statFields(QString::number(pid));
