@@ -90,13 +90,11 @@ TEST(DeveloperActivityLines, AWriteOfAWholeFileStillShowsItsStep)
 }
 
 // One event line of megabytes, as one tool call over a large file makes it, arriving in the
-// pieces a pipe or a poll delivers: ten times the line must cost about ten times the time. The
-// bound leaves room for a loaded machine slowing the large case more; rescanning the line for
-// every piece costs a hundred times.
+// pieces a pipe or a poll delivers: ten times the line must cost about ten times the time;
+// rescanning the line for every piece costs a hundred times.
 TEST(DeveloperActivityLines, ALongLineIsReadInTimeLinearInItsLength)
 {
     keepLargeBlocksOnTheHeap();
-    constexpr double tenfoldBound = 30.0;
     const QByteArray small = bigWriteLine(1 << 20), large = bigWriteLine(10 << 20);
     const auto splitAll = [](const QByteArray &data) {
         DeveloperActivityTranscript::LineSplitter splitter;
@@ -104,7 +102,7 @@ TEST(DeveloperActivityLines, ALongLineIsReadInTimeLinearInItsLength)
             splitter.take(data.mid(at, 65536));
     };
     std::pair<double, double> times;
-    EXPECT_TRUE(scalesWithin(tenfoldBound, [&] { splitAll(small); }, [&] { splitAll(large); }, &times))
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { splitAll(small); }, [&] { splitAll(large); }, &times))
         << "transcript: 1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 
     // The script's reader, over a pipe.
@@ -123,7 +121,7 @@ TEST(DeveloperActivityLines, ALongLineIsReadInTimeLinearInItsLength)
             EXPECT_EQ(lines, 1);
         };
     };
-    EXPECT_TRUE(scalesWithin(tenfoldBound, readThroughScript(written(QStringLiteral("small.jsonl"), small)),
+    EXPECT_TRUE(scalesWithin(tenfoldLinearBound, readThroughScript(written(QStringLiteral("small.jsonl"), small)),
                              readThroughScript(written(QStringLiteral("large.jsonl"), large)), &times))
         << "script: 1 MB " << times.first / 1e6 << " ms, 10 MB " << times.second / 1e6 << " ms";
 }
