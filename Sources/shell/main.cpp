@@ -1,5 +1,8 @@
+#include "platform/Paths.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/ScreenTour.h"
+#include "shell/SingleInstance.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
@@ -63,6 +66,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
+    // A second start only raises the first one's window: two would overwrite each other's records.
+    SingleInstance instance(platform::Paths::applicationSupport());
+    if (!instance.claim())
+        return 0;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -72,5 +79,22 @@ int main(int argc, char *argv[])
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
     reportBenchMarks(engine);
+    if (auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->requestActivate();
+            if (qEnvironmentVariableIsSet("QUILLMERE_BENCH_MARKS")) {
+                std::printf("raised\n");
+                std::fflush(stdout);
+            }
+        });
+        if (ScreenTour::wanted()) {
+            auto *state = engine.singletonInstance<InstallerViewModel *>(
+                qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+            (new ScreenTour(window, state))->start();
+        }
+    }
     return QGuiApplication::exec();
 }
