@@ -82,8 +82,8 @@ ColumnLayout {
             objectName: "heavyProcessRows"
             model: panel.screen.heavyProcessRows
             delegate: Rectangle {
-                width: parent ? parent.width : 0
                 id: processRow
+                width: parent ? parent.width : 0
                 required property var modelData
                 Layout.fillWidth: true
                 implicitHeight: processLine.implicitHeight + 16

@@ -238,8 +238,8 @@ Item {
                                     Repeater {
                                         model: centre.selectedItems
                                         delegate: ColumnLayout {
-                                            width: parent ? parent.width : 0
                                             id: entry
+                                            width: parent ? parent.width : 0
                                             required property var modelData
                                             objectName: "selected:" + modelData.id
                                             Layout.fillWidth: true

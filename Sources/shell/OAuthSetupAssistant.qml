@@ -68,8 +68,8 @@ ColumnLayout {
             model: panel.assistant.options
 
             delegate: AbstractButton {
-                width: parent ? parent.width : 0
                 id: option
+                width: parent ? parent.width : 0
 
                 required property var modelData
                 readonly property color tone: modelData.available ? UI.accent : UI.muted

@@ -90,8 +90,8 @@ Rectangle {
                     Repeater {
                         model: entries
                         delegate: ColumnLayout {
-                            width: parent ? parent.width : 0
                             id: entry
+                            width: parent ? parent.width : 0
 
                             required property int index
                             required property string title

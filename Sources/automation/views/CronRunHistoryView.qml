@@ -63,8 +63,8 @@ ColumnLayout {
         Repeater {
             model: history.runs
             delegate: Rectangle {
-                width: parent ? parent.width : 0
                 id: line
+                width: parent ? parent.width : 0
 
                 required property var modelData
 

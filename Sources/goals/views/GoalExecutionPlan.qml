@@ -128,8 +128,8 @@ ColumnLayout {
             objectName: "executionStepRows"
             model: display.screen.executionSteps
             delegate: RowLayout {
-                width: parent ? parent.width : 0
                 id: stepRow
+                width: parent ? parent.width : 0
 
                 required property var modelData
 

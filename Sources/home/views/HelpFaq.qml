@@ -33,11 +33,12 @@ ColumnLayout {
         spacing: 10
         Repeater {
             model: faq.sections
-            delegate: ColumnLayout {
-                width: parent ? parent.width : 0
+            delegate: Column {
                 id: section
+
                 required property var modelData
-                Layout.fillWidth: true
+
+                width: parent ? parent.width : 0
                 spacing: 10
                 Text {
                     textFormat: Text.PlainText
@@ -50,6 +51,8 @@ ColumnLayout {
                     model: section.modelData.rows
                     delegate: FaqRow {
                         required property var modelData
+
+                        width: section.width
                         question: modelData[0]
                         answer: modelData[1]
                     }
