@@ -93,8 +93,10 @@ void ScreenTour::plan()
             click(advanced ? QStringLiteral("advancedLevel") : QStringLiteral("essentialsLevel"));
             next();
         };
+        // The Advanced level adds its own entries to the Essentials ones, which lead to the same
+        // screens: those were seen already.
         for (const SidebarModel::Entry &entry : SidebarModel::table()) {
-            if (entry.advancedOnly && !advanced)
+            if (entry.advancedOnly != advanced)
                 continue;
             m_steps << [this, title = entry.title] {
                 click(QStringLiteral("sidebarEntry:") + title);

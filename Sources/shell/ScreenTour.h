@@ -15,9 +15,9 @@ class QQuickWindow;
 
 // A walk through the window as a user makes it, for the check that starts the built program: with
 // QUILLMERE_SCREEN_TOUR set, once the start-up has finished it leaves the first-run guide by its
-// own button where that is on view, clicks every sidebar entry of both navigation levels, waits on
-// each screen until its first refresh has settled, shows it in both appearances, writes one line
-// per step on standard output and quits. Without the variable nothing of it exists.
+// own button where that is on view, clicks every sidebar entry of the Essentials level and then the
+// entries the Advanced level adds, waits on each screen until its first refresh has settled, shows
+// it in both appearances, writes one line per step on standard output and quits. Without the variable nothing of it exists.
 //
 // Lines: "tour-screen <level>|<entry>|<appearance>" per screen and appearance, "tour-unsettled
 // <entry>" when a screen's work has not settled within the limit, "tour-missing <name>" when an item

@@ -1,7 +1,7 @@
 // The application as a user starts it: the built program, not a test scene, in the homes a user
 // reaches (first start, returning user with nothing installed, the tool installed and no gateway,
 // a running gateway with a history of records), walked by its screen tour through every sidebar
-// entry of both navigation levels in both appearances. The program must live through it, print
+// entry of both navigation levels (each screen once) in both appearances. The program must live through it, print
 // no QML warning, and quit cleanly at the tour's end.
 #include "tour/LaunchedApplication.h"
 
@@ -35,7 +35,8 @@ void writeReturningUser(const QString &home)
     settings.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
 }
 
-// What the tour must have reported: each entry of each level in both appearances.
+// What the tour must have reported: each entry of the Essentials level and each one the Advanced
+// level adds, in both appearances.
 QStringList expectedTourLines(bool fromGuide)
 {
     QStringList lines;
@@ -47,7 +48,7 @@ QStringList expectedTourLines(bool fromGuide)
         both(QStringLiteral("Guide"), QStringLiteral("Onboarding"));
     for (const bool advanced : {false, true}) {
         for (const SidebarModel::Entry &entry : SidebarModel::table()) {
-            if (advanced || !entry.advancedOnly)
+            if (entry.advancedOnly == advanced)
                 both(advanced ? QStringLiteral("Advanced") : QStringLiteral("Essentials"), entry.title);
         }
     }
