@@ -9,7 +9,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <utility>
@@ -60,8 +59,10 @@ int main(int argc, char *argv[])
     // The diagnostic switches answer before any application object exists: no display, no preference.
     if (const std::optional<int> code = DiagnosticModes::run(argc, argv))
         return *code;
-    // The preview's web engine shares its graphics context with the window's: it starts first.
-    QtWebEngineQuick::initialize();
+    // The preview's web engine shares its graphics context with the window's, which must be said
+    // before the application exists. The engine itself loads with the preview's page when that
+    // first opens: linking and starting it here made every window wait for it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
