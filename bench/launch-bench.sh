@@ -1,44 +1,76 @@
 #!/usr/bin/env bash
 # Starts the built application offscreen, as a user who has been past the first-run guide (a
-# temporary HOME whose preferences say so), and prints the time from launch to the first frame and
-# the resident memory once the start-up has settled on Home. Goals: 350 ms and 150 MB.
-#   bench/launch-bench.sh [build folder]        (default build/dev; build/release for the real figure)
+# temporary HOME whose preferences say so), side by side with a bare Qt Quick window of the same
+# size that this script builds itself (bench/bare-window), and prints for each the time from launch
+# to the first frame and the resident memory once the start-up has settled on Home (medians of
+# five runs, taken in turns), and the application's figures as ratios of the bare window's.
+# Goals: first frame at most 1.5 times the bare window's, resident memory at most 2 times.
+#   bench/launch-bench.sh [build folder] [runs]   (default build/dev, 5; build/release for the real figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/dev}"
+runs="${2:-5}"
 app="$build/Quillmere.app/Contents/MacOS/Quillmere"
 [[ -x "$app" ]] || { echo "no application at $app; build it first" >&2; exit 1; }
 
-home="$(mktemp -d)"
-marks="$home/marks"
+bare="$build/bench/bare-window/bare-window"
+if [[ ! -x "$bare" || bench/bare-window/main.cpp -nt "$bare" ]]; then
+  mkdir -p "$(dirname "$bare")"
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -fPIC bench/bare-window/main.cpp -o "$bare" $(pkg-config --cflags --libs Qt6Quick Qt6Qml Qt6Gui Qt6Core)
+fi
+
+work="$(mktemp -d)"
+pid=""
 cleanup() {
-  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$home"
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p -m 0700 "$home/.config/Quillmere" "$home/runtime"
-printf '[General]\nquillmere.onboardingCompleted=true\n' > "$home/.config/Quillmere/Quillmere.conf"
-
 now_ms() { date +%s%3N; }
-mkfifo "$marks"
-start=$(now_ms)
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
-  QUILLMERE_BENCH_MARKS=1 "$app" > "$marks" 2>"$home/stderr" &
-pid=$!
-first_frame="" settled=""
-exec 3<"$marks"
-while IFS= read -r -t 60 line <&3; do
-  case "$line" in
-    first-frame) first_frame=$(( $(now_ms) - start )) ;;
-    start-up-finished*) settled="${line#start-up-finished }" ;;
-  esac
-  # The two marks can come in either order.
-  [[ -n "$first_frame" && -n "$settled" ]] && break
+
+# One launch of `program` in a fresh home: prints "<first frame ms> <resident KB>".
+launch() {
+  local program="$1" home
+  home="$(mktemp -d "$work/home.XXXX")"
+  mkdir -p -m 0700 "$home/.config/Quillmere" "$home/runtime"
+  printf '[General]\nquillmere.onboardingCompleted=true\n' > "$home/.config/Quillmere/Quillmere.conf"
+  mkfifo "$home/marks"
+  local start first_frame="" settled="" line
+  start=$(now_ms)
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
+    QUILLMERE_BENCH_MARKS=1 "$program" > "$home/marks" 2>"$home/stderr" &
+  pid=$!
+  exec 3<"$home/marks"
+  while IFS= read -r -t 60 line <&3; do
+    case "$line" in
+      first-frame) first_frame=$(( $(now_ms) - start )) ;;
+      start-up-finished*) settled="${line#start-up-finished }" ;;
+    esac
+    # The two marks can come in either order.
+    [[ -n "$first_frame" && -n "$settled" ]] && break
+  done
+  [[ -n "$first_frame" ]] || { echo "$program: no frame within 60 s" >&2; cat "$home/stderr" >&2; exit 1; }
+  [[ "$settled" == home ]] || { echo "$program: the start-up did not settle on Home (${settled:-no answer})" >&2; exit 1; }
+  # Idle: let the last answers and the first redraws of Home pass.
+  sleep 2
+  echo "$first_frame $(ps -o rss= -p "$pid" | tr -d ' ')"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  pid=""
+  exec 3<&-
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+: > "$work/app" ; : > "$work/bare"
+for ((i = 0; i < runs; i++)); do
+  launch "$bare" >> "$work/bare"
+  launch "$app" >> "$work/app"
 done
-[[ -n "$first_frame" ]] || { echo "no frame within 60 s" >&2; cat "$home/stderr" >&2; exit 1; }
-[[ "$settled" == home ]] || { echo "the start-up did not settle on Home (${settled:-no answer})" >&2; exit 1; }
-# Idle: let the last answers and the first redraws of Home pass.
-sleep 2
-rss_kb=$(ps -o rss= -p "$pid" | tr -d " ")
-echo "launch to first frame: ${first_frame} ms (goal 350 ms)"
-echo "resident memory at idle Home: $(( rss_kb / 1024 )) MB (goal 150 MB)"
+bare_frame=$(cut -d' ' -f1 "$work/bare" | median); bare_rss=$(cut -d' ' -f2 "$work/bare" | median)
+app_frame=$(cut -d' ' -f1 "$work/app" | median); app_rss=$(cut -d' ' -f2 "$work/app" | median)
+printf '%-34s %12s %12s %8s\n' "median of $runs" "Quillmere" "bare window" "ratio"
+printf '%-34s %9s ms %9s ms %7.2fx   (goal 1.5x)\n' "launch to first frame" "$app_frame" "$bare_frame" \
+  "$(awk -v a="$app_frame" -v b="$bare_frame" 'BEGIN { print a / b }')"
+printf '%-34s %9s MB %9s MB %7.2fx   (goal 2x)\n' "resident memory at idle Home" "$((app_rss / 1024))" "$((bare_rss / 1024))" \
+  "$(awk -v a="$app_rss" -v b="$bare_rss" 'BEGIN { print a / b }')"

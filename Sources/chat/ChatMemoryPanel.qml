@@ -179,24 +179,34 @@ Rectangle {
                     body: panel.memory.brief
                     lines: 5
                 }
-                Repeater {
-                    objectName: "memoryPinned"
-                    model: panel.memory.pinned
-                    delegate: MemoryCard {
-                        required property string modelData
-                        label: "Pinned"
-                        symbol: "pin.fill"
-                        labelColor: UI.accent
-                        border.color: Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.25)
-                        body: modelData
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        objectName: "memoryPinned"
+                        model: panel.memory.pinned
+                        delegate: MemoryCard {
+                            width: parent ? parent.width : 0
+                            required property string modelData
+                            label: "Pinned"
+                            symbol: "pin.fill"
+                            labelColor: UI.accent
+                            border.color: Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.25)
+                            body: modelData
+                        }
                     }
                 }
-                Repeater {
-                    objectName: "memoryLines"
-                    model: panel.memory.lines
-                    delegate: MemoryCard {
-                        required property string modelData
-                        body: modelData
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        objectName: "memoryLines"
+                        model: panel.memory.lines
+                        delegate: MemoryCard {
+                            width: parent ? parent.width : 0
+                            required property string modelData
+                            body: modelData
+                        }
                     }
                 }
                 Text {

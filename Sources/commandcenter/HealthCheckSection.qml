@@ -28,9 +28,14 @@ SectionCard {
         visible: section.screen.healthCheckRows.length > 0
         Layout.fillWidth: true
         spacing: 8
-        Repeater {
-            model: section.screen.healthCheckRows
-            delegate: HealthCheckRow {}
+        Column {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: section.screen.healthCheckRows
+                delegate: HealthCheckRow {
+            width: parent ? parent.width : 0}
+            }
         }
     }
     Rectangle {

@@ -75,27 +75,32 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         CTAButton { objectName: "emergencyCleanup"; text: "Emergency cleanup"; onClicked: panel.vm.emergencyCleanup() }
     }
-    Repeater {
-        objectName: "heavyProcessRows"
-        model: panel.screen.heavyProcessRows
-        delegate: Rectangle {
-            id: processRow
-            required property var modelData
-            Layout.fillWidth: true
-            implicitHeight: processLine.implicitHeight + 16
-            radius: 8
-            color: UI.cardSoft
-            RowLayout {
-                id: processLine
-                x: 8
-                y: 8
-                width: parent.width - 16
-                spacing: 8
-                Text { Layout.preferredWidth: 58; textFormat: Text.PlainText; text: processRow.modelData.pidText; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
-                Text { Layout.preferredWidth: 54; textFormat: Text.PlainText; text: processRow.modelData.cpu; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
-                Text { Layout.preferredWidth: 70; textFormat: Text.PlainText; text: processRow.modelData.memory; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
-                Text { Layout.fillWidth: true; textFormat: Text.PlainText; text: processRow.modelData.command; color: UI.text; font.pixelSize: 11; elide: Text.ElideRight; maximumLineCount: 1 }
-                CTAButton { text: "Kill"; onClicked: panel.vm.killProcess(processRow.modelData.pid) }
+    Column {
+        Layout.fillWidth: true
+        spacing: 14
+        Repeater {
+            objectName: "heavyProcessRows"
+            model: panel.screen.heavyProcessRows
+            delegate: Rectangle {
+                id: processRow
+                width: parent ? parent.width : 0
+                required property var modelData
+                Layout.fillWidth: true
+                implicitHeight: processLine.implicitHeight + 16
+                radius: 8
+                color: UI.cardSoft
+                RowLayout {
+                    id: processLine
+                    x: 8
+                    y: 8
+                    width: parent.width - 16
+                    spacing: 8
+                    Text { Layout.preferredWidth: 58; textFormat: Text.PlainText; text: processRow.modelData.pidText; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
+                    Text { Layout.preferredWidth: 54; textFormat: Text.PlainText; text: processRow.modelData.cpu; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
+                    Text { Layout.preferredWidth: 70; textFormat: Text.PlainText; text: processRow.modelData.memory; color: UI.text; font.family: "monospace"; font.pixelSize: 11 }
+                    Text { Layout.fillWidth: true; textFormat: Text.PlainText; text: processRow.modelData.command; color: UI.text; font.pixelSize: 11; elide: Text.ElideRight; maximumLineCount: 1 }
+                    CTAButton { text: "Kill"; onClicked: panel.vm.killProcess(processRow.modelData.pid) }
+                }
             }
         }
     }

@@ -148,25 +148,30 @@ Item {
                 Layout.fillWidth: true
             }
 
-            Repeater {
-                objectName: "activitySteps"
-                model: panel.model.steps
-                delegate: RowLayout {
-                    required property var modelData
-                    spacing: 8
-                    Layout.fillWidth: true
-                    DeveloperActivityIcon {
-                        stepState: modelData.state
-                    }
-                    Text {
-                        objectName: "activityStepTitle"
-                        textFormat: Text.PlainText
-                        text: modelData.title
-                        color: modelData.state === "failed" ? UI.red : UI.text
-                        font.pixelSize: 11
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+            Column {
+                Layout.fillWidth: true
+                spacing: 9
+                Repeater {
+                    objectName: "activitySteps"
+                    model: panel.model.steps
+                    delegate: RowLayout {
+                        width: parent ? parent.width : 0
+                        required property var modelData
+                        spacing: 8
                         Layout.fillWidth: true
+                        DeveloperActivityIcon {
+                            stepState: modelData.state
+                        }
+                        Text {
+                            objectName: "activityStepTitle"
+                            textFormat: Text.PlainText
+                            text: modelData.title
+                            color: modelData.state === "failed" ? UI.red : UI.text
+                            font.pixelSize: 11
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Layout.fillWidth: true
+                        }
                     }
                 }
             }

@@ -73,34 +73,39 @@ ColumnLayout {
         visible: changes.total === 0
         message: "Working tree is clean."
     }
-    Repeater {
-        objectName: "changedFiles"
-        model: DeveloperChangedFilesModel {
-            id: changes
+    Column {
+        Layout.fillWidth: true
+        spacing: 10
+        Repeater {
+            objectName: "changedFiles"
+            model: DeveloperChangedFilesModel {
+                id: changes
 
-            state: InstallerViewModel
-        }
-        delegate: Rectangle {
-            required property string entry
+                state: InstallerViewModel
+            }
+            delegate: Rectangle {
+                required property string entry
 
-            Layout.fillWidth: true
-            implicitHeight: entryText.implicitHeight + 18
-            radius: 9
-            color: UI.cardSoft
-            border.width: 1
-            border.color: UI.lineSoft
-            Text {
-                id: entryText
+                width: parent ? parent.width : 0
+                Layout.fillWidth: true
+                implicitHeight: entryText.implicitHeight + 18
+                radius: 9
+                color: UI.cardSoft
+                border.width: 1
+                border.color: UI.lineSoft
+                Text {
+                    id: entryText
 
-                anchors.fill: parent
-                anchors.margins: 9
-                text: parent.entry
-                textFormat: Text.PlainText
-                color: UI.text
-                font.family: "monospace"
-                font.pixelSize: 11
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
+                    anchors.fill: parent
+                    anchors.margins: 9
+                    text: parent.entry
+                    textFormat: Text.PlainText
+                    color: UI.text
+                    font.family: "monospace"
+                    font.pixelSize: 11
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
             }
         }
     }

@@ -167,18 +167,23 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    Repeater {
-                        model: options.screen.localModels
-                        delegate: InstallLocalModelRow {
-                            required property var modelData
-                            objectName: "localModel:" + modelData.name
-                            Layout.fillWidth: true
-                            name: modelData.name
-                            family: modelData.family
-                            summary: modelData.summary
-                            size: modelData.size
-                            context: modelData.context
-                            badges: modelData.badges
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: options.screen.localModels
+                            delegate: InstallLocalModelRow {
+                                width: parent ? parent.width : 0
+                                required property var modelData
+                                objectName: "localModel:" + modelData.name
+                                Layout.fillWidth: true
+                                name: modelData.name
+                                family: modelData.family
+                                summary: modelData.summary
+                                size: modelData.size
+                                context: modelData.context
+                                badges: modelData.badges
+                            }
                         }
                     }
                 }
@@ -205,16 +210,21 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 4
-                    Repeater {
-                        model: options.screen.validationErrors
-                        delegate: Text {
-                            required property string modelData
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            text: "• " + modelData
-                            color: UI.red
-                            font.pixelSize: 12
-                            wrapMode: Text.Wrap
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Repeater {
+                            model: options.screen.validationErrors
+                            delegate: Text {
+                                width: parent ? parent.width : 0
+                                required property string modelData
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: "• " + modelData
+                                color: UI.red
+                                font.pixelSize: 12
+                                wrapMode: Text.Wrap
+                            }
                         }
                     }
                 }

@@ -63,18 +63,23 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Repeater {
-                    model: progressScreen.screen.timelineRows
-                    delegate: InstallTimelineRow {
-                        required property var modelData
-                        objectName: "timeline:" + modelData.title
-                        Layout.fillWidth: true
-                        index: modelData.index
-                        title: modelData.title
-                        icon: modelData.icon
-                        tint: modelData.tint
-                        label: modelData.label
-                        settled: modelData.settled
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: progressScreen.screen.timelineRows
+                        delegate: InstallTimelineRow {
+                            width: parent ? parent.width : 0
+                            required property var modelData
+                            objectName: "timeline:" + modelData.title
+                            Layout.fillWidth: true
+                            index: modelData.index
+                            title: modelData.title
+                            icon: modelData.icon
+                            tint: modelData.tint
+                            label: modelData.label
+                            settled: modelData.settled
+                        }
                     }
                 }
             }

@@ -232,35 +232,40 @@ Item {
                                 anchors.fill: parent
                                 anchors.margins: 10
                                 spacing: 7
-                                Repeater {
-                                    model: centre.selectedItems
-                                    delegate: ColumnLayout {
-                                        id: entry
-                                        required property var modelData
-                                        objectName: "selected:" + modelData.id
-                                        Layout.fillWidth: true
-                                        spacing: 2
-                                        RowLayout {
-                                            spacing: 6
-                                            Text {
-                                                textFormat: Text.PlainText
-                                                text: entry.modelData.title
-                                                color: entry.modelData.dangerous ? UI.red : UI.text
-                                                font.pixelSize: 12
-                                                font.weight: Font.DemiBold
-                                            }
-                                            DangerBadge {
-                                                objectName: "badge"
-                                                visible: entry.modelData.dangerous
-                                            }
-                                        }
-                                        Text {
+                                Column {
+                                    Layout.fillWidth: true
+                                    spacing: 7
+                                    Repeater {
+                                        model: centre.selectedItems
+                                        delegate: ColumnLayout {
+                                            id: entry
+                                            width: parent ? parent.width : 0
+                                            required property var modelData
+                                            objectName: "selected:" + modelData.id
                                             Layout.fillWidth: true
-                                            textFormat: Text.PlainText
-                                            text: entry.modelData.detail
-                                            color: UI.muted
-                                            font.pixelSize: 11
-                                            wrapMode: Text.Wrap
+                                            spacing: 2
+                                            RowLayout {
+                                                spacing: 6
+                                                Text {
+                                                    textFormat: Text.PlainText
+                                                    text: entry.modelData.title
+                                                    color: entry.modelData.dangerous ? UI.red : UI.text
+                                                    font.pixelSize: 12
+                                                    font.weight: Font.DemiBold
+                                                }
+                                                DangerBadge {
+                                                    objectName: "badge"
+                                                    visible: entry.modelData.dangerous
+                                                }
+                                            }
+                                            Text {
+                                                Layout.fillWidth: true
+                                                textFormat: Text.PlainText
+                                                text: entry.modelData.detail
+                                                color: UI.muted
+                                                font.pixelSize: 11
+                                                wrapMode: Text.Wrap
+                                            }
                                         }
                                     }
                                 }

@@ -29,17 +29,22 @@ Rectangle {
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
-        Repeater {
-            model: card.screen.currentRows
+        Column {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: card.screen.currentRows
 
-            delegate: ModelConfigRow {
-                required property var modelData
+                delegate: ModelConfigRow {
+                    width: parent ? parent.width : 0
+                    required property var modelData
 
-                Layout.fillWidth: true
-                title: modelData.title
-                subtitle: modelData.subtitle
-                icon: modelData.icon
-                status: modelData.status
+                    Layout.fillWidth: true
+                    title: modelData.title
+                    subtitle: modelData.subtitle
+                    icon: modelData.icon
+                    status: modelData.status
+                }
             }
         }
         Text {

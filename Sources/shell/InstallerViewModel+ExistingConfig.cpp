@@ -40,10 +40,18 @@ void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &prob
         return;
     }
 
-    using KeySetter = void (InstallerViewModel::*)(const QString &);
-    static const KeySetter keySetters[] = {&InstallerViewModel::setOpenRouterApiKey, &InstallerViewModel::setOpenAIApiKey,
-                                           &InstallerViewModel::setAnthropicApiKey, &InstallerViewModel::setGeminiApiKey,
-                                           &InstallerViewModel::setXAIApiKey};
+    // The setters in the order of the key names. A switch rather than a table of member pointers,
+    // which the undefined-behaviour sanitizer misreads when indexing it.
+    const auto setKey = [this](qsizetype index, const QString &key) {
+        switch (index) {
+        case 0: setOpenRouterApiKey(key); break;
+        case 1: setOpenAIApiKey(key); break;
+        case 2: setAnthropicApiKey(key); break;
+        case 3: setGeminiApiKey(key); break;
+        case 4: setXAIApiKey(key); break;
+        default: break;
+        }
+    };
     const QStringList &keyNames = SavedEnvironment::providerKeyNames();
     // A token or number already in the form stays, and the first file with one wins; a key in a
     // later file replaces the form's and the earlier file's.
@@ -56,7 +64,7 @@ void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &prob
                 setWhatsappNumber(*number);
         for (qsizetype index = 0; index < keyNames.size(); ++index)
             if (const auto key = file.constFind(keyNames.at(index)); key != file.cend())
-                (this->*keySetters[index])(*key);
+                setKey(index, *key);
         if (!m_whatsappNumber.isEmpty())
             setEnableWhatsApp(true);
     }

@@ -272,8 +272,23 @@ Item {
         }
     }
 
+    // A sheet over the window, built when it first opens rather than with the window: most starts
+    // never show most sheets. Its content is the loaded sheet (contentItem.item).
+    component SheetPopup: Popup {
+        id: sheetPopup
+
+        property Component sheet
+        property bool shownOnce: false
+
+        onAboutToShow: shownOnce = true
+        contentItem: Loader {
+            active: sheetPopup.shownOnce
+            sourceComponent: sheetPopup.sheet
+        }
+    }
+
     // The 520-point sheet host: the OpenAI sign-in assistant while its flag is set.
-    Popup {
+    SheetPopup {
         objectName: "oauthSetupAssistant"
         // Follows the flag; closing by Escape clears it.
         readonly property bool wanted: InstallerViewModel.showOAuthSetupAssistant
@@ -285,13 +300,15 @@ Item {
         anchors.centerIn: parent
         width: 520
         padding: 0
-        contentItem: OAuthSetupAssistantSheet {
-            objectName: "oauthSetupAssistantSheet"
+        sheet: Component {
+            OAuthSetupAssistantSheet {
+                objectName: "oauthSetupAssistantSheet"
+            }
         }
     }
 
     // "Homebrew Required": start-up found neither a supported Node nor Homebrew.
-    Popup {
+    SheetPopup {
         objectName: "homebrewPrompt"
         // Follows the flag; closing by Escape clears it.
         readonly property bool wanted: InstallerViewModel.showHomebrewPrompt
@@ -303,14 +320,16 @@ Item {
         anchors.centerIn: parent
         padding: 0
         background: null
-        contentItem: HomebrewRequiredDialog {
-            objectName: "homebrewRequired"
-            onClosed: InstallerViewModel.showHomebrewPrompt = false
+        sheet: Component {
+            HomebrewRequiredDialog {
+                objectName: "homebrewRequired"
+                onClosed: InstallerViewModel.showHomebrewPrompt = false
+            }
         }
     }
 
     // "Delete this agent?" while its flag is set; either button, or Escape, clears the flag.
-    Popup {
+    SheetPopup {
         objectName: "agentDeleteConfirmation"
         readonly property bool wanted: InstallerViewModel.showAgentDeleteConfirmation
         onWantedChanged: wanted ? open() : close()
@@ -321,32 +340,34 @@ Item {
         anchors.centerIn: parent
         padding: 0
         background: null
-        contentItem: AgentDeleteAlert {
-            objectName: "agentDeleteAlert"
+        sheet: Component {
+            AgentDeleteAlert {
+                objectName: "agentDeleteAlert"
+            }
         }
     }
 
     // "Remove Developer project?" while a project is held for removal; any closing clears it.
-    Popup {
+    SheetPopup {
         objectName: "developerProjectRemoval"
         readonly property bool wanted: InstallerViewModel.developerProjectDeleteCandidateID !== ""
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) developerRemoveAlert.workspace.closeRemoveAlert()
+        onClosed: if (wanted && contentItem.item) contentItem.item.workspace.closeRemoveAlert()
         modal: true
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         background: null
-        contentItem: DeveloperRemoveAlert {
-            id: developerRemoveAlert
-
-            objectName: "developerRemoveAlert"
+        sheet: Component {
+            DeveloperRemoveAlert {
+                objectName: "developerRemoveAlert"
+            }
         }
     }
 
     // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
-    Popup {
+    SheetPopup {
         id: cronDeletion
 
         objectName: "cronJobDeletion"
@@ -361,36 +382,39 @@ Item {
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
-        contentItem: CronJobDeleteSheet {
-            objectName: "cronJobDeleteSheet"
-            model: cronDeletion.deletion
+        sheet: Component {
+            CronJobDeleteSheet {
+                objectName: "cronJobDeleteSheet"
+                model: cronDeletion.deletion
+            }
         }
     }
 
     // The job editor while the job form is shown; Escape cancels like the sheet's Cancel. Never
     // taller than the window: the sheet's form scrolls instead.
-    Popup {
+    SheetPopup {
         objectName: "cronJobEditor"
         readonly property bool wanted: InstallerViewModel.showCronJobCreator
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) cronEditorSheet.model.cancel()
+        onClosed: if (wanted && contentItem.item) contentItem.item.model.cancel()
         modal: true
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         width: 680
-        height: Math.min(cronEditorSheet.implicitHeight, parent.height - 40)
+        height: Math.min(contentItem.implicitHeight, parent.height - 40)
         padding: 0
-        contentItem: CronJobCreatorSheet {
-            id: cronEditorSheet
-            objectName: "cronJobCreatorSheet"
+        sheet: Component {
+            CronJobCreatorSheet {
+                objectName: "cronJobCreatorSheet"
+            }
         }
     }
 
     // The card editor over every screen while its flag is set. It has no dismissal of its own:
     // Escape only hides it, and the next opening refills every field. Never taller than the
     // window: the sheet's form scrolls instead.
-    Popup {
+    SheetPopup {
         objectName: "kanbanTaskEditor"
         readonly property bool wanted: InstallerViewModel.showKanbanTaskEditor
         onWantedChanged: wanted ? open() : close()
@@ -401,16 +425,17 @@ Item {
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         width: 720
-        height: Math.min(kanbanEditorSheet.implicitHeight, parent.height - 40)
+        height: Math.min(contentItem.implicitHeight, parent.height - 40)
         padding: 0
-        contentItem: KanbanTaskEditorSheet {
-            id: kanbanEditorSheet
-            objectName: "kanbanTaskEditorSheet"
+        sheet: Component {
+            KanbanTaskEditorSheet {
+                objectName: "kanbanTaskEditorSheet"
+            }
         }
     }
 
     // The two recovery sheets a maintenance failure opens, each while its flag is set.
-    Popup {
+    SheetPopup {
         objectName: "storageRecovery"
         // Follows the flag; closing by Escape clears it.
         readonly property bool wanted: InstallerViewModel.showStorageRecovery
@@ -421,18 +446,20 @@ Item {
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
-        contentItem: StorageRecoverySheet {
-            model: InstallerViewModel.storageRecoveryModel
-            diagnostic: InstallerViewModel.storageRecoveryDiagnostic
-            objectName: "storageRecoverySheet"
-            onRetry: {
-                InstallerViewModel.showStorageRecovery = false
-                mainView.showHealthCommands()
+        sheet: Component {
+            StorageRecoverySheet {
+                model: InstallerViewModel.storageRecoveryModel
+                diagnostic: InstallerViewModel.storageRecoveryDiagnostic
+                objectName: "storageRecoverySheet"
+                onRetry: {
+                    InstallerViewModel.showStorageRecovery = false
+                    mainView.showHealthCommands()
+                }
+                onDismiss: InstallerViewModel.showStorageRecovery = false
             }
-            onDismiss: InstallerViewModel.showStorageRecovery = false
         }
     }
-    Popup {
+    SheetPopup {
         objectName: "pluginRecovery"
         // Follows the flag; closing by Escape clears it.
         readonly property bool wanted: InstallerViewModel.showPluginRecovery
@@ -443,15 +470,17 @@ Item {
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
-        contentItem: PluginRecoverySheet {
-            model: InstallerViewModel.pluginRecoveryModel
-            diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
-            objectName: "pluginRecoverySheet"
-            onFinish: {
-                InstallerViewModel.showPluginRecovery = false
-                mainView.showHealthCommands()
+        sheet: Component {
+            PluginRecoverySheet {
+                model: InstallerViewModel.pluginRecoveryModel
+                diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
+                objectName: "pluginRecoverySheet"
+                onFinish: {
+                    InstallerViewModel.showPluginRecovery = false
+                    mainView.showHealthCommands()
+                }
+                onDismiss: InstallerViewModel.showPluginRecovery = false
             }
-            onDismiss: InstallerViewModel.showPluginRecovery = false
         }
     }
 }

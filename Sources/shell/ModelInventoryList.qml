@@ -78,38 +78,43 @@ Rectangle {
                 font.pixelSize: 12
             }
         }
-        Repeater {
-            model: list.rows
+        Column {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: list.rows
 
-            delegate: Rectangle {
-                required property string modelData
+                delegate: Rectangle {
+                    width: parent ? parent.width : 0
+                    required property string modelData
 
-                Layout.fillWidth: true
-                implicitHeight: 30
-                radius: 8
-                color: UI.card
+                    Layout.fillWidth: true
+                    implicitHeight: 30
+                    radius: 8
+                    color: UI.card
 
-                Rectangle {
-                    id: dot
-                    x: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: UI.accent
-                }
-                Text {
-                    anchors.left: dot.right
-                    anchors.leftMargin: 10
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: modelData
-                    textFormat: Text.PlainText
-                    color: UI.text
-                    font.pixelSize: 12
-                    maximumLineCount: 1
-                    elide: Text.ElideMiddle
+                    Rectangle {
+                        id: dot
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: UI.accent
+                    }
+                    Text {
+                        anchors.left: dot.right
+                        anchors.leftMargin: 10
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData
+                        textFormat: Text.PlainText
+                        color: UI.text
+                        font.pixelSize: 12
+                        maximumLineCount: 1
+                        elide: Text.ElideMiddle
+                    }
                 }
             }
         }

@@ -61,67 +61,72 @@ ColumnLayout {
         }
     }
 
-    Repeater {
-        model: panel.assistant.options
+    Column {
+        Layout.fillWidth: true
+        spacing: 10
+        Repeater {
+            model: panel.assistant.options
 
-        delegate: AbstractButton {
-            id: option
+            delegate: AbstractButton {
+                id: option
+                width: parent ? parent.width : 0
 
-            required property var modelData
-            readonly property color tone: modelData.available ? UI.accent : UI.muted
+                required property var modelData
+                readonly property color tone: modelData.available ? UI.accent : UI.muted
 
-            objectName: "oauthOption:" + modelData.id
-            Layout.fillWidth: true
-            enabled: modelData.available
-            implicitHeight: optionRow.implicitHeight + 20
-            Accessible.name: modelData.displayName
-            onClicked: panel.assistant.chooseOption(modelData.id)
+                objectName: "oauthOption:" + modelData.id
+                Layout.fillWidth: true
+                enabled: modelData.available
+                implicitHeight: optionRow.implicitHeight + 20
+                Accessible.name: modelData.displayName
+                onClicked: panel.assistant.chooseOption(modelData.id)
 
-            background: Rectangle {
-                radius: 10
-                color: option.modelData.selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.1) : UI.cardSoft
-                border.width: 1
-                border.color: option.modelData.selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.45) : UI.lineSoft
-            }
-            contentItem: RowLayout {
-                id: optionRow
-                spacing: 10
-                Icon {
-                    symbol: option.modelData.icon
-                    color: option.tone
-                    size: 16
+                background: Rectangle {
+                    radius: 10
+                    color: option.modelData.selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.1) : UI.cardSoft
+                    border.width: 1
+                    border.color: option.modelData.selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.45) : UI.lineSoft
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 1
+                contentItem: RowLayout {
+                    id: optionRow
+                    spacing: 10
+                    Icon {
+                        symbol: option.modelData.icon
+                        color: option.tone
+                        size: 16
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
+                        Text {
+                            text: option.modelData.displayName
+                            textFormat: Text.PlainText
+                            color: UI.text
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: option.modelData.detail
+                            textFormat: Text.PlainText
+                            color: UI.muted
+                            font.pixelSize: 11
+                            wrapMode: Text.Wrap
+                        }
+                    }
                     Text {
-                        text: option.modelData.displayName
+                        text: option.modelData.trailing
                         textFormat: Text.PlainText
-                        color: UI.text
-                        font.pixelSize: 12
+                        color: option.tone
+                        font.pixelSize: 10
                         font.weight: Font.DemiBold
                     }
-                    Text {
-                        Layout.fillWidth: true
-                        text: option.modelData.detail
-                        textFormat: Text.PlainText
-                        color: UI.muted
-                        font.pixelSize: 11
-                        wrapMode: Text.Wrap
-                    }
                 }
-                Text {
-                    text: option.modelData.trailing
-                    textFormat: Text.PlainText
-                    color: option.tone
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
-                }
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 10
+                bottomPadding: 10
             }
-            leftPadding: 12
-            rightPadding: 12
-            topPadding: 10
-            bottomPadding: 10
         }
     }
 

@@ -84,59 +84,64 @@ Rectangle {
                 width: parent.width
                 spacing: 7
 
-                Repeater {
-                    model: entries
-                    delegate: ColumnLayout {
-                        id: entry
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 7
+                    Repeater {
+                        model: entries
+                        delegate: ColumnLayout {
+                            id: entry
+                            width: parent ? parent.width : 0
 
-                        required property int index
-                        required property string title
-                        required property string icon
-                        required property string section
-                        required property bool startsSection
-                        required property bool active
+                            required property int index
+                            required property string title
+                            required property string icon
+                            required property string section
+                            required property bool startsSection
+                            required property bool active
 
-                        Layout.fillWidth: true
-                        spacing: 7
-
-                        Text {
-                            visible: entry.startsSection
-                            Layout.topMargin: 7
-                            Layout.leftMargin: 4
-                            text: entry.section.toUpperCase()
-                            textFormat: Text.PlainText
-                            color: UI.muted
-                            font.pixelSize: 9
-                            font.weight: Font.DemiBold
-                        }
-                        AbstractButton {
-                            objectName: "sidebarEntry:" + entry.title
                             Layout.fillWidth: true
-                            implicitHeight: row.implicitHeight + 18
-                            onClicked: entries.activate(entry.index)
-                            background: Rectangle {
-                                radius: 9
-                                color: entry.active ? UI.accent : UI.cardSoft
+                            spacing: 7
+
+                            Text {
+                                visible: entry.startsSection
+                                Layout.topMargin: 7
+                                Layout.leftMargin: 4
+                                text: entry.section.toUpperCase()
+                                textFormat: Text.PlainText
+                                color: UI.muted
+                                font.pixelSize: 9
+                                font.weight: Font.DemiBold
                             }
-                            contentItem: RowLayout {
-                                id: row
-                                spacing: 8
-                                x: 10
-                                Icon {
-                                    Layout.leftMargin: 10
-                                    Layout.preferredWidth: 16
-                                    symbol: entry.icon
-                                    size: 14
-                                    color: entry.active ? "white" : UI.text
+                            AbstractButton {
+                                objectName: "sidebarEntry:" + entry.title
+                                Layout.fillWidth: true
+                                implicitHeight: row.implicitHeight + 18
+                                onClicked: entries.activate(entry.index)
+                                background: Rectangle {
+                                    radius: 9
+                                    color: entry.active ? UI.accent : UI.cardSoft
                                 }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: entry.title
-                                    textFormat: Text.PlainText
-                                    color: entry.active ? "white" : UI.text
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                    elide: Text.ElideRight
+                                contentItem: RowLayout {
+                                    id: row
+                                    spacing: 8
+                                    x: 10
+                                    Icon {
+                                        Layout.leftMargin: 10
+                                        Layout.preferredWidth: 16
+                                        symbol: entry.icon
+                                        size: 14
+                                        color: entry.active ? "white" : UI.text
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: entry.title
+                                        textFormat: Text.PlainText
+                                        color: entry.active ? "white" : UI.text
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        elide: Text.ElideRight
+                                    }
                                 }
                             }
                         }

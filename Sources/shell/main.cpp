@@ -1,12 +1,14 @@
+#include "platform/Paths.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/ScreenTour.h"
+#include "shell/SingleInstance.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <utility>
@@ -57,12 +59,18 @@ int main(int argc, char *argv[])
     // The diagnostic switches answer before any application object exists: no display, no preference.
     if (const std::optional<int> code = DiagnosticModes::run(argc, argv))
         return *code;
-    // The preview's web engine shares its graphics context with the window's: it starts first.
-    QtWebEngineQuick::initialize();
+    // The preview's web engine shares its graphics context with the window's, which must be said
+    // before the application exists. The engine itself loads with the preview's page when that
+    // first opens: linking and starting it here made every window wait for it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
+    // A second start only raises the first one's window: two would overwrite each other's records.
+    SingleInstance instance(platform::Paths::applicationSupport());
+    if (!instance.claim())
+        return 0;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -72,5 +80,22 @@ int main(int argc, char *argv[])
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
     reportBenchMarks(engine);
+    if (auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->requestActivate();
+            if (qEnvironmentVariableIsSet("QUILLMERE_BENCH_MARKS")) {
+                std::printf("raised\n");
+                std::fflush(stdout);
+            }
+        });
+        if (ScreenTour::wanted()) {
+            auto *state = engine.singletonInstance<InstallerViewModel *>(
+                qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+            (new ScreenTour(window, state))->start();
+        }
+    }
     return QGuiApplication::exec();
 }

@@ -170,7 +170,8 @@ TEST_F(CommandCenterScreenTest, TheRepairButtonsSwitchToOperationsAndLogsBeforeT
     harness.render();
 
     QString tabsAtRepair;
-    QObject::connect(vm->gatewayLogs(), &CommandCenterLog::newestIdChanged, screen, [&] {
+    // Let go when the test ends: the screen outlives this frame, and its tear-down still logs.
+    const QMetaObject::Connection watch = QObject::connect(vm->gatewayLogs(), &CommandCenterLog::newestIdChanged, screen, [&] {
         if (tabsAtRepair.isEmpty() && messages().constLast() == QStringLiteral("Repairing OpenClaw connection..."))
             tabsAtRepair = screen->workspaceTab() + QLatin1Char('/') + screen->rightTab();
     });
@@ -188,6 +189,7 @@ TEST_F(CommandCenterScreenTest, TheRepairButtonsSwitchToOperationsAndLogsBeforeT
     tabsAtRepair.clear();
     click(view, QStringLiteral("repairFailedItems"));
     EXPECT_EQ(tabsAtRepair, QStringLiteral("operations/logs"));
+    QObject::disconnect(watch);
 }
 
 TEST_F(CommandCenterScreenTest, TheDiagnosticReportRunsTheCheckOnlyWhenThereIsNone)

@@ -321,11 +321,13 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
     {
         const char *sheet;
         const char *continuation;
-        void (InstallerViewModel::*open)(const bool &);
-        const bool &(InstallerViewModel::*isOpen)() const;
+        void (*open)(InstallerViewModel &, bool);
+        bool (*isOpen)(const InstallerViewModel &);
     } sheets[] = {
-        {"storageRecoverySheet", "retry", &InstallerViewModel::setShowStorageRecovery, &InstallerViewModel::showStorageRecovery},
-        {"pluginRecoverySheet", "finish", &InstallerViewModel::setShowPluginRecovery, &InstallerViewModel::showPluginRecovery},
+        {"storageRecoverySheet", "retry", [](InstallerViewModel &s, bool shown) { s.setShowStorageRecovery(shown); },
+         [](const InstallerViewModel &s) { return s.showStorageRecovery(); }},
+        {"pluginRecoverySheet", "finish", [](InstallerViewModel &s, bool shown) { s.setShowPluginRecovery(shown); },
+         [](const InstallerViewModel &s) { return s.showPluginRecovery(); }},
     };
     QObject *mainView = item(QStringLiteral("mainView"));
     ASSERT_NE(mainView, nullptr);
@@ -339,7 +341,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         state->setHealthLogs({});
         state->setScreen(Screen::Home);
         mainView->setProperty("helpTab", QStringLiteral("FAQ"));
-        (state->*sheet.open)(true);
+        sheet.open(*state, true);
         window->grabWindow();
         QQuickItem *view = item(QString::fromLatin1(sheet.sheet));
         ASSERT_NE(view, nullptr);
@@ -348,7 +350,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         ASSERT_TRUE(QMetaObject::invokeMethod(view, sheet.continuation));
         EXPECT_TRUE(state->isRunning()) << sheet.sheet;
         window->grabWindow();
-        EXPECT_FALSE((state->*sheet.isOpen)()) << sheet.sheet;
+        EXPECT_FALSE(sheet.isOpen(*state)) << sheet.sheet;
         EXPECT_EQ(state->screen(), Screen::HealthCenter) << sheet.sheet;
         EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("Health commands")) << sheet.sheet;
         EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));

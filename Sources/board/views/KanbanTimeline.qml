@@ -35,28 +35,33 @@ Rectangle {
             Item { Layout.fillWidth: true }
         }
 
-        Repeater {
-            model: timeline.items
+        Column {
+            Layout.fillWidth: true
+            spacing: 5
+            Repeater {
+                model: timeline.items
 
-            RowLayout {
-                required property var modelData
-                spacing: 6
-                Layout.fillWidth: true
-
-                Rectangle { implicitWidth: 5; implicitHeight: 5; radius: 2.5; color: UI[modelData.tint] }
-                Text { textFormat: Text.PlainText; text: modelData.title; color: UI.muted; font.pixelSize: 9; maximumLineCount: 1; elide: Text.ElideRight }
-                // The value takes the rest of the row, so that a long one-shot time is cut, not spilt.
-                Text {
+                RowLayout {
+                    width: parent ? parent.width : 0
+                    required property var modelData
+                    spacing: 6
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignRight
-                    textFormat: Text.PlainText
-                    text: modelData.value
-                    color: UI.text
-                    opacity: 0.82
-                    font.pixelSize: 9
-                    font.weight: Font.DemiBold
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
+
+                    Rectangle { implicitWidth: 5; implicitHeight: 5; radius: 2.5; color: UI[modelData.tint] }
+                    Text { textFormat: Text.PlainText; text: modelData.title; color: UI.muted; font.pixelSize: 9; maximumLineCount: 1; elide: Text.ElideRight }
+                    // The value takes the rest of the row, so that a long one-shot time is cut, not spilt.
+                    Text {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignRight
+                        textFormat: Text.PlainText
+                        text: modelData.value
+                        color: UI.text
+                        opacity: 0.82
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }

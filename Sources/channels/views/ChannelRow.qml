@@ -182,18 +182,23 @@ Rectangle {
                 visible: row.showsTelegramSteps
                 steps: row.telegramSteps
             }
-            Repeater {
-                model: row.accountLines
-                delegate: ChannelAccountRow {
-                    required property string modelData
-                    Layout.fillWidth: true
-                    objectName: "accountLine_" + modelData
-                    account: modelData
-                    hasAccounts: row.hasAccounts
-                    capsules: row.accountCapsules
-                    detailLabel: row.detailLabel
-                    trashOpacity: row.accountTrashOpacity
-                    onEditClicked: row.screen.connectChannel(row.channelID)
+            Column {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: row.accountLines
+                    delegate: ChannelAccountRow {
+                        width: parent ? parent.width : 0
+                        required property string modelData
+                        Layout.fillWidth: true
+                        objectName: "accountLine_" + modelData
+                        account: modelData
+                        hasAccounts: row.hasAccounts
+                        capsules: row.accountCapsules
+                        detailLabel: row.detailLabel
+                        trashOpacity: row.accountTrashOpacity
+                        onEditClicked: row.screen.connectChannel(row.channelID)
+                    }
                 }
             }
         }

@@ -121,71 +121,76 @@ ColumnLayout {
             onClicked: display.screen.revealOutput()
         }
     }
-    Repeater {
-        objectName: "executionStepRows"
-        model: display.screen.executionSteps
-        delegate: RowLayout {
-            id: stepRow
+    Column {
+        Layout.fillWidth: true
+        spacing: 12
+        Repeater {
+            objectName: "executionStepRows"
+            model: display.screen.executionSteps
+            delegate: RowLayout {
+                id: stepRow
+                width: parent ? parent.width : 0
 
-            required property var modelData
+                required property var modelData
 
-            Layout.fillWidth: true
-            Layout.topMargin: 4
-            Layout.bottomMargin: 4
-            spacing: 10
-            Icon {
-                Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 18
-                symbol: stepRow.modelData.symbol
-                color: UI[stepRow.modelData.color]
-                size: 14
-            }
-            ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 3
-                Text {
-                    objectName: "executionStepTitle"
-                    Layout.fillWidth: true
-                    text: stepRow.modelData.title
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: stepRow.modelData.pending ? UI.muted : UI.text
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                }
-                Text {
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: stepRow.modelData.summary
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    color: UI.muted
-                    font.pixelSize: 10
-                }
-                Text {
-                    objectName: "executionStepEvidence"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: stepRow.modelData.evidence
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                Layout.topMargin: 4
+                Layout.bottomMargin: 4
+                spacing: 10
+                Icon {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 18
+                    symbol: stepRow.modelData.symbol
                     color: UI[stepRow.modelData.color]
-                    font.family: "monospace"
+                    size: 14
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    Text {
+                        objectName: "executionStepTitle"
+                        Layout.fillWidth: true
+                        text: stepRow.modelData.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: stepRow.modelData.pending ? UI.muted : UI.text
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: stepRow.modelData.summary
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: UI.muted
+                        font.pixelSize: 10
+                    }
+                    Text {
+                        objectName: "executionStepEvidence"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: stepRow.modelData.evidence
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: UI[stepRow.modelData.color]
+                        font.family: "monospace"
+                        font.pixelSize: 9
+                    }
+                }
+                Text {
+                    objectName: "executionStepTurns"
+                    Layout.alignment: Qt.AlignTop
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    text: stepRow.modelData.turns
+                    color: UI.muted
                     font.pixelSize: 9
                 }
-            }
-            Text {
-                objectName: "executionStepTurns"
-                Layout.alignment: Qt.AlignTop
-                visible: text !== ""
-                textFormat: Text.PlainText
-                text: stepRow.modelData.turns
-                color: UI.muted
-                font.pixelSize: 9
             }
         }
     }

@@ -186,12 +186,17 @@ ColumnLayout {
                 onClicked: review.screen.addStep()
             }
         }
-        Repeater {
-            objectName: "draftStepRows"
-            model: review.screen.draftSteps
-            delegate: GoalPlanStepRow {
-                Layout.fillWidth: true
-                screen: review.screen
+        Column {
+            Layout.fillWidth: true
+            spacing: 10
+            Repeater {
+                objectName: "draftStepRows"
+                model: review.screen.draftSteps
+                delegate: GoalPlanStepRow {
+                    width: parent ? parent.width : 0
+                    Layout.fillWidth: true
+                    screen: review.screen
+                }
             }
         }
     }

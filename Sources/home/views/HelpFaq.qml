@@ -28,26 +28,34 @@ ColumnLayout {
 
     spacing: 10
 
-    Repeater {
-        model: faq.sections
-        delegate: ColumnLayout {
-            id: section
-            required property var modelData
-            Layout.fillWidth: true
-            spacing: 10
-            Text {
-                textFormat: Text.PlainText
-                text: section.modelData.heading
-                color: UI.accent
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-            }
-            Repeater {
-                model: section.modelData.rows
-                delegate: FaqRow {
-                    required property var modelData
-                    question: modelData[0]
-                    answer: modelData[1]
+    Column {
+        Layout.fillWidth: true
+        spacing: 10
+        Repeater {
+            model: faq.sections
+            delegate: Column {
+                id: section
+
+                required property var modelData
+
+                width: parent ? parent.width : 0
+                spacing: 10
+                Text {
+                    textFormat: Text.PlainText
+                    text: section.modelData.heading
+                    color: UI.accent
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+                Repeater {
+                    model: section.modelData.rows
+                    delegate: FaqRow {
+                        required property var modelData
+
+                        width: section.width
+                        question: modelData[0]
+                        answer: modelData[1]
+                    }
                 }
             }
         }

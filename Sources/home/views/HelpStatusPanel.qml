@@ -72,13 +72,18 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 7
-            Repeater {
-                model: panel.help.statusLines
-                delegate: HelpStatusLine {
-                    required property var modelData
-                    title: modelData.title
-                    value: modelData.value
-                    ok: modelData.ok
+            Column {
+                Layout.fillWidth: true
+                spacing: 7
+                Repeater {
+                    model: panel.help.statusLines
+                    delegate: HelpStatusLine {
+                        width: parent ? parent.width : 0
+                        required property var modelData
+                        title: modelData.title
+                        value: modelData.value
+                        ok: modelData.ok
+                    }
                 }
             }
         }

@@ -133,16 +133,21 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 9
-                            Repeater {
-                                objectName: "actionItems"
-                                model: home.dashboard.actionItems
-                                DashboardChecklistRow {
-                                    required property var modelData
-                                    title: modelData.title
-                                    detail: modelData.detail
-                                    symbol: modelData.icon
-                                    tint: UI[modelData.tint]
-                                    onClicked: home.dashboard.open(modelData.target)
+                            Column {
+                                Layout.fillWidth: true
+                                spacing: 9
+                                Repeater {
+                                    objectName: "actionItems"
+                                    model: home.dashboard.actionItems
+                                    DashboardChecklistRow {
+                                        width: parent ? parent.width : 0
+                                        required property var modelData
+                                        title: modelData.title
+                                        detail: modelData.detail
+                                        symbol: modelData.icon
+                                        tint: UI[modelData.tint]
+                                        onClicked: home.dashboard.open(modelData.target)
+                                    }
                                 }
                             }
                         }
@@ -160,16 +165,21 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 8
-                            Repeater {
-                                objectName: "activityItems"
-                                model: home.dashboard.activityItems
-                                DashboardFeedRow {
-                                    required property var modelData
-                                    source: modelData.source
-                                    text: modelData.text
-                                    detail: modelData.detail
-                                    icon: modelData.icon
-                                    tint: modelData.tint
+                            Column {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Repeater {
+                                    objectName: "activityItems"
+                                    model: home.dashboard.activityItems
+                                    DashboardFeedRow {
+                                        width: parent ? parent.width : 0
+                                        required property var modelData
+                                        source: modelData.source
+                                        text: modelData.text
+                                        detail: modelData.detail
+                                        icon: modelData.icon
+                                        tint: modelData.tint
+                                    }
                                 }
                             }
                         }
@@ -186,16 +196,21 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 9
-                            Repeater {
-                                objectName: "workingRows"
-                                model: home.dashboard.workingRows
-                                DashboardWorkingRow {
-                                    required property var modelData
-                                    title: modelData.title
-                                    value: modelData.value
-                                    symbol: modelData.icon
-                                    healthy: modelData.healthy
-                                    onClicked: home.dashboard.open(modelData.target)
+                            Column {
+                                Layout.fillWidth: true
+                                spacing: 9
+                                Repeater {
+                                    objectName: "workingRows"
+                                    model: home.dashboard.workingRows
+                                    DashboardWorkingRow {
+                                        width: parent ? parent.width : 0
+                                        required property var modelData
+                                        title: modelData.title
+                                        value: modelData.value
+                                        symbol: modelData.icon
+                                        healthy: modelData.healthy
+                                        onClicked: home.dashboard.open(modelData.target)
+                                    }
                                 }
                             }
                         }

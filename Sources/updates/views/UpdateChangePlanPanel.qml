@@ -54,16 +54,21 @@ Rectangle {
                 }
             }
         }
-        Repeater {
-            model: panel.screen.planRows
-            delegate: CompactUpdatePlanRow {
-                required property var modelData
-                Layout.fillWidth: true
-                title: modelData.title
-                detail: modelData.detail
-                status: modelData.status
-                symbol: modelData.symbol
-                tint: UI[modelData.tint]
+        Column {
+            Layout.fillWidth: true
+            spacing: 12
+            Repeater {
+                model: panel.screen.planRows
+                delegate: CompactUpdatePlanRow {
+                    width: parent ? parent.width : 0
+                    required property var modelData
+                    Layout.fillWidth: true
+                    title: modelData.title
+                    detail: modelData.detail
+                    status: modelData.status
+                    symbol: modelData.symbol
+                    tint: UI[modelData.tint]
+                }
             }
         }
     }

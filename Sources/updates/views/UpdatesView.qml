@@ -91,19 +91,24 @@ Rectangle {
                 objectName: "versionRows"
                 Layout.fillWidth: true
                 spacing: 12
-                Repeater {
-                    model: updates.screen.versionRows
-                    delegate: VersionRow {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        name: modelData.name
-                        installed: modelData.installed
-                        target: modelData.target
-                        installedKnown: modelData.installedKnown
-                        symbol: modelData.symbol
-                        tint: modelData.tint
-                        tintOpacity: modelData.tintOpacity
-                        status: modelData.status
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Repeater {
+                        model: updates.screen.versionRows
+                        delegate: VersionRow {
+                            width: parent ? parent.width : 0
+                            required property var modelData
+                            Layout.fillWidth: true
+                            name: modelData.name
+                            installed: modelData.installed
+                            target: modelData.target
+                            installedKnown: modelData.installedKnown
+                            symbol: modelData.symbol
+                            tint: modelData.tint
+                            tintOpacity: modelData.tintOpacity
+                            status: modelData.status
+                        }
                     }
                 }
             }

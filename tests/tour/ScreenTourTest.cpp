@@ -1,0 +1,171 @@
+// The application as a user starts it: the built program, not a test scene, in the homes a user
+// reaches (first start, returning user with nothing installed, the tool installed and no gateway,
+// a running gateway with a history of records), walked by its screen tour through every sidebar
+// entry of both navigation levels (each screen once) in both appearances. The program must live through it, print
+// no QML warning, and quit cleanly at the tour's end.
+#include "tour/LaunchedApplication.h"
+
+#include "board/KanbanBoardStore.h"
+#include "chat/ChatStore.h"
+#include "models/ModelUsageStore.h"
+#include "platform/Preferences.h"
+#include "realpeer/RealPeer.h"
+#include "realpeer/StubModelPeer.h"
+#include "shell/SidebarModel.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
+#include <QtCore/QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A start and its walk: a few seconds per screen on a loaded machine, minutes with the real tool.
+constexpr auto tourLimit = 15min;
+
+// The preferences file the program reads in `home`: past the first-run guide.
+void writeReturningUser(const QString &home)
+{
+    QDir().mkpath(home + QStringLiteral("/.config/Quillmere"));
+    QSettings settings(home + QStringLiteral("/.config/Quillmere/Quillmere.conf"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
+}
+
+// What the tour must have reported: each entry of the Essentials level and each one the Advanced
+// level adds, in both appearances.
+QStringList expectedTourLines(bool fromGuide)
+{
+    QStringList lines;
+    const auto both = [&lines](const QString &level, const QString &entry) {
+        for (const char *appearance : {"dark", "light"})
+            lines << QStringLiteral("tour-screen %1|%2|%3").arg(level, entry, QLatin1String(appearance));
+    };
+    if (fromGuide)
+        both(QStringLiteral("Guide"), QStringLiteral("Onboarding"));
+    for (const bool advanced : {false, true}) {
+        for (const SidebarModel::Entry &entry : SidebarModel::table()) {
+            if (entry.advancedOnly == advanced)
+                both(advanced ? QStringLiteral("Advanced") : QStringLiteral("Essentials"), entry.title);
+        }
+    }
+    lines << QStringLiteral("tour-finished");
+    return lines;
+}
+
+// Runs the tour in `environment` and checks all of it.
+void expectWholeTour(const platform::Environment &environment, bool fromGuide)
+{
+    const LaunchedApplication::Run run = LaunchedApplication::run(environment, tourLimit);
+    ASSERT_FALSE(run.timedOut) << run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.exitStatus, 0) << run.errors.right(4000).toStdString();
+    QStringList tour;
+    for (const QString &line : run.lines) {
+        if (line.startsWith(QLatin1String("tour-")))
+            tour << line;
+    }
+    EXPECT_EQ(tour, expectedTourLines(fromGuide));
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(u'\n').toStdString();
+}
+
+// Both tours without the real tool: on the search path only the system's own folders.
+class ScreenTour : public testing::Test
+{
+protected:
+    platform::Environment environment() const
+    {
+        return LaunchedApplication::environment(home.path(), {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+                                                              {QStringLiteral("QUILLMERE_SCREEN_TOUR"), QStringLiteral("1")}});
+    }
+
+    TemporaryHome home;
+};
+
+TEST_F(ScreenTour, FirstStartFromTheGuideThroughEveryScreen)
+{
+    expectWholeTour(environment(), true);
+}
+
+TEST_F(ScreenTour, ReturningUserWithNothingInstalledThroughEveryScreen)
+{
+    writeReturningUser(home.path());
+    expectWholeTour(environment(), false);
+}
+
+// With the real tool: its fixture puts Node 26 and `openclaw` first on the search path.
+class ScreenTourPeer : public StubModelGatewayPeerTest
+{
+protected:
+    platform::Environment environment() const
+    {
+        platform::Environment extra = RealPeer::isolatedEnvironment(home());
+        extra.insert(QStringLiteral("QUILLMERE_SCREEN_TOUR"), QStringLiteral("1"));
+        return LaunchedApplication::environment(home(), extra);
+    }
+
+    // A history of records in the preferences: 1,000 chat messages in 20 discussions, notes,
+    // 50 board cards and usage records, written by the stores themselves.
+    void writeRecords() const
+    {
+        auto memory = platform::Preferences::makeInMemory();
+        QList<ChatSession> sessions;
+        for (int s = 0; s < 20; ++s) {
+            ChatSession session = ChatSession::fresh(QStringLiteral("Discussion %1").arg(s + 1));
+            for (int m = 0; m < 50; ++m) {
+                session.messages.append(ChatMessage::make(m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                                          QStringLiteral("Message %1 of discussion %2: **bold**, `code` and a line\nbreak.")
+                                                              .arg(m + 1)
+                                                              .arg(s + 1)));
+            }
+            sessions.append(session);
+        }
+        ChatStore::persistChatSessions(*memory, sessions);
+        ChatStore::persistChatSavedNotes(*memory, {QStringLiteral("Restart the gateway after a model change."),
+                                                   QStringLiteral("The board reviews daily.")});
+
+        const platform::Environment isolated = RealPeer::isolatedEnvironment(home());
+        KanbanBoardStore::Restored board = KanbanBoardStore::restoreKanbanBoard(*memory, home(), isolated);
+        ASSERT_TRUE(board.identity);
+        for (int c = 0; c < 50; ++c) {
+            KanbanCard card;
+            card.id = QStringLiteral("kanban-card-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            card.title = QStringLiteral("Card %1").arg(c + 1);
+            card.detail = QStringLiteral("What card %1 is about.").arg(c + 1);
+            card.createdAt = card.updatedAt = platform::ReferenceDate::now();
+            board.columns[c % board.columns.size()].cards.append(card);
+        }
+        KanbanBoardStore::persistKanbanBoard(*memory, board.identity, board.columns);
+
+        QList<ModelUsageRecord> usage;
+        for (int u = 0; u < 150; ++u) {
+            usage.append({QUuid::createUuid(), platform::ReferenceDate::now(), QStringLiteral("lmstudio/stub/qm-test"), 100 + u,
+                          20, 120 + u, 0});
+        }
+        ModelUsageStore::persistModelUsageRecords(*memory, usage);
+
+        writeReturningUser(home());
+        QSettings settings(home() + QStringLiteral("/.config/Quillmere/Quillmere.conf"), QSettings::IniFormat);
+        for (const QString &key : {QString::fromLatin1(ChatStore::sessionsKey.name), QString::fromLatin1(ChatStore::savedNotesKey.name),
+                                   KanbanBoardStore::storageKey(*board.identity),
+                                   QString::fromLatin1(ModelUsageStore::recordsKey.name)})
+            settings.setValue(key, memory->value(key));
+    }
+};
+
+TEST_F(ScreenTourPeer, ToolInstalledWithoutAGatewayThroughEveryScreen)
+{
+    writeReturningUser(home());
+    expectWholeTour(environment(), false);
+}
+
+TEST_F(ScreenTourPeer, RunningGatewayWithRecordsThroughEveryScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    ASSERT_NO_FATAL_FAILURE(writeRecords());
+    expectWholeTour(environment(), false);
+}
+
+} // namespace
