@@ -19,7 +19,7 @@ processors="$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
 # one of them past its deadlines while the unit tests run alongside.
 lanes=2
 ((processors > 2)) || lanes=1
-lanes_file="build/$preset/realpeer-lanes.json"
+lanes_file="$PWD/build/$preset/realpeer-lanes.json"
 printf '{\n  "version": { "major": 1, "minor": 0 },\n  "local": [ { "openclaw_peer": [ { "id": "lanes", "slots": %d } ] } ]\n}\n' \
   "$lanes" >"$lanes_file"
 echo "Running the tests on $processors processors, $lanes real-tool lane(s)"

@@ -337,7 +337,16 @@ TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
     harness.render();
     QTest::qWait(40);
     EXPECT_EQ(state().chatInput().size(), prompt.size() + 40);
-    EXPECT_LT(stalls.takeLongest(), std::chrono::milliseconds(100));
+    const std::chrono::milliseconds typing = stalls.takeLongest();
+    // Weighed against laying the whole prompt out once (a change from outside the editor), on this
+    // thread and under the same load: a keystroke costs a small part of that, while an editor that
+    // laid the whole text out again for each key would cost it all every time.
+    state().setChatInput(state().chatInput() + QStringLiteral("b"));
+    harness.render();
+    const std::chrono::milliseconds wholeLayout = std::max(stalls.takeLongest(), std::chrono::milliseconds(1));
+    EXPECT_LT(typing.count(), wholeLayout.count() / 2)
+        << "typing held the window for " << typing.count() << " ms; laying the whole prompt out takes "
+        << wholeLayout.count() << " ms";
     state().setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
