@@ -129,19 +129,23 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
 
 TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
 {
-    // An older tool without the file option receives the prompt inline, where the fake sees it.
-    openclaw.reply({.arguments = {u"--message-file"_s}}, {.output = "error: unknown option '--message-file'", .exitCode = 1});
-    openclaw.reply({.output = answer});
+    // The prompt goes in a private file, read here while the fake waits at its gate (the file is
+    // deleted once the turn ends).
+    const QString gate = home.path() + u"/turn-may-answer"_s;
+    openclaw.reply({.output = answer, .holdUntil = gate});
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Fast);
     state->setChatMemoryEnabled(false);
     state->setChatImagePath(u"  /tmp/shot.png "_s);
     send(u"  keep my spaces  "_s);
+    ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
+    QFile prompt(lastPromptFile());
+    ASSERT_TRUE(prompt.open(QIODevice::ReadOnly)) << lastPromptFile().toStdString();
+    const QString sent = QString::fromUtf8(prompt.readAll());
+    QFile(gate).open(QIODevice::WriteOnly);
     ASSERT_TRUE(finished());
-    const QStringList arguments = openclaw.calls().last().arguments;
-    EXPECT_EQ(arguments[arguments.indexOf(u"-m"_s) + 1],
-              u"[Quillmere chat mode]\nReply in Fast mode: be concise, prioritize direct next actions, avoid long "
-              u"explanations unless necessary.\n[/Quillmere chat mode]\n\n  keep my spaces  \n\n[Attached image: "
-              u"/tmp/shot.png]"_s);
+    EXPECT_EQ(sent, u"[Quillmere chat mode]\nReply in Fast mode: be concise, prioritize direct next actions, avoid long "
+                    u"explanations unless necessary.\n[/Quillmere chat mode]\n\n  keep my spaces  \n\n[Attached image: "
+                    u"/tmp/shot.png]"_s);
     EXPECT_EQ(state->chatMessages()[initial].imagePath, u"/tmp/shot.png"_s);
     EXPECT_EQ(state->chatImagePath(), QString());
 }
