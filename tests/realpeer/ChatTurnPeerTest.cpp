@@ -41,11 +41,18 @@ protected:
         return texts;
     }
     // How many sessions the tool keeps for the main agent.
+    // The sessions the developer requests made: the gateway starts sessions of its own (its
+    // heartbeat, the memory plugin's jobs) whenever a busy machine lets them come round.
     int storedSessions()
     {
         const auto listed = openclaw({u"sessions"_s, u"--json"_s, u"--limit"_s, u"all"_s});
         EXPECT_EQ(listed.exitStatus, 0) << RealPeer::printed(listed).toStdString();
-        return QJsonDocument::fromJson(listed.output).object().value(u"sessions"_s).toArray().size();
+        int developer = 0;
+        for (const QJsonValue &session : QJsonDocument::fromJson(listed.output).object().value(u"sessions"_s).toArray()) {
+            if (QJsonDocument(session.toObject()).toJson(QJsonDocument::Compact).contains("qmd2-"))
+                ++developer;
+        }
+        return developer;
     }
 };
 

@@ -37,11 +37,13 @@ inline double threadCpuNanoseconds()
     return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// The time of one run of each, as the best of five rounds. A round runs the small case `repeats`
-// times in a row, so that both sizes are timed over about the same span and a disturbance spoils
-// one round rather than the comparison; the rounds of both sizes are interleaved.
+// The time of one run of each, as the best of up to five rounds. A round runs the small case
+// `repeats` times in a row, so that both sizes are timed over about the same span and a disturbance
+// spoils one round rather than the comparison; the rounds of both sizes are interleaved. With a
+// `ratio`, the rounds stop once two of them show the large case within it: the best times only
+// improve with more rounds, and linear work is far inside the bound.
 inline std::pair<double, double> bestTimes(const std::function<void()> &small, const std::function<void()> &large,
-                                           int repeats = 10)
+                                           int repeats = 10, double ratio = 0)
 {
     double bestSmall = std::numeric_limits<double>::max();
     double bestLarge = std::numeric_limits<double>::max();
@@ -53,6 +55,8 @@ inline std::pair<double, double> bestTimes(const std::function<void()> &small, c
         started = threadCpuNanoseconds();
         large();
         bestLarge = std::min(bestLarge, threadCpuNanoseconds() - started);
+        if (ratio > 0 && round >= 1 && bestLarge <= ratio * bestSmall)
+            break;
     }
     return {bestSmall, bestLarge};
 }
@@ -60,13 +64,13 @@ inline std::pair<double, double> bestTimes(const std::function<void()> &small, c
 // Whether the large case takes at most `ratio` times the small one, measured up to five times:
 // work streaming through memory beside the test (the real tool's tests run alongside) can slow the
 // large case more than the small one for a while, but not every time, whereas a pass that is not
-// linear is slower every time. The
-// last times measured come back through `times` for the failure message.
+// linear is slower every time. The last times measured come back through `times` for the failure
+// message.
 inline bool scalesWithin(double ratio, const std::function<void()> &small, const std::function<void()> &large,
                          std::pair<double, double> *times, int repeats = 10)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        *times = bestTimes(small, large, repeats);
+        *times = bestTimes(small, large, repeats, ratio);
         if (times->second <= ratio * times->first)
             return true;
     }
