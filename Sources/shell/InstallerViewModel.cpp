@@ -10,6 +10,16 @@
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>
 
+#include <algorithm>
+
+namespace {
+
+// Enough workers for every kind of wait the screens start at once (three run histories, the status
+// and inventory reads of a refresh, a chat turn).
+constexpr int stateObjectMinimumWorkers = 8;
+
+} // namespace
+
 InstallerViewModel::InstallerViewModel(QObject *parent)
     : InstallerViewModel(QCoreApplication::arguments(), parent)
 {
@@ -21,6 +31,12 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , recoveryService(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()))
     , m_arguments(arguments)
 {
+    // The workers mostly wait for child processes and the network, not for a processor: a pool only
+    // as large as a two-core machine would queue a job's run history, a status read or a refresh
+    // behind two others that are merely waiting.
+    QThreadPool *workers = QThreadPool::globalInstance();
+    workers->setMaxThreadCount(std::max(workers->maxThreadCount(), stateObjectMinimumWorkers));
+
     // The starting values the members cannot compute themselves.
     m_installerCurrentVersion = ViewModelUtilities::detectAppVersion();
     m_installerBuildNumber = ViewModelUtilities::detectBuildNumber().trimmed();
