@@ -1,7 +1,8 @@
 // A Text left in its automatic format draws what looks like markup as rich text: a log line with
 // "<redacted>" in it, a model's "<think>" or a path in angle brackets would lose those words. Every
 // Text or Label whose text is bound to a value therefore says which format it shows.
-#include <QtCore/QDirIterator>
+#include "shell/ViewSources.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -61,14 +62,8 @@ QStringList textsWithoutFormat(const QString &path)
 
 TEST(PlainTextViews, EveryBoundTextSaysItsFormat)
 {
-    QStringList found;
     qsizetype files = 0;
-    for (QDirIterator it(QStringLiteral(QUILLMERE_SOURCES_DIR), {QStringLiteral("*.qml")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        found += textsWithoutFormat(it.next());
-        ++files;
-    }
+    const QStringList found = scanViewSources(textsWithoutFormat, &files);
     EXPECT_GT(files, 100);
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts in the automatic format:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();

@@ -1,7 +1,8 @@
 // A Repeater straight inside a ColumnLayout crashed the window: when its list changed while the
 // layout was being computed, the layout could keep a row the Repeater had just destroyed. Repeated
 // rows of a column therefore sit in a Column (which the layout around it sizes like any item).
-#include <QtCore/QDirIterator>
+#include "shell/ViewSources.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -49,14 +50,8 @@ QStringList repeatersInColumnLayouts(const QString &path)
 
 TEST(RepeatedRowsViews, NoRepeaterSitsStraightInAColumnLayout)
 {
-    QStringList found;
     qsizetype files = 0;
-    for (QDirIterator it(QStringLiteral(QUILLMERE_SOURCES_DIR), {QStringLiteral("*.qml")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        found += repeatersInColumnLayouts(it.next());
-        ++files;
-    }
+    const QStringList found = scanViewSources(repeatersInColumnLayouts, &files);
     EXPECT_GT(files, 100);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
