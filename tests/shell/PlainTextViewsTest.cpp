@@ -3,9 +3,7 @@
 // Text or Label whose text is bound to a value therefore says which format it shows.
 #include "shell/ViewSources.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +34,8 @@ QString plainTextOwnProperties(QString body)
 
 // "Text {" or "Label {" blocks in one QML file whose text is bound to anything but a literal without
 // markup and that set no textFormat, as "file:line".
-QStringList textsWithoutFormat(const QString &path)
+QStringList textsWithoutFormat(const QString &path, const QString &source)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {path + QStringLiteral(": unreadable")};
-    const QString source = QString::fromUtf8(file.readAll());
     static const QRegularExpression opening(QStringLiteral("\\b(Text|Label)\\s*\\{"));
     static const QRegularExpression textBinding(QStringLiteral("(?:^|[;\\n])\\s*text:\\s*([^\\n;]+)"));
     static const QRegularExpression literal(QStringLiteral("^\"[^\"<&]*\"$"));
@@ -55,7 +49,7 @@ QStringList textsWithoutFormat(const QString &path)
             continue;
         if (literal.match(text.captured(1).trimmed()).hasMatch())
             continue;
-        found.append(path + QLatin1Char(':') + QString::number(source.left(block.capturedStart()).count(QLatin1Char('\n')) + 1));
+        found.append(viewSourcePlace(path, source, block.capturedStart()));
     }
     return found;
 }
@@ -72,11 +66,8 @@ TEST(PlainTextViews, EveryBoundTextSaysItsFormat)
 // The scan itself: a bound text without a format is found, the other forms are not.
 TEST(PlainTextViews, TheScanFindsOnlyBoundTextsWithoutAFormat)
 {
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Sample.qml"));
-    QFile sample(path);
-    ASSERT_TRUE(sample.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    sample.write(R"(Item {
+    const QString path = QStringLiteral("Sample.qml");
+    const QString sample = QString::fromUtf8(R"(Item {
     Text { text: "Literal" }
     Text { text: row.name; textFormat: Text.PlainText }
     Text {
@@ -87,8 +78,7 @@ TEST(PlainTextViews, TheScanFindsOnlyBoundTextsWithoutAFormat)
     Text { id: t; font.pixelSize: 12 }
 }
 )");
-    sample.close();
-    EXPECT_EQ(textsWithoutFormat(path), (QStringList{path + QStringLiteral(":4"), path + QStringLiteral(":8")}));
+    EXPECT_EQ(textsWithoutFormat(path, sample), (QStringList{path + QStringLiteral(":4"), path + QStringLiteral(":8")}));
 }
 
 } // namespace

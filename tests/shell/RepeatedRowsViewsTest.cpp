@@ -3,9 +3,7 @@
 // rows of a column therefore sit in a Column (which the layout around it sizes like any item).
 #include "shell/ViewSources.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,19 +29,14 @@ QString repeatedRowsEnclosingType(const QString &source, qsizetype at)
 }
 
 // Every Repeater directly inside a ColumnLayout in one QML file, as "file:line".
-QStringList repeatersInColumnLayouts(const QString &path)
+QStringList repeatersInColumnLayouts(const QString &path, const QString &source)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {path + QStringLiteral(": unreadable")};
-    const QString source = QString::fromUtf8(file.readAll());
     static const QRegularExpression opening(QStringLiteral("\\bRepeater\\s*\\{"));
     QStringList found;
     for (auto match = opening.globalMatch(source); match.hasNext();) {
         const QRegularExpressionMatch block = match.next();
         if (repeatedRowsEnclosingType(source, block.capturedStart()) == QLatin1String("ColumnLayout"))
-            found.append(path + QLatin1Char(':')
-                         + QString::number(source.left(block.capturedStart()).count(QLatin1Char('\n')) + 1));
+            found.append(viewSourcePlace(path, source, block.capturedStart()));
     }
     return found;
 }
@@ -58,11 +51,8 @@ TEST(RepeatedRowsViews, NoRepeaterSitsStraightInAColumnLayout)
 
 TEST(RepeatedRowsViews, TheScanFindsOnlyRepeatersStraightInAColumnLayout)
 {
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Sample.qml"));
-    QFile sample(path);
-    ASSERT_TRUE(sample.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    sample.write(R"(ColumnLayout {
+    const QString path = QStringLiteral("Sample.qml");
+    const QString sample = QString::fromUtf8(R"(ColumnLayout {
     Column {
         Repeater { model: rows; Text { text: modelData } }
     }
@@ -70,8 +60,7 @@ TEST(RepeatedRowsViews, TheScanFindsOnlyRepeatersStraightInAColumnLayout)
     Repeater { model: more; Text {} }
 }
 )");
-    sample.close();
-    EXPECT_EQ(repeatersInColumnLayouts(path), QStringList{path + QStringLiteral(":6")});
+    EXPECT_EQ(repeatersInColumnLayouts(path, sample), QStringList{path + QStringLiteral(":6")});
 }
 
 } // namespace
