@@ -183,7 +183,7 @@ TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
     }
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    ASSERT_TRUE(answeringStatus(gateway, 240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
     // The bot's first try to reach Telegram has to have failed before its probe can say so; on a
     // busy machine that comes well after the gateway answers.
     EXPECT_TRUE(gateway.waitForOutput(QStringLiteral("ENETUNREACH"), 240s)) << "the bot never tried to reach Telegram";

@@ -118,7 +118,7 @@ TEST_F(CommandCenterPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const bool answered = answeringStatus(240s).has_value();
+    const bool answered = answeringStatus(gateway, 240s).has_value();
     const Status status = answered ? checkedStatus() : Status::Unknown;
     const HealthCheckItem row = answered ? gatewayRow() : HealthCheckItem{};
     gateway.stop();

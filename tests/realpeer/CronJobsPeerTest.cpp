@@ -64,7 +64,7 @@ TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    ASSERT_TRUE(answeringStatus(gateway, 240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
     InstallerViewModel state(QStringList{u"Quillmere"_s});
 
     // A gateway started by hand answers, but nothing keeps it running: no healthy service.

@@ -5,6 +5,7 @@
 #include "platform/SupervisedProcess.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 
@@ -82,6 +83,37 @@ std::optional<QString> GatewayPeerTest::answeringStatus(std::chrono::seconds lim
             return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
         },
         limit);
+}
+
+std::optional<QString> GatewayPeerTest::answeringStatus(const ForegroundGateway &gateway,
+                                                        std::chrono::seconds limit) const
+{
+    gateway.waitUntilReady(limit);
+    return answeringStatus(limit);
+}
+
+int GatewayPeerTest::supervisedReadyLines() const
+{
+    const QString log = QString::fromUtf8(
+        platform::FileSystem::readRegularFile(SupervisedGateway::logFile(home() + QStringLiteral("/.openclaw")), 1 << 26)
+            .value_or(QByteArray()));
+    // The tool colours its log even into a file: "[gateway]" and "ready" each in a colour of their own.
+    static const QRegularExpression ready(QStringLiteral("\\[gateway\\](?:\x1b\\[[0-9;]*m)? (?:\x1b\\[[0-9;]*m)?ready\\b"));
+    int count = 0;
+    for (auto match = ready.globalMatch(log); match.hasNext(); match.next())
+        ++count;
+    return count;
+}
+
+bool GatewayPeerTest::waitForSupervisedReadyLines(int count, std::chrono::seconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (supervisedReadyLines() < count) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(250ms);
+    }
+    return true;
 }
 
 std::optional<QString> GatewayPeerTest::healthyStatus(std::chrono::seconds limit) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "realpeer/ForegroundGateway.h"
 #include "realpeer/RealPeerTest.h"
 
 #include "engine/InstallerEngine.h"
@@ -35,6 +36,14 @@ protected:
     bool waitForListeningPort(std::chrono::seconds limit) const;
     // Polls the status until a gateway answers RPC, whether or not it is a healthy service.
     std::optional<QString> answeringStatus(std::chrono::seconds limit) const;
+    // The same for a gateway started in the foreground, once it has said it is ready: a status
+    // call costs a whole start of the tool, which polling a gateway still loading its plugins
+    // would pay again and again on the processors the gateway needs.
+    std::optional<QString> answeringStatus(const ForegroundGateway &gateway, std::chrono::seconds limit) const;
+    // How many times the supervised gateway's log says it is ready, and a wait for the count to
+    // reach `count`; false when it has not after `limit`.
+    int supervisedReadyLines() const;
+    bool waitForSupervisedReadyLines(int count, std::chrono::seconds limit) const;
     // Polls the status until the rules call the gateway healthy.
     std::optional<QString> healthyStatus(std::chrono::seconds limit) const;
     // Installs the service and starts it through the engine's gateway command, as the guided setup

@@ -74,7 +74,7 @@ TEST_F(GatewayPreparationPeer, AGatewayRunByHandIsNeitherStartedInstalledNorRest
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const bool answered = answeringStatus(240s).has_value();
+    const bool answered = answeringStatus(gateway, 240s).has_value();
     const StepResult result = answered ? maintenance().prepareGateway(false) : StepResult{};
     const bool stillRunning = !gateway.hasEnded();
     const qint64 pid = gateway.pid();

@@ -76,7 +76,7 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    ASSERT_TRUE(answeringStatus(gateway, 240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
     InstallerViewModel state(QStringList{u"Quillmere"_s});
 
     // Two cards saved at once: each add binds the id it printed.

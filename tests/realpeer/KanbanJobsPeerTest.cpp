@@ -59,7 +59,7 @@ TEST_F(KanbanJobsPeer, CardsBecomeJobsThatBindBackAndAreRemovedOnce)
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    ASSERT_TRUE(answeringStatus(240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
+    ASSERT_TRUE(answeringStatus(gateway, 240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
 
     const QList<KanbanCard> cards{
         card("kanban-card-every", QStringLiteral("Daily digest"), "every", "1d", "none"),

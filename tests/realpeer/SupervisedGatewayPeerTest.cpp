@@ -15,7 +15,10 @@ void SupervisedGatewayPeerTest::SetUp()
 
 void SupervisedGatewayPeerTest::startSupervisedGateway()
 {
+    const int readyBefore = supervisedReadyLines();
     ASSERT_NO_FATAL_FAILURE(installAndStartGateway());
-    // A cold start loads every plugin; on a busy machine that takes minutes.
+    // A cold start loads every plugin; on a busy machine that takes minutes. Status calls while it
+    // does would only take the processors it needs: the first comes once it says it is ready.
+    waitForSupervisedReadyLines(readyBefore + 1, 240s);
     ASSERT_TRUE(healthyStatus(240s));
 }
