@@ -56,16 +56,11 @@ TEST_F(ModelsGatewayPeer, UsageReportWithAGatewayReadsAsASnapshot)
 {
     ForegroundGateway gateway(home(), port);
     ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    // Wait for the gateway's RPC first: without it the tool waits over a minute per provider.
-    const auto rpcAnswered = [](const QString &status) {
-        const auto document = InstallerEngine::firstJSONObject(status);
-        return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
-    };
-    waitForListeningPort(240s);
-    ASSERT_TRUE(statusWhen(rpcAnswered, 240s)) << gateway.outputTail();
     // The query below runs within the pill's own limit: it starts once the gateway has finished its
-    // start, as a user's does, rather than beside it.
-    EXPECT_TRUE(gateway.waitUntilReady(240s)) << "the gateway never said it was ready";
+    // start, as a user's does, rather than beside it, and once its RPC answers (without it the tool
+    // waits over a minute per provider).
+    ASSERT_TRUE(gateway.waitUntilReady(240s)) << "the gateway never said it was ready";
+    ASSERT_TRUE(answeringStatus(240s)) << gateway.outputTail();
 
     // The query as the pill runs it, within the pill's limit.
     const ShellResult result = engine.runShell(
