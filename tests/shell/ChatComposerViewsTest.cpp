@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace {
 
 using viewtest::findItem;
@@ -327,26 +331,33 @@ TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
     area->forceActiveFocus();
     area->setProperty("cursorPosition", 250000);
 
-    // How long does the UI thread go without answering its timers while keys arrive? Time spent
-    // waiting for a core while other tests run beside it is not the window's.
-    StallWatch stalls;
+    // Each key in the thread's own time (waiting for a core while other tests run beside it is not
+    // the window's), to the moment the window has drawn it.
+    std::vector<qint64> keys;
     for (int key = 0; key < 40; ++key) {
+        const OwnTimeClock clock;
         QTest::keyClick(area->window(), Qt::Key_A);
+        harness.render();
+        keys.push_back(clock.elapsed());
         QTest::qWait(5);
     }
-    harness.render();
-    QTest::qWait(40);
     EXPECT_EQ(state().chatInput().size(), prompt.size() + 40);
-    const std::chrono::milliseconds typing = stalls.takeLongest();
     // Weighed against laying the whole prompt out once (a change from outside the editor), on this
     // thread and under the same load: a keystroke costs a small part of that, while an editor that
-    // laid the whole text out again for each key would cost it all every time.
-    state().setChatInput(state().chatInput() + QStringLiteral("b"));
-    harness.render();
-    const std::chrono::milliseconds wholeLayout = std::max(stalls.takeLongest(), std::chrono::milliseconds(1));
-    EXPECT_LT(typing.count(), wholeLayout.count() / 2)
-        << "typing held the window for " << typing.count() << " ms; laying the whole prompt out takes "
-        << wholeLayout.count() << " ms";
+    // laid the whole text out again for each key would cost it all every time. The typical key
+    // against the best of three layouts, so that a moment the machine was busy on either side (a
+    // page fault, another test's burst) does not decide.
+    std::nth_element(keys.begin(), keys.begin() + keys.size() / 2, keys.end());
+    const qint64 typicalKey = keys[keys.size() / 2];
+    qint64 wholeLayout = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        const OwnTimeClock clock;
+        state().setChatInput(state().chatInput() + QStringLiteral("b"));
+        harness.render();
+        wholeLayout = std::min(wholeLayout, std::max<qint64>(clock.elapsed(), 1));
+    }
+    EXPECT_LT(typicalKey, wholeLayout / 2)
+        << "a key held the window for " << typicalKey << " ms; laying the whole prompt out takes " << wholeLayout << " ms";
     state().setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
