@@ -1,5 +1,5 @@
 // Navigation, included in the class body of InstallerViewModel.
-QUILLMERE_FIELD(Screen, screen, setScreen, nullptr) = Screen::Onboarding; // start-up always replaces it
+QUILLMERE_FIELD(Screen, screen, setScreen, nullptr) = Screen::Onboarding; // the constructor and the start-up choose the first one
 QUILLMERE_FIELD(bool, showHomebrewPrompt, setShowHomebrewPrompt, nullptr) = false;
 
 public:

@@ -69,6 +69,10 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     chatNeighbourHooks.refreshVersions = [this] { refreshVersions(); };
     chatNeighbourHooks.updateOpenClawRuntime = [this] { updateOpenClawRuntime(); };
 
+    // The window opens on the screen the start-up sequence will choose, so that its first frame
+    // builds that screen alone rather than the first-run guide it would replace at once.
+    applyFirstScreen();
+
     // The relaunch after a self-update: a failed one names its reason, which wins over success.
     if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {
         setScreen(Screen::Updates);

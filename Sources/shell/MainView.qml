@@ -131,159 +131,113 @@ Item {
                 onAppearanceChosen: value => mainView.appearance = value
                 onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
             }
+            // Home is built with the window; every other screen's file is compiled and built when
+            // it is shown, so that the first frame waits for the first screen alone.
             Loader {
+                id: screenArea
+
                 objectName: "screenArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: !mainView.onboarding
-                sourceComponent: mainView.screen === InstallerViewModel.Home ? homeScreen
-                               : mainView.screen === InstallerViewModel.ControlCenter ? controlCenterScreen
-                               : mainView.screen === InstallerViewModel.Models ? modelsScreen
-                               : mainView.screen === InstallerViewModel.UsageCenter ? usageScreen
-                               : mainView.screen === InstallerViewModel.CommandCenter ? commandCenterScreen
-                               : mainView.screen === InstallerViewModel.Chat ? chatScreen
-                               : mainView.screen === InstallerViewModel.Agents ? agentsScreen
-                               : mainView.screen === InstallerViewModel.Skills ? skillsScreen
-                               : mainView.screen === InstallerViewModel.ChannelSetup ? channelsScreen
-                               : mainView.screen === InstallerViewModel.CronJobs ? cronJobsScreen
-                               : mainView.screen === InstallerViewModel.Goals ? goalsScreen
-                               : mainView.screen === InstallerViewModel.RoutedChat ? routedChatScreen
-                               : mainView.screen === InstallerViewModel.Developer ? developerScreen
-                               : mainView.screen === InstallerViewModel.Kanban ? kanbanScreen
-                               : mainView.screen === InstallerViewModel.Updates ? updatesScreen
-                               : mainView.screen === InstallerViewModel.Options ? optionsScreen
-                               : mainView.screen === InstallerViewModel.Install ? installScreen
-                               : mainView.screen === InstallerViewModel.Ready ? readyScreen
-                               : mainView.screen === InstallerViewModel.HealthCenter ? helpScreen
-                               : mainView.screen === InstallerViewModel.UninstallCenter ? uninstallScreen : placeholderScreen
-            }
-            Component {
-                id: placeholderScreen
-                PlaceholderScreen {
-                    screen: mainView.screen
+
+                readonly property int shownScreen: mainView.screen
+                // The help screen's tab follows the main view's while it is shown.
+                property bool showsHelp: false
+
+                function show() {
+                    showsHelp = false
+                    const screen = mainView.screen
+                    if (screen === InstallerViewModel.Home) {
+                        sourceComponent = homeScreen
+                        return
+                    }
+                    const installFile = mainView.installScreenFiles[screen]
+                    if (installFile !== undefined) {
+                        setSource("qrc:/qt/qml/Quillmere/Shell/InstallScroll.qml", { file: installFile })
+                        return
+                    }
+                    const file = mainView.screenFiles[screen]
+                    if (file === undefined) {
+                        setSource("qrc:/qt/qml/Quillmere/Shell/PlaceholderScreen.qml", { screen: screen })
+                        return
+                    }
+                    setSource(file, {
+                        [InstallerViewModel.HealthCenter]: { helpTab: mainView.helpTab },
+                        [InstallerViewModel.CommandCenter]: { appViewModel: InstallerViewModel },
+                        [InstallerViewModel.Chat]: { goalCenter: mainView.goalCenter },
+                        [InstallerViewModel.Goals]: { state: InstallerViewModel, goal: mainView.goalCenter },
+                        [InstallerViewModel.RoutedChat]: { model: mainView.routedChat.chat }
+                    }[screen] ?? {})
+                    showsHelp = screen === InstallerViewModel.HealthCenter
+                }
+
+                onShownScreenChanged: show()
+                Component.onCompleted: show()
+
+                Binding {
+                    target: screenArea.item
+                    property: "helpTab"
+                    value: mainView.helpTab
+                    when: screenArea.showsHelp
+                    restoreMode: Binding.RestoreNone
+                }
+                Connections {
+                    target: screenArea.showsHelp ? screenArea.item : null
+                    function onTabChosen(raw) { mainView.helpTab = raw }
                 }
             }
             Component {
                 id: homeScreen
                 HomeScreen {}
             }
-            Component {
-                id: helpScreen
-                HelpScreen {
-                    helpTab: mainView.helpTab
-                    onTabChosen: raw => mainView.helpTab = raw
-                }
-            }
-            Component {
-                id: controlCenterScreen
-                ControlCenterScreen {}
-            }
-            Component {
-                id: modelsScreen
-                ModelsCenter {}
-            }
-            Component {
-                id: usageScreen
-                UsageCenter {}
-            }
-            Component {
-                id: commandCenterScreen
-                AdvancedCommandCenterView {
-                    appViewModel: InstallerViewModel
-                }
-            }
-            Component {
-                id: chatScreen
-                OpenClawChat {
-                    goalCenter: mainView.goalCenter
-                }
-            }
-            Component {
-                id: agentsScreen
-                AgentsCenter {}
-            }
-            Component {
-                id: skillsScreen
-                SkillsCenter {}
-            }
-            Component {
-                id: channelsScreen
-                ChannelsCenter {}
-            }
-            Component {
-                id: cronJobsScreen
-                CronJobsCenter {}
-            }
-            Component {
-                id: goalsScreen
-                GoalCenterView {
-                    state: InstallerViewModel
-                    goal: mainView.goalCenter
-                }
-            }
-            Component {
-                id: routedChatScreen
-                RoutedChatView {
-                    model: mainView.routedChat.chat
-                }
-            }
-            Component {
-                id: developerScreen
-                DeveloperCenter {}
-            }
-            Component {
-                id: kanbanScreen
-                KanbanCenter {}
-            }
-            Component {
-                id: updatesScreen
-                UpdatesView {}
-            }
-            // The guided install's screens scroll with hidden indicators.
-            component InstallScroll: ScrollView {
-                ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                contentWidth: availableWidth
-            }
-            Component {
-                id: optionsScreen
-                InstallScroll {
-                    InstallOptionsScreen { width: parent.width }
-                }
-            }
-            Component {
-                id: installScreen
-                InstallScroll {
-                    InstallProgressScreen { width: parent.width }
-                }
-            }
-            Component {
-                id: readyScreen
-                InstallScroll {
-                    ReadyScreen { width: parent.width }
-                }
-            }
-            Component {
-                id: uninstallScreen
-                InstallScroll {
-                    UninstallCenter { width: parent.width }
-                }
-            }
         }
     }
 
+    // Each screen but Home by its file; the guided install's screens scroll in an InstallScroll.
+    readonly property var screenFiles: ({
+        [InstallerViewModel.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",
+        [InstallerViewModel.HealthCenter]: "qrc:/qt/qml/Quillmere/Home/HelpScreen.qml",
+        [InstallerViewModel.Models]: "qrc:/qt/qml/Quillmere/Shell/ModelsCenter.qml",
+        [InstallerViewModel.UsageCenter]: "qrc:/qt/qml/Quillmere/Shell/UsageCenter.qml",
+        [InstallerViewModel.CommandCenter]: "qrc:/qt/qml/Quillmere/CommandCenter/AdvancedCommandCenterView.qml",
+        [InstallerViewModel.Chat]: "qrc:/qt/qml/Quillmere/Chat/OpenClawChat.qml",
+        [InstallerViewModel.Agents]: "qrc:/qt/qml/Quillmere/Agents/AgentsCenter.qml",
+        [InstallerViewModel.Skills]: "qrc:/qt/qml/Quillmere/Agents/SkillsCenter.qml",
+        [InstallerViewModel.ChannelSetup]: "qrc:/qt/qml/Quillmere/Channels/ChannelsCenter.qml",
+        [InstallerViewModel.CronJobs]: "qrc:/qt/qml/Quillmere/Automation/CronJobsCenter.qml",
+        [InstallerViewModel.Goals]: "qrc:/qt/qml/Quillmere/Goals/GoalCenterView.qml",
+        [InstallerViewModel.RoutedChat]: "qrc:/qt/qml/Quillmere/RoutedChat/RoutedChatView.qml",
+        [InstallerViewModel.Developer]: "qrc:/qt/qml/Quillmere/Developer/DeveloperCenter.qml",
+        [InstallerViewModel.Kanban]: "qrc:/qt/qml/Quillmere/Board/KanbanCenter.qml",
+        [InstallerViewModel.Updates]: "qrc:/qt/qml/Quillmere/Updates/UpdatesView.qml"
+    })
+    readonly property var installScreenFiles: ({
+        [InstallerViewModel.Options]: "qrc:/qt/qml/Quillmere/Install/InstallOptionsScreen.qml",
+        [InstallerViewModel.Install]: "qrc:/qt/qml/Quillmere/Install/InstallProgressScreen.qml",
+        [InstallerViewModel.Ready]: "qrc:/qt/qml/Quillmere/Install/ReadyScreen.qml",
+        [InstallerViewModel.UninstallCenter]: "qrc:/qt/qml/Quillmere/Install/UninstallCenter.qml"
+    })
+
     // A sheet over the window, built when it first opens rather than with the window: most starts
-    // never show most sheets. Its content is the loaded sheet (contentItem.item).
+    // never show most sheets. Its content is the loaded sheet (contentItem.item): `sheet`, or the
+    // file `sheetFile` with `sheetProperties`, which is not even compiled before it first opens.
     component SheetPopup: Popup {
         id: sheetPopup
 
         property Component sheet
+        property url sheetFile
+        property var sheetProperties: ({})
         property bool shownOnce: false
 
         onAboutToShow: shownOnce = true
         contentItem: Loader {
             active: sheetPopup.shownOnce
             sourceComponent: sheetPopup.sheet
+            Component.onCompleted: {
+                if (sheetPopup.sheetFile.toString() !== "")
+                    setSource(sheetPopup.sheetFile, sheetPopup.sheetProperties)
+            }
         }
     }
 
@@ -300,11 +254,8 @@ Item {
         anchors.centerIn: parent
         width: 520
         padding: 0
-        sheet: Component {
-            OAuthSetupAssistantSheet {
-                objectName: "oauthSetupAssistantSheet"
-            }
-        }
+        sheetFile: "qrc:/qt/qml/Quillmere/Shell/OAuthSetupAssistantSheet.qml"
+        sheetProperties: ({ objectName: "oauthSetupAssistantSheet" })
     }
 
     // "Homebrew Required": start-up found neither a supported Node nor Homebrew.
@@ -340,11 +291,8 @@ Item {
         anchors.centerIn: parent
         padding: 0
         background: null
-        sheet: Component {
-            AgentDeleteAlert {
-                objectName: "agentDeleteAlert"
-            }
-        }
+        sheetFile: "qrc:/qt/qml/Quillmere/Agents/AgentDeleteAlert.qml"
+        sheetProperties: ({ objectName: "agentDeleteAlert" })
     }
 
     // "Remove Developer project?" while a project is held for removal; any closing clears it.
@@ -359,11 +307,8 @@ Item {
         anchors.centerIn: parent
         padding: 0
         background: null
-        sheet: Component {
-            DeveloperRemoveAlert {
-                objectName: "developerRemoveAlert"
-            }
-        }
+        sheetFile: "qrc:/qt/qml/Quillmere/Developer/DeveloperRemoveAlert.qml"
+        sheetProperties: ({ objectName: "developerRemoveAlert" })
     }
 
     // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
@@ -404,11 +349,8 @@ Item {
         width: 680
         height: Math.min(contentItem.implicitHeight, parent.height - 40)
         padding: 0
-        sheet: Component {
-            CronJobCreatorSheet {
-                objectName: "cronJobCreatorSheet"
-            }
-        }
+        sheetFile: "qrc:/qt/qml/Quillmere/Automation/CronJobCreatorSheet.qml"
+        sheetProperties: ({ objectName: "cronJobCreatorSheet" })
     }
 
     // The card editor over every screen while its flag is set. It has no dismissal of its own:
@@ -427,11 +369,8 @@ Item {
         width: 720
         height: Math.min(contentItem.implicitHeight, parent.height - 40)
         padding: 0
-        sheet: Component {
-            KanbanTaskEditorSheet {
-                objectName: "kanbanTaskEditorSheet"
-            }
-        }
+        sheetFile: "qrc:/qt/qml/Quillmere/Board/KanbanTaskEditorSheet.qml"
+        sheetProperties: ({ objectName: "kanbanTaskEditorSheet" })
     }
 
     // The two recovery sheets a maintenance failure opens, each while its flag is set.

@@ -3,6 +3,7 @@
 #include "shell/InstallerViewModel.h"
 #include "shell/ScreenTour.h"
 #include "shell/SingleInstance.h"
+#include "shell/TerminationRequests.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
     SingleInstance instance(platform::Paths::applicationSupport());
     if (!instance.claim())
         return 0;
+    const TerminationRequests terminationRequests;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 

@@ -4,7 +4,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QThread>
+
+#include <csignal>
 
 platform::Environment LaunchedApplication::environment(const QString &home, const platform::Environment &extra)
 {
@@ -21,6 +24,13 @@ platform::Environment LaunchedApplication::environment(const QString &home, cons
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         environment.insert(it.key(), it.value());
     return environment;
+}
+
+void LaunchedApplication::layReturningUser(const QString &home)
+{
+    QDir().mkpath(home + QStringLiteral("/.config/Quillmere"));
+    QSettings settings(home + QStringLiteral("/.config/Quillmere/Quillmere.conf"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
 }
 
 LaunchedApplication::Run LaunchedApplication::run(const platform::Environment &environment,
@@ -75,6 +85,24 @@ bool LaunchedApplication::waitForLine(const QString &line, std::chrono::millisec
         QThread::msleep(50);
     }
     return true;
+}
+
+void LaunchedApplication::askToQuit()
+{
+    m_process.signalGroup(SIGTERM);
+}
+
+std::optional<int> LaunchedApplication::waitForEnd(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    while (!m_process.hasExited()) {
+        if (deadline.hasExpired()) {
+            stop();
+            return std::nullopt;
+        }
+        QThread::msleep(50);
+    }
+    return m_process.waitForExit();
 }
 
 QString LaunchedApplication::output() const

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 
 #include <chrono>
+#include <optional>
 
 // The built program (Quillmere.app/Contents/MacOS/Quillmere) started as a user starts it, in the
 // home and search path of the test's environment, offscreen. Every message it prints carries its
@@ -17,6 +18,9 @@ public:
     // The environment the program gets: this process's, with HOME `home`, its own runtime folder,
     // and `extra` on top.
     static platform::Environment environment(const QString &home, const platform::Environment &extra = {});
+    // Lays the one file of a user who has been past the first-run guide in `home`: the preferences
+    // file saying so.
+    static void layReturningUser(const QString &home);
 
     struct Run
     {
@@ -39,6 +43,11 @@ public:
     bool waitForLine(const QString &line, std::chrono::milliseconds limit);
     bool isRunning() { return m_process.isRunning(); }
     void stop() { m_process.stopGroup(std::chrono::seconds(10)); }
+    // Asks it to quit as a session that ends does (SIGTERM).
+    void askToQuit();
+    // Lets it finish: its exit status, or nullopt when it had not ended by `limit` (it is then
+    // stopped).
+    std::optional<int> waitForEnd(std::chrono::milliseconds limit);
     QString output() const;
 
 private:

@@ -27,14 +27,6 @@ namespace {
 // A start and its walk: a few seconds per screen on a loaded machine, minutes with the real tool.
 constexpr auto tourLimit = 15min;
 
-// The preferences file the program reads in `home`: past the first-run guide.
-void writeReturningUser(const QString &home)
-{
-    QDir().mkpath(home + QStringLiteral("/.config/Quillmere"));
-    QSettings settings(home + QStringLiteral("/.config/Quillmere/Quillmere.conf"), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
-}
-
 // What the tour must have reported: each entry of the Essentials level and each one the Advanced
 // level adds, in both appearances.
 QStringList expectedTourLines(bool fromGuide)
@@ -91,7 +83,7 @@ TEST_F(ScreenTour, FirstStartFromTheGuideThroughEveryScreen)
 
 TEST_F(ScreenTour, ReturningUserWithNothingInstalledThroughEveryScreen)
 {
-    writeReturningUser(home.path());
+    LaunchedApplication::layReturningUser(home.path());
     expectWholeTour(environment(), false);
 }
 
@@ -146,7 +138,7 @@ protected:
         }
         ModelUsageStore::persistModelUsageRecords(*memory, usage);
 
-        writeReturningUser(home());
+        LaunchedApplication::layReturningUser(home());
         QSettings settings(home() + QStringLiteral("/.config/Quillmere/Quillmere.conf"), QSettings::IniFormat);
         for (const QString &key : {QString::fromLatin1(ChatStore::sessionsKey.name), QString::fromLatin1(ChatStore::savedNotesKey.name),
                                    KanbanBoardStore::storageKey(*board.identity),
@@ -157,7 +149,7 @@ protected:
 
 TEST_F(ScreenTourPeer, ToolInstalledWithoutAGatewayThroughEveryScreen)
 {
-    writeReturningUser(home());
+    LaunchedApplication::layReturningUser(home());
     expectWholeTour(environment(), false);
 }
 

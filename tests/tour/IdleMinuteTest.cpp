@@ -1,0 +1,123 @@
+// The built program left alone on Home for a minute, as a returning user leaves it: in a home
+// whose only file is the preferences file that says the first-run guide is done, with the real
+// tool on the search path (without its configuration, and with the one the guided setup writes
+// but no gateway running) and with nothing installed at all. Home once held a layout item that
+// had already been destroyed, which ended the program within seconds of showing it. Several starts
+// of one home run side by side, each in a home of its own (one instance per home is allowed), so
+// that the minute is waited once; each must still run at its end, have printed no QML warning,
+// and end with status 0 when asked to quit.
+#include "tour/LaunchedApplication.h"
+
+#include "realpeer/RealPeer.h"
+#include "realpeer/RealPeerTest.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long each start must live; counted from its start, Home's first seconds included.
+constexpr auto lifetime = 60s;
+// Reaching Home, and quitting while the tool's commands of the last refresh may still run, on a
+// loaded two-core machine.
+constexpr auto startLimit = 3min;
+constexpr auto quitLimit = 3min;
+
+// One start: its home, ready, and what it runs with there.
+struct Start
+{
+    QString home;
+    platform::Environment environment;
+    LaunchedApplication application;
+};
+
+// Starts the program in each home at once and checks each for the minute, its warnings and its
+// quitting.
+void expectIdleMinute(std::vector<std::unique_ptr<Start>> &starts)
+{
+    const QDeadlineTimer alive(lifetime);
+    for (const auto &start : starts) {
+        platform::Environment variables = start->environment;
+        variables.insert(QStringLiteral("QUILLMERE_BENCH_MARKS"), QStringLiteral("1"));
+        ASSERT_TRUE(start->application.start(LaunchedApplication::environment(start->home, variables),
+                                             start->home + QStringLiteral(".out")));
+    }
+    for (const auto &start : starts) {
+        ASSERT_TRUE(start->application.waitForLine(QStringLiteral("start-up-finished home"), startLimit))
+            << start->home.toStdString() << ":\n" << start->application.output().toStdString();
+    }
+    // The minute passes with a look every second, so that an instance that ends says so at once.
+    do {
+        for (const auto &start : starts)
+            ASSERT_TRUE(start->application.isRunning()) << start->home.toStdString() << " ended:\n"
+                                                        << start->application.output().right(8000).toStdString();
+        QThread::sleep(1);
+    } while (!alive.hasExpired());
+    for (const auto &start : starts)
+        start->application.askToQuit();
+    for (const auto &start : starts) {
+        const std::optional<int> status = start->application.waitForEnd(quitLimit);
+        const QString output = start->application.output();
+        EXPECT_EQ(status, 0) << start->home.toStdString() << ":\n" << output.right(8000).toStdString();
+        const QStringList warnings = LaunchedApplication::qmlWarnings(output);
+        EXPECT_TRUE(warnings.isEmpty()) << start->home.toStdString() << ":\n" << warnings.join(u'\n').toStdString();
+    }
+}
+
+// A returning user's home below `root`, with `environment`.
+std::unique_ptr<Start> returningUser(const QString &root, int number, const platform::Environment &environment)
+{
+    auto start = std::make_unique<Start>();
+    start->home = root + QStringLiteral("/run-%1").arg(number);
+    LaunchedApplication::layReturningUser(start->home);
+    start->environment = environment;
+    return start;
+}
+
+// Nothing installed: on the search path only the system's own folders. Five starts at once cost
+// little: without the tool Home's refreshes end at once.
+TEST(IdleMinute, ReturningUserWithNothingInstalledLivesOnHome)
+{
+    const TemporaryHome root;
+    std::vector<std::unique_ptr<Start>> starts;
+    for (int number = 1; number <= 5; ++number)
+        starts.push_back(returningUser(root.path(), number, {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}}));
+    expectIdleMinute(starts);
+}
+
+// The real tool and its Node first on the search path: one start without the tool's configuration
+// and one with the configuration the guided setup writes, naming a loopback port where no gateway
+// listens. Each start runs about a dozen of the tool's commands for Home, near a minute of one
+// processor's time, so five at once would keep a two-core machine busy for minutes and starve the
+// tests beside them; one start of each kind holds.
+class IdleMinutePeer : public RealPeerTest
+{
+};
+
+TEST_F(IdleMinutePeer, ReturningUserWithTheToolInstalledLivesOnHome)
+{
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(RealPeer::freeLoopbackPort()));
+    const QString written = home() + QStringLiteral("/.openclaw/openclaw.json");
+    std::vector<std::unique_ptr<Start>> starts;
+    for (int number = 1; number <= 2; ++number) {
+        const QString runHome = home() + QStringLiteral("/run-%1").arg(number);
+        starts.push_back(returningUser(home(), number, RealPeer::isolatedEnvironment(runHome)));
+    }
+    const QString configuration = starts.back()->home + QStringLiteral("/.openclaw/openclaw.json");
+    QDir().mkpath(starts.back()->home + QStringLiteral("/.openclaw"));
+    ASSERT_TRUE(QFile::copy(written, configuration));
+    QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner);
+    expectIdleMinute(starts);
+}
+
+} // namespace
