@@ -17,11 +17,13 @@ processors="$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
 # The real tool's tests are CPU-heavy: two lanes of them where there are more than two processors,
 # one where there are two or fewer, so that a small machine does not starve one of them past its
 # deadlines while the unit tests run alongside. A lane is two slots: a test that starts a gateway
-# takes both, one that only runs the tool's commands takes one.
+# takes both, one that only runs the tool's commands takes one. One slot more lets such a test run
+# beside the gateways, as a unit test would, so that no processor idles while the last gateway
+# tests run alone.
 lanes=2
 ((processors > 2)) || lanes=1
 lanes_file="$PWD/build/$preset/realpeer-lanes.json"
 printf '{\n  "version": { "major": 1, "minor": 0 },\n  "local": [ { "openclaw_peer": [ { "id": "lanes", "slots": %d } ] } ]\n}\n' \
-  "$((lanes * 2))" >"$lanes_file"
+  "$((lanes * 2 + 1))" >"$lanes_file"
 echo "Running the tests on $processors processors, $lanes real-tool lane(s)"
 ctest --preset "$preset" -j "$processors" --resource-spec-file "$lanes_file" "$@"
