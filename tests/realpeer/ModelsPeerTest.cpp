@@ -12,7 +12,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QJsonObject>
 
 #include <iostream>
 
