@@ -16,11 +16,14 @@
 
 #include <QtCore/QJsonDocument>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
 
-// Waits before each poll of a gateway that was started or is already starting.
+// Waits before each poll of a gateway that was started or is already starting; a gateway still
+// starting after them is polled at the last wait until the health deadline.
 constexpr double prepareGatewayPolls[] = {0, 1, 2, 3, 5, 5};
 
 const QString prepareGatewayNothingSent = QStringLiteral(" No request was sent.");
@@ -170,13 +173,23 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     }
 
     // Two healthy polls in a row: a gateway that is still starting can answer once and then fail.
+    // Past the scheduled polls, a gateway whose process runs and whose logs show no failure is
+    // still starting (a fresh one loads its plugins first, slowly on a busy machine): it is polled
+    // on until the deadline rather than reported as broken seconds before it answers.
+    const double deadline = clock() + gatewayHealthDeadlineSeconds;
+    const double lastPause = std::end(prepareGatewayPolls)[-1];
     bool previousHealthy = false;
+    bool stillStarting = true;
     QString lastStatus;
-    for (const double pause : prepareGatewayPolls) {
-        wait(pause);
+    for (std::size_t poll = 0;; ++poll) {
+        const bool scheduled = poll < std::size(prepareGatewayPolls);
+        if (!scheduled && !(stillStarting && clock() < deadline))
+            break;
+        wait(scheduled ? prepareGatewayPolls[poll] : std::clamp(deadline - clock(), 0.0, lastPause));
         const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
         lastStatus = status.output;
-        const QString text = status.output + QLatin1Char('\n') + startupLogEvidence(runtime, baseline);
+        const QString evidence = startupLogEvidence(runtime, baseline);
+        const QString text = status.output + QLatin1Char('\n') + evidence;
         if (const auto mismatch = OpenClawSchemaMismatch::detect(text)) {
             if (allowRuntimeUpdate)
                 return handOver(true, false);
@@ -191,6 +204,7 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             return StepResult::ok(QStringLiteral(
                 "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
         previousHealthy = healthy;
+        stillStarting = evidence.isEmpty() && InstallerEngine::gatewayProcessRunning(status.output);
     }
     return prepareGatewayStopped((waiting ? QStringLiteral("The running process was left untouched.")
                                           : QStringLiteral("The service start did not restore RPC health."))

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int updateVerificationExcerpt = 1000;
-constexpr double updateHealthDeadlineSeconds = 90;
 
 QString updateVerificationTail(const QString &text)
 {
@@ -172,7 +171,7 @@ void OpenClawRuntimeMaintenance::activateUpdatedGateway(const OpenClawRuntimeIns
             scheduled.append(5);
         return scheduled;
     }();
-    const double deadline = clock() + updateHealthDeadlineSeconds;
+    const double deadline = clock() + gatewayHealthDeadlineSeconds;
     bool previousHealthy = false;
     QString lastStatus;
     for (qsizetype check = 0; check < pauses.size(); ++check) {

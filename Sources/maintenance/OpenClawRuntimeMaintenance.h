@@ -228,6 +228,9 @@ public:
     Clock clock = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
+    // How long a started gateway has to answer two health checks in a row. A fresh gateway loads its
+    // plugins before it answers, which on a slow or busy machine takes well over half a minute.
+    static constexpr double gatewayHealthDeadlineSeconds = 90;
 
     // The verified update or repair of the selected runtime. The caller holds the maintenance lock
     // for the whole call; it never throws: every failure is the one FAIL result of

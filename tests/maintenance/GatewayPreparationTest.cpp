@@ -7,6 +7,7 @@
 #include <QtCore/QJsonObject>
 
 #include <mutex>
+#include <numeric>
 
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -44,7 +45,11 @@ protected:
             script.on(kStatus, answer.exitCode, answer.output);
     }
 
-    StepResult prepare(bool allowRuntimeUpdate = false) { return maintenance().prepareGateway(allowRuntimeUpdate); }
+    StepResult prepare(bool allowRuntimeUpdate = false)
+    {
+        maintenance().clock = [this] { return now; };
+        return maintenance().prepareGateway(allowRuntimeUpdate);
+    }
 
     qsizetype ran(const QString &key) const { return script.linesFor(key).size(); }
     // Whether any service command that starts, installs or restarts ran.
@@ -123,12 +128,39 @@ TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
     EXPECT_THAT(script.linesFor(QStringLiteral("gateway start")).first().toStdString(), StartsWith("perl -e 'alarm 45;"));
     EXPECT_EQ(ran(kValidate), 1);
 
+    waits.clear();
     statuses({{1, kStopped}, healthy, unhealthy, healthy, unhealthy, healthy, unhealthy});
     const StepResult alternating = prepare();
     EXPECT_THAT(alternating.message.toStdString(),
                 StartsWith("Gateway recovery stopped: The service start did not restore RPC health.\n{\"ok\": true, "
                            "\"result\": \"started\"}\nGateway is not ready."));
-    EXPECT_EQ(ran(kStatus), 5 + 7);
+    // Its process runs and its logs show no failure: it is polled on until the deadline.
+    EXPECT_EQ(ran(kStatus), 5 + 22);
+    EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 90);
+}
+
+// A fresh gateway on a busy machine can answer only after the scheduled polls: while its process runs
+// and its logs stay quiet it is waited for; once its process is gone, nothing more is waited for.
+TEST_F(GatewayPreparation, AGatewayStillStartingAfterTheScheduledPollsIsWaitedForUntilTheDeadline)
+{
+    const ShellResult healthy{0, kHealthy};
+    const ShellResult starting{1, kRunningUnanswered};
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+
+    QList<ShellResult> slow{{1, kStopped}};
+    for (int poll = 0; poll < 9; ++poll)
+        slow.append(starting);
+    slow += {healthy, healthy};
+    statuses(slow);
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_EQ(ran(kStatus), 12);
+
+    waits.clear();
+    statuses({{1, kStopped}, starting, starting, {1, kStopped}});
+    const StepResult exited = prepare();
+    EXPECT_THAT(exited.message.toStdString(), StartsWith("Gateway recovery stopped: The service start did not restore RPC health."));
+    EXPECT_EQ(ran(kStatus), 12 + 7);
+    EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 16);
 }
 
 TEST_F(GatewayPreparation, AStartThatAnswersOkFalseHasFailedEvenWithExitZero)

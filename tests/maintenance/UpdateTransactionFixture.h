@@ -81,7 +81,11 @@ protected:
     {
         if (!m_maintenance) {
             m_maintenance.emplace(home.path(), environment, script.runner(),
-                                  [this](const QString &line) { reports.append(line); }, [this](double) {});
+                                  [this](const QString &line) { reports.append(line); },
+                                  [this](double seconds) {
+                                      waits.append(seconds);
+                                      now += seconds;
+                                  });
             m_maintenance->freeBytes = [this](const QString &path) {
                 measured.append(path);
                 return freeBytes.value(path, quint64(1) << 40);
@@ -120,6 +124,9 @@ protected:
     platform::Environment environment;
     QMap<QString, quint64> freeBytes;
     QStringList measured;
+    // Waits return at once; they are recorded and move `now`, a clock a test may give the maintenance.
+    QList<double> waits;
+    double now = 1000;
     QString migrationScript = QStringLiteral("/Applications/Quillmere.app/Contents/Resources/exec-approvals-migration.mjs");
 
 private:
