@@ -86,6 +86,10 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
         if (!rpcAnswered)
             std::this_thread::sleep_for(1s);
     }
+    // The first answer comes while the gateway still warms its plugins and can outlast the status
+    // call's limit on a busy machine; the one read is the next, from a gateway that has settled.
+    if (rpcAnswered)
+        answered = status();
 
     // What the running gateway keeps in its state (sockets included) is what a backup can hold.
     std::optional<OpenClawOfflineBackup::Inventory> inventory;
