@@ -26,6 +26,7 @@ struct StatusReading
 {
     bool healthy = false;
     bool stopped = false;
+    bool starting = false; // its process runs, but it does not answer yet
 };
 
 struct OpenerRun
@@ -72,9 +73,12 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
                 = engine->gatewayStatusSummary(status.output).toLower().contains(QLatin1String("stopped"))
                 || (InstallerEngine::gatewayIsStopped(status.output)
                     && !InstallerEngine::gatewayProcessRunning(status.output));
-            return StatusReading{status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output), stopped};
+            const bool healthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+            return StatusReading{healthy, stopped,
+                                 !healthy && !stopped && InstallerEngine::gatewayProcessRunning(status.output)};
         },
         [this, then = std::move(then)](const StatusReading &reading) {
+            m_gatewayStarting = reading.starting;
             if (reading.healthy)
                 setGatewayStatus(GatewayStatus::Online);
             else if (reading.stopped)
@@ -116,8 +120,24 @@ void CommandCenterViewModel::followUpStart(int exitCode, bool restart)
     // The token first, then a pause for the gateway to come up, then the status that decides.
     syncTokenFromConfig([this, exitCode, restart] {
         after(restart ? m_timing.restartPause : m_timing.settleAfterStart, [this, exitCode, restart] {
-            checkGatewayStatus([this, exitCode, restart] { reportStartOutcome(exitCode, restart); });
+            awaitStartOutcome(exitCode, restart, QDeadlineTimer(m_timing.startingLimit), false);
         });
+    });
+}
+
+void CommandCenterViewModel::awaitStartOutcome(int exitCode, bool restart, QDeadlineTimer limit, bool waitingSaid)
+{
+    checkGatewayStatus([this, exitCode, restart, limit, waitingSaid] {
+        // A fresh gateway loads its plugins before it answers, which on a slow or busy machine takes
+        // longer than the pause. Reported as not responding, a start would reinstall the service
+        // and so kill the gateway mid-start; it is asked again while its process runs.
+        if (exitCode == 0 && gatewayStatus() != GatewayStatus::Online && m_gatewayStarting && !limit.hasExpired()) {
+            if (!waitingSaid)
+                addLog(LogLevel::Info, QStringLiteral("The gateway is still starting. Waiting for it to answer..."));
+            after(m_timing.startingPoll, [this, exitCode, restart, limit] { awaitStartOutcome(exitCode, restart, limit, true); });
+            return;
+        }
+        reportStartOutcome(exitCode, restart);
     });
 }
 

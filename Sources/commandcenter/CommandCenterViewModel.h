@@ -13,6 +13,7 @@
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -85,6 +86,10 @@ public:
         int settleAfterStart = 3000;
         int restartPause = 2000;
         int monitoringInterval = 8000;
+        // A started gateway whose process runs but does not answer yet is asked again this often,
+        // up to this long after the start, before the start is reported as not responding.
+        int startingPoll = 5000;
+        int startingLimit = 90000;
     };
 
     explicit CommandCenterViewModel(QObject *parent = nullptr);
@@ -226,6 +231,9 @@ private:
     void runMonitoringTick();
     // What follows the end of a gateway start or restart, up to its report.
     void followUpStart(int exitCode, bool restart);
+    // The status checks after a start or restart, until the gateway answers, stops starting or the
+    // limit passes; then the report.
+    void awaitStartOutcome(int exitCode, bool restart, QDeadlineTimer limit, bool waitingSaid);
     // Reports the end of a gateway start or restart once the status is known.
     void reportStartOutcome(int exitCode, bool restart);
     // The engine's calls as workers make them: a copy of the services and a share of the engine,
@@ -263,6 +271,8 @@ private:
     std::shared_ptr<TextClipboard> m_clipboard;
     OpenRouterSource m_openRouter;
     Timing m_timing;
+    // The last status check found the gateway's process running without an answer yet.
+    bool m_gatewayStarting = false;
     QNetworkAccessManager *m_network = nullptr;
 
     QTimer *m_monitoringTimer = nullptr;

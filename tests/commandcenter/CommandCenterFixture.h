@@ -38,7 +38,8 @@ protected:
         model = std::make_unique<CommandCenterViewModel>();
         model->setClipboard(clipboard);
         // The flows keep their order with shorter pauses.
-        model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000});
+        model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
+                          .startingLimit = 60000});
         tester = std::make_unique<QAbstractItemModelTester>(model->gatewayLogs(),
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
     }

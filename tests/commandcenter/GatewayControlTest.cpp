@@ -185,6 +185,41 @@ TEST_F(GatewayControl, StartThatFailsIsReportedUnlessTheGatewayAnswersAnyway)
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
 }
 
+// A fresh gateway on a busy machine answers only some while after its start: while its process runs
+// it is asked again, and a start is reported as not responding (and the service reinstalled, which
+// would kill the gateway mid-start) only once the limit has passed without an answer.
+TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNotResponding)
+{
+    const QString waiting = QStringLiteral("INFO The gateway is still starting. Waiting for it to answer...");
+    statusAnswers(failing, 1);
+    serviceCommandAnswers(QStringLiteral("start"), "Started\n", 0);
+    model->startGateway();
+    ASSERT_TRUE(waitForLog(waiting)) << logLines().join(QLatin1Char('\n')).toStdString();
+    statusAnswers(healthy, 0);
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logLines().filter(waiting).size(), 1);
+    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+
+    model->gatewayLogs()->clear();
+    model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
+                      .startingLimit = 1500});
+    statusAnswers(failing, 1);
+    serviceCommandAnswers(QStringLiteral("install"), "Installed LaunchAgent\n", 0);
+    model->startGateway();
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(callsWith({QStringLiteral("gateway"), QStringLiteral("status")}), 3) << "asked again while it started";
+    EXPECT_EQ(logLines().filter(QStringLiteral("WARN Gateway start returned OK but service not responding.")).size(), 1);
+
+    model->gatewayLogs()->clear();
+    model->restartGateway();
+    ASSERT_TRUE(waitForLog(QStringLiteral(
+        "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")));
+    EXPECT_EQ(logLines().filter(waiting).size(), 1);
+    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1) << "a restart never installs";
+}
+
 TEST_F(GatewayControl, StopIsForcedAndReportsItsOutcome)
 {
     statusAnswers(stopped, 1);
