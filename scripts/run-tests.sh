@@ -14,15 +14,14 @@ if [[ -x scripts/install-openclaw-peer.sh ]]; then
   ./scripts/install-openclaw-peer.sh
 fi
 processors="$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
-# The real tool's tests are CPU-heavy (a gateway keeps about two processors busy): one lane of them
-# where there are two processors or fewer, so that a small machine does not starve one of them past
-# its deadlines while the unit tests run alongside; two up to seven; three from eight, where two
-# left a third of the processors idle once the unit tests were done. A lane is two slots: a test
-# that starts a gateway takes both, one that only runs the tool's commands takes one. One slot more
-# lets such a test run beside the gateways, as a unit test would, so that no processor idles while
-# the last gateway tests run alone.
-lanes=3
-((processors >= 8)) || lanes=2
+# The real tool's tests are CPU-heavy: two lanes of them where there are more than two processors,
+# one where there are two or fewer, so that a small machine does not starve one of them past its
+# deadlines while the unit tests run alongside. A lane is two slots: a test that starts a gateway
+# takes both, one that only runs the tool's commands takes one. One slot more lets such a test run
+# beside the gateways, as a unit test would, so that no processor idles while the last gateway
+# tests run alone. Not three on eight processors: with a build beside, the gateways then started so
+# slowly that the tool's own five-second limit for its state worker ended some of them.
+lanes=2
 ((processors > 2)) || lanes=1
 lanes_file="$PWD/build/$preset/realpeer-lanes.json"
 printf '{\n  "version": { "major": 1, "minor": 0 },\n  "local": [ { "openclaw_peer": [ { "id": "lanes", "slots": %d } ] } ]\n}\n' \
