@@ -134,7 +134,8 @@ void CommandCenterViewModel::awaitStartOutcome(int exitCode, bool restart, QDead
         if (exitCode == 0 && gatewayStatus() != GatewayStatus::Online && m_gatewayStarting && !limit.hasExpired()) {
             if (!waitingSaid)
                 addLog(LogLevel::Info, QStringLiteral("The gateway is still starting. Waiting for it to answer..."));
-            after(m_timing.startingPoll, [this, exitCode, restart, limit] { awaitStartOutcome(exitCode, restart, limit, true); });
+            after(m_timing.startingPoll,
+                  [this, exitCode, restart, limit] { awaitStartOutcome(exitCode, restart, limit, true); });
             return;
         }
         reportStartOutcome(exitCode, restart);
