@@ -115,27 +115,35 @@ void CommandCenterViewModel::syncTokenFromConfig(std::function<void()> then)
         });
 }
 
-void CommandCenterViewModel::followUpStart(int exitCode, bool restart)
+void CommandCenterViewModel::followUpStart(int exitCode, bool restart, int action)
 {
     // The token first, then a pause for the gateway to come up, then the status that decides.
-    syncTokenFromConfig([this, exitCode, restart] {
-        after(restart ? m_timing.restartPause : m_timing.settleAfterStart, [this, exitCode, restart] {
-            awaitStartOutcome(exitCode, restart, QDeadlineTimer(m_timing.startingLimit), false);
+    syncTokenFromConfig([this, exitCode, restart, action] {
+        after(restart ? m_timing.restartPause : m_timing.settleAfterStart, [this, exitCode, restart, action] {
+            awaitStartOutcome(exitCode, restart, action, QDeadlineTimer(m_timing.startingLimit), false);
         });
     });
 }
 
-void CommandCenterViewModel::awaitStartOutcome(int exitCode, bool restart, QDeadlineTimer limit, bool waitingSaid)
+void CommandCenterViewModel::awaitStartOutcome(int exitCode, bool restart, int action, QDeadlineTimer limit,
+                                               bool waitingSaid)
 {
-    checkGatewayStatus([this, exitCode, restart, limit, waitingSaid] {
+    // Once the gateway was stopped, started or installed again, this start's outcome describes
+    // nothing any more: reported, it could even reinstall the service under the newer action.
+    if (action != m_gatewayAction)
+        return;
+    checkGatewayStatus([this, exitCode, restart, action, limit, waitingSaid] {
+        if (action != m_gatewayAction)
+            return;
         // A fresh gateway loads its plugins before it answers, which on a slow or busy machine takes
         // longer than the pause. Reported as not responding, a start would reinstall the service
         // and so kill the gateway mid-start; it is asked again while its process runs.
         if (exitCode == 0 && gatewayStatus() != GatewayStatus::Online && m_gatewayStarting && !limit.hasExpired()) {
             if (!waitingSaid)
                 addLog(LogLevel::Info, QStringLiteral("The gateway is still starting. Waiting for it to answer..."));
-            after(m_timing.startingPoll,
-                  [this, exitCode, restart, limit] { awaitStartOutcome(exitCode, restart, limit, true); });
+            after(m_timing.startingPoll, [this, exitCode, restart, action, limit] {
+                awaitStartOutcome(exitCode, restart, action, limit, true);
+            });
             return;
         }
         reportStartOutcome(exitCode, restart);
@@ -166,15 +174,17 @@ void CommandCenterViewModel::reportStartOutcome(int exitCode, bool restart)
 void CommandCenterViewModel::startGateway()
 {
     addLog(LogLevel::Command, QStringLiteral("Starting gateway..."));
+    const int action = ++m_gatewayAction;
     runStreaming(
         QStringLiteral("openclaw gateway start 2>&1"),
         [this](const QString &line) { addLog(startOutputLevel(line), line); },
-        [this](int exitCode) { followUpStart(exitCode, false); });
+        [this, action](int exitCode) { followUpStart(exitCode, false, action); });
 }
 
 void CommandCenterViewModel::stopGateway()
 {
     addLog(LogLevel::Command, QStringLiteral("Stopping gateway..."));
+    ++m_gatewayAction;
     runStreaming(
         stopCommand, [this](const QString &line) { addLog(LogLevel::Info, line); },
         [this](int exitCode) {
@@ -189,16 +199,17 @@ void CommandCenterViewModel::stopGateway()
 void CommandCenterViewModel::restartGateway()
 {
     addLog(LogLevel::Command, QStringLiteral("Restarting gateway..."));
+    const int action = ++m_gatewayAction;
     runStreaming(
         stopCommand, [this](const QString &line) { addLog(LogLevel::Info, QStringLiteral("[stop] ") + line); },
-        [this](int) {
+        [this, action](int) {
             // The stop's exit code does not matter: a gateway that was not running starts all the same.
             addLog(LogLevel::Info, QStringLiteral("Waiting 2 seconds..."));
-            after(m_timing.restartPause, [this] {
+            after(m_timing.restartPause, [this, action] {
                 runStreaming(
                     QStringLiteral("openclaw gateway start"),
                     [this](const QString &line) { addLog(startOutputLevel(line), QStringLiteral("[start] ") + line); },
-                    [this](int exitCode) { followUpStart(exitCode, true); });
+                    [this, action](int exitCode) { followUpStart(exitCode, true, action); });
             });
         });
 }
@@ -206,6 +217,7 @@ void CommandCenterViewModel::restartGateway()
 void CommandCenterViewModel::installGatewayService()
 {
     addLog(LogLevel::Command, QStringLiteral("Installing gateway service..."));
+    ++m_gatewayAction;
     runStreaming(
         QStringLiteral("openclaw gateway install"), [this](const QString &line) { addLog(LogLevel::Info, line); },
         [this](int exitCode) {

@@ -230,10 +230,12 @@ private:
     void runTerminatingStep(std::function<StepResult()> step, std::function<void(const StepResult &)> report);
     void runMonitoringTick();
     // What follows the end of a gateway start or restart, up to its report.
-    void followUpStart(int exitCode, bool restart);
+    // `action` is the gateway action (start, stop, restart, install) it follows, counted in
+    // m_gatewayAction: a later one ends the follow-up without a report.
+    void followUpStart(int exitCode, bool restart, int action);
     // The status checks after a start or restart, until the gateway answers, stops starting or the
     // limit passes; then the report.
-    void awaitStartOutcome(int exitCode, bool restart, QDeadlineTimer limit, bool waitingSaid);
+    void awaitStartOutcome(int exitCode, bool restart, int action, QDeadlineTimer limit, bool waitingSaid);
     // Reports the end of a gateway start or restart once the status is known.
     void reportStartOutcome(int exitCode, bool restart);
     // The engine's calls as workers make them: a copy of the services and a share of the engine,
@@ -273,6 +275,8 @@ private:
     Timing m_timing;
     // The last status check found the gateway's process running without an answer yet.
     bool m_gatewayStarting = false;
+    // Counts the gateway actions begun, the latest last.
+    int m_gatewayAction = 0;
     QNetworkAccessManager *m_network = nullptr;
 
     QTimer *m_monitoringTimer = nullptr;

@@ -218,6 +218,21 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNot
         "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")));
     EXPECT_EQ(logLines().filter(waiting).size(), 1);
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1) << "a restart never installs";
+
+    // A start still waiting when the user restarts ends there: its outcome would describe nothing,
+    // and its reinstall would kill the restarted gateway.
+    model->gatewayLogs()->clear();
+    model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
+                      .startingLimit = 3000});
+    model->startGateway();
+    ASSERT_TRUE(waitForLog(waiting));
+    model->restartGateway();
+    ASSERT_TRUE(waitForLog(QStringLiteral(
+        "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")));
+    MainThreadWait::until([] { return false; }, 3500); // past the start's own limit
+    EXPECT_EQ(logLines().filter(QStringLiteral("Gateway start returned OK")).size(), 0)
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1);
 }
 
 TEST_F(GatewayControl, StopIsForcedAndReportsItsOutcome)
