@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 using viewtest::findItem;
@@ -474,14 +477,17 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     const qint64 beforeAppend = threadMilliseconds();
     state().appendChatMessage(big, state().activeChatSessionID());
     const qint64 appendMilliseconds = threadMilliseconds() - beforeAppend;
-    // The best of three, so that a round that met a busy moment does not make the reference light.
-    qint64 storeMilliseconds = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 3; ++round) {
+    // The middle of three rounds: the append is timed once, busy moment or not, and the best round
+    // of the reference would weigh it against the quietest moment.
+    std::array<qint64, 3> storeRounds{};
+    for (qint64 &round : storeRounds) {
         const qint64 beforeStore = threadMilliseconds();
         const std::unique_ptr<platform::Preferences> store = platform::Preferences::makeInMemory();
         ChatStore::persistChatSessions(*store, state().chatSessions());
-        storeMilliseconds = std::max<qint64>(std::min(storeMilliseconds, threadMilliseconds() - beforeStore), 1);
+        round = threadMilliseconds() - beforeStore;
     }
+    std::sort(storeRounds.begin(), storeRounds.end());
+    const qint64 storeMilliseconds = std::max<qint64>(storeRounds[1], 1);
     // From then on the reply is rendered and enters its view while the window keeps answering.
     last = threadMilliseconds();
     ticker.start();
