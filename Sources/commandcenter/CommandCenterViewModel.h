@@ -7,6 +7,7 @@
 #include "engine/InstallerEngine.h"
 #include "engine/StepResult.h"
 #include "engine/SystemUsageSnapshot.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "shell/ConfirmationRequest.h"
 #include "shell/PublishedField.h"
 #include "shell/TextClipboard.h"
@@ -89,7 +90,7 @@ public:
         // A started gateway whose process runs but does not answer yet is asked again this often,
         // up to this long after the start, before the start is reported as not responding.
         int startingPoll = 5000;
-        int startingLimit = 90000;
+        int startingLimit = int(OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds * 1000);
     };
 
     explicit CommandCenterViewModel(QObject *parent = nullptr);
