@@ -173,9 +173,10 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     }
 
     // Two healthy polls in a row: a gateway that is still starting can answer once and then fail.
-    // Past the scheduled polls, a gateway whose process runs and whose logs show no failure is
+    // Past the scheduled polls, a gateway whose process runs and whose logs show no failed start is
     // still starting (a fresh one loads its plugins first, slowly on a busy machine): it is polled
-    // on until the deadline rather than reported as broken seconds before it answers.
+    // on until the deadline rather than reported as broken seconds before it answers. The warnings
+    // of a healthy start (a catalogue it cannot fetch offline) do not end the wait.
     const double deadline = clock() + gatewayHealthDeadlineSeconds;
     const double lastPause = std::end(prepareGatewayPolls)[-1];
     bool previousHealthy = false;
@@ -204,7 +205,7 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             return StepResult::ok(QStringLiteral(
                 "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
         previousHealthy = healthy;
-        stillStarting = evidence.isEmpty() && InstallerEngine::gatewayProcessRunning(status.output);
+        stillStarting = !startupEvidenceShowsFailedStart(evidence) && InstallerEngine::gatewayProcessRunning(status.output);
     }
     return prepareGatewayStopped((waiting ? QStringLiteral("The running process was left untouched.")
                                           : QStringLiteral("The service start did not restore RPC health."))

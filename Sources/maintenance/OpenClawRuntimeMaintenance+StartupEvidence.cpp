@@ -8,6 +8,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kStartupLogTailBytes = 32768;
@@ -94,6 +96,16 @@ QString OpenClawRuntimeMaintenance::startupLogEvidence(const OpenClawRuntimeInst
         if (const QString block = startupLogBlock(path, after); !block.isEmpty())
             blocks.append(block);
     return blocks.join(QLatin1Char('\n'));
+}
+
+bool OpenClawRuntimeMaintenance::startupEvidenceShowsFailedStart(const QString &evidence)
+{
+    static const QStringList phrases{
+        QStringLiteral("failed to start"), QStringLiteral("fatal"),         QStringLiteral("refusing"),
+        QStringLiteral("eaddrinuse"),      QStringLiteral("schema version"), QStringLiteral("requires node"),
+        QStringLiteral("config is invalid"), QStringLiteral("invalid config")};
+    const QString lower = evidence.toLower();
+    return std::any_of(phrases.cbegin(), phrases.cend(), [&lower](const QString &phrase) { return lower.contains(phrase); });
 }
 
 QString OpenClawRuntimeMaintenance::gatewayFailureDetails(const OpenClawRuntimeInstallation &runtime,

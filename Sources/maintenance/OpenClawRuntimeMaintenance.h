@@ -197,6 +197,10 @@ public:
     // ("Recent startup log (…)"). Empty when none. Never fails.
     QString startupLogEvidence(const OpenClawRuntimeInstallation &runtime,
                                const std::optional<QMap<QString, quint64>> &after = std::nullopt) const;
+    // Whether that evidence shows a start that cannot succeed (the port taken, a refused migration,
+    // an invalid configuration, a fatal error), as against the warnings a healthy gateway also logs
+    // while it starts, such as a model catalogue it cannot fetch offline.
+    static bool startupEvidenceShowsFailedStart(const QString &evidence);
     // What the user sees when the gateway is not ready: runtime, configuration, the status's last
     // error and tail, and the recent log evidence. Not redacted: callers redact it.
     QString gatewayFailureDetails(const OpenClawRuntimeInstallation &runtime, const QString &status) const;

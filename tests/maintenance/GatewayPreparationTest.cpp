@@ -140,12 +140,20 @@ TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
 }
 
 // A fresh gateway on a busy machine can answer only after the scheduled polls: while its process runs
-// and its logs stay quiet it is waited for; once its process is gone, nothing more is waited for.
+// and its logs show no failed start it is waited for, the warnings of an offline start included;
+// once its process is gone, nothing more is waited for.
 TEST_F(GatewayPreparation, AGatewayStillStartingAfterTheScheduledPollsIsWaitedForUntilTheDeadline)
 {
     const ShellResult healthy{0, kHealthy};
     const ShellResult starting{1, kRunningUnanswered};
-    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+    home.write(QStringLiteral(".openclaw/logs/gateway.log"), "");
+    script.onCall(QStringLiteral("gateway start"), [this](const QString &) {
+        QFile log(home.filePath(QStringLiteral(".openclaw/logs/gateway.log")));
+        if (log.open(QIODevice::Append))
+            log.write("[openrouter-model-capabilities] Failed to fetch OpenRouter models: fetch failed\n"
+                      "[gateway] remote model catalog refresh failed {\"error\":\"Error: getaddrinfo EAI_AGAIN\"}\n");
+        return ShellResult{0, QStringLiteral(R"({"ok": true, "result": "started"})")};
+    });
 
     QList<ShellResult> slow{{1, kStopped}};
     for (int poll = 0; poll < 9; ++poll)
