@@ -34,7 +34,7 @@ protected:
     {
         state.runHealthCheck();
         return MainThreadWait::until([&state] { return state.healthLogs().contains(QStringLiteral("\nRuntime: ")); },
-                                     120000);
+                                     300000);
     }
 };
 

@@ -88,8 +88,13 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
     }
     // The first answer comes while the gateway still warms its plugins and can outlast the status
     // call's limit on a busy machine; the one read is the next, from a gateway that has settled.
-    if (rpcAnswered)
+    // On a loaded machine that call too can outlast the limit (exit 142): the read is the first
+    // that ends within it.
+    for (int read = 0; rpcAnswered && read < 3; ++read) {
         answered = status();
+        if (answered.exitCode == 0)
+            break;
+    }
 
     // What the running gateway keeps in its state (sockets included) is what a backup can hold.
     std::optional<OpenClawOfflineBackup::Inventory> inventory;

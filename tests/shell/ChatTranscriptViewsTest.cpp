@@ -11,9 +11,9 @@
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -169,13 +169,7 @@ protected:
         return item && item->isVisible();
     }
 
-    void waitFor(const std::function<bool()> &done, int milliseconds = 60000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    void waitFor(const std::function<bool()> &done, int milliseconds = 60000) { MainThreadWait::until(done, milliseconds); }
 
     TemporaryHome home;
     viewtest::MessageLog log;

@@ -5,6 +5,7 @@
 #include "commandcenter/CommandCenterScreenModel.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QElapsedTimer>
@@ -197,10 +198,7 @@ TEST_F(CommandCenterScreenTest, TheDiagnosticReportRunsTheCheckOnlyWhenThereIsNo
     QQuickItem *view = showScreen();
     ASSERT_NE(view, nullptr);
     click(view, QStringLiteral("copyDiagnosticReport"));
-    QElapsedTimer timer;
-    timer.start();
-    while (clipboard->copies.isEmpty() && timer.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    MainThreadWait::until([this] { return !clipboard->copies.isEmpty(); }, 60000);
     ASSERT_EQ(clipboard->copies.size(), 1);
     EXPECT_EQ(vm->healthChecks().size(), 7);
 

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QTimer>
 
 #include <functional>
 
@@ -14,10 +15,16 @@ public:
     static bool until(const std::function<bool()> &done, int limitMilliseconds = 30000)
     {
         QDeadlineTimer deadline(limitMilliseconds);
+        // The thread sleeps until an event comes: a queued answer wakes it at once, and this timer
+        // at least every few milliseconds, so that a condition a worker makes true without an event
+        // is still seen soon. Polling without sleeping kept a processor busy for the whole wait,
+        // taking it from the very tools and workers the test was waiting for.
+        QTimer wake;
+        wake.start(5);
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             QCoreApplication::sendPostedEvents();
         }
         return true;
