@@ -18,6 +18,13 @@ constexpr int kStartupLogCharactersKept = 3000;
 constexpr int kStartupStatusCharactersKept = 6000;
 constexpr qint64 kStartupLogRecencySeconds = 900;
 
+// Whether `text` holds any of `phrases`, whatever its case.
+bool startupTextMentions(const QString &text, const QStringList &phrases)
+{
+    const QString lower = text.toLower();
+    return std::any_of(phrases.cbegin(), phrases.cend(), [&lower](const QString &phrase) { return lower.contains(phrase); });
+}
+
 bool isStartupEvidenceLine(const QString &line)
 {
     static const QStringList phrases{
@@ -25,11 +32,7 @@ bool isStartupEvidenceLine(const QString &line)
         QStringLiteral("schema version"), QStringLiteral("refusing"), QStringLiteral("blocked"),
         QStringLiteral("eaddrinuse"), QStringLiteral("requires node"), QStringLiteral("config is invalid"),
         QStringLiteral("invalid config")};
-    const QString lower = line.toLower();
-    for (const QString &phrase : phrases)
-        if (lower.contains(phrase))
-            return true;
-    return false;
+    return startupTextMentions(line, phrases);
 }
 
 // One log's block, or nothing: every problem with the file just leaves it out.
@@ -104,8 +107,7 @@ bool OpenClawRuntimeMaintenance::startupEvidenceShowsFailedStart(const QString &
         QStringLiteral("failed to start"), QStringLiteral("fatal"),         QStringLiteral("refusing"),
         QStringLiteral("eaddrinuse"),      QStringLiteral("schema version"), QStringLiteral("requires node"),
         QStringLiteral("config is invalid"), QStringLiteral("invalid config")};
-    const QString lower = evidence.toLower();
-    return std::any_of(phrases.cbegin(), phrases.cend(), [&lower](const QString &phrase) { return lower.contains(phrase); });
+    return startupTextMentions(evidence, phrases);
 }
 
 QString OpenClawRuntimeMaintenance::gatewayFailureDetails(const OpenClawRuntimeInstallation &runtime,
