@@ -6,8 +6,8 @@
 // OpenClaw keeps each agent's transcripts in <state>/agents/<agent>/agent/openclaw-agent.sqlite,
 // table transcript_events (session_id, seq, created_at in ms, event_json or a zstd-compressed
 // event_zstd). The database is only ever opened read-only and read in short queries, so OpenClaw
-// can always write; until it exists the script waits for it. It runs until it is terminated or its
-// output is closed. What it writes to standard error is not shown to anyone.
+// can always write; until it exists the script waits for it. It runs until it is terminated (after
+// one last read) or its output is closed. What it writes to standard error is not shown to anyone.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -34,7 +34,17 @@ const databasePath = path.join(stateDirectory(), 'agents', agentID, 'agent', 'op
 
 // The output closing (the reader went away) ends the script quietly.
 process.stdout.on('error', () => process.exit(0));
-for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) process.on(signal, () => process.exit(0));
+// A stop comes when the request has ended: one last read first, so that a step whose result was
+// written just before the reply still arrives, and out once it is written.
+function finish() {
+  try {
+    poll();
+  } catch {
+    // Nothing more can be read: end all the same.
+  }
+  process.stdout.write('', () => process.exit(0));
+}
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) process.on(signal, finish);
 
 let DatabaseSync;
 try {

@@ -47,7 +47,11 @@ void InstallerViewModel::updateDeveloperActivityPhase(const QString &phase, cons
 
 void InstallerViewModel::finishDeveloperActivity()
 {
-    stopDeveloperActivityMonitor();
+    // The tool can write a step's result just before the reply: the monitor reads once more, so
+    // that the step shows as done. The script takes the stop as the cue for its last read; the
+    // file loop takes one more turn. A new request's start ends either at once.
+    m_developerActivitySettling = true;
+    m_developerActivityScript.reset();
     setDeveloperActivityStartedAt(std::nullopt);
     setDeveloperActivityPhase(QStringLiteral("Ready"));
     setDeveloperActivityTimeoutSeconds(0);
@@ -56,6 +60,7 @@ void InstallerViewModel::finishDeveloperActivity()
 void InstallerViewModel::stopDeveloperActivityMonitor()
 {
     ++m_developerActivityGeneration;
+    m_developerActivitySettling = false;
     m_developerActivityScript.reset();
 }
 
@@ -101,7 +106,7 @@ void InstallerViewModel::startDeveloperActivityMonitor(const QString &sessionID,
 
 void InstallerViewModel::pollDeveloperActivityTranscript(quint64 generation, const QString &path, quint64 offset,
                                                          std::shared_ptr<DeveloperActivityTranscript::LineSplitter> splitter,
-                                                         const QUuid &requestID)
+                                                         const QUuid &requestID, bool last)
 {
     // The worker reads, cuts and folds what was appended; only the new list comes back, so a burst
     // of output costs the main thread one comparison. Nothing else changes the steps meanwhile:
@@ -120,19 +125,31 @@ void InstallerViewModel::pollDeveloperActivityTranscript(quint64 generation, con
                                           read.events = DeveloperActivityParser::applying(line, read.events, project);
                                       return read;
                                   });
-    WorkerCall::whenAnswered(this, poll, [this, generation, path, splitter, requestID](const Poll &read) {
+    WorkerCall::whenAnswered(this, poll, [this, generation, path, splitter, requestID, last](const Poll &read) {
         if (generation != m_developerActivityGeneration)
             return;
         publishDeveloperActivityEvents(read.events, requestID);
+        if (last)
+            return;
+        // A read begun before the finish may have missed its last lines: the one after it may not.
+        if (m_developerActivitySettling) {
+            pollDeveloperActivityTranscript(generation, path, read.nextOffset, splitter, requestID, true);
+            return;
+        }
         QTimer::singleShot(developerActivityPollInterval, this, [this, generation, path, next = read.nextOffset, splitter, requestID] {
             if (generation == m_developerActivityGeneration)
-                pollDeveloperActivityTranscript(generation, path, next, splitter, requestID);
+                pollDeveloperActivityTranscript(generation, path, next, splitter, requestID, m_developerActivitySettling);
         });
     });
 }
 
 bool InstallerViewModel::publishDeveloperActivityEvents(const QList<DeveloperActivityEvent> &events, const QUuid &requestID)
 {
+    if (m_developerActivitySettling) {
+        if (events != m_developerActivityEvents)
+            setDeveloperActivityEvents(events);
+        return true;
+    }
     if (activeChatRequestID != requestID)
         return false;
     if (events == m_developerActivityEvents)

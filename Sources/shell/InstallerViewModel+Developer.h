@@ -121,7 +121,8 @@ public:
     QStringList developerProjectSummary() const;
 
     // The live activity of a developer request, called by the chat turn on the main thread. Every
-    // phase and every line applied is dropped once the request is no longer the running one.
+    // phase and every line applied is dropped once the request is no longer the running one, except
+    // the monitor's last read after the finish, which completes the steps.
     void beginDeveloperActivity(const QUuid &requestID, const QString &model, int timeoutSeconds);
     void updateDeveloperActivityPhase(const QString &phase, const QUuid &requestID);
     void finishDeveloperActivity();
@@ -147,13 +148,17 @@ public:
 private:
     // Counts monitor starts and stops: a poll or script answer of an older count is dropped.
     quint64 m_developerActivityGeneration = 0;
+    // The request has finished and its monitor is taking its last read.
+    bool m_developerActivitySettling = false;
     DeveloperActivityScript::Handle m_developerActivityScript;
     void stopDeveloperActivityMonitor();
+    // `last`: the read after the finish, after which the loop ends.
     void pollDeveloperActivityTranscript(quint64 generation, const QString &path, quint64 offset,
                                          std::shared_ptr<DeveloperActivityTranscript::LineSplitter> splitter,
-                                         const QUuid &requestID);
+                                         const QUuid &requestID, bool last = false);
     // Publishes the steps (and the phase they give) when they changed; false, with nothing done,
-    // when the request is no longer the running one.
+    // when the request is no longer the running one. After the finish, the last read's steps are
+    // published and the phase stays the finish's.
     bool publishDeveloperActivityEvents(const QList<DeveloperActivityEvent> &events, const QUuid &requestID);
     int m_developerGitRefreshRequest = 0;
     void storeSelectedDeveloperChatSession();

@@ -138,11 +138,17 @@ TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
     letPollsRun();
     EXPECT_EQ(state->developerActivityEvents().size(), 2);
 
+    // A step's result written just before the reply: the read after the finish shows it done, and
+    // the phase stays the finish's. After that read the loop has ended.
     state->activeChatRequestID = id;
+    append(transcript, callLine(u"d"_s, u"d.js"_s) + resultLine(u"d"_s));
     state->finishDeveloperActivity();
-    append(transcript, callLine(u"d"_s, u"d.js"_s));
+    ASSERT_TRUE(waitUntil([this] { return state->developerActivityEvents().size() == 3; }));
+    EXPECT_EQ(titles().constLast(), u"Reading d.js succeeded"_s);
+    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    append(transcript, callLine(u"e"_s, u"e.js"_s));
     letPollsRun();
-    EXPECT_EQ(state->developerActivityEvents().size(), 2) << "the loop ends with the request";
+    EXPECT_EQ(state->developerActivityEvents().size(), 3) << "the loop ends with the request";
     EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
 }
 
@@ -194,6 +200,19 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     state->finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[0].pid); }, 60000)) << "finish ends the script";
 
+    // What the script prints after the finish (its last read) still completes the steps; the
+    // phase stays the finish's.
+    env.reply({.output = callLine(u"s2"_s, u"/Users/me/shop/a.js"_s) + resultLine(u"s2"_s),
+               .linePause = 1s,
+               .ignoreTerm = true});
+    id = begin();
+    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    ASSERT_TRUE(waitUntil([this] { return !state->developerActivityEvents().isEmpty(); }));
+    state->finishDeveloperActivity();
+    EXPECT_TRUE(waitUntil([this] { return titles() == QStringList{u"Reading a.js succeeded"_s}; })) << titles().join(u", "_s).toStdString();
+    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[1].pid); }, 60000));
+
     // Under the managed installation's own Node: four arguments.
     managed = OpenClawRuntimeInstallation{};
     managed->node = node.path();
@@ -225,7 +244,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
         ASSERT_TRUE(waitUntil([&] { return lookups == before + 1; }));
         settle();
         EXPECT_EQ(state->developerActivityPhase(), u"OpenClaw is working in shop"_s);
-        EXPECT_EQ(node.calls().size() + env.calls().size(), 3);
+        EXPECT_EQ(node.calls().size() + env.calls().size(), 4);
         state->finishDeveloperActivity();
     }
 

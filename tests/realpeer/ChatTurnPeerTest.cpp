@@ -176,12 +176,19 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         EXPECT_EQ(storedSessions(), sessionsBefore + 3) << "each fresh request has a session of its own";
 
         // The stub model calls the file-reading tool once: its step shows live from OpenClaw's
-        // transcript database, through the activity script, which ends with the request.
+        // transcript database, through the activity script, which ends with the request. The
+        // reply after the tool's result waits until the test has seen the step done, however slow
+        // the machine.
+        const QString reviewed = home() + u"/reviewed"_s;
         QStringList phases;
         const QMetaObject::Connection following = QObject::connect(
-            &state, &InstallerViewModel::developerActivityPhaseChanged, &state, [&] { phases << state.developerActivityPhase(); });
+            &state, &InstallerViewModel::developerActivityPhaseChanged, &state, [&] {
+                phases << state.developerActivityPhase();
+                if (phases.constLast() == u"OpenClaw is reviewing the result"_s)
+                    QFile(reviewed).open(QIODevice::WriteOnly);
+            });
         const qsizetype scriptsBefore = activityScripts().size();
-        request(u"Look at the app. QM-READ "_s + project + u"/src/App.jsx"_s);
+        request(u"Look at the app. QM-READ "_s + project + u"/src/App.jsx QM-GATE "_s + reviewed);
         QObject::disconnect(following);
         const QList<DeveloperActivityEvent> events = state.developerActivityEvents();
         ASSERT_EQ(events.size(), 1) << phases.join(u" | "_s).toStdString();

@@ -102,12 +102,16 @@ TEST_F(DeveloperActivityScriptPeer, PrintsTheSessionsNewRowsAsTheyAreWritten)
     ASSERT_TRUE(MainThreadWait::until([&] { return seen().size() >= 3; }, 60000));
     EXPECT_EQ(seen(), (QStringList{u"{\"turn\":\"plain\"}"_s, u"{\"turn\":\"compressed\"}"_s, u"{\"turn\":\"later\"}"_s}));
 
+    // Stopped as soon as a row is written (the reply came right after the step): the script's last
+    // read still prints it before it ends.
+    ASSERT_NO_FATAL_FAILURE(writeRows(database, R"([["dev-1", 6, 1900, "{\"turn\":\"last\"}", false]])"));
     DeveloperActivityScript::Run::stop(run);
     ASSERT_TRUE(MainThreadWait::until([&] {
         const std::lock_guard lock(mutex);
         return outcome.has_value();
     }, 10000));
     EXPECT_EQ(*outcome, DeveloperActivityScript::Run::Outcome::Stopped);
+    EXPECT_EQ(seen().mid(3), QStringList{u"{\"turn\":\"last\"}"_s});
 }
 
 } // namespace developer_activity_script_peer_test
