@@ -29,12 +29,19 @@ protected:
         SupervisedGatewayPeerTest::TearDown();
     }
 
-    // One health check, to the moment its last step has been applied.
+    // One health check, to the moment its last step has been applied. The check before it counts
+    // as running until its worker's answer has been taken, which can come after its last line on a
+    // busy machine: a press before then is dropped, so the press is repeated until the log starts
+    // again.
     static bool checked(InstallerViewModel &state)
     {
-        state.runHealthCheck();
-        return MainThreadWait::until([&state] { return state.healthLogs().contains(QStringLiteral("\nRuntime: ")); },
-                                     300000);
+        const bool started = MainThreadWait::until([&state] {
+            state.runHealthCheck();
+            return state.healthLogs() == QStringLiteral("Running health check...\n");
+        }, 60000);
+        return started && MainThreadWait::until([&state] {
+            return state.healthLogs().contains(QStringLiteral("\nRuntime: "));
+        }, 300000);
     }
 };
 
