@@ -269,6 +269,8 @@ TEST_F(DeveloperWebPreview, ShimGivesARefusedLockItsFallback)
     run(u"document.getElementById('title').requestPointerLock(); true"_s);
     ASSERT_TRUE(changesReach(3));
     run(u"window.dispatchEvent(new Event('blur')); true"_s);
+    // The engine's refusal of that request may come only now, on a busy machine: it locks nothing.
+    settle(300);
     EXPECT_EQ(run(u"JSON.stringify([window.__changes.length, document.pointerLockElement])"_s), u"[4,null]"_s);
 
     // Leaving with no fallback active adds no change.

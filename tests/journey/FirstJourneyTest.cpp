@@ -208,14 +208,29 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_TRUE(w.press(QStringLiteral("advancedLevel")));
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
     ASSERT_EQ(state().screen(), Screen::CommandCenter);
+    // The gateway's row and the screen's runtime read the tool's status under its 25 s limit, which
+    // a machine loaded to the full can cross: the row then fails and the gateway shows offline, and
+    // a user comes back to the screen and checks again.
+    const auto healthCheckDone = [&] {
+        return JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
+                                               && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
+                                      120s);
+    };
+    const auto showsHealthy = [&] {
+        const QString text = journeyTextBelow(w.find(QStringLiteral("screenArea")));
+        return text.contains(QStringLiteral("RPC healthy on localhost:")) && text.contains(QStringLiteral("Online"));
+    };
     ASSERT_TRUE(w.press(QStringLiteral("runHealthCheck")));
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
-                                                    && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
-                                       120s));
-    // The gateway answers RPC with the token the guided setup gave it.
+    ASSERT_TRUE(healthCheckDone());
     // The status is read on its own round, which a busy machine may finish after the health check.
-    JourneyWindow::waitFor([&] { return journeyTextBelow(w.find(QStringLiteral("screenArea"))).contains(QStringLiteral("Online")); },
-                           60s);
+    JourneyWindow::waitFor(showsHealthy, 60s);
+    for (int again = 0; again < 2 && !showsHealthy(); ++again) {
+        ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Uninstall")));
+        ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
+        ASSERT_TRUE(w.press(QStringLiteral("runHealthCheck")));
+        ASSERT_TRUE(healthCheckDone());
+        JourneyWindow::waitFor(showsHealthy, 60s);
+    }
     const QString shown = journeyTextBelow(w.find(QStringLiteral("screenArea")));
     EXPECT_TRUE(shown.contains(QStringLiteral("RPC healthy on localhost:"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Online"))) << shown.toStdString();
@@ -351,10 +366,12 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     noteScreen();
 
     // The key is in no log, on no screen, in no stored preference or other file: only in the
-    // tool's credential store, its state database (with the database's journal) or, for older
-    // releases, an agent's auth profiles.
-    const QRegularExpression credentialStore(
-        QStringLiteral(R"(^\.openclaw/(state/openclaw\.sqlite(-wal|-shm)?|agents/[^/]+/agent/auth-profiles\.json)$)"));
+    // tool's credential store, its state database (with the database's journal), the private
+    // snapshot of that database the tool takes for a read-only query and removes after it, or, for
+    // older releases, an agent's auth profiles.
+    const QRegularExpression credentialStore(QStringLiteral(
+        R"(^\.openclaw/(state/openclaw\.sqlite(-wal|-shm)?|agents/[^/]+/agent/auth-profiles\.json)$)"
+        R"(|^\.cache/openclaw/(openclaw-sqlite-readonly-v2-[^/]+/)+database\.sqlite(\.partial)?(-wal|-shm|-journal)?$)"));
     for (const QString &secret : {key, keyCore}) {
         EXPECT_FALSE(state().logs().contains(secret)) << "the log shows the key";
         EXPECT_FALSE(shown.contains(secret)) << "a screen shows the key";

@@ -21,12 +21,17 @@
 
   var fallbackElement = null;
   var previousCursor = '';
+  // Counts requests and releases: a refusal or timer that comes after a newer request, or after
+  // the user or the page let go, activates nothing. On a busy machine the engine's refusal can
+  // come after an Escape, which would otherwise hide the cursor again.
+  var generation = 0;
 
   var notify = function () {
     document.dispatchEvent(new Event('pointerlockchange'));
   };
 
   var releaseFallback = function () {
+    generation += 1;
     if (!fallbackElement) {
       return;
     }
@@ -63,22 +68,25 @@
   var nativeRequest = Element.prototype.requestPointerLock;
   Element.prototype.requestPointerLock = function (options) {
     var element = this;
+    generation += 1;
+    var request = generation;
+    var activateForThisRequest = function () {
+      if (request === generation) {
+        activateFallback(element);
+      }
+    };
     var result;
     try {
       if (nativeRequest) {
         result = nativeRequest.call(element, options);
         if (result && typeof result.catch === 'function') {
-          result.catch(function () {
-            activateFallback(element);
-          });
+          result.catch(activateForThisRequest);
         }
       }
     } catch (error) {
       // A refusal that throws is met by the fallback below.
     }
-    setTimeout(function () {
-      activateFallback(element);
-    }, 80);
+    setTimeout(activateForThisRequest, 80);
     return result || Promise.resolve();
   };
 
