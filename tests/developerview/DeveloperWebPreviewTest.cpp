@@ -285,6 +285,40 @@ TEST_F(DeveloperWebPreview, ShimGivesARefusedLockItsFallback)
     EXPECT_EQ(run(u"window.__request === Element.prototype.requestPointerLock"_s).toBool(), true);
 }
 
+TEST_F(DeveloperWebPreview, ARefusalThatComesAfterTheReleaseLocksNothing)
+{
+    // A fresh page, then the shim once more over an engine whose refusal the test gives when it
+    // wants, as a busy machine gives it: after the user has let go.
+    ASSERT_TRUE(goTo(u"/"_s));
+    int loaded = loads();
+    run(u"location.reload(); true"_s);
+    ASSERT_TRUE(waitForLoad(loaded));
+    QFile shim(u":/qt/qml/Quillmere/Developer/resources/pointer-lock-shim.js"_s);
+    ASSERT_TRUE(shim.open(QIODevice::ReadOnly));
+    run(uR"(window.__quillmerePointerLockInstalled = false;
+        Object.defineProperty(Document.prototype, 'pointerLockElement', { configurable: true, get: () => null });
+        Element.prototype.requestPointerLock = () => new Promise((resolve, reject) => { window.__refuse = reject; });
+        window.__changes = [];
+        document.addEventListener('pointerlockchange', () => window.__changes.push(
+            document.pointerLockElement ? document.pointerLockElement.id : null));
+        true)"_s);
+    run(QString::fromUtf8(shim.readAll()) + u"; true"_s);
+
+    run(u"document.getElementById('title').requestPointerLock(); true"_s);
+    ASSERT_TRUE(changesReach(1)); // the timer's fallback
+    run(u"window.dispatchEvent(new Event('blur')); true"_s);
+    ASSERT_TRUE(changesReach(2));
+    run(u"window.__refuse(new Error('refused')); true"_s);
+    settle(200);
+    EXPECT_EQ(run(u"JSON.stringify([window.__changes, document.pointerLockElement])"_s).toString(),
+              u"[[\"title\",null],null]"_s);
+
+    // The tests after this one get a page of their own.
+    loaded = loads();
+    run(u"location.reload(); true"_s);
+    ASSERT_TRUE(waitForLoad(loaded));
+}
+
 TEST_F(DeveloperWebPreview, EveryFrameGetsItsOwnShim)
 {
     const int loaded = loads();
