@@ -2,6 +2,7 @@
 
 #include "commandcenter/CommandCenterConfig.h"
 #include "engine/SecretRedactor.h"
+#include "platform/OwnThreadPool.h"
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
@@ -66,12 +67,8 @@ StepResult CommandCenterViewModel::EngineCalls::verifiedUpdate(const InstallerEn
 QThreadPool &CommandCenterViewModel::workers()
 {
     // Status checks wait up to 25 s and repairs for minutes: they never hold the general pool.
-    static QThreadPool *const pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(8);
-        return created;
-    }();
-    return *pool;
+    static QThreadPool &pool = platform::newOwnThreadPool(8);
+    return pool;
 }
 
 QString CommandCenterViewModel::rawValue(GatewayStatus status)

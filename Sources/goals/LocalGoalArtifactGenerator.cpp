@@ -3,6 +3,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "goals/GoalExecutionPlan.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnThreadPool.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
@@ -150,10 +151,6 @@ LocalGoalArtifactGeneration LocalGoalArtifactGenerator::generate(const QString &
 
 QThreadPool &LocalGoalArtifactGenerator::pool()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(1);
-        return created;
-    }();
-    return *pool;
+    static QThreadPool &pool = platform::newOwnThreadPool(1);
+    return pool;
 }

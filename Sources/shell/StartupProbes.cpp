@@ -4,6 +4,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FixedLocations.h"
+#include "platform/OwnThreadPool.h"
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFile>
@@ -16,18 +17,7 @@
 
 QThreadPool &StartupProbes::pool()
 {
-    static QThreadPool probes;
-    static const bool sized = [] {
-        probes.setMaxThreadCount(std::max(12, QThread::idealThreadCount()));
-        // Probes still running when the application object goes away finish while it still exists:
-        // waiting for them only at static destruction would let them run on into a torn-down Qt.
-        qAddPostRoutine([] {
-            probes.clear();
-            probes.waitForDone();
-        });
-        return true;
-    }();
-    Q_UNUSED(sized);
+    static QThreadPool &probes = platform::newOwnThreadPool(std::max(12, QThread::idealThreadCount()));
     return probes;
 }
 

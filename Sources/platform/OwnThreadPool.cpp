@@ -1,0 +1,50 @@
+#include "platform/OwnThreadPool.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QThreadPool>
+
+namespace platform {
+namespace {
+
+// Never destroyed: a pool's workers may still reach for the list while statics are torn down.
+QMutex &ownPoolsLock()
+{
+    static auto *lock = new QMutex;
+    return *lock;
+}
+
+QList<QThreadPool *> &ownPools()
+{
+    static auto *pools = new QList<QThreadPool *>;
+    return *pools;
+}
+
+void finishOwnPools()
+{
+    QList<QThreadPool *> pools;
+    {
+        QMutexLocker locker(&ownPoolsLock());
+        pools = ownPools();
+    }
+    for (QThreadPool *pool : std::as_const(pools))
+        pool->clear();
+    for (QThreadPool *pool : std::as_const(pools))
+        pool->waitForDone();
+}
+
+} // namespace
+
+QThreadPool &newOwnThreadPool(int maxThreadCount)
+{
+    auto *pool = new QThreadPool;
+    pool->setMaxThreadCount(maxThreadCount);
+    QMutexLocker locker(&ownPoolsLock());
+    if (ownPools().isEmpty())
+        qAddPostRoutine(finishOwnPools);
+    ownPools().append(pool);
+    return *pool;
+}
+
+} // namespace platform
