@@ -210,7 +210,8 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_EQ(state().screen(), Screen::CommandCenter);
     // The gateway's row and the screen's runtime read the tool's status under its 25 s limit, which
     // a machine loaded to the full can cross: the row then fails and the gateway shows offline, and
-    // a user comes back to the screen and checks again.
+    // a user comes back to the screen and checks again. With a second full run beside this one, three
+    // checks in a row have crossed it.
     const auto healthCheckDone = [&] {
         return JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
                                                && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
@@ -224,7 +225,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_TRUE(healthCheckDone());
     // The status is read on its own round, which a busy machine may finish after the health check.
     JourneyWindow::waitFor(showsHealthy, 60s);
-    for (int again = 0; again < 2 && !showsHealthy(); ++again) {
+    for (int again = 0; again < 4 && !showsHealthy(); ++again) {
         ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Uninstall")));
         ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
         ASSERT_TRUE(w.press(QStringLiteral("runHealthCheck")));
