@@ -8,7 +8,6 @@
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
