@@ -1,0 +1,36 @@
+# One CTest test per GoogleTest suite of a test executable, found when the tests run, as
+# gtest_discover_tests finds single tests in its PRE_TEST mode.
+#
+# Starting a test process costs more than most unit tests do: loading Qt, and for a view check the
+# QML engine, the fonts and the style. A process per suite rather than per test keeps that cost to
+# once per suite. A failure still names its test: CTest shows the failed suite's output.
+#
+#   quillmere_discover_test_suites(TARGET [PROPERTIES NAME VALUE...])
+function(quillmere_discover_test_suites target)
+    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    # Each property as a bracket argument, so that values with semicolons or spaces stay whole.
+    set(properties "")
+    foreach(item IN LISTS ARG_PROPERTIES)
+        string(APPEND properties " [==[${item}]==]")
+    endforeach()
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(executable [==[$<TARGET_FILE:${target}>]==])
+set(tests_file [==[${tests_file}]==])
+if(NOT EXISTS \"\${executable}\")
+    add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+else()
+    if(NOT EXISTS \"\${tests_file}\" OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${executable}\"
+       OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+        set(working_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+        set(properties${properties})
+        include([==[${QUILLMERE_CMAKE_DIR}/ListTestSuites.cmake]==])
+    endif()
+    include(\"\${tests_file}\")
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+set(QUILLMERE_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
