@@ -36,8 +36,9 @@ TEST_F(SelfUpdateChecks, TheRunnerKeepsTheFirst8192BytesAndStopsWhatRunsTooLong)
         {"errors count as output", {.errors = " rejected\n", .exitCode = 3}, 10s, {},
          QStringLiteral("codesign failed: rejected")},
         {"the limit passing", {.delay = 60s}, 300ms, {}, QStringLiteral("codesign timed out. The update was stopped.")},
-        {"a tool ignoring TERM", {.delay = 60s, .ignoreTerm = true}, 300ms, {},
-         QStringLiteral("codesign timed out. The update was stopped."), 3300ms},
+        // A second before the TERM, so that even a slow start has taken the fake past its first line.
+        {"a tool ignoring TERM", {.delay = 60s, .ignoreTerm = true}, 1s, {},
+         QStringLiteral("codesign timed out. The update was stopped."), 4000ms},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
