@@ -201,9 +201,12 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNot
     EXPECT_EQ(logLines().filter(waiting).size(), 1);
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
 
+    // The limit must outlast a few status calls of the fake tool on a loaded machine: the waiting line
+    // comes only when an answer arrives before it.
+    const int startingLimit = 5000;
     model->gatewayLogs()->clear();
     model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
-                      .startingLimit = 1500});
+                      .startingLimit = startingLimit});
     statusAnswers(failing, 1);
     serviceCommandAnswers(QStringLiteral("install"), "Installed LaunchAgent\n", 0);
     model->startGateway();
@@ -223,13 +226,13 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNot
     // and its reinstall would kill the restarted gateway.
     model->gatewayLogs()->clear();
     model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
-                      .startingLimit = 3000});
+                      .startingLimit = startingLimit});
     model->startGateway();
     ASSERT_TRUE(waitForLog(waiting));
     model->restartGateway();
     ASSERT_TRUE(waitForLog(QStringLiteral(
         "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")));
-    MainThreadWait::until([] { return false; }, 3500); // past the start's own limit
+    MainThreadWait::until([] { return false; }, startingLimit + 500); // past the start's own limit
     EXPECT_EQ(logLines().filter(QStringLiteral("Gateway start returned OK")).size(), 0)
         << logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1);
