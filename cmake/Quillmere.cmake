@@ -4,8 +4,12 @@ set(QUILLMERE_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/Sources)
 
 # Translation units are compiled in batches: the headers every file includes are parsed once per
 # batch instead of once per file. Turn it off to check that a single file builds on its own.
+# Sixteen files a batch: parsing the Qt and state-object headers is half the cost of a view or
+# state file, and a clean build took a sixth less processor time than with eight; thirty-two
+# saved no more and left an eight-processor build fewer batches to share out. The largest batch
+# needs about a gigabyte of memory to compile.
 option(QUILLMERE_UNITY_BUILD "Compile the sources of each target in batches" ON)
-set(QUILLMERE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch of a unity build")
+set(QUILLMERE_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per batch of a unity build")
 
 # The flags and definitions every target compiles with. The targets that hold the shared
 # precompiled headers use them as well: a precompiled header is only valid for a compilation
