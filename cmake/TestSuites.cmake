@@ -5,6 +5,13 @@
 # QML engine, the fonts and the style. A process per suite rather than per test keeps that cost to
 # once per suite. A failure still names its test: CTest shows the failed suite's output.
 #
+# These suites start at a lower priority (nice 10) than the real tool's tests. The real tool's own
+# time limits (its state worker's five seconds, the 25 s the application gives a status call) hold
+# only while its processes get their share of the processors. When another build runs beside the
+# tests, Linux shares the processors between the two sessions first, and within the tests' half the
+# unit tests would take most of it; at a lower priority they still use every processor that the
+# real tool's tests leave idle.
+#
 #   quillmere_discover_test_suites(TARGET [PROPERTIES NAME VALUE...])
 function(quillmere_discover_test_suites target)
     cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
@@ -24,6 +31,7 @@ else()
     if(NOT EXISTS \"\${tests_file}\" OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${executable}\"
        OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
         set(working_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+        set(launcher nice -n 10)
         set(properties${properties})
         include([==[${QUILLMERE_CMAKE_DIR}/ListTestSuites.cmake]==])
     endif()
