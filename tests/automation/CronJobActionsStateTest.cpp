@@ -136,8 +136,9 @@ TEST_F(CronJobActionsState, FailuresAndTimeOutsKeepTheSheetOpen)
          "Failed to create cron job Bob's job: OpenClaw command blocked: pick one", false},
         {"a time-out", {.delay = 20s, .ignoreTerm = true}, false, nullptr, "Cron job creation state is unknown for Bob's job. No retry was started.", true},
     };
-    CronCommandLines::limits().change = 1;
+    const int answerLimit = CronCommandLines::limits().change;
     for (const auto &row : cases) {
+        CronCommandLines::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         openclaw().replyFirst({.arguments = words(row.editing ? "cron edit" : "cron add")}, row.reply);
         fillForm(*state);
         if (row.editing)
@@ -148,7 +149,7 @@ TEST_F(CronJobActionsState, FailuresAndTimeOutsKeepTheSheetOpen)
         ASSERT_TRUE(idle(*state)) << row.title;
         EXPECT_TRUE(state->showCronJobCreator()) << row.title;
         EXPECT_EQ(state->cronCreateName(), QStringLiteral(" Bob's job ")) << row.title;
-        const QString error = row.error ? QString::fromUtf8(row.error) : CronCommandLines::timeoutText(1);
+        const QString error = row.error ? QString::fromUtf8(row.error) : CronCommandLines::timeoutText(countedTimeOutSeconds);
         EXPECT_EQ(state->cronCreateError(), error) << row.title;
         EXPECT_EQ(callsWith(words("cron add")) + callsWith(words("cron edit")), saves + 1) << row.title;
         EXPECT_EQ(callsWith(words("cron list")), lists + (row.refreshed ? 1 : 0)) << row.title;
@@ -219,7 +220,7 @@ TEST_F(CronJobActionsState, RunNowLeavesAReceiptOfHowTheRunEnded)
 
 TEST_F(CronJobActionsState, ASecondRunOfOneJobIsRefusedAndATimeOutEndsUnknown)
 {
-    CronCommandLines::limits().run = 1;
+    CronCommandLines::limits().run = countedTimeOutSeconds;
     openclaw().replyFirst({.arguments = words("cron run")}, {.delay = 20s, .ignoreTerm = true});
     std::unique_ptr<InstallerViewModel> state = listedState();
     state->runCronJobNow(QStringLiteral("j1"));
@@ -231,8 +232,8 @@ TEST_F(CronJobActionsState, ASecondRunOfOneJobIsRefusedAndATimeOutEndsUnknown)
     EXPECT_EQ(callsWith(words("cron run")), 1);
     const AutomationReceipt receipt = state->automationReceipts().first();
     EXPECT_EQ(receipt.status, AutomationReceipt::Status::unknown);
-    EXPECT_EQ(receipt.summary, CronCommandLines::timeoutText(1));
-    EXPECT_TRUE(state->cronJobLogs().contains(QLatin1Char('\n') + CronCommandLines::timeoutText(1)
+    EXPECT_EQ(receipt.summary, CronCommandLines::timeoutText(countedTimeOutSeconds));
+    EXPECT_TRUE(state->cronJobLogs().contains(QLatin1Char('\n') + CronCommandLines::timeoutText(countedTimeOutSeconds)
                                               + QStringLiteral("\nCron run completion is unknown. No retry was started; check run history first.")));
     EXPECT_TRUE(state->cronManualRunInFlightJobIDs().isEmpty());
 }
@@ -252,8 +253,9 @@ TEST_F(CronJobActionsState, PauseAndResumeSayWhatHappened)
         {false, {.output = secretOutput, .exitCode = 1}, nullptr},
         {false, {.delay = 20s, .ignoreTerm = true}, "Cron disable state is unknown. No retry was started; refreshing the authoritative inventory."},
     };
-    CronCommandLines::limits().change = 1;
+    const int answerLimit = CronCommandLines::limits().change;
     for (const auto &row : cases) {
+        CronCommandLines::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         openclaw().replyFirst({.arguments = words(row.enabled ? "cron enable" : "cron disable")}, row.reply);
         const qsizetype lists = callsWith(words("cron list"));
         state->setCronJob(QStringLiteral("j'1"), row.enabled);

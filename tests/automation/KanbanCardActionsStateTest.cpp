@@ -106,13 +106,13 @@ TEST_F(KanbanCardActionsState, AFailedChangeIsRolledBackOnlyWhileTheCardStillHol
 
 TEST_F(KanbanCardActionsState, ATimedOutChangeIsNeitherRolledBackNorRepeated)
 {
-    KanbanJobCommands::limits().change = 1;
-    openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"late"})", .delay = 3s});
+    KanbanJobCommands::limits().change = countedTimeOutSeconds;
+    openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"late"})", .delay = 20s});
     std::unique_ptr<InstallerViewModel> state = makeState();
     const QString id = saveNewCard(*state, QStringLiteral("Slow"));
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation change state is unknown. No rollback or retry was started. OpenClaw "
-                                                    "Cron command timed out after 1s. Its remote state is unknown; no retry was "
+                                                    "Cron command timed out after 5s. Its remote state is unknown; no retry was "
                                                     "started. Check Cron Jobs before any manual retry."));
     EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronEnabled);
     EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronJobID.isEmpty());
@@ -304,7 +304,7 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
 
 TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProgress)
 {
-    KanbanJobCommands::limits().run = 1;
+    const int answerLimit = KanbanJobCommands::limits().run;
     const struct
     {
         const char *title;
@@ -319,6 +319,7 @@ TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProg
     };
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const auto &row : cases) {
+        KanbanJobCommands::limits().run = row.reply.delay > 0s ? 1 : answerLimit;
         state->setKanbanColumns(board({{"ready", card("t")}}));
         openclaw().replyFirst({.arguments = words("agent")}, row.reply);
         state->runKanbanCardNow(QStringLiteral("t"));
@@ -356,7 +357,7 @@ TEST_F(KanbanCardActionsState, TheHundredAndFirstReceiptPushesOutTheOldest)
 
 TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
 {
-    KanbanJobCommands::limits().change = 1;
+    const int answerLimit = KanbanJobCommands::limits().change;
     const struct
     {
         const char *title;
@@ -370,15 +371,16 @@ TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
         {"refused", {.output = "Gateway not reachable", .exitCode = 1}, true,
          "Cron removal failed; the card was preserved. Gateway not reachable"},
         {"refused quietly", {.exitCode = 1}, true, "Cron removal failed; the card was preserved."},
-        {"too slow", {.delay = 3s}, true,
+        {"too slow", {.delay = 20s}, true,
          "Cron removal state is unknown; the card was preserved and no retry was started. OpenClaw Cron command timed out after "
-         "1s. Its remote state is unknown; no retry was started. Check Cron Jobs before any manual retry."},
+         "5s. Its remote state is unknown; no retry was started. Check Cron Jobs before any manual retry."},
     };
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const auto &row : cases) {
         KanbanCard bound = card("c1");
         bound.cronJobID = QStringLiteral("job-1");
         bound.cronEnabled = false;
+        KanbanJobCommands::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         state->setKanbanColumns(board({{"review", bound}}));
         openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
         state->deleteKanbanCard(QStringLiteral("c1"));

@@ -48,6 +48,11 @@ struct FakeReply
     QString holdUntil;
 };
 
+// The time limit of a call that outlives it on purpose when the test also counts that call: by
+// then the login shell and the fake must have started and recorded it, which a busy machine can take
+// seconds to do. A call that should answer keeps the code's own limit.
+inline constexpr int countedTimeOutSeconds = 5;
+
 // Which calls a reply answers. Replies are tried in the order they were given; the one without
 // conditions (FakeTool::reply(reply)) answers whatever no other reply took.
 struct FakeWhen
