@@ -4,6 +4,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <iostream>
+
 #include <signal.h>
 
 using platform::ChildProcess;
@@ -25,7 +27,10 @@ ForegroundGateway::ForegroundGateway(const QString &home, int port)
         return;
     }
     m_drain = std::thread([this] {
-        ChildProcess::CollectOptions options{.timeout = 6min};
+        // It lives as long as its test may: a busy machine can take twice as long over a test as a
+        // quiet one, and a gateway ended before its test would fail the test's later steps
+        // with a reset connection. The test command's own limit for the test ends it all the same.
+        ChildProcess::CollectOptions options{.timeout = 20min};
         options.onOutput = [this](const QByteArray &chunk) {
             // The tool colours its log even off a terminal; what it says is read without the codes.
             static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
@@ -51,24 +56,27 @@ ForegroundGateway::~ForegroundGateway()
 
 const ChildProcess::Collected &ForegroundGateway::stop()
 {
-    if (m_drain.joinable()) {
-        ::kill(m_process.pid(), SIGTERM);
-        m_drain.join();
-    }
-    return m_run;
+    return stop(std::nullopt);
 }
 
-const ChildProcess::Collected &ForegroundGateway::stop(std::chrono::milliseconds grace)
+const ChildProcess::Collected &ForegroundGateway::stop(std::optional<std::chrono::milliseconds> grace)
 {
-    if (m_drain.joinable()) {
-        ::kill(m_process.pid(), SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + grace;
+    if (!m_drain.joinable())
+        return m_run;
+    // A gateway that ended before its test stopped it explains the test's failures that follow.
+    const bool endedByItself = m_ended;
+    ::kill(m_process.pid(), SIGTERM);
+    if (grace) {
+        const auto deadline = std::chrono::steady_clock::now() + *grace;
         while (!m_ended && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!m_ended)
             ::kill(m_process.pid(), SIGKILL);
-        m_drain.join();
     }
+    m_drain.join();
+    if (endedByItself)
+        std::cerr << "The gateway had ended before its test stopped it (exit status " << m_run.exitStatus
+                  << "). Its last output:\n" << outputTail() << std::endl;
     return m_run;
 }
 

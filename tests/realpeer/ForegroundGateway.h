@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 // The real `openclaw gateway run --port <port>` in the foreground, with a test's home and the
@@ -36,7 +37,7 @@ public:
     const platform::ChildProcess::Collected &stop();
     // The same, but a gateway still running after `grace` (a channel retrying an unreachable
     // service holds its shutdown for minutes) is ended with SIGKILL.
-    const platform::ChildProcess::Collected &stop(std::chrono::milliseconds grace);
+    const platform::ChildProcess::Collected &stop(std::optional<std::chrono::milliseconds> grace);
     // The last part of what it wrote, for failure messages.
     std::string outputTail() const;
 
