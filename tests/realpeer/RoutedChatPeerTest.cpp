@@ -191,6 +191,9 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
     EXPECT_EQ(configuration(), before);
 
     // The decision provider is not published: setup ends at its install, leaving nothing behind.
+    // (The folder is the user's own temporary one: what another run of these tests staged there
+    // is not this setup's.)
+    const QStringList stagedBefore = stagedFolders();
     {
         const auto chat = viewModel();
         const QStringList shown = statusesOf(*chat, [&] { chat->setupRouter(); });
@@ -200,7 +203,9 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
         EXPECT_TRUE(shown.at(2).startsWith(u"Local router command failed: "_s)) << shown.at(2).toStdString();
         EXPECT_FALSE(chat->routerReady());
     }
-    EXPECT_TRUE(stagedFolders().isEmpty());
+    QStringList leftBehind = stagedFolders();
+    leftBehind.removeIf([&](const QString &folder) { return stagedBefore.contains(folder); });
+    EXPECT_EQ(leftBehind, QStringList());
     EXPECT_FALSE(configuration().contains(u"quillmere-router"_s));
 
     // Our bridge, staged as setup stages it, installs and enables in the real tool.
