@@ -1,5 +1,7 @@
 #include "engine/BoundedProcessRunner.h"
 
+#include "support/ShellScriptStart.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -20,16 +22,23 @@ struct Collected
     pid_t pid = -1;
 };
 
+enum class Start { atOnce, onceReady };
+
 // Starts `script` in /bin/sh with its errors merged into its output, as the bounded runner's
-// callers do, and collects it.
-Collected collectScript(const QString &script, std::optional<int> timeoutSeconds)
+// callers do, and collects it; `onceReady` counts the limit from when the script made the file named
+// by its $1.
+Collected collectScript(const QString &script, std::optional<int> timeoutSeconds, Start start = Start::atOnce)
 {
     ChildProcess child;
     QString error;
-    EXPECT_TRUE(child.start({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, {},
-                             ChildProcess::Input::Null, ChildProcess::Errors::Merged},
-                            &error))
-        << error.toStdString();
+    if (start == Start::onceReady)
+        EXPECT_TRUE(startShellScriptOnceReady(child, script, ChildProcess::Errors::Merged, &error))
+            << error.toStdString();
+    else
+        EXPECT_TRUE(child.start({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, {},
+                                 ChildProcess::Input::Null, ChildProcess::Errors::Merged},
+                                &error))
+            << error.toStdString();
     const auto started = Clock::now();
     Collected run;
     run.pid = child.pid();
@@ -63,7 +72,8 @@ TEST(BoundedProcessRunner, AChildThatEndsInTimeKeepsItsOwnStatusEven124)
 
 TEST(BoundedProcessRunner, DeadlineStopsAChildThatClosedItsOutputButKeepsRunning)
 {
-    const Collected run = collectScript(QStringLiteral("printf 'said this'; exec >&- 2>&-; sleep 30"), 1);
+    const Collected run = collectScript(QStringLiteral("printf 'said this'; exec >&- 2>&-; : >\"$1\"; sleep 30"), 1,
+                                        Start::onceReady);
     EXPECT_EQ(run.result, (BoundedProcessRunner::Result{124, "said this", true}));
     EXPECT_GE(run.elapsed, 900ms);
     EXPECT_LT(run.elapsed, 15000ms) << "rather than the half minute it sleeps";
@@ -72,7 +82,8 @@ TEST(BoundedProcessRunner, DeadlineStopsAChildThatClosedItsOutputButKeepsRunning
 
 TEST(BoundedProcessRunner, DeadlineTerminatesThenKillsAChildThatIgnoresTermAndKeepsItsOutput)
 {
-    const Collected run = collectScript(QStringLiteral("trap '' TERM; echo before; sleep 30; echo after"), 1);
+    const Collected run = collectScript(QStringLiteral("trap '' TERM; echo before; : >\"$1\"; sleep 30; echo after"), 1,
+                                        Start::onceReady);
     EXPECT_EQ(run.result, (BoundedProcessRunner::Result{124, "before\n", true}));
     // One second to the deadline, then two of grace before the kill.
     EXPECT_GE(run.elapsed, 2900ms);

@@ -1,6 +1,9 @@
 #include "platform/ChildProcess.h"
 
+#include "support/ShellScriptStart.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,20 @@ Timed timedShellScript(const QString &script, std::optional<std::chrono::millise
 {
     const auto started = Clock::now();
     Timed timed{runShellScript(script, {timeout}), {}};
+    timed.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    return timed;
+}
+
+// Like timedShellScript, but the limit counts from the moment the script has made the file named by
+// its $1.
+Timed timedShellScriptOnceReady(const QString &script, std::chrono::milliseconds timeout)
+{
+    ChildProcess child;
+    QString error;
+    EXPECT_TRUE(startShellScriptOnceReady(child, script, ChildProcess::Errors::Separate, &error))
+        << error.toStdString();
+    const auto started = Clock::now();
+    Timed timed{child.collect({timeout}), {}};
     timed.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     return timed;
 }
@@ -160,7 +177,8 @@ TEST(ChildProcess, FeedingFinishedChildrenFromManyThreadsNeverEndsThisProcess)
 TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
 {
     // Both the shell and the job it started in the background ignore SIGTERM.
-    const Timed timed = timedShellScript(QStringLiteral("trap '' TERM; sleep 60 & echo $!; wait; wait"), 300ms);
+    const Timed timed = timedShellScriptOnceReady(
+        QStringLiteral("trap '' TERM; sleep 60 & echo $!; : >\"$1\"; wait; wait"), 300ms);
 
     EXPECT_TRUE(timed.result.timedOut);
     EXPECT_EQ(timed.result.exitStatus, 128 + SIGKILL);
@@ -270,7 +288,8 @@ TEST(ChildProcess, NoOtherDescriptorOfOursReachesTheChild)
 
 TEST(ChildProcess, AChildThatClosesItsOutputButKeepsRunningTimesOut)
 {
-    const Timed timed = timedShellScript(QStringLiteral("printf bye; exec >&- 2>&-; sleep 30"), 400ms);
+    const Timed timed =
+        timedShellScriptOnceReady(QStringLiteral("printf bye; exec >&- 2>&-; : >\"$1\"; sleep 30"), 400ms);
     EXPECT_TRUE(timed.result.timedOut);
     EXPECT_EQ(timed.result.output, "bye");
     EXPECT_EQ(timed.result.exitStatus, 128 + SIGTERM);
