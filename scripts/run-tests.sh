@@ -20,7 +20,8 @@ processors="$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
 # takes both, one that only runs the tool's commands takes one. One slot more lets such a test run
 # beside the gateways, as a unit test would, so that no processor idles while the last gateway
 # tests run alone. Not three on eight processors: with a build beside, the gateways then started so
-# slowly that the tool's own five-second limit for its state worker ended some of them.
+# slowly that the tool's own five-second limit for its state worker ended some of them, and on a
+# quiet machine each test took so much longer that the run ended no sooner.
 lanes=2
 ((processors > 2)) || lanes=1
 lanes_file="$PWD/build/$preset/realpeer-lanes.json"

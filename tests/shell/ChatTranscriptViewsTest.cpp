@@ -464,24 +464,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
         worstGap = std::max(worstGap, now - last);
         last = now;
     });
-    // The append itself is timed too: storing the conversation must not hold the UI thread. It is
-    // weighed against coding and writing that store right here, on this thread and under the same
-    // load: the append costs less than the store it hands to a worker, and an append that stored
-    // the conversation itself would cost both. (chat_conversation_bench has the figures.)
-    const qint64 beforeAppend = threadMilliseconds();
     state().appendChatMessage(big, state().activeChatSessionID());
-    const qint64 appendMilliseconds = threadMilliseconds() - beforeAppend;
-    // The middle of three rounds: the append is timed once, busy moment or not, and the best round
-    // of the reference would weigh it against the quietest moment.
-    std::array<qint64, 3> storeRounds{};
-    for (qint64 &round : storeRounds) {
-        const qint64 beforeStore = threadMilliseconds();
-        const std::unique_ptr<platform::Preferences> store = platform::Preferences::makeInMemory();
-        ChatStore::persistChatSessions(*store, state().chatSessions());
-        round = threadMilliseconds() - beforeStore;
-    }
-    std::sort(storeRounds.begin(), storeRounds.end());
-    const qint64 storeMilliseconds = std::max<qint64>(storeRounds[1], 1);
     // From then on the reply is rendered and enters its view while the window keeps answering.
     last = threadMilliseconds();
     ticker.start();
@@ -500,12 +483,33 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     ticker.stop();
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->property("chunks").toList().size(), 1);
-    EXPECT_LT(double(appendMilliseconds) / double(storeMilliseconds), 1.4)
-        << "the append held the UI thread for " << appendMilliseconds << " ms; storing the conversation takes "
-        << storeMilliseconds << " ms";
     // Entering the whole reply at once would hold the thread for seconds; each chunk takes a few
     // tens of milliseconds.
     EXPECT_LT(worstGap, 300) << "the UI thread worked for " << worstGap << " ms without answering its timer";
+
+    // Storing the conversation, megabyte reply and all, must not hold the UI thread either: the
+    // append of a short message costs about half the store it hands to a worker (publishing ten
+    // thousand messages anew), and an append that stored the conversation itself would cost more
+    // than the whole store. Both are timed on this thread under the same load, three rounds each,
+    // and their middle rounds compared, so that one busy moment of the machine decides nothing.
+    // (chat_conversation_bench has the figures.)
+    std::array<qint64, 3> appendRounds{};
+    std::array<qint64, 3> storeRounds{};
+    for (size_t round = 0; round < appendRounds.size(); ++round) {
+        const qint64 beforeAppend = threadMilliseconds();
+        state().appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Thanks, and one more thing.")),
+                                  state().activeChatSessionID());
+        appendRounds[round] = threadMilliseconds() - beforeAppend;
+        const qint64 beforeStore = threadMilliseconds();
+        const std::unique_ptr<platform::Preferences> store = platform::Preferences::makeInMemory();
+        ChatStore::persistChatSessions(*store, state().chatSessions());
+        storeRounds[round] = threadMilliseconds() - beforeStore;
+    }
+    std::sort(appendRounds.begin(), appendRounds.end());
+    std::sort(storeRounds.begin(), storeRounds.end());
+    EXPECT_LT(appendRounds[1] * 5, storeRounds[1] * 4)
+        << "an append held the UI thread for " << appendRounds[1] << " ms; storing the conversation takes "
+        << storeRounds[1] << " ms";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
