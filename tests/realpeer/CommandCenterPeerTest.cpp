@@ -1,8 +1,8 @@
 // The command centre against the real OpenClaw: the status and health checks with no gateway and
 // with one run by hand, the service flows where Quillmere supervises the gateway, monitoring's first
 // readings, the redacted configuration and the Doctor repair.
-#include "realpeer/ForegroundGateway.h"
 #include "realpeer/GatewayPeerTest.h"
+#include "realpeer/SharedForegroundGateway.h"
 
 #include "commandcenter/AsyncCommandRunner.h"
 #include "commandcenter/CommandCenterViewModel.h"
@@ -114,15 +114,14 @@ TEST_F(CommandCenterPeer, WithoutAGatewayTheStatusIsOfflineAndTheGatewayRowFails
         << model->healthChecks().value(4).detail.toStdString();
 }
 
-TEST_F(CommandCenterPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
+using CommandCenterByHandPeer = SharingTheGatewayRunByHand<CommandCenterPeer>;
+
+TEST_F(CommandCenterByHandPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
 {
-    ForegroundGateway gateway(home(), port);
-    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const bool answered = answeringStatus(gateway, 240s).has_value();
+    const bool answered = answeringStatus(gateway(), 240s).has_value();
     const Status status = answered ? checkedStatus() : Status::Unknown;
     const HealthCheckItem row = answered ? gatewayRow() : HealthCheckItem{};
-    gateway.stop();
-    ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway.outputTail();
+    ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway().outputTail();
     if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised) {
         // The tool finds no service manager; only the gateway Quillmere supervises is a service.
         EXPECT_EQ(status, Status::Error);

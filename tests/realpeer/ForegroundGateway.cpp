@@ -102,5 +102,9 @@ bool ForegroundGateway::waitUntilReady(std::chrono::milliseconds limit) const
 
 std::string ForegroundGateway::outputTail() const
 {
+    if (!m_ended) { // still running: what its log has said so far
+        const QMutexLocker locker(&m_seenMutex);
+        return (m_seen + m_pending).right(3000).toStdString();
+    }
     return ChildProcess::decode(m_run.output).right(3000).toStdString();
 }

@@ -38,7 +38,7 @@ public:
     // The same, but a gateway still running after `grace` (a channel retrying an unreachable
     // service holds its shutdown for minutes) is ended with SIGKILL.
     const platform::ChildProcess::Collected &stop(std::optional<std::chrono::milliseconds> grace);
-    // The last part of what it wrote, for failure messages.
+    // The last part of what it wrote (so far, while it runs), for failure messages.
     std::string outputTail() const;
 
 private:

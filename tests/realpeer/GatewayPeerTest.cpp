@@ -18,6 +18,10 @@ void GatewayPeerTest::SetUp()
     RealPeerTest::SetUp();
     if (HasFatalFailure())
         return;
+    if (const auto shared = sharedHome()) {
+        port = shared->port; // its gateway runs, configured
+        return;
+    }
     port = RealPeer::freeLoopbackPort();
     ASSERT_GT(port, 0);
     ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));

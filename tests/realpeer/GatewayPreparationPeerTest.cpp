@@ -1,7 +1,7 @@
 // The gateway made ready before a chat request, and the update's final Doctor check, against the
 // real tool on a machine without a service manager.
-#include "realpeer/ForegroundGateway.h"
 #include "realpeer/GatewayPeerTest.h"
+#include "realpeer/SharedForegroundGateway.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/SupervisedGateway.h"
@@ -70,17 +70,16 @@ TEST_F(GatewayPreparationPeer, TheSupervisedGatewayIsHealthyAtOnce)
     EXPECT_EQ(after->pid, before->pid);
 }
 
-TEST_F(GatewayPreparationPeer, AGatewayRunByHandIsNeitherStartedInstalledNorRestarted)
-{
-    ForegroundGateway gateway(home(), port);
-    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const bool answered = answeringStatus(gateway, 240s).has_value();
-    const StepResult result = answered ? maintenance().prepareGateway(false) : StepResult{};
-    const bool stillRunning = !gateway.hasEnded();
-    const qint64 pid = gateway.pid();
-    EXPECT_EQ(gateway.stop().exitStatus, 0) << gateway.outputTail();
+using GatewayPreparationByHandPeer = SharingTheGatewayRunByHand<GatewayPreparationPeer>;
 
-    ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway.outputTail();
+TEST_F(GatewayPreparationByHandPeer, AGatewayRunByHandIsNeitherStartedInstalledNorRestarted)
+{
+    const bool answered = answeringStatus(gateway(), 240s).has_value();
+    const StepResult result = answered ? maintenance().prepareGateway(false) : StepResult{};
+    const bool stillRunning = !gateway().hasEnded();
+    const qint64 pid = gateway().pid();
+
+    ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway().outputTail();
     EXPECT_EQ(result.state, InstallState::Fail);
     EXPECT_TRUE(result.message.startsWith(QStringLiteral(
         "Gateway recovery stopped: The CLI targets a different Gateway. Local service recovery was not attempted.\n")))

@@ -1,7 +1,6 @@
 // The machine card against the real gateway: a gateway run in the foreground is counted under the
 // gateway and under Node, the way the real tool names its process.
-#include "realpeer/ForegroundGateway.h"
-#include "realpeer/RealPeerTest.h"
+#include "realpeer/SharedForegroundGateway.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/SystemResourceMetrics.h"
@@ -15,9 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class MachineUsagePeer : public RealPeerTest
-{
-};
+using MachineUsageByHandPeer = SharingTheGatewayRunByHand<RealPeerTest>;
 
 bool listensOn(int port)
 {
@@ -26,20 +23,15 @@ bool listensOn(int port)
     return socket.waitForConnected(500);
 }
 
-TEST_F(MachineUsagePeer, AForegroundGatewayCountsUnderTheGatewayAndNode)
+TEST_F(MachineUsageByHandPeer, AForegroundGatewayCountsUnderTheGatewayAndNode)
 {
-    const int port = RealPeer::freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port, QStringLiteral("quillmere-machine-peer-token")));
-
-    ForegroundGateway gateway(home(), port);
-    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
-    const qint64 gatewayPid = gateway.pid();
+    const int port = sharedHome()->port;
+    const qint64 gatewayPid = gateway().pid();
 
     // Started once it listens (its plugins take some seconds).
     bool listening = false;
     const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!listening && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
+    while (!listening && !gateway().hasEnded() && std::chrono::steady_clock::now() < deadline) {
         listening = listensOn(port);
         if (!listening)
             std::this_thread::sleep_for(500ms);
@@ -48,8 +40,7 @@ TEST_F(MachineUsagePeer, AForegroundGatewayCountsUnderTheGatewayAndNode)
     const ProcessTable table = SystemResourceMetrics::readProcessTable(QStringLiteral("/proc"));
     const SystemUsageSnapshot usage = InstallerEngine().getSystemUsage();
 
-    gateway.stop();
-    ASSERT_TRUE(listening) << gateway.outputTail();
+    ASSERT_TRUE(listening) << gateway().outputTail();
 
     const auto found = std::find_if(table.cbegin(), table.cend(),
                                     [&](const ProcessEntry &entry) { return entry.pid == gatewayPid; });

@@ -1,8 +1,8 @@
 // The model rules against the real tool: the sign-in option its version line selects, and its
 // plan-usage report with a gateway run in the foreground.
-#include "realpeer/ForegroundGateway.h"
 #include "realpeer/GatewayPeerTest.h"
 #include "realpeer/RealPeerTest.h"
+#include "realpeer/SharedForegroundGateway.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
@@ -47,19 +47,15 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
     EXPECT_TRUE(state.controlCenterLogs().isEmpty());
 }
 
-class ModelsGatewayPeer : public GatewayPeerTest
-{
-};
+using ModelsByHandPeer = SharingTheGatewayRunByHand<GatewayPeerTest>;
 
-TEST_F(ModelsGatewayPeer, UsageReportWithAGatewayReadsAsASnapshot)
+TEST_F(ModelsByHandPeer, UsageReportWithAGatewayReadsAsASnapshot)
 {
-    ForegroundGateway gateway(home(), port);
-    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
     // The query below runs within the pill's own limit: it starts once the gateway has finished its
     // start, as a user's does, rather than beside it, and once its RPC answers (without it the tool
     // waits over a minute per provider).
-    ASSERT_TRUE(gateway.waitUntilReady(240s)) << "the gateway never said it was ready";
-    ASSERT_TRUE(answeringStatus(240s)) << gateway.outputTail();
+    ASSERT_TRUE(gateway().waitUntilReady(240s)) << "the gateway never said it was ready";
+    ASSERT_TRUE(answeringStatus(240s)) << gateway().outputTail();
 
     // The query as the pill runs it, within the pill's limit. It costs the tool twenty to forty
     // processor-seconds, so on a busy machine it can outlive the limit, as a user's would (the pill
@@ -71,7 +67,6 @@ TEST_F(ModelsGatewayPeer, UsageReportWithAGatewayReadsAsASnapshot)
         std::cout << "the usage query outlived the pill's limit on this busy machine; asking again without it" << std::endl;
         result = engine.runShell(OpenClawRuntimeMaintenance::bounded(query, 240), false, true);
     }
-    gateway.stop();
     EXPECT_NE(result.exitCode, InstallerEngine::alarmExitCode);
     EXPECT_FALSE(result.output.contains(QChar(0x1b))); // no colour codes off a terminal
     const std::optional<OAuthUsageSnapshot> snapshot = InstallerViewModel::oauthUsageSnapshot(result.output, QStringLiteral("openai"));

@@ -2,8 +2,7 @@
 // the version check reads the real package, and the real `gateway stop --force --json` refuses
 // when there is no service manager to stop the gateway through, so the script records the failure
 // and leaves the gateway answering.
-#include "realpeer/ForegroundGateway.h"
-#include "realpeer/RealPeerTest.h"
+#include "realpeer/SharedForegroundGateway.h"
 
 #include "engine/InstallerEngine.h"
 #include "recovery/OpenClawPluginReview.h"
@@ -60,18 +59,16 @@ protected:
     int port = 0;
 };
 
-TEST_F(PluginReviewPeer, WithoutAServiceManagerTheStopIsRefusedAndTheGatewayKeepsAnswering)
+using PluginReviewByHandPeer = SharingTheGatewayRunByHand<PluginReviewPeer>;
+
+TEST_F(PluginReviewByHandPeer, WithoutAServiceManagerTheStopIsRefusedAndTheGatewayKeepsAnswering)
 {
-    port = RealPeer::freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
-    ForegroundGateway gateway(home(), port);
-    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+    port = sharedHome()->port;
     const auto deadline = std::chrono::steady_clock::now() + 240s;
     bool answering = false;
-    while (!(answering = rpcAnswers()) && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline)
+    while (!(answering = rpcAnswers()) && !gateway().hasEnded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(answering) << gateway.outputTail();
+    ASSERT_TRUE(answering) << gateway().outputTail();
 
     const OpenClawPluginReviewSession session = OpenClawPluginReview::prepare(home(), runtime());
     const auto [exitCode, output] = runScript(session.commandPath);
@@ -80,9 +77,8 @@ TEST_F(PluginReviewPeer, WithoutAServiceManagerTheStopIsRefusedAndTheGatewayKeep
         << output.toStdString();
     EXPECT_EQ(exitCode, 1) << output.toStdString();
     EXPECT_EQ(readStatus(session.statusPath), QStringLiteral("failed:1\n"));
-    EXPECT_FALSE(gateway.hasEnded());
+    EXPECT_FALSE(gateway().hasEnded());
     EXPECT_TRUE(rpcAnswers()) << "the gateway still answers after the refused stop";
-    EXPECT_EQ(gateway.stop().exitStatus, 0) << gateway.outputTail();
 
     // The same review expecting an older release than the one installed stops at the version check.
     const QString older = session.commandPath + QStringLiteral(".older.command");

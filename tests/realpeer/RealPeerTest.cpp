@@ -13,7 +13,10 @@ void RealPeerTest::SetUp()
     const QString missing = RealPeer::missingReason();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
 
-    m_home.emplace();
+    if (const auto shared = sharedHome())
+        m_sharedHome = shared->path;
+    else
+        m_home.emplace();
     m_environment.emplace();
     for (const RealPeer::Change &change : RealPeer::isolationChanges(home(), platform::currentEnvironment())) {
         if (change.value)
@@ -27,6 +30,7 @@ void RealPeerTest::TearDown()
 {
     m_environment.reset();
     m_home.reset();
+    m_sharedHome.clear();
 }
 
 platform::ChildProcess::Collected RealPeerTest::openclaw(const QStringList &arguments,
@@ -37,16 +41,23 @@ platform::ChildProcess::Collected RealPeerTest::openclaw(const QStringList &argu
 
 void RealPeerTest::writeGatewayConfig(int port, const QString &token) const
 {
+    ASSERT_TRUE(writeGatewayConfig(home(), port, token)) << home().toStdString();
+}
+
+bool RealPeerTest::writeGatewayConfig(const QString &home, int port, const QString &token)
+{
     const QJsonObject gateway{{QStringLiteral("mode"), QStringLiteral("local")},
                               {QStringLiteral("port"), port},
                               {QStringLiteral("bind"), QStringLiteral("loopback")},
                               {QStringLiteral("auth"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("token")},
                                                                    {QStringLiteral("token"), token}}}};
-    QDir().mkpath(home() + QStringLiteral("/.openclaw"));
-    QFile file(home() + QStringLiteral("/.openclaw/openclaw.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QDir().mkpath(home + QStringLiteral("/.openclaw"));
+    QFile file(home + QStringLiteral("/.openclaw/openclaw.json"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson());
+    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("gateway"), gateway}}).toJson();
+    return file.write(text) == text.size();
 }
 
 void RealPeerTest::writeRealRuntimeLaunchAgent() const

@@ -15,11 +15,27 @@
 // the login shell finds the real tool. Everything is restored afterwards.
 class RealPeerTest : public testing::Test
 {
+public:
+    // A home that the tests of a fixture share, with the gateway that runs in it on `port`.
+    struct SharedHome
+    {
+        QString path;
+        int port = 0;
+    };
+
+    // Writes ~/.openclaw/openclaw.json below `home` (see the member of the same name); false when
+    // it could not.
+    static bool writeGatewayConfig(const QString &home, int port,
+                                   const QString &token = QStringLiteral("quillmere-peer-test-token"));
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    QString home() const { return m_home->path(); }
+    // The home of each test is a fresh one, unless its fixture names one that its tests share.
+    virtual std::optional<SharedHome> sharedHome() const { return std::nullopt; }
+
+    QString home() const { return m_home ? m_home->path() : m_sharedHome; }
 
     // ~/.openclaw/openclaw.json for a local gateway on `port`, bound to loopback, that clients
     // reach with `token`, as the guided setup writes it.
@@ -41,5 +57,6 @@ protected:
 
 private:
     std::optional<TemporaryHome> m_home;
+    QString m_sharedHome;
     std::optional<ScopedEnvironment> m_environment;
 };

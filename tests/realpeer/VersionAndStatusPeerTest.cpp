@@ -1,8 +1,8 @@
 // The version readers and the gateway status readers against what the real tool prints: its
 // version line, and its status with no gateway and with a gateway run in the foreground (whose
 // state the offline backup's inventory must then accept).
-#include "realpeer/ForegroundGateway.h"
 #include "realpeer/RealPeerTest.h"
+#include "realpeer/SharedForegroundGateway.h"
 
 #include "engine/InstallerEngine.h"
 #include "maintenance/MaintenanceError.h"
@@ -65,20 +65,16 @@ TEST_F(VersionAndStatusPeer, StatusWithNoGatewayIsStoppedAndNotHealthy)
         << summary.toStdString();
 }
 
-TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForeground)
-{
-    const int port = RealPeer::freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port));
+using VersionAndStatusByHandPeer = SharingTheGatewayRunByHand<VersionAndStatusPeer>;
 
-    ForegroundGateway gateway(home(), port);
-    ASSERT_TRUE(gateway.startError().isEmpty()) << gateway.startError().toStdString();
+TEST_F(VersionAndStatusByHandPeer, StatusAndStateInventoryWithAGatewayRunInTheForeground)
+{
 
     // Poll until the gateway answers its RPC (it takes some seconds to start its plugins).
     ShellResult answered;
     bool rpcAnswered = false;
     const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!rpcAnswered && !gateway.hasEnded() && std::chrono::steady_clock::now() < deadline) {
+    while (!rpcAnswered && !gateway().hasEnded() && std::chrono::steady_clock::now() < deadline) {
         answered = status();
         const auto document = InstallerEngine::firstJSONObject(answered.output);
         rpcAnswered = document
@@ -105,10 +101,8 @@ TEST_F(VersionAndStatusPeer, StatusAndStateInventoryWithAGatewayRunInTheForegrou
         inventoryFailure = failure.message();
     }
 
-    EXPECT_EQ(gateway.stop().exitStatus, 0) << gateway.outputTail();
-
     ASSERT_TRUE(rpcAnswered) << "the gateway never answered: " << answered.output.toStdString() << "\n--- gateway:\n"
-                             << gateway.outputTail();
+                             << gateway().outputTail();
     EXPECT_EQ(answered.exitCode, 0);
     // The tool has no service manager to ask here, so it reports the service state "unknown" even
     // while RPC answers. A gateway started by hand answers but is no service: not healthy, and the
