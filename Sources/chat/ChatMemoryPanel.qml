@@ -179,8 +179,7 @@ Rectangle {
                     body: panel.memory.brief
                     lines: 5
                 }
-                Column {
-                    Layout.fillWidth: true
+                RepeatedRows {
                     spacing: 8
                     Repeater {
                         objectName: "memoryPinned"
@@ -196,8 +195,7 @@ Rectangle {
                         }
                     }
                 }
-                Column {
-                    Layout.fillWidth: true
+                RepeatedRows {
                     spacing: 8
                     Repeater {
                         objectName: "memoryLines"

@@ -28,8 +28,7 @@ SectionCard {
         visible: section.screen.healthCheckRows.length > 0
         Layout.fillWidth: true
         spacing: 8
-        Column {
-            Layout.fillWidth: true
+        RepeatedRows {
             spacing: 8
             Repeater {
                 model: section.screen.healthCheckRows

@@ -75,8 +75,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         CTAButton { objectName: "emergencyCleanup"; text: "Emergency cleanup"; onClicked: panel.vm.emergencyCleanup() }
     }
-    Column {
-        Layout.fillWidth: true
+    RepeatedRows {
         spacing: 14
         Repeater {
             objectName: "heavyProcessRows"

@@ -148,8 +148,7 @@ Item {
                 Layout.fillWidth: true
             }
 
-            Column {
-                Layout.fillWidth: true
+            RepeatedRows {
                 spacing: 9
                 Repeater {
                     objectName: "activitySteps"

@@ -73,8 +73,7 @@ ColumnLayout {
         visible: changes.total === 0
         message: "Working tree is clean."
     }
-    Column {
-        Layout.fillWidth: true
+    RepeatedRows {
         spacing: 10
         Repeater {
             objectName: "changedFiles"

@@ -167,8 +167,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    Column {
-                        Layout.fillWidth: true
+                    RepeatedRows {
                         spacing: 8
                         Repeater {
                             model: options.screen.localModels
@@ -210,8 +209,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 4
-                    Column {
-                        Layout.fillWidth: true
+                    RepeatedRows {
                         spacing: 4
                         Repeater {
                             model: options.screen.validationErrors

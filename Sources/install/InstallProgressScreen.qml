@@ -63,8 +63,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Column {
-                    Layout.fillWidth: true
+                RepeatedRows {
                     spacing: 8
                     Repeater {
                         model: progressScreen.screen.timelineRows

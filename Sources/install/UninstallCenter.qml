@@ -232,8 +232,7 @@ Item {
                                 anchors.fill: parent
                                 anchors.margins: 10
                                 spacing: 7
-                                Column {
-                                    Layout.fillWidth: true
+                                RepeatedRows {
                                     spacing: 7
                                     Repeater {
                                         model: centre.selectedItems

@@ -29,8 +29,7 @@ Rectangle {
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
-        Column {
-            Layout.fillWidth: true
+        RepeatedRows {
             spacing: 8
             Repeater {
                 model: card.screen.currentRows

@@ -78,8 +78,7 @@ Rectangle {
                 font.pixelSize: 12
             }
         }
-        Column {
-            Layout.fillWidth: true
+        RepeatedRows {
             spacing: 8
             Repeater {
                 model: list.rows

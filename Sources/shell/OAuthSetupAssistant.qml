@@ -61,8 +61,7 @@ ColumnLayout {
         }
     }
 
-    Column {
-        Layout.fillWidth: true
+    RepeatedRows {
         spacing: 10
         Repeater {
             model: panel.assistant.options

@@ -84,8 +84,7 @@ Rectangle {
                 width: parent.width
                 spacing: 7
 
-                Column {
-                    Layout.fillWidth: true
+                RepeatedRows {
                     spacing: 7
                     Repeater {
                         model: entries

@@ -1,6 +1,7 @@
 // A Repeater straight inside a ColumnLayout crashed the window: when its list changed while the
 // layout was being computed, the layout could keep a row the Repeater had just destroyed. Repeated
-// rows of a column therefore sit in a Column (which the layout around it sizes like any item).
+// rows of a column therefore sit in a RepeatedRows, the kit's Column that the layout around it
+// sizes; a plain Column there was left at no size, its rows drawn over one another.
 #include "shell/ViewSources.h"
 
 #include <QtCore/QRegularExpression>
@@ -9,8 +10,15 @@
 
 namespace {
 
-// The type of the object whose body holds `at`: the name before the nearest unclosed brace.
-QString repeatedRowsEnclosingType(const QString &source, qsizetype at)
+// The type of the object whose body holds `at`: the name before the nearest unclosed brace, and
+// where that name starts.
+struct EnclosingType
+{
+    QString name;
+    qsizetype at = -1;
+};
+
+EnclosingType repeatedRowsEnclosing(const QString &source, qsizetype at)
 {
     int depth = 0;
     for (qsizetype i = at - 1; i >= 0; --i) {
@@ -20,7 +28,8 @@ QString repeatedRowsEnclosingType(const QString &source, qsizetype at)
         } else if (c == QLatin1Char('{')) {
             if (depth == 0) {
                 static const QRegularExpression name(QStringLiteral("([\\w.]+)\\s*$"));
-                return name.match(source.left(i)).captured(1);
+                const QRegularExpressionMatch match = name.match(source.left(i));
+                return {match.captured(1), match.capturedStart(1)};
             }
             --depth;
         }
@@ -28,20 +37,25 @@ QString repeatedRowsEnclosingType(const QString &source, qsizetype at)
     return {};
 }
 
-// Every Repeater directly inside a ColumnLayout in one QML file, as "file:line".
+// Every Repeater directly inside a ColumnLayout, or in a plain Column directly inside a layout, in
+// one QML file, as "file:line".
 QStringList repeatersInColumnLayouts(const QString &path, const QString &source)
 {
     static const QRegularExpression opening(QStringLiteral("\\bRepeater\\s*\\{"));
     QStringList found;
     for (auto match = opening.globalMatch(source); match.hasNext();) {
         const QRegularExpressionMatch block = match.next();
-        if (repeatedRowsEnclosingType(source, block.capturedStart()) == QLatin1String("ColumnLayout"))
+        const EnclosingType holder = repeatedRowsEnclosing(source, block.capturedStart());
+        const bool inLayout = holder.name == QLatin1String("ColumnLayout");
+        const bool inColumnInLayout = holder.name == QLatin1String("Column")
+            && repeatedRowsEnclosing(source, holder.at).name.endsWith(QLatin1String("Layout"));
+        if (inLayout || inColumnInLayout)
             found.append(viewSourcePlace(path, source, block.capturedStart()));
     }
     return found;
 }
 
-TEST(RepeatedRowsViews, NoRepeaterSitsStraightInAColumnLayout)
+TEST(RepeatedRowsViews, NoRepeaterSitsInALayoutOutsideRepeatedRows)
 {
     qsizetype files = 0;
     const QStringList found = scanViewSources(repeatersInColumnLayouts, &files);
@@ -49,18 +63,24 @@ TEST(RepeatedRowsViews, NoRepeaterSitsStraightInAColumnLayout)
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(RepeatedRowsViews, TheScanFindsOnlyRepeatersStraightInAColumnLayout)
+TEST(RepeatedRowsViews, TheScanFindsRepeatersInAColumnLayoutOrInAPlainColumnInALayout)
 {
     const QString path = QStringLiteral("Sample.qml");
     const QString sample = QString::fromUtf8(R"(ColumnLayout {
-    Column {
+    RepeatedRows {
         Repeater { model: rows; Text { text: modelData } }
     }
     Text { text: "x" }
     Repeater { model: more; Text {} }
+    Column {
+        Repeater { model: rows; Text {} }
+    }
+}
+Column {
+    Repeater { model: free; Text {} }
 }
 )");
-    EXPECT_EQ(repeatersInColumnLayouts(path, sample), QStringList{path + QStringLiteral(":6")});
+    EXPECT_EQ(repeatersInColumnLayouts(path, sample), (QStringList{path + QStringLiteral(":6"), path + QStringLiteral(":8")}));
 }
 
 } // namespace

@@ -21,6 +21,53 @@ namespace {
 
 using Screen = InstallerViewModel::Screen;
 
+// The shown items under `root` whose object names start with `prefix`, in the order of the tree.
+QList<QQuickItem *> shownItemsNamed(QQuickItem *root, const QString &prefix)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName().startsWith(prefix))
+            found.append(child);
+        found.append(shownItemsNamed(child, prefix));
+    }
+    return found;
+}
+
+// The rows a Repeater made, as its parent holds them.
+QList<QQuickItem *> repeatedRows(QQuickItem *repeater)
+{
+    QList<QQuickItem *> rows;
+    for (QQuickItem *child : repeater->parentItem()->childItems()) {
+        if (child != repeater && child->isVisible())
+            rows.append(child);
+    }
+    return rows;
+}
+
+// Where the rows are not one under another, each with a width and a height, and inside the list
+// that holds them: one line per fault.
+QStringList rowFaults(const QList<QQuickItem *> &rows, qreal minimumWidth)
+{
+    QStringList faults;
+    qreal previousBottom = -1;
+    for (QQuickItem *row : rows) {
+        const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        const QString name = row->objectName().isEmpty() ? QString::fromLatin1(row->metaObject()->className()) : row->objectName();
+        if (box.width() < minimumWidth || box.height() <= 0)
+            faults.append(QStringLiteral("%1 is %2 x %3").arg(name).arg(box.width()).arg(box.height()));
+        if (box.top() < previousBottom)
+            faults.append(QStringLiteral("%1 starts at %2, above the row before, which ends at %3").arg(name).arg(box.top()).arg(previousBottom));
+        const QQuickItem *list = row->parentItem();
+        const QRectF listBox = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        if (box.bottom() > listBox.bottom() + 0.5)
+            faults.append(QStringLiteral("%1 ends at %2, below its list, which ends at %3").arg(name).arg(box.bottom()).arg(listBox.bottom()));
+        previousBottom = box.bottom();
+    }
+    return faults;
+}
+
 class WindowNavigationTest : public ::testing::Test
 {
 protected:
@@ -67,6 +114,32 @@ protected:
     std::unique_ptr<QQuickWindow> window;
     InstallerViewModel *state = nullptr;
 };
+
+// Rows that a Repeater makes inside a layout stand one under another, as wide as their list and
+// inside it: the sidebar's entries, and Home's next best actions and working rows once the
+// dashboard has filled them (they once all lay at the top of a list of no size).
+TEST_F(WindowNavigationTest, RepeatedRowsStandOneUnderAnotherInTheirLists)
+{
+    click(QStringLiteral("skipToDashboard"));
+    ASSERT_EQ(shownTitle(), QStringLiteral("HOME"));
+    const QList<QQuickItem *> entries = shownItemsNamed(item(QStringLiteral("sidebar")), QStringLiteral("sidebarEntry:"));
+    ASSERT_GE(entries.size(), 10);
+    QQuickItem *actions = viewtest::findItem(window->contentItem(), QStringLiteral("actionItems"));
+    QQuickItem *working = viewtest::findItem(window->contentItem(), QStringLiteral("workingRows"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_NE(working, nullptr);
+    // The layouts settle over a few frames; each grab lays the window out once more.
+    QStringList faults;
+    MainThreadWait::until([&] {
+        window->grabWindow();
+        faults = rowFaults(entries, 100) + rowFaults(repeatedRows(actions), 100) + rowFaults(repeatedRows(working), 100);
+        return faults.isEmpty() && repeatedRows(actions).size() >= 2 && repeatedRows(working).size() >= 2;
+    }, 10000);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(repeatedRows(actions).size(), 2);
+    EXPECT_GE(repeatedRows(working).size(), 2);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
 {

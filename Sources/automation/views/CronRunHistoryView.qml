@@ -57,8 +57,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
     }
-    Column {
-        Layout.fillWidth: true
+    RepeatedRows {
         spacing: 8
         Repeater {
             model: history.runs

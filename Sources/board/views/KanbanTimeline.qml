@@ -35,8 +35,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
         }
 
-        Column {
-            Layout.fillWidth: true
+        RepeatedRows {
             spacing: 5
             Repeater {
                 model: timeline.items

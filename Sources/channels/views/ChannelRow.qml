@@ -182,8 +182,7 @@ Rectangle {
                 visible: row.showsTelegramSteps
                 steps: row.telegramSteps
             }
-            Column {
-                Layout.fillWidth: true
+            RepeatedRows {
                 spacing: 8
                 Repeater {
                     model: row.accountLines

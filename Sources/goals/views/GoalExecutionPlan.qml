@@ -121,8 +121,7 @@ ColumnLayout {
             onClicked: display.screen.revealOutput()
         }
     }
-    Column {
-        Layout.fillWidth: true
+    RepeatedRows {
         spacing: 12
         Repeater {
             objectName: "executionStepRows"

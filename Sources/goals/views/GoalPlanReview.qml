@@ -186,8 +186,7 @@ ColumnLayout {
                 onClicked: review.screen.addStep()
             }
         }
-        Column {
-            Layout.fillWidth: true
+        RepeatedRows {
             spacing: 10
             Repeater {
                 objectName: "draftStepRows"

@@ -28,8 +28,7 @@ ColumnLayout {
 
     spacing: 10
 
-    Column {
-        Layout.fillWidth: true
+    RepeatedRows {
         spacing: 10
         Repeater {
             model: faq.sections

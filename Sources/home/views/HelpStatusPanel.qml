@@ -72,8 +72,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 7
-            Column {
-                Layout.fillWidth: true
+            RepeatedRows {
                 spacing: 7
                 Repeater {
                     model: panel.help.statusLines

@@ -133,8 +133,7 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 9
-                            Column {
-                                Layout.fillWidth: true
+                            RepeatedRows {
                                 spacing: 9
                                 Repeater {
                                     objectName: "actionItems"
@@ -165,8 +164,7 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 8
-                            Column {
-                                Layout.fillWidth: true
+                            RepeatedRows {
                                 spacing: 8
                                 Repeater {
                                     objectName: "activityItems"
@@ -196,8 +194,7 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 9
-                            Column {
-                                Layout.fillWidth: true
+                            RepeatedRows {
                                 spacing: 9
                                 Repeater {
                                     objectName: "workingRows"

@@ -54,8 +54,7 @@ Rectangle {
                 }
             }
         }
-        Column {
-            Layout.fillWidth: true
+        RepeatedRows {
             spacing: 12
             Repeater {
                 model: panel.screen.planRows

@@ -91,8 +91,7 @@ Rectangle {
                 objectName: "versionRows"
                 Layout.fillWidth: true
                 spacing: 12
-                Column {
-                    Layout.fillWidth: true
+                RepeatedRows {
                     spacing: 12
                     Repeater {
                         model: updates.screen.versionRows
