@@ -1,10 +1,10 @@
 #include "shell/BundleImage.h"
 
 #include "platform/AppBundle.h"
+#include "shell/ImageFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtGui/QImageReader>
 
 namespace {
 
@@ -39,8 +39,7 @@ QUrl BundleImage::locate(const QString &directory, const QString &name)
     if (!QFileInfo(path).isFile())
         return {};
     // Decoded in full: a file that only starts like an image would still show as a broken one.
-    QImageReader reader(path);
-    if (reader.read().isNull())
+    if (ImageFile::read(path).isNull())
         return {};
     return QUrl::fromLocalFile(path);
 }

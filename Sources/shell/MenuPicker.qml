@@ -30,6 +30,15 @@ ComboBox {
         border.width: 1
         border.color: picker.visualFocus ? UI.accent : UI.lineSoft
     }
+    // The kit's own arrow: the style's is a picture, and the first picture Qt reads by guessing its
+    // format makes it load every image plugin it has, in the window's first frame.
+    indicator: Icon {
+        x: picker.width - width - 10
+        y: (picker.height - height) / 2
+        symbol: "chevron.down"
+        color: UI.muted
+        size: 10
+    }
     contentItem: Text {
         leftPadding: 10
         rightPadding: picker.indicator.width + 4

@@ -1,5 +1,7 @@
 #include "shell/RoundedImage.h"
 
+#include "shell/ImageFile.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtQml/QQmlFile>
@@ -16,7 +18,7 @@ void RoundedImage::setSource(const QUrl &source)
         return;
     m_source = source;
     const QString path = QQmlFile::urlToLocalFileOrQrc(source);
-    m_image = path.isEmpty() ? QImage() : QImage(path);
+    m_image = ImageFile::read(path);
     emit sourceChanged();
     update();
 }
