@@ -2,8 +2,10 @@
 # Starts the built application offscreen, as a user who has been past the first-run guide (a
 # temporary HOME whose preferences say so), side by side with a bare Qt Quick window of the same
 # size that this script builds itself (bench/bare-window), and prints for each the time from launch
-# to the first frame and the resident memory once the start-up has settled on Home (medians of
-# five runs, taken in turns), and the application's figures as ratios of the bare window's.
+# to the first frame, the time to the first frame that shows the whole first screen (the
+# application builds Home after its first frame, which shows the window's sidebar and top bar), and
+# the resident memory once the start-up has settled on Home (medians of five runs, taken in turns),
+# and the application's figures as ratios of the bare window's.
 # Goals: first frame at most 1.5 times the bare window's, resident memory at most 2 times.
 #   bench/launch-bench.sh [build folder] [runs]   (default build/dev, 5; build/release for the real figure)
 set -euo pipefail
@@ -29,14 +31,14 @@ cleanup() {
 trap cleanup EXIT
 now_ms() { date +%s%3N; }
 
-# One launch of `program` in a fresh home: prints "<first frame ms> <resident KB>".
+# One launch of `program` in a fresh home: prints "<first frame ms> <resident KB> <screen frame ms>".
 launch() {
   local program="$1" home
   home="$(mktemp -d "$work/home.XXXX")"
   mkdir -p -m 0700 "$home/.config/Quillmere" "$home/runtime"
   printf '[General]\nquillmere.onboardingCompleted=true\n' > "$home/.config/Quillmere/Quillmere.conf"
   mkfifo "$home/marks"
-  local start first_frame="" settled="" line
+  local start first_frame="" first_screen="" settled="" line
   start=$(now_ms)
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
     QUILLMERE_BENCH_MARKS=1 "$program" > "$home/marks" 2>"$home/stderr" &
@@ -45,16 +47,17 @@ launch() {
   while IFS= read -r -t 60 line <&3; do
     case "$line" in
       first-frame) first_frame=$(( $(now_ms) - start )) ;;
+      first-screen) first_screen=$(( $(now_ms) - start )) ;;
       start-up-finished*) settled="${line#start-up-finished }" ;;
     esac
-    # The two marks can come in either order.
-    [[ -n "$first_frame" && -n "$settled" ]] && break
+    # The marks can come in any order.
+    [[ -n "$first_frame" && -n "$first_screen" && -n "$settled" ]] && break
   done
   [[ -n "$first_frame" ]] || { echo "$program: no frame within 60 s" >&2; cat "$home/stderr" >&2; exit 1; }
   [[ "$settled" == home ]] || { echo "$program: the start-up did not settle on Home (${settled:-no answer})" >&2; exit 1; }
   # Idle: let the last answers and the first redraws of Home pass.
   sleep 2
-  echo "$first_frame $(ps -o rss= -p "$pid" | tr -d ' ')"
+  echo "$first_frame $(ps -o rss= -p "$pid" | tr -d ' ') $first_screen"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   pid=""
   exec 3<&-
@@ -69,8 +72,11 @@ for ((i = 0; i < runs; i++)); do
 done
 bare_frame=$(cut -d' ' -f1 "$work/bare" | median); bare_rss=$(cut -d' ' -f2 "$work/bare" | median)
 app_frame=$(cut -d' ' -f1 "$work/app" | median); app_rss=$(cut -d' ' -f2 "$work/app" | median)
+bare_screen=$(cut -d' ' -f3 "$work/bare" | median); app_screen=$(cut -d' ' -f3 "$work/app" | median)
 printf '%-34s %12s %12s %8s\n' "median of $runs" "Quillmere" "bare window" "ratio"
 printf '%-34s %9s ms %9s ms %7.2fx   (goal 1.5x)\n' "launch to first frame" "$app_frame" "$bare_frame" \
   "$(awk -v a="$app_frame" -v b="$bare_frame" 'BEGIN { print a / b }')"
+printf '%-34s %9s ms %9s ms %7.2fx\n' "launch to the whole first screen" "$app_screen" "$bare_screen" \
+  "$(awk -v a="$app_screen" -v b="$bare_screen" 'BEGIN { print a / b }')"
 printf '%-34s %9s MB %9s MB %7.2fx   (goal 2x)\n' "resident memory at idle Home" "$((app_rss / 1024))" "$((bare_rss / 1024))" \
   "$(awk -v a="$app_rss" -v b="$bare_rss" 'BEGIN { print a / b }')"

@@ -37,31 +37,27 @@ ApplicationWindow {
         anchors.fill: parent
         appearance: window.appearance
         onAppearanceChanged: window.appearance = appearance
+        screenWanted: !window.runsStartup || firstFrame.shown
+        sheetsWanted: !window.runsStartup || screenFrame.shown
+        sheetsAsynchronous: window.runsStartup
     }
 
-    // Asked before a recovery point is put back; the answer goes to the state object.
-    Popup {
-        objectName: "restoreConfirmation"
-        readonly property bool wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
-        onWantedChanged: wanted ? open() : close()
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        anchors.centerIn: Overlay.overlay
-        padding: 0
-        background: null
-        contentItem: RestoreConfirmationCard {
-            message: InstallerViewModel.recoveryRestoreConfirmation.message
-            informativeText: InstallerViewModel.recoveryRestoreConfirmation.informativeText
-            confirmButton: InstallerViewModel.recoveryRestoreConfirmation.confirmButton
-            cancelButton: InstallerViewModel.recoveryRestoreConfirmation.cancelButton
-            onAnswered: confirmed => InstallerViewModel.answerRecoveryRestore(confirmed)
-        }
-    }
+    // The window shows as soon as it can: its first frame shows its frame (the top bar and the
+    // sidebar), the screen the state object chose is built next, and the start-up sequence, whose
+    // probes start a shell, load the TLS library and fill the workers, begins once a frame has
+    // shown that screen.
+    FirstFrameWatch {
+        id: firstFrame
 
-    // The start-up sequence begins once the window exists, on the next turn of the event loop, so
-    // that whoever loaded the window can follow the sequence from its first step.
+        onShownChanged: screenFrame.window = window
+    }
+    FirstFrameWatch {
+        id: screenFrame
+
+        onShownChanged: InstallerViewModel.bootstrap()
+    }
     Component.onCompleted: {
         if (runsStartup)
-            Qt.callLater(() => InstallerViewModel.bootstrap())
+            firstFrame.window = window
     }
 }

@@ -2,18 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.CommandCenter
 import Quillmere.Chat
-import Quillmere.Install
-import Quillmere.Home
-import Quillmere.Agents
-import Quillmere.Channels
-import Quillmere.Automation
-import Quillmere.Goals
 import Quillmere.RoutedChat
-import Quillmere.Developer
-import Quillmere.Board
-import Quillmere.Updates
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen.
@@ -26,6 +16,9 @@ Item {
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding
     // The help screen's tab, by its raw value; it survives screen changes and is never stored.
     property string helpTab: "Step by step"
+    // Whether the screen area is built: the window's first frame shows only its frame (the top
+    // bar and the sidebar), and the screen follows in the next.
+    property bool screenWanted: true
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
     // The routed conversation, made at the first visit of its screen and kept for the window.
@@ -68,36 +61,13 @@ Item {
         function onOpenModelsCenter() { InstallerViewModel.screen = InstallerViewModel.Models }
     }
 
-    // Onboarding layout: centred, at most 1120 wide.
-    ColumnLayout {
+    // Onboarding layout: the top bar above the guide; built (and compiled) only while it shows.
+    Loader {
         objectName: "onboardingLayout"
-        visible: mainView.onboarding
+        active: mainView.onboarding
+        visible: active
         anchors.fill: parent
-        anchors.leftMargin: Math.max(28, (parent.width - 1120) / 2)
-        anchors.rightMargin: anchors.leftMargin
-        anchors.topMargin: 18
-        anchors.bottomMargin: 18
-        spacing: 16
-
-        TopBar {
-            Layout.fillWidth: true
-            appearance: mainView.appearance
-            sidebarVisible: mainView.sidebarVisible
-            onAppearanceChosen: value => mainView.appearance = value
-            onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
-        }
-        ScrollView {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            contentWidth: availableWidth
-            Loader {
-                width: parent.width
-                active: mainView.onboarding
-                sourceComponent: OnboardingScreen {}
-            }
-        }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quillmere/Shell/OnboardingLayout.qml", { view: mainView })
     }
 
     // Standard layout.
@@ -131,15 +101,14 @@ Item {
                 onAppearanceChosen: value => mainView.appearance = value
                 onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
             }
-            // Home is built with the window; every other screen's file is compiled and built when
-            // it is shown, so that the first frame waits for the first screen alone.
+            // Each screen's file is compiled and built when it is shown.
             Loader {
                 id: screenArea
 
                 objectName: "screenArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                active: !mainView.onboarding
+                active: !mainView.onboarding && mainView.screenWanted
 
                 readonly property int shownScreen: mainView.screen
                 // The help screen's tab follows the main view's while it is shown.
@@ -148,10 +117,6 @@ Item {
                 function show() {
                     showsHelp = false
                     const screen = mainView.screen
-                    if (screen === InstallerViewModel.Home) {
-                        sourceComponent = homeScreen
-                        return
-                    }
                     const installFile = mainView.installScreenFiles[screen]
                     if (installFile !== undefined) {
                         setSource("qrc:/qt/qml/Quillmere/Shell/InstallScroll.qml", { file: installFile })
@@ -187,15 +152,12 @@ Item {
                     function onTabChosen(raw) { mainView.helpTab = raw }
                 }
             }
-            Component {
-                id: homeScreen
-                HomeScreen {}
-            }
         }
     }
 
-    // Each screen but Home by its file; the guided install's screens scroll in an InstallScroll.
+    // Each screen by its file; the guided install's screens scroll in an InstallScroll.
     readonly property var screenFiles: ({
+        [InstallerViewModel.Home]: "qrc:/qt/qml/Quillmere/Home/HomeScreen.qml",
         [InstallerViewModel.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",
         [InstallerViewModel.HealthCenter]: "qrc:/qt/qml/Quillmere/Home/HelpScreen.qml",
         [InstallerViewModel.Models]: "qrc:/qt/qml/Quillmere/Shell/ModelsCenter.qml",
@@ -219,207 +181,22 @@ Item {
         [InstallerViewModel.UninstallCenter]: "qrc:/qt/qml/Quillmere/Install/UninstallCenter.qml"
     })
 
-    // A sheet over the window, built when it first opens rather than with the window: most starts
-    // never show most sheets. Its content is the loaded sheet (contentItem.item): `sheet`, or the
-    // file `sheetFile` with `sheetProperties`, which is not even compiled before it first opens.
-    component SheetPopup: Popup {
-        id: sheetPopup
+    // The sheets and alerts: the window builds them once its first screen is on screen, without
+    // holding up the frames after it; a window that runs no start-up (the view checks) builds them
+    // at once.
+    property bool sheetsWanted: true
+    property bool sheetsAsynchronous: false
+    Loader {
+        id: windowSheets
 
-        property Component sheet
-        property url sheetFile
-        property var sheetProperties: ({})
-        property bool shownOnce: false
-
-        onAboutToShow: shownOnce = true
-        contentItem: Loader {
-            active: sheetPopup.shownOnce
-            sourceComponent: sheetPopup.sheet
-            Component.onCompleted: {
-                if (sheetPopup.sheetFile.toString() !== "")
-                    setSource(sheetPopup.sheetFile, sheetPopup.sheetProperties)
-            }
-        }
+        objectName: "windowSheets"
+        anchors.fill: parent
+        active: mainView.sheetsWanted
+        asynchronous: mainView.sheetsAsynchronous
+        source: "qrc:/qt/qml/Quillmere/Shell/WindowSheets.qml"
     }
-
-    // The 520-point sheet host: the OpenAI sign-in assistant while its flag is set.
-    SheetPopup {
-        objectName: "oauthSetupAssistant"
-        // Follows the flag; closing by Escape clears it.
-        readonly property bool wanted: InstallerViewModel.showOAuthSetupAssistant
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showOAuthSetupAssistant = false
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        width: 520
-        padding: 0
-        sheetFile: "qrc:/qt/qml/Quillmere/Shell/OAuthSetupAssistantSheet.qml"
-        sheetProperties: ({ objectName: "oauthSetupAssistantSheet" })
-    }
-
-    // "Homebrew Required": start-up found neither a supported Node nor Homebrew.
-    SheetPopup {
-        objectName: "homebrewPrompt"
-        // Follows the flag; closing by Escape clears it.
-        readonly property bool wanted: InstallerViewModel.showHomebrewPrompt
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showHomebrewPrompt = false
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        padding: 0
-        background: null
-        sheet: Component {
-            HomebrewRequiredDialog {
-                objectName: "homebrewRequired"
-                onClosed: InstallerViewModel.showHomebrewPrompt = false
-            }
-        }
-    }
-
-    // "Delete this agent?" while its flag is set; either button, or Escape, clears the flag.
-    SheetPopup {
-        objectName: "agentDeleteConfirmation"
-        readonly property bool wanted: InstallerViewModel.showAgentDeleteConfirmation
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showAgentDeleteConfirmation = false
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        padding: 0
-        background: null
-        sheetFile: "qrc:/qt/qml/Quillmere/Agents/AgentDeleteAlert.qml"
-        sheetProperties: ({ objectName: "agentDeleteAlert" })
-    }
-
-    // "Remove Developer project?" while a project is held for removal; any closing clears it.
-    SheetPopup {
-        objectName: "developerProjectRemoval"
-        readonly property bool wanted: InstallerViewModel.developerProjectDeleteCandidateID !== ""
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted && contentItem.item) contentItem.item.workspace.closeRemoveAlert()
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        padding: 0
-        background: null
-        sheetFile: "qrc:/qt/qml/Quillmere/Developer/DeveloperRemoveAlert.qml"
-        sheetProperties: ({ objectName: "developerRemoveAlert" })
-    }
-
-    // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
-    SheetPopup {
-        id: cronDeletion
-
-        objectName: "cronJobDeletion"
-        readonly property CronDeleteSheetModel deletion: CronDeleteSheetModel {
-            state: InstallerViewModel
-        }
-        readonly property bool wanted: deletion.hasCandidate
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.cancelCronDelete()
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        padding: 0
-        sheet: Component {
-            CronJobDeleteSheet {
-                objectName: "cronJobDeleteSheet"
-                model: cronDeletion.deletion
-            }
-        }
-    }
-
-    // The job editor while the job form is shown; Escape cancels like the sheet's Cancel. Never
-    // taller than the window: the sheet's form scrolls instead.
-    SheetPopup {
-        objectName: "cronJobEditor"
-        readonly property bool wanted: InstallerViewModel.showCronJobCreator
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted && contentItem.item) contentItem.item.model.cancel()
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        width: 680
-        height: Math.min(contentItem.implicitHeight, parent.height - 40)
-        padding: 0
-        sheetFile: "qrc:/qt/qml/Quillmere/Automation/CronJobCreatorSheet.qml"
-        sheetProperties: ({ objectName: "cronJobCreatorSheet" })
-    }
-
-    // The card editor over every screen while its flag is set. It has no dismissal of its own:
-    // Escape only hides it, and the next opening refills every field. Never taller than the
-    // window: the sheet's form scrolls instead.
-    SheetPopup {
-        objectName: "kanbanTaskEditor"
-        readonly property bool wanted: InstallerViewModel.showKanbanTaskEditor
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showKanbanTaskEditor = false
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        width: 720
-        height: Math.min(contentItem.implicitHeight, parent.height - 40)
-        padding: 0
-        sheetFile: "qrc:/qt/qml/Quillmere/Board/KanbanTaskEditorSheet.qml"
-        sheetProperties: ({ objectName: "kanbanTaskEditorSheet" })
-    }
-
-    // The two recovery sheets a maintenance failure opens, each while its flag is set.
-    SheetPopup {
-        objectName: "storageRecovery"
-        // Follows the flag; closing by Escape clears it.
-        readonly property bool wanted: InstallerViewModel.showStorageRecovery
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showStorageRecovery = false
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        padding: 0
-        sheet: Component {
-            StorageRecoverySheet {
-                model: InstallerViewModel.storageRecoveryModel
-                diagnostic: InstallerViewModel.storageRecoveryDiagnostic
-                objectName: "storageRecoverySheet"
-                onRetry: {
-                    InstallerViewModel.showStorageRecovery = false
-                    mainView.showHealthCommands()
-                }
-                onDismiss: InstallerViewModel.showStorageRecovery = false
-            }
-        }
-    }
-    SheetPopup {
-        objectName: "pluginRecovery"
-        // Follows the flag; closing by Escape clears it.
-        readonly property bool wanted: InstallerViewModel.showPluginRecovery
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showPluginRecovery = false
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: parent
-        padding: 0
-        sheet: Component {
-            PluginRecoverySheet {
-                model: InstallerViewModel.pluginRecoveryModel
-                diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
-                objectName: "pluginRecoverySheet"
-                onFinish: {
-                    InstallerViewModel.showPluginRecovery = false
-                    mainView.showHealthCommands()
-                }
-                onDismiss: InstallerViewModel.showPluginRecovery = false
-            }
-        }
+    Connections {
+        target: windowSheets.item
+        function onHealthCommandsWanted() { mainView.showHealthCommands() }
     }
 }

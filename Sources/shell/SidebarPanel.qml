@@ -88,7 +88,9 @@ Rectangle {
                     spacing: 7
                     Repeater {
                         model: entries
-                        delegate: ColumnLayout {
+                        // Plain positioners: sixteen rows of layouts cost the window's first frame
+                        // more than anything else the panel draws.
+                        delegate: Column {
                             id: entry
                             width: parent ? parent.width : 0
 
@@ -99,13 +101,12 @@ Rectangle {
                             required property bool startsSection
                             required property bool active
 
-                            Layout.fillWidth: true
                             spacing: 7
 
                             Text {
                                 visible: entry.startsSection
-                                Layout.topMargin: 7
-                                Layout.leftMargin: 4
+                                topPadding: 7
+                                leftPadding: 4
                                 text: entry.section.toUpperCase()
                                 textFormat: Text.PlainText
                                 color: UI.muted
@@ -114,26 +115,29 @@ Rectangle {
                             }
                             AbstractButton {
                                 objectName: "sidebarEntry:" + entry.title
-                                Layout.fillWidth: true
-                                implicitHeight: row.implicitHeight + 18
+                                width: entry.width
+                                implicitHeight: Math.max(entryIcon.height, entryTitle.implicitHeight) + 18
                                 onClicked: entries.activate(entry.index)
                                 background: Rectangle {
                                     radius: 9
                                     color: entry.active ? UI.accent : UI.cardSoft
                                 }
-                                contentItem: RowLayout {
-                                    id: row
-                                    spacing: 8
-                                    x: 10
+                                contentItem: Item {
                                     Icon {
-                                        Layout.leftMargin: 10
-                                        Layout.preferredWidth: 16
+                                        id: entryIcon
+                                        x: 10
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 16
+                                        height: 14
                                         symbol: entry.icon
                                         size: 14
                                         color: entry.active ? "white" : UI.text
                                     }
                                     Text {
-                                        Layout.fillWidth: true
+                                        id: entryTitle
+                                        x: 34
+                                        width: parent.width - x
+                                        anchors.verticalCenter: parent.verticalCenter
                                         text: entry.title
                                         textFormat: Text.PlainText
                                         color: entry.active ? "white" : UI.text

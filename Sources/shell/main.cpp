@@ -12,6 +12,7 @@
 #include <QtQuickControls2/QQuickStyle>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
@@ -43,6 +44,22 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
         std::printf("first-frame\n");
         std::fflush(stdout);
     });
+    // The first screen is built after the first frame: the first frame that a built screen went
+    // into shows it.
+    if (QObject *screenArea = window->findChild<QObject *>(QStringLiteral("screenArea"))) {
+        auto drawing = std::make_shared<bool>(false);
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [screenArea, drawing] {
+            if (screenArea->property("item").value<QObject *>())
+                *drawing = true;
+        });
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [drawing] {
+            static bool reported = false;
+            if (!*drawing || std::exchange(reported, true))
+                return;
+            std::printf("first-screen\n");
+            std::fflush(stdout);
+        });
+    }
     auto *state = engine.singletonInstance<InstallerViewModel *>(
         qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
     if (!state)

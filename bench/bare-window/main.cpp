@@ -1,5 +1,6 @@
 // The reference for the launch benchmark: a bare Qt Quick window of the application's size with
-// one text, which says when its first frame is on screen, as the application does.
+// one text, which says when its first frame is on screen, as the application does (that frame is
+// also its whole screen).
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
@@ -28,7 +29,7 @@ Window {
         static bool reported = false;
         if (std::exchange(reported, true))
             return;
-        std::printf("first-frame\nstart-up-finished home\n");
+        std::printf("first-frame\nfirst-screen\nstart-up-finished home\n");
         std::fflush(stdout);
     });
     return QGuiApplication::exec();

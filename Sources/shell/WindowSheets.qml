@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere.Shell
+import Quillmere.Install
+import Quillmere.Automation
+
+// The sheets and alerts over the window. The window builds this file after its first frame, so
+// that neither the sheets nor the modules they come from delay it; each sheet's own content is
+// built when it first opens.
+Item {
+    id: sheets
+
+    // A recovery sheet closed on its retry: the window shows the help screen's health commands.
+    signal healthCommandsWanted()
+
+    // Asked before a recovery point is put back; the answer goes to the state object.
+    Popup {
+        objectName: "restoreConfirmation"
+        readonly property bool wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
+        onWantedChanged: wanted ? open() : close()
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        contentItem: RestoreConfirmationCard {
+            message: InstallerViewModel.recoveryRestoreConfirmation.message
+            informativeText: InstallerViewModel.recoveryRestoreConfirmation.informativeText
+            confirmButton: InstallerViewModel.recoveryRestoreConfirmation.confirmButton
+            cancelButton: InstallerViewModel.recoveryRestoreConfirmation.cancelButton
+            onAnswered: confirmed => InstallerViewModel.answerRecoveryRestore(confirmed)
+        }
+    }
+
+    // A sheet over the window, built when it first opens rather than with the window: most starts
+    // never show most sheets. Its content is the loaded sheet (contentItem.item): `sheet`, or the
+    // file `sheetFile` with `sheetProperties`, which is not even compiled before it first opens.
+    component SheetPopup: Popup {
+        id: sheetPopup
+
+        property Component sheet
+        property url sheetFile
+        property var sheetProperties: ({})
+        property bool shownOnce: false
+
+        onAboutToShow: shownOnce = true
+        contentItem: Loader {
+            active: sheetPopup.shownOnce
+            sourceComponent: sheetPopup.sheet
+            Component.onCompleted: {
+                if (sheetPopup.sheetFile.toString() !== "")
+                    setSource(sheetPopup.sheetFile, sheetPopup.sheetProperties)
+            }
+        }
+    }
+
+    // The 520-point sheet host: the OpenAI sign-in assistant while its flag is set.
+    SheetPopup {
+        objectName: "oauthSetupAssistant"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showOAuthSetupAssistant
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showOAuthSetupAssistant = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 520
+        padding: 0
+        sheetFile: "qrc:/qt/qml/Quillmere/Shell/OAuthSetupAssistantSheet.qml"
+        sheetProperties: ({ objectName: "oauthSetupAssistantSheet" })
+    }
+
+    // "Homebrew Required": start-up found neither a supported Node nor Homebrew.
+    SheetPopup {
+        objectName: "homebrewPrompt"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showHomebrewPrompt
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showHomebrewPrompt = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        sheet: Component {
+            HomebrewRequiredDialog {
+                objectName: "homebrewRequired"
+                onClosed: InstallerViewModel.showHomebrewPrompt = false
+            }
+        }
+    }
+
+    // "Delete this agent?" while its flag is set; either button, or Escape, clears the flag.
+    SheetPopup {
+        objectName: "agentDeleteConfirmation"
+        readonly property bool wanted: InstallerViewModel.showAgentDeleteConfirmation
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showAgentDeleteConfirmation = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        sheetFile: "qrc:/qt/qml/Quillmere/Agents/AgentDeleteAlert.qml"
+        sheetProperties: ({ objectName: "agentDeleteAlert" })
+    }
+
+    // "Remove Developer project?" while a project is held for removal; any closing clears it.
+    SheetPopup {
+        objectName: "developerProjectRemoval"
+        readonly property bool wanted: InstallerViewModel.developerProjectDeleteCandidateID !== ""
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted && contentItem.item) contentItem.item.workspace.closeRemoveAlert()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        background: null
+        sheetFile: "qrc:/qt/qml/Quillmere/Developer/DeveloperRemoveAlert.qml"
+        sheetProperties: ({ objectName: "developerRemoveAlert" })
+    }
+
+    // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
+    SheetPopup {
+        id: cronDeletion
+
+        objectName: "cronJobDeletion"
+        readonly property CronDeleteSheetModel deletion: CronDeleteSheetModel {
+            state: InstallerViewModel
+        }
+        readonly property bool wanted: deletion.hasCandidate
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.cancelCronDelete()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        sheet: Component {
+            CronJobDeleteSheet {
+                objectName: "cronJobDeleteSheet"
+                model: cronDeletion.deletion
+            }
+        }
+    }
+
+    // The job editor while the job form is shown; Escape cancels like the sheet's Cancel. Never
+    // taller than the window: the sheet's form scrolls instead.
+    SheetPopup {
+        objectName: "cronJobEditor"
+        readonly property bool wanted: InstallerViewModel.showCronJobCreator
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted && contentItem.item) contentItem.item.model.cancel()
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 680
+        height: Math.min(contentItem.implicitHeight, parent.height - 40)
+        padding: 0
+        sheetFile: "qrc:/qt/qml/Quillmere/Automation/CronJobCreatorSheet.qml"
+        sheetProperties: ({ objectName: "cronJobCreatorSheet" })
+    }
+
+    // The card editor over every screen while its flag is set. It has no dismissal of its own:
+    // Escape only hides it, and the next opening refills every field. Never taller than the
+    // window: the sheet's form scrolls instead.
+    SheetPopup {
+        objectName: "kanbanTaskEditor"
+        readonly property bool wanted: InstallerViewModel.showKanbanTaskEditor
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showKanbanTaskEditor = false
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 720
+        height: Math.min(contentItem.implicitHeight, parent.height - 40)
+        padding: 0
+        sheetFile: "qrc:/qt/qml/Quillmere/Board/KanbanTaskEditorSheet.qml"
+        sheetProperties: ({ objectName: "kanbanTaskEditorSheet" })
+    }
+
+    // The two recovery sheets a maintenance failure opens, each while its flag is set.
+    SheetPopup {
+        objectName: "storageRecovery"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showStorageRecovery
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showStorageRecovery = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        sheet: Component {
+            StorageRecoverySheet {
+                model: InstallerViewModel.storageRecoveryModel
+                diagnostic: InstallerViewModel.storageRecoveryDiagnostic
+                objectName: "storageRecoverySheet"
+                onRetry: {
+                    InstallerViewModel.showStorageRecovery = false
+                    sheets.healthCommandsWanted()
+                }
+                onDismiss: InstallerViewModel.showStorageRecovery = false
+            }
+        }
+    }
+    SheetPopup {
+        objectName: "pluginRecovery"
+        // Follows the flag; closing by Escape clears it.
+        readonly property bool wanted: InstallerViewModel.showPluginRecovery
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) InstallerViewModel.showPluginRecovery = false
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: 0
+        sheet: Component {
+            PluginRecoverySheet {
+                model: InstallerViewModel.pluginRecoveryModel
+                diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
+                objectName: "pluginRecoverySheet"
+                onFinish: {
+                    InstallerViewModel.showPluginRecovery = false
+                    sheets.healthCommandsWanted()
+                }
+                onDismiss: InstallerViewModel.showPluginRecovery = false
+            }
+        }
+    }
+}
