@@ -95,11 +95,11 @@ TEST(IdleMinute, ReturningUserWithNothingInstalledLivesOnHome)
     expectIdleMinute(starts);
 }
 
-// The real tool and its Node first on the search path: one start without the tool's configuration
-// and one with the configuration the guided setup writes, naming a loopback port where no gateway
-// listens. Each start runs about a dozen of the tool's commands for Home, near a minute of one
-// processor's time, so five at once would keep a two-core machine busy for minutes and starve the
-// tests beside them; one start of each kind holds.
+// The real tool and its Node first on the search path: five starts without the tool's
+// configuration and one with the configuration the guided setup writes, naming a loopback port
+// where no gateway listens. Each start runs about a dozen of the tool's commands for Home, near a
+// minute of one processor's time, so they run two at a time, in three rounds, rather than all at
+// once on a two-core machine beside the other tests.
 class IdleMinutePeer : public RealPeerTest
 {
 };
@@ -108,16 +108,24 @@ TEST_F(IdleMinutePeer, ReturningUserWithTheToolInstalledLivesOnHome)
 {
     ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(RealPeer::freeLoopbackPort()));
     const QString written = home() + QStringLiteral("/.openclaw/openclaw.json");
-    std::vector<std::unique_ptr<Start>> starts;
-    for (int number = 1; number <= 2; ++number) {
-        const QString runHome = home() + QStringLiteral("/run-%1").arg(number);
-        starts.push_back(returningUser(home(), number, RealPeer::isolatedEnvironment(runHome)));
+    constexpr int rounds = 3;
+    constexpr int startsPerRound = 2;
+    int number = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<std::unique_ptr<Start>> starts;
+        for (int start = 0; start < startsPerRound; ++start) {
+            ++number;
+            const QString runHome = home() + QStringLiteral("/run-%1").arg(number);
+            starts.push_back(returningUser(home(), number, RealPeer::isolatedEnvironment(runHome)));
+        }
+        if (round == rounds) {
+            const QString configuration = starts.back()->home + QStringLiteral("/.openclaw/openclaw.json");
+            QDir().mkpath(starts.back()->home + QStringLiteral("/.openclaw"));
+            ASSERT_TRUE(QFile::copy(written, configuration));
+            QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ASSERT_NO_FATAL_FAILURE(expectIdleMinute(starts)) << "round " << round;
     }
-    const QString configuration = starts.back()->home + QStringLiteral("/.openclaw/openclaw.json");
-    QDir().mkpath(starts.back()->home + QStringLiteral("/.openclaw"));
-    ASSERT_TRUE(QFile::copy(written, configuration));
-    QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner);
-    expectIdleMinute(starts);
 }
 
 } // namespace
