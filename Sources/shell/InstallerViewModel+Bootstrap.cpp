@@ -44,8 +44,8 @@ void InstallerViewModel::bootstrap()
     auto *steps = new OrderedSteps(this);
     m_startupSteps = steps;
 
-    // The first screen needs no probe: the first frame shows it.
-    applyFirstScreen();
+    // The first screen is not chosen here: the state object chose it when it was made, and the
+    // window has shown it (and the user may already have left it) before the sequence begins.
 
     const std::shared_ptr<InstallerEngine> probeEngine = engine;
     QThreadPool &pool = StartupProbes::pool();

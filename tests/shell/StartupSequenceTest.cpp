@@ -159,6 +159,19 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
     }
 }
 
+// The window shows its first screen before the sequence begins, and a user can leave it at once:
+// the sequence does not take them back.
+TEST_F(StartupSequence, LeavesTheScreenTheUserMovedToBeforeItBegan)
+{
+    node(true, std::chrono::milliseconds(0));
+    preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), false);
+    const auto state = makeState();
+    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    state->setScreen(Screen::Options);
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    EXPECT_EQ(state->screen(), Screen::Options);
+}
+
 TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
 {
     // Node answers last; the label and the token, which come after the statuses, must wait for it.
