@@ -1,12 +1,14 @@
 // The built program left alone on Home for a minute, as a returning user leaves it: in a home
 // whose only file is the preferences file that says the first-run guide is done, with the real
 // tool on the search path (without its configuration, and with the one the guided setup writes
-// but no gateway running) and with nothing installed at all. Home once held a layout item that
-// had already been destroyed, which ended the program within seconds of showing it. Several starts
+// but no gateway running), offscreen, and with nothing installed at all, in a real X window. Home
+// once held a layout item that had already been destroyed, which ended the program within seconds
+// of showing it, and in a real window only now and then. Several starts
 // of one home run side by side, each in a home of its own (one instance per home is allowed), so
 // that the minute is waited once; each must still run at its end, have printed no QML warning,
 // and end with status 0 when asked to quit.
 #include "tour/LaunchedApplication.h"
+#include "tour/VirtualDisplay.h"
 
 #include "realpeer/RealPeer.h"
 #include "realpeer/RealPeerTest.h"
@@ -84,14 +86,21 @@ std::unique_ptr<Start> returningUser(const QString &root, int number, const plat
     return start;
 }
 
-// Nothing installed: on the search path only the system's own folders. Five starts at once cost
-// little: without the tool Home's refreshes end at once.
+// Nothing installed: on the search path only the system's own folders, and each window a real
+// one on an X server of the test's own, where the crash came only now and then, so five starts
+// share the minute. They cost little: without the tool Home's refreshes end at once.
 TEST(IdleMinute, ReturningUserWithNothingInstalledLivesOnHome)
 {
     const TemporaryHome root;
+    VirtualDisplay display;
+    QString error;
+    ASSERT_TRUE(display.start(&error)) << error.toStdString();
+    const platform::Environment environment{{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+                                            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                            {QStringLiteral("DISPLAY"), display.name()}};
     std::vector<std::unique_ptr<Start>> starts;
     for (int number = 1; number <= 5; ++number)
-        starts.push_back(returningUser(root.path(), number, {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}}));
+        starts.push_back(returningUser(root.path(), number, environment));
     expectIdleMinute(starts);
 }
 
