@@ -3,7 +3,8 @@
 # temporary HOME whose preferences say so), side by side with a bare Qt Quick window of the same
 # size that this script builds itself (bench/bare-window), and prints for each the time from launch
 # to the first frame, the time to the first frame that shows the whole first screen (the
-# application builds Home after its first frame, which shows the window's sidebar and top bar), and
+# application builds the panels' contents and Home after its first frame, which shows the window's
+# background and the empty panels of its sidebar and top bar), and
 # the resident memory once the start-up has settled on Home (medians of five runs, taken in turns),
 # and the application's figures as ratios of the bare window's.
 # Goals: first frame at most 1.5 times the bare window's, resident memory at most 2 times.

@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Quillmere.Shell
 
-// The one window of the application: default 1440 × 920, never smaller than 1100 × 760.
-ApplicationWindow {
+// The one window of the application: default 1440 × 920, never smaller than 1100 × 760. A plain
+// window: its first frame then needs nothing of the controls library, which the panels and screens
+// load after it.
+Window {
     id: window
 
     // The colour scheme, "dark" (the default) or "light", kept across launches. The top bar's
@@ -37,15 +38,15 @@ ApplicationWindow {
         anchors.fill: parent
         appearance: window.appearance
         onAppearanceChanged: window.appearance = appearance
-        screenWanted: !window.runsStartup || firstFrame.shown
+        contentWanted: !window.runsStartup || firstFrame.shown
         sheetsWanted: !window.runsStartup || screenFrame.shown
         sheetsAsynchronous: window.runsStartup
     }
 
-    // The window shows as soon as it can: its first frame shows its frame (the top bar and the
-    // sidebar), the screen the state object chose is built next, and the start-up sequence, whose
-    // probes start a shell, load the TLS library and fill the workers, begins once a frame has
-    // shown that screen.
+    // The window shows as soon as it can: its first frame shows its frame (the background and
+    // the panels' empty cards), the panels' contents and the screen the state object chose are
+    // built next, and the start-up sequence, whose probes start a shell, load the TLS library and
+    // fill the workers, begins once a frame has shown that screen.
     FirstFrameWatch {
         id: firstFrame
 

@@ -1,12 +1,14 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
 import Quillmere.RoutedChat
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
-// the sidebar (while shown) beside the top bar and the current screen.
+// the sidebar (while shown) beside the top bar and the current screen. The window's first frame
+// needs only what this file itself uses: the panels, the screen and the guide are built from their
+// files after it, so that it waits neither for their compiling nor for the controls library they
+// load.
 Item {
     id: mainView
 
@@ -16,9 +18,10 @@ Item {
     readonly property bool onboarding: screen === InstallerViewModel.Onboarding
     // The help screen's tab, by its raw value; it survives screen changes and is never stored.
     property string helpTab: "Step by step"
-    // Whether the screen area is built: the window's first frame shows only its frame (the top
-    // bar and the sidebar), and the screen follows in the next.
-    property bool screenWanted: true
+    // Whether the window's contents are built: its first frame shows only its frame (the
+    // background and the empty panels of the sidebar and the top bar), and the panels' contents,
+    // the screen and the guide follow in the next.
+    property bool contentWanted: true
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
     // The routed conversation, made at the first visit of its screen and kept for the window.
@@ -61,10 +64,17 @@ Item {
         function onOpenModelsCenter() { InstallerViewModel.screen = InstallerViewModel.Models }
     }
 
+    // A panel's empty card: what the first frame shows of the sidebar and the top bar.
+    component PanelCard: Rectangle {
+        color: UI.card
+        border.width: 1
+        border.color: UI.lineSoft
+    }
+
     // Onboarding layout: the top bar above the guide; built (and compiled) only while it shows.
     Loader {
         objectName: "onboardingLayout"
-        active: mainView.onboarding
+        active: mainView.onboarding && mainView.contentWanted
         visible: active
         anchors.fill: parent
         Component.onCompleted: setSource("qrc:/qt/qml/Quillmere/Shell/OnboardingLayout.qml", { view: mainView })
@@ -82,24 +92,57 @@ Item {
         spacing: 16
 
         Loader {
+            id: sidebar
+
             objectName: "sidebar"
             active: !mainView.onboarding && mainView.sidebarVisible
             visible: active
             Layout.preferredWidth: 240
             Layout.fillHeight: true
-            sourceComponent: SidebarPanel {}
+            source: mainView.contentWanted ? "qrc:/qt/qml/Quillmere/Shell/SidebarPanel.qml" : ""
+
+            PanelCard {
+                anchors.fill: parent
+                visible: !sidebar.item
+                radius: 14
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 14
 
-            TopBar {
+            Loader {
+                id: topBar
+
+                objectName: "topBar"
                 Layout.fillWidth: true
-                appearance: mainView.appearance
-                sidebarVisible: mainView.sidebarVisible
-                onAppearanceChosen: value => mainView.appearance = value
-                onSidebarToggled: mainView.sidebarVisible = !mainView.sidebarVisible
+                // Until it is built, the bar's height without its status line.
+                Layout.preferredHeight: item ? item.implicitHeight : 54
+                source: mainView.contentWanted ? "qrc:/qt/qml/Quillmere/Shell/TopBar.qml" : ""
+
+                PanelCard {
+                    anchors.fill: parent
+                    visible: !topBar.item
+                    radius: 12
+                }
+                Binding {
+                    target: topBar.item
+                    property: "appearance"
+                    value: mainView.appearance
+                    restoreMode: Binding.RestoreNone
+                }
+                Binding {
+                    target: topBar.item
+                    property: "sidebarVisible"
+                    value: mainView.sidebarVisible
+                    restoreMode: Binding.RestoreNone
+                }
+                Connections {
+                    target: topBar.item
+                    function onAppearanceChosen(value) { mainView.appearance = value }
+                    function onSidebarToggled() { mainView.sidebarVisible = !mainView.sidebarVisible }
+                }
             }
             // Each screen's file is compiled and built when it is shown.
             Loader {
@@ -108,7 +151,7 @@ Item {
                 objectName: "screenArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                active: !mainView.onboarding && mainView.screenWanted
+                active: !mainView.onboarding && mainView.contentWanted
 
                 readonly property int shownScreen: mainView.screen
                 // The help screen's tab follows the main view's while it is shown.

@@ -141,6 +141,44 @@ TEST_F(WindowNavigationTest, RepeatedRowsStandOneUnderAnotherInTheirLists)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// Until the window's first frame is on screen, its content is only its frame: the guide, the
+// panels' contents and the screen wait, so that the frame needs nothing of what they load. Once
+// wanted, each is built where its empty panel stood.
+TEST_F(WindowNavigationTest, TheFirstFrameHoldsTheEmptyPanelsAndTheContentsFollow)
+{
+    QQuickWindow frame;
+    frame.resize(1440, 920);
+    QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/MainView.qml")));
+    std::unique_ptr<QObject> created(component.createWithInitialProperties({{QStringLiteral("contentWanted"), false}}));
+    auto *view = qobject_cast<QQuickItem *>(created.get());
+    ASSERT_NE(view, nullptr) << component.errorString().toStdString();
+    view->setParentItem(frame.contentItem());
+    view->setSize(frame.size());
+    const auto built = [view](const char *name) {
+        const QQuickItem *loader = viewtest::findItem(view, QString::fromLatin1(name));
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
+    frame.grabWindow();
+    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    EXPECT_FALSE(built("onboardingLayout"));
+
+    state->setScreen(Screen::Home);
+    frame.grabWindow();
+    for (const char *name : {"onboardingLayout", "sidebar", "topBar", "screenArea"})
+        EXPECT_FALSE(built(name)) << name;
+    const QQuickItem *topBar = viewtest::findItem(view, QStringLiteral("topBar"));
+    ASSERT_NE(topBar, nullptr);
+    EXPECT_GT(topBar->height(), 0);
+
+    view->setProperty("contentWanted", true);
+    frame.grabWindow();
+    for (const char *name : {"sidebar", "topBar", "screenArea"})
+        EXPECT_TRUE(built(name)) << name;
+    EXPECT_GE(shownItemsNamed(viewtest::findItem(view, QStringLiteral("sidebar")), QStringLiteral("sidebarEntry:")).size(), 10);
+    EXPECT_EQ(viewtest::itemText(view, QStringLiteral("screenTitle")), QStringLiteral("HOME"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
 {
     ASSERT_EQ(state->screen(), Screen::Onboarding);
