@@ -3,7 +3,6 @@
 #include "commandcenter/CommandCenterConfig.h"
 #include "engine/InstallerEngine.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "platform/FixedLocations.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -74,13 +73,7 @@ HealthProbeResults HealthCheck::probe(const InstallerEngine &engine, const std::
 
     results.nodeVersionOutput = boundedProbe(engine, QStringLiteral("node --version 2>&1"));
 
-    // Where the system has no application folder for LM Studio, it is not there.
-    const QString lmStudio = platform::FixedLocations::path(platform::Location::LMStudioApplication);
-    results.lmStudioOutput = lmStudio.isEmpty()
-        ? QStringLiteral("no")
-        : engine.runShell(QStringLiteral("test -d ") + platform::shellQuote(lmStudio)
-                              + QStringLiteral(" && echo yes || echo no"), false, true)
-              .output;
+    results.lmStudioOutput = engine.isLMStudioPresent() ? QStringLiteral("yes") : QStringLiteral("no");
 
     results.usage = usage();
     return results;

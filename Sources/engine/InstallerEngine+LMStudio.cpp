@@ -17,12 +17,13 @@
 namespace {
 
 // Where LM Studio keeps its own `lms` when the search path has none: inside the application on
-// macOS, below the home folder on Linux, which has no application bundle.
+// macOS, else below the home folder (all there is on Linux, which has no application bundle).
 QString fixedLMSCommandPath()
 {
     const QString application = platform::FixedLocations::path(platform::Location::LMStudioApplication);
-    if (!application.isEmpty())
-        return application + QStringLiteral("/Contents/Resources/app/.webpack/lms");
+    const QString bundled = application + QStringLiteral("/Contents/Resources/app/.webpack/lms");
+    if (!application.isEmpty() && QFileInfo(bundled).isFile())
+        return bundled;
     return platform::FixedLocations::path(platform::Location::LMStudioCommand);
 }
 

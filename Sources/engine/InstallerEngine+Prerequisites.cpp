@@ -74,8 +74,8 @@ QString brewFolder()
 
 bool lmStudioCommandPresent(const InstallerEngine &engine)
 {
-    return engine.hasCommand(QStringLiteral("lms"))
-        || platform::FileSystem::isExecutableFile(FixedLocations::path(Location::LMStudioCommand));
+    return platform::FileSystem::isExecutableFile(FixedLocations::path(Location::LMStudioCommand))
+        || engine.hasCommand(QStringLiteral("lms"));
 }
 
 } // namespace
@@ -181,24 +181,18 @@ StepResult InstallerEngine::installHomebrewFromScript() const
 
 bool InstallerEngine::isLMStudioPresent() const
 {
-    const QString application = FixedLocations::path(Location::LMStudioApplication);
-    if (application.isEmpty())
-        return lmStudioCommandPresent(*this);
-    return QFileInfo::exists(application);
+    // The cheap file checks first: asking the login shell for `lms` starts a process.
+    return FixedLocations::exists(Location::LMStudioApplication) || lmStudioCommandPresent(*this);
 }
 
 StepResult InstallerEngine::installLMStudioIfNeeded() const
 {
-    const QString application = FixedLocations::path(Location::LMStudioApplication);
-    if (application.isEmpty()) {
-        // No /Applications and no Homebrew casks here: LM Studio is the user's to install.
-        if (lmStudioCommandPresent(*this))
-            return StepResult::skip(QStringLiteral("LM Studio already installed"));
+    if (isLMStudioPresent())
+        return StepResult::skip(QStringLiteral("LM Studio already installed"));
+    // No /Applications and no Homebrew casks here: LM Studio is the user's to install.
+    if (FixedLocations::path(Location::LMStudioApplication).isEmpty())
         return StepResult::fail(QStringLiteral("LM Studio must be installed by hand on this system: install it, start "
                                                "it once, then retry. Nothing was installed."));
-    }
-    if (QFileInfo::exists(application))
-        return StepResult::skip(QStringLiteral("LM Studio already installed"));
     if (auto failed = packageStepFailure(*this, QStringLiteral("brew install --cask lm-studio"), QStringLiteral("Homebrew"),
                                          QStringLiteral("LM Studio was not installed.")))
         return *failed;

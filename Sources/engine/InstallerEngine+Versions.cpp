@@ -1,6 +1,7 @@
 // Reading and comparing the versions of OpenClaw, Node, Homebrew and LM Studio.
 #include "engine/InstallerEngine.h"
 
+#include "engine/LMStudioSettings.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/FixedLocations.h"
 #include "platform/ShellQuote.h"
@@ -24,6 +25,18 @@ QString dottedNumbers(const QString &text)
     reduced = reduced.trimmed();
     const QRegularExpressionMatch match = numbers.match(reduced);
     return match.hasMatch() ? match.captured(0) : reduced;
+}
+
+// The version in what `lms version` printed: the first dotted numbers after its colour codes are
+// gone ("lms - LM Studio CLI - v0.0.47" gives "0.0.47"); none when it failed or printed none.
+std::optional<QString> lmsReportedVersion(int exitCode, const QString &output)
+{
+    static const QRegularExpression colours(QStringLiteral("\\x1b\\[[0-9;]*[A-Za-z]"));
+    static const QRegularExpression numbers(QStringLiteral("\\d+(?:\\.\\d+)+"));
+    if (exitCode != 0)
+        return std::nullopt;
+    const QRegularExpressionMatch match = numbers.match(QString(output).remove(colours));
+    return match.hasMatch() ? std::optional<QString>(match.captured(0)) : std::nullopt;
 }
 
 } // namespace
@@ -111,8 +124,13 @@ QString InstallerEngine::installedVersion(const QString &tool) const
 
 QString InstallerEngine::installedLMStudioVersion() const
 {
-    if (!platform::FixedLocations::exists(platform::Location::LMStudioApplication))
-        return notInstalled;
+    if (!platform::FixedLocations::exists(platform::Location::LMStudioApplication)) {
+        if (!isLMStudioPresent())
+            return notInstalled;
+        // Without the application bundle (always so on Linux), LM Studio's own tool says its version.
+        const ShellResult result = runLMS(QStringLiteral("version 2>/dev/null"), LMStudioSettings::current().listingSeconds);
+        return lmsReportedVersion(result.exitCode, result.output).value_or(QStringLiteral("Installed"));
+    }
     const QString lmStudioApplication = platform::FixedLocations::path(platform::Location::LMStudioApplication);
     const QString plistBuddy = platform::ToolPaths::path(platform::Tool::PlistBuddy);
     if (plistBuddy.isEmpty())

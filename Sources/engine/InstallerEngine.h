@@ -320,7 +320,9 @@ public:
     // The official install script run as the user; when it did not leave a `brew` the shell finds,
     // the administrator install. Where the system has no Homebrew it starts nothing and fails.
     StepResult installHomebrewFromScript() const;
-    // LM Studio's application where the system has one, else its own `lms` command.
+    // Whether LM Studio is installed, the one answer every screen and probe gives: its application
+    // folder where the system has one, its `lms` on the runners' search path, or its `lms` in
+    // ~/.lmstudio/bin (where LM Studio puts it, and all there is on Linux). Blocks: may start a shell.
     bool isLMStudioPresent() const;
     StepResult installLMStudioIfNeeded() const;
     StepResult installOpenClawIfNeeded() const;

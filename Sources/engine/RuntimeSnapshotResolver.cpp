@@ -1,7 +1,6 @@
 #include "engine/RuntimeSnapshotResolver.h"
 
 #include "engine/OpenClawCompatibility.h"
-#include "platform/FixedLocations.h"
 
 #include <QtCore/QFileInfo>
 
@@ -124,7 +123,7 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     const QString version = m_engine.installedVersion(QStringLiteral("openclaw"));
     const bool openClawInstalled = version != QLatin1String("Not installed");
 
-    const bool lmStudioInstalled = platform::FixedLocations::exists(platform::Location::LMStudioApplication);
+    const bool lmStudioInstalled = m_engine.isLMStudioPresent();
 
     const std::optional<LoadedLMStudioModel> loaded = m_engine.loadedLMStudioModelInfo();
     const QStringList installedLocalModels = local ? m_engine.listLMStudioLLMModelIds() : QStringList();

@@ -138,7 +138,7 @@ Inventory inventory(const InstallerEngine &engine)
     const QString home = platform::Paths::home();
     const auto exists = [&home](const char *relative) { return QFileInfo::exists(home + QLatin1String(relative)); };
     Inventory found{};
-    found[LMStudio] = FixedLocations::exists(Location::LMStudioApplication);
+    found[LMStudio] = engine.isLMStudioPresent();
     found[LocalModels] = exists("/.lmstudio/models") || exists("/.cache/lm-studio/models");
     found[OpenClaw] = engine.hasCommand(QStringLiteral("openclaw")) || exists("/.openclaw");
     found[Node] = engine.hasCommand(QStringLiteral("node"));

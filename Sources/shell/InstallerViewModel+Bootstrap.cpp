@@ -51,7 +51,7 @@ void InstallerViewModel::bootstrap()
     QThreadPool &pool = StartupProbes::pool();
     const QFuture<HardwareProfile> hardware = WorkerCall::start(pool, [probeEngine] { return probeEngine->detectHardware(); });
     const QFuture<bool> brew = WorkerCall::start(pool, [probeEngine] { return probeEngine->hasCommand(QStringLiteral("brew")); });
-    const QFuture<bool> lmStudio = WorkerCall::start(pool, [] { return StartupProbes::lmStudioInstalled(); });
+    const QFuture<bool> lmStudio = WorkerCall::start(pool, [probeEngine] { return probeEngine->isLMStudioPresent(); });
     const QFuture<bool> node = WorkerCall::start(pool, [probeEngine] {
         return InstallerEngine::isNodeVersionSupported(probeEngine->installedVersion(QStringLiteral("node")));
     });

@@ -3,7 +3,6 @@
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
-#include "platform/FixedLocations.h"
 #include "platform/OwnThreadPool.h"
 #include "platform/ShellQuote.h"
 
@@ -62,9 +61,4 @@ std::optional<QString> StartupProbes::configuredGatewayToken(const QString &home
     if (!token.isString())
         return std::nullopt;
     return token.toString();
-}
-
-bool StartupProbes::lmStudioInstalled()
-{
-    return platform::FixedLocations::exists(platform::Location::LMStudioApplication);
 }

@@ -33,7 +33,4 @@ public:
     // The text at gateway.auth.token of the selected configuration, an empty text too; none when
     // the configuration cannot be selected, read or parsed, or holds anything else there.
     static std::optional<QString> configuredGatewayToken(const QString &home, const platform::Environment &environment);
-
-    // Whether LM Studio's application is where it installs itself.
-    static bool lmStudioInstalled();
 };

@@ -2,7 +2,9 @@
 // line, the token reader, and a run through the real probes with a second call ignored.
 #include "CommandCenterFixture.h"
 
+#include "engine/InstallerEngine.h"
 #include "platform/FixedLocations.h"
+#include "support/LMStudioPresence.h"
 
 #include <QtCore/QDir>
 
@@ -244,6 +246,17 @@ TEST_F(HealthCheckRun, ProbesOnceAndIgnoresASecondCall)
     EXPECT_EQ(model->healthChecks().at(0).detail, QStringLiteral("RPC healthy on localhost:19003"));
     EXPECT_EQ(model->healthChecks().at(1).detail, QStringLiteral("OpenClaw 2026.9.6"));
     EXPECT_EQ(model->healthChecks().at(4).detail, QStringLiteral("v26.10.0 · requires Node 24.16.x or 26.1+"));
+}
+
+TEST_F(HealthCheckRun, LMStudioRowFindsItWhereverItIs)
+{
+    const InstallerEngine engine;
+    for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
+        const PlacedLMStudio placed(row.place);
+        const Row found = rowOf(HealthCheck::items(HealthCheck::probe(engine, [] { return SystemUsageSnapshot{}; })),
+                                QStringLiteral("LM Studio"));
+        EXPECT_EQ(found.state, row.present ? State::Ok : State::Warning) << row.name;
+    }
 }
 
 } // namespace health_check_test

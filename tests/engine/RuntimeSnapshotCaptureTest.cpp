@@ -4,11 +4,11 @@
 #include "platform/FixedLocations.h"
 #include "support/CleanOpenClawEnvironment.h"
 #include "support/FakeOpenClaw.h"
+#include "support/LMStudioPresence.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,8 @@ TEST(RuntimeSnapshotClassifiers, LocalModelAmongLMStudiosNames)
 const QByteArray lmsProcessHeader = "IDENTIFIER    MODEL    STATUS    SIZE    CONTEXT\n";
 const QByteArray healthyStatus = R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})";
 
-// A machine as capture sees it: OpenClaw's npm package running a fake `node`, a fake `lms`, and
-// optionally LM Studio's application folder and a configured model.
+// A machine as capture sees it: OpenClaw's npm package running a fake `node`, and optionally LM
+// Studio (its fake `lms` on the search path) and a configured model.
 class RuntimeSnapshotCapture : public testing::Test
 {
 protected:
@@ -135,11 +135,7 @@ protected:
                    QStringLiteral(R"({"agents": {"defaults": {"model": {"primary": "%1"}}}})").arg(model).toUtf8());
     }
 
-    void installLMStudio()
-    {
-        QDir(applications.path()).mkdir(QStringLiteral("LM Studio.app"));
-        FixedLocations::setOverride(Location::LMStudioApplication, applications.filePath(QStringLiteral("LM Studio.app")));
-    }
+    void installLMStudio() { lmStudio.putFirstOnPath(); }
 
     void showLoaded(const QByteArray &model)
     {
@@ -159,9 +155,9 @@ protected:
     TemporaryHome home;
     FakeOpenClaw openclaw;
     FakeTool &node = openclaw.node();
-    FakeTool &lms = openclaw.tools().tool(QStringLiteral("lms"));
+    FakeToolFolder lmStudio{QStringLiteral("lmstudio-bin")};
+    FakeTool &lms = lmStudio.tool(QStringLiteral("lms"));
     FakeTool &launchctl = openclaw.tools().standIn(platform::Tool::Launchctl, QStringLiteral("launchctl"));
-    QTemporaryDir applications;
     RuntimeSnapshotResolver resolver;
 };
 
@@ -286,13 +282,12 @@ TEST_F(RuntimeSnapshotCapture, LocalModelStates)
         const char *label;
     };
     const Case cases[] = {
-        {"LM Studio missing", false, "lmstudio/qwen/qwen3-4b", "", {QStringLiteral("lmstudio")}, "Model available"},
+        {"LM Studio missing", false, "lmstudio/qwen/qwen3-4b", "", {QStringLiteral("lmstudio")}, "Model not available"},
         {"model not downloaded", true, "lmstudio/meta/llama-4", "", {QStringLiteral("local-model")}, "Model not available"},
         {"loaded under its publisher's name", true, "lmstudio/qwen3-4b", "qwen/qwen3-4b", {}, "Model available"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FixedLocations::setOverride(Location::LMStudioApplication, QString());
         if (c.lmStudio)
             installLMStudio();
         configureModel(QString::fromUtf8(c.model));
@@ -304,6 +299,20 @@ TEST_F(RuntimeSnapshotCapture, LocalModelStates)
         EXPECT_EQ(issueIDs(snapshot), c.issues);
         EXPECT_EQ(snapshot.authLabel, QString::fromUtf8(c.label));
         EXPECT_EQ(snapshot.health, c.issues.isEmpty() ? RuntimeHealth::Ready : RuntimeHealth::Blocked);
+    }
+}
+
+TEST_F(RuntimeSnapshotCapture, LMStudioIsInstalledWhereverItCanBeFound)
+{
+    installOpenClaw({.output = healthyStatus});
+    configureModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
+        SCOPED_TRACE(row.name);
+        const PlacedLMStudio placed(row.place);
+        const RuntimeSnapshot snapshot = resolver.capture(0);
+        EXPECT_EQ(snapshot.lmStudioInstalled, row.present);
+        EXPECT_EQ(issueIDs(snapshot).contains(QStringLiteral("lmstudio")), !row.present);
+        EXPECT_EQ(snapshot.health, RuntimeHealth::Blocked); // installed, its `lms` lists no model
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
+#include "support/LMStudioPresence.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,21 @@ TEST_F(VersionProbes, InstalledVersionsAsTheToolsPrintThem)
     EXPECT_EQ(engine.installedVersion(QStringLiteral("gh")), QStringLiteral("Not installed"));
     EXPECT_EQ(engine.installedVersion(QStringLiteral("lms")), QStringLiteral("Not installed"));
     EXPECT_EQ(tool("openclaw").calls().value(0).arguments, QStringList{QStringLiteral("--version")});
+}
+
+TEST_F(VersionProbes, LMStudioVersionWhereverItCanBeFound)
+{
+    for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
+        const PlacedLMStudio placed(row.place);
+        EXPECT_EQ(engine.installedLMStudioVersion(), QString::fromUtf8(row.version)) << row.name;
+    }
+    // A tool that answers without a version, or fails, still means LM Studio is there.
+    for (const FakeReply &reply : {FakeReply{.output = "lms - LM Studio CLI\n"}, FakeReply{.exitCode = 1}}) {
+        FakeToolFolder lmStudio(QStringLiteral("lmstudio-bin"));
+        lmStudio.putFirstOnPath();
+        lmStudio.tool(QStringLiteral("lms")).reply(reply);
+        EXPECT_EQ(engine.installedLMStudioVersion(), QStringLiteral("Installed"));
+    }
 }
 
 TEST_F(VersionProbes, OpenClawVersionThatCannotBeTrustedReadsNotInstalled)

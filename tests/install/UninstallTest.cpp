@@ -6,6 +6,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 #include "support/GatewayServiceFixture.h"
+#include "support/LMStudioPresence.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedServiceManager.h"
 
@@ -150,6 +151,18 @@ TEST_F(UninstallEngine, InventoryReadsFoldersAndCommands)
         state->refreshUninstallInventory();
         settle();
         EXPECT_EQ(inventory(*state), c.found);
+    }
+}
+
+TEST_F(UninstallEngine, LMStudioItemIsOfferedWhereverLMStudioIs)
+{
+    for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
+        const PlacedLMStudio placed(row.place);
+        const auto state = makeState();
+        state->setHasLMStudioInstalled(!row.present);
+        state->refreshUninstallInventory();
+        settle();
+        EXPECT_EQ(state->hasLMStudioInstalled(), row.present) << row.name;
     }
 }
 

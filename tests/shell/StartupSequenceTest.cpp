@@ -8,6 +8,7 @@
 #include "shell/StartupProbes.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
+#include "support/LMStudioPresence.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -88,6 +89,18 @@ TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
         EXPECT_EQ(state->showHomebrewPrompt(), row.prompt) << context;
         // One Node probe serves the three lines that ask.
         EXPECT_EQ(rowTools.tool(QStringLiteral("node")).calls().size(), 1) << context;
+    }
+}
+
+TEST_F(StartupSequence, LMStudioStatusFindsItWhereverItIs)
+{
+    node(true);
+    for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
+        const PlacedLMStudio placed(row.place);
+        const auto state = makeState();
+        state->installedVersionsProbe = [] { return InstallerViewModel::InstalledVersions{}; };
+        ASSERT_TRUE(bootstrapToEnd(*state));
+        EXPECT_EQ(state->statusLMStudio(), QString::fromLatin1(row.present ? "SKIP" : "PENDING")) << row.name;
     }
 }
 
