@@ -11,6 +11,7 @@ debian_packages=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-webengine-dev qml6-module-qtwebengine
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins libgl-dev libxkbcommon-dev xvfb libgl1-mesa-dri
+  fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
