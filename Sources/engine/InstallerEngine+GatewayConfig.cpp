@@ -10,7 +10,9 @@
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QRandomGenerator>
 
 namespace {
 
@@ -160,6 +162,13 @@ StepResult InstallerEngine::writeOpenClawConfig(const QString &gatewayToken) con
                                 + *portError);
     return StepResult::ok(QStringLiteral(
         "Gateway configuration completed without replacing existing mode, port, bind, or credentials"));
+}
+
+QString InstallerEngine::freshGatewayToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
 }
 
 StepResult InstallerEngine::createDefaultAgent() const

@@ -250,6 +250,9 @@ public:
     // Adds the gateway's mode, port, bind policy and token where the selected configuration has
     // none yet; refuses a port that another installed gateway uses. Never replaces a value.
     StepResult writeOpenClawConfig(const QString &gatewayToken) const;
+    // A new gateway token for a configuration that has none: 32 bytes from the system's random
+    // source, in hex (as strong as the tool's own tokens). A secret: never shown or logged.
+    static QString freshGatewayToken();
     // Keeps the agent that already serves chat; otherwise asks OpenClaw to create "main".
     StepResult createDefaultAgent() const;
 

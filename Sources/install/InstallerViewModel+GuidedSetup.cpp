@@ -2,24 +2,10 @@
 
 #include "install/GuidedSetupRun.h"
 
-#include <QtCore/QByteArray>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QThreadPool>
 
 // The start of a guided setup run: the options checked once more, the plan made, and the run
 // handed to a worker with what it needs of the state object.
-
-namespace {
-
-// 32 bytes from the system's source, in hex: as strong as the tool's own tokens.
-QString freshGatewayToken()
-{
-    QByteArray bytes(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    return QString::fromLatin1(bytes.toHex());
-}
-
-} // namespace
 
 bool InstallerViewModel::guidedSetupLocalRuntimeIsReady(const GuidedSetupPlan &plan, InstallState lmStudioState,
                                                         InstallState modelState)
@@ -74,7 +60,7 @@ void InstallerViewModel::runOpenClawGuidedSetup()
     inputs.plan = *plan;
     // The options screen promises a token for a gateway that has none: a fresh one goes to the
     // writer, which keeps any token or password the configuration already holds.
-    inputs.gatewayToken = m_gatewayToken.isEmpty() ? freshGatewayToken() : m_gatewayToken;
+    inputs.gatewayToken = m_gatewayToken.isEmpty() ? InstallerEngine::freshGatewayToken() : m_gatewayToken;
     inputs.authProvider = effectiveAuthProvider();
     // The local path never reads the key.
     if (!plan->requiresLMStudio)

@@ -2,10 +2,12 @@
 // home: what reaches OpenClaw's files and the tools, and what never reaches the log.
 #include "MacOSFakes.h"
 
+#include "commandcenter/HealthCheckItem.h"
 #include "engine/FakeLMStudio.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -65,8 +67,70 @@ protected:
         return titles;
     }
 
+    QString configPath() const { return home.filePath(QStringLiteral(".openclaw/openclaw.json")); }
+    QString configuredToken() const
+    {
+        return configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("auth")).toObject()
+            .value(QLatin1String("token")).toString();
+    }
+    // A cloud setup as the options screen leaves it, with no gateway token known to the state.
+    std::unique_ptr<InstallerViewModel> cloudState()
+    {
+        auto state = makeState();
+        state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
+        state->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+        state->setOpenRouterApiKey(providerKey);
+        return state;
+    }
+    // Every command line the run started: the tools' own records and the fake node's.
+    QString everyCommandLine()
+    {
+        QStringList lines = toolCalls();
+        for (const FakeCall &call : tool(QStringLiteral("node")).calls())
+            lines << call.arguments.join(QLatin1Char(' '));
+        return lines.join(QLatin1Char('\n'));
+    }
+
     QString calls;
 };
+
+TEST_F(GuidedSetupFakes, AFreshInstallGetsARandomGatewayTokenThatIsNeverShown)
+{
+    const auto state = cloudState();
+    ASSERT_TRUE(state->gatewayToken().isEmpty());
+    ASSERT_TRUE(runToEnd(*state));
+
+    ASSERT_TRUE(state->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->logs().toStdString();
+    const QString token = configuredToken();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch()) << "32 random bytes in hex";
+    EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("auth")).toObject()
+                  .value(QLatin1String("mode")).toString(),
+              QStringLiteral("token"));
+    EXPECT_TRUE(HealthCheck::tokenConfigured(configPath())) << "the health check finds token auth";
+    EXPECT_EQ(state->gatewayToken(), token) << "the state holds the token the gateway checks";
+    EXPECT_FALSE(state->logs().contains(token)) << "never logged";
+    EXPECT_FALSE(everyCommandLine().contains(token)) << "never in a command line";
+    EXPECT_EQ(QFile(configPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+TEST_F(GuidedSetupFakes, AnExistingGatewayTokenIsKeptExactly)
+{
+    // A token the user chose, with spaces and letters beyond ASCII, that the state has not read yet.
+    const QString mine = QStringLiteral("  mine: T\u00f6k\u20acn\t");
+    QJsonObject auth{{QStringLiteral("mode"), QStringLiteral("token")}, {QStringLiteral("token"), mine}};
+    ASSERT_NO_FATAL_FAILURE(home.write(QStringLiteral(".openclaw/openclaw.json"),
+                                       QJsonDocument(QJsonObject{{QStringLiteral("gateway"), QJsonObject{{QStringLiteral("auth"), auth}}}})
+                                           .toJson()));
+    const auto state = cloudState();
+    ASSERT_TRUE(runToEnd(*state));
+
+    ASSERT_TRUE(state->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->logs().toStdString();
+    EXPECT_EQ(configuredToken().toUtf8(), mine.toUtf8());
+    EXPECT_EQ(state->gatewayToken(), mine);
+    EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("port")).toInt(), 18789)
+        << "what was missing is still filled in";
+}
 
 TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
 {

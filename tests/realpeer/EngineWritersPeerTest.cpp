@@ -68,6 +68,26 @@ TEST_F(EngineWritersPeer, TheGatewaySectionAndALocalModelPassTheToolsValidation)
               StepResult::skip(QStringLiteral("Model already allowed: ") + localModel));
 }
 
+TEST_F(EngineWritersPeer, AGeneratedGatewayTokenIsTheOneTheToolReads)
+{
+    const QString token = InstallerEngine::freshGatewayToken();
+    ASSERT_EQ(engine.writeOpenClawConfig(token).state, InstallState::Ok);
+
+    // The tool finds a secret at the token's key and, being a secret, prints it only redacted.
+    const auto read = openclaw({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("gateway.auth.token")});
+    EXPECT_EQ(read.exitStatus, 0) << RealPeer::printed(read).toStdString();
+    EXPECT_FALSE(ChildProcess::decode(read.output).trimmed().isEmpty()) << RealPeer::printed(read).toStdString();
+    EXPECT_FALSE(ChildProcess::decode(read.output).contains(token));
+    const auto mode = openclaw({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("gateway.auth.mode")});
+    EXPECT_EQ(ChildProcess::decode(mode.output).trimmed(), QStringLiteral("token")) << RealPeer::printed(mode).toStdString();
+    const auto checked = openclaw({QStringLiteral("config"), QStringLiteral("validate"), QStringLiteral("--json")});
+    EXPECT_EQ(checked.exitStatus, 0) << RealPeer::printed(checked).toStdString();
+
+    // A second write, as a retried setup makes with another fresh token, keeps the first.
+    ASSERT_EQ(engine.writeOpenClawConfig(InstallerEngine::freshGatewayToken()).state, InstallState::Ok);
+    EXPECT_EQ(filesHolding(token), QStringList{home() + QStringLiteral("/.openclaw/openclaw.json")});
+}
+
 TEST_F(EngineWritersPeer, TheDefaultAgentAlreadyExists)
 {
     // No configuration yet: the tool's own agent list names "main", so nothing is created.
