@@ -1,6 +1,8 @@
 // Which local models suit this machine, and how they rank for a kind of work. Pure arithmetic.
 #include "engine/InstallerEngine.h"
 
+#include "platform/HostSystem.h"
+
 #include <QtCore/QStringBuilder>
 
 #include <algorithm>
@@ -95,9 +97,10 @@ QString rationaleFor(const LocalModelMatch &match, LocalModelWorkload workload)
             % QLatin1String(" GB estimated headroom.");
     case LocalModelFit::TooLarge:
         return QLatin1String("Needs about ") % oneDecimal(match.estimatedWorkingMemoryGB)
-            % QLatin1String(" GB working memory; choose a smaller model for this Mac.");
+            % QLatin1String(" GB working memory; choose a smaller model for ") % platform::thisMachine() % QLatin1Char('.');
     case LocalModelFit::Unsupported:
-        return QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac.");
+        return QLatin1String("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on ")
+            % platform::thisMachine() % QLatin1Char('.');
     }
     return {};
 }

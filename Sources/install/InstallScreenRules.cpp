@@ -170,6 +170,19 @@ QString modeNote(InferenceMode mode)
     return QStringLiteral("Run fully local with LM Studio");
 }
 
+QString machineLine(const QString &chip, const QString &ram, platform::HostSystem system)
+{
+    const QString detected = system == platform::HostSystem::MacOS ? QStringLiteral("Mac detected: ")
+                                                                   : QStringLiteral("This computer: ");
+    return detected + chip + QStringLiteral(" | ") + ram;
+}
+
+QString recommendedFor(const QString &chip, const QString &ram, platform::HostSystem system)
+{
+    const QString machine = chip.isEmpty() ? platform::thisMachine(system) : chip;
+    return QStringLiteral("Recommended for ") + machine + QStringLiteral(" · ") + ram;
+}
+
 StatusRow statusRow(const QString &title, const QString &state, const ReadyInput &input)
 {
     const ToolVersions &versions = input.versions;

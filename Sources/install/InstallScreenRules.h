@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 
 #include <QtCore/QList>
@@ -90,6 +91,9 @@ QString runButtonTitle(bool isRunning, int blockingCount);
 bool runButtonEnabled(bool isRunning, bool hasValidationErrors, int blockingCount);
 bool pathCardSelected(InferenceMode card, InferenceMode mode, AIProvider provider);
 QString modeNote(InferenceMode mode);
+// The machine line and the local model header; a Mac is named only on macOS.
+QString machineLine(const QString &chip, const QString &ram, platform::HostSystem system);
+QString recommendedFor(const QString &chip, const QString &ram, platform::HostSystem system);
 
 // --- Ready screen
 

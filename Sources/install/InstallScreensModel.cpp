@@ -163,15 +163,14 @@ QString InstallScreensModel::modeNote() const
 
 QString InstallScreensModel::machineLine() const
 {
-    return m_state ? QStringLiteral("Mac detected: %1 | %2").arg(m_state->chip(), m_state->ram()) : QString();
+    return m_state ? InstallScreenRules::machineLine(m_state->chip(), m_state->ram(), platform::hostSystem()) : QString();
 }
 
 QString InstallScreensModel::recommendedFor() const
 {
     if (!m_state)
         return {};
-    const QString machine = m_state->chip().isEmpty() ? QStringLiteral("this Mac") : m_state->chip();
-    return QStringLiteral("Recommended for %1 · %2").arg(machine, m_state->ram());
+    return InstallScreenRules::recommendedFor(m_state->chip(), m_state->ram(), platform::hostSystem());
 }
 
 QVariantList InstallScreensModel::localModels() const

@@ -23,6 +23,11 @@ HostSystem hostSystem()
 #endif
 }
 
+QString thisMachine(HostSystem system)
+{
+    return system == HostSystem::MacOS ? QStringLiteral("this Mac") : QStringLiteral("this computer");
+}
+
 void setHostSystemOverride(std::optional<HostSystem> system)
 {
     hostOverride.store(system ? static_cast<int>(*system) : -1);

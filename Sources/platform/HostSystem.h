@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QString>
+
 #include <optional>
 
 namespace platform {
@@ -11,6 +13,10 @@ enum class HostSystem { MacOS, Linux };
 
 HostSystem hostSystem();
 inline bool hostIsMacOS() { return hostSystem() == HostSystem::MacOS; }
+
+// How a text names the machine it runs on: "this Mac" on macOS, "this computer" elsewhere, where
+// "Mac" would be false.
+QString thisMachine(HostSystem system = hostSystem());
 
 // Tests only: answer `system` until cleared (none: the build's own system again).
 void setHostSystemOverride(std::optional<HostSystem> system);

@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "shell/ViewModelUtilities.h"
 #include "shell/WorkerCall.h"
 
@@ -160,6 +161,10 @@ QString InstallerViewModel::localModelAdvisorSummary() const
     if (!profile.isAppleSilicon)
         return profile.chip + advisorSeparator + QStringLiteral("LM Studio requires Apple Silicon on macOS");
     const auto reserve = std::max<qint64>(4, static_cast<qint64>(std::round(profile.memoryGB * 0.2)));
+    // Only a Mac's memory is unified, and only there is the system it is kept for macOS.
+    if (!platform::hostIsMacOS())
+        return profile.chip + advisorSeparator + QStringLiteral("%1 GB memory").arg(profile.memoryGB) + advisorSeparator
+            + QStringLiteral("keeps about %1 GB for the system").arg(reserve);
     return profile.chip + advisorSeparator + QStringLiteral("%1 GB unified memory").arg(profile.memoryGB) + advisorSeparator
         + QStringLiteral("keeps about %1 GB for macOS").arg(reserve);
 }

@@ -1,6 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "models/ModelIdentifier.h"
+#include "platform/HostSystem.h"
 #include "shell/WorkerCall.h"
 
 // Local setup (LM Studio serves one model and OpenClaw's chat agent uses it) and the advisor's
@@ -136,11 +137,13 @@ void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendati
         return;
     }
     if (recommendation.match.fit == LocalModelFit::TooLarge) {
-        setModelsApplyStatus(QStringLiteral("This model is too large for this Mac. Choose a model marked Fits or Great fit."));
+        setModelsApplyStatus(QStringLiteral("This model is too large for ") + platform::thisMachine()
+                             + QStringLiteral(". Choose a model marked Fits or Great fit."));
         return;
     }
     if (recommendation.match.fit == LocalModelFit::Unsupported) {
-        setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac."));
+        setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on ")
+                             + platform::thisMachine() + QLatin1Char('.'));
         return;
     }
     if (m_modelsApplyInProgress)

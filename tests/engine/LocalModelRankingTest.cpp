@@ -1,6 +1,7 @@
 // Hardware detection and the local-model ranking: the worked examples for 8, 16 and 64 GB, the
 // fit classes, ties, long context, and what counts as Apple silicon.
 #include "engine/InstallerEngine.h"
+#include "platform/HostSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,15 @@ TEST(LocalModelRanking, SixteenGigabytesRecommendTheNineBillionModel)
 
     for (const char *large : {"Qwen 3.8 27B", "Gemma 4 26B-A4B", "Qwen 3.5 35B-A3B"})
         EXPECT_EQ(matchNamed(ranked, large).fit, LocalModelFit::TooLarge) << large;
-    EXPECT_EQ(matchNamed(ranked, "Qwen 3.8 27B").rationale,
-              QStringLiteral("Needs about 19.1 GB working memory; choose a smaller model for this Mac."));
+    // Only macOS names the machine a Mac.
+    for (const auto &[system, machine] : {std::pair{platform::HostSystem::MacOS, "this Mac"},
+                                          std::pair{platform::HostSystem::Linux, "this computer"}}) {
+        platform::setHostSystemOverride(system);
+        const auto again = InstallerEngine::rankLocalModels(builtInModels(), appleSilicon(16), LocalModelWorkload::Automatic);
+        EXPECT_EQ(matchNamed(again, "Qwen 3.8 27B").rationale,
+                  QStringLiteral("Needs about 19.1 GB working memory; choose a smaller model for %1.").arg(QLatin1String(machine)));
+    }
+    platform::setHostSystemOverride(std::nullopt);
 }
 
 TEST(LocalModelRanking, SixtyFourGigabytesLeadWithTheLargestQualityModel)
@@ -93,7 +101,12 @@ TEST(LocalModelRanking, TiersFollowMemory)
 TEST(LocalModelRanking, WithoutAppleSiliconEveryModelIsUnsupportedSmallestFirst)
 {
     const HardwareProfile intel{QStringLiteral("Intel(R) Core(TM) i7-8700B"), 32, false};
+    platform::setHostSystemOverride(platform::HostSystem::MacOS);
     const auto ranked = InstallerEngine::rankLocalModels(builtInModels(), intel, LocalModelWorkload::Coding);
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    EXPECT_EQ(InstallerEngine::rankLocalModels(builtInModels(), intel, LocalModelWorkload::Coding).first().rationale,
+              QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this computer."));
+    platform::setHostSystemOverride(std::nullopt);
     QStringList order;
     for (const LocalModelMatch &match : ranked) {
         EXPECT_EQ(match.fit, LocalModelFit::Unsupported);

@@ -216,6 +216,28 @@ TEST(InstallScreenRulesTest, APathCardIsSelectedForItsModeAndCloudOnlyWithOpenRo
     EXPECT_EQ(modeNote(Mode::OAuth), QStringLiteral("Use OpenAI through ChatGPT/Codex OAuth login"));
 }
 
+TEST(InstallScreenRulesTest, TheMachineIsCalledAMacOnlyOnMacOS)
+{
+    using platform::HostSystem;
+    const struct
+    {
+        HostSystem system;
+        const char *chip;
+        const char *machineLine;
+        const char *recommendedFor;
+    } cases[] = {
+        {HostSystem::MacOS, "Apple M3", "Mac detected: Apple M3 | 16 GB", "Recommended for Apple M3 · 16 GB"},
+        {HostSystem::MacOS, "", "Mac detected:  | 16 GB", "Recommended for this Mac · 16 GB"},
+        {HostSystem::Linux, "AMD Ryzen 7 7840U", "This computer: AMD Ryzen 7 7840U | 16 GB",
+         "Recommended for AMD Ryzen 7 7840U · 16 GB"},
+        {HostSystem::Linux, "", "This computer:  | 16 GB", "Recommended for this computer · 16 GB"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(machineLine(text(c.chip), QStringLiteral("16 GB"), c.system), text(c.machineLine));
+        EXPECT_EQ(recommendedFor(text(c.chip), QStringLiteral("16 GB"), c.system), text(c.recommendedFor));
+    }
+}
+
 TEST(InstallScreenRulesTest, TheReadyRowsPresenceLabelAndMark)
 {
     ReadyInput input;

@@ -3,6 +3,7 @@
 #include "StateObjectFixture.h"
 
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "shell/ViewModelUtilities.h"
 #include "support/CatalogServer.h"
 
@@ -126,11 +127,18 @@ TEST_F(LocalModelCatalogState, AdvisorSummaryKeepsAReserveForMacOS)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     const std::pair<int, int> reserves[] = {{8, 4}, {16, 4}, {24, 5}, {32, 6}, {64, 13}, {128, 26}};
+    platform::setHostSystemOverride(platform::HostSystem::MacOS);
     for (const auto &[memory, reserve] : reserves) {
         state->setDetectedHardwareProfile({QStringLiteral("Apple M4"), memory, true});
         EXPECT_EQ(state->localModelAdvisorSummary(),
                   QStringLiteral("Apple M4 \u00b7 %1 GB unified memory \u00b7 keeps about %2 GB for macOS").arg(memory).arg(reserve));
     }
+    // Elsewhere the memory is neither unified nor kept for macOS.
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    state->setDetectedHardwareProfile({QStringLiteral("AMD Ryzen 7 7840U"), 32, true});
+    EXPECT_EQ(state->localModelAdvisorSummary(),
+              QStringLiteral("AMD Ryzen 7 7840U \u00b7 32 GB memory \u00b7 keeps about 6 GB for the system"));
+    platform::setHostSystemOverride(std::nullopt);
     state->setDetectedHardwareProfile({QStringLiteral("AMD Ryzen 7"), 32, false});
     EXPECT_EQ(state->localModelAdvisorSummary(), QStringLiteral("AMD Ryzen 7 \u00b7 LM Studio requires Apple Silicon on macOS"));
     const QList<InstallerViewModel::LocalModelRecommendation> ranked = state->recommendedLocalModels(LocalModelWorkload::Automatic);

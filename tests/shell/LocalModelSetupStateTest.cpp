@@ -5,6 +5,7 @@
 
 #include "engine/FakeLMStudio.h"
 #include "engine/RepairRuntimeFixture.h"
+#include "platform/HostSystem.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QtCore/QFile>
@@ -132,17 +133,24 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     const struct
     {
         LocalModelFit fit;
+        platform::HostSystem system;
         const char *status;
     } refusals[] = {
-        {LocalModelFit::TooLarge, "This model is too large for this Mac. Choose a model marked Fits or Great fit."},
-        {LocalModelFit::Unsupported, "LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac."},
+        {LocalModelFit::TooLarge, platform::HostSystem::MacOS,
+         "This model is too large for this Mac. Choose a model marked Fits or Great fit."},
+        {LocalModelFit::TooLarge, platform::HostSystem::Linux,
+         "This model is too large for this computer. Choose a model marked Fits or Great fit."},
+        {LocalModelFit::Unsupported, platform::HostSystem::MacOS,
+         "LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on this Mac."},
     };
     for (const auto &refusal : refusals) {
+        platform::setHostSystemOverride(refusal.system);
         state->selectOrDownloadLocalModel(
             recommendation(QStringLiteral("Giant"), QStringLiteral("giant-70b@q4_k_m"), QStringLiteral("acme/giant-70b"), refusal.fit));
         EXPECT_EQ(state->modelsApplyStatus(), QString::fromUtf8(refusal.status));
         EXPECT_FALSE(state->modelsApplyInProgress());
     }
+    platform::setHostSystemOverride(std::nullopt);
 
     // Busy: silently ignored.
     state->setModelsApplyInProgress(true);
