@@ -1,6 +1,7 @@
 #include "channels/ChannelCredentialProfile.h"
 
 #include "channels/ChannelInventory.h"
+#include "platform/HostSystem.h"
 
 namespace {
 
@@ -142,6 +143,11 @@ ChannelCredentialProfile ChannelCredentialProfile::forChannel(const QString &id,
         set(text("IRC setup"), "Enter the IRC server URL. Use display name for the bot nick.", text("Save IRC"),
             {plainField("url", "Server URL", text("irc://irc.libera.chat:6697/#channel"), "--url", true),
              secureField("password", "Password", text("server password (optional)"), "--password", false)});
+    } else if (id == QLatin1String("imessage") && !platform::hostIsMacOS()) {
+        // The bridge reads the Messages database of macOS; elsewhere there is nothing to connect.
+        set(text("iMessage setup"), "iMessage needs macOS Messages, which is not available on this system.",
+            text("Save iMessage"), {});
+        profile.available = false;
     } else if (id == QLatin1String("imessage")) {
         set(text("iMessage setup"), "Use macOS Messages. The default service is auto; add a DB path only for custom setups.", text("Save iMessage"),
             {plainField("service", "Service", text("auto, imessage, or sms"), "--service", false),

@@ -37,6 +37,9 @@ struct ChannelCredentialProfile
     QString primaryButton;
     QList<ChannelCredentialField> fields;
     bool needsLoginAfterAdd = false;
+    // False for a kind this system cannot run (iMessage away from macOS): the subtitle says so, and
+    // nothing is saved.
+    bool available = true;
 
     static ChannelCredentialProfile forChannel(const QString &id, const std::optional<QString> &label);
     // The label when it is not blank (untrimmed), else the fallback name of the id.

@@ -179,6 +179,10 @@ void InstallerViewModel::saveChannelCredentialSetup()
     save.channelID = m_channelCredentialID.trimmed();
     if (save.channelID.isEmpty())
         return;
+    if (!save.profile.available) {
+        setChannelCredentialStatus(save.profile.subtitle);
+        return;
+    }
     for (const ChannelCredentialField &field : std::as_const(save.profile.fields)) {
         if (field.required && m_channelCredentialValues.value(field.id).trimmed().isEmpty()) {
             setChannelCredentialStatus(QStringLiteral("Missing ") + field.label + QStringLiteral(". Fill it before saving ")

@@ -2,6 +2,7 @@
 // destinations with their chat ids, labels and times.
 #include "channels/ChannelCredentialProfile.h"
 #include "channels/TelegramDestinations.h"
+#include "platform/HostSystem.h"
 
 #include "support/JsonText.h"
 #include "support/TemporaryHome.h"
@@ -47,6 +48,8 @@ TEST(ChannelCredentialProfiles, EveryKindAsksForItsFields)
         {"my_chat-bridge", nullptr, "My Chat Bridge setup", "Save My Chat Bridge", "--token* --url"},
         {"tlon", " Tlon ", " Tlon  setup", "Save  Tlon ", "--token* --url"},
     };
+    // The macOS profiles; iMessage elsewhere is below.
+    platform::setHostSystemOverride(platform::HostSystem::MacOS);
     for (const auto &c : cases) {
         const ChannelCredentialProfile profile = ChannelCredentialProfile::forChannel(QString::fromUtf8(c.id), label(c.label));
         EXPECT_EQ(profile.channelID, QString::fromUtf8(c.id));
@@ -57,7 +60,17 @@ TEST(ChannelCredentialProfiles, EveryKindAsksForItsFields)
             options << field.cliOption + (field.required ? QStringLiteral("*") : QString());
         EXPECT_EQ(options.join(QLatin1Char(' ')), QString::fromUtf8(c.options)) << c.id;
         EXPECT_EQ(profile.needsLoginAfterAdd, QLatin1String(c.id) == QLatin1String("whatsapp")) << c.id;
+        EXPECT_TRUE(profile.available) << c.id;
     }
+    // Without macOS Messages there is nothing to connect, and the panel says so.
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    const ChannelCredentialProfile imessage = ChannelCredentialProfile::forChannel(QStringLiteral("imessage"), std::nullopt);
+    platform::setHostSystemOverride(std::nullopt);
+    EXPECT_FALSE(imessage.available);
+    EXPECT_TRUE(imessage.fields.isEmpty());
+    EXPECT_EQ(imessage.title, QStringLiteral("iMessage setup"));
+    EXPECT_EQ(imessage.subtitle, QStringLiteral("iMessage needs macOS Messages, which is not available on this system."));
+    EXPECT_TRUE(ChannelCredentialProfile::forChannel(QStringLiteral("discord"), std::nullopt).available);
     const ChannelCredentialProfile bridge = ChannelCredentialProfile::forChannel(QStringLiteral("my_chat-bridge"), std::nullopt);
     EXPECT_EQ(bridge.fields[0].placeholder, QStringLiteral("My Chat Bridge token"));
     EXPECT_EQ(bridge.subtitle, QStringLiteral("Enter the credentials required by this OpenClaw channel."));

@@ -3,6 +3,7 @@
 // while their action runs; the credential inputs follow the profile and write the entered values;
 // the docs button opens the channels page.
 #include "channels/views/ChannelsScreenModel.h"
+#include "platform/HostSystem.h"
 #include "platform/ToolPaths.h"
 #include "shell/harness/ChannelsGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
@@ -194,13 +195,40 @@ TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
     state().setChannelCredentialIsRunning(false);
     harness.render();
 
+    platform::setHostSystemOverride(platform::HostSystem::MacOS);
     click(inRow(view, "imessage", "connectButton"));
+    harness.render();
     for (const char *id : {"service", "dbPath"}) {
         QQuickItem *field = findItem(view, QStringLiteral("credentialField_") + QLatin1String(id));
         ASSERT_NE(field, nullptr) << id;
         EXPECT_EQ(findItem(field, QStringLiteral("input"))->property("echoMode").toInt(), 0) << id;
         EXPECT_FALSE(findItem(field, QStringLiteral("requiredTag"))->isVisible()) << id;
     }
+    EXPECT_TRUE(findItem(view, QStringLiteral("credentialSaveButton"))->isEnabled());
+    platform::setHostSystemOverride(std::nullopt);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Away from macOS, iMessage's panel says plainly that it cannot be set up here, asks for nothing
+// and saves nothing.
+TEST_F(ChannelsScreenTest, IMessageSaysItIsNotAvailableAwayFromMacOS)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    state().setChannels({viewtest::ChannelsGalleryStates::channelWithFlags("imessage", "iMessage", "message.fill", "i")});
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    click(inRow(view, "imessage", "connectButton"));
+    harness.render();
+    const QString unavailable = QStringLiteral("iMessage needs macOS Messages, which is not available on this system.");
+    EXPECT_TRUE(state().showChannelCredentialPanel());
+    EXPECT_EQ(state().channelCredentialStatus(), unavailable);
+    EXPECT_EQ(findItem(view, QStringLiteral("credentialField_service")), nullptr);
+    EXPECT_FALSE(findItem(view, QStringLiteral("credentialSaveButton"))->isEnabled());
+    state().setChannelCredentialStatus(QString());
+    state().saveChannelCredentialSetup();
+    EXPECT_EQ(state().channelCredentialStatus(), unavailable);
+    EXPECT_FALSE(state().channelCredentialIsRunning());
+    platform::setHostSystemOverride(std::nullopt);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

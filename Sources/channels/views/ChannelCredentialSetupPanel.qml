@@ -115,7 +115,7 @@ Rectangle {
                 objectName: "credentialSaveButton"
                 primary: true
                 text: panel.screen.credentialPrimaryButton
-                enabled: !InstallerViewModel.channelCredentialIsRunning
+                enabled: panel.screen.credentialAvailable && !InstallerViewModel.channelCredentialIsRunning
                 onClicked: InstallerViewModel.saveChannelCredentialSetup()
             }
             CTAButton {

@@ -87,6 +87,11 @@ QString ChannelsScreenModel::credentialPrimaryButton() const
     return channelsScreenProfile(m_state.get()).primaryButton;
 }
 
+bool ChannelsScreenModel::credentialAvailable() const
+{
+    return channelsScreenProfile(m_state.get()).available;
+}
+
 QVariantList ChannelsScreenModel::credentialFields() const
 {
     QVariantList fields;

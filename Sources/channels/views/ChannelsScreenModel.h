@@ -28,6 +28,7 @@ class ChannelsScreenModel : public QObject
     Q_PROPERTY(QString credentialTitle READ credentialTitle NOTIFY credentialChanged)
     Q_PROPERTY(QString credentialSubtitle READ credentialSubtitle NOTIFY credentialChanged)
     Q_PROPERTY(QString credentialPrimaryButton READ credentialPrimaryButton NOTIFY credentialChanged)
+    Q_PROPERTY(bool credentialAvailable READ credentialAvailable NOTIFY credentialChanged)
     // {id, label, placeholder, secure, required, help} per field, in profile order.
     Q_PROPERTY(QVariantList credentialFields READ credentialFields NOTIFY credentialChanged)
     // Bumped whenever the entered values change; inputs pass it to credentialValue().
@@ -52,6 +53,7 @@ public:
     QString credentialTitle() const;
     QString credentialSubtitle() const;
     QString credentialPrimaryButton() const;
+    bool credentialAvailable() const;
     QVariantList credentialFields() const;
     int credentialValuesRevision() const { return m_credentialValuesRevision; }
     QString credentialStatusText() const;
