@@ -14,6 +14,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -65,6 +66,25 @@ TEST(ChatComposerRules, CtrlReturnSubmitsWhateverElseIsHeld)
     for (const auto &testCase : cases)
         EXPECT_EQ(ChatComposerRules::submitsOnKey(testCase.key, int(testCase.modifiers)), testCase.submits)
             << testCase.key << " " << int(testCase.modifiers);
+}
+
+TEST(ChatComposerRules, TheAttachFilterOffersOnlyTheImageTypesTheSystemReads)
+{
+    const struct
+    {
+        QList<QByteArray> readable;
+        const char *filter;
+    } cases[] = {
+        {{"bmp", "gif", "heic", "heif", "jpeg", "jpg", "png", "tif", "tiff", "webp"},
+         "Images (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.bmp *.heic *.heif *.webp)"},
+        // A plain Qt without the image format plugins: no HEIC, TIFF or WebP reader.
+        {{"bmp", "gif", "jpeg", "jpg", "png", "svg"}, "Images (*.png *.jpg *.jpeg *.gif *.bmp)"},
+        // One suffix a reader knows brings its type's other suffix along.
+        {{"png", "heif", "tiff"}, "Images (*.png *.tif *.tiff *.heic *.heif)"},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(ChatComposerRules::imageNameFilters(testCase.readable), QStringList{QString::fromUtf8(testCase.filter)})
+            << testCase.filter;
 }
 
 TEST(ChatComposerRules, LargePromptFromEightThousandUtf8Bytes)
@@ -235,7 +255,7 @@ TEST_F(ChatComposerViews, TheDeveloperCardRemovesTheDeveloperImageOnly)
     EXPECT_EQ(state().chatImagePath(), QStringLiteral("/tmp/chat.png"));
 }
 
-TEST_F(ChatComposerViews, AttachPanelOffersTheSevenImageTypesAndUsesTheFileWhereItLies)
+TEST_F(ChatComposerViews, AttachPanelOffersTheImageTypesThisSystemReadsAndUsesTheFileWhereItLies)
 {
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\nChatComposer { width: 700 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
@@ -243,8 +263,12 @@ TEST_F(ChatComposerViews, AttachPanelOffersTheSevenImageTypesAndUsesTheFileWhere
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->property("title").toString(), QStringLiteral("Attach image"));
     const QString filter = panel->property("nameFilters").toStringList().join(QLatin1Char(' '));
-    for (const char *pattern : {"*.png", "*.jpg", "*.gif", "*.tiff", "*.bmp", "*.heic", "*.webp"})
+    // The types this system reads, and only those.
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (const char *pattern : {"*.png", "*.jpg", "*.gif", "*.bmp"})
         EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(filter.contains(QLatin1String("*.heic")), readable.contains("heic"));
+    EXPECT_EQ(filter.contains(QLatin1String("*.webp")), readable.contains("webp"));
 
     // The attach button opens it.
     QQuickItem *attach = findItem(view, QStringLiteral("composerIcon-plus"));

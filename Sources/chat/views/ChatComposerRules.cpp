@@ -1,6 +1,10 @@
 #include "chat/views/ChatComposerRules.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QImageReader>
+
+#include <algorithm>
+#include <array>
 
 bool ChatComposerRules::submitsOnKey(int key, int modifiers)
 {
@@ -33,7 +37,30 @@ QString ChatComposerRules::localPath(const QUrl &url)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+QStringList ChatComposerRules::imageNameFilters(const QList<QByteArray> &readable)
+{
+    // Each type with the suffixes its files carry; the reader knowing one of them is enough.
+    const std::array<std::array<const char *, 2>, 7> types{{{"png", nullptr},
+                                                            {"jpg", "jpeg"},
+                                                            {"gif", nullptr},
+                                                            {"tif", "tiff"},
+                                                            {"bmp", nullptr},
+                                                            {"heic", "heif"},
+                                                            {"webp", nullptr}}};
+    QStringList patterns;
+    for (const auto &suffixes : types) {
+        const auto readableSuffix = [&readable](const char *suffix) { return suffix && readable.contains(QByteArray(suffix)); };
+        if (std::none_of(suffixes.begin(), suffixes.end(), readableSuffix))
+            continue;
+        for (const char *suffix : suffixes) {
+            if (suffix)
+                patterns << QStringLiteral("*.") + QLatin1String(suffix);
+        }
+    }
+    return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+}
+
 QStringList ChatComposerRules::imageNameFilters()
 {
-    return {QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.bmp *.heic *.heif *.webp)")};
+    return imageNameFilters(QImageReader::supportedImageFormats());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QLocale>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -33,6 +35,9 @@ public:
     Q_INVOKABLE static QUrl imageUrl(const QString &path);
     // The open panel's answer as a path; empty for anything but a local file.
     Q_INVOKABLE static QString localPath(const QUrl &url);
-    // The open panel's one filter: the seven image types a message can carry.
+    // The open panel's one filter: of the seven image types a message can carry, those whose
+    // suffixes are among `readable` (the image reader's formats), so that a picture the system
+    // cannot read (HEIC without its plugin) is never offered; the second asks this system's reader.
+    static QStringList imageNameFilters(const QList<QByteArray> &readable);
     Q_INVOKABLE static QStringList imageNameFilters();
 };
