@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -92,6 +93,31 @@ TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
     screen.chooseMode(int(Mode::Cloud));
     EXPECT_EQ(selected, QList<Mode>{Mode::Cloud});
     EXPECT_EQ(screen.modeNote(), QStringLiteral("Use Cloud LLM models via provider API key"));
+}
+
+// Away from macOS the options screen names this computer, never a Mac.
+TEST_F(InstallScreensTest, TheOptionsScreenNamesThisComputerAwayFromMacOS)
+{
+    state().setChip(QString());
+    state().setRam(QStringLiteral("16 GB"));
+    state().setInferenceMode(Mode::Local);
+    QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    QStringList shown;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->isVisible() && item->property("text").isValid())
+            shown << item->property("text").toString();
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(view);
+    EXPECT_TRUE(shown.contains(QStringLiteral("This computer:  | 16 GB"))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Recommended for this computer \u00b7 16 GB")))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    for (const QString &text : shown)
+        EXPECT_FALSE(text.contains(QLatin1String("this Mac")) || text.contains(QLatin1String("Mac detected"))) << text.toStdString();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
