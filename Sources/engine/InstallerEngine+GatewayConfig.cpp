@@ -105,8 +105,12 @@ void addMissingGatewayFields(QJsonObject &configuration, std::optional<int> port
         QJsonObject auth = existingAuth.isObject() ? existingAuth.toObject() : QJsonObject();
         if (!auth.contains(QLatin1String("mode")))
             auth.insert(QStringLiteral("mode"), QStringLiteral("token"));
-        // A password the user chose stays the gateway's only credential.
-        if (!auth.contains(QLatin1String("token")) && !auth.contains(QLatin1String("password")))
+        // A password the user chose stays the gateway's only credential. A token that is blank text
+        // is none (the gateway would have nothing to check), so it gets the new one; any other
+        // value, a reference to a secret kept elsewhere too, stays.
+        const QJsonValue existingToken = auth.value(QLatin1String("token"));
+        const bool blankToken = existingToken.isString() && existingToken.toString().trimmed().isEmpty();
+        if ((!auth.contains(QLatin1String("token")) || blankToken) && !auth.contains(QLatin1String("password")))
             auth.insert(QStringLiteral("token"), token);
         gateway.insert(QStringLiteral("auth"), auth);
     }

@@ -175,6 +175,11 @@ TEST_F(GatewayConfigWriter, AddsOnlyTheFieldsThatAreAbsent)
         // A password stays the only credential; the mode is still added.
         {R"({"gateway": {"auth": {"password": "pw"}}})", QStringLiteral("tok"),
          R"({"mode": "local", "port": 18789, "bind": "loopback", "auth": {"mode": "token", "password": "pw"}})"},
+        // A blank token is no credential and gets the new one; a token kept elsewhere stays.
+        {R"({"gateway": {"auth": {"mode": "token", "token": "  "}}})", QStringLiteral("tok"),
+         R"({"mode": "local", "port": 18789, "bind": "loopback", "auth": {"mode": "token", "token": "tok"}})"},
+        {R"({"gateway": {"auth": {"token": {"source": "env", "id": "OPENCLAW_GATEWAY_TOKEN"}}}})", QStringLiteral("tok"),
+         R"({"mode": "local", "port": 18789, "bind": "loopback", "auth": {"mode": "token", "token": {"source": "env", "id": "OPENCLAW_GATEWAY_TOKEN"}}})"},
         {R"({"gateway": {"auth": "odd"}})", QStringLiteral("tok"),
          R"({"mode": "local", "port": 18789, "bind": "loopback", "auth": {"mode": "token", "token": "tok"}})"},
         // A gateway of another type is replaced.
