@@ -4,6 +4,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/SearchPath.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -72,23 +73,12 @@ void ChatProcessHandle::detach()
     m_pid = -1;
 }
 
-QString ChatAgentRunner::searchPath(const QString &home, const std::optional<QString> &inherited)
-{
-    return QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:") + home
-         + QStringLiteral("/.npm-global/bin:") + home + QStringLiteral("/.local/bin:")
-         + inherited.value_or(QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin"));
-}
-
 ChatAgentRunner::Result ChatAgentRunner::processCancellable(const QString &executable, const QStringList &arguments,
                                                             const std::optional<QString> &currentDirectory,
                                                             std::optional<int> timeoutSeconds, const OnStart &onStart)
 {
-    platform::Environment environment = platform::currentEnvironment();
     const QString home = platform::Paths::home();
-    environment.insert(QStringLiteral("PATH"),
-                       searchPath(home, environment.contains(QStringLiteral("PATH"))
-                                            ? std::optional(environment.value(QStringLiteral("PATH")))
-                                            : std::nullopt));
+    const platform::Environment environment = platform::SearchPath::applied(platform::currentEnvironment(), home);
 
     ChildProcess::Options options;
     if (executable == QLatin1String("/usr/bin/env") && arguments.value(0) == QLatin1String("openclaw")) {

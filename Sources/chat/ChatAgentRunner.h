@@ -78,7 +78,4 @@ public:
 
     static QString runtimeSessionID(const QString &base, const QString &modelID, bool useDeveloperSession,
                                     const std::optional<QString> &freshTurnID, int keyVersion);
-
-    // The search path children get: the usual tool folders first, then the inherited one.
-    static QString searchPath(const QString &home, const std::optional<QString> &inherited);
 };

@@ -2,6 +2,7 @@
 
 #include "developer/DeveloperActivityLines.h"
 #include "engine/InstallerEngine.h"
+#include "platform/SearchPath.h"
 #include "platform/ToolPaths.h"
 
 #include <QtCore/QTimer>
@@ -27,9 +28,7 @@ platform::ChildProcess::Options DeveloperActivityScript::process(const QString &
                                                                  const QString &home,
                                                                  const platform::Environment &environment)
 {
-    platform::Environment prepared = environment;
-    prepared.insert(QStringLiteral("PATH"), QStringLiteral("/opt/homebrew/bin:/usr/local/bin:") + home
-                                                + QStringLiteral("/.npm-global/bin:") + environment.value(QStringLiteral("PATH")));
+    const platform::Environment prepared = platform::SearchPath::applied(environment, home);
     const QStringList scriptArguments{scriptPath, agentID, sessionID, startArgument(startedAt)};
     platform::ChildProcess::Options options;
     if (runtime) {

@@ -14,13 +14,9 @@ ShellResult InstallerEngine::runOpenClawWithInput(const QList<QString> &argument
                                                   int timeoutSeconds) const
 {
     const QString home = platform::Paths::home();
-    platform::Environment environment = platform::currentEnvironment();
-    // Homebrew, /usr/local and npm's user prefix come first, so that the tool is found without a
-    // login shell.
-    environment.insert(QStringLiteral("PATH"),
-                       QStringLiteral("/opt/homebrew/bin:/usr/local/bin:") + home
-                           + QStringLiteral("/.npm-global/bin:")
-                           + environment.value(QStringLiteral("PATH")));
+    // The process gets the runners' one search path from configureCLIProcess, so that the tool is
+    // found without a login shell.
+    const platform::Environment environment = platform::currentEnvironment();
 
     ChildProcess::Options options;
     try {

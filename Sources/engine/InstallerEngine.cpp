@@ -9,6 +9,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/GatewayServiceManager.h"
 #include "platform/Paths.h"
+#include "platform/SearchPath.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 #include "platform/UserCharacters.h"
@@ -21,11 +22,14 @@ using platform::shellQuote;
 
 namespace {
 
-// Fixed tool folders first, so that Homebrew, npm's global prefix and the user's own tools are found
-// even when the login shell's start-up files do not add them.
-const QString fixedPathLine = QStringLiteral(
-    "export PATH=\"/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:"
-    "$HOME/.npm-global/bin:$HOME/.local/bin:$PATH\"; ");
+// The runners' leading tool folders first, so that Quillmere's Node, Homebrew, npm's user prefix and
+// the user's own tools are found even when the login shell's start-up files do not add them, and
+// before whatever older ones those files put on the path.
+QString searchPathLine(const QString &home)
+{
+    return QStringLiteral("export PATH=") + shellQuote(platform::SearchPath::leadingFolders(home).join(QLatin1Char(':')))
+        + QStringLiteral(":\"$PATH\"; ");
+}
 
 const QString guardLine = QStringLiteral(
     "printf '%s\\n' 'Quillmere blocked this OpenClaw command because the profile is not uniquely selected.' "
@@ -102,10 +106,10 @@ QString InstallerEngine::shellPathPrefix(const QString &home, const platform::En
     } catch (const MaintenanceError &) {
         // The guard reports an unselectable profile; the prefix just leaves the runtime out.
     }
+    QString prefix = searchPathLine(home);
     if (!installation)
-        return fixedPathLine;
+        return prefix;
 
-    QString prefix = fixedPathLine;
     const QString nodeDirectory = QFileInfo(installation->node).path();
     const QString npmBin = QDir(installation->prefix).filePath(QStringLiteral("bin"));
     prefix += QStringLiteral("export PATH=") + shellQuote(nodeDirectory + QLatin1Char(':') + npmBin)

@@ -5,6 +5,7 @@
 
 #include "engine/OpenClawRuntimeInstallation+Internal.h"
 #include "maintenance/MaintenanceError.h"
+#include "platform/SearchPath.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -85,14 +86,17 @@ void OpenClawRuntimeInstallation::configureCLIProcess(platform::ChildProcess::Op
                                                       const platform::Environment &environment, const QString &home)
 {
     const auto installation = managed(home, environment);
+    // The runners' one search path, so that a tool found there, and its `#!/usr/bin/env node`, are
+    // the ones the checks found, not an older one early on the inherited path.
+    const platform::Environment searched = platform::SearchPath::applied(environment, home);
     if (installation) {
         process.program = installation->node;
         process.arguments = QStringList{childPath(installation->package, QStringLiteral("openclaw.mjs"))} + arguments;
-        process.environment = installation->applying(environment);
+        process.environment = installation->applying(searched);
     } else {
         process.program = platform::ToolPaths::path(platform::Tool::Env);
         process.arguments = QStringList{QStringLiteral("openclaw")} + arguments;
-        process.environment = environment;
+        process.environment = searched;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/GatewayServiceManager.h"
 #include "platform/PropertyList.h"
+#include "platform/SearchPath.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -275,7 +276,7 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
     }
 
     QString error;
-    const auto record = SupervisedProcess::start(launch.constFirst(), launch.mid(1), service.applying(m_environment),
+    const auto record = SupervisedProcess::start(launch.constFirst(), launch.mid(1), service.applying(platform::SearchPath::applied(m_environment, m_home)),
                                                  m_home, logFile(service.state), &error);
     if (!record)
         return supervisedFailure(action, command.json, QStringLiteral("Gateway start failed: ") + error);

@@ -3,6 +3,7 @@
 #include "goals/GoalControllerResourceLocator.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/SearchPath.h"
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QDateTime>
@@ -81,12 +82,10 @@ QString OpenClawGoalBridge::runtimeIdentifier(const OpenClawRuntimeInstallation 
         .join(QLatin1Char(':'));
 }
 
-platform::Environment OpenClawGoalBridge::controllerEnvironment(const platform::Environment &environment)
+platform::Environment OpenClawGoalBridge::controllerEnvironment(const platform::Environment &environment,
+                                                                const QString &home)
 {
-    platform::Environment result = environment;
-    result.insert(QStringLiteral("PATH"), QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:")
-                                              + environment.value(QStringLiteral("PATH")));
-    return result;
+    return platform::SearchPath::applied(environment, home);
 }
 
 QString OpenClawGoalBridge::retryIdentity(const Request &request) const
@@ -152,7 +151,7 @@ void OpenClawGoalBridge::ensureProcess()
         throw OpenClawGoalBridgeError::resourceMissing();
 
     platform::ChildProcess::Options options;
-    options.environment = controllerEnvironment(environment);
+    options.environment = controllerEnvironment(environment, m_surroundings.home());
     if (runtime) {
         options.environment = runtime->applying(*options.environment);
         options.program = runtime->node;

@@ -69,8 +69,10 @@ public:
 
     // "<package>:<node>:<version>:<state>:<config>:<label>:<port>" of a selected runtime.
     static QString runtimeIdentifier(const OpenClawRuntimeInstallation &runtime);
-    // The environment the controller starts with: Homebrew's folders before the inherited PATH.
-    static platform::Environment controllerEnvironment(const platform::Environment &environment);
+    // The environment the controller starts with: the runners' one search path, so that its Node
+    // is the one the checks found.
+    static platform::Environment controllerEnvironment(const platform::Environment &environment,
+                                                       const QString &home);
 
 private:
     Reply requestNow(const Request &request);

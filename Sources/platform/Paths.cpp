@@ -7,6 +7,14 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+QString applicationSupportIn(const QString &home)
+{
+    return home + QStringLiteral("/Library/Application Support/Quillmere");
+}
+
+} // namespace
 
 QString Paths::home()
 {
@@ -15,7 +23,17 @@ QString Paths::home()
 
 QString Paths::applicationSupport()
 {
-    return home() + QStringLiteral("/Library/Application Support/Quillmere");
+    return applicationSupportIn(home());
+}
+
+QString Paths::nodeFolder(const QString &home)
+{
+    return applicationSupportIn(home) + QStringLiteral("/Node");
+}
+
+QString Paths::nodeBin(const QString &home)
+{
+    return nodeFolder(home) + QStringLiteral("/bin");
 }
 
 QString Paths::launchAgents()

@@ -15,6 +15,12 @@ public:
     static QString launchAgents();       // ~/Library/LaunchAgents
     static QString downloads();          // ~/Downloads
 
+    // Quillmere's own Node for this user, installed where the system offers no supported one:
+    // <home>/Library/Application Support/Quillmere/Node, with `node` in its bin folder. Every
+    // runner's search path names that bin folder first.
+    static QString nodeFolder(const QString &home);
+    static QString nodeBin(const QString &home);
+
     // A folder only this user can read (0700), for temporary files with user content. Created on
     // first use; a folder of that name with a wider mode or another owner is not used.
     static QString privateTemporaryDirectory(QString *error = nullptr);

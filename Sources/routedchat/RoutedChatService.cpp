@@ -54,11 +54,7 @@ void RoutedChatService::wait(std::chrono::milliseconds duration) const
 RoutedChatService::RawCommand RoutedChatService::runCommand(const QStringList &words, int timeoutSeconds) const
 {
     const QString home = routedHome();
-    platform::Environment environment = platform::currentEnvironment();
-    const auto inherited = environment.contains(QStringLiteral("PATH"))
-                             ? std::optional(environment.value(QStringLiteral("PATH")))
-                             : std::nullopt;
-    environment.insert(QStringLiteral("PATH"), ChatAgentRunner::searchPath(home, inherited));
+    const platform::Environment environment = platform::currentEnvironment();
 
     // A runtime that cannot be selected unambiguously throws here, before anything starts.
     ChildProcess::Options options;

@@ -1,6 +1,8 @@
 #include "engine/InstallerEngine.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
+#include "platform/SearchPath.h"
+#include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 #include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
@@ -67,19 +69,16 @@ TEST_F(CommandRunner, AnUnselectableProfileBlocksOpenClawCommandsWithoutStarting
     EXPECT_EQ(collected.errors, "Quillmere blocked this OpenClaw command because the profile is not uniquely selected.\n");
 }
 
-TEST_F(CommandRunner, WithoutAServiceThePrefixIsTheFixedPathLineAndHonoursAQuotedHome)
+TEST_F(CommandRunner, WithoutAServiceThePrefixIsTheSearchPathLineAndHonoursAQuotedHome)
 {
     TemporaryHome quotedHome(QStringLiteral("it's my home"));
-    const QString prefix = InstallerEngine::shellPathPrefix();
-    EXPECT_EQ(prefix.size(), 128);
-    EXPECT_TRUE(prefix.startsWith(QStringLiteral("export PATH=\"/opt/homebrew/bin:")));
+    const QString leading = platform::SearchPath::leadingFolders(quotedHome.path()).join(QLatin1Char(':'));
+    EXPECT_EQ(InstallerEngine::shellPathPrefix(), QStringLiteral("export PATH=") + platform::shellQuote(leading)
+                                                      + QStringLiteral(":\"$PATH\"; "));
 
     const ShellResult result = engine.runShell(QStringLiteral("printf '%s' \"$PATH\""));
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(result.output.startsWith(QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:"
-                                                        "/usr/local/sbin:")
-                                         + quotedHome.path() + QStringLiteral("/.npm-global/bin:")))
-        << result.output.toStdString();
+    EXPECT_TRUE(result.output.startsWith(leading + QLatin1Char(':'))) << result.output.toStdString();
 }
 
 TEST_F(CommandRunner, AManagedRuntimeReachesTheShellExactlyThroughQuotedPaths)
@@ -97,9 +96,9 @@ TEST_F(CommandRunner, AManagedRuntimeReachesTheShellExactlyThroughQuotedPaths)
 
 TEST_F(CommandRunner, AManagedRuntimeFollowsTheFixedLineWithItsExportsInOrder)
 {
-    const QString fixedLine = QStringLiteral(
-        "export PATH=\"/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:$HOME/.npm-global/bin:"
-        "$HOME/.local/bin:$PATH\"; ");
+    const QString fixedLine = QStringLiteral("export PATH=")
+        + platform::shellQuote(platform::SearchPath::leadingFolders(home.path()).join(QLatin1Char(':')))
+        + QStringLiteral(":\"$PATH\"; ");
     // Without a service a guarded command gets the fixed line alone, and no guard line.
     EXPECT_EQ(InstallerEngine::shellPathPrefix(QStringLiteral("openclaw status")), fixedLine);
 

@@ -1,4 +1,5 @@
 #include "engine/InstallerEngine.h"
+#include "platform/SearchPath.h"
 #include "platform/ToolPaths.h"
 #include "support/FakeTool.h"
 #include "support/ScopedEnvironment.h"
@@ -63,8 +64,7 @@ TEST(CredentialInput, FeedsTheSecretAsOneLineOnStandardInputAndNowhereElse)
     EXPECT_EQ(calls[0].arguments, pasteArguments);
     EXPECT_EQ(calls[0].input, secret.toUtf8() + '\n');
     EXPECT_EQ(calls[0].environment.value(QStringLiteral("PATH")),
-              QStringLiteral("/opt/homebrew/bin:/usr/local/bin:") + fake.home.path()
-                  + QStringLiteral("/.npm-global/bin:") + previousPath);
+              platform::SearchPath::value(fake.home.path(), previousPath));
     for (const QString &argument : calls[0].arguments)
         EXPECT_FALSE(argument.contains(secret));
     EXPECT_FALSE(result.output.contains(secret));

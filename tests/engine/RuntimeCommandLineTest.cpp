@@ -3,6 +3,7 @@
 #include "support/GatewayServiceFixture.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/ChildProcess.h"
+#include "platform/SearchPath.h"
 #include "platform/ToolPaths.h"
 
 #include <QtCore/QJsonDocument>
@@ -191,7 +192,8 @@ TEST(RuntimeCommandLine, ConfigureCLIProcessStartsTheSelectedRuntimeOrOpenClawOn
     EXPECT_EQ(options.program, platform::ToolPaths::path(platform::Tool::Env));
     EXPECT_EQ(options.arguments,
               (QStringList{QStringLiteral("openclaw"), QStringLiteral("agents"), QStringLiteral("list")}));
-    EXPECT_EQ(options.environment, environment);
+    // The environment as given, with the runners' one search path.
+    EXPECT_EQ(options.environment, platform::SearchPath::applied(environment, home.path()));
     EXPECT_EQ(options.workingDirectory, QStringLiteral("/tmp"));
 
     // A refused selection leaves the process as it was.

@@ -1,6 +1,7 @@
 #include "goals/GoalBridgeFixture.h"
 #include "support/GatewayServiceFixture.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/SearchPath.h"
 #include "support/ProcessTable.h"
 
 #include <QtCore/QFileInfo>
@@ -21,8 +22,7 @@ TEST_F(GoalBridgeTest, StartsTheControllerWithNodeAndAnswersAStatusWithItsSnapsh
 
     EXPECT_EQ(lines(QStringLiteral("starts")).constFirst().split(' ').mid(1), QList<QByteArray>{scriptPath().toUtf8()});
     EXPECT_EQ(QString::fromUtf8(lines(QStringLiteral("path")).constFirst()),
-              QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:/usr/local/sbin:") + folder()
-                  + QStringLiteral(":/usr/bin:/bin"));
+              platform::SearchPath::value(home.path(), folder() + QStringLiteral(":/usr/bin:/bin")));
     const QJsonObject sent = requests().constFirst();
     EXPECT_EQ(sent.keys(), QStringLiteral("action id issuedAtMs operationId sessionKey").split(QLatin1Char(' ')));
     EXPECT_EQ(sent.value(QLatin1String("id")), sent.value(QLatin1String("operationId")));

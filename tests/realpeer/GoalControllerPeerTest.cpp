@@ -66,7 +66,7 @@ protected:
     {
         platform::ChildProcess controller;
         platform::ChildProcess::Options options;
-        options.environment = OpenClawGoalBridge::controllerEnvironment(platform::currentEnvironment());
+        options.environment = OpenClawGoalBridge::controllerEnvironment(platform::currentEnvironment(), home());
         const auto runtime = OpenClawRuntimeInstallation::managed(home(), *options.environment);
         options.program = runtime ? runtime->node : u"/usr/bin/env"_s;
         options.arguments = runtime ? QStringList{shippedController} : QStringList{u"node"_s, shippedController};

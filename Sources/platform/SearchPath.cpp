@@ -1,0 +1,54 @@
+#include "platform/SearchPath.h"
+
+#include "platform/Paths.h"
+
+namespace platform {
+namespace {
+
+const QString pathVariable = QStringLiteral("PATH");
+
+// What a child gets when the application itself was started without a search path.
+const QString systemDefault = QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
+
+QStringList homebrewFolders()
+{
+    return {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/opt/homebrew/sbin"), QStringLiteral("/usr/local/bin"),
+            QStringLiteral("/usr/local/sbin")};
+}
+
+} // namespace
+
+QStringList SearchPath::leadingFolders(const QString &home)
+{
+    const QString nodeFolder = Paths::nodeBin(home);
+    const QString npmFolder = home + QStringLiteral("/.npm-global/bin");
+    const QString localFolder = home + QStringLiteral("/.local/bin");
+#if defined(Q_OS_MACOS)
+    return QStringList{nodeFolder} + homebrewFolders() + QStringList{npmFolder, localFolder};
+#else
+    return QStringList{nodeFolder, npmFolder, localFolder} + homebrewFolders();
+#endif
+}
+
+QString SearchPath::value(const QString &home, const std::optional<QString> &inherited)
+{
+    QStringList folders = leadingFolders(home);
+    const QStringList leading = folders;
+    for (const QString &folder : inherited.value_or(systemDefault).split(QLatin1Char(':'))) {
+        // An empty entry means the working folder, which no runner should search.
+        if (!folder.isEmpty() && !leading.contains(folder))
+            folders.append(folder);
+    }
+    return folders.join(QLatin1Char(':'));
+}
+
+Environment SearchPath::applied(const Environment &environment, const QString &home)
+{
+    Environment result = environment;
+    const auto inherited = environment.contains(pathVariable) ? std::optional(environment.value(pathVariable))
+                                                              : std::nullopt;
+    result.insert(pathVariable, value(home, inherited));
+    return result;
+}
+
+} // namespace platform
