@@ -276,8 +276,9 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
     }
 
     QString error;
-    const auto record = SupervisedProcess::start(launch.constFirst(), launch.mid(1), service.applying(platform::SearchPath::applied(m_environment, m_home)),
-                                                 m_home, logFile(service.state), &error);
+    const platform::Environment searched = platform::SearchPath::applied(m_environment, m_home);
+    const auto record = SupervisedProcess::start(launch.constFirst(), launch.mid(1), service.applying(searched), m_home,
+                                                 logFile(service.state), &error);
     if (!record)
         return supervisedFailure(action, command.json, QStringLiteral("Gateway start failed: ") + error);
     if (!SupervisedProcess::writeRecord(pidFile(service.state), *record, &error)) {
