@@ -11,6 +11,8 @@
 #   <cache>/openclaw/bin/openclaw                             its command
 #   <cache>/preview-npm                                       npm's cache with the preview scaffold's
 #                                                             packages (React, Vite), for offline installs
+#   <cache>/journey-npm                                       npm's cache with what the guided install
+#                                                             fetches on Linux (the user's Node, OpenClaw)
 #   <cache>/peer.stamp                                        what was installed, read by the tests
 set -euo pipefail
 
@@ -35,10 +37,12 @@ openclaw_prefix="$cache/openclaw"
 openclaw_package="$openclaw_prefix/lib/node_modules/openclaw"
 stamp="$cache/peer.stamp"
 preview_cache="$cache/preview-npm"
+journey_cache="$cache/journey-npm"
 stamp_text="node=$node_version
 node_package=$node_package
 openclaw=$openclaw_version
-preview_npm_cache=1"
+preview_npm_cache=1
+journey_npm_cache=1"
 
 installed_node_version() {
   [[ -x "$node" ]] && "$node" --version 2>/dev/null || true
@@ -122,6 +126,20 @@ if [[ ! -f "$preview_cache/.filled" ]]; then
 JSON
   (cd "$preview_project" && PATH="$node_bin_dir:$PATH" npm install "${npm_quiet[@]}" --cache "$preview_cache")
   touch "$preview_cache/.filled"
+fi
+
+# What the guided install fetches on Linux, installed once so that the journey from a bare home
+# installs it again offline: Node of the major it installs for the user, and OpenClaw as `latest`
+# names it (the tags are read from the cache too).
+if [[ ! -f "$journey_cache/.filled" ]]; then
+  echo "Filling the guided install's npm cache in $journey_cache"
+  journey_prefix="$(mktemp -d)"
+  PATH="$node_bin_dir:$PATH" npm install "${npm_quiet[@]}" --cache "$journey_cache" --ignore-scripts -g \
+    --prefix "$journey_prefix/node" "$node_package@26"
+  PATH="$node_bin_dir:$PATH" npm install "${npm_quiet[@]}" --cache "$journey_cache" --ignore-scripts -g \
+    --prefix "$journey_prefix/openclaw" "openclaw@latest"
+  rm -rf "$journey_prefix"
+  touch "$journey_cache/.filled"
 fi
 
 printf '%s\n' "$stamp_text" >"$stamp.tmp"

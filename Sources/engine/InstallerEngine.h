@@ -329,7 +329,13 @@ public:
     bool isLMStudioPresent() const;
     StepResult installLMStudioIfNeeded() const;
     StepResult installOpenClawIfNeeded() const;
+    // A supported Node on the search path, or one installed: through Homebrew on macOS, for this
+    // user alone elsewhere.
     StepResult installNodeIfNeeded() const;
+    // Node of the newest supported major from npm's package for this processor, into Quillmere's
+    // Node folder: no administrator rights, the system's Node left as it is. It counts once it
+    // runs as a supported version; until then the folder keeps what it held.
+    StepResult installNodeForUser() const;
     StepResult upgradeLMStudioIfInstalled() const;
     StepResult upgradeNodeIfInstalled() const;
 

@@ -4,7 +4,7 @@ import Quillmere.Shell
 import Quillmere.Install
 
 // Start-up found neither a supported Node nor Homebrew: on macOS it offers to install Homebrew,
-// elsewhere it says Homebrew is not available and offers only the way on.
+// elsewhere Node for this user alone, and stays open while that install runs to say how it went.
 Rectangle {
     id: dialog
 
@@ -42,6 +42,17 @@ Rectangle {
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }
+        Text {
+            objectName: "nodeInstallMessage"
+            Layout.fillWidth: true
+            visible: dialog.screen.nodeInstallOffered && text !== ""
+            textFormat: Text.PlainText
+            text: InstallerViewModel.nodeInstallMessage
+            color: InstallerViewModel.nodeInstallRunning ? UI.muted
+                 : InstallerViewModel.nodeUpToDate ? UI.green : UI.orange
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
+        }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 10
@@ -53,9 +64,19 @@ Rectangle {
                 onClicked: InstallerViewModel.installHomebrewWithUserConsent()
             }
             SheetActionButton {
+                objectName: "installNode"
+                visible: dialog.screen.nodeInstallOffered && !InstallerViewModel.nodeUpToDate
+                enabled: !InstallerViewModel.nodeInstallRunning
+                text: InstallerViewModel.nodeInstallRunning ? "Installing Node..." : "Install Node"
+                primary: true
+                onClicked: InstallerViewModel.installNodeWithUserConsent()
+            }
+            SheetActionButton {
                 objectName: "closeHomebrewPrompt"
-                text: dialog.screen.homebrewInstallOffered ? "Cancel" : "Continue"
-                primary: !dialog.screen.homebrewInstallOffered
+                readonly property bool offersInstall: dialog.screen.homebrewInstallOffered
+                    || (dialog.screen.nodeInstallOffered && !InstallerViewModel.nodeUpToDate)
+                text: offersInstall ? "Cancel" : "Continue"
+                primary: !offersInstall
                 onClicked: dialog.closed()
             }
         }

@@ -86,6 +86,17 @@ ColumnLayout {
             }
         }
     }
+    // What the user's own Node install (by "Fix first issue" or the start-up alert) last said.
+    Text {
+        objectName: "preflightNodeInstall"
+        Layout.fillWidth: true
+        visible: panel.screen.nodeInstallOffered && text !== ""
+        textFormat: Text.PlainText
+        text: InstallerViewModel.nodeInstallMessage
+        color: InstallerViewModel.nodeInstallRunning ? UI.muted : InstallerViewModel.nodeUpToDate ? UI.green : UI.orange
+        font.pixelSize: 11
+        wrapMode: Text.WordWrap
+    }
     RowLayout {
         spacing: 8
         CTAButton {
@@ -98,6 +109,7 @@ ColumnLayout {
             visible: !panel.ready
             text: "Fix first issue"
             primary: true
+            enabled: !InstallerViewModel.nodeInstallRunning
             onClicked: panel.screen.fixFirstIssue()
         }
     }

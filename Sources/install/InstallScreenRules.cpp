@@ -116,7 +116,8 @@ QList<PreflightCheck> preflightChecks(const PreflightInput &input)
     return {
         check("Homebrew", componentInstalled(QStringLiteral("Homebrew"), versions), versions.brew),
         check("Xcode tools", true, QStringLiteral("Checked during install")),
-        check("Node", componentInstalled(QStringLiteral("Node"), versions), versions.node),
+        check("Node", componentInstalled(QStringLiteral("Node"), versions),
+              input.nodeInstalling ? QStringLiteral("Installing for this user...") : versions.node),
         check("OpenClaw", componentInstalled(QStringLiteral("OpenClaw"), versions), versions.openclaw),
         local ? check("LM Studio", componentInstalled(QStringLiteral("LM Studio"), versions), versions.lmStudio)
               : check("LM Studio", true, QStringLiteral("Optional for cloud")),
@@ -132,8 +133,10 @@ QString preflightHeadline(int blockingCount)
     return blockingCount == 0 ? QStringLiteral("Ready to install") : QStringLiteral("%1 item(s) to fix").arg(blockingCount);
 }
 
-FixFirstIssue fixFirstIssue(bool apiKeyReady, InferenceMode mode, const QString &selectedModel)
+FixFirstIssue fixFirstIssue(bool nodeInstallable, bool apiKeyReady, InferenceMode mode, const QString &selectedModel)
 {
+    if (nodeInstallable)
+        return FixFirstIssue::InstallNode;
     if (!apiKeyReady)
         return FixFirstIssue::OpenProviderURL;
     if (mode == InferenceMode::Local && selectedModel.isEmpty())
@@ -273,8 +276,10 @@ QString homebrewPromptMessage(bool macOS)
     if (macOS)
         return QStringLiteral("This Mac does not have a supported Node.js runtime. Homebrew can install the Node version "
                               "required by OpenClaw. It is not required when a compatible Node is already present.");
-    return QStringLiteral("This computer does not have a supported Node.js runtime. Homebrew is not available on this "
-                          "system: install Node with the system's package manager.");
+    return QStringLiteral("This computer does not have a supported Node.js runtime (OpenClaw needs Node 24.16+ or "
+                          "26.1+). Homebrew is not available on this system: Quillmere can install Node 26 with npm "
+                          "for you alone, in its own folder. The system's Node is not changed and no administrator "
+                          "password is needed.");
 }
 
 bool uninstallConfirmationAccepted(const QString &typed)

@@ -68,6 +68,7 @@ struct PreflightInput
     std::optional<qint64> freeBytes;
     QString selectedModel;
     QString selectedOpenRouterModel;
+    bool nodeInstalling = false; // the user's own Node is being installed
 };
 struct PreflightCheck
 {
@@ -81,9 +82,10 @@ struct PreflightCheck
 QList<PreflightCheck> preflightChecks(const PreflightInput &input);
 QString preflightHeadline(int blockingCount);
 
-// What "Fix first issue" does: the first case that applies.
-enum class FixFirstIssue { OpenProviderURL, ChooseRecommendedModel, ShowHelp };
-FixFirstIssue fixFirstIssue(bool apiKeyReady, InferenceMode mode, const QString &selectedModel);
+// What "Fix first issue" does: the first case that applies. `nodeInstallable`: no supported Node
+// was found and this system installs the user's own (where Homebrew is not available).
+enum class FixFirstIssue { InstallNode, OpenProviderURL, ChooseRecommendedModel, ShowHelp };
+FixFirstIssue fixFirstIssue(bool nodeInstallable, bool apiKeyReady, InferenceMode mode, const QString &selectedModel);
 
 // --- Options screen
 

@@ -64,7 +64,8 @@ void InstallScreensModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::openAIApiKeyChanged, &InstallerViewModel::anthropicApiKeyChanged,
                             &InstallerViewModel::geminiApiKeyChanged, &InstallerViewModel::xAIApiKeyChanged,
                             &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::whatsappNumberChanged,
-                            &InstallerViewModel::enableWhatsAppChanged, &InstallerViewModel::localModelCatalogStatusChanged})
+                            &InstallerViewModel::enableWhatsAppChanged, &InstallerViewModel::localModelCatalogStatusChanged,
+                            &InstallerViewModel::nodeInstallRunningChanged})
             connect(linked, signal, this, &InstallScreensModel::changed);
         connect(linked, &InstallerViewModel::inferenceModeChanged, this, [this] {
             followInferenceMode();
@@ -200,6 +201,7 @@ QVariantList InstallScreensModel::preflightChecks() const
     input.freeBytes = freeBytes();
     input.selectedModel = m_state->selectedModel();
     input.selectedOpenRouterModel = m_state->selectedOpenRouterModel();
+    input.nodeInstalling = m_state->nodeInstallRunning();
     QVariantList result;
     for (const PreflightCheck &check : InstallScreenRules::preflightChecks(input))
         result.append(QVariantMap{{QStringLiteral("title"), check.title},
@@ -240,7 +242,10 @@ void InstallScreensModel::fixFirstIssue()
 {
     if (!m_state)
         return;
-    switch (InstallScreenRules::fixFirstIssue(apiKeyReady(), m_state->inferenceMode(), m_state->selectedModel())) {
+    const bool nodeInstallable = nodeInstallOffered() && !m_state->nodeUpToDate();
+    switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->inferenceMode(),
+                                              m_state->selectedModel())) {
+    case FixFirstIssue::InstallNode: m_state->installNodeWithUserConsent(); break;
     case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
     case FixFirstIssue::ChooseRecommendedModel: m_state->setSelectedModel(m_state->recommendation()); break;
     case FixFirstIssue::ShowHelp: m_state->setScreen(InstallerViewModel::Screen::HealthCenter); break;
@@ -349,4 +354,9 @@ QString InstallScreensModel::homebrewPromptText() const
 bool InstallScreensModel::homebrewInstallOffered() const
 {
     return platform::hostIsMacOS();
+}
+
+bool InstallScreensModel::nodeInstallOffered() const
+{
+    return !platform::hostIsMacOS();
 }

@@ -55,6 +55,8 @@ class InstallScreensModel : public QObject
     // The "Homebrew Required" alert
     Q_PROPERTY(QString homebrewPromptText READ homebrewPromptText CONSTANT)
     Q_PROPERTY(bool homebrewInstallOffered READ homebrewInstallOffered CONSTANT)
+    // Where Homebrew is not available the alert offers the user's own Node in its place.
+    Q_PROPERTY(bool nodeInstallOffered READ nodeInstallOffered CONSTANT)
 
 public:
     using InferenceMode = InstallerViewModel::InferenceMode;
@@ -91,6 +93,7 @@ public:
     bool showsOpenLMStudio() const;
     QString homebrewPromptText() const;
     bool homebrewInstallOffered() const;
+    bool nodeInstallOffered() const;
 
     // A path card or a segment of the Mode picker: the backend of that mode.
     Q_INVOKABLE void choosePath(int mode);

@@ -33,6 +33,10 @@ public:
                       std::function<void(const StepResult &)> done = {});
     // The "Install Homebrew" answer of the Homebrew prompt; the install runs on a worker.
     Q_INVOKABLE void installHomebrewWithUserConsent();
+    // The "Install Node" answer where Homebrew is not available, and the preflight's fix for a
+    // missing Node: Node for this user alone, on a worker, then the versions read again. A press
+    // while one install runs starts nothing.
+    Q_INVOKABLE void installNodeWithUserConsent();
 
     // The main-thread halves of the step runners, which the guided run also posts from its worker.
     void publishStepResult(const QString &name, const StepResult &result);

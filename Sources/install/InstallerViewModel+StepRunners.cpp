@@ -104,3 +104,19 @@ void InstallerViewModel::installHomebrewWithUserConsent()
                                                              : present ? QStringLiteral("SKIP") : QStringLiteral("FAIL"));
                              });
 }
+
+void InstallerViewModel::installNodeWithUserConsent()
+{
+    if (nodeInstallRunning())
+        return;
+    setNodeInstallRunning(true);
+    setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
+    append(nodeInstallMessage());
+    const std::shared_ptr<InstallerEngine> installEngine = engine;
+    runStep(QStringLiteral("Node"), [installEngine] { return installEngine->installNodeIfNeeded(); },
+            [this](const StepResult &result) {
+                setNodeInstallMessage(SecretRedactor::redactConfigText(result.message));
+                setNodeInstallRunning(false);
+                refreshVersions();
+            });
+}

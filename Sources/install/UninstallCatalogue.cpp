@@ -4,6 +4,7 @@
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "platform/FixedLocations.h"
+#include "platform/HostSystem.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 
@@ -37,6 +38,12 @@ QString doubleQuoted(const QString &path)
 {
     static const QRegularExpression special(QStringLiteral("[\"$`\\\\]"));
     return special.match(path).hasMatch() ? platform::shellQuote(path) : QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+// A folder below the home folder, as the commands' shell expands it.
+QString inHome(QString (*folder)(const QString &home))
+{
+    return QStringLiteral("\"") + folder(QStringLiteral("$HOME")) + QStringLiteral("\"");
 }
 
 QString removeNodeLinks(const QString &folder)
@@ -94,8 +101,15 @@ void setGatewayShutdownWait(std::optional<std::chrono::milliseconds> wait)
 QList<Entry> entries()
 {
     const QString lmStudioApp = place(Location::LMStudioApplication, QStringLiteral("/Applications/LM Studio.app"));
-    const QString homebrewBin = QFileInfo(place(Location::HomebrewBrew, QStringLiteral("/opt/homebrew/bin/brew"))).path();
-    const QString legacyBin = QFileInfo(place(Location::LegacyHomebrewBrew, QStringLiteral("/usr/local/bin/brew"))).path();
+    // Node's links in Homebrew's folders, where this system has them: elsewhere /usr/local/bin holds
+    // what the user or the system put there, which is not Quillmere's to remove.
+    QStringList nodeCommands = {QStringLiteral("brew uninstall node 2>/dev/null || true")};
+    if (platform::hostIsMacOS()) {
+        for (const Location brew : {Location::HomebrewBrew, Location::LegacyHomebrewBrew})
+            nodeCommands.append(removeNodeLinks(QFileInfo(FixedLocations::path(brew)).path()));
+    }
+    nodeCommands.append(QStringLiteral("rm -rf \"$HOME/.npm\" \"$HOME/.nvm\" \"$HOME/.node-gyp\""));
+    nodeCommands.append(QStringLiteral("rm -rf ") + inHome(&platform::Paths::nodeFolder));
 
     return {
         {{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
@@ -112,12 +126,13 @@ QList<Entry> entries()
           QStringLiteral("OpenClaw CLI, gateway service files, agents, and OpenClaw cache"), true},
          QStringLiteral("OpenClaw CLI and services"),
          {gatewayStopCommand(), gatewayUninstallCommand(), QStringLiteral("npm uninstall -g openclaw 2>/dev/null || true"),
+          QStringLiteral("npm uninstall -g --prefix ") + inHome(&platform::Paths::npmUserPrefix)
+              + QStringLiteral(" openclaw 2>/dev/null || true"),
           QStringLiteral("brew uninstall openclaw 2>/dev/null || true"), openClawStateRemovalCommand()}},
         {{QStringLiteral("node"), QStringLiteral("Node.js and npm/npx"),
           QStringLiteral("Node.js binaries, npm/npx/corepack links, ~/.npm, ~/.nvm, and ~/.node-gyp"), false},
          QStringLiteral("Node.js"),
-         {QStringLiteral("brew uninstall node 2>/dev/null || true"), removeNodeLinks(homebrewBin), removeNodeLinks(legacyBin),
-          QStringLiteral("rm -rf \"$HOME/.npm\" \"$HOME/.nvm\" \"$HOME/.node-gyp\"")}},
+         nodeCommands},
         {{QStringLiteral("homebrew"), QStringLiteral("Homebrew"),
           QStringLiteral("Homebrew itself using the official Homebrew uninstall script"), true},
          QStringLiteral("Homebrew"),
@@ -141,7 +156,7 @@ Inventory inventory(const InstallerEngine &engine)
     found[LMStudio] = engine.isLMStudioPresent();
     found[LocalModels] = exists("/.lmstudio/models") || exists("/.cache/lm-studio/models");
     found[OpenClaw] = engine.hasCommand(QStringLiteral("openclaw")) || exists("/.openclaw");
-    found[Node] = engine.hasCommand(QStringLiteral("node"));
+    found[Node] = engine.hasCommand(QStringLiteral("node")) || QFileInfo::exists(platform::Paths::nodeFolder(home));
     found[Homebrew] = engine.hasCommand(QStringLiteral("brew"));
     found[Configs] = exists("/.openclaw") || exists("/.openclaw-gateway") || exists("/.cache/openclaw")
         || exists("/.cache/lm-studio");

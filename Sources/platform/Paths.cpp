@@ -36,6 +36,11 @@ QString Paths::nodeBin(const QString &home)
     return nodeFolder(home) + QStringLiteral("/bin");
 }
 
+QString Paths::npmUserPrefix(const QString &home)
+{
+    return home + QStringLiteral("/.npm-global");
+}
+
 QString Paths::launchAgents()
 {
     return home() + QStringLiteral("/Library/LaunchAgents");

@@ -20,6 +20,9 @@ public:
     // runner's search path names that bin folder first.
     static QString nodeFolder(const QString &home);
     static QString nodeBin(const QString &home);
+    // npm's usual prefix for one user's global packages (<home>/.npm-global), where OpenClaw is
+    // installed without administrator rights where the system's npm installs into /usr.
+    static QString npmUserPrefix(const QString &home);
 
     // A folder only this user can read (0700), for temporary files with user content. Created on
     // first use; a folder of that name with a wider mode or another owner is not used.

@@ -21,7 +21,7 @@ QStringList homebrewFolders()
 QStringList SearchPath::leadingFolders(const QString &home)
 {
     const QString nodeFolder = Paths::nodeBin(home);
-    const QString npmFolder = home + QStringLiteral("/.npm-global/bin");
+    const QString npmFolder = Paths::npmUserPrefix(home) + QStringLiteral("/bin");
     const QString localFolder = home + QStringLiteral("/.local/bin");
 #if defined(Q_OS_MACOS)
     return QStringList{nodeFolder} + homebrewFolders() + QStringList{npmFolder, localFolder};

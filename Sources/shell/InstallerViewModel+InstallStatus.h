@@ -6,6 +6,10 @@ QUILLMERE_FIELD(QString, statusNode, setStatusNode, nullptr) = QStringLiteral("P
 QUILLMERE_FIELD(QString, statusOpenClaw, setStatusOpenClaw, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, statusOpenClawCheck, setStatusOpenClawCheck, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, statusModel, setStatusModel, nullptr) = QStringLiteral("PENDING");
+// The user's own Node, installed on request where Homebrew is not available: whether it is being
+// installed, and what the install last said (empty before the first one).
+QUILLMERE_FIELD(bool, nodeInstallRunning, setNodeInstallRunning, nullptr) = false;
+QUILLMERE_FIELD(QString, nodeInstallMessage, setNodeInstallMessage, nullptr);
 // The gateway configuration and service as the last guided run left them.
 QUILLMERE_FIELD(QString, statusConfig, setStatusConfig, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, statusService, setStatusService, nullptr) = QStringLiteral("PENDING");

@@ -4,6 +4,7 @@
 // pointed into a temporary home.
 #include "engine/InstallerEngine.h"
 #include "platform/FixedLocations.h"
+#include "platform/HostSystem.h"
 #include "support/CleanOpenClawEnvironment.h"
 #include "support/FakeToolFolder.h"
 #include "support/TemporaryHome.h"
@@ -61,6 +62,38 @@ protected:
     FakeToolFolder bin;
     ScopedEnvironment path;
     InstallerEngine engine;
+};
+
+// The prerequisites as macOS installs them, through Homebrew.
+class MacOSPrerequisites : public Prerequisites
+{
+protected:
+    void SetUp() override
+    {
+        Prerequisites::SetUp();
+        platform::setHostSystemOverride(platform::HostSystem::MacOS);
+    }
+    void TearDown() override
+    {
+        platform::setHostSystemOverride(std::nullopt);
+        Prerequisites::TearDown();
+    }
+};
+
+// The prerequisites where there is no Homebrew: the user's own Node and npm prefix.
+class LinuxPrerequisites : public Prerequisites
+{
+protected:
+    void SetUp() override
+    {
+        Prerequisites::SetUp();
+        platform::setHostSystemOverride(platform::HostSystem::Linux);
+    }
+    void TearDown() override
+    {
+        platform::setHostSystemOverride(std::nullopt);
+        Prerequisites::TearDown();
+    }
 };
 
 inline QStringList arguments(std::initializer_list<const char *> words)

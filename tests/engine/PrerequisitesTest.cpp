@@ -1,10 +1,13 @@
 #include "engine/PrerequisitesFixture.h"
+#include "platform/Paths.h"
+
+#include <QtCore/QRegularExpression>
 
 using namespace std::chrono_literals;
 
 namespace prerequisites_test {
 
-TEST_F(Prerequisites, NodeIsKeptUpdatedOrInstalledThroughHomebrew)
+TEST_F(MacOSPrerequisites, NodeIsKeptUpdatedOrInstalledThroughHomebrew)
 {
     struct Case
     {
@@ -50,7 +53,7 @@ TEST_F(Prerequisites, NodeIsKeptUpdatedOrInstalledThroughHomebrew)
     }
 }
 
-TEST_F(Prerequisites, NodeIsInstalledWhenThereIsNone)
+TEST_F(MacOSPrerequisites, NodeIsInstalledWhenThereIsNone)
 {
     FakeToolFolder onPath(QStringLiteral("installing"));
     FakeToolFolder aside(QStringLiteral("aside"));
@@ -68,7 +71,7 @@ TEST_F(Prerequisites, NodeIsInstalledWhenThereIsNone)
     EXPECT_EQ(brew.installer.calls()[1].arguments, arguments({"install", "node"}));
 }
 
-TEST_F(Prerequisites, NodeUpgradeJudgesTheVersionAfterHomebrew)
+TEST_F(MacOSPrerequisites, NodeUpgradeJudgesTheVersionAfterHomebrew)
 {
     struct Case
     {
@@ -99,7 +102,7 @@ TEST_F(Prerequisites, NodeUpgradeJudgesTheVersionAfterHomebrew)
     }
 }
 
-TEST_F(Prerequisites, OpenClawIsInstalledWithTheFlagsItsNpmNeeds)
+TEST_F(MacOSPrerequisites, OpenClawIsInstalledWithTheFlagsItsNpmNeeds)
 {
     struct Case
     {
@@ -150,7 +153,7 @@ TEST_F(Prerequisites, OpenClawIsInstalledWithTheFlagsItsNpmNeeds)
     }
 }
 
-TEST_F(Prerequisites, OpenClawInstallFailuresSayWhatWasNotDone)
+TEST_F(MacOSPrerequisites, OpenClawInstallFailuresSayWhatWasNotDone)
 {
     tool(QStringLiteral("node")).reply({.output = "v26.1.0\n"});
     FakeTool &npm = tool(QStringLiteral("npm"));
@@ -180,6 +183,100 @@ TEST_F(Prerequisites, OpenClawInstallFailuresSayWhatWasNotDone)
               StepResult::fail(QStringLiteral("Node setup failed before OpenClaw install.\nOpenClaw requires Node 24.16.x "
                                               "or 26.1+. Current: v20.1.0. Error: offline")));
     EXPECT_EQ(npm.calls().size(), npmCalls);
+}
+
+} // namespace prerequisites_test
+
+namespace prerequisites_test {
+
+// A fake npm that logs its arguments and, for a global install with a prefix, leaves there what
+// npm's Node package holds: `lib/node_modules/<package>/bin/node` (printing `version`) and the
+// relative link `bin/node` to it; `failure` makes it print that and fail instead. The search path
+// holds only the fakes, so the script names the system's tools in full.
+QByteArray nodePackageNpm(const QString &log, const QByteArray &version, const QByteArray &failure = {})
+{
+    QByteArray script = "#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\n";
+    if (!failure.isEmpty())
+        return script + "echo '" + failure + "'\nexit 1\n";
+    return script + "prefix=''; package=''\n"
+                    "while [ $# -gt 0 ]; do case \"$1\" in --prefix) prefix=\"$2\"; shift;; node-*) package=\"${1%@*}\";; esac; shift; done\n"
+                    "/bin/mkdir -p \"$prefix/lib/node_modules/$package/bin\" \"$prefix/bin\"\n"
+                    "printf '#!/bin/sh\\necho " + version + "\\n' > \"$prefix/lib/node_modules/$package/bin/node\"\n"
+                    "/bin/chmod +x \"$prefix/lib/node_modules/$package/bin/node\"\n"
+                    "/bin/ln -s \"../lib/node_modules/$package/bin/node\" \"$prefix/bin/node\"\n"
+                    "echo 'added 1 package'\n";
+}
+
+TEST_F(LinuxPrerequisites, NodeIsInstalledForTheUserFromNpmAndCountsOnlyOnceItRuns)
+{
+    const QString folder = platform::Paths::nodeFolder(home.path());
+    const QString npm = bin.path() + QStringLiteral("/npm");
+    const QString log = home.filePath(QStringLiteral("npm-calls.log"));
+
+    // Without npm nothing is started, and the user is told which package to install.
+    EXPECT_EQ(engine.installNodeIfNeeded(),
+              StepResult::fail(QStringLiteral("npm is not installed, and Node is installed with it. Install the npm "
+                                              "package with your system's package manager, then press Refresh checks.")));
+
+    // An earlier install of an unsupported Node: what a failed install must leave in place.
+    writeExecutable(folder + QStringLiteral("/bin/node"), "#!/bin/sh\necho v25.0.0\n");
+    struct Case
+    {
+        const char *name;
+        QByteArray version;
+        QByteArray failure;
+        QString expectedStart;
+    };
+    const Case failures[] = {
+        {"npm fails", {}, "npm ERR! code ENOTFOUND", QStringLiteral("npm ERR! code ENOTFOUND")},
+        {"its Node is too old", "v20.19.0", {}, QStringLiteral("npm installed node-linux-")},
+    };
+    for (const Case &c : failures) {
+        SCOPED_TRACE(c.name);
+        writeExecutable(npm, nodePackageNpm(log, c.version, c.failure));
+        const StepResult result = engine.installNodeIfNeeded();
+        EXPECT_EQ(result.state, InstallState::Fail);
+        EXPECT_TRUE(result.message.startsWith(c.expectedStart)) << result.message.toStdString();
+        EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v25.0.0")) << "the earlier Node stays";
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".installing")));
+    }
+
+    writeExecutable(npm, nodePackageNpm(log, "v26.15.0"));
+    EXPECT_EQ(engine.installNodeIfNeeded(),
+              StepResult::ok(QStringLiteral("Node v26.15.0 installed for this user in ") + folder));
+    EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v26.15.0"))
+        << "every runner finds the user's Node first";
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".installing")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".previous")));
+
+    const QStringList calls = QString::fromUtf8(readAll(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_TRUE(calls.constLast().startsWith(QStringLiteral("install -g --prefix ") + folder + QStringLiteral(".installing ")))
+        << "a global install into a folder beside the final one: " << calls.constLast().toStdString();
+    EXPECT_TRUE(calls.constLast().contains(QStringLiteral("--ignore-scripts")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" node-linux-(x64|arm64)@26$")).match(calls.constLast()).hasMatch())
+        << calls.constLast().toStdString();
+
+    // Once there, it is kept.
+    EXPECT_EQ(engine.installNodeIfNeeded(), StepResult::skip(QStringLiteral("Node v26.15.0 already installed")));
+    EXPECT_EQ(QString::fromUtf8(readAll(log)).count(QLatin1Char('\n')), 3);
+}
+
+TEST_F(LinuxPrerequisites, OpenClawGoesIntoTheUsersNpmPrefix)
+{
+    tool(QStringLiteral("node")).reply({.output = "v26.1.0\n"});
+    FakeToolFolder aside(QStringLiteral("aside"));
+    StagedInstall install(bin, aside, QStringLiteral("npm"), QStringLiteral("openclaw"), QStringLiteral("i"));
+    install.installed.reply({.output = "OpenClaw 2026.9.6 (eb377ac)\n"});
+    install.installer.reply(FakeWhen{.arguments = arguments({"--version"}), .exactly = true}, {.output = "11.16.0\n"});
+    install.installer.reply({.output = "added 1 package"});
+
+    EXPECT_EQ(engine.installOpenClawIfNeeded().state, InstallState::Ok);
+    ASSERT_EQ(install.installer.calls().size(), 2);
+    EXPECT_EQ(install.installer.calls()[1].arguments,
+              (QStringList{QStringLiteral("i"), QStringLiteral("-g"), QStringLiteral("--prefix"),
+                           platform::Paths::npmUserPrefix(home.path()), QStringLiteral("openclaw@latest"),
+                           QStringLiteral("--allow-scripts=openclaw")}));
 }
 
 } // namespace prerequisites_test

@@ -162,11 +162,14 @@ TEST(InstallScreenRulesTest, TheBlockingCountHeadlineAndRunButton)
 
 TEST(InstallScreenRulesTest, FixFirstIssueTakesTheFirstCaseThatApplies)
 {
-    EXPECT_EQ(fixFirstIssue(false, Mode::Cloud, {}), FixFirstIssue::OpenProviderURL);
-    EXPECT_EQ(fixFirstIssue(false, Mode::Local, {}), FixFirstIssue::OpenProviderURL);
-    EXPECT_EQ(fixFirstIssue(true, Mode::Local, {}), FixFirstIssue::ChooseRecommendedModel);
-    EXPECT_EQ(fixFirstIssue(true, Mode::Local, QStringLiteral("qwen3-8b")), FixFirstIssue::ShowHelp);
-    EXPECT_EQ(fixFirstIssue(true, Mode::Cloud, {}), FixFirstIssue::ShowHelp);
+    EXPECT_EQ(fixFirstIssue(false, false, Mode::Cloud, {}), FixFirstIssue::OpenProviderURL);
+    EXPECT_EQ(fixFirstIssue(false, false, Mode::Local, {}), FixFirstIssue::OpenProviderURL);
+    EXPECT_EQ(fixFirstIssue(false, true, Mode::Local, {}), FixFirstIssue::ChooseRecommendedModel);
+    EXPECT_EQ(fixFirstIssue(false, true, Mode::Local, QStringLiteral("qwen3-8b")), FixFirstIssue::ShowHelp);
+    EXPECT_EQ(fixFirstIssue(false, true, Mode::Cloud, {}), FixFirstIssue::ShowHelp);
+    // A missing Node that this system installs for the user comes before everything else.
+    EXPECT_EQ(fixFirstIssue(true, false, Mode::Cloud, {}), FixFirstIssue::InstallNode);
+    EXPECT_EQ(fixFirstIssue(true, true, Mode::Local, {}), FixFirstIssue::InstallNode);
 }
 
 TEST(InstallScreenRulesTest, TheEightChecksOfEachBackend)

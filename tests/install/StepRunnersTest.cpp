@@ -151,3 +151,28 @@ TEST_F(HomebrewConsent, WithoutHomebrewOnThisSystemNothingStarts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StepRunners, TheUsersOwnNodeInstallSaysHowItWentAndRunsOnceAtATime)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    onlyFakesOnPath(); // neither Node nor npm
+    const auto state = makeState();
+    state->setLogs(QString());
+
+    state->installNodeWithUserConsent();
+    EXPECT_TRUE(state->nodeInstallRunning());
+    state->installNodeWithUserConsent(); // a second press while the first runs starts nothing
+    ASSERT_TRUE(waitUntil([&state] { return !state->nodeInstallRunning(); }));
+
+    const QString npmMissing = QStringLiteral("npm is not installed, and Node is installed with it. Install the npm package "
+                                              "with your system's package manager, then press Refresh checks.");
+    EXPECT_EQ(state->nodeInstallMessage(), npmMissing);
+    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(logLines(*state), (QStringList{QStringLiteral("Installing Node for this user with npm. This can take a few "
+                                                            "minutes..."),
+                                             QStringLiteral("[FAIL] Node"), QStringLiteral("  ↳ ") + npmMissing}));
+}
+
+} // namespace

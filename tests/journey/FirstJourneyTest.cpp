@@ -6,6 +6,7 @@
 #include "journey/JourneyWindow.h"
 
 #include "engine/SupervisedGateway.h"
+#include "platform/Paths.h"
 #include "models/OpenRouterService.h"
 #include "platform/SupervisedProcess.h"
 #include "realpeer/RealPeerTest.h"
@@ -14,12 +15,14 @@
 #include "shell/harness/ViewHarness.h"
 #include "support/FakeToolFolder.h"
 #include "support/ProcessTable.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -54,8 +57,10 @@ protected:
         bin.emplace();
         bin->putFirstOnPath();
         // The cached peer must survive the uninstall: npm is a fake that removes nothing.
-        bin->tool(QStringLiteral("npm")).reply({.output = "removed 1 package"});
+        if (fakesNpm())
+            bin->tool(QStringLiteral("npm")).reply({.output = "removed 1 package"});
     }
+    virtual bool fakesNpm() const { return true; }
     void TearDown() override
     {
         window.reset();
@@ -70,10 +75,12 @@ protected:
 
     QString pidFile() const { return SupervisedGateway::pidFile(home() + QStringLiteral("/.openclaw")); }
 
-    // A fake `lms` that has `model` downloaded and loaded with a 32K context.
-    void fakeLMStudioServing(const QString &model)
+    // A fake `lms` in `folder` (the fake tool folder when none) that has `model` downloaded and
+    // loaded with a 32K context.
+    void fakeLMStudioServing(const QString &model, const QString &folder = {})
     {
-        const QString lms = bin->path() + QStringLiteral("/lms");
+        const QString lms = (folder.isEmpty() ? bin->path() : folder) + QStringLiteral("/lms");
+        QDir().mkpath(QFileInfo(lms).path());
         QFile script(lms);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(QStringLiteral("#!/bin/sh\n"
@@ -107,6 +114,78 @@ protected:
             << "onboarding never showed";
     }
 
+    // From onboarding through the options (local mode, the catalog's first model, served by the
+    // stub on LM Studio's port and a fake `lms` in `lmsFolder`) to the guided setup's summary;
+    // returns the model id LM Studio serves.
+    QString installLocalModel(const QString &lmsFolder = {})
+    {
+        using Screen = InstallerViewModel::Screen;
+        JourneyWindow &w = *window;
+        QString served;
+        [&] {
+            // Onboarding, then the options: local mode and the first model of the catalog.
+            w.shoot(QStringLiteral("01-onboarding"));
+            ASSERT_TRUE(w.press(QStringLiteral("startSetup")));
+            ASSERT_EQ(state().screen(), Screen::Options);
+            QQuickItem *modes = w.find(QStringLiteral("modePicker"));
+            ASSERT_NE(modes, nullptr);
+            ASSERT_TRUE(w.press(w.find(QStringLiteral("segment2"), modes)));
+            ASSERT_TRUE(w.find(QStringLiteral("localModelSection"))->isVisible());
+            const QList<QQuickItem *> models = w.findPrefixed(QStringLiteral("localModel:"));
+            ASSERT_FALSE(models.isEmpty()) << "the options list no local model";
+            const QString chosen = models.constFirst()->property("name").toString();
+            ASSERT_TRUE(w.press(models.constFirst()));
+            ASSERT_EQ(state().selectedModel(), chosen);
+            served = state().localProviderModelIds().value(chosen);
+            ASSERT_FALSE(served.isEmpty()) << chosen.toStdString();
+            ASSERT_NO_FATAL_FAILURE(fakeLMStudioServing(served, lmsFolder));
+            ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--port"), QString::number(lmStudioPort),
+                                                              QStringLiteral("--model"), served}));
+            ASSERT_TRUE(w.press(QStringLiteral("refreshChecks")));
+            // Each preflight check passes, or says plainly why this system cannot meet it.
+            QStringList failing;
+            for (QQuickItem *check : w.findPrefixed(QStringLiteral("preflight:"))) {
+                const QVariantMap row = check->property("modelData").toMap();
+                if (!row.value(QStringLiteral("passes")).toBool())
+                    failing.append(row.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
+                                   + row.value(QStringLiteral("detail")).toString());
+            }
+            w.shoot(QStringLiteral("02-options-local"));
+            for (const QString &line : failing)
+                EXPECT_FALSE(line.section(QStringLiteral(": "), 1).trimmed().isEmpty()) << line.toStdString();
+            std::printf("preflight checks not met here: %s\n", qPrintable(failing.join(QStringLiteral(" | "))));
+
+            // The guided setup runs to its summary.
+            ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
+            ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
+            w.shoot(QStringLiteral("03-installing"));
+            ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
+            w.shoot(QStringLiteral("04-summary"));
+            ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
+            EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
+            EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
+            EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2c - Write model config"))) << logs().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(pidFile())) << "the gateway runs supervised";
+        }();
+        return served;
+    }
+
+    // One message typed and sent in the chat, answered by the stub as `served`.
+    void chatOnce(const QString &message, const QString &served)
+    {
+        JourneyWindow &w = *window;
+        const qsizetype before = state().chatMessages().size();
+        ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), message));
+        ASSERT_TRUE(w.press(QStringLiteral("sendStopButton")));
+        ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); },
+                                           240s))
+            << "no answer to " << message.toStdString();
+        const ChatMessage reply = state().chatMessages().constLast();
+        EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
+        EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
+        EXPECT_TRUE(reply.modelName.value_or(QString()).contains(served)) << reply.modelName.value_or(QString()).toStdString();
+    }
+
     QElapsedTimer clock;
     std::optional<FakeToolFolder> bin;
     std::optional<viewtest::ViewHarness> harness;
@@ -121,49 +200,9 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_NO_FATAL_FAILURE(openApplication());
     JourneyWindow &w = *window;
 
-    // 1. Onboarding, then the options: local mode and the first model of the catalog.
-    w.shoot(QStringLiteral("01-onboarding"));
-    ASSERT_TRUE(w.press(QStringLiteral("startSetup")));
-    ASSERT_EQ(state().screen(), Screen::Options);
-    QQuickItem *modes = w.find(QStringLiteral("modePicker"));
-    ASSERT_NE(modes, nullptr);
-    ASSERT_TRUE(w.press(w.find(QStringLiteral("segment2"), modes)));
-    ASSERT_TRUE(w.find(QStringLiteral("localModelSection"))->isVisible());
-    const QList<QQuickItem *> models = w.findPrefixed(QStringLiteral("localModel:"));
-    ASSERT_FALSE(models.isEmpty()) << "the options list no local model";
-    const QString chosen = models.constFirst()->property("name").toString();
-    ASSERT_TRUE(w.press(models.constFirst()));
-    ASSERT_EQ(state().selectedModel(), chosen);
-    const QString served = state().localProviderModelIds().value(chosen);
-    ASSERT_FALSE(served.isEmpty()) << chosen.toStdString();
-    ASSERT_NO_FATAL_FAILURE(fakeLMStudioServing(served));
-    ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--port"), QString::number(lmStudioPort),
-                                                      QStringLiteral("--model"), served}));
-    ASSERT_TRUE(w.press(QStringLiteral("refreshChecks")));
-    // Each preflight check passes, or says plainly why this system cannot meet it.
-    QStringList failing;
-    for (QQuickItem *check : w.findPrefixed(QStringLiteral("preflight:"))) {
-        const QVariantMap row = check->property("modelData").toMap();
-        if (!row.value(QStringLiteral("passes")).toBool())
-            failing.append(row.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
-                           + row.value(QStringLiteral("detail")).toString());
-    }
-    w.shoot(QStringLiteral("02-options-local"));
-    for (const QString &line : failing)
-        EXPECT_FALSE(line.section(QStringLiteral(": "), 1).trimmed().isEmpty()) << line.toStdString();
-    std::printf("preflight checks not met here: %s\n", qPrintable(failing.join(QStringLiteral(" | "))));
-
-    // 2. The guided setup runs to its summary.
-    ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
-    w.shoot(QStringLiteral("03-installing"));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
-    w.shoot(QStringLiteral("04-summary"));
-    ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
-    EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
-    EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
-    EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2c - Write model config"))) << logs().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(pidFile())) << "the gateway runs supervised";
+    // 1 and 2. Onboarding, the options (local mode, the catalog's first model) and the guided setup.
+    const QString served = installLocalModel();
+    ASSERT_FALSE(HasFatalFailure());
 
     // 3. The ready screen's rows.
     QStringList rows;
@@ -385,3 +424,128 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     for (const QString &message : messages.messages())
         EXPECT_FALSE(message.contains(keyCore)) << "a diagnostic shows the key";
 }
+
+namespace {
+
+// A user on a plain Linux desktop: the system's npm and an older Node (a `node` that says v20, as
+// the system's packages offer), nothing else of Node or OpenClaw, and LM Studio's `lms` where LM
+// Studio puts it, not on the search path. npm installs offline from a cache filled beforehand with
+// what it would fetch.
+class BareHomeJourney : public FirstJourney
+{
+protected:
+    bool fakesNpm() const override { return false; }
+};
+
+TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThemAgain)
+{
+    using Screen = InstallerViewModel::Screen;
+    const QString npmCache = RealPeer::cacheDirectory() + QStringLiteral("/journey-npm");
+    ASSERT_TRUE(QFileInfo::exists(npmCache + QStringLiteral("/.filled"))) << "run scripts/install-openclaw-peer.sh";
+
+    // The search path without the peer's Node and OpenClaw; a `node` that reports v20 first on it.
+    QStringList systemFolders;
+    for (const QString &folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (folder != RealPeer::nodeBinDirectory() && folder != RealPeer::openclawBinDirectory() && folder != bin->path())
+            systemFolders.append(folder);
+    }
+    const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"), systemFolders);
+    ASSERT_FALSE(npm.isEmpty()) << "the system's npm (scripts/install-deps.sh installs it)";
+    QString systemNode = QStandardPaths::findExecutable(QStringLiteral("node"), systemFolders);
+    if (systemNode.isEmpty())
+        systemNode = RealPeer::nodeBinary();
+    const QString oldNode = bin->path() + QStringLiteral("/node");
+    {
+        QFile script(oldNode);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n[ \"$1\" = --version ] && { echo v20.19.0; exit 0; }\nexec '" + systemNode.toUtf8() + "' \"$@\"\n");
+    }
+    QFile::setPermissions(oldNode, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("PATH"), bin->path() + QLatin1Char(':') + systemFolders.join(QLatin1Char(':')));
+    environment.set(QStringLiteral("npm_config_cache"), npmCache);
+    environment.set(QStringLiteral("npm_config_offline"), QStringLiteral("true"));
+    environment.set(QStringLiteral("npm_config_update_notifier"), QStringLiteral("false"));
+
+    viewtest::MessageLog messages;
+    ASSERT_NO_FATAL_FAILURE(openApplication());
+    JourneyWindow &w = *window;
+
+    // 1. Start-up finds no supported Node and offers to install one for this user.
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("installNode")) != nullptr
+                                                    && w.find(QStringLiteral("installNode"))->isVisible(); }, 60s))
+        << "no offer to install Node";
+    EXPECT_TRUE(w.text(QStringLiteral("homebrewMessage")).contains(QStringLiteral("Quillmere can install Node 26")));
+    w.shoot(QStringLiteral("bare-01-node-offer"));
+    ASSERT_TRUE(w.press(QStringLiteral("installNode")));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().nodeInstallRunning(); }, 10s));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().nodeInstallRunning(); }, 600s)) << logs().toStdString();
+    ASSERT_EQ(state().statusNode(), QStringLiteral("OK")) << state().nodeInstallMessage().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().nodeUpToDate(); }, 60s)) << state().nodeVersion().toStdString();
+    const QString nodeFolder = platform::Paths::nodeFolder(home());
+    EXPECT_TRUE(QFileInfo(nodeFolder + QStringLiteral("/bin/node")).isExecutable());
+    EXPECT_TRUE(w.text(QStringLiteral("nodeInstallMessage")).contains(QStringLiteral("installed for this user")));
+    w.shoot(QStringLiteral("bare-02-node-installed"));
+    ASSERT_TRUE(w.press(QStringLiteral("closeHomebrewPrompt")));
+
+    // 2. The guided setup installs OpenClaw into the user's npm prefix, with no administrator rights.
+    const QString served = installLocalModel(home() + QStringLiteral("/.lmstudio/bin"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(QFileInfo(platform::Paths::npmUserPrefix(home()) + QStringLiteral("/bin/openclaw")).isExecutable());
+    EXPECT_EQ(state().statusOpenClaw(), QStringLiteral("OK")) << logs().toStdString();
+
+    // 3. A message answered through LM Studio.
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
+    ASSERT_NO_FATAL_FAILURE(chatOnce(QStringLiteral("Hello from a bare home"), served));
+
+    // 4. Home has nothing the user must do.
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Home")));
+    ASSERT_EQ(state().screen(), Screen::Home);
+    state().refreshRuntimeSnapshot();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().runtimeSnapshot().health != RuntimeHealth::Checking; }, 120s));
+    EXPECT_NE(state().runtimeSnapshot().health, RuntimeHealth::Blocked) << state().runtimeSnapshot().statusTitle().toStdString();
+    EXPECT_FALSE(journeyTextBelow(w.find(QStringLiteral("screenArea"))).contains(QStringLiteral("Action required")));
+    w.shoot(QStringLiteral("bare-03-home"));
+
+    // 5. The health check finds the token the install generated and LM Studio.
+    ASSERT_TRUE(w.press(QStringLiteral("advancedLevel")));
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
+    ASSERT_TRUE(w.press(QStringLiteral("runHealthCheck")));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
+                                                    && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
+                                       120s));
+    const QString health = journeyTextBelow(w.find(QStringLiteral("screenArea")));
+    EXPECT_TRUE(health.contains(QStringLiteral("Token auth is configured"))) << health.toStdString();
+    EXPECT_TRUE(health.contains(QStringLiteral("LM Studio app found"))) << health.toStdString();
+    w.shoot(QStringLiteral("bare-04-health"));
+
+    // 6. The uninstall takes away what the install added: the tool, its state and the user's Node.
+    ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Uninstall")));
+    const auto switchOf = [&](const QString &row) { return w.find(QStringLiteral("switch"), w.find(row)); };
+    const QStringList rows = {QStringLiteral("uninstall:openclaw"), QStringLiteral("uninstall:configs"),
+                              QStringLiteral("uninstall:node")};
+    ASSERT_TRUE(JourneyWindow::waitFor([&] {
+        return std::all_of(rows.cbegin(), rows.cend(), [&](const QString &row) {
+            QQuickItem *toggle = switchOf(row);
+            return toggle && toggle->isEnabled();
+        });
+    }, 120s)) << "the uninstall screen never found what the install added";
+    for (const QString &row : rows)
+        ASSERT_TRUE(w.press(switchOf(row))) << row.toStdString();
+    ASSERT_TRUE(w.press(QStringLiteral("uninstallPrimary")));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return w.find(QStringLiteral("confirmationField")) != nullptr
+                                                    && w.find(QStringLiteral("confirmationField"))->isVisible(); }, 10s));
+    ASSERT_TRUE(w.type(w.find(QStringLiteral("confirmationField")), QStringLiteral("UNINSTALL")));
+    ASSERT_TRUE(w.press(QStringLiteral("confirmUninstall")));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isUninstalling(); }, 10s));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isUninstalling(); }, 300s)) << state().uninstallLogs().toStdString();
+    w.shoot(QStringLiteral("bare-05-uninstalled"));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw"))) << state().uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(platform::Paths::npmUserPrefix(home()) + QStringLiteral("/lib/node_modules/openclaw")))
+        << state().uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nodeFolder)) << state().uninstallLogs().toStdString();
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

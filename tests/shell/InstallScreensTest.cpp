@@ -7,9 +7,11 @@
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QSemaphore>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
 
@@ -126,6 +128,7 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     state().setSelectedProvider(InstallerViewModel::AIProvider::Custom);
     state().setSelectedModel({});
     state().setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
+    state().setNodeUpToDate(true);
     InstallScreensModel screen;
     screen.setState(&state());
     screen.setProperty("freeBytesOverride", qint64(19'999'999'999));
@@ -145,6 +148,39 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("Ready to install"));
     EXPECT_EQ(screen.runButtonTitle(), QStringLiteral("Install Everything"));
 }
+
+#ifndef Q_OS_MACOS
+// Without a supported Node, "Fix first issue" installs the user's own first, and the preflight says
+// how it went: here there is no npm, which it names.
+TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
+{
+    QTemporaryDir emptyFolder;
+    ScopedEnvironment path;
+    path.set(QStringLiteral("PATH"), emptyFolder.path());
+    state().setInferenceMode(Mode::Cloud);
+    state().setNodeUpToDate(false);
+    QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    QQuickItem *fix = findItem(view, QStringLiteral("fixFirstIssue"));
+    ASSERT_TRUE(fix && fix->isVisible());
+    ASSERT_TRUE(harness.press(view, QStringLiteral("fixFirstIssue")));
+    EXPECT_TRUE(state().nodeInstallRunning());
+    harness.render();
+    EXPECT_FALSE(fix->isEnabled()) << "one install at a time";
+    const auto row = findItem(view, QStringLiteral("preflight:Node"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(text(row, QStringLiteral("detail")), QStringLiteral("Installing for this user..."));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().nodeInstallRunning(); }, 60000));
+    settle();
+    harness.render();
+    EXPECT_EQ(text(view, QStringLiteral("preflightNodeInstall")),
+              QStringLiteral("npm is not installed, and Node is installed with it. Install the npm package with your "
+                             "system's package manager, then press Refresh checks."));
+    EXPECT_TRUE(findItem(view, QStringLiteral("preflightNodeInstall"))->isVisible());
+    EXPECT_EQ(state().statusNode(), QStringLiteral("FAIL"));
+}
+#endif
 
 TEST_F(InstallScreensTest, WithNothingInstalledEveryRowIsFadedAndNothingCanBeChosen)
 {

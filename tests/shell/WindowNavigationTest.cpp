@@ -324,8 +324,8 @@ TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
-// Start-up's Homebrew prompt: on this system it says Homebrew is not available and offers only the
-// way on, which closes it.
+// Start-up's Homebrew prompt: on this system it says Homebrew is not available and offers Node for
+// this user in its place, shows that install's progress and outcome, then only the way on.
 TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
 {
     click(QStringLiteral("skipToDashboard"));
@@ -337,7 +337,27 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     EXPECT_TRUE(popup->property("visible").toBool());
 #ifndef Q_OS_MACOS
     EXPECT_FALSE(item(QStringLiteral("installHomebrew"))->isVisible());
-    EXPECT_EQ(item(QStringLiteral("closeHomebrewPrompt"))->property("text").toString(), QStringLiteral("Continue"));
+    QQuickItem *installNode = item(QStringLiteral("installNode"));
+    QQuickItem *close = item(QStringLiteral("closeHomebrewPrompt"));
+    state->setNodeUpToDate(false);
+    EXPECT_TRUE(installNode->isVisible() && installNode->isEnabled());
+    EXPECT_EQ(installNode->property("text").toString(), QStringLiteral("Install Node"));
+    EXPECT_EQ(close->property("text").toString(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(item(QStringLiteral("nodeInstallMessage"))->isVisible());
+
+    // While it runs (a press now would start nothing), and once it is done.
+    state->setNodeInstallRunning(true);
+    state->setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
+    EXPECT_FALSE(installNode->isEnabled());
+    EXPECT_EQ(installNode->property("text").toString(), QStringLiteral("Installing Node..."));
+    EXPECT_TRUE(item(QStringLiteral("nodeInstallMessage"))->isVisible());
+    state->setNodeInstallRunning(false);
+    state->setNodeUpToDate(true);
+    state->setNodeInstallMessage(QStringLiteral("Node v26.15.0 installed for this user in /home/me/Node"));
+    EXPECT_FALSE(installNode->isVisible());
+    EXPECT_EQ(close->property("text").toString(), QStringLiteral("Continue"));
+    EXPECT_EQ(item(QStringLiteral("nodeInstallMessage"))->property("text").toString(),
+              QStringLiteral("Node v26.15.0 installed for this user in /home/me/Node"));
 #endif
     click(QStringLiteral("closeHomebrewPrompt"));
     EXPECT_FALSE(state->showHomebrewPrompt());
