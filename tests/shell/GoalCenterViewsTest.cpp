@@ -1,11 +1,16 @@
 // The Goals screen's views: the criteria fields can be typed in key by key, the sections follow the
-// stage, and "Open discussion" shows the chat. (Every gallery situation loads without a warning in
+// stage, "Open discussion" shows the chat, and the output badge follows a run that writes the
+// deliverable. (Every gallery situation loads without a warning in
 // both appearances through the gallery pages' check.)
 #include "goals/GoalCenterModel.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/GoalGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
@@ -123,4 +128,30 @@ TEST_F(GoalCenterViewsTest, OpenDiscussionShowsTheChatAndClearAsksFirst)
     ASSERT_TRUE(harness.press(view, u"clearButton"_s));
     EXPECT_TRUE(goal->showClearConfirmation());
     EXPECT_TRUE(goal->hasPlan()); // nothing cleared before the confirmation
+}
+
+TEST_F(GoalCenterViewsTest, TheOutputBadgeFollowsARunThatWritesTheDeliverable)
+{
+    QQuickItem *view = show(u"activeRunning"_s);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *badge = findItem(view, u"outputBadge"_s);
+    ASSERT_NE(badge, nullptr);
+    const auto reads = [&](const QString &text) {
+        return MainThreadWait::until([&] { return badge->isVisible() && badge->property("text").toString() == text; });
+    };
+    EXPECT_TRUE(reads(u"Missing"_s));
+
+    // The turn writes the page where the plan expects it; the location stays the same. The run's
+    // next step is all the screen hears of it.
+    ASSERT_TRUE(QDir().mkpath(home.path() + u"/Projects/coastal-speed"_s));
+    QFile page(home.path() + u"/Projects/coastal-speed/index.html"_s);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    goal->setStatusMessage(u"Checkpoint saved. Continuing with Add the lap timer..."_s);
+    EXPECT_TRUE(reads(u"On disk"_s));
+
+    ASSERT_TRUE(page.remove());
+    goal->setStatusMessage(u"Working on Step 3 of 3: Add the lap timer"_s);
+    EXPECT_TRUE(reads(u"Missing"_s));
 }

@@ -12,6 +12,8 @@ GoalCenterScreenModel::GoalCenterScreenModel(QObject *parent)
     // The active goal's age keeps counting while the screen is shown.
     m_ageTimer.setInterval(30 * 1000);
     connect(&m_ageTimer, &QTimer::timeout, this, &GoalCenterScreenModel::ageChanged);
+    // The deliverable may be written in the middle of a long turn: the badge does not wait for it.
+    connect(&m_ageTimer, &QTimer::timeout, this, &GoalCenterScreenModel::checkOutput);
 }
 
 void GoalCenterScreenModel::setState(InstallerViewModel *state)
@@ -54,6 +56,10 @@ void GoalCenterScreenModel::setGoal(GoalCenterModel *goal)
                                   &G::snapshotChanged, &G::statusMessageChanged, &G::isBusyChanged,
                                   &G::isGeneratingPlanChanged, &G::continuousRunEnabledChanged})
             connect(goal, change, this, &GoalCenterScreenModel::changed);
+        // A run announces each of its steps (the goal read, the turn, the checkpoint): the
+        // deliverable it writes is looked for again at each, not only when the location changes.
+        for (const auto step : {&G::snapshotChanged, &G::statusMessageChanged, &G::continuousRunEnabledChanged})
+            connect(goal, step, this, &GoalCenterScreenModel::checkOutput);
         connect(goal, &G::planChanged, this, [this] {
             updateSteps();
             checkOutput();
@@ -102,8 +108,7 @@ std::shared_ptr<GoalRunHost> GoalCenterScreenModel::host() const
 void GoalCenterScreenModel::shown()
 {
     m_ageTimer.start();
-    m_checkedLocation.clear(); // the deliverable may have appeared while the screen was away
-    checkOutput();
+    checkOutput(); // the deliverable may have appeared while the screen was away
     appearStep(++m_appearGeneration, 0);
 }
 
@@ -150,6 +155,8 @@ void GoalCenterScreenModel::followChatSending()
     m_lastChatIsSending = sending;
     if (ended && m_goal)
         m_goal->refresh();
+    if (ended)
+        checkOutput();
     emit changed();
 }
 
@@ -184,26 +191,38 @@ void GoalCenterScreenModel::checkOutput()
 {
     const auto &plan = m_goal ? m_goal->plan() : std::nullopt;
     if (!plan || !plan->approvedAt) {
-        m_checkedLocation.clear();
+        ++m_outputCheckGeneration; // a check under way answers for a plan no longer shown
+        m_outputCheckRunning = false;
+        m_outputCheckAgain = false;
         if (m_outputCheck) {
             m_outputCheck.reset();
             emit outputCheckChanged();
         }
         return;
     }
-    if (plan->output.location == m_checkedLocation && m_outputCheck)
+    // One check at a time: the changes that come while one runs are answered by one more after it.
+    if (m_outputCheckRunning) {
+        m_outputCheckAgain = true;
         return;
-    m_checkedLocation = plan->output.location;
+    }
+    m_outputCheckRunning = true;
     // The location may sit on a network volume: the check never runs on the main thread.
     const quint64 generation = ++m_outputCheckGeneration;
     const GoalOutputContract contract = plan->output;
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(),
                                                      [contract] { return GoalOutputVerifier::verify(contract).kind; }),
-                             [this, generation](GoalOutputVerification::Kind kind) {
+                             [this, generation, location = contract.location](GoalOutputVerification::Kind kind) {
                                  if (generation != m_outputCheckGeneration)
                                      return;
-                                 m_outputCheck = kind;
-                                 emit outputCheckChanged();
+                                 m_outputCheckRunning = false;
+                                 const auto &plan = m_goal ? m_goal->plan() : std::nullopt;
+                                 // An answer for a location since edited is not shown; the edit asked again.
+                                 if (plan && plan->output.location == location && m_outputCheck != kind) {
+                                     m_outputCheck = kind;
+                                     emit outputCheckChanged();
+                                 }
+                                 if (std::exchange(m_outputCheckAgain, false))
+                                     checkOutput();
                              });
 }
 

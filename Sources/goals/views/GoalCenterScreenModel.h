@@ -281,7 +281,8 @@ private:
     quint64 m_appearGeneration = 0;
     bool m_lastChatIsSending = false;
     std::optional<GoalOutputVerification::Kind> m_outputCheck;
-    QString m_checkedLocation;
     quint64 m_outputCheckGeneration = 0;
+    bool m_outputCheckRunning = false;
+    bool m_outputCheckAgain = false;
     QTimer m_ageTimer;
 };
