@@ -162,6 +162,44 @@ TEST_F(DeveloperScreenViewsTest, ShowingPreparesOnceAndTheGitPanelRefreshesOnceP
     EXPECT_EQ(preparedGitRefreshes, 2);
 }
 
+// The Files panel reads the folder again when a reply switches to it while it already shows, and
+// when a turn ends while it shows.
+TEST_F(DeveloperScreenViewsTest, TheFilesPanelFollowsWhatATurnWrote)
+{
+    state().setDeveloperActiveTab(u"files"_s);
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *list = item(view, u"fileList"_s);
+    ASSERT_NE(list, nullptr);
+    const auto lists = [&](int count) {
+        return MainThreadWait::until([&] {
+            harness.render();
+            return list->property("count").toInt() == count && item(view, u"noFiles"_s)->isVisible() == (count == 0);
+        });
+    };
+    EXPECT_TRUE(lists(0));
+
+    struct Case
+    {
+        const char *name;
+        bool switchesToFiles; // the reply names the files tab, as one without package.json does
+    };
+    int written = 0;
+    for (const Case &c : {Case{"a reply that switches to the panel shown", true}, Case{"a turn that ends", false}}) {
+        SCOPED_TRACE(c.name);
+        state().setChatIsSending(true);
+        QFile file(QDir(state().developerProjectPath()).filePath(u"file%1.js"_s.arg(++written)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (c.switchesToFiles) {
+            state().setDeveloperActiveTab(u"files"_s);
+            EXPECT_TRUE(lists(written));
+        }
+        state().setChatIsSending(false);
+        EXPECT_TRUE(lists(written));
+    }
+}
+
 TEST_F(DeveloperScreenViewsTest, ProjectMenuHidesAndShowsTheColumnAndMakesProjects)
 {
     state().setDeveloperProjectsPanelVisible(true);

@@ -1,5 +1,6 @@
 #include "developer/views/DeveloperFilesModel.h"
 
+#include "developer/views/DeveloperScreenRules.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/WorkerCall.h"
 
@@ -15,6 +16,20 @@ void DeveloperFilesModel::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::developerProjectPathChanged}, this, &DeveloperFilesModel::walk))
         return;
+    if (state) {
+        // A reply that changed files switches to this panel, also when it already shows.
+        connect(state, &InstallerViewModel::developerActiveTabChanged, this, [this] {
+            if (m_state && DeveloperScreenRules::tabContent(m_state->developerActiveTab()) == QLatin1String("files"))
+                walk();
+        });
+        // A turn may have written or removed files: once it ends the folder is read again.
+        m_lastChatIsSending = state->chatIsSending();
+        connect(state, &InstallerViewModel::chatIsSendingChanged, this, [this] {
+            const bool sending = m_state && m_state->chatIsSending();
+            if (std::exchange(m_lastChatIsSending, sending) && !sending)
+                walk();
+        });
+    }
     walk();
     emit stateChanged();
 }

@@ -7,8 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The Files panel's rows: the first 120 entries of the project folder, folders first. The folder is
-// walked on a worker while the panel is active, again when the project changes; a walk that
-// finishes after a newer one began is dropped.
+// walked on a worker while the panel is active, again when the project changes, when the files tab
+// is chosen again and when a chat turn ends; a walk that finishes after a newer one began is
+// dropped.
 class DeveloperFilesModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     StateObjectLink m_state{this};
     bool m_active = false;
     bool m_loading = false;
+    bool m_lastChatIsSending = false;
     quint64 m_generation = 0;
     QString m_root;
     QList<DeveloperProjectFolder::Entry> m_entries;
