@@ -24,8 +24,9 @@ AbstractButton {
 
     objectName: "projectRow"
     implicitHeight: content.implicitHeight + 20
-    // A row being renamed does not open on a click.
-    enabled: !editing
+    // A row being renamed does not open on a click: the list refuses it. The row is not disabled
+    // for it, which would disable its name field and menu too, and it leaves the keys to the field.
+    focusPolicy: editing ? Qt.NoFocus : Qt.StrongFocus
     Accessible.name: name
     onClicked: projects.open(index)
 
@@ -61,7 +62,6 @@ AbstractButton {
                 objectName: "projectNameEditor"
                 Layout.fillWidth: true
                 visible: row.editing
-                enabled: true
                 placeholderText: "Project name"
                 text: InstallerViewModel.editingDeveloperProjectName
                 color: row.selected ? "white" : UI.text
@@ -71,6 +71,7 @@ AbstractButton {
                 background: null
                 onTextEdited: row.projects.setEditingName(text)
                 onAccepted: row.projects.commitRename()
+                Keys.onEscapePressed: row.projects.cancelRename()
                 onVisibleChanged: if (visible) forceActiveFocus()
             }
             Text {
@@ -102,7 +103,6 @@ AbstractButton {
             Layout.preferredWidth: 20
             Layout.alignment: Qt.AlignTop
             implicitHeight: 18
-            enabled: true
             Accessible.name: "Project actions"
             onClicked: menu.popup(menuButton, 0, menuButton.height)
             contentItem: Icon {

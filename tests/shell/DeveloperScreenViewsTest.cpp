@@ -1,7 +1,7 @@
 // The developer screen offscreen: the whole screen and every side view in both appearances with no
-// warning, the tabs and the Tools menu, the Git panel's one refresh per showing, the project menu,
-// a row's menu down to the removal alert, the keys of the editor, and a long transcript and project
-// list.
+// warning, the tabs and the Tools menu, the Git panel's one refresh per showing, the Files panel
+// after a turn, the project menu, a row's menu down to the removal alert (its rename typed), the
+// keys of the editor, and a long transcript and project list.
 #include "developer/views/DeveloperScreenModel.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -255,14 +255,39 @@ TEST_F(DeveloperScreenViewsTest, ARowsMenuRenamesRestylesRevealsAndAsksBeforeRem
     const auto row = [&] { return static_cast<QObject *>(item(view, u"projectRow"_s)); };
     ASSERT_NE(row(), nullptr);
 
-    trigger(row(), u"renameProject"_s);
-    EXPECT_TRUE(item(view, u"projectNameEditor"_s)->isVisible());
-    EXPECT_FALSE(item(view, u"projectName"_s)->isVisible());
-    state().setEditingDeveloperProjectName(u"Shop Two"_s);
-    QMetaObject::invokeMethod(item(view, u"projectNameEditor"_s), "accepted");
-    harness.render();
+    // Renaming is typed into the row's own field: Enter keeps the name, Escape drops it. While
+    // the field shows, a click on the row does not open the project.
+    const QString current = state().developerProjectPath();
+    const auto rename = [&](const QString &typed, Qt::Key end) {
+        trigger(row(), u"renameProject"_s);
+        QQuickItem *editor = item(view, u"projectNameEditor"_s);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->isEnabled());
+        EXPECT_TRUE(editor->hasActiveFocus());
+        EXPECT_FALSE(item(view, u"projectName"_s)->isVisible());
+        EXPECT_TRUE(item(view, u"projectMenuButton"_s)->isEnabled());
+        // On the folder line, away from the field and the menu.
+        QQuickItem *rowItem = item(view, u"projectRow"_s);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, rowItem->mapToScene({12, rowItem->height() - 6}).toPoint());
+        harness.render();
+        EXPECT_EQ(state().developerProjectPath(), current);
+        EXPECT_TRUE(editor->hasActiveFocus());
+        QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar key : typed)
+            QTest::keyClick(view->window(), key.toLatin1());
+        EXPECT_EQ(state().editingDeveloperProjectName(), typed);
+        QTest::keyClick(view->window(), end);
+        harness.render();
+        EXPECT_TRUE(state().editingDeveloperProjectID().isEmpty());
+        EXPECT_TRUE(item(view, u"projectName"_s)->isVisible());
+    };
+    rename(u"Shop Two"_s, Qt::Key_Return);
     EXPECT_EQ(state().developerProjects().constFirst().name, u"Shop Two"_s);
-    EXPECT_TRUE(state().editingDeveloperProjectID().isEmpty());
+    EXPECT_EQ(text(view, u"projectName"_s), u"Shop Two"_s);
+    rename(u"Shop Three"_s, Qt::Key_Escape);
+    EXPECT_EQ(state().developerProjects().constFirst().name, u"Shop Two"_s);
+    EXPECT_EQ(text(view, u"projectName"_s), u"Shop Two"_s);
 
     trigger(row(), u"projectIcon-globe"_s);
     trigger(row(), u"projectColor-green"_s);

@@ -92,6 +92,14 @@ void DeveloperProjectListModel::commitRename()
         m_state->commitEditingDeveloperProject();
 }
 
+void DeveloperProjectListModel::cancelRename()
+{
+    if (m_state) {
+        m_state->setEditingDeveloperProjectID({});
+        m_state->setEditingDeveloperProjectName({});
+    }
+}
+
 void DeveloperProjectListModel::setEditingName(const QString &name)
 {
     if (m_state)

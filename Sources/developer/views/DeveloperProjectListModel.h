@@ -43,6 +43,8 @@ public:
     Q_INVOKABLE void open(int row);
     Q_INVOKABLE void startRename(int row);
     Q_INVOKABLE void commitRename();
+    // Ends the rename and keeps the name as it was.
+    Q_INVOKABLE void cancelRename();
     Q_INVOKABLE void setEditingName(const QString &name);
     Q_INVOKABLE void setIcon(int row, const QString &icon);
     Q_INVOKABLE void setColor(int row, const QString &colorName);
