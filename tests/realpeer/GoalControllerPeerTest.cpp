@@ -1,7 +1,8 @@
 // The goal controller Quillmere ships, driven through the bridge against the real gateway: a
-// fresh discussion's status, then start, pause, resume and clear, each snapshot decoded; a
-// repeated operation replayed; and the compaction of a goal's transcript before and after a turn.
-// One supervised gateway, on the stub model server, serves every check.
+// status read while the gateway is down fails, a fresh discussion's status, then start, pause,
+// resume and clear, each snapshot decoded; a repeated operation replayed; and the compaction of a
+// goal's transcript before and after a turn. One supervised gateway, on the stub model server,
+// serves every check.
 #include "realpeer/StubModelPeer.h"
 
 #include "engine/InstallerEngine.h"
@@ -99,12 +100,23 @@ protected:
 
 TEST_F(GoalControllerPeer, TheShippedControllerDrivesAGoalThroughItsLife)
 {
-    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     OpenClawGoalBridge bridge(surroundings());
     const QString sessionID = u"quillmere-ui-chat-peer-goal"_s;
     OpenClawGoalBridge::Request request;
     request.sessionKey = GoalCenterModel::sessionKey(u"main"_s, sessionID);
 
+    // Before the gateway runs the goal cannot be read: that is a failure, not a discussion
+    // without a goal, so that a run is not stopped as if its goal had been cleared.
+    request.action = u"status"_s;
+    const OpenClawGoalBridge::Reply unreadable = ask(bridge, request);
+    std::cout << "status (gateway down): " << unreadable.message.toStdString() << std::endl;
+    EXPECT_FALSE(unreadable.goal);
+    EXPECT_TRUE(unreadable.message.startsWith(u"FAILED: Could not read the Goal state from OpenClaw: "_s))
+        << unreadable.message.toStdString();
+    request.action = u"pause"_s;
+    EXPECT_TRUE(ask(bridge, request).message.startsWith(u"FAILED: Could not read the Goal state"_s));
+
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     request.action = u"status"_s;
     const OpenClawGoalBridge::Reply fresh = ask(bridge, request);
     std::cout << "status (fresh): " << fresh.message.toStdString() << std::endl;

@@ -69,17 +69,23 @@ function snapshot(goal) {
   return record;
 }
 
+// The session's goal, none when the session has none (or does not exist yet). A read that failed,
+// such as a gateway that is down for a moment, is a failure: it says nothing about the goal, and
+// answering it as "no goal" would tell the application that its goal was cleared.
 async function readGoal(sessionKey) {
   const read = await callGateway("sessions.describe", { key: sessionKey });
-  if (!read.ok) return { ok: true, goal: undefined };
+  if (!read.ok) return { ok: false, message: `Could not read the Goal state from OpenClaw: ${read.message}` };
   return { ok: true, goal: findGoal(read.value) };
 }
 
 async function handle(request) {
   const { action, sessionKey, operationId, issuedAtMs } = request;
   if (action === "status") {
-    const { goal } = await readGoal(sessionKey);
-    return goal ? { ok: true, goal: snapshot(goal) } : { ok: true, message: "This discussion has no OpenClaw Goal yet." };
+    const read = await readGoal(sessionKey);
+    if (!read.ok) return read;
+    return read.goal
+      ? { ok: true, goal: snapshot(read.goal) }
+      : { ok: true, message: "This discussion has no OpenClaw Goal yet." };
   }
   if (action === "start") {
     if (typeof request.objective !== "string" || !request.objective.trim())
@@ -101,7 +107,11 @@ async function handle(request) {
   if (!updates.has(action) && action !== "clear") return { ok: false, message: `Unknown Goal action "${action}".` };
 
   let goalId = request.goalId;
-  if (!goalId) goalId = (await readGoal(sessionKey)).goal?.id;
+  if (!goalId) {
+    const read = await readGoal(sessionKey);
+    if (!read.ok) return read;
+    goalId = read.goal?.id;
+  }
   if (!goalId) return { ok: false, message: "This discussion has no OpenClaw Goal to change." };
   const params = { sessionKey, goalId, operationId, issuedAtMs };
   if (action === "clear") {
