@@ -269,7 +269,8 @@ TEST_F(DeveloperScreenViewsTest, ARowsMenuRenamesRestylesRevealsAndAsksBeforeRem
         EXPECT_TRUE(item(view, u"projectMenuButton"_s)->isEnabled());
         // On the folder line, away from the field and the menu.
         QQuickItem *rowItem = item(view, u"projectRow"_s);
-        QTest::mouseClick(view->window(), Qt::LeftButton, {}, rowItem->mapToScene({12, rowItem->height() - 6}).toPoint());
+        const QPoint folderLine = rowItem->mapToScene({12, rowItem->height() - 6}).toPoint();
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, folderLine);
         harness.render();
         EXPECT_EQ(state().developerProjectPath(), current);
         EXPECT_TRUE(editor->hasActiveFocus());
