@@ -9,6 +9,8 @@
 
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,33 @@ TEST_F(HelpScreenTest, TheHealthCommandsCallTheirActionsEveryTime)
     click(view, QStringLiteral("restoreLatestButton"));
     EXPECT_TRUE(state().recoveryRestoreConfirmation().isPresented());
     state().answerRecoveryRestore(false);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The tab picker's label, "Help section", stands before its segments, and a click on a segment
+// still chooses that tab.
+TEST_F(HelpScreenTest, TheTabPickerShowsItsLabel)
+{
+    QQuickItem *view = show("Step by step");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *label = findItem(view, QStringLiteral("helpTabPickerLabel"));
+    QQuickItem *picker = findItem(view, QStringLiteral("helpTabPicker"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Help section"));
+    const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    const QRectF pickerBox = picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->height()));
+    EXPECT_GT(labelBox.width(), 0);
+    EXPECT_LE(labelBox.right(), pickerBox.left());
+    EXPECT_NEAR(labelBox.center().y(), pickerBox.center().y(), 1);
+
+    QSignalSpy chosen(view, SIGNAL(tabChosen(QString)));
+    QQuickItem *faq = findItem(picker, QStringLiteral("segment1"));
+    ASSERT_NE(faq, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, faq->mapToScene(QPointF(faq->width() / 2, faq->height() / 2)).toPoint());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), QStringLiteral("FAQ"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -157,12 +157,24 @@ Rectangle {
             }
         }
 
-        SegmentedPicker {
-            objectName: "helpTabPicker"
-            label: "Help section"
-            model: page.help.tabs
-            currentIndex: page.tabIndex
-            onActivated: index => page.tabChosen(page.help.tabs[index])
+        // The picker's label stands before its segments.
+        RowLayout {
+            spacing: 8
+            Text {
+                objectName: "helpTabPickerLabel"
+                text: tabPicker.label
+                textFormat: Text.PlainText
+                color: UI.text
+                font.pixelSize: 13
+            }
+            SegmentedPicker {
+                id: tabPicker
+                objectName: "helpTabPicker"
+                label: "Help section"
+                model: page.help.tabs
+                currentIndex: page.tabIndex
+                onActivated: index => page.tabChosen(page.help.tabs[index])
+            }
         }
 
         StackLayout {
