@@ -134,11 +134,18 @@ Rectangle {
             spacing: 10
 
             RowLayout {
+                objectName: "appearanceSwitch"
                 Layout.preferredWidth: 82
                 Layout.maximumWidth: 82
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
+                // The tip belongs to the switch as a whole: a pointer anywhere over it shows it.
                 ToolTip.text: "Switch appearance"
+                ToolTip.visible: appearanceHover.hovered
+                ToolTip.delay: 600
+                HoverHandler {
+                    id: appearanceHover
+                }
                 Segment {
                     symbol: "moon.fill"
                     selected: bar.appearance !== "light"

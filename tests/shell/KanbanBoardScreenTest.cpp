@@ -4,6 +4,7 @@
 #include "agents/AgentsFixture.h"
 #include "board/views/KanbanBoardScreenModel.h"
 #include "shell/harness/KanbanGalleryStates.h"
+#include "shell/PointerHover.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
@@ -35,6 +36,12 @@ protected:
     static QQuickItem *tile(QQuickItem *view, const char *cardID)
     {
         return findItem(view, QStringLiteral("kanbanCard_") + QString::fromUtf8(cardID));
+    }
+    // Whether the button of the tile's icon action `name` can be clicked.
+    static bool actionEnabled(QQuickItem *tile, const char *name)
+    {
+        QQuickItem *action = findItem(tile, QString::fromLatin1(name));
+        return action && viewtest::itemEnabled(action, QStringLiteral("iconActionButton"));
     }
 
     TemporaryHome home;
@@ -90,8 +97,8 @@ TEST_F(KanbanBoardScreenTest, ColumnsCountsAndTilesFollowTheState)
     QQuickItem *idea = tile(view, "idea");
     EXPECT_FALSE(findItem(idea, QStringLiteral("automationRow"))->isVisible());
     EXPECT_EQ(text(findItem(idea, QStringLiteral("scheduleBadge")), QStringLiteral("badgeText")), QStringLiteral("No cron"));
-    EXPECT_FALSE(findItem(idea, QStringLiteral("scheduleButton"))->isEnabled());
-    EXPECT_FALSE(findItem(idea, QStringLiteral("moveLeftButton"))->isEnabled());
+    EXPECT_FALSE(actionEnabled(idea, "scheduleButton"));
+    EXPECT_FALSE(actionEnabled(idea, "moveLeftButton"));
     EXPECT_EQ(text(tile(view, "failing"), QStringLiteral("receiptText")), QStringLiteral("Failed"));
     EXPECT_TRUE(findItem(tile(view, "review"), QStringLiteral("approveButton"))->isVisible());
     EXPECT_FALSE(findItem(tile(view, "weekly"), QStringLiteral("approveButton"))->isVisible());
@@ -152,6 +159,43 @@ TEST_F(KanbanBoardScreenTest, TileButtonsHandTheirCardToTheBoard)
     ASSERT_TRUE(harness.press(view, QStringLiteral("newTaskButton")));
     EXPECT_EQ(state().kanbanEditingColumnID(), QStringLiteral("backlog"));
     state().cancelKanbanTaskEditor();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A tile's disabled actions still say what they would do when the pointer rests on them, as the
+// enabled ones do; clicking them changes nothing.
+TEST_F(KanbanBoardScreenTest, DisabledTileActionsStillShowTheirTips)
+{
+    states.showCards(&state());
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    const QList<KanbanColumn> before = state().kanbanColumns();
+    const struct
+    {
+        const char *card;
+        const char *action;
+        bool enabled;
+        QString tip;
+    } cases[] = {
+        // Each tip differs from the one before, so that a tip still leaving is not taken for it.
+        {"idea", "moveRightButton", true, QStringLiteral("Move right")},
+        {"idea", "moveLeftButton", false, QStringLiteral("Move left")},
+        {"idea", "scheduleButton", false, QStringLiteral("Schedule as Cron Job")},
+        {"shipped", "moveRightButton", false, QStringLiteral("Move right")},
+    };
+    for (const auto &row : cases) {
+        QQuickItem *action = findItem(tile(view, row.card), QString::fromLatin1(row.action));
+        ASSERT_NE(action, nullptr) << row.card << " " << row.action;
+        EXPECT_EQ(actionEnabled(tile(view, row.card), row.action), row.enabled) << row.card << " " << row.action;
+        viewtest::hoverOver(action);
+        EXPECT_TRUE(viewtest::toolTipComesUp(action, row.tip)) << row.card << " " << row.action;
+        if (!row.enabled) {
+            QTest::mouseClick(action->window(), Qt::LeftButton, {},
+                              action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+            EXPECT_TRUE(state().kanbanColumns() == before) << row.card << " " << row.action;
+            EXPECT_TRUE(state().kanbanSchedulingCardIDs() == QSet<QString>{QStringLiteral("launch")});
+        }
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
