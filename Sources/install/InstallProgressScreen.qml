@@ -16,7 +16,7 @@ Item {
     // The log group starts closed.
     property alias logsOpen: logsToggle.checked
 
-    implicitHeight: card.implicitHeight + 20
+    implicitHeight: card.implicitHeight
 
     component Bar: Rectangle {
         property real value: 0

@@ -82,6 +82,8 @@ Item {
 
     // Standard layout.
     RowLayout {
+        id: standardLayout
+
         objectName: "standardLayout"
         visible: !mainView.onboarding
         anchors.fill: parent
@@ -89,22 +91,56 @@ Item {
         anchors.rightMargin: 20
         anchors.topMargin: 16
         anchors.bottomMargin: 16
-        spacing: 16
+        // The sidebar's slot carries the gap after the panel, so that both close together.
+        spacing: 0
 
-        Loader {
-            id: sidebar
+        // The sidebar's slot. The toggle's 0.18 s ease-in-out slides the panel in from the window's
+        // leading edge (or out past it) while it fades, and the slot and its gap open or close with
+        // it, so that the main column narrows or widens in step. The panel is built while any of it
+        // shows, and let go once it has left.
+        Item {
+            id: sidebarSlot
 
-            objectName: "sidebar"
-            active: !mainView.onboarding && mainView.sidebarVisible
-            visible: active
-            Layout.preferredWidth: 240
+            objectName: "sidebarSlot"
+            // 1 when the panel is in place, 0 when it has left.
+            property real reveal: mainView.sidebarVisible ? 1 : 0
+            readonly property int panelWidth: 240
+            readonly property int gap: 16
+            readonly property NumberAnimation animation: slide
+
+            visible: sidebar.active
+            Layout.preferredWidth: (panelWidth + gap) * reveal
             Layout.fillHeight: true
-            source: mainView.contentWanted ? "qrc:/qt/qml/Quillmere/Shell/SidebarPanel.qml" : ""
 
-            PanelCard {
-                anchors.fill: parent
-                visible: !sidebar.item
-                radius: 14
+            Behavior on reveal {
+                NumberAnimation {
+                    id: slide
+                    duration: 180
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                }
+            }
+
+            Loader {
+                id: sidebar
+
+                objectName: "sidebar"
+                active: !mainView.onboarding && sidebarSlot.reveal > 0
+                visible: active
+                // Fully out, it stands just past the window's leading edge (the row's margin).
+                x: -(sidebarSlot.panelWidth + standardLayout.anchors.leftMargin) * (1 - sidebarSlot.reveal)
+                width: sidebarSlot.panelWidth
+                height: parent.height
+                opacity: sidebarSlot.reveal
+                // While it fades, the panel fades as one picture rather than part by part.
+                layer.enabled: sidebarSlot.reveal < 1
+                source: mainView.contentWanted ? "qrc:/qt/qml/Quillmere/Shell/SidebarPanel.qml" : ""
+
+                PanelCard {
+                    anchors.fill: parent
+                    visible: !sidebar.item
+                    radius: 14
+                }
             }
         }
         ColumnLayout {
@@ -162,7 +198,8 @@ Item {
                     const screen = mainView.screen
                     const installFile = mainView.installScreenFiles[screen]
                     if (installFile !== undefined) {
-                        setSource("qrc:/qt/qml/Quillmere/Shell/InstallScroll.qml", { file: installFile })
+                        setSource("qrc:/qt/qml/Quillmere/Shell/InstallScroll.qml",
+                                  { file: installFile, centred: screen === InstallerViewModel.Install })
                         return
                     }
                     const file = mainView.screenFiles[screen]
@@ -198,7 +235,8 @@ Item {
         }
     }
 
-    // Each screen by its file; the guided install's screens scroll in an InstallScroll.
+    // Each screen by its file; the guided install's screens scroll in an InstallScroll, where the
+    // install progress stands centred.
     readonly property var screenFiles: ({
         [InstallerViewModel.Home]: "qrc:/qt/qml/Quillmere/Home/HomeScreen.qml",
         [InstallerViewModel.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",

@@ -5,21 +5,63 @@
 #include "shell/InstallerViewModel.h"
 #include "shell/ScreenPlaceholder.h"
 #include "shell/SidebarModel.h"
+#include "shell/PointerHover.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QAbstractAnimation>
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 using Screen = InstallerViewModel::Screen;
+
+// The animations' clock, moved on by hand, so that a transition can be looked at on its way
+// however busy the machine is.
+class SteppedAnimationClock : public QAnimationDriver
+{
+public:
+    SteppedAnimationClock()
+    {
+        install();
+        // A stopped clock would pick up the real time that passed when it starts again: one
+        // animation that never ends keeps it running.
+        m_keepRunning.setStartValue(0);
+        m_keepRunning.setEndValue(1);
+        m_keepRunning.setDuration(1000);
+        m_keepRunning.setLoopCount(-1);
+        m_keepRunning.start();
+    }
+    ~SteppedAnimationClock() override
+    {
+        m_keepRunning.stop();
+        uninstall();
+    }
+
+    // Lets started animations register, then moves the clock on by `milliseconds`.
+    void step(int milliseconds)
+    {
+        QCoreApplication::processEvents();
+        m_elapsed += milliseconds;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+    QVariantAnimation m_keepRunning;
+};
 
 // The shown items under `root` whose object names start with `prefix`, in the order of the tree.
 QList<QQuickItem *> shownItemsNamed(QQuickItem *root, const QString &prefix)
@@ -96,10 +138,44 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
         window->grabWindow();
     }
+    // Whether the sidebar is built, once its slide has ended.
     bool sidebarShown() const
     {
+        const QQuickItem *view = item(QStringLiteral("mainView"));
+        const QQuickItem *slot = item(QStringLiteral("sidebarSlot"));
+        const auto settled = [view, slot] {
+            return slot->property("reveal").toReal() == (view->property("sidebarVisible").toBool() ? 1 : 0);
+        };
+        EXPECT_TRUE(view && slot && MainThreadWait::until(settled, 10000));
+        window->grabWindow();
         const QQuickItem *sidebar = item(QStringLiteral("sidebar"));
         return sidebar && sidebar->property("active").toBool();
+    }
+    // Where the item named `name` stands once the window's layouts have settled, which takes
+    // them a few frames.
+    QRectF settledBox(const QString &name) const
+    {
+        QRectF last;
+        QRectF now;
+        MainThreadWait::until([&] {
+            window->grabWindow();
+            last = std::exchange(now, box(name));
+            return !now.isEmpty() && now == last;
+        }, 10000);
+        return now;
+    }
+    // Clicks the item named `name` with the mouse, in its middle.
+    void mouseClick(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    // Where the item named `name` stands in the window.
+    QRectF box(const QString &name) const
+    {
+        const QQuickItem *found = item(name);
+        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
     }
     QString shownTitle() const
     {
@@ -264,6 +340,122 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The toggle's 0.18 s ease-in-out: on its way the panel is part past the window's leading edge
+// and part faded, and the main column has moved part of the way; at its end the panel is gone
+// and the column has the panel's 240 points and its 16-point gap, or the other way round.
+TEST_F(WindowNavigationTest, TheSidebarSlidesAndFadesWithTheToggle)
+{
+    click(QStringLiteral("skipToDashboard"));
+    ASSERT_TRUE(sidebarShown());
+    ASSERT_EQ(settledBox(QStringLiteral("standardLayout")), QRectF(20, 16, 1400, 888));
+    const QRectF shownPanel = settledBox(QStringLiteral("sidebar"));
+    const QRectF shownBar = settledBox(QStringLiteral("topBar"));
+    EXPECT_EQ(shownPanel, QRectF(20, 16, 240, 888));
+    EXPECT_EQ(shownBar.left(), 20 + 240 + 16);
+
+    QQuickItem *slot = item(QStringLiteral("sidebarSlot"));
+    QQuickItem *sidebar = item(QStringLiteral("sidebar"));
+    ASSERT_TRUE(slot && sidebar);
+    const QObject *animation = slot->property("animation").value<QObject *>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->property("duration").toInt(), 180);
+    // Ease-in-out: slow away from both ends, half way at half time.
+    const QEasingCurve easing = animation->property("easing").value<QEasingCurve>();
+    EXPECT_LT(easing.valueForProgress(0.2), 0.2);
+    EXPECT_NEAR(easing.valueForProgress(0.5), 0.5, 0.01);
+    EXPECT_GT(easing.valueForProgress(0.8), 0.8);
+
+    const auto reveal = [slot] { return slot->property("reveal").toReal(); };
+    SteppedAnimationClock clock;
+    for (const bool hiding : {true, false}) {
+        mouseClick(QStringLiteral("sidebarToggle"));
+        // Up to about half way, whatever the first step counts for.
+        for (int steps = 0; steps < 40 && (hiding ? reveal() > 0.6 : reveal() < 0.4); ++steps) {
+            clock.step(10);
+            window->grabWindow();
+        }
+        const qreal shown = reveal();
+        ASSERT_GT(shown, 0.2) << (hiding ? "hiding" : "showing");
+        ASSERT_LT(shown, 0.8) << (hiding ? "hiding" : "showing");
+        EXPECT_TRUE(sidebar->property("active").toBool());
+        EXPECT_DOUBLE_EQ(sidebar->opacity(), shown);
+        const QRectF panel = box(QStringLiteral("sidebar"));
+        EXPECT_LT(panel.left(), shownPanel.left());
+        EXPECT_GT(panel.right(), 0);
+        EXPECT_EQ(panel.width(), 240);
+        const QRectF bar = box(QStringLiteral("topBar"));
+        EXPECT_GT(bar.left(), 20);
+        EXPECT_LT(bar.left(), shownBar.left());
+        EXPECT_EQ(bar.right(), shownBar.right());
+
+        for (int steps = 0; steps < 40 && reveal() != 0 && reveal() != 1; ++steps)
+            clock.step(10);
+        window->grabWindow();
+        EXPECT_EQ(reveal(), hiding ? 0 : 1);
+        EXPECT_EQ(sidebar->property("active").toBool(), !hiding);
+        const QRectF settledBar = box(QStringLiteral("topBar"));
+        EXPECT_EQ(settledBar.left(), hiding ? 20 : shownBar.left());
+        EXPECT_EQ(settledBar.right(), shownBar.right());
+        if (!hiding)
+            EXPECT_EQ(box(QStringLiteral("sidebar")), shownPanel);
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The appearance switch's tip comes up when the pointer rests on the switch.
+TEST_F(WindowNavigationTest, TheAppearanceSwitchShowsItsTip)
+{
+    click(QStringLiteral("skipToDashboard"));
+    QQuickItem *appearance = item(QStringLiteral("appearanceSwitch"));
+    ASSERT_NE(appearance, nullptr);
+    settledBox(QStringLiteral("appearanceSwitch"));
+    viewtest::hoverOver(appearance);
+    EXPECT_TRUE(viewtest::toolTipComesUp(appearance, QStringLiteral("Switch appearance")));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The install progress stands in the middle of the screen area, across and down, at the window's
+// default and smallest sizes; with its log open and taller than the area, it starts at the area's
+// top and scrolls, so that its buttons stay in reach.
+TEST_F(WindowNavigationTest, TheInstallProgressStandsCentredInTheScreenArea)
+{
+    click(QStringLiteral("skipToDashboard"));
+    state->setScreen(Screen::Install);
+    window->grabWindow();
+    ASSERT_EQ(shownTitle(), QStringLiteral("Step 3: Installing"));
+    const auto card = [this] {
+        const QQuickItem *title = item(QStringLiteral("screenTitle"));
+        // The title's card: the progress screen's one panel.
+        const QQuickItem *panel = title->parentItem()->parentItem();
+        return panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    };
+    for (const QSize size : {QSize(1440, 920), QSize(1100, 760)}) {
+        window->resize(size);
+        MainThreadWait::until([&] {
+            window->grabWindow();
+            return box(QStringLiteral("screenArea")).bottom() == size.height() - 16;
+        }, 10000);
+        const QRectF area = settledBox(QStringLiteral("screenArea"));
+        settledBox(QStringLiteral("installationLogsToggle"));
+        const QRectF shown = card();
+        EXPECT_EQ(shown.width(), 600) << size.width();
+        EXPECT_NEAR(shown.center().x(), area.center().x(), 1) << size.width();
+        EXPECT_NEAR(shown.center().y(), area.center().y(), 1) << size.height();
+    }
+
+    mouseClick(QStringLiteral("installationLogsToggle"));
+    window->grabWindow();
+    ASSERT_TRUE(item(QStringLiteral("installationLogs"))->isVisible());
+    const QRectF area = box(QStringLiteral("screenArea"));
+    const QRectF tall = card();
+    ASSERT_GT(tall.height(), area.height()) << "the open log makes the card taller than the smallest area";
+    EXPECT_EQ(tall.top(), area.top());
+    const QQuickItem *scroll = item(QStringLiteral("screenArea"))->property("item").value<QQuickItem *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->property("contentHeight").toReal(), tall.height());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
