@@ -56,8 +56,9 @@ std::optional<QStringList> CommandCenterViewModel::openRouterModelIds(const QByt
         const QJsonObject model = item.toObject();
         const QJsonValue id = model.value(QStringLiteral("id"));
         const QJsonValue name = model.value(QStringLiteral("name"));
-        // One malformed item makes the whole list unusable, as a strict decoder would.
-        if (!item.isObject() || !id.isString() || (model.contains(QStringLiteral("name")) && !name.isString()))
+        // One malformed item makes the whole list unusable, as a strict decoder would; a name that
+        // is absent or null is no name, and the model is known by its id.
+        if (!item.isObject() || !id.isString() || !(name.isString() || name.isNull() || name.isUndefined()))
             return std::nullopt;
         if (!id.toString().trimmed().isEmpty())
             ids.append(QStringLiteral("openrouter/") + id.toString());

@@ -19,7 +19,10 @@ TEST(OpenRouterModelIds, KeepsUsableIdsAndRefusesAMalformedList)
         {"a blank id is dropped, the kept id is used untrimmed", R"({"data": [{"id": "   "}, {"id": " x/y "}]})",
          QStringList{QStringLiteral("openrouter/ x/y ")}},
         {"nothing usable: an empty list", R"({"data": [{"id": ""}]})", QStringList{}},
+        {"a null name is no name: the model keeps its id", R"({"data": [{"id": "a/b", "name": null}, {"id": "c/d"}]})",
+         QStringList{QStringLiteral("openrouter/a/b"), QStringLiteral("openrouter/c/d")}},
         {"a numeric name spoils the whole list", R"({"data": [{"id": "a/b", "name": 7}]})", std::nullopt},
+        {"so does a name that is an object", R"({"data": [{"id": "a/b", "name": {"en": "B"}}]})", std::nullopt},
         {"an id that is not text", R"({"data": [{"id": 12}]})", std::nullopt},
         {"an item that is not an object", R"({"data": ["a/b"]})", std::nullopt},
         {"no data", R"({"models": []})", std::nullopt},
@@ -49,7 +52,7 @@ protected:
 
 TEST_F(ModelList, LoadsTheListWithoutAKeyAndEmptiesItOnAFailure)
 {
-    server.answer({.body = R"({"data": [{"id": "vendor/one"}, {"id": "  "}, {"id": "vendor/two", "name": "Two"}]})"});
+    server.answer({.body = R"({"data": [{"id": "vendor/one", "name": null}, {"id": "  "}, {"id": "vendor/two", "name": "Two"}]})"});
     EXPECT_EQ(refreshed(), QStringList{QStringLiteral("OK Loaded 2 models from OpenRouter")});
     EXPECT_EQ(model->availableModels(),
               (QStringList{QStringLiteral("openrouter/vendor/one"), QStringLiteral("openrouter/vendor/two")}));
