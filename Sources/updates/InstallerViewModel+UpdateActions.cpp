@@ -120,8 +120,12 @@ void InstallerViewModel::updateAll()
         start();
         return;
     }
+    // Busy from here: the recovery point is written on a worker, and a second press (or another
+    // card's Update) meanwhile must find the gate closed.
+    setIsRunning(true);
     createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
         if (!point) {
+            setIsRunning(false);
             append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ") + m_recoveryStatus);
             return;
         }
@@ -133,13 +137,15 @@ void InstallerViewModel::updateOpenClawRuntime()
 {
     if (modelSwitchIsBlocked())
         return;
+    // Busy while the recovery point is written, as in updateAll.
+    setIsRunning(true);
     createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
         if (!point) {
+            setIsRunning(false);
             append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
                    + m_recoveryStatus);
             return;
         }
-        setIsRunning(true);
         append(QStringLiteral("Updating OpenClaw runtime"));
         const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
         std::function<StepResult()> step = [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); };

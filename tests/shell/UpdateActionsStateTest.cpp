@@ -153,7 +153,7 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     state->setNodeUpToDate(false);
     state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     state->updateAll();
-    EXPECT_FALSE(state->isRunning()) << "the recovery point comes first";
+    EXPECT_TRUE(state->isRunning()) << "busy from the press on, the recovery point included";
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"openclaw"_s}));
@@ -226,9 +226,41 @@ TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
         "Update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
     EXPECT_TRUE(logLines()[1].startsWith(QStringLiteral(
         "OpenClaw update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
-    EXPECT_EQ(running.count(), 0);
+    EXPECT_FALSE(state->isRunning()) << "the failure gives the gate back";
+    EXPECT_EQ(running.count(), 4) << "busy while each recovery point was tried";
     EXPECT_TRUE(steps.steps().isEmpty());
     EXPECT_EQ(goalResets, 0);
+}
+
+// The recovery point is written on a worker: a second press meanwhile, or the OpenClaw card's
+// Update, finds the action already busy and starts nothing beside it.
+TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpdate)
+{
+    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    state->updateAll();
+    state->updateAll();
+    state->updateOpenClawRuntime();
+    ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
+    EXPECT_EQ(logLines().count(QStringLiteral("Updating only components marked as needing an update. Optional Homebrew "
+                                              "and LM Studio maintenance is in Dependencies.")),
+              1);
+    EXPECT_FALSE(logHas(QStringLiteral("Updating OpenClaw runtime")));
+    EXPECT_EQ(state->recoveryPoints().size(), 1) << "one recovery point, for the one update";
+    EXPECT_FALSE(state->isRunning());
+
+    // The same for the OpenClaw card's own action.
+    state->setLogs(QString());
+    steps.ran.clear();
+    state->updateOpenClawRuntime();
+    EXPECT_TRUE(state->isRunning());
+    state->updateOpenClawRuntime();
+    state->updateAll();
+    ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
+    EXPECT_EQ(state->recoveryPoints().size(), 2);
 }
 
 struct RuntimeEndCase

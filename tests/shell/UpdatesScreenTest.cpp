@@ -2,9 +2,17 @@
 // rows, the panels and the buttons follow the state object's fields.
 #include "shell/harness/UpdatesGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +154,67 @@ TEST_F(UpdatesScreenTest, TheLiveLogShowsTheHintThenFollowsEveryChangeButNotTheF
     state().append(u"[OK] OpenClaw"_s);
     harness.render();
     EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A double click on UPDATE AVAILABLE starts one update: the screen is busy from the first click,
+// while the recovery point is still being written, so the second click and the OpenClaw card's
+// Update find their buttons unavailable.
+TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
+{
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
+                    QStringLiteral("http://127.0.0.1:1/quillmere-installer-latest.json"));
+    home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
+    std::atomic<int> updates = 0;
+    std::atomic<bool> release = false;
+    auto actions = std::make_shared<InstallerViewModel::UpdateStepActions>();
+    actions->updateOpenClaw = [&](const InstallerEngine::Progress &) {
+        ++updates;
+        while (!release)
+            QThread::msleep(5);
+        return StepResult::ok(QStringLiteral("verified"));
+    };
+    state().updateStepActions = actions;
+    state().chatNeighbourHooks.resetGoalProcess = [] {};
+    state().installedVersionsProbe = [] {
+        InstallerViewModel::InstalledVersions versions;
+        versions.openclaw = {QStringLiteral("2026.10.1"), QStringLiteral("2026.10.1"), false};
+        versions.node = QStringLiteral("v26.10.0");
+        return versions;
+    };
+    states.showAllCurrent(&state());
+    state().setOpenclawLatestVersion(QStringLiteral("2026.10.1"));
+    state().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *button = findItem(view, u"updateAllButton"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(button->window(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(state().isRunning()) << "busy from the first click";
+    harness.render();
+    EXPECT_FALSE(button->isEnabled());
+    QTest::mouseClick(button->window(), Qt::LeftButton, {}, centre);
+    const std::function<void(QQuickItem *)> cardsUnavailable = [&](QQuickItem *item) {
+        if (item->objectName() == u"cardButton"_s) {
+            EXPECT_FALSE(item->isEnabled()) << item->property("text").toString().toStdString();
+        }
+        for (QQuickItem *child : item->childItems())
+            cardsUnavailable(child);
+    };
+    cardsUnavailable(view);
+
+    ASSERT_TRUE(MainThreadWait::until([&] { return updates > 0; }));
+    release = true;
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().isRunning(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(state().logs().count(QStringLiteral("Updating only components marked as needing an update.")), 1);
+    EXPECT_EQ(state().recoveryPoints().size(), 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
