@@ -11,13 +11,26 @@ ControlCenterSection {
 
     title: "CHANGE MODEL"
 
-    MenuPicker {
-        objectName: "controlModelPicker"
+    // The picker with its label in front, both within the picker's 280.
+    RowLayout {
         Layout.preferredWidth: 280
-        model: section.control.modelEntries
-        textRole: "label"
-        currentIndex: section.control.modelIndex
-        onActivated: index => section.control.chooseModel(index)
+        Layout.maximumWidth: 280
+        spacing: 8
+        Text {
+            objectName: "controlModelLabel"
+            text: "Model"
+            color: UI.text
+            font.pixelSize: 12
+        }
+        MenuPicker {
+            objectName: "controlModelPicker"
+            Layout.fillWidth: true
+            Accessible.name: "Model"
+            model: section.control.modelEntries
+            textRole: "label"
+            currentIndex: section.control.modelIndex
+            onActivated: index => section.control.chooseModel(index)
+        }
     }
     RowLayout {
         spacing: 8
