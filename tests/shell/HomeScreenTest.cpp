@@ -1,13 +1,19 @@
 // The Home screen and the basic control centre in the window's engine: the readiness button acts
 // on the health at the tap, the performance panel switches between paused and measured, the
 // control centre lists at most eight processes, asks before a kill through its drawn question,
-// holds back "Apply & Restart Gateway" without a catalogue model and shows its output placeholder.
+// holds back "Apply & Restart Gateway" without a catalogue model, shows its output placeholder,
+// shows its actions unavailable while one runs and labels its model menu.
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,16 @@ protected:
         return view;
     }
     void click(QQuickItem *view, const QString &name) { ASSERT_TRUE(harness.press(view, name)) << name.toStdString(); }
+    // A press of the mouse on the middle of the item, as the user gives it: a disabled control
+    // ignores it.
+    void mouseClick(QQuickItem *view, const QString &name)
+    {
+        QQuickItem *item = findItem(view, name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+        harness.render();
+    }
     static RuntimeSnapshot withHealth(RuntimeHealth health)
     {
         RuntimeSnapshot snapshot = RuntimeSnapshot::checking();
@@ -118,6 +134,79 @@ TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(killed, 0);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// While one action runs on its worker, the others are shown unavailable and a click on them does
+// nothing; once it has ended, "Kill" asks again before it signals anything.
+TEST_F(HomeScreenTest, TheControlCenterActionsTakeTurnsAndSaySo)
+{
+    state().setTopProcesses({{QUuid::createUuid(), 5000, 10.0, 100, QStringLiteral("helper")}});
+    std::atomic<bool> release = false;
+    std::atomic<int> runs = 0;
+    state().controlCenterCalls.restartGateway = [&] {
+        ++runs;
+        while (!release)
+            QThread::msleep(5);
+        return ShellResult{0, QString()};
+    };
+    state().controlCenterCalls.doctorRepair = [&] {
+        ++runs;
+        return StepResult::ok(QStringLiteral("repaired"));
+    };
+    state().controlCenterCalls.openDashboard = [&] {
+        ++runs;
+        return StepResult::ok(QString());
+    };
+    QQuickItem *view = show("ControlCenterScreen");
+    ASSERT_NE(view, nullptr);
+    const QStringList actions{QStringLiteral("emergencyCleanupButton"), QStringLiteral("killButton"),
+                              QStringLiteral("runDoctorButton"), QStringLiteral("restartGatewayButton"),
+                              QStringLiteral("openDashboardButton")};
+    for (const QString &name : actions)
+        EXPECT_TRUE(viewtest::itemEnabled(view, name)) << name.toStdString();
+
+    mouseClick(view, QStringLiteral("restartGatewayButton"));
+    ASSERT_TRUE(state().controlCenterActionRunning());
+    for (const QString &name : actions)
+        EXPECT_FALSE(viewtest::itemEnabled(view, name)) << name.toStdString() << " while the restart runs";
+    for (const QString &name : actions)
+        mouseClick(view, name);
+    EXPECT_FALSE(state().controlCenterConfirmation().isPresented()) << "nothing was asked";
+
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(state().controlCenterActionRunning());
+    harness.render();
+    EXPECT_EQ(runs, 1) << "only the restart ran";
+    EXPECT_TRUE(state().controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n")));
+    for (const QString &name : actions)
+        EXPECT_TRUE(viewtest::itemEnabled(view, name)) << name.toStdString() << " after the restart";
+
+    mouseClick(view, QStringLiteral("killButton"));
+    ASSERT_TRUE(state().controlCenterConfirmation().isPresented());
+    EXPECT_EQ(state().controlCenterConfirmation().message, QStringLiteral("Kill process?"));
+    state().answerControlCenterConfirmation(false);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The model menu of CHANGE MODEL carries its label "Model" in front of it, within its 280.
+TEST_F(HomeScreenTest, TheControlCenterModelMenuIsLabelled)
+{
+    QQuickItem *view = show("ControlCenterScreen");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *label = viewtest::findShownItem(view, QStringLiteral("controlModelLabel"));
+    QQuickItem *picker = viewtest::findShownItem(view, QStringLiteral("controlModelPicker"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Model"));
+    const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    const QRectF pickerBox = picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->height()));
+    EXPECT_LE(labelBox.right(), pickerBox.left()) << "the label stands in front of the menu";
+    EXPECT_LT(labelBox.top(), pickerBox.bottom());
+    EXPECT_GT(labelBox.bottom(), pickerBox.top());
+    EXPECT_NEAR(pickerBox.right() - labelBox.left(), 280, 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -8,6 +8,8 @@ Rectangle {
     id: row
 
     required property var modelData
+    // False while another control centre action runs.
+    property bool actionsEnabled: true
     signal killRequested(int pid)
 
     Layout.fillWidth: true
@@ -43,6 +45,7 @@ Rectangle {
         CTAButton {
             objectName: "killButton"
             text: "Kill"
+            enabled: row.actionsEnabled
             onClicked: row.killRequested(row.modelData.pid)
         }
     }

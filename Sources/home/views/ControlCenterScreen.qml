@@ -131,6 +131,7 @@ Item {
                     title: "HEAVY PROCESSES"
                     trailing: CTAButton {
                         objectName: "emergencyCleanupButton"
+                        enabled: center.control.actionsEnabled
                         text: "Emergency cleanup"
                         onClicked: center.state.emergencyCleanupAction()
                     }
@@ -138,6 +139,7 @@ Item {
                         objectName: "processRows"
                         model: center.control.processRows
                         ControlCenterProcessRow {
+                            actionsEnabled: center.control.actionsEnabled
                             onKillRequested: pid => center.state.killHeavyProcess(pid)
                         }
                     }
@@ -149,17 +151,20 @@ Item {
                         spacing: 12
                         CTAButton {
                             objectName: "runDoctorButton"
+                            enabled: center.control.actionsEnabled
                             primary: true
                             text: "Run Doctor"
                             onClicked: center.state.runDoctor()
                         }
                         CTAButton {
                             objectName: "restartGatewayButton"
+                            enabled: center.control.actionsEnabled
                             text: "Restart Gateway"
                             onClicked: center.state.restartGatewayAction()
                         }
                         CTAButton {
                             objectName: "openDashboardButton"
+                            enabled: center.control.actionsEnabled
                             text: "Open Dashboard"
                             onClicked: center.state.openControlCenterDashboard()
                         }

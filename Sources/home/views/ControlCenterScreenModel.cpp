@@ -50,7 +50,7 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
               &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged,
               &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::topProcessesChanged,
               &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::selectedControlModelChanged,
-              &InstallerViewModel::controlCenterLogsChanged})
+              &InstallerViewModel::controlCenterLogsChanged, &InstallerViewModel::controlCenterActionRunningChanged})
             connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
     }
     emit stateChanged();
@@ -139,6 +139,11 @@ QString ControlCenterScreenModel::output() const
 {
     const QString logs = m_state ? m_state->controlCenterLogs() : QString();
     return logs.isEmpty() ? QStringLiteral("No actions yet. Click a button above.") : logs;
+}
+
+bool ControlCenterScreenModel::actionsEnabled() const
+{
+    return m_state && !m_state->controlCenterActionRunning();
 }
 
 void ControlCenterScreenModel::chooseModel(int index)

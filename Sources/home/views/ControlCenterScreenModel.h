@@ -28,6 +28,9 @@ class ControlCenterScreenModel : public QObject
     Q_PROPERTY(QString modelCount READ modelCount NOTIFY changed)
     Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
     Q_PROPERTY(QString output READ output NOTIFY changed)
+    // The process actions and quick actions take turns: while one runs on its worker the others
+    // are shown unavailable instead of ignoring a press.
+    Q_PROPERTY(bool actionsEnabled READ actionsEnabled NOTIFY changed)
 
 public:
     explicit ControlCenterScreenModel(QObject *parent = nullptr);
@@ -44,6 +47,7 @@ public:
     QString modelCount() const;
     bool canApply() const;
     QString output() const;
+    bool actionsEnabled() const;
 
     // The user picks an entry of the model menu.
     Q_INVOKABLE void chooseModel(int index);
