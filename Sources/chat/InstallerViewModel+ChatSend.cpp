@@ -108,7 +108,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
 
     if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_isRunning || m_modeSwitchInProgress)
         return;
-    QMutex &maintenance = OpenClawRuntimeMaintenance::lock();
+    MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
     if (!maintenance.tryLock())
         return;
     maintenance.unlock();

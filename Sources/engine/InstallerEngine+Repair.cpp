@@ -54,7 +54,7 @@ StepResult InstallerEngine::runRepairUpdate(OpenClawRuntimeMaintenance &maintena
 {
     // One try, never a wait: a second maintenance operation must not queue behind a transaction
     // that may run for many minutes. The guard releases the lock on every way out.
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
     if (!held.owns_lock())
         return StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running."));
     if (m_repairTransactions.update)

@@ -225,7 +225,7 @@ StepResult InstallerEngine::recoverOpenClawRuntime(const QString &errorText, boo
 StepResult InstallerEngine::reinstallOpenClawPackage(const OpenClawRuntimeMaintenance &maintenance) const
 {
     // A forced reinstall racing the verified transaction could leave the package half replaced.
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
     if (!held.owns_lock())
         return StepResult::fail(recoveryLockBusy);
 

@@ -35,7 +35,7 @@ QString goalRunStatusName(const std::optional<OpenClawGoalSnapshot> &snapshot)
 // The maintenance lock only probed: an update or repair holds it while it changes the runtime.
 bool goalRunMaintenanceIsFree()
 {
-    QMutex &lock = OpenClawRuntimeMaintenance::lock();
+    MaintenanceLock &lock = OpenClawRuntimeMaintenance::lock();
     if (!lock.tryLock())
         return false;
     lock.unlock();

@@ -125,7 +125,7 @@ void OpenClawGoalBridge::resetProcessNow()
 void OpenClawGoalBridge::ensureProcess()
 {
     reapRetired();
-    QMutex &maintenance = OpenClawRuntimeMaintenance::lock();
+    MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
     if (!maintenance.tryLock())
         throw OpenClawGoalBridgeError::processFailed(
             QStringLiteral("OpenClaw maintenance is running. Goal checkpoints are preserved; wait for it to finish."));

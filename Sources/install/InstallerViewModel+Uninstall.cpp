@@ -78,7 +78,7 @@ public:
     {
         // Nothing is removed under an install, an update or a maintenance transaction; the lock
         // is held to the end so that none starts while files go.
-        std::unique_lock<QMutex> maintenance(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+        std::unique_lock<MaintenanceLock> maintenance(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
         if (m_refused || !maintenance.owns_lock()) {
             log(QStringLiteral("Another install, update or maintenance operation is running; nothing was removed."));
             finish({}, 0, false);

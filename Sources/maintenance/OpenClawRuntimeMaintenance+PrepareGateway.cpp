@@ -61,7 +61,7 @@ bool prepareGatewayStartFailed(const ShellResult &start)
 
 StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
 {
-    std::unique_lock<QMutex> held(lock(), std::try_to_lock);
+    std::unique_lock<MaintenanceLock> held(lock(), std::try_to_lock);
     if (!held.owns_lock())
         return StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running. No request was sent."));
 

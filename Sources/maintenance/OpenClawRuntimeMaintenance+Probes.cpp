@@ -78,7 +78,7 @@ bool OpenClawRuntimeMaintenance::hasLegacyExecApprovalFiles(const OpenClawRuntim
 
 StepResult OpenClawRuntimeMaintenance::clearDownloadCache(bool confirmed) const
 {
-    std::unique_lock<QMutex> held(lock(), std::try_to_lock);
+    std::unique_lock<MaintenanceLock> held(lock(), std::try_to_lock);
     if (!held.owns_lock())
         return StepResult::fail(QStringLiteral("Wait for OpenClaw maintenance to finish before cleaning the cache."));
     try {

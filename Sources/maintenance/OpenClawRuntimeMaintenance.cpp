@@ -23,9 +23,9 @@ OpenClawRuntimeMaintenance::OpenClawRuntimeMaintenance(QString home, platform::E
     migrationHelper = [] { return OpenClawRecoveryResources::migrationHelper(); };
 }
 
-QMutex &OpenClawRuntimeMaintenance::lock()
+MaintenanceLock &OpenClawRuntimeMaintenance::lock()
 {
-    static QMutex maintenanceLock;
+    static MaintenanceLock maintenanceLock;
     return maintenanceLock;
 }
 

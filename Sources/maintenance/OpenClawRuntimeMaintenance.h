@@ -3,6 +3,7 @@
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/StepResult.h"
+#include "maintenance/MaintenanceLock.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
 #include "maintenance/OpenClawUpdateTransaction.h"
 #include "platform/Environment.h"
@@ -56,7 +57,7 @@ public:
 
     // The one process-wide maintenance lock. Holders make exactly one non-blocking attempt
     // (std::unique_lock with std::try_to_lock) and refuse at once with their own text; nobody waits.
-    static QMutex &lock();
+    static MaintenanceLock &lock();
 
     // Runs the command; exit 0 gives the trimmed output, anything else throws
     // "<stage> failed (<status>).\n<output>".

@@ -11,7 +11,7 @@
 RecoveryRestart::Outcome RecoveryRestart::run(RecoveryService &service, const RecoveryPoint &point,
                                               const InstallerEngine &engine)
 {
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
     if (!held.owns_lock())
         return {QString::fromLatin1(lockHeldStatus), false, {}};
 

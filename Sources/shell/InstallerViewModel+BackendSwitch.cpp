@@ -11,16 +11,6 @@
 
 namespace {
 
-// Whether some maintenance operation holds the lock now; only tried, never waited for or kept.
-bool maintenanceLockHeld()
-{
-    QMutex &lock = OpenClawRuntimeMaintenance::lock();
-    if (!lock.tryLock())
-        return true;
-    lock.unlock();
-    return false;
-}
-
 // The setup context OpenClaw's chat agent gets for a local model.
 constexpr int localContextLength = 32768;
 
@@ -126,7 +116,9 @@ void InstallerViewModel::prepareModelListForSelectedMode()
 
 bool InstallerViewModel::modelSwitchIsBlocked() const
 {
-    return m_modeSwitchInProgress || m_chatIsSending || m_isRunning || maintenanceLockHeld();
+    // The lock as it is at this moment; reading it never takes it, so the question cannot make a
+    // maintenance operation's own attempt fail.
+    return m_modeSwitchInProgress || m_chatIsSending || m_isRunning || OpenClawRuntimeMaintenance::lock().isHeld();
 }
 
 void InstallerViewModel::applyInferenceModeSwitch()

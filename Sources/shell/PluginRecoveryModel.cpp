@@ -20,7 +20,7 @@ OpenClawPluginReviewSession preparePluginReviewOrThrow()
     {
         // The review only makes sure no maintenance runs as it starts; the user's time in the
         // terminal is not spent holding the lock.
-        std::unique_lock<QMutex> probe(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+        std::unique_lock<MaintenanceLock> probe(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
         if (!probe.owns_lock())
             throw MaintenanceError(QStringLiteral("Wait for the current OpenClaw repair to finish."), true);
     }

@@ -1,8 +1,14 @@
 #include "shell/TopBarModel.h"
 
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+
 TopBarModel::TopBarModel(QObject *parent)
     : QObject(parent)
 {
+    // The maintenance lock is taken and given back on workers: the switch looks again each time,
+    // here, by when the lock reads as it is then.
+    connect(&OpenClawRuntimeMaintenance::lock(), &MaintenanceLock::heldChanged, this, &TopBarModel::changed,
+            Qt::QueuedConnection);
 }
 
 void TopBarModel::setState(InstallerViewModel *state)

@@ -102,7 +102,7 @@ TEST_F(MaintenanceActions, AHeldMaintenanceLockRefusesTheUpdateAtOnce)
 {
     // The real engine with OpenClaw and a supported Node: only the lock stands in the way.
     openclaw.node().replyFirst({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v26.10.0\n"});
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     const QStringList lines = run(&CommandCenterViewModel::updateOpenClaw,
                                   QStringLiteral("ERROR Another OpenClaw maintenance operation is running."));
     held.unlock();

@@ -99,7 +99,7 @@ TEST_F(RepairEntryPoints, DoctorRepairReportsTheDoctorsOwnFailure)
 TEST_F(RepairEntryPoints, AHeldLockRefusesAtOnceAndRunsNoRepair)
 {
     OpenClawActivationBlock::save(home.path(), runtime(), QStringLiteral("plugin-repair-pending"));
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     EXPECT_EQ(engine.runDoctorRepair(), StepResult::fail(kBusy));
     held.unlock();
     EXPECT_TRUE(handovers.isEmpty());
@@ -119,7 +119,7 @@ TEST_F(RepairEntryPoints, UpdateStopsAtAFailedNodeSetupBeforeTheLock)
 {
     node.replyFirst({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v20.1.0\n"});
     // The lock is held elsewhere: a Node failure is still what the user is told.
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     const StepResult result = engine.updateOpenClawIfInstalled({});
     EXPECT_EQ(result.state, InstallState::Fail);
     EXPECT_THAT(result.message.toStdString(), StartsWith("Node setup failed before OpenClaw update.\n"));

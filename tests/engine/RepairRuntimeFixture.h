@@ -89,7 +89,7 @@ public:
 
     static bool lockHeld()
     {
-        QMutex &lock = OpenClawRuntimeMaintenance::lock();
+        MaintenanceLock &lock = OpenClawRuntimeMaintenance::lock();
         if (!lock.tryLock())
             return true;
         lock.unlock();

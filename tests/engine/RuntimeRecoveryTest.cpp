@@ -109,7 +109,7 @@ TEST_F(RuntimeRecovery, FinalisationOfAKnownReleaseIsTheVerifiedTransactionOnly)
     EXPECT_EQ(handovers, (QList<Handover>{{QStringLiteral("update"), false, true}}));
     EXPECT_FALSE(changedTheRuntime());
 
-    const std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     EXPECT_EQ(engine.finalizeOpenClawRuntime(), StepResult::fail(kBusy));
     EXPECT_EQ(handovers.size(), 1);
 }
@@ -290,7 +290,7 @@ TEST_F(RuntimeRecovery, TheReinstallWaitsForNoOtherMaintenanceAndStopsOnNpmFailu
 {
     npmRootHolds(R"({"name": "openclaw", "version": "2026.9.6"})");
     {
-        const std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+        const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
         EXPECT_EQ(engine.recoverOpenClawRuntime(kMissingModule, true, false), StepResult::fail(kBusy));
         EXPECT_TRUE(npm.calls().isEmpty());
     }

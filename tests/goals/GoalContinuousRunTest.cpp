@@ -220,7 +220,7 @@ TEST_F(GoalRunTest, AReplyIsNeverAppliedToAnotherDiscussion)
 TEST_F(GoalRunTest, ARunWaitsOutMaintenanceAndARefusedSendStopsIt)
 {
     prepare();
-    QMutex &lock = OpenClawRuntimeMaintenance::lock();
+    MaintenanceLock &lock = OpenClawRuntimeMaintenance::lock();
     ASSERT_TRUE(lock.tryLock());
     model().startContinuousRun(host, true);
     ASSERT_TRUE(MainThreadWait::until([&] { return sleeps.count(500) >= 3; }));

@@ -254,7 +254,7 @@ TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
     const QString refusal =
         QStringLiteral("Another install, update or maintenance operation is running; nothing was removed.");
     {
-        std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+        std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
         state->setUninstallConfigsSelected(true);
         ASSERT_TRUE(runToEnd(*state));
     }

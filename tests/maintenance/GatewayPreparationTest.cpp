@@ -316,7 +316,7 @@ TEST_F(GatewayPreparation, AMissingAgentOwnerIsAssignedOnlyWhenMainIsUnambiguous
 
 TEST_F(GatewayPreparation, ASecondCallerIsRefusedAtOnce)
 {
-    std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     EXPECT_EQ(prepare(true),
               StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running. No request was sent.")));
     EXPECT_TRUE(script.lines.isEmpty());

@@ -119,7 +119,7 @@ TEST_F(RuntimeProbes, DefaultsMeasureTheVolumeAndFindNoMigrationScriptWhereNoneS
 TEST_F(RuntimeProbes, CacheCleanupIsRefusedAtOnceWhileMaintenanceRuns)
 {
     {
-        std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+        std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
         EXPECT_EQ(maintenance().clearDownloadCache(true),
                   StepResult::fail(QStringLiteral("Wait for OpenClaw maintenance to finish before cleaning the cache.")));
     }

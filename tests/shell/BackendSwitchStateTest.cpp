@@ -84,7 +84,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         EXPECT_TRUE(state->controlCenterLogs().isEmpty()) << testCase.what;
         EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown")) << testCase.what;
     }
-    // Released at once by the probe: a later try takes it.
+    // Asking never takes the lock: a later try takes it.
     std::unique_ptr<InstallerViewModel> state = makeState();
     EXPECT_FALSE(state->modelSwitchIsBlocked());
     ASSERT_TRUE(OpenClawRuntimeMaintenance::lock().tryLock());

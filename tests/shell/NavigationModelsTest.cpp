@@ -8,8 +8,14 @@
 #include "shell/SidebarModel.h"
 #include "shell/TopBarModel.h"
 
+#include "maintenance/OpenClawRuntimeMaintenance.h"
+
 #include <QtCore/QMetaEnum>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
+
+#include <future>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -201,6 +207,33 @@ TEST_F(TopBarModelTest, ABlockedSwitchCallsNothing)
                            [this] { calls.append(u"apply"_s); }});
     bar.chooseBackend(int(InferenceMode::Local));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// The maintenance lock is taken and given back on workers: the switch follows it as it changes,
+// not only when something else makes the bar look again.
+TEST_F(TopBarModelTest, TheSwitchFollowsTheMaintenanceLock)
+{
+    QSignalSpy changed(&bar, &TopBarModel::changed);
+    std::promise<void> taken;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
+        taken.set_value();
+        release.get_future().wait();
+    });
+    taken.get_future().wait();
+    EXPECT_TRUE(OpenClawRuntimeMaintenance::lock().property("held").toBool());
+    EXPECT_TRUE(waitUntil([&changed] { return changed.count() > 0; })) << "the bar was told";
+    EXPECT_FALSE(bar.switchEnabled());
+    bar.chooseBackend(int(InferenceMode::Local));
+    EXPECT_EQ(state->inferenceMode(), InferenceMode::Cloud);
+
+    changed.clear();
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(waitUntil([&changed] { return changed.count() > 0; }));
+    EXPECT_FALSE(OpenClawRuntimeMaintenance::lock().property("held").toBool());
+    EXPECT_TRUE(bar.switchEnabled());
 }
 
 TEST_F(TopBarModelTest, TheBindingAppliesCloudAndLocalAndOAuthOnlyOnceSignedIn)

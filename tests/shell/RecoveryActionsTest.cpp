@@ -198,7 +198,7 @@ TEST_F(RecoveryActions, RestoreRefusalsLeaveTheFilesAndTheGatewayAlone)
 
     {
         // Another maintenance operation holds the lock: tried once, refused at once.
-        std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+        std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
         ASSERT_NO_FATAL_FAILURE(restore(true));
         EXPECT_EQ(state->recoveryStatus(),
                   QStringLiteral("Restore failed: Another OpenClaw maintenance operation is running. No file was changed."));

@@ -139,7 +139,7 @@ TEST_F(RecoverySheets, TheCleanUpMessageStaysAfterTheMeasurementThatFollows)
 TEST_F(RecoverySheets, TheRealCleanUpRefusesWhileMaintenanceHoldsTheLock)
 {
     StorageRecoveryModel model(home.path());
-    const std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     bool done = false;
     model.clearCache([&done] { done = true; });
     ASSERT_TRUE(waitUntil([&done] { return done; }));
@@ -214,7 +214,7 @@ TEST_F(RecoverySheets, AReviewLeftPendingEndsAfterTwelveHundredPolls)
 TEST_F(RecoverySheets, AFailedPreparationShowsItsReasonAndTheLockHeldWritesNothing)
 {
     PluginRecoveryModel model;
-    const std::unique_lock<QMutex> held(OpenClawRuntimeMaintenance::lock());
+    const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
     model.review();
     ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
     EXPECT_EQ(model.status(), QStringLiteral("Wait for the current OpenClaw repair to finish."));

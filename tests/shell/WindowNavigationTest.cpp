@@ -7,6 +7,7 @@
 #include "shell/SidebarModel.h"
 #include "shell/PointerHover.h"
 #include "shell/harness/ViewHarness.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
@@ -613,6 +614,37 @@ TEST_F(WindowNavigationTest, ChoosingOAuthWithoutASignInOpensTheSignInSheet)
     EXPECT_FALSE(state->showOAuthSetupAssistant());
     EXPECT_FALSE(popup->property("visible").toBool());
     QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// While a maintenance operation holds the maintenance lock, the top bar's backend switch is shown
+// unavailable and a click on a segment changes nothing; given back, the switch is usable again.
+TEST_F(WindowNavigationTest, TheBackendSwitchIsUnavailableWhileMaintenanceRuns)
+{
+    click(QStringLiteral("skipToDashboard"));
+    QQuickItem *backends = item(QStringLiteral("backendSwitch"));
+    ASSERT_NE(backends, nullptr);
+    QQuickItem *local = nullptr;
+    for (QQuickItem *segment : backends->childItems())
+        if (segment->property("text").toString() == QLatin1String("Local LLM"))
+            local = segment;
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(backends->isEnabled());
+    const auto mode = state->inferenceMode();
+    ASSERT_NE(mode, InstallerViewModel::InferenceMode::Local);
+
+    {
+        const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+        ASSERT_TRUE(held.owns_lock());
+        ASSERT_TRUE(MainThreadWait::until([backends] { return !backends->isEnabled(); }, 10000))
+            << "the switch follows the lock without another change to look again";
+        const QPointF centre = local->mapToScene(QPointF(local->width() / 2, local->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        window->grabWindow();
+        EXPECT_EQ(state->inferenceMode(), mode) << "a click on the unavailable switch chose nothing";
+        EXPECT_FALSE(state->modeSwitchInProgress());
+    }
+    ASSERT_TRUE(MainThreadWait::until([backends] { return backends->isEnabled(); }, 10000));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
