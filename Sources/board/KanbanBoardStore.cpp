@@ -12,8 +12,10 @@
 using platform::StoredData;
 
 const platform::PreferenceKey<QByteArray> KanbanBoardStore::legacyBoardKey{"quillmere.kanban.board.v1", {}};
+const platform::PreferenceKey<QByteArray> KanbanBoardStore::unselectedBoardKey{"quillmere.kanban.board.v2.unselected", {}};
 const QString KanbanBoardStore::noProfileStatus =
-    QStringLiteral("Select one OpenClaw profile to load its Quillmere Board.");
+    QStringLiteral("Select one OpenClaw profile to load its Quillmere Board. Until then, tasks are stored on a board of "
+                   "their own, shown whenever no single profile is selected.");
 
 std::optional<KanbanStorageIdentity> KanbanBoardStore::kanbanStorageIdentity(const QString &home,
                                                                              const platform::Environment &environment)
@@ -45,38 +47,14 @@ platform::PreferenceKey<QByteArray> boardKeyFor(const QByteArray &name)
     return {name.constData(), {}};
 }
 
-} // namespace
-
-void KanbanBoardStore::persistKanbanBoard(platform::Preferences &preferences,
-                                          const std::optional<KanbanStorageIdentity> &identity,
-                                          const QList<KanbanColumn> &columns)
+// The stored board merged into the five columns; none when the stored value is unreadable (its
+// bytes are kept aside by the reader, and the value is not overwritten now).
+std::optional<QList<KanbanColumn>> readBoard(platform::Preferences &preferences, const platform::PreferenceKey<QByteArray> &key)
 {
-    if (!identity)
-        return;
-    const QByteArray name = storageKey(*identity).toLatin1();
-    StoredData::writeList(preferences, boardKeyFor(name), columns);
-}
-
-KanbanBoardStore::Restored KanbanBoardStore::restoreKanbanBoard(platform::Preferences &preferences,
-                                                                const QString &home,
-                                                                const platform::Environment &environment)
-{
-    const std::optional<KanbanStorageIdentity> identity = kanbanStorageIdentity(home, environment);
-    if (!identity)
-        return {KanbanColumn::defaults(), std::nullopt, noProfileStatus};
-
-    const QByteArray name = storageKey(*identity).toLatin1();
-    const platform::PreferenceKey<QByteArray> key = boardKeyFor(name);
-    if (!preferences.contains(QString::fromLatin1(name)) && identity->isDefaultProfile) {
-        if (const std::optional<QByteArray> legacy = StoredData::read(preferences, legacyBoardKey))
-            StoredData::write(preferences, key, *legacy);
-    }
-
     const std::optional<QList<KanbanColumn>> stored =
         StoredData::readList<KanbanColumn>(preferences, key, &KanbanColumn::fromJson);
-    if (!stored && preferences.contains(QString::fromLatin1(name))) // unreadable: kept aside, not overwritten now
-        return {KanbanColumn::defaults(), identity, std::nullopt};
-
+    if (!stored && preferences.contains(QString::fromLatin1(key.name)))
+        return std::nullopt;
     QList<KanbanColumn> columns = KanbanColumn::defaults();
     if (stored) {
         for (KanbanColumn &column : columns) {
@@ -86,6 +64,60 @@ KanbanBoardStore::Restored KanbanBoardStore::restoreKanbanBoard(platform::Prefer
                 column = *match;
         }
     }
-    persistKanbanBoard(preferences, identity, columns);
-    return {std::move(columns), identity, std::nullopt};
+    return columns;
+}
+
+} // namespace
+
+void KanbanBoardStore::persistKanbanBoard(platform::Preferences &preferences,
+                                          const std::optional<KanbanStorageIdentity> &identity,
+                                          const QList<KanbanColumn> &columns)
+{
+    if (!identity) {
+        StoredData::writeList(preferences, unselectedBoardKey, columns);
+        return;
+    }
+    const QByteArray name = storageKey(*identity).toLatin1();
+    StoredData::writeList(preferences, boardKeyFor(name), columns);
+}
+
+KanbanBoardStore::Restored KanbanBoardStore::restoreKanbanBoard(platform::Preferences &preferences,
+                                                                const QString &home,
+                                                                const platform::Environment &environment)
+{
+    const std::optional<KanbanStorageIdentity> identity = kanbanStorageIdentity(home, environment);
+    if (!identity) {
+        const std::optional<QList<KanbanColumn>> columns = readBoard(preferences, unselectedBoardKey);
+        if (!columns)
+            return {KanbanColumn::defaults(), std::nullopt, noProfileStatus};
+        persistKanbanBoard(preferences, std::nullopt, *columns);
+        return {*columns, std::nullopt, noProfileStatus};
+    }
+
+    const QByteArray name = storageKey(*identity).toLatin1();
+    const platform::PreferenceKey<QByteArray> key = boardKeyFor(name);
+    if (!preferences.contains(QString::fromLatin1(name)) && identity->isDefaultProfile) {
+        if (const std::optional<QByteArray> legacy = StoredData::read(preferences, legacyBoardKey))
+            StoredData::write(preferences, key, *legacy);
+    }
+
+    // Tasks made while no single profile was selected stay on their own board; the user is told
+    // where they are rather than seeing them vanish.
+    std::optional<QString> status;
+    if (preferences.contains(QString::fromLatin1(unselectedBoardKey.name))) {
+        const std::optional<QList<KanbanColumn>> unselected = readBoard(preferences, unselectedBoardKey);
+        if (const qsizetype count = unselected ? KanbanColumn::kanbanCards(*unselected).size() : 0; count > 0)
+            status = QString::number(count)
+                     + (count == 1 ? QStringLiteral(" task added while no single OpenClaw profile was selected is stored on a "
+                                                    "board of its own")
+                                   : QStringLiteral(" tasks added while no single OpenClaw profile was selected are stored on a "
+                                                    "board of their own"))
+                     + QStringLiteral(", shown whenever no single profile is selected.");
+    }
+
+    const std::optional<QList<KanbanColumn>> columns = readBoard(preferences, key);
+    if (!columns) // unreadable: kept aside, not overwritten now
+        return {KanbanColumn::defaults(), identity, status};
+    persistKanbanBoard(preferences, identity, *columns);
+    return {*columns, identity, status};
 }

@@ -18,7 +18,8 @@ struct KanbanStorageIdentity
     friend bool operator==(const KanbanStorageIdentity &, const KanbanStorageIdentity &) = default;
 };
 
-// The task board in the preferences, one board per OpenClaw profile.
+// The task board in the preferences, one board per OpenClaw profile, and one more for the times
+// when no single profile is selected, so that no card the user makes is kept in memory only.
 //
 // The board is written only under the identity it was restored from: when the selected profile
 // changes while the application runs, the board on screen is still the old profile's, and storing
@@ -29,6 +30,8 @@ public:
     KanbanBoardStore() = delete;
 
     static const platform::PreferenceKey<QByteArray> legacyBoardKey;
+    // The board shown and stored while no single profile is selected.
+    static const platform::PreferenceKey<QByteArray> unselectedBoardKey;
     static const QString noProfileStatus;
 
     // None when no single OpenClaw profile is selected. Reads the environment and the file system.
@@ -39,15 +42,15 @@ public:
     struct Restored
     {
         QList<KanbanColumn> columns;
-        std::optional<KanbanStorageIdentity> identity; // where later stores go; none: nowhere
+        std::optional<KanbanStorageIdentity> identity; // where later stores go; none: the board of no profile
         std::optional<QString> status;                 // a status to show; none: leave it
     };
     // The five columns in board order, each the stored one with that id or the default; the
     // normalised board is written back. The legacy single-profile board is taken over once, and
-    // only by the default profile.
+    // only by the default profile. Without a single profile, the board of no profile.
     static Restored restoreKanbanBoard(platform::Preferences &preferences, const QString &home,
                                        const platform::Environment &environment);
-    // Stores the board under the identity it was restored from; nothing without one.
+    // Stores the board under the identity it was restored from; without one, as the board of no profile.
     static void persistKanbanBoard(platform::Preferences &preferences,
                                    const std::optional<KanbanStorageIdentity> &identity,
                                    const QList<KanbanColumn> &columns);

@@ -134,16 +134,36 @@ TEST_F(KanbanBoard, IdentityNamesTheProfileWhateverWayItIsReached)
     EXPECT_EQ(identity({{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad name!")}}), std::nullopt);
 }
 
-TEST_F(KanbanBoard, WithoutOneProfileTheBoardIsNeitherReadNorStored)
+TEST_F(KanbanBoard, WithoutOneProfileTheBoardIsStoredOnABoardOfItsOwn)
 {
     const Environment ambiguous{{QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad name!")}};
-    const KanbanBoardStore::Restored restored = restore(ambiguous);
-
+    const QString noProfileText = QStringLiteral("Select one OpenClaw profile to load its Quillmere Board. Until then, tasks "
+                                                 "are stored on a board of their own, shown whenever no single profile is selected.");
+    KanbanBoardStore::Restored restored = restore(ambiguous);
     EXPECT_EQ(restored.columns, KanbanColumn::defaults());
-    EXPECT_EQ(restored.status, QStringLiteral("Select one OpenClaw profile to load its Quillmere Board."));
+    EXPECT_EQ(restored.status, noProfileText);
     EXPECT_EQ(restored.identity, std::nullopt);
+
+    KanbanCard card;
+    card.id = QStringLiteral("kanban-card-1");
+    card.title = QStringLiteral("Made without a profile");
+    restored.columns[1].cards.append(card);
     KanbanBoardStore::persistKanbanBoard(*preferences, restored.identity, restored.columns);
-    EXPECT_TRUE(preferences->value(boardKey()).isNull());
+    EXPECT_TRUE(preferences->value(boardKey()).isNull()) << "no profile's board is written";
+
+    // The next launch without a profile shows the card again.
+    restored = restore(ambiguous);
+    ASSERT_EQ(restored.columns.at(1).cards.size(), 1);
+    EXPECT_EQ(restored.columns.at(1).cards.at(0).title, QStringLiteral("Made without a profile"));
+    EXPECT_EQ(restored.status, noProfileText);
+
+    // A launch with one profile shows that profile's board and says where the card is.
+    restored = restore();
+    EXPECT_EQ(restored.columns, KanbanColumn::defaults());
+    EXPECT_EQ(restored.status, QStringLiteral("1 task added while no single OpenClaw profile was selected is stored on a "
+                                              "board of its own, shown whenever no single profile is selected."));
+    EXPECT_TRUE(stored(QStringLiteral("quillmere.kanban.board.v2.unselected")).contains("Made without a profile"));
+    EXPECT_EQ(restore(ambiguous).columns.at(1).cards.size(), 1);
 }
 
 TEST_F(KanbanBoard, TheBoardIsStoredOnlyUnderTheProfileItCameFrom)
