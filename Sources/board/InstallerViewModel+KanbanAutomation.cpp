@@ -1,6 +1,8 @@
 #include "shell/InstallerViewModel.h"
 
 #include "automation/CronCommandLines.h"
+#include "automation/CronJobInfo.h"
+#include "board/KanbanCronBinding.h"
 #include "board/KanbanJobCommands.h"
 #include "shell/OpenClawAction.h"
 #include "shell/ViewModelUtilities.h"
@@ -35,9 +37,61 @@ struct KanbanJobAnswer
 {
     ShellResult result;
     std::optional<QString> jobID;
+    std::optional<InstallerViewModel::KanbanJobLookup> lookup; // when the job was looked up first
 };
 
+using KanbanLookupOutcome = InstallerViewModel::KanbanJobLookup::Outcome;
+
 } // namespace
+
+InstallerViewModel::KanbanJobLookup InstallerViewModel::lookUpKanbanCardJob(const QString &cardID)
+{
+    const int limit = CronCommandLines::limits().listing;
+    const ShellResult result = runKanbanCronCommand(CronCommandLines::listJobs(), limit);
+    const auto failed = [](const QString &reason) { return KanbanJobLookup{KanbanLookupOutcome::failed, {}, reason}; };
+    if (result.exitCode == 124)
+        return failed(QStringLiteral("OpenClaw did not list its Cron jobs within ") + QString::number(limit) + QStringLiteral("s."));
+    if (result.exitCode != 0) {
+        const QString output = OpenClawAction::shown(result.output.trimmed()).trimmed();
+        return failed(output.isEmpty() ? QStringLiteral("OpenClaw could not list its Cron jobs.")
+                                       : QStringLiteral("OpenClaw could not list its Cron jobs: ") + output);
+    }
+    const std::optional<CronInventory> inventory = CronInventory::read(result.output);
+    const auto claims = kanbanCronInventoryClaims(result.output);
+    if (!inventory || !claims)
+        return failed(QStringLiteral("OpenClaw's list of Cron jobs could not be read."));
+    const QSet<QString> jobs = claims->value(cardID);
+    if (jobs.size() == 1)
+        return {KanbanLookupOutcome::found, *jobs.cbegin(), {}};
+    if (jobs.size() > 1)
+        return failed(QString::number(jobs.size()) + QStringLiteral(" Cron jobs are marked as this task's; none was changed."));
+    // A job missing from a partial list may simply not have been printed.
+    if (inventory->isPartial())
+        return failed(QStringLiteral("OpenClaw listed only ") + QString::number(inventory->objectCount) + QStringLiteral(" of ")
+                      + QString::number(inventory->total) + QStringLiteral(" Cron jobs."));
+    return {KanbanLookupOutcome::absent, {}, {}};
+}
+
+std::optional<KanbanCronRollback> InstallerViewModel::bindLookedUpKanbanJob(const QString &cardID, const QString &jobID,
+                                                                            const std::optional<KanbanCronRollback> &rollback)
+{
+    if (const auto location = kanbanCardLocation(cardID);
+        location && m_kanbanColumns.at(location->column).cards.at(location->card).cronJobID.isEmpty()) {
+        QList<KanbanColumn> columns = m_kanbanColumns;
+        KanbanCard &card = columns[location->column].cards[location->card];
+        card.cronJobID = jobID;
+        card.updatedAt = platform::ReferenceDate::now();
+        setKanbanBoard(columns);
+    }
+    if (!rollback)
+        return std::nullopt;
+    KanbanCronRollback bound = *rollback;
+    if (bound.previous.cronJobID.isEmpty())
+        bound.previous.cronJobID = jobID;
+    if (bound.attempted.cronJobID.isEmpty())
+        bound.attempted.cronJobID = jobID;
+    return bound;
+}
 
 ShellResult InstallerViewModel::runKanbanCronCommand(const QString &command, int timeoutSeconds)
 {
@@ -54,8 +108,11 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
     if (!location)
         return;
     const KanbanCard card = m_kanbanColumns.at(location->column).cards.at(location->card);
+    // Automation that was on without a job id may have a job whose id was never read.
+    const KanbanCronFields before = rollback ? rollback->previous : KanbanCronFields(card);
+    const bool lookUp = card.cronJobID.isEmpty() && before.cronEnabled && before.cronJobID.isEmpty();
     if (!card.cronEnabled) {
-        if (!card.cronJobID.isEmpty())
+        if (!card.cronJobID.isEmpty() || lookUp)
             deleteKanbanAutomationJob(cardID, card.cronJobID, rollback);
         return;
     }
@@ -72,22 +129,40 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
     setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, true));
     const QString knownJobID = card.cronJobID;
     setKanbanStatus(knownJobID.isEmpty() ? QStringLiteral("Scheduling automation...") : QStringLiteral("Updating automation..."));
-    const QString command = knownJobID.isEmpty() ? KanbanJobCommands::kanbanCronAddCommand(card)
-                                                 : KanbanJobCommands::kanbanCronEditCommand(card, knownJobID);
     const int limit = KanbanJobCommands::limits().change;
     OpenClawAction::start(
         this,
-        [command, limit, knownJobID](InstallerEngine &) {
+        [card, limit, knownJobID, lookUp](InstallerEngine &) {
             KanbanJobAnswer answer;
+            QString jobID = knownJobID;
+            if (lookUp) {
+                answer.lookup = lookUpKanbanCardJob(card.id);
+                if (answer.lookup->outcome == KanbanLookupOutcome::failed)
+                    return answer; // sending nothing: an add could be a second job
+                jobID = answer.lookup->jobID;
+            }
+            const QString command = jobID.isEmpty() ? KanbanJobCommands::kanbanCronAddCommand(card)
+                                                    : KanbanJobCommands::kanbanCronEditCommand(card, jobID);
             answer.result = runKanbanCronCommand(command, limit);
-            if (!knownJobID.isEmpty())
-                answer.jobID = knownJobID;
+            if (!jobID.isEmpty())
+                answer.jobID = jobID;
             else if (answer.result.exitCode != 124)
                 answer.jobID = KanbanJobCommands::extractCronJobID(answer.result.output);
             return answer;
         },
         [this, cardID, rollback, limit](const KanbanJobAnswer &answer) {
             setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, false));
+            std::optional<KanbanCronRollback> effective = rollback;
+            if (answer.lookup && answer.lookup->outcome == KanbanLookupOutcome::failed) {
+                handleKanbanAutomationFailure(cardID,
+                                              QStringLiteral("Automation scheduling failed: this task's Cron job id was never "
+                                                             "read and the job could not be looked up, so nothing was sent. ")
+                                                  + answer.lookup->reason,
+                                              rollback);
+                return;
+            }
+            if (answer.lookup && answer.lookup->outcome == KanbanLookupOutcome::found)
+                effective = bindLookedUpKanbanJob(cardID, answer.lookup->jobID, rollback);
             const QString output = kanbanCommandOutput(answer.result, limit);
             if (answer.result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Automation change state is unknown. No rollback or retry was started. ") + output);
@@ -98,7 +173,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
                 handleKanbanAutomationFailure(cardID,
                                               output.isEmpty() ? QStringLiteral("Automation scheduling failed.")
                                                                : QStringLiteral("Automation scheduling failed: ") + output,
-                                              rollback);
+                                              effective);
                 return;
             }
             if (!answer.jobID) {
@@ -129,9 +204,40 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
     setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, true));
     const int limit = KanbanJobCommands::limits().change;
     OpenClawAction::start(
-        this, [jobID, limit](InstallerEngine &) { return runKanbanCronCommand(CronCommandLines::remove(jobID), limit); },
-        [this, cardID, rollback, limit](const ShellResult &result) {
+        this,
+        [cardID, jobID, limit](InstallerEngine &) {
+            KanbanJobAnswer answer;
+            answer.jobID = jobID;
+            if (jobID.isEmpty()) { // never read: looked up first
+                answer.lookup = lookUpKanbanCardJob(cardID);
+                if (answer.lookup->outcome != KanbanLookupOutcome::found)
+                    return answer;
+                answer.jobID = answer.lookup->jobID;
+            }
+            answer.result = runKanbanCronCommand(CronCommandLines::remove(*answer.jobID), limit);
+            return answer;
+        },
+        [this, cardID, rollback, limit](const KanbanJobAnswer &answer) {
             setKanbanSchedulingCardIDs(kanbanIDsWith(m_kanbanSchedulingCardIDs, cardID, false));
+            std::optional<KanbanCronRollback> effective = rollback;
+            if (answer.lookup) {
+                switch (answer.lookup->outcome) {
+                case KanbanLookupOutcome::failed:
+                    handleKanbanAutomationFailure(cardID,
+                                                  QStringLiteral("Automation could not be disabled: this task's Cron job id was "
+                                                                 "never read and the job could not be looked up. ")
+                                                      + answer.lookup->reason,
+                                                  rollback);
+                    return;
+                case KanbanLookupOutcome::absent:
+                    setKanbanStatus(QStringLiteral("Automation disabled."));
+                    return;
+                case KanbanLookupOutcome::found:
+                    effective = bindLookedUpKanbanJob(cardID, answer.lookup->jobID, rollback);
+                    break;
+                }
+            }
+            const ShellResult &result = answer.result;
             const QString output = kanbanCommandOutput(result, limit);
             if (result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Automation removal state is unknown. No rollback or retry was started. ") + output);
@@ -154,7 +260,7 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
                 cardID,
                 output.isEmpty() ? QStringLiteral("Automation could not be disabled; the linked job id was preserved.")
                                  : QStringLiteral("Automation could not be disabled; the linked job id was preserved. ") + output,
-                rollback);
+                effective);
         });
 }
 
@@ -171,8 +277,13 @@ void InstallerViewModel::handleKanbanAutomationFailure(const QString &cardID, co
         setKanbanStatus(message);
         return;
     }
+    // Only the schedule goes back: the title and details the user wrote are kept, as the status
+    // says, and reach the job with the card's next change.
+    KanbanCard restored = rollback->previous.applying(card);
+    restored.title = card.title;
+    restored.detail = card.detail;
     QList<KanbanColumn> columns = m_kanbanColumns;
-    columns[location->column].cards[location->card] = rollback->previous.applying(card);
+    columns[location->column].cards[location->card] = restored;
     setKanbanBoard(columns);
     setKanbanStatus(message + QStringLiteral(" The previous schedule was restored; other task changes were kept."));
 }

@@ -180,8 +180,11 @@ void InstallerViewModel::deleteKanbanCard(const QString &cardID)
         columns[found->column].cards.removeAt(found->card);
         setKanbanBoard(columns);
     };
-    const QString jobID = m_kanbanColumns.at(location->column).cards.at(location->card).cronJobID;
-    if (jobID.isEmpty()) {
+    const KanbanCard &card = m_kanbanColumns.at(location->column).cards.at(location->card);
+    const QString jobID = card.cronJobID;
+    // Automation on without a job id: OpenClaw may hold a job whose id was never read.
+    const bool lookUp = jobID.isEmpty() && card.cronEnabled;
+    if (jobID.isEmpty() && !lookUp) {
         removeCard(cardID);
         setKanbanStatus(QStringLiteral("Task removed."));
         return;
@@ -189,14 +192,53 @@ void InstallerViewModel::deleteKanbanCard(const QString &cardID)
     QSet<QString> scheduling = m_kanbanSchedulingCardIDs;
     scheduling.insert(cardID);
     setKanbanSchedulingCardIDs(scheduling);
-    setKanbanStatus(QStringLiteral("Removing the linked Cron job before deleting the card..."));
+    setKanbanStatus(lookUp ? QStringLiteral("Looking for the task's Cron job before deleting the card...")
+                           : QStringLiteral("Removing the linked Cron job before deleting the card..."));
     const int limit = KanbanJobCommands::limits().change;
+    struct Answer
+    {
+        std::optional<KanbanJobLookup> lookup;
+        QString jobID;
+        ShellResult result;
+    };
     OpenClawAction::start(
-        this, [jobID, limit](InstallerEngine &) { return runKanbanCronCommand(CronCommandLines::remove(jobID), limit); },
-        [this, cardID, limit, removeCard](const ShellResult &result) {
+        this,
+        [cardID, jobID, lookUp, limit](InstallerEngine &) {
+            Answer answer{std::nullopt, jobID, {}};
+            if (lookUp) {
+                answer.lookup = lookUpKanbanCardJob(cardID);
+                if (answer.lookup->outcome != KanbanJobLookup::Outcome::found)
+                    return answer;
+                answer.jobID = answer.lookup->jobID;
+            }
+            answer.result = runKanbanCronCommand(CronCommandLines::remove(answer.jobID), limit);
+            return answer;
+        },
+        [this, cardID, limit, removeCard](const Answer &answer) {
             QSet<QString> inFlight = m_kanbanSchedulingCardIDs;
             inFlight.remove(cardID);
             setKanbanSchedulingCardIDs(inFlight);
+            if (answer.lookup) {
+                switch (answer.lookup->outcome) {
+                case KanbanJobLookup::Outcome::absent:
+                    removeCard(cardID);
+                    setKanbanStatus(QStringLiteral("Task removed."));
+                    return;
+                case KanbanJobLookup::Outcome::failed:
+                    // The card goes as asked; the job it may have left is named so that it can be found.
+                    removeCard(cardID);
+                    setKanbanStatus(QStringLiteral("Task removed, but its Cron job could not be looked up and may still be "
+                                                   "scheduled: look in Cron Jobs for \"")
+                                    + KanbanJobCommands::descriptionMarker + cardID + QStringLiteral("\". ")
+                                    + answer.lookup->reason);
+                    return;
+                case KanbanJobLookup::Outcome::found:
+                    // Kept on the card, so that a failed removal can be tried again.
+                    bindLookedUpKanbanJob(cardID, answer.jobID, std::nullopt);
+                    break;
+                }
+            }
+            const ShellResult &result = answer.result;
             const QString output = result.exitCode == 124 ? CronCommandLines::timeoutText(limit)
                                                           : OpenClawAction::shown(result.output.trimmed()).trimmed();
             if (result.exitCode == 124) {

@@ -31,21 +31,21 @@ std::optional<QString> claimedBindingCard(const std::optional<QString> &text, co
 
 } // namespace
 
-QMap<QString, QString> kanbanCronInventoryBindings(const QString &output)
+std::optional<QMap<QString, QSet<QString>>> kanbanCronInventoryClaims(const QString &output)
 {
     const std::optional<QByteArray> data = InstallerEngine::firstJSONData(output);
     if (!data)
-        return {};
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*data);
     if (!document.isObject())
-        return {};
+        return std::nullopt;
     const QJsonValue jobs = document.object().value(QLatin1String("jobs"));
     if (!jobs.isArray())
-        return {};
+        return std::nullopt;
     const QJsonArray list = jobs.toArray();
     for (const QJsonValue &job : list)
         if (!job.isObject())
-            return {}; // one stray element makes the whole inventory unusable
+            return std::nullopt; // one stray element makes the whole inventory unusable
 
     QMap<QString, QSet<QString>> claims;
     for (const QJsonValue &value : list) {
@@ -62,9 +62,16 @@ QMap<QString, QString> kanbanCronInventoryBindings(const QString &output)
         if (cards.size() == 1)
             claims[*cards.begin()].insert(*jobID);
     }
+    return claims;
+}
 
+QMap<QString, QString> kanbanCronInventoryBindings(const QString &output)
+{
+    const std::optional<QMap<QString, QSet<QString>>> claims = kanbanCronInventoryClaims(output);
+    if (!claims)
+        return {};
     QMap<QString, QString> bindings;
-    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
+    for (auto it = claims->cbegin(); it != claims->cend(); ++it)
         if (it->size() == 1)
             bindings.insert(it.key(), *it->begin()); // never a guess between duplicates
     return bindings;

@@ -77,6 +77,14 @@ public:
     void moveKanbanCardToReviewIfPossible(const QString &cardID);
     Q_INVOKABLE void runKanbanCardNow(const QString &cardID);
     Q_INVOKABLE void deleteKanbanCard(const QString &cardID);
+    // What OpenClaw's list says of a card's job whose id the card never got (see lookUpKanbanCardJob).
+    struct KanbanJobLookup
+    {
+        enum class Outcome { found, absent, failed };
+        Outcome outcome = Outcome::failed;
+        QString jobID;  // found
+        QString reason; // failed: a plain sentence, secrets masked
+    };
 
 private:
     void applyKanbanAtDate();
@@ -92,6 +100,15 @@ private:
     void moveKanbanCardTo(const KanbanColumn::CardLocation &from, qsizetype targetColumn);
     // Binds cards without a job id to the jobs a complete inventory names for them.
     void bindKanbanCardsFromInventory(const QMap<QString, QString> &bindings);
+    // A card whose automation was on without a job id may have a job that OpenClaw accepted
+    // without printing its id: it is found by the markers the board writes into every job, in
+    // OpenClaw's list, before anything adds a second job or lets the card go without removing it.
+    // Blocks: workers only.
+    static KanbanJobLookup lookUpKanbanCardJob(const QString &cardID);
+    // Puts a looked-up job id on the card (still there, still without one) and on the rollback,
+    // whose change the binding was not part of; the rollback to use from then on.
+    std::optional<KanbanCronRollback> bindLookedUpKanbanJob(const QString &cardID, const QString &jobID,
+                                                            const std::optional<KanbanCronRollback> &rollback);
     QString m_kanbanPreviousScheduleKind = QStringLiteral("every");
-    // Where the board on screen is stored: the profile it was restored from; none: nowhere.
+    // Where the board on screen is stored: the profile it was restored from; none: the board of no profile.
     std::optional<KanbanStorageIdentity> m_kanbanStorageIdentity;

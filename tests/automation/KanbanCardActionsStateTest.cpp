@@ -71,18 +71,24 @@ TEST_F(KanbanCardActionsState, AFailedChangeIsRolledBackOnlyWhileTheCardStillHol
     bound.cronJobID = QStringLiteral("job-1");
     state->setKanbanColumns(board({{"ready", bound}}));
 
-    // The edit fails with a secret in its answer: the old schedule comes back, the secret never shows.
+    // The edit fails with a secret in its answer: the old schedule comes back, the secret never shows,
+    // and the text the user wrote stays, as the status says.
     openclaw().replyFirst({.arguments = words("cron edit")},
                           {.output = "bad schedule; OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .exitCode = 1});
     saveEdited(*state, "c1", [](InstallerViewModel &s) {
         s.setKanbanEditorScheduleValue(QStringLiteral("2h"));
         s.setKanbanEditorPriority(QStringLiteral("High"));
+        s.setKanbanEditorTitle(QStringLiteral("Write better notes"));
+        s.setKanbanEditorDetail(QStringLiteral("With the figures"));
     });
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 1);
     EXPECT_EQ(callsWith(argv({"--keep-after-run"})), 1);
     EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("1d"));
     EXPECT_EQ(found(*state, "c1").priority, QStringLiteral("High")) << "other task changes are kept";
+    EXPECT_EQ(found(*state, "c1").title, QStringLiteral("Write better notes"));
+    EXPECT_EQ(found(*state, "c1").detail, QStringLiteral("With the figures"));
+    EXPECT_EQ(found(*state, "c1").cronJobID, QStringLiteral("job-1"));
     EXPECT_TRUE(state->kanbanStatus().startsWith(QLatin1String("Automation scheduling failed: bad schedule;")));
     EXPECT_TRUE(state->kanbanStatus().endsWith(QLatin1String(" The previous schedule was restored; other task changes were kept.")));
     EXPECT_FALSE(state->kanbanStatus().contains(QLatin1String("abcdefabcdef")));
@@ -393,9 +399,131 @@ TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
     }
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 6);
 
-    state->setKanbanColumns(board({{"done", card("plain")}}));
+    KanbanCard plain = card("plain");
+    plain.cronEnabled = false;
+    state->setKanbanColumns(board({{"done", plain}}));
     state->deleteKanbanCard(QStringLiteral("plain"));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed."));
     EXPECT_TRUE(state->kanbanCards().isEmpty());
     EXPECT_EQ(callsWith(words("cron rm")), 6);
+}
+
+TEST_F(KanbanCardActionsState, AJobWhoseIdWasNeverReadIsFoundBeforeTheCardIsSavedOrDeleted)
+{
+    // OpenClaw accepted the card's job earlier without printing its id: the card holds none.
+    openclaw().replyFirst({.arguments = words("cron list")},
+                          {.output = R"({"jobs":[{"id":"job-7","name":"Write notes","description":"Managed by Quillmere card c1",
+                                         "declarationKey":"quillmere-kanban-c1"},{"id":"job-8","description":"Managed by Quillmere card c2"}],
+                                         "total":2,"hasMore":false})"});
+    openclaw().reply({.arguments = words("cron edit")}, {.output = R"({"id":"job-7"})"});
+    openclaw().reply({.arguments = words("cron rm")}, {.output = R"({"ok":true,"removed":true})"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+
+    // Saving it again rewrites that job; no second one is added.
+    state->setKanbanColumns(board({{"ready", card("c1")}}));
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("2h")); });
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(callsWith(words("cron add")), 0);
+    EXPECT_EQ(callsWith(argv({"cron", "edit", "job-7"})), 1);
+    EXPECT_EQ(found(*state, "c1").cronJobID, QStringLiteral("job-7"));
+    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("2h"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+
+    // Deleting it removes that job before the card.
+    state->setKanbanColumns(board({{"ready", card("c1")}}));
+    state->deleteKanbanCard(QStringLiteral("c1"));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Looking for the task's Cron job before deleting the card..."));
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(callsWith(argv({"cron", "rm", "job-7"})), 1);
+    EXPECT_FALSE(state->kanbanCardLocation(QStringLiteral("c1")).has_value());
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron job and task removed."));
+
+    // Switching its automation off removes it too.
+    state->setKanbanColumns(board({{"ready", card("c1")}}));
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorCronEnabled(false); });
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(callsWith(argv({"cron", "rm", "job-7"})), 2);
+    EXPECT_FALSE(found(*state, "c1").cronEnabled);
+    EXPECT_TRUE(found(*state, "c1").cronJobID.isEmpty());
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation disabled."));
+
+    // A card that OpenClaw holds no job for is deleted or scheduled as before.
+    state->setKanbanColumns(board({{"ready", card("c3")}, {"ready", card("c4")}}));
+    state->deleteKanbanCard(QStringLiteral("c3"));
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_FALSE(state->kanbanCardLocation(QStringLiteral("c3")).has_value());
+    openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"job-9"})"});
+    saveEdited(*state, "c4", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("2h")); });
+    ASSERT_TRUE(boardIdle(*state));
+    EXPECT_EQ(callsWith(words("cron add")), 1);
+    EXPECT_EQ(found(*state, "c4").cronJobID, QStringLiteral("job-9"));
+    EXPECT_EQ(callsWith(words("cron rm")), 2);
+}
+
+TEST_F(KanbanCardActionsState, AJobThatCannotBeLookedUpIsNeverDuplicatedAndTheBoardSaysSo)
+{
+    const struct
+    {
+        const char *title;
+        FakeReply list;
+        const char *reason;
+    } cases[] = {
+        {"list refused", {.output = "gateway closed", .exitCode = 1}, "OpenClaw could not list its Cron jobs: gateway closed"},
+        {"two jobs", {.output = R"({"jobs":[{"id":"a","description":"Managed by Quillmere card c1"},
+                                            {"id":"b","declarationKey":"quillmere-kanban-c1"}]})"},
+         "2 Cron jobs are marked as this task's; none was changed."},
+        {"partial list", {.output = R"({"jobs":[{"id":"x"}],"total":3,"hasMore":true})"}, "OpenClaw listed only 1 of 3 Cron jobs."},
+        {"no list", {.output = "Gateway starting..."}, "OpenClaw's list of Cron jobs could not be read."},
+    };
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    for (const auto &row : cases) {
+        openclaw().replyFirst({.arguments = words("cron list")}, row.list);
+        state->setKanbanColumns(board({{"ready", card("c1")}}));
+        saveEdited(*state, "c1", [](InstallerViewModel &s) {
+            s.setKanbanEditorTitle(QStringLiteral("Write better notes"));
+            s.setKanbanEditorScheduleValue(QStringLiteral("2h"));
+        });
+        ASSERT_TRUE(boardIdle(*state)) << row.title;
+        const KanbanCard kept = found(*state, "c1");
+        EXPECT_EQ(kept.title, QStringLiteral("Write better notes")) << row.title;
+        EXPECT_EQ(kept.reviewSchedule, QStringLiteral("1d")) << row.title;
+        EXPECT_TRUE(kept.cronEnabled && kept.cronJobID.isEmpty()) << row.title;
+        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduling failed: this task's Cron job id was never read and "
+                                                        "the job could not be looked up, so nothing was sent. ")
+                                             + QString::fromUtf8(row.reason)
+                                             + QStringLiteral(" The previous schedule was restored; other task changes were kept."))
+            << row.title;
+
+        // Deleting goes ahead as asked, and names the job that may be left.
+        state->deleteKanbanCard(QStringLiteral("c1"));
+        ASSERT_TRUE(boardIdle(*state)) << row.title;
+        EXPECT_FALSE(state->kanbanCardLocation(QStringLiteral("c1")).has_value()) << row.title;
+        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed, but its Cron job could not be looked up and may still be "
+                                                        "scheduled: look in Cron Jobs for \"Managed by Quillmere card c1\". ")
+                                             + QString::fromUtf8(row.reason))
+            << row.title;
+    }
+    EXPECT_EQ(callsWith(words("cron add")) + callsWith(words("cron edit")) + callsWith(words("cron rm")), 0);
+}
+
+TEST_F(KanbanCardActionsState, CardsMadeWithoutOneProfileAreThereAtTheNextLaunch)
+{
+    environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad name!"));
+    const QString noProfile = QStringLiteral("Select one OpenClaw profile to load its Quillmere Board. Until then, tasks are "
+                                             "stored on a board of their own, shown whenever no single profile is selected.");
+    {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        EXPECT_EQ(state->kanbanStatus(), noProfile);
+        state->beginCreateKanbanCard(QStringLiteral("ready"));
+        state->setKanbanEditorTitle(QStringLiteral("Made without a profile"));
+        state->setKanbanEditorCronEnabled(false);
+        state->saveKanbanTaskEditor();
+        ASSERT_TRUE(boardIdle(*state));
+    }
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    ASSERT_EQ(state->kanbanCards().size(), 1);
+    EXPECT_EQ(state->kanbanCards().first().title, QStringLiteral("Made without a profile"));
+    EXPECT_EQ(state->kanbanColumns().at(1).cards.size(), 1);
+    EXPECT_EQ(state->kanbanStatus(), noProfile);
 }
