@@ -9,7 +9,9 @@
 #include "support/TemporaryHome.h"
 
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,37 @@ TEST_F(KanbanBoardScreenTest, EveryStateLoadsInBothAppearances)
         ASSERT_TRUE(harness.showsInEachAppearance([&] { return show(); }));
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A visible item below `item` (popups included) that shows `text`, other than `except`.
+QQuickItem *itemShowing(QQuickItem *item, const QString &text, const QQuickItem *except)
+{
+    if (item != except && item->isVisible() && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = itemShowing(child, text, except))
+            return found;
+    return nullptr;
+}
+
+TEST_F(KanbanBoardScreenTest, AStatusLongerThanItsPillIsReadWholeOnHover)
+{
+    const QString status = QStringLiteral("Select one OpenClaw profile to load its Quillmere Board. Until then, tasks are "
+                                          "stored on a board of their own, shown whenever no single profile is selected.");
+    state().setKanbanStatus(status);
+    QQuickItem *view = show();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *pill = findItem(view, QStringLiteral("kanbanStatusPill"));
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(pill->property("truncated").toBool());
+    QQuickWindow *window = pill->window();
+    EXPECT_EQ(itemShowing(window->contentItem(), status, pill), nullptr);
+
+    const QPoint centre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
+    QTest::mouseMove(window, centre - QPoint(2, 0));
+    QTest::mouseMove(window, centre);
+    harness.render();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemShowing(window->contentItem(), status, pill) != nullptr; }, 5000));
 }
 
 TEST_F(KanbanBoardScreenTest, ColumnsCountsAndTilesFollowTheState)

@@ -73,6 +73,11 @@ Rectangle {
                 implicitHeight: statusText.implicitHeight + 12
                 radius: height / 2
                 color: UI.cardSoft
+                // A status longer than the pill is read whole on hover.
+                HoverHandler { id: statusHover }
+                ToolTip.text: statusText.text
+                ToolTip.visible: statusHover.hovered && statusText.truncated
+                ToolTip.delay: 600
                 Text {
                     id: statusText
                     objectName: "kanbanStatusPill"
