@@ -107,6 +107,19 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     ASSERT_TRUE(job(state, digest.cronJobID).has_value()) << state.kanbanStatus().toStdString();
     EXPECT_EQ(job(state, digest.cronJobID)->name, u"Bob's digest, renamed"_s) << state.kanbanStatus().toStdString();
 
+    // A card whose job id was never read finds its job by its markers before it is saved again:
+    // the job is rewritten, no second one is added.
+    forgetJob(state, digest.id);
+    state.beginEditKanbanCard(cardNamed(state, u"Bob's digest, renamed"_s), u"backlog"_s);
+    state.setKanbanEditorScheduleValue(u"45m"_s);
+    state.saveKanbanTaskEditor();
+    ASSERT_TRUE(idle(state));
+    EXPECT_EQ(cardNamed(state, u"Bob's digest, renamed"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
+    qsizetype named = 0;
+    for (const CronJobInfo &listed : state.cronJobs())
+        named += listed.name == u"Bob's digest, renamed"_s ? 1 : 0;
+    EXPECT_EQ(named, 1);
+
     // Switching automation off removes the job.
     state.beginEditKanbanCard(launch, u"backlog"_s);
     state.setKanbanEditorCronEnabled(false);
