@@ -138,7 +138,12 @@ void SidebarModel::activate(int row)
 {
     if (!m_state || row < 0 || row >= m_entries.size())
         return;
-    // "Install" starts the full installation's options through the install mode chooser once the
-    // guided install lands; until then it opens the options screen itself.
-    m_state->setScreen(m_entries.at(row).screen);
+    const Screen target = m_entries.at(row).screen;
+    // "Install" starts a full installation afresh: its mode, its step states and the look for an
+    // OpenClaw already there, and then the options screen.
+    if (target == Screen::Options) {
+        m_state->chooseMode(InstallerViewModel::InstallMode::FullInstall);
+        return;
+    }
+    m_state->setScreen(target);
 }

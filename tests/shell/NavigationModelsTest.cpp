@@ -7,6 +7,7 @@
 #include "shell/ScreenPlaceholder.h"
 #include "shell/SidebarModel.h"
 #include "shell/TopBarModel.h"
+#include "support/FakeToolFolder.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 
@@ -107,9 +108,24 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     EXPECT_EQ(state->screen(), Screen::Skills);
     EXPECT_TRUE(marked().isEmpty());
 
-    // Until the install mode chooser lands, "Install" opens the options itself.
+    // "Install" starts a full installation afresh whatever was chosen before: the mode, the two
+    // steps it resets and the look for an installed OpenClaw, on the options screen.
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    bin.tool(u"openclaw"_s).reply({.output = "OpenClaw 2026.9.6"});
+    state->setMode(InstallerViewModel::InstallMode::LLMOnly);
+    state->setStatusModel(u"FAIL"_s);
+    state->setStatusOpenClawCheck(u"SKIP"_s);
+    state->setStatusNode(u"FAIL"_s);
+    state->setHasExistingOpenClawSetup(false);
     sidebar.activate(int(titles().indexOf(u"Install"_s)));
     EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
+    EXPECT_EQ(state->statusModel(), u"PENDING"_s);
+    EXPECT_EQ(state->statusOpenClawCheck(), u"PENDING"_s);
+    EXPECT_EQ(state->statusNode(), u"FAIL"_s);
+    settle();
+    EXPECT_TRUE(state->hasExistingOpenClawSetup());
     sidebar.activate(int(titles().indexOf(u"Help"_s)));
     EXPECT_EQ(state->screen(), Screen::HealthCenter);
     sidebar.activate(99);

@@ -8,6 +8,7 @@
 #include "shell/PointerHover.h"
 #include "shell/harness/ViewHarness.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "support/FakeToolFolder.h"
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
@@ -514,6 +515,33 @@ TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
     EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
     EXPECT_EQ(state->statusModel(), QStringLiteral("FAIL"));
     EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The sidebar's "Install", unlike "Start Setup", starts a full installation afresh: an earlier
+// mode and its step states give way, and the options learn whether OpenClaw is already there.
+TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
+{
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    bin.tool(QStringLiteral("openclaw")).reply({.output = "OpenClaw 2026.9.6"});
+    // Where an earlier run ended.
+    state->setScreen(Screen::Ready);
+    window->grabWindow();
+    state->setMode(InstallerViewModel::InstallMode::LLMOnly);
+    state->setStatusModel(QStringLiteral("FAIL"));
+    state->setStatusOpenClawCheck(QStringLiteral("SKIP"));
+    state->setStatusNode(QStringLiteral("OK"));
+    state->setHasExistingOpenClawSetup(false);
+
+    click(QStringLiteral("sidebarEntry:Install"));
+    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
+    EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
+    EXPECT_EQ(state->statusModel(), QStringLiteral("PENDING"));
+    EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("PENDING"));
+    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
+    EXPECT_TRUE(MainThreadWait::until([&] { return state->hasExistingOpenClawSetup(); }));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
