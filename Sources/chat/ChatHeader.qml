@@ -11,6 +11,8 @@ ColumnLayout {
     id: headerBlock
 
     required property ChatHeaderModel header
+    // The goal screen's model, for the view controls' "Open Goals".
+    property GoalCenterModel goalCenter: null
 
     spacing: 12
 
@@ -120,6 +122,7 @@ ColumnLayout {
                 }
                 ChatViewControls {
                     objectName: "chatViewControls"
+                    goalCenter: headerBlock.goalCenter
                 }
                 ChatStatusLabel {
                     header: headerBlock.header
@@ -222,6 +225,7 @@ ColumnLayout {
             }
             ChatViewControls {
                 objectName: "chatViewControls"
+                goalCenter: headerBlock.goalCenter
             }
             ChatStatusLabel {
                 header: headerBlock.header

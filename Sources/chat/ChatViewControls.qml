@@ -7,8 +7,11 @@ import Quillmere.Chat
 RowLayout {
     id: row
 
+    // The goal screen's model, for "Open Goals".
+    property GoalCenterModel goalCenter: null
     property ChatViewControlsModel controls: ChatViewControlsModel {
         state: InstallerViewModel
+        goalCenter: row.goalCenter
     }
 
     spacing: 7

@@ -14,7 +14,7 @@ Rectangle {
     property ChatSidebarModel sidebar: ChatSidebarModel {
         state: InstallerViewModel
     }
-    // The goal screen's model, for the recovery card's "Resume Goal".
+    // The goal screen's model, for the recovery card's "Resume Goal" and the header's "Open Goals".
     property GoalCenterModel goalCenter: null
 
     radius: 18
@@ -36,6 +36,7 @@ Rectangle {
             objectName: "chatHeader"
             Layout.fillWidth: true
             header: screen.header
+            goalCenter: screen.goalCenter
         }
 
         RowLayout {

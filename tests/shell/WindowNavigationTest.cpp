@@ -1,6 +1,7 @@
 // The running window: past the first-run guide with "Skip to Dashboard", then every sidebar entry
 // of both levels opens its screen in the screen area, the toggle hides the sidebar, and the two
 // navigation signals are answered.
+#include "goals/GoalCenterModel.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/ScreenPlaceholder.h"
@@ -542,6 +543,32 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
     EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
     EXPECT_TRUE(MainThreadWait::until([&] { return state->hasExistingOpenClawSetup(); }));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The chat header's "Open Goals" opens the goals screen on the discussion the chat shows.
+TEST_F(WindowNavigationTest, OpenGoalsShowsTheCurrentDiscussionOnTheGoalsScreen)
+{
+    state->newChatSession();
+    const QString sessionID = state->activeChatSessionID();
+    ASSERT_FALSE(sessionID.isEmpty());
+    QString title;
+    for (const ChatSession &session : state->chatSessions())
+        if (session.id == sessionID)
+            title = session.title;
+    ASSERT_FALSE(title.isEmpty());
+    state->setScreen(Screen::Chat);
+    window->grabWindow();
+
+    click(QStringLiteral("openGoalsButton"));
+    EXPECT_EQ(state->screen(), Screen::Goals);
+    QQuickItem *goals = item(QStringLiteral("screenArea"))->property("item").value<QQuickItem *>();
+    ASSERT_NE(goals, nullptr);
+    auto *goal = goals->property("goal").value<GoalCenterModel *>();
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->selectedChatSessionID(), sessionID);
+    window->grabWindow();
+    EXPECT_EQ(item(QStringLiteral("goalProjectTitle"))->property("text").toString(), title);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -18,6 +18,14 @@ void ChatViewControlsModel::setState(InstallerViewModel *state)
     emit changed();
 }
 
+void ChatViewControlsModel::setGoalCenter(GoalCenterModel *goalCenter)
+{
+    if (m_goalCenter == goalCenter)
+        return;
+    m_goalCenter = goalCenter;
+    emit goalCenterChanged();
+}
+
 bool ChatViewControlsModel::cleanView() const
 {
     return m_state && m_state->chatCleanViewEnabled();
@@ -105,6 +113,13 @@ void ChatViewControlsModel::toggleAllTools()
 
 void ChatViewControlsModel::openGoals()
 {
-    if (m_state)
-        m_state->setScreen(InstallerViewModel::Screen::Goals);
+    if (!m_state)
+        return;
+    // Taken before the switch, which takes the chat screen and these controls away.
+    const QString sessionID = m_state->activeChatSessionID();
+    const QPointer<GoalCenterModel> goals = m_goalCenter;
+    m_state->setScreen(InstallerViewModel::Screen::Goals);
+    // After the goals screen has come, so that the discussion chosen here is the one it shows.
+    if (goals)
+        goals->selectSession(sessionID);
 }

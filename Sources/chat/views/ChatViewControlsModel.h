@@ -1,9 +1,11 @@
 #pragma once
 
+#include "goals/GoalCenterModel.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StateObjectLink.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,6 +18,8 @@ class ChatViewControlsModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    // The goal screen's model, which "Open Goals" hands the current discussion to.
+    Q_PROPERTY(GoalCenterModel *goalCenter READ goalCenter WRITE setGoalCenter NOTIFY goalCenterChanged)
     Q_PROPERTY(bool cleanView READ cleanView NOTIFY changed)
     Q_PROPERTY(QString cleanViewIcon READ cleanViewIcon NOTIFY changed)
     Q_PROPERTY(QString cleanViewTooltip READ cleanViewTooltip NOTIFY changed)
@@ -33,6 +37,8 @@ public:
 
     InstallerViewModel *state() const { return m_state.get(); }
     void setState(InstallerViewModel *state);
+    GoalCenterModel *goalCenter() const { return m_goalCenter; }
+    void setGoalCenter(GoalCenterModel *goalCenter);
 
     bool cleanView() const;
     QString cleanViewIcon() const;
@@ -49,13 +55,15 @@ public:
     Q_INVOKABLE void toggleTool(const QString &id);
     // "Show all tools" clears the hidden set; "Hide all tools" hides every category.
     Q_INVOKABLE void toggleAllTools();
-    // Switches to the goals screen, which selects the current discussion once it can.
+    // Switches to the goals screen and selects the current discussion there.
     Q_INVOKABLE void openGoals();
 
 signals:
     void stateChanged();
+    void goalCenterChanged();
     void changed();
 
 private:
     StateObjectLink m_state{this};
+    QPointer<GoalCenterModel> m_goalCenter;
 };
