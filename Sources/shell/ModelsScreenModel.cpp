@@ -65,7 +65,8 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
              [state] { state->refreshRuntimeSnapshot(); },
              [state] { state->refreshLocalModelCatalog(); }},
             [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
-            [state] { state->syncChatModelModeWithSelection(); },
+            // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
+            [state] { state->handleChatModelSelectionChanged(false); },
             [state] { state->refreshTokenAndOpenDashboard(); }};
 }
 

@@ -6,6 +6,7 @@
 #include "shell/LocalModelAdvisorModel.h"
 #include "shell/ModelsScreenModel.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/StallWatch.h"
 #include "support/TemporaryHome.h"
 
@@ -127,6 +128,40 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
     ASSERT_TRUE(QMetaObject::invokeMethod(oauthPicker, "activated", Q_ARG(int, picked)));
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select 0"), QStringLiteral("chat model")}));
+}
+
+// A sign-in model picked on the card is the chat's model pick: without a sign-in it says so at once
+// and opens the sign-in assistant, rather than waiting for "Apply selected model".
+TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
+{
+    state().setInferenceMode(Mode::OAuth);
+    state().setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
+                                {QStringLiteral("openai-codex/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+                                    "ModelsCenter { width: 1100; height: 1400; refreshesWhenShown: false }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    screen = view->property("screen").value<ModelsScreenModel *>();
+    ASSERT_NE(screen, nullptr);
+    // The picker's own look at the sign-in, when it came into view, answers first.
+    ASSERT_TRUE(MainThreadWait::until([&] { return state().oauthSetupStatus() == QStringLiteral("OAuth login required"); }));
+    QThreadPool::globalInstance()->waitForDone();
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(state().showOAuthSetupAssistant());
+    const qsizetype messages = state().chatMessages().size();
+
+    QQuickItem *oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
+    ASSERT_NE(oauthPicker, nullptr);
+    const int picked = screen->oauthChoices()->indexOf(QStringLiteral("openai-codex/gpt-5.4-mini"));
+    ASSERT_GE(picked, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(oauthPicker, "activated", Q_ARG(int, picked)));
+    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4-mini"));
+    ASSERT_TRUE(MainThreadWait::until([&] { return state().showOAuthSetupAssistant(); }));
+    EXPECT_EQ(state().oauthSetupStatus(), QStringLiteral("OAuth login required before using this model."));
+    EXPECT_EQ(state().chatStatus(), QStringLiteral("OAuth login required"));
+    ASSERT_EQ(state().chatMessages().size(), messages + 1);
+    EXPECT_EQ(state().chatMessages().last().text, QStringLiteral("Connect OAuth first, then select the OAuth model again."));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
