@@ -71,6 +71,13 @@ void InstallerViewModel::applyLMStudioListing(const LMStudioListing &listing)
     }
 }
 
+void InstallerViewModel::keepLocalLMStudioChoice(const QString &key)
+{
+    // This refresh is the newest, so the listings the mode switch started are not applied; its own
+    // answer is, and the choice is put back over it.
+    refreshLocalLMStudioModels([this, key] { setSelectedLocalLMStudioModel(key); });
+}
+
 std::optional<QString> InstallerViewModel::installedLocalModelID(const LocalModelCandidate &candidate) const
 {
     const QString byProvider = ModelIdentifier::localModelMatch(candidate.providerId, m_localLMStudioModels);

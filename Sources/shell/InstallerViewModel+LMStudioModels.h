@@ -34,6 +34,9 @@ private:
         std::optional<LoadedLMStudioModel> loaded;
     };
     void applyLMStudioListing(const LMStudioListing &listing);
+    // A listing chooses the loaded model over the selection. After the user has chosen `key` (the
+    // advisor's "Use", a finished download) the listing that follows is read and the choice kept.
+    void keepLocalLMStudioChoice(const QString &key);
     QString resolveLocalLMStudioModelIdAfterLiveAnswer(const QString &liveModel);
 
     int m_lmStudioListingRequest = 0;

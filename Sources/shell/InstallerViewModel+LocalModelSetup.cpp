@@ -133,6 +133,7 @@ void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendati
     if (const std::optional<QString> installed = installedLocalModelID(candidate)) {
         selectInferenceModeFromUser(InferenceMode::Local);
         setSelectedLocalLMStudioModel(*installed);
+        keepLocalLMStudioChoice(*installed);
         setModelsApplyStatus(QStringLiteral("Selected ") + candidate.name + QStringLiteral(". Click Apply selected model to activate it."));
         return;
     }
@@ -171,7 +172,9 @@ void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendati
             setSelectedModel(candidate.name);
             selectInferenceModeFromUser(InferenceMode::Local);
             const QString match = ModelIdentifier::localModelMatch(candidate.providerId, m_localLMStudioModels);
-            setSelectedLocalLMStudioModel(match.isEmpty() ? candidate.providerId : match);
+            const QString chosen = match.isEmpty() ? candidate.providerId : match;
+            setSelectedLocalLMStudioModel(chosen);
+            keepLocalLMStudioChoice(chosen);
             setModelsApplyStatus(QStringLiteral("Downloaded ") + candidate.name
                                  + QStringLiteral(". Click Apply selected model to activate it."));
         });

@@ -179,6 +179,36 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     settle();
 }
 
+// LM Studio serves another model: the listings that answer after "Use" or a finished download
+// keep the model the user chose, which "Apply selected model" then sets up.
+TEST_F(LocalModelSetupState, TheChoiceOutlivesTheListingsThatFollowIt)
+{
+    lmStudio.showLoaded(QStringLiteral("qwen/qwen3-4b"), QStringLiteral("32768"));
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b"), QStringLiteral("google/gemma-4-e2b")});
+    const auto gemma = recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"),
+                                      QStringLiteral("google/gemma-4-e2b"), LocalModelFit::Good);
+
+    // "Use" on an installed model; each settle lets a listing answer, and the one it started.
+    state->selectOrDownloadLocalModel(gemma);
+    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    settle();
+    settle();
+    EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b")) << "the listing was read";
+    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Gemma Small. Click Apply selected model to activate it."));
+
+    // A download (already there, so SKIP) of a model LM Studio did not list before.
+    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
+    state->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->selectOrDownloadLocalModel(gemma);
+    ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
+    settle();
+    settle();
+    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
+}
+
 class ModelsApplyState : public StateObjectFixture
 {
 protected:
