@@ -164,6 +164,7 @@ ColumnLayout {
         RowLayout {
             spacing: 8
             TextField {
+                id: keyField
                 objectName: "apiKeyField"
                 Layout.preferredWidth: 320
                 echoMode: TextInput.Password
@@ -181,6 +182,10 @@ ColumnLayout {
                 Keys.onReturnPressed: event => event.accepted = true
                 Keys.onEnterPressed: event => event.accepted = true
                 onTextEdited: section.provider.setKey(text)
+                Connections {
+                    target: section.provider
+                    function onKeyFieldCleared() { keyField.clear() }
+                }
             }
             CTAButton {
                 objectName: "verifyKey"

@@ -62,9 +62,20 @@ void ProviderSetupModel::setState(InstallerViewModel *state)
             });
         }
         m_liveModels.setChoices(m_state->openRouterModelsLive());
+        connect(m_state.get(), &InstallerViewModel::selectedProviderChanged, this, &ProviderSetupModel::followProvider);
     }
+    m_keyProvider = provider();
     emit stateChanged();
     emit changed();
+}
+
+void ProviderSetupModel::followProvider()
+{
+    // Every assignment is announced; only a change of provider empties the field.
+    if (provider() == m_keyProvider)
+        return;
+    m_keyProvider = provider();
+    emit keyFieldCleared();
 }
 
 ProviderSetupModel::AIProvider ProviderSetupModel::provider() const

@@ -95,10 +95,16 @@ public:
 signals:
     void stateChanged();
     void changed();
+    // Another provider was chosen: what the field holds was typed for the one before and must not
+    // go on to this one, so the field empties.
+    void keyFieldCleared();
 
 private:
     AIProvider provider() const;
+    void followProvider();
 
     StateObjectLink m_state{this};
+    // The provider whose key the field's text is.
+    AIProvider m_keyProvider = AIProvider::OpenRouter;
     ModelChoiceModel m_liveModels;
 };

@@ -8,6 +8,8 @@
 
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,46 @@ TEST(ProviderSectionViewTest, EveryProviderAndModeLoadsInBothAppearancesWithoutA
     EXPECT_FALSE(findItem(view, QStringLiteral("verifyKey"))->isEnabled());
     EXPECT_EQ(findItem(view, QStringLiteral("keyStatus"))->property("text").toString(),
               QStringLiteral("Key format invalid (should start with sk-or-...)"));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A key typed for one provider goes nowhere else: choosing another provider empties the field, so
+// that what is typed next is the new provider's key alone.
+TEST(ProviderSectionViewTest, ChoosingAnotherProviderEmptiesTheKeyField)
+{
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    InstallerViewModel &state = harness.state();
+    state.setInferenceMode(Mode::Cloud);
+    state.setSelectedCloudAuthMode(Auth::Api);
+    state.setSelectedProvider(Provider::Anthropic);
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nAIProviderSection { width: 560 }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    QQuickItem *field = findItem(view, QStringLiteral("apiKeyField"));
+    ASSERT_NE(field, nullptr);
+    const auto type = [&](const QString &text) {
+        field->forceActiveFocus();
+        for (const char character : text.toLatin1())
+            QTest::keyClick(view->window(), character);
+    };
+
+    type(QStringLiteral("sk-ant-made-up"));
+    EXPECT_EQ(state.anthropicApiKey(), QStringLiteral("sk-ant-made-up"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("providerPicker")), "activated", Q_ARG(int, 1)));
+    ASSERT_EQ(state.selectedProvider(), Provider::OpenAI);
+    harness.render();
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    EXPECT_EQ(state.setupValidationErrors(), QStringList{QStringLiteral("Add API key for OpenAI")});
+
+    type(QStringLiteral("sk-oa"));
+    EXPECT_EQ(state.openAIApiKey(), QStringLiteral("sk-oa"));
+    EXPECT_EQ(state.anthropicApiKey(), QStringLiteral("sk-ant-made-up"));
+
+    // The same provider chosen again keeps what is being typed.
+    ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("providerPicker")), "activated", Q_ARG(int, 1)));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("sk-oa"));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
