@@ -60,6 +60,8 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
     log(line);
     post([showInstallScreen](InstallerViewModel &state) {
         state.setIsRunning(false);
+        // What the run installed before it stopped shows at once, here and on every other screen.
+        state.refreshVersions();
         if (showInstallScreen)
             state.setScreen(InstallerViewModel::Screen::Install);
     });
@@ -262,6 +264,7 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
         if (ready && !configuredModel.isEmpty())
             state.setSelectedChatModel(configuredModel);
         state.setIsRunning(false);
+        state.refreshVersions();
         state.setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
     });
 }
