@@ -100,6 +100,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
             SheetButton {
+                objectName: "reviewButton"
                 text: sheet.model.reviewButtonTitle
                 symbol: "terminal"
                 enabled: sheet.model.canReview

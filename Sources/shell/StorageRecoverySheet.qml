@@ -5,7 +5,8 @@ import Quillmere.Shell
 
 // The storage recovery sheet: free space against the repair estimate, the npm download cache with
 // its one clean-up, the runtime backups (shown, never deleted) and the failure text. The rules
-// live in the model; the sheet only lays them out. Each opening measures again.
+// live in the model; the sheet only lays them out. Each opening measures again and starts with the
+// confirmation and the details closed; nothing is measured before the sheet is first shown.
 //     StorageRecoverySheet { model: InstallerViewModel.storageRecoveryModel; diagnostic: …; onRetry: …; onDismiss: … }
 Rectangle {
     id: sheet
@@ -24,7 +25,12 @@ Rectangle {
     implicitHeight: 520
     color: UI.bg
 
-    Component.onCompleted: model.refresh()
+    // Called by the presenter each time the sheet is shown.
+    function presented() {
+        confirmCleanup = false
+        detailsOpen = false
+        model.refresh()
+    }
 
     component Amount: ColumnLayout {
         property alias title: titleText.text
@@ -113,11 +119,12 @@ Rectangle {
                     ColumnLayout {
                         spacing: 4
                         Text { text: "npm download cache"; color: UI.text; font.pixelSize: 14; font.weight: Font.DemiBold }
-                        Text { textFormat: Text.PlainText; text: sheet.model.cacheText; color: UI.muted; font.pixelSize: 13 }
+                        Text { objectName: "cacheSize"; textFormat: Text.PlainText; text: sheet.model.cacheText; color: UI.muted; font.pixelSize: 13 }
                         Text { text: "~/.npm/_cacache"; color: UI.muted; font.pixelSize: 11; font.family: "monospace" }
                     }
                     Item { Layout.fillWidth: true }
                     SheetButton {
+                        objectName: "clearCacheButton"
                         text: "Clear Cache"
                         symbol: "trash"
                         enabled: sheet.model.canClearCache
@@ -161,12 +168,14 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 6
                     CompactGhostButton {
+                        objectName: "technicalDetailsButton"
                         Layout.fillWidth: false
                         text: "Technical details"
                         symbol: sheet.detailsOpen ? "chevron.down" : "chevron.right"
                         onClicked: sheet.detailsOpen = !sheet.detailsOpen
                     }
                     TextEdit {
+                        objectName: "technicalDetails"
                         visible: sheet.detailsOpen
                         Layout.fillWidth: true
                         text: sheet.diagnostic
@@ -213,6 +222,7 @@ Rectangle {
 
     // The clean-up confirmation: nothing is deleted until its own "Clear Cache" is chosen.
     Rectangle {
+        objectName: "cleanupConfirmation"
         anchors.fill: parent
         visible: sheet.confirmCleanup
         color: "#66000000"

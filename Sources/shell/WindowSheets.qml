@@ -35,6 +35,9 @@ Item {
     // A sheet over the window, built when it first opens rather than with the window: most starts
     // never show most sheets. Its content is the loaded sheet (contentItem.item): `sheet`, or the
     // file `sheetFile` with `sheetProperties`, which is not even compiled before it first opens.
+    //
+    // A sheet that says it may not be dismissed now (`dismissible` false, while its work runs) keeps
+    // Escape from closing it; a sheet that wants to start afresh on each opening has `presented()`.
     component SheetPopup: Popup {
         id: sheetPopup
 
@@ -42,8 +45,14 @@ Item {
         property url sheetFile
         property var sheetProperties: ({})
         property bool shownOnce: false
+        readonly property bool dismissible: !contentItem.item || contentItem.item.dismissible !== false
 
-        onAboutToShow: shownOnce = true
+        closePolicy: dismissible ? Popup.CloseOnEscape : Popup.NoAutoClose
+        onAboutToShow: {
+            shownOnce = true
+            if (contentItem.item && typeof contentItem.item.presented === "function")
+                contentItem.item.presented()
+        }
         contentItem: Loader {
             active: sheetPopup.shownOnce
             sourceComponent: sheetPopup.sheet
@@ -63,7 +72,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.showOAuthSetupAssistant = false
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         width: 520
         padding: 0
@@ -80,7 +88,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.showHomebrewPrompt = false
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         background: null
@@ -100,7 +107,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.showAgentDeleteConfirmation = false
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         background: null
@@ -116,7 +122,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted && contentItem.item) contentItem.item.workspace.closeRemoveAlert()
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         background: null
@@ -124,7 +129,8 @@ Item {
         sheetProperties: ({ objectName: "developerRemoveAlert" })
     }
 
-    // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel.
+    // "Delete cron job" while a job is held for deletion; Escape cancels like the sheet's Cancel,
+    // and like it does nothing while the deletion runs: the sheet stays to show how it ended.
     SheetPopup {
         id: cronDeletion
 
@@ -137,7 +143,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.cancelCronDelete()
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         sheet: Component {
@@ -157,7 +162,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted && contentItem.item) contentItem.item.model.cancel()
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         width: 680
         height: Math.min(contentItem.implicitHeight, parent.height - 40)
@@ -177,7 +181,6 @@ Item {
         onClosed: if (wanted) InstallerViewModel.showKanbanTaskEditor = false
         modal: true
         focus: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         width: 720
         height: Math.min(contentItem.implicitHeight, parent.height - 40)
@@ -189,13 +192,12 @@ Item {
     // The two recovery sheets a maintenance failure opens, each while its flag is set.
     SheetPopup {
         objectName: "storageRecovery"
-        // Follows the flag; closing by Escape clears it.
+        // Follows the flag; closing by Escape clears it, except while the sheet measures or cleans.
         readonly property bool wanted: InstallerViewModel.showStorageRecovery
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.showStorageRecovery = false
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         sheet: Component {
@@ -213,13 +215,12 @@ Item {
     }
     SheetPopup {
         objectName: "pluginRecovery"
-        // Follows the flag; closing by Escape clears it.
+        // Follows the flag; closing by Escape clears it, except while a review is being prepared.
         readonly property bool wanted: InstallerViewModel.showPluginRecovery
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.showPluginRecovery = false
         modal: true
-        closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0
         sheet: Component {

@@ -4,9 +4,11 @@
 #include "goals/GoalCenterModel.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/PluginRecoveryModel.h"
 #include "shell/ScreenPlaceholder.h"
 #include "shell/SidebarModel.h"
 #include "shell/PointerHover.h"
+#include "shell/StorageRecoveryModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/FakeToolFolder.h"
@@ -14,11 +16,13 @@
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QAbstractAnimation>
+#include <QtCore/QDir>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -140,6 +144,22 @@ protected:
         ASSERT_TRUE(button->isVisible()) << name.toStdString();
         ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
         window->grabWindow();
+    }
+    // Escape, as the keyboard gives it, while the user works in `sheet` (a popup closes on Escape
+    // only while it holds the focus).
+    void pressEscapeIn(const QString &sheet)
+    {
+        QQuickItem *inside = item(sheet);
+        ASSERT_NE(inside, nullptr);
+        inside->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        window->grabWindow();
+    }
+    bool shown(const QString &popupName) const
+    {
+        const QObject *popup = window->findChild<QObject *>(popupName);
+        EXPECT_NE(popup, nullptr) << popupName.toStdString();
+        return popup && popup->property("visible").toBool();
     }
     // Whether the sidebar is built, once its slide has ended.
     bool sidebarShown() const
@@ -852,6 +872,117 @@ TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
     click(QStringLiteral("cancelDeleteButton"));
     EXPECT_FALSE(deletion->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The storage sheet measures each time it is shown, never before, and each opening starts with
+// the clean-up question and the technical details closed.
+TEST_F(WindowNavigationTest, TheStorageSheetMeasuresEachTimeItIsShownAndStartsAfresh)
+{
+    home.write(QStringLiteral(".npm/_cacache/content-v2/blob"), QByteArray(64 * 1024, 'x'));
+    StorageRecoveryModel *storage = state->storageRecoveryModel();
+    QSignalSpy measured(storage, &StorageRecoveryModel::snapshotChanged);
+    click(QStringLiteral("skipToDashboard"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(measured.count(), 0) << "measured for a sheet never shown";
+    EXPECT_FALSE(storage->busy());
+
+    state->setStorageRecoveryDiagnostic(QStringLiteral("npm ERR! code ENOSPC"));
+    state->setShowStorageRecovery(true);
+    EXPECT_TRUE(storage->busy());
+    ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+    window->grabWindow();
+    EXPECT_EQ(measured.count(), 1);
+    EXPECT_NE(item(QStringLiteral("cacheSize"))->property("text").toString(), QStringLiteral("Unavailable or absent"));
+    click(QStringLiteral("technicalDetailsButton"));
+    EXPECT_TRUE(viewtest::itemShown(window->contentItem(), QStringLiteral("technicalDetails")));
+    click(QStringLiteral("clearCacheButton"));
+    EXPECT_TRUE(viewtest::itemShown(window->contentItem(), QStringLiteral("cleanupConfirmation")));
+    state->setShowStorageRecovery(false);
+    window->grabWindow();
+    EXPECT_FALSE(shown(QStringLiteral("storageRecovery")));
+
+    // The cache went away meanwhile: the next opening shows it, and the question is not pending.
+    ASSERT_TRUE(QDir(home.filePath(QStringLiteral(".npm"))).removeRecursively());
+    state->setShowStorageRecovery(true);
+    ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+    window->grabWindow();
+    EXPECT_EQ(measured.count(), 2);
+    EXPECT_EQ(item(QStringLiteral("cacheSize"))->property("text").toString(), QStringLiteral("Unavailable or absent"));
+    EXPECT_FALSE(viewtest::itemShown(window->contentItem(), QStringLiteral("cleanupConfirmation")));
+    EXPECT_FALSE(viewtest::itemShown(window->contentItem(), QStringLiteral("technicalDetails")));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Escape closes a sheet only while no work runs in it: the storage sheet while it measures, the
+// plugin sheet while it prepares a review and the delete sheet while it deletes stay open, and the
+// delete sheet shows how the deletion ended and opens again afterwards.
+TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
+{
+    click(QStringLiteral("skipToDashboard"));
+    // Keys reach the window that has the focus, as the user's do.
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    StorageRecoveryModel *storage = state->storageRecoveryModel();
+    state->setShowStorageRecovery(true);
+    ASSERT_TRUE(storage->busy());
+    pressEscapeIn(QStringLiteral("storageRecoverySheet"));
+    EXPECT_TRUE(state->showStorageRecovery());
+    EXPECT_TRUE(shown(QStringLiteral("storageRecovery")));
+    ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+    pressEscapeIn(QStringLiteral("storageRecoverySheet"));
+    EXPECT_FALSE(state->showStorageRecovery());
+    EXPECT_FALSE(shown(QStringLiteral("storageRecovery")));
+
+    state->setShowPluginRecovery(true);
+    window->grabWindow();
+    PluginRecoveryModel *plugin = state->pluginRecoveryModel();
+    QQuickItem *review = item(QStringLiteral("reviewButton"));
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(review, "clicked"));
+    ASSERT_TRUE(plugin->busy());
+    pressEscapeIn(QStringLiteral("pluginRecoverySheet"));
+    EXPECT_TRUE(state->showPluginRecovery());
+    EXPECT_TRUE(shown(QStringLiteral("pluginRecovery")));
+    ASSERT_TRUE(MainThreadWait::until([plugin] { return !plugin->busy(); }, 60000));
+    pressEscapeIn(QStringLiteral("pluginRecoverySheet"));
+    EXPECT_FALSE(state->showPluginRecovery());
+    EXPECT_FALSE(shown(QStringLiteral("pluginRecovery")));
+
+    CronJobInfo job;
+    job.id = QStringLiteral("job-1");
+    job.name = QStringLiteral("Morning check");
+    job.scheduleKind = QStringLiteral("every");
+    job.scheduleValue = QStringLiteral("1h");
+    state->setCronJobs({job});
+    state->setCronJobsStatus(QStringLiteral("1 jobs"));
+    state->setAgentsStatus(QStringLiteral("0 active · 0 agents"));
+    state->setChannelsStatus(QStringLiteral("0 configured"));
+    state->setScreen(Screen::CronJobs);
+    window->grabWindow();
+    click(QStringLiteral("deleteButton"));
+    ASSERT_TRUE(shown(QStringLiteral("cronJobDeletion")));
+    state->setCronDeleteConfirmText(QStringLiteral("DELETE"));
+    QQuickItem *confirm = item(QStringLiteral("confirmDeleteButton"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
+    ASSERT_TRUE(state->cronDeleteIsRunning());
+    pressEscapeIn(QStringLiteral("deleteConfirmField"));
+    EXPECT_TRUE(shown(QStringLiteral("cronJobDeletion")));
+    // No OpenClaw here: the deletion fails, and the sheet is still there to say so.
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state->cronDeleteIsRunning(); }, 120000));
+    window->grabWindow();
+    EXPECT_TRUE(shown(QStringLiteral("cronJobDeletion")));
+    EXPECT_FALSE(state->cronDeleteError().isEmpty());
+    EXPECT_TRUE(viewtest::itemShown(window->contentItem(), QStringLiteral("deleteError")));
+    pressEscapeIn(QStringLiteral("deleteConfirmField"));
+    EXPECT_FALSE(state->cronDeleteCandidate().has_value());
+    EXPECT_FALSE(shown(QStringLiteral("cronJobDeletion")));
+    click(QStringLiteral("deleteButton"));
+    EXPECT_TRUE(shown(QStringLiteral("cronJobDeletion")));
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace

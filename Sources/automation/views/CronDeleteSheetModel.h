@@ -20,6 +20,7 @@ class CronDeleteSheetModel : public QObject
     Q_PROPERTY(QString jobSummary READ jobSummary NOTIFY changed)
     Q_PROPERTY(bool deleteEnabled READ deleteEnabled NOTIFY changed)
     Q_PROPERTY(QString deleteLabel READ deleteLabel NOTIFY changed)
+    Q_PROPERTY(bool dismissible READ dismissible NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -33,6 +34,9 @@ public:
     QString jobSummary() const;
     bool deleteEnabled() const;
     QString deleteLabel() const;
+    // Whether the sheet may be closed (Cancel, Escape): not while the deletion runs, so that its
+    // outcome is shown where it was asked for.
+    bool dismissible() const { return !m_state || !m_state->cronDeleteIsRunning(); }
 
 signals:
     void stateChanged();

@@ -12,6 +12,8 @@ Rectangle {
     property CronDeleteSheetModel model: CronDeleteSheetModel {
         state: InstallerViewModel
     }
+    // False while the deletion runs: the presenter then refuses Escape as the sheet refuses Cancel.
+    readonly property bool dismissible: model.dismissible
 
     implicitWidth: 560
     implicitHeight: content.implicitHeight + 44
@@ -57,7 +59,7 @@ Rectangle {
                 objectName: "cancelDeleteButton"
                 Layout.alignment: Qt.AlignTop
                 text: "Cancel"
-                enabled: !InstallerViewModel.cronDeleteIsRunning
+                enabled: sheet.dismissible
                 onClicked: InstallerViewModel.cancelCronDelete()
             }
         }

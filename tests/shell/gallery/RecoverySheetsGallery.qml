@@ -17,6 +17,7 @@ Rectangle {
 
         StorageRecoverySheet {
             Layout.alignment: Qt.AlignTop
+            Component.onCompleted: presented()
             model: InstallerViewModel.storageRecoveryModel
             diagnostic: "npm ERR! code ENOSPC\nnpm ERR! syscall write\nnpm ERR! errno -28\nnpm ERR! nospc ENOSPC: no space left on device, write"
         }
