@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 quint64 OpenClawOfflineBackup::Inventory::backupBytes() const
 {
@@ -45,6 +46,7 @@ OpenClawOfflineBackup::Inventory OpenClawOfflineBackup::inventory(const QString 
     Inventory result;
     result.entries.append(QStringLiteral("."));
     std::optional<MaintenanceError> failure;
+    bool unreadable = false;
     const std::optional<QString> walkError = platform::DirectoryWalker::walk(root, [&](const auto &entry) {
         auto stop = [&](const QString &message) {
             failure.emplace(message);
@@ -53,8 +55,10 @@ OpenClawOfflineBackup::Inventory OpenClawOfflineBackup::inventory(const QString 
         if (!entry.path.startsWith(prefix))
             return stop(QStringLiteral("Unexpected path in the recovery backup inventory: ") + entry.path
                         + QStringLiteral(" (state: ") + root + QStringLiteral(")."));
+        // Without its attributes an item has no known type: nothing says what the backup would hold.
         if (!entry.attributes)
-            return stop(platform::FileAttributes::describeError(entry.path, entry.errorCode));
+            return stop(QStringLiteral("Could not read file type: ") + entry.path + QLatin1Char('\n')
+                        + QString::fromLocal8Bit(std::strerror(entry.errorCode)));
         switch (entry.attributes->type) {
         case platform::FileAttributes::Type::Socket:
             ++result.skippedSockets;
@@ -72,9 +76,11 @@ OpenClawOfflineBackup::Inventory OpenClawOfflineBackup::inventory(const QString 
         result.entries.append(QStringLiteral("./") + entry.path.mid(prefix.size()));
         result.members.append("./" + entry.nativePath.mid(nativePrefix.size()));
         return true;
-    });
+    }, &unreadable);
     if (failure)
         throw *failure;
+    if (unreadable)
+        throw MaintenanceError(QStringLiteral("Could not inspect the OpenClaw state for backup.\n") + *walkError);
     if (walkError)
         throw MaintenanceError(QStringLiteral("Could not read the complete OpenClaw state.\n") + *walkError);
     std::sort(result.entries.begin(), result.entries.end());
@@ -88,6 +94,6 @@ quint64 OpenClawOfflineBackup::availableBytes(const QString &path)
     QString error;
     const std::optional<quint64> free = platform::FileAttributes::volumeFreeBytes(path, &error);
     if (!free)
-        throw MaintenanceError(error);
+        throw MaintenanceError(QStringLiteral("Could not check free disk space for the recovery backup.\n") + error);
     return *free;
 }

@@ -8,16 +8,25 @@
 
 namespace platform {
 
-std::optional<QString> DirectoryWalker::walk(const QString &root, const std::function<bool(const Entry &)> &visit)
+std::optional<QString> DirectoryWalker::walk(const QString &root, const std::function<bool(const Entry &)> &visit,
+                                             bool *rootUnreadable)
 {
+    if (rootUnreadable)
+        *rootUnreadable = false;
+    bool atRoot = true;
     // Paths travel as the file system's bytes: a name that is not valid UTF-8 would not survive a
     // trip through text, and every call on it would fail as if it did not exist.
     QList<QByteArray> pending{QFile::encodeName(root)};
     while (!pending.isEmpty()) {
         const QByteArray folder = pending.takeLast();
         DIR *directory = ::opendir(folder.constData());
-        if (!directory)
-            return FileAttributes::describeError(QFile::decodeName(folder), errno);
+        if (!directory) {
+            const int openError = errno;
+            if (atRoot && rootUnreadable)
+                *rootUnreadable = true;
+            return FileAttributes::describeError(QFile::decodeName(folder), openError);
+        }
+        atRoot = false;
 
         QList<QByteArray> children;
         for (;;) {

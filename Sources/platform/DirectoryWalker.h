@@ -25,8 +25,10 @@ public:
     };
 
     // Calls `visit` for every item below `root` (not for `root` itself) until it returns false.
-    // Returns the description of the error that ended the walk early, or none.
-    static std::optional<QString> walk(const QString &root, const std::function<bool(const Entry &)> &visit);
+    // Returns the description of the error that ended the walk early, or none. `rootUnreadable`,
+    // when given, tells whether that error was `root` itself failing to open: no walk took place.
+    static std::optional<QString> walk(const QString &root, const std::function<bool(const Entry &)> &visit,
+                                       bool *rootUnreadable = nullptr);
 };
 
 } // namespace platform

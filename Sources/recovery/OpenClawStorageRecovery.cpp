@@ -76,6 +76,7 @@ quint64 OpenClawStorageRecovery::size(const QString &folder)
 
     quint64 total = 0;
     std::optional<QString> failure;
+    bool unreadable = false;
     const std::optional<QString> walkError = platform::DirectoryWalker::walk(folder, [&](const auto &entry) {
         if (!entry.attributes) {
             failure = platform::FileAttributes::describeError(entry.path, entry.errorCode);
@@ -84,7 +85,9 @@ quint64 OpenClawStorageRecovery::size(const QString &folder)
         if (entry.attributes->isRegularFile())
             total += entry.attributes->allocatedBytes;
         return true;
-    });
+    }, &unreadable);
+    if (unreadable)
+        throw MaintenanceError(QStringLiteral("Could not measure storage.\n") + *walkError);
     if (failure || walkError)
         throw MaintenanceError(failure ? *failure : *walkError);
     return total;

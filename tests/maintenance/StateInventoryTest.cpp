@@ -1,5 +1,6 @@
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawOfflineBackup.h"
+#include "support/NoFreeDescriptors.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
@@ -10,9 +11,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using testing::HasSubstr;
+using testing::StartsWith;
 
 namespace {
 
@@ -99,4 +102,45 @@ TEST(StateInventory, FreeSpaceComesFromTheVolume)
     EXPECT_GT(OpenClawOfflineBackup::availableBytes(home.path()), 0u);
     EXPECT_THROW(OpenClawOfflineBackup::availableBytes(home.filePath(QStringLiteral("missing/folder"))),
                  MaintenanceError);
+}
+
+// What cannot be read is named in the backup's own words, the system's reason after them.
+TEST(StateInventory, WhatCannotBeReadIsNamedInItsOwnWords)
+{
+    TemporaryHome home;
+    QString freeSpace;
+    try {
+        OpenClawOfflineBackup::availableBytes(home.filePath(QStringLiteral("missing/folder")));
+    } catch (const MaintenanceError &error) {
+        freeSpace = error.message();
+    }
+    EXPECT_THAT(freeSpace.toStdString(), StartsWith("Could not check free disk space for the recovery backup.\n"));
+    EXPECT_THAT(freeSpace.toStdString(), HasSubstr("No such file or directory"));
+
+    home.write(QStringLiteral("state/file"), "x");
+    QString unopened;
+    {
+        NoFreeDescriptors none;
+        unopened = failure(home.filePath(QStringLiteral("state")));
+    }
+    EXPECT_THAT(unopened.toStdString(), StartsWith("Could not inspect the OpenClaw state for backup.\n"));
+    EXPECT_THAT(unopened.toStdString(), HasSubstr("Too many open files"));
+
+    // A file whose whole path is longer than the system takes, in a folder whose path is not: its
+    // attributes cannot be read, so neither can its type.
+    QString folder = QDir(home.filePath(QStringLiteral("state"))).canonicalPath();
+    while (folder.size() + 201 < 4050)
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray name(255, 'f');
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folderFd, 0);
+    const int fileFd = ::openat(folderFd, name.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fileFd, 0);
+    ::close(fileFd);
+    EXPECT_EQ(failure(home.filePath(QStringLiteral("state"))),
+              QStringLiteral("Could not read file type: ") + folder + QLatin1Char('/') + QString::fromLatin1(name)
+                  + QStringLiteral("\nFile name too long"));
+    ::unlinkat(folderFd, name.constData(), 0);
+    ::close(folderFd);
 }

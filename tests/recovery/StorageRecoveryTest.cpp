@@ -2,6 +2,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "recovery/OpenClawStorageRecovery.h"
 #include "support/FakeToolFolder.h"
+#include "support/NoFreeDescriptors.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
@@ -288,4 +289,23 @@ TEST(StorageSnapshot, AnUnresolvableRuntimeLeavesTheReserveAndSaysWhy)
               QStringLiteral("Includes update reserve. Offline backup space is checked separately before the Gateway is "
                              "stopped. Backup estimate unavailable: OPENCLAW_PROFILE contains unsupported characters. No "
                              "OpenClaw service was selected."));
+}
+
+// A folder that cannot be opened at all is reported in the measurement's own words, the system's
+// reason after them.
+TEST(StorageSnapshot, AFolderThatCannotBeOpenedCannotBeMeasured)
+{
+    TemporaryHome home;
+    home.write(QStringLiteral("backups/one"), "x");
+    QString message;
+    {
+        NoFreeDescriptors none;
+        try {
+            OpenClawStorageRecovery::size(home.filePath(QStringLiteral("backups")));
+        } catch (const MaintenanceError &error) {
+            message = error.message();
+        }
+    }
+    EXPECT_THAT(message.toStdString(), testing::StartsWith("Could not measure storage.\n"));
+    EXPECT_THAT(message.toStdString(), testing::HasSubstr("Too many open files"));
 }
