@@ -5,6 +5,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/Environment.h"
+#include "platform/TerminalWindow.h"
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QDir>
@@ -14,6 +15,14 @@
 #include <mutex>
 
 namespace {
+
+QString readPluginReviewStatus(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(4096));
+}
 
 OpenClawPluginReviewSession preparePluginReviewOrThrow()
 {
@@ -30,14 +39,31 @@ OpenClawPluginReviewSession preparePluginReviewOrThrow()
         return engine->runShell(command, true, true);
     });
     const OpenClawPluginReviewSession session = OpenClawPluginReview::prepare(home, maintenance.installation());
+    const QString noTerminal = QStringLiteral("No terminal application was found on this system. Run %1 in a terminal yourself.")
+                                   .arg(session.commandPath);
+#ifdef Q_OS_MACOS
     const std::optional<QString> open = OpenClawPluginReview::terminalCommand(session.commandPath);
     if (!open)
-        throw MaintenanceError(QStringLiteral("No terminal application was found on this system. Run %1 in a terminal yourself.")
-                                   .arg(session.commandPath),
-                               true);
+        throw MaintenanceError(noTerminal, true);
     const ShellResult opened = engine->runShell(*open, true, true);
     if (opened.exitCode != 0)
         throw MaintenanceError(opened.output, true);
+#else
+    // A terminal emulator started apart from us says nothing about its window: only the script's
+    // first status ("running") shows that the review is really open.
+    const platform::TerminalWindow::Opening opening = platform::TerminalWindow::open(
+        session.commandPath,
+        [&session] { return readPluginReviewStatus(session.statusPath).trimmed() != QLatin1String("prepared"); },
+        std::chrono::seconds(30));
+    switch (opening.outcome) {
+    case platform::TerminalWindow::Opening::Outcome::Started:
+        break;
+    case platform::TerminalWindow::Opening::Outcome::NoEmulator:
+        throw MaintenanceError(noTerminal, true);
+    case platform::TerminalWindow::Opening::Outcome::Failed:
+        throw MaintenanceError(QStringLiteral("The plugin review could not be opened in a terminal. ") + opening.failure, true);
+    }
+#endif
     return session;
 }
 
@@ -51,14 +77,6 @@ std::pair<std::optional<OpenClawPluginReviewSession>, QString> preparePluginRevi
     } catch (const std::exception &error) {
         return {std::nullopt, SecretRedactor::redactConfigText(QString::fromLocal8Bit(error.what()))};
     }
-}
-
-QString readPluginReviewStatus(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(4096));
 }
 
 } // namespace
