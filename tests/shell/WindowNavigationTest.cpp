@@ -985,4 +985,41 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// "1. Review in Terminal" with a terminal emulator that cannot open a window: the sheet says so
+// and does not wait for a review that never began.
+TEST_F(WindowNavigationTest, AReviewTerminalThatOpensNoWindowIsReportedAsAFailure)
+{
+    // An npm-installed OpenClaw recent enough for the review, found as the login shell finds it.
+    home.write(QStringLiteral(".npm-global/lib/node_modules/openclaw/package.json"),
+               R"({"name":"openclaw","version":"2026.9.6"})");
+    home.write(QStringLiteral(".npm-global/lib/node_modules/openclaw/openclaw.mjs"), "#!/usr/bin/env node\n");
+    QFile::setPermissions(home.filePath(QStringLiteral(".npm-global/lib/node_modules/openclaw/openclaw.mjs")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".npm-global/bin"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../lib/node_modules/openclaw/openclaw.mjs"),
+                            home.filePath(QStringLiteral(".npm-global/bin/openclaw"))));
+    FakeToolFolder bin;
+    bin.putFirstOnPath();
+    QFile emulator(bin.path() + QStringLiteral("/x-terminal-emulator"));
+    ASSERT_TRUE(emulator.open(QIODevice::WriteOnly));
+    emulator.write("#!/bin/sh\necho \"x-terminal-emulator: cannot open display\" >&2\nexit 1\n");
+    emulator.close();
+    emulator.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    click(QStringLiteral("skipToDashboard"));
+    state->setShowPluginRecovery(true);
+    window->grabWindow();
+    PluginRecoveryModel *plugin = state->pluginRecoveryModel();
+    click(QStringLiteral("reviewButton"));
+    ASSERT_TRUE(MainThreadWait::until([plugin] { return !plugin->busy(); }, 60000));
+    window->grabWindow();
+    EXPECT_TRUE(plugin->status().startsWith(QStringLiteral("The plugin review could not be opened in a terminal.")))
+        << plugin->status().toStdString();
+    EXPECT_TRUE(plugin->status().contains(QStringLiteral("cannot open display"))) << plugin->status().toStdString();
+    EXPECT_FALSE(plugin->reviewRunning());
+    EXPECT_FALSE(plugin->showsProgress());
+    EXPECT_TRUE(plugin->canReview());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
