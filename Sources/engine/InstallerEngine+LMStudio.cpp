@@ -7,6 +7,8 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/LocalModelCatalogService.h"
 #include "platform/FixedLocations.h"
+#include "platform/HostSystem.h"
+#include "platform/LMStudioApplication.h"
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFileInfo>
@@ -71,11 +73,13 @@ void InstallerEngine::controlLMStudioServer(const QString &action) const
            LMStudioSettings::current().controlSeconds);
 }
 
-void InstallerEngine::openLMStudio() const
+std::optional<QString> InstallerEngine::openLMStudio() const
 {
-#if defined(Q_OS_MACOS)
-    runShell(QStringLiteral("open -a 'LM Studio' >/dev/null 2>&1 || true"));
-#endif
+    if (platform::hostIsMacOS()) {
+        runShell(QStringLiteral("open -a 'LM Studio' >/dev/null 2>&1 || true"));
+        return std::nullopt;
+    }
+    return platform::LMStudioApplication::start().message;
 }
 
 QStringList InstallerEngine::listLMStudioLLMModelIds() const

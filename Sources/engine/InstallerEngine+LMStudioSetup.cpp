@@ -161,7 +161,8 @@ StepResult InstallerEngine::autoSetupLMStudioModel(const QString &modelId, int c
 
     // Phase 1: LM Studio up, what is downloaded, and a model already loaded well enough.
     report(QStringLiteral("Opening LM Studio and starting local server"));
-    openLMStudio();
+    if (const std::optional<QString> opened = openLMStudio())
+        report(*opened);
     controlLMStudioServer(QStringLiteral("start"));
     const QStringList available = listLMStudioLLMModelIds();
     const QStringList candidates = orderedLMStudioSetupCandidates(modelId, available);

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
+#include "platform/LMStudioApplication.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
@@ -199,8 +200,10 @@ StepResult InstallerEngine::installHomebrewFromScript() const
 
 bool InstallerEngine::isLMStudioPresent() const
 {
-    // The cheap file checks first: asking the login shell for `lms` starts a process.
-    return FixedLocations::exists(Location::LMStudioApplication) || lmStudioCommandPresent(*this);
+    // The cheap file checks first: asking the login shell for `lms` starts a process. Where LM Studio
+    // has no fixed place (Linux), the application is wherever its look-up finds it.
+    return FixedLocations::exists(Location::LMStudioApplication) || platform::LMStudioApplication::find()
+        || lmStudioCommandPresent(*this);
 }
 
 StepResult InstallerEngine::installLMStudioIfNeeded() const

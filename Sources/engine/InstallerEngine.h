@@ -362,8 +362,9 @@ private:
     void unloadAllLMStudioModels() const;
     // `lms server start` or `stop`; the result does not matter.
     void controlLMStudioServer(const QString &action) const;
-    // Opens the LM Studio application on macOS; on Linux starting its server wakes it.
-    void openLMStudio() const;
+    // Opens the LM Studio application: by name on macOS (nothing to report), else from where it is
+    // found, returning what the user is told (opened, or why not).
+    std::optional<QString> openLMStudio() const;
     StepResult finalizeLMStudioReadiness(const QString &modelId, bool configureOpenClaw) const;
     QStringList orderedLMStudioSetupCandidates(const QString &preferred, const QStringList &available) const;
     std::optional<std::pair<QString, int>> usableLoadedLMStudioModel(const QString &preferred, int minimumContext) const;

@@ -2,6 +2,7 @@
 
 #include "engine/InstallerEngine.h"
 #include "platform/HostSystem.h"
+#include "platform/LMStudioApplication.h"
 #include "platform/VolumeCapacity.h"
 #include "shell/WorkerCall.h"
 
@@ -71,17 +72,25 @@ void InstallerViewModel::openLMStudio()
 {
     if (m_lmStudioOpening)
         return;
-    std::function<void()> open = lmStudioOpener;
+    std::function<QString()> open = lmStudioOpener;
     if (!open) {
-        // Linux has no launcher by application name.
-        if (!platform::hostIsMacOS())
-            return;
-        const std::shared_ptr<InstallerEngine> launchEngine = engine;
-        open = [launchEngine] { launchEngine->runShell(QStringLiteral("open -a 'LM Studio' || true")); };
+        if (platform::hostIsMacOS()) {
+            const std::shared_ptr<InstallerEngine> launchEngine = engine;
+            open = [launchEngine] {
+                launchEngine->runShell(QStringLiteral("open -a 'LM Studio' || true"));
+                return QString();
+            };
+        } else {
+            open = [] { return platform::LMStudioApplication::start().message; };
+        }
     }
     m_lmStudioOpening = true;
+    setLmStudioOpenMessage(QString());
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(open)),
-                             [this] { m_lmStudioOpening = false; });
+                             [this](const QString &message) {
+                                 m_lmStudioOpening = false;
+                                 setLmStudioOpenMessage(message);
+                             });
 }
 
 std::optional<qint64> InstallerViewModel::installDiskSpaceBytes() const

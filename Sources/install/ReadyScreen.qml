@@ -129,6 +129,17 @@ Item {
                         onClicked: InstallerViewModel.screen = InstallerViewModel.Updates
                     }
                 }
+                // Where LM Studio is started from where it is found: whether it opened, or why not.
+                Text {
+                    objectName: "lmStudioOpenMessage"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: InstallerViewModel.lmStudioOpenMessage
+                    color: UI.muted
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
             }
             CTAButton {
                 objectName: "backToHome"

@@ -29,6 +29,18 @@ QString systemLocation(Location location)
         return QStringLiteral("/usr/local/bin/brew");
     case Location::ShellProfile:
         return Paths::home() + QStringLiteral("/.zprofile");
+    case Location::SharedApplications:
+#if defined(Q_OS_MACOS)
+        return {};
+#else
+        return QStringLiteral("/opt");
+#endif
+    case Location::SharedDesktopEntries:
+#if defined(Q_OS_MACOS)
+        return {};
+#else
+        return QStringLiteral("/usr/share/applications");
+#endif
     }
     return {};
 }

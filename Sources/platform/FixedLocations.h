@@ -13,6 +13,8 @@ enum class Location {
     HomebrewBrew,        // Homebrew on Apple silicon, the first choice
     LegacyHomebrewBrew,  // Homebrew on Intel Macs
     ShellProfile,        // ~/.zprofile
+    SharedApplications,  // /opt, where Linux keeps applications for every user (LM Studio's AppImage); none on macOS
+    SharedDesktopEntries, // /usr/share/applications, the system's desktop entries; none on macOS
 };
 
 class FixedLocations

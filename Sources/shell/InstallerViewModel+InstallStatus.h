@@ -17,3 +17,6 @@ QUILLMERE_FIELD(QString, ocStepNode, setOcStepNode, nullptr) = QStringLiteral("P
 QUILLMERE_FIELD(QString, ocStepCli, setOcStepCli, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, ocStepRepair, setOcStepRepair, nullptr) = QStringLiteral("PENDING");
 QUILLMERE_FIELD(QString, ocStepVerify, setOcStepVerify, nullptr) = QStringLiteral("PENDING");
+// What the last "Open LM Studio" press came to where LM Studio is started from where it is found
+// (Linux): opened, or why not. Empty on macOS, which opens it by name and reports nothing.
+QUILLMERE_FIELD(QString, lmStudioOpenMessage, setLmStudioOpenMessage, nullptr);

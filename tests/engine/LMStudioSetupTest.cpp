@@ -40,6 +40,11 @@ protected:
             written.append(model);
             return StepResult::ok(QStringLiteral("written"));
         });
+        // LM Studio's application where Linux users keep it; it hands over to the running LM Studio
+        // and ends, as a second start does.
+        home.write(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage"), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(home.filePath(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // `lms ls` lists these models as downloaded (on top of the fixture's three).
@@ -73,6 +78,11 @@ protected:
     InstallerEngine engine;
     QStringList progress;
     QStringList written;
+    // The line that follows "Opening LM Studio and starting local server" away from macOS.
+    QString opened() const
+    {
+        return QStringLiteral("LM Studio opened from ") + home.filePath(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage"));
+    }
 };
 
 TEST_F(AutoSetup, TheContextLadderStartsFromTheWishAndNeverGoesBelow16384)
@@ -110,7 +120,7 @@ TEST_F(AutoSetup, ALoadedModelWithEnoughContextIsReusedWithoutUnloading)
               StepResult::ok(QStringLiteral("LM Studio already ready with qwen/qwen3-4b, context 16000")));
     EXPECT_TRUE(loads().isEmpty());
     EXPECT_FALSE(lmStudio.lmsCalls().contains(QStringLiteral("unload --all")));
-    EXPECT_THAT(progress, ElementsAre(QStringLiteral("Opening LM Studio and starting local server"),
+    EXPECT_THAT(progress, ElementsAre(QStringLiteral("Opening LM Studio and starting local server"), opened(),
                                       QStringLiteral("Found 3 local LLM model(s)"),
                                       QStringLiteral("Model already loaded with usable context: qwen/qwen3-4b, 16000")));
 }
@@ -121,7 +131,7 @@ TEST_F(AutoSetup, OneTokenTooFewMeansUnloadAndLoadAgain)
     EXPECT_EQ(run(QStringLiteral("qwen/qwen3-4b"), 32768),
               StepResult::ok(QStringLiteral("LM Studio ready with qwen/qwen3-4b, context 32768")));
     EXPECT_EQ(loads(), QStringList{QStringLiteral("qwen/qwen3-4b@32768")});
-    EXPECT_THAT(progress, ElementsAre(QStringLiteral("Opening LM Studio and starting local server"),
+    EXPECT_THAT(progress, ElementsAre(QStringLiteral("Opening LM Studio and starting local server"), opened(),
                                       QStringLiteral("Found 3 local LLM model(s)"),
                                       QStringLiteral("Unloading stale LM Studio models"),
                                       QStringLiteral("Trying qwen/qwen3-4b with 32768 context"),
@@ -197,7 +207,7 @@ TEST_F(BrokenRuntime, RollsTheRuntimeBackAndTriesEveryCandidateAgain)
     // The first pass stopped at the marker: one attempt, then the same attempt after the rollback.
     EXPECT_EQ(loads(), (QStringList{QStringLiteral("qwen/qwen3-4b@32768"), QStringLiteral("qwen/qwen3-4b@32768")}));
     EXPECT_THAT(progress,
-                ElementsAre(QStringLiteral("Opening LM Studio and starting local server"),
+                ElementsAre(QStringLiteral("Opening LM Studio and starting local server"), opened(),
                             QStringLiteral("Found 3 local LLM model(s)"), QStringLiteral("Unloading stale LM Studio models"),
                             QStringLiteral("Trying qwen/qwen3-4b with 32768 context"),
                             QStringLiteral("LM Studio runtime looks broken. Trying runtime rollback"),

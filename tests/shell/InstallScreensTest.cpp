@@ -4,12 +4,16 @@
 // a second press leaves alone.
 #include "install/InstallScreensModel.h"
 #include "install/UninstallConfirmationPrompt.h"
+#include "platform/FixedLocations.h"
+#include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -329,6 +334,47 @@ TEST_F(InstallScreensTest, AnOvertakenVersionRefreshPublishesNothing)
     EXPECT_EQ(state().openclawUpdateStatus(), QStringLiteral("Needs update"));
 }
 
+// Away from macOS, "Open LM Studio" starts LM Studio from where it is found and says so under the
+// buttons, or says plainly that it was not found: never nothing.
+TEST_F(InstallScreensTest, OpenLMStudioSaysWhatHappenedAwayFromMacOS)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    QTemporaryDir shared;
+    platform::FixedLocations::setOverride(platform::Location::SharedApplications, shared.path());
+    platform::FixedLocations::setOverride(platform::Location::SharedDesktopEntries, shared.path());
+    QQuickItem *view = show("ReadyScreen { width: 900 }");
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("lmStudioOpenMessage")));
+
+    const auto pressAndWait = [&] {
+        EXPECT_TRUE(harness.press(view, QStringLiteral("openLMStudio")));
+        EXPECT_TRUE(MainThreadWait::until([this] { return !state().lmStudioOpenMessage().isEmpty(); }, 60000));
+        harness.render();
+        return text(view, QStringLiteral("lmStudioOpenMessage"));
+    };
+    EXPECT_TRUE(pressAndWait().startsWith(QStringLiteral("LM Studio was not found on this computer. Looked for ")));
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("lmStudioOpenMessage")));
+
+    // LM Studio's AppImage where users keep it: it notes its process number and stays up.
+    const QString appImage = home.filePath(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage"));
+    const QString marker = home.filePath(QStringLiteral("started"));
+    home.write(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage"),
+               "#!/bin/sh\necho $$ > '" + marker.toUtf8() + ".tmp' && mv '" + marker.toUtf8() + ".tmp' '" + marker.toUtf8()
+                   + "'\nexec sleep 60\n");
+    QFile::setPermissions(appImage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(pressAndWait(), QStringLiteral("LM Studio opened from ") + appImage);
+    ASSERT_TRUE(MainThreadWait::until([&marker] { return QFileInfo::exists(marker); }, 60000)) << "it never ran";
+    QFile pidFile(marker);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(pid, 1);
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+    platform::FixedLocations::clearOverrides();
+    platform::setHostSystemOverride(std::nullopt);
+}
+
 TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
 {
     ReleasedAtEnd held;
@@ -353,6 +399,7 @@ TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
     state().lmStudioOpener = [&mayFinish, &launched] {
         ++launched;
         mayFinish.acquire();
+        return QString();
     };
     state().openLMStudio();
     state().openLMStudio();
