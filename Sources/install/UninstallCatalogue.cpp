@@ -5,6 +5,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
+#include "platform/LMStudioApplication.h"
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 
@@ -64,6 +65,26 @@ QString dropZshrcLines(const QString &word)
         + QStringLiteral("/d' \"$zshrc\" 2>/dev/null && rm -f \"$zshrc.quillmere-edit\" || true");
 }
 
+// Item 1's commands. macOS: the cask, the application bundle, the runtime cache. Elsewhere LM Studio
+// is what its look-up finds: every LM Studio AppImage in the usual folders, the user's desktop
+// entries for it and LM Studio's own `lms` folder (~/.lmstudio/bin), then the same runtime cache.
+// The downloaded models, the chats and the rest of ~/.lmstudio stay.
+QStringList lmStudioCommands()
+{
+    const QString cache = QStringLiteral("rm -rf \"$HOME/.cache/lm-studio\"");
+    if (platform::hostIsMacOS())
+        return {QStringLiteral("brew uninstall --cask lm-studio 2>/dev/null || true"),
+                QStringLiteral("rm -rf ")
+                    + doubleQuoted(place(Location::LMStudioApplication, QStringLiteral("/Applications/LM Studio.app"))),
+                cache};
+    QStringList commands;
+    for (const QString &file : platform::LMStudioApplication::appImages() + platform::LMStudioApplication::userDesktopEntries())
+        commands.append(QStringLiteral("rm -f ") + doubleQuoted(file));
+    commands.append(QStringLiteral("rm -rf \"$HOME/.lmstudio/bin\""));
+    commands.append(cache);
+    return commands;
+}
+
 } // namespace
 
 QString gatewayStopCommand()
@@ -100,7 +121,6 @@ void setGatewayShutdownWait(std::optional<std::chrono::milliseconds> wait)
 
 QList<Entry> entries()
 {
-    const QString lmStudioApp = place(Location::LMStudioApplication, QStringLiteral("/Applications/LM Studio.app"));
     // Node's links in Homebrew's folders, where this system has them: elsewhere /usr/local/bin holds
     // what the user or the system put there, which is not Quillmere's to remove.
     QStringList nodeCommands = {QStringLiteral("brew uninstall node 2>/dev/null || true")};
@@ -114,9 +134,7 @@ QList<Entry> entries()
     return {
         {{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
           QStringLiteral("LM Studio application and LM Studio runtime cache"), false},
-         QStringLiteral("LM Studio"),
-         {QStringLiteral("brew uninstall --cask lm-studio 2>/dev/null || true"),
-          QStringLiteral("rm -rf ") + doubleQuoted(lmStudioApp), QStringLiteral("rm -rf \"$HOME/.cache/lm-studio\"")}},
+         QStringLiteral("LM Studio"), lmStudioCommands()},
         {{QStringLiteral("local-models"), QStringLiteral("Local LLM models"),
           QStringLiteral("Downloaded model files in ~/.lmstudio/models and ~/.cache/lm-studio/models"), true},
          QStringLiteral("Local LLM models"),

@@ -387,6 +387,62 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
     EXPECT_TRUE(state->selectedUninstallItems().isEmpty());
 }
 
+TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModelsOrChats)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    using platform::FixedLocations;
+    using platform::Location;
+    FixedLocations::setOverride(Location::LMStudioApplication, QString());
+    FixedLocations::setOverride(Location::SharedApplications, systemPath(QStringLiteral("opt")));
+    FixedLocations::setOverride(Location::SharedDesktopEntries, systemPath(QStringLiteral("usr/share/applications")));
+
+    const QString appImage = home.filePath(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage"));
+    const QStringList removedBelowHome = {
+        QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage"), QStringLiteral("Downloads/LM-Studio-0.3.29-x64.AppImage"),
+        QStringLiteral(".local/share/applications/lm-studio.desktop"), QStringLiteral(".lmstudio/bin/lms"),
+        QStringLiteral(".cache/lm-studio/runtime.bin"),
+    };
+    for (const QString &path : removedBelowHome)
+        writeScript(home.filePath(path), "exit 0\n");
+    QFile::setPermissions(home.filePath(removedBelowHome[1]), QFile::ReadOwner | QFile::WriteOwner); // as downloaded
+    home.write(removedBelowHome[2], "[Desktop Entry]\nType=Application\nName=LM Studio\nExec=" + appImage.toUtf8() + " %U\n");
+    for (const char *kept : {".lmstudio/models/vendor/model.gguf", ".lmstudio/conversations/chat.json",
+                             ".local/share/applications/other.desktop", "Downloads/report.pdf", "Applications/Other.AppImage"})
+        home.write(QString::fromLatin1(kept), "# kept\n");
+    home.write(QStringLiteral(".lmstudio/.internal/app-install-location.json"),
+               "{\"path\":\"" + appImage.toUtf8() + "\",\"cwd\":\"/\"}");
+    writeScript(systemPath(QStringLiteral("opt/LM-Studio-0.3.28-x64.AppImage")), "exit 0\n");
+    // The system's own entry belongs to a package: it stays, and names nothing that runs.
+    QDir().mkpath(systemPath(QStringLiteral("usr/share/applications")));
+    QFile systemEntry(systemPath(QStringLiteral("usr/share/applications/lm-studio.desktop")));
+    ASSERT_TRUE(systemEntry.open(QIODevice::WriteOnly));
+    systemEntry.write("[Desktop Entry]\nType=Application\nName=LM Studio\nExec=/nowhere/lm-studio %U\n");
+    systemEntry.close();
+
+    std::map<QString, QByteArray> expected = treeBelow(home.path());
+    for (const QString &path : removedBelowHome)
+        expected.erase(home.filePath(path));
+    std::map<QString, QByteArray> expectedSystem = treeBelow(system.path());
+    expectedSystem.erase(systemPath(QStringLiteral("opt/LM-Studio-0.3.28-x64.AppImage")));
+
+    const auto state = makeState();
+    state->refreshUninstallInventory();
+    settle();
+    ASSERT_TRUE(state->hasLMStudioInstalled());
+    state->setUninstallLMStudioSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+
+    EXPECT_EQ(treeBelow(home.path()), expected);
+    EXPECT_EQ(treeBelow(system.path()), expectedSystem);
+    const QStringList log = uninstallLines(*state);
+    EXPECT_TRUE(log.contains(QStringLiteral("$ rm -f \"") + appImage + QLatin1Char('"'))) << state->uninstallLogs().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("$ rm -rf \"$HOME/.lmstudio/bin\"")));
+    EXPECT_TRUE(toolCalls().isEmpty()) << "no Homebrew away from macOS";
+    EXPECT_EQ(log.constLast(), QStringLiteral("✅ Uninstall finished")) << state->uninstallLogs().toStdString();
+    EXPECT_FALSE(state->hasLMStudioInstalled());
+    EXPECT_TRUE(state->hasLocalModelsInstalled());
+}
+
 TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
 {
     // A dotfiles checkout linked as ~/.zshrc, in a home whose path needs quoting.
