@@ -3,6 +3,8 @@
 #include "commandcenter/CommandCenterConfig.h"
 #include "engine/InstallerEngine.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/HostSystem.h"
+#include "platform/LMStudioApplication.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -140,7 +142,12 @@ QList<HealthCheckItem> HealthCheck::items(const HealthProbeResults &r)
     if (r.lmStudioOutput.trimmed() == QLatin1String("yes"))
         items.append(row("LM Studio", State::Ok, QStringLiteral("LM Studio app found")));
     else
-        items.append(row("LM Studio", State::Warning, QStringLiteral("LM Studio is not installed in /Applications"),
+        items.append(row("LM Studio", State::Warning,
+                         platform::hostIsMacOS()
+                             ? QStringLiteral("LM Studio is not installed in /Applications")
+                             : QStringLiteral("LM Studio was not found on this computer (looked for lms on the search path "
+                                              "and in ~/.lmstudio/bin, ")
+                                 + platform::LMStudioApplication::searchedPlaces() + QLatin1Char(')'),
                          QStringLiteral("Only required for Local LLM mode.")));
 
     const SystemUsageSnapshot &u = r.usage;

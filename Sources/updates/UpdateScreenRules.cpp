@@ -1,5 +1,7 @@
 #include "updates/UpdateScreenRules.h"
 
+#include "platform/HostSystem.h"
+
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -100,7 +102,10 @@ QList<VersionRow> versionRows(const Inputs &in)
         row(QStringLiteral("Homebrew"), in.brewVersion, QStringLiteral("Optional maintenance"), in.brewUpToDate, installed),
         row(QStringLiteral("Node"), in.nodeVersion, QStringLiteral("Node 24.16.x or 26.1+"), in.nodeUpToDate,
             in.nodeUpToDate ? std::optional<QString>(QStringLiteral("Compatible")) : std::nullopt),
-        row(QStringLiteral("LM Studio"), in.lmStudioVersion, QStringLiteral("Optional Homebrew cask update"),
+        // Without Homebrew, LM Studio updates itself; a fresh copy comes from its website.
+        row(QStringLiteral("LM Studio"), in.lmStudioVersion,
+            platform::hostIsMacOS() ? QStringLiteral("Optional Homebrew cask update")
+                                    : QStringLiteral("Updates itself; new copies from lmstudio.ai"),
             in.lmStudioUpToDate, installed),
         row(QStringLiteral("Quillmere"), quillmereInstalled, quillmereTarget, in.installerUpdateStatus == updateUpToDate,
             in.installerUpdateStatus),

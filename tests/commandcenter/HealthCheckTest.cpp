@@ -4,6 +4,7 @@
 
 #include "engine/InstallerEngine.h"
 #include "platform/FixedLocations.h"
+#include "platform/HostSystem.h"
 #include "support/LMStudioPresence.h"
 
 #include <QtCore/QDir>
@@ -127,9 +128,6 @@ TEST(HealthCheck, EachRowFromWhatItsProbeFound)
          [](auto &r) { r.nodeVersionOutput = QStringLiteral("zsh:1: command not found: node"); }, "Node.js",
          State::Warning, QStringLiteral("zsh:1: command not found: node · requires Node 24.16.x or 26.1+"), nodeHint},
         {"LM Studio there", [](auto &) {}, "LM Studio", State::Ok, QStringLiteral("LM Studio app found"), {}},
-        {"LM Studio missing", [](auto &r) { r.lmStudioOutput = QStringLiteral("no"); }, "LM Studio", State::Warning,
-         QStringLiteral("LM Studio is not installed in /Applications"),
-         QStringLiteral("Only required for Local LLM mode.")},
         {"a calm machine",
          [](auto &) {},
          "Machine resources",
@@ -176,6 +174,33 @@ TEST(HealthCheck, EachRowFromWhatItsProbeFound)
               (QStringList{QStringLiteral("Gateway"), QStringLiteral("OpenClaw CLI"), QStringLiteral("Config"),
                            QStringLiteral("Gateway token"), QStringLiteral("Node.js"), QStringLiteral("LM Studio"),
                            QStringLiteral("Machine resources")}));
+}
+
+// A missing LM Studio names where it was looked for: /Applications on macOS, the search path,
+// ~/.lmstudio and the folders of its look-up elsewhere.
+TEST(HealthCheck, MissingLMStudioSaysWhereItWasLookedFor)
+{
+    HealthProbeResults missing = allGood();
+    missing.lmStudioOutput = QStringLiteral("no");
+    platform::FixedLocations::setOverride(platform::Location::SharedApplications, QStringLiteral("/opt"));
+    platform::FixedLocations::setOverride(platform::Location::SharedDesktopEntries, QStringLiteral("/usr/share/applications"));
+    const std::pair<platform::HostSystem, QString> hosts[] = {
+        {platform::HostSystem::MacOS, QStringLiteral("LM Studio is not installed in /Applications")},
+        {platform::HostSystem::Linux,
+         QStringLiteral("LM Studio was not found on this computer (looked for lms on the search path and in "
+                        "~/.lmstudio/bin, the location LM Studio records in ~/.lmstudio, an LM Studio AppImage in "
+                        "~/Applications, ~/Downloads, ~/.local/bin and /opt, and an LM Studio desktop entry in "
+                        "~/.local/share/applications and /usr/share/applications)")},
+    };
+    for (const auto &[host, detail] : hosts) {
+        platform::setHostSystemOverride(host);
+        const Row row = rowOf(HealthCheck::items(missing), QStringLiteral("LM Studio"));
+        EXPECT_EQ(row.state, State::Warning);
+        EXPECT_EQ(row.detail, detail);
+        EXPECT_EQ(row.hint, QStringLiteral("Only required for Local LLM mode."));
+    }
+    platform::setHostSystemOverride(std::nullopt);
+    platform::FixedLocations::clearOverrides();
 }
 
 TEST(HealthCheck, SummaryAndLogLine)

@@ -1,5 +1,7 @@
 #include "updates/UpdateScreenRules.h"
 
+#include "platform/HostSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -288,6 +290,12 @@ TEST(UpdateScreenRulesTest, VersionRowsButtonsAndPillReadTheFields)
     EXPECT_EQ(rows[4].installed, u"1.4.0 (build 120)"_s);
     EXPECT_EQ(rows[4].target, u"1.4.0 (build 120)"_s);
     EXPECT_EQ(rows[2].target, u"Node 24.16.x or 26.1+"_s);
+    // Homebrew updates LM Studio only on macOS; elsewhere LM Studio updates itself.
+    platform::setHostSystemOverride(platform::HostSystem::MacOS);
+    EXPECT_EQ(versionRows(in)[3].target, u"Optional Homebrew cask update"_s);
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    EXPECT_EQ(versionRows(in)[3].target, u"Updates itself; new copies from lmstudio.ai"_s);
+    platform::setHostSystemOverride(std::nullopt);
     in.installerLatestBuild.clear();
     EXPECT_EQ(versionRows(in)[4].target, u"1.4.0"_s);
 
