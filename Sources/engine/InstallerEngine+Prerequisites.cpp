@@ -323,37 +323,36 @@ StepResult InstallerEngine::installNodeForUser() const
     QDir(staging).removeRecursively();
     if (!QDir().mkpath(staging))
         return StepResult::fail(QStringLiteral("Could not create ") + staging + QStringLiteral(". Node was not installed."));
-    const QString command = QStringLiteral("npm install -g --prefix ") + platform::shellQuote(staging)
-        + QStringLiteral(" --ignore-scripts --no-audit --no-fund --loglevel=error ")
-        + platform::shellQuote(package + QLatin1Char('@') + userNodeMajor) + QStringLiteral(" 2>&1");
-    if (auto failed = packageStepFailure(*this, command, QStringLiteral("npm"), QStringLiteral("Node was not installed."))) {
-        QDir(staging).removeRecursively();
-        return *failed;
-    }
+    const StepResult result = [&] {
+        const QString command = QStringLiteral("npm install -g --prefix ") + platform::shellQuote(staging)
+            + QStringLiteral(" --ignore-scripts --no-audit --no-fund --loglevel=error ")
+            + platform::shellQuote(package + QLatin1Char('@') + userNodeMajor) + QStringLiteral(" 2>&1");
+        if (auto failed = packageStepFailure(*this, command, QStringLiteral("npm"), QStringLiteral("Node was not installed.")))
+            return *failed;
 
-    const QString stagedNode = staging + QStringLiteral("/bin/node");
-    const ShellResult ran = runShell(platform::shellQuote(stagedNode) + QStringLiteral(" --version 2>&1"));
-    const QString version = ran.output.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (ran.exitCode != 0 || !isNodeVersionSupported(version)) {
-        QDir(staging).removeRecursively();
-        return StepResult::fail(QStringLiteral("npm installed ") + package
-                                + QStringLiteral(", but its Node did not run as a supported version. ")
-                                + installerFailureText(ran));
-    }
+        const QString stagedNode = platform::shellQuote(staging + QStringLiteral("/bin/node"));
+        const ShellResult ran = runShell(stagedNode + QStringLiteral(" --version 2>&1"));
+        const QString version = ran.output.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (ran.exitCode != 0 || !isNodeVersionSupported(version))
+            return StepResult::fail(QStringLiteral("npm installed ") + package
+                                    + QStringLiteral(", but its Node did not run as a supported version. ")
+                                    + installerFailureText(ran));
 
-    const QString previous = folder + QStringLiteral(".previous");
-    QDir(previous).removeRecursively();
-    if (QFileInfo::exists(folder) && !QDir().rename(folder, previous)) {
-        QDir(staging).removeRecursively();
-        return StepResult::fail(QStringLiteral("Could not replace ") + folder + QStringLiteral(". Node was not installed."));
-    }
-    if (!QDir().rename(staging, folder)) {
-        QDir().rename(previous, folder);
-        QDir(staging).removeRecursively();
-        return StepResult::fail(QStringLiteral("Could not move Node into ") + folder + QStringLiteral(". Node was not installed."));
-    }
-    QDir(previous).removeRecursively();
-    return StepResult::ok(QStringLiteral("Node ") + version + QStringLiteral(" installed for this user in ") + folder);
+        const QString previous = folder + QStringLiteral(".previous");
+        QDir(previous).removeRecursively();
+        if (QFileInfo::exists(folder) && !QDir().rename(folder, previous))
+            return StepResult::fail(QStringLiteral("Could not replace ") + folder + QStringLiteral(". Node was not installed."));
+        if (!QDir().rename(staging, folder)) {
+            QDir().rename(previous, folder);
+            return StepResult::fail(QStringLiteral("Could not move Node into ") + folder
+                                    + QStringLiteral(". Node was not installed."));
+        }
+        QDir(previous).removeRecursively();
+        return StepResult::ok(QStringLiteral("Node ") + version + QStringLiteral(" installed for this user in ") + folder);
+    }();
+    // Whatever a failed install left of its folder; after a success there is nothing.
+    QDir(staging).removeRecursively();
+    return result;
 }
 
 StepResult InstallerEngine::upgradeLMStudioIfInstalled() const
