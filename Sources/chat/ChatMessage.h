@@ -37,4 +37,6 @@ struct ChatMessage
     // is cleared when the message would not be written back as it was read (a default filled in,
     // a key dropped, a lower-case id, text masked).
     static std::optional<ChatMessage> fromJson(const QJsonValue &value, bool *unchanged = nullptr);
+
+    friend bool operator==(const ChatMessage &, const ChatMessage &) = default;
 };

@@ -46,4 +46,6 @@ struct ChatSession
     // given, is cleared when the session would not be written back as it was read.
     static std::optional<ChatSession> fromJson(const QJsonValue &value, qsizetype *skipped,
                                                bool *unchanged = nullptr);
+
+    friend bool operator==(const ChatSession &, const ChatSession &) = default;
 };

@@ -2,8 +2,11 @@
 
 #include "platform/StoredData.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 
 #include <algorithm>
 
@@ -16,9 +19,30 @@ const platform::PreferenceKey<QByteArray> ChatStore::projectsKey{"quillmere.chat
 const platform::PreferenceKey<QByteArray> ChatStore::projectMemoriesKey{"quillmere.chat.projectMemories.v1", {}};
 const platform::PreferenceKey<QByteArray> ChatStore::savedNotesKey{"quillmere.chat.savedNotes.v1", {}};
 
-void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSession> &sessions)
+void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSession> &sessions,
+                                    const QList<ChatSession> &written)
 {
-    StoredData::writeList(preferences, sessionsKey, sessions);
+    QHash<QString, const ChatSession *> before;
+    if (preferences.keepsRecordsInFiles()) {
+        for (const ChatSession &session : written)
+            before.insert(session.id, &session);
+    }
+    QList<Preferences::RecordPart> parts;
+    parts.reserve(sessions.size());
+    QSet<QString> seen;
+    for (const ChatSession &session : sessions) {
+        // Two sessions of one id (never written so, but read from a hand-edited list) stay two.
+        QString part = session.id;
+        while (seen.contains(part))
+            part += QLatin1Char('+');
+        seen.insert(part);
+        const ChatSession *previous = before.value(session.id);
+        if (previous && part == session.id && *previous == session)
+            parts.append({part, {}});
+        else
+            parts.append({part, QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact)});
+    }
+    preferences.setRecordParts(QString::fromLatin1(sessionsKey.name), parts);
 }
 
 void ChatStore::persistSelectedChatSession(Preferences &preferences, const QString &sessionID)

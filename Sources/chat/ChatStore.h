@@ -10,7 +10,7 @@
 #include <optional>
 
 // The conversation store: sessions, the selected session, projects, project memories and saved
-// notes, each written whole at every change and read back once at start. Runs on the thread that
+// notes, each written at every change (the sessions one by one) and read back once at start. Runs on the thread that
 // owns the conversation state (the main thread).
 //
 // A restore reads element by element: a session, message, project or note that cannot be read is
@@ -27,7 +27,10 @@ public:
     static const platform::PreferenceKey<QByteArray> projectMemoriesKey;
     static const platform::PreferenceKey<QByteArray> savedNotesKey;
 
-    static void persistChatSessions(platform::Preferences &preferences, const QList<ChatSession> &sessions);
+    // Each session a part of the stored list: where records have files, a session equal to its
+    // namesake in `written` (the list as this caller last wrote it) is not coded or written again.
+    static void persistChatSessions(platform::Preferences &preferences, const QList<ChatSession> &sessions,
+                                    const QList<ChatSession> &written = {});
     static void persistSelectedChatSession(platform::Preferences &preferences, const QString &sessionID);
     static void persistChatProjects(platform::Preferences &preferences, const QList<ChatProject> &projects);
     static void persistChatProjectMemories(platform::Preferences &preferences,

@@ -1,40 +1,6 @@
 #pragma once
 
-#include <QtCore/QList>
-#include <QtCore/QMutex>
-#include <QtCore/QPair>
-#include <QtCore/QThreadPool>
+#include "platform/SerialWriter.h"
 
-#include <functional>
-
-// Writes the conversation store off the UI thread. A conversation of thousands of messages codes to
-// megabytes, which is too long to spend between two frames; the state hands over its values (shared
-// copies, so handing them over costs nothing) and a worker codes and writes them.
-//
-// One write at a time, in the order asked. Each part of the store (the sessions, the projects …) is
-// written whole, so a part asked again before its earlier write has started is written once, with
-// the latest value. flush() waits for everything asked so far: at quit nothing is lost.
-class ChatStoreWriter
-{
-public:
-    using Write = std::function<void()>;
-
-    ChatStoreWriter();
-    ~ChatStoreWriter(); // flushes
-
-    ChatStoreWriter(const ChatStoreWriter &) = delete;
-    ChatStoreWriter &operator=(const ChatStoreWriter &) = delete;
-
-    // Queues the write of the part; replaces a queued write of the same part not yet started.
-    void schedule(const QString &part, Write write);
-    // Returns once every write asked before has been done.
-    void flush();
-
-private:
-    void writePending();
-
-    QThreadPool m_worker; // one thread: the writes never overlap
-    QMutex m_mutex;
-    QList<QPair<QString, Write>> m_pending; // in the order first asked
-    bool m_draining = false;                 // a worker task will take m_pending
-};
+// The conversation store's writes, off the UI thread, one at a time (see SerialWriter).
+using ChatStoreWriter = platform::SerialWriter;

@@ -5,6 +5,7 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -20,7 +21,16 @@ struct PreferenceKey
     T defaultValue;
 };
 
+class SerialWriter;
+
 // The user-defaults domain (QSettings; on macOS the real one), or an in-memory store for tests.
+//
+// Where the preferences are a file of their own (an INI file, off macOS), the stored records (every
+// value that holds a list or a document: conversations, boards, plans, usage …) are not kept in it:
+// each lives in a file of its own in the records folder, mode 0600 in a 0700 folder, replaced
+// atomically by a writer thread. So a changed setting rewrites a small file, and a changed record
+// rewrites that record alone. The record files hold the bytes the key held, so either form reads
+// the other.
 class Preferences
 {
 public:
@@ -30,6 +40,14 @@ public:
 
     static std::unique_ptr<Preferences> makeInMemory();
     static std::unique_ptr<Preferences> makeUserDefaults();
+    // The preferences in the INI file at `path` (created 0600), the records in files in
+    // `recordsFolder`. Records an earlier build kept in the file move to their files first: each is
+    // written, read back, and only then removed from the file, so a start stopped at any point
+    // loses nothing and the next one finishes the move.
+    static std::unique_ptr<Preferences> makeFileBacked(const QString &path, const QString &recordsFolder);
+    // Called after each record of a move is in its file, before any is removed from the
+    // preferences file.
+    static void setMoveStepForTesting(std::function<void(const QString &key)> step);
 
     ~Preferences();
 
@@ -38,8 +56,28 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     // Writes what was set to the file now, on the calling thread (otherwise the store writes it
-    // later from the thread that made it).
+    // later from the thread that made it), and waits for the record writes asked so far.
     void sync();
+
+    // A stored record (data, as StoredData codes it): in its file where records have files, else a
+    // value like any other. Invalid when absent. Reading waits for no write: a record asked to be
+    // written reads as written.
+    QVariant record(const QString &key) const;
+    void setRecord(const QString &key, const QVariant &value);
+
+    // A record that is a JSON array of elements with ids, each element a part of its own, so that a
+    // change writes the changed elements alone. `json` null: the element is as last written by
+    // this store (only where records have files; elsewhere every element is given).
+    struct RecordPart
+    {
+        QString id;
+        QByteArray json;
+    };
+    void setRecordParts(const QString &key, const QList<RecordPart> &parts);
+    bool keepsRecordsInFiles() const { return !m_recordsFolder.isEmpty(); }
+    // Where the record under the key is kept (its folder when it is kept in parts); empty where
+    // records have no files.
+    QString recordPath(const QString &key) const;
 
     template <typename T>
     T get(const PreferenceKey<T> &key) const
@@ -56,11 +94,20 @@ public:
     }
 
 private:
-    explicit Preferences(std::unique_ptr<QSettings> settings);
+    explicit Preferences(std::unique_ptr<QSettings> settings, QString recordsFolder = {});
+
+    void moveRecordsOutOfSettings();
+    QVariant readRecordFile(const QString &key) const;
+    void writeRecordFile(const QString &key, const QByteArray &bytes) const;
+    void writeRecordParts(const QString &key, const QList<RecordPart> &parts) const;
+    QString partsFolder(const QString &key) const;
 
     std::unique_ptr<QSettings> m_settings; // null: in memory
     mutable QMutex m_mutex;
     QVariantMap m_memory;
+    QString m_recordsFolder;                          // empty: records are values
+    QMap<QString, QByteArray> m_pendingRecords;       // asked to be written, not written yet
+    std::unique_ptr<SerialWriter> m_recordWriter;
 };
 
 } // namespace platform

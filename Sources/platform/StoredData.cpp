@@ -7,7 +7,7 @@ namespace platform {
 std::optional<QByteArray> StoredData::read(Preferences &preferences, const PreferenceKey<QByteArray> &key)
 {
     const QString name = QString::fromLatin1(key.name);
-    const QVariant value = preferences.value(name);
+    const QVariant value = preferences.record(name);
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() != QMetaType::QByteArray) {
@@ -19,7 +19,7 @@ std::optional<QByteArray> StoredData::read(Preferences &preferences, const Prefe
 
 void StoredData::write(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QByteArray &bytes)
 {
-    preferences.setValue(QString::fromLatin1(key.name), bytes);
+    preferences.setRecord(QString::fromLatin1(key.name), bytes);
 }
 
 void StoredData::write(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QJsonArray &array)
@@ -44,9 +44,9 @@ void StoredData::keepUnreadable(Preferences &preferences, const QString &key, co
 {
     for (int generation = 1;; ++generation) {
         const QString backup = unreadableKey(key, generation);
-        const QVariant kept = preferences.value(backup);
+        const QVariant kept = preferences.record(backup);
         if (!kept.isValid()) {
-            preferences.setValue(backup, value);
+            preferences.setRecord(backup, value);
             return;
         }
         if (kept == value)

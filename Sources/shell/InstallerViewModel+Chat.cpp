@@ -111,9 +111,11 @@ void InstallerViewModel::openOpenClawChat()
 // writing the preferences file, so that neither the coding nor the file lands on the UI thread.
 void InstallerViewModel::persistChatSessions()
 {
-    m_chatStoreWriter.schedule(QStringLiteral("sessions"), [&preferences = chatPreferences(), sessions = m_chatSessions] {
-        ChatStore::persistChatSessions(preferences, sessions);
+    m_chatStoreWriter.schedule(QStringLiteral("sessions"), [&preferences = chatPreferences(), sessions = m_chatSessions,
+                                                            written = m_chatSessionsWritten] {
+        ChatStore::persistChatSessions(preferences, sessions, *written);
         preferences.sync();
+        *written = sessions;
     });
 }
 
@@ -145,6 +147,8 @@ void InstallerViewModel::persistChatSavedNotes()
 void InstallerViewModel::flushChatStore()
 {
     m_chatStoreWriter.flush();
+    // And every other store's record files and the settings, while the application still exists.
+    chatPreferences().sync();
 }
 
 void InstallerViewModel::storeSelectedChatSession()

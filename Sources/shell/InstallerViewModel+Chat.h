@@ -68,3 +68,5 @@ private:
     void restoreChatSavedNotes();
 
     ChatStoreWriter m_chatStoreWriter;
+    // The sessions as the writer last wrote them; read and replaced on the writer's thread alone.
+    std::shared_ptr<QList<ChatSession>> m_chatSessionsWritten = std::make_shared<QList<ChatSession>>();

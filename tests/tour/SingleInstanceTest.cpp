@@ -4,6 +4,7 @@
 #include "tour/LaunchedApplication.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Preferences.h"
 #include "shell/SingleInstance.h"
 #include "support/TemporaryHome.h"
 
@@ -63,8 +64,9 @@ TEST_F(SingleInstanceStart, SecondStartRaisesTheFirstWindowAndLeavesItsRecordsAl
     EXPECT_TRUE(first.waitForLine(QStringLiteral("raised"), 30s)) << first.output().toStdString();
     EXPECT_TRUE(first.isRunning());
     EXPECT_EQ(preferencesDigest(), before);
-    QSettings settings(preferencesFile(), QSettings::IniFormat);
-    EXPECT_TRUE(settings.value(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
+    const auto preferences = platform::Preferences::makeFileBacked(
+        preferencesFile(), home.filePath(QStringLiteral("Library/Application Support/Quillmere/Records")));
+    EXPECT_TRUE(preferences->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
     first.stop();
 }
 

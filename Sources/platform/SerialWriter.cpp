@@ -1,21 +1,23 @@
-#include "chat/ChatStoreWriter.h"
+#include "platform/SerialWriter.h"
 
 #include <algorithm>
 #include <utility>
 
-ChatStoreWriter::ChatStoreWriter()
+namespace platform {
+
+SerialWriter::SerialWriter()
 {
     m_worker.setMaxThreadCount(1);
     // The thread waits between writes rather than starting again for every message.
     m_worker.setExpiryTimeout(30000);
 }
 
-ChatStoreWriter::~ChatStoreWriter()
+SerialWriter::~SerialWriter()
 {
     flush();
 }
 
-void ChatStoreWriter::schedule(const QString &part, Write write)
+void SerialWriter::schedule(const QString &part, Write write)
 {
     QMutexLocker locker(&m_mutex);
     const auto queued = std::find_if(m_pending.begin(), m_pending.end(),
@@ -28,7 +30,7 @@ void ChatStoreWriter::schedule(const QString &part, Write write)
         m_worker.start([this] { writePending(); });
 }
 
-void ChatStoreWriter::writePending()
+void SerialWriter::writePending()
 {
     for (;;) {
         QList<QPair<QString, Write>> writes;
@@ -45,7 +47,9 @@ void ChatStoreWriter::writePending()
     }
 }
 
-void ChatStoreWriter::flush()
+void SerialWriter::flush()
 {
     m_worker.waitForDone();
 }
+
+} // namespace platform
