@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# A returning user's history against a new user's: a small home (1 discussion of 10 messages, 5
+# board cards) and a big one (100 discussions of 1,000 messages, 500 cards), both laid through the
+# stores (bench/HistoryHome.cpp), each started offscreen and walked through every screen by the
+# screen tour. Prints the medians side by side: launch to the first frame, the tour's processor
+# time (user and system, the whole run) and its peak resident memory, and the big home's figures
+# as ratios of the small one's.
+# Goals: first frame at most 1.2 times the small home's, processor time and peak memory at most 2 times.
+#   bench/history-bench.sh [build folder] [runs]   (default build/dev, 3; build/release for the real figure)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/dev}"
+runs="${2:-3}"
+app="$build/Quillmere.app/Contents/MacOS/Quillmere"
+maker="$build/bench/history_home"
+[[ -x "$app" && -x "$maker" ]] || { echo "no application or history_home in $build; build them first" >&2; exit 1; }
+
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+now_ms() { date +%s%3N; }
+
+# A home with the history: <name> <discussions> <messages> <cards>.
+lay_home() {
+  local home="$work/$1"
+  mkdir -p -m 0700 "$home/.config" "$home/runtime"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" "$2" "$3" "$4"
+}
+
+# One tour in a copy of the home: prints "<first frame ms> <processor s> <peak KB>".
+tour() {
+  local home="$work/run"
+  rm -rf "$home"
+  cp -a "$work/$1" "$home"
+  mkfifo "$home/marks"
+  local start first_frame="" finished="" line
+  start=$(now_ms)
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
+    PATH=/usr/bin:/bin QUILLMERE_BENCH_MARKS=1 QUILLMERE_SCREEN_TOUR=1 \
+    /usr/bin/time -f '%U %S %M' -o "$home/time" "$app" > "$home/marks" 2>"$home/stderr" &
+  pid=$!
+  exec 3<"$home/marks"
+  while IFS= read -r -t 600 line <&3; do
+    case "$line" in
+      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
+      tour-finished*) finished=1 ;;
+    esac
+  done
+  exec 3<&-
+  wait "$pid" || { echo "$1: the tour ended with a failure" >&2; cat "$home/stderr" >&2; exit 1; }
+  pid=""
+  [[ -n "$first_frame" && -n "$finished" ]] || { echo "$1: no first frame or unfinished tour" >&2; exit 1; }
+  read -r user system peak < "$home/time"
+  echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+lay_home small 1 10 5
+lay_home big 100 1000 500
+: > "$work/small.runs"; : > "$work/big.runs"
+for ((i = 0; i < runs; i++)); do
+  tour small >> "$work/small.runs"
+  tour big >> "$work/big.runs"
+done
+column() { cut -d' ' -f"$2" "$work/$1.runs" | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+s_frame=$(column small 1); b_frame=$(column big 1)
+s_cpu=$(column small 2); b_cpu=$(column big 2)
+s_peak=$(column small 3); b_peak=$(column big 3)
+printf '%-30s %12s %12s %8s\n' "median of $runs" "small home" "big home" "ratio"
+printf '%-30s %9s ms %9s ms %7sx   (goal 1.2x)\n' "launch to first frame" "$s_frame" "$b_frame" "$(ratio "$b_frame" "$s_frame")"
+printf '%-30s %10s s %10s s %7sx   (goal 2x)\n' "screen tour processor time" "$s_cpu" "$b_cpu" "$(ratio "$b_cpu" "$s_cpu")"
+printf '%-30s %9s MB %9s MB %7sx   (goal 2x)\n' "screen tour peak memory" "$((s_peak / 1024))" "$((b_peak / 1024))" \
+  "$(ratio "$b_peak" "$s_peak")"
