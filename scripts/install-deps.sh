@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Quillmere needs, on Debian/Ubuntu (apt) or macOS
-# (Homebrew). Safe to run again: it only installs what is missing.
+# (Homebrew). Safe to run again: it only installs what is missing. The program opens files and
+# links with xdg-open (xdg-utils); the package test builds a .deb (dpkg-dev) and checks its desktop
+# entry and AppStream data with Debian's validators.
 set -euo pipefail
 
 debian_packages=(
@@ -8,10 +10,12 @@ debian_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
+  qml6-module-qtqml
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-webengine-dev qml6-module-qtwebengine
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins libgl-dev libxkbcommon-dev xvfb libgl1-mesa-dri
   fonts-noto-color-emoji
+  xdg-utils
+  dpkg-dev desktop-file-utils appstream
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
