@@ -108,11 +108,12 @@ TEST_F(RuntimeProbes, LegacyExecApprovalsNeedTheMigrationOnlyOn2026_8_1)
     EXPECT_TRUE(maintenance().execApprovalsNeedMigration());
 }
 
-TEST_F(RuntimeProbes, DefaultsMeasureTheVolumeAndFindNoMigrationScriptWhereNoneShips)
+TEST_F(RuntimeProbes, DefaultsMeasureTheVolumeAndLookForTheMigrationScriptBesideTheProgram)
 {
     const OpenClawRuntimeMaintenance defaults = maintenance();
     EXPECT_GT(defaults.freeBytes(home.path()), 0u);
-    // No migration script ships with this build, so a repair that needs one stops before it starts.
+    // The test program is no application bundle and carries no script beside it, so a repair that
+    // needs one stops before it starts (the application's bundle carries it).
     EXPECT_THROW(defaults.migrationHelper(), MaintenanceError);
 }
 

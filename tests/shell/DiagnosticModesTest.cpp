@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -205,15 +206,31 @@ TEST(DiagnosticModes, TheHandOverModeRefusesOtherShapesAndUntrustedFoldersWithou
               QStringList{QStringLiteral("request.json")});
 }
 
-TEST(DiagnosticModes, RecoveryResourceCheckNeedsAPackagedApplication)
+TEST(DiagnosticModes, RecoveryResourceCheckFindsTheShippedScriptOnlyInAPackagedApplication)
 {
-    // The built program sits in Quillmere.app but carries no migration script in this checkout.
+    // The built program sits in Quillmere.app, which carries the migration script.
     const ProgramRun packaged = runQuillmere({QStringLiteral("--check-recovery-resources")});
-    EXPECT_EQ(packaged.exitCode, 1);
-    EXPECT_EQ(packaged.out,
-              R"({"build":")" QUILLMERE_BUILD_NUMBER_TEXT R"(","error":"Quillmere repair resource is missing or unreadable. )"
+    EXPECT_EQ(packaged.exitCode, 0);
+    QByteArray shipped = QDir::cleanPath(QFileInfo(QStringLiteral(QUILLMERE_EXECUTABLE)).path()
+                                         + QStringLiteral("/../Resources/quillmere-mac-installer_quillmere-mac-installer.bundle/"
+                                                          "exec-approvals-migration.mjs"))
+                             .toUtf8();
+    shipped.replace('/', "\\/");
+    EXPECT_EQ(packaged.out, R"({"build":")" QUILLMERE_BUILD_NUMBER_TEXT R"(","ok":true,"resource":")" + shipped
+                                + R"(","version":")" QUILLMERE_VERSION_TEXT "\"}\n");
+
+    // A packaged copy without the script is refused.
+    QTemporaryDir bare;
+    ASSERT_TRUE(QDir().mkpath(bare.filePath(QStringLiteral("Bare.app/Contents/MacOS"))));
+    const QString bareCopy = bare.filePath(QStringLiteral("Bare.app/Contents/MacOS/Quillmere"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLMERE_EXECUTABLE), bareCopy));
+    QFile::setPermissions(bareCopy, QFile::permissions(bareCopy) | QFile::ExeOwner);
+    const ProgramRun missing = runProgram(bareCopy, {QStringLiteral("--check-recovery-resources")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out,
+              R"({"build":"unknown","error":"Quillmere repair resource is missing or unreadable. )"
               R"(Update or reinstall Quillmere before retrying Repair Gateway. No recovery backup or OpenClaw update was )"
-              R"(started.","ok":false,"version":")" QUILLMERE_VERSION_TEXT "\"}\n");
+              R"(started.","ok":false,"version":"unknown"})" "\n");
 
     // A packaged copy carrying the script, without a version in its information: the path comes
     // back with every slash escaped.

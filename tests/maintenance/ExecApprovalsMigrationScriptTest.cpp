@@ -1,0 +1,141 @@
+// The bundled approvals migration script under the system's Node, against small OpenClaw packages
+// whose importer is a stand-in: its command line, the one JSON line it answers with, and that it
+// reports success only when no legacy approvals file is left in the state folder.
+#include "support/FakeTool.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace exec_approvals_migration_script_test {
+
+const QString script = QStringLiteral(QUILLMERE_TEST_FAKES_DIR "/../../Resources/bundle/"
+                                      "quillmere-mac-installer_quillmere-mac-installer.bundle/exec-approvals-migration.mjs");
+const QString legacy = u"exec-approvals.json"_s;
+const QString claim = u"exec-approvals.json.doctor-importing"_s;
+const QByteArray approvals = R"({"version":1,"socket":{"path":"/tmp/oc.sock","token":"socket-secret"},)"
+                             R"("agents":{"main":{"allowlist":[{"pattern":"/usr/bin/git","lastUsedAt":null}]}}})";
+
+struct Answer
+{
+    int exitCode = -1;
+    QJsonObject json;
+    QByteArray printed;
+};
+
+Answer runScript(const QStringList &arguments)
+{
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(u"node"_s), QStringList{script} + arguments);
+    EXPECT_TRUE(node.waitForFinished(60000));
+    const QByteArray printed = node.readAllStandardOutput();
+    // One line, and nothing of the approvals' secret on it.
+    EXPECT_EQ(printed.count('\n'), 1) << printed.constData();
+    EXPECT_FALSE(printed.contains("socket-secret"));
+    return {node.exitCode(), QJsonDocument::fromJson(printed).object(), printed + node.readAllStandardError()};
+}
+
+class ExecApprovalsMigrationScript : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"node"_s).isEmpty())
+            GTEST_SKIP() << "needs Node on the search path (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(QDir().mkpath(state()));
+    }
+    QString state() const { return folder.filePath(u"state"_s); }
+    void lay(const QString &name) const
+    {
+        QFile file(state() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(approvals);
+    }
+    bool present(const QString &name) const { return QFileInfo(state() + u'/' + name).exists(); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(ExecApprovalsMigrationScript, ImportsEitherLegacyFileAndAnswersForTheRealStateFolder)
+{
+    const QString package = fixturePath(u"exec-approvals-migration/imports"_s);
+    // The state folder reached through a link: the answer names the folder itself.
+    const QString link = folder.filePath(u"profile-link"_s);
+    ASSERT_TRUE(QFile::link(state(), link));
+    const QString realState = QFileInfo(state()).canonicalFilePath();
+
+    for (const QString &name : {legacy, claim}) {
+        SCOPED_TRACE(name.toStdString());
+        lay(name);
+        const Answer answer = runScript({package, link});
+        EXPECT_EQ(answer.exitCode, 0) << answer.printed.constData();
+        EXPECT_EQ(answer.json.value("ok"_L1), QJsonValue(true));
+        EXPECT_EQ(answer.json.value("version"_L1).toString(), u"2026.8.1"_s);
+        EXPECT_EQ(answer.json.value("stateDir"_L1).toString(), realState);
+        EXPECT_EQ(answer.json.value("changes"_L1).toArray().size(), 1);
+        EXPECT_FALSE(present(legacy) || present(claim));
+        QFile imported(state() + u"/state/imported.json"_s);
+        ASSERT_TRUE(imported.open(QIODevice::ReadOnly));
+        EXPECT_EQ(imported.readAll(), approvals);
+        imported.remove();
+    }
+
+    // Nothing left to migrate: the importer is not asked, and the answer is still a success.
+    const Answer nothing = runScript({package, state()});
+    EXPECT_EQ(nothing.exitCode, 0);
+    EXPECT_EQ(nothing.json.value("ok"_L1), QJsonValue(true));
+    EXPECT_TRUE(nothing.json.value("changes"_L1).toArray().isEmpty());
+    EXPECT_FALSE(QFile::exists(state() + u"/state/imported.json"_s));
+}
+
+TEST_F(ExecApprovalsMigrationScript, AnyLegacyFileLeftOrNoImporterIsAFailureThatKeepsTheFile)
+{
+    struct Row
+    {
+        const char *package;
+        int exitCode;
+        QString error;
+        QStringList remaining;
+    };
+    const Row rows[] = {
+        {"keeps-claim", 1, u"Legacy execution approvals remain in the state folder."_s, {claim}},
+        {"no-importer", 1, u"OpenClaw 2026.8.1 has no importer for legacy execution approvals."_s, {legacy}},
+        {"", 1, u"No readable package.json in"_s, {legacy}}, // a folder that holds no package
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.package);
+        QFile::remove(state() + u'/' + claim);
+        lay(legacy);
+        const QString package = *row.package ? fixturePath(u"exec-approvals-migration/"_s + QLatin1StringView(row.package))
+                                             : folder.path();
+        const Answer answer = runScript({package, state()});
+        EXPECT_EQ(answer.exitCode, row.exitCode) << answer.printed.constData();
+        EXPECT_EQ(answer.json.value("ok"_L1), QJsonValue(false));
+        EXPECT_TRUE(answer.json.value("error"_L1).toString().contains(row.error)) << answer.printed.constData();
+        QStringList remaining;
+        for (const QJsonValue &name : answer.json.value("remaining"_L1).toArray())
+            remaining << name.toString();
+        EXPECT_EQ(remaining, row.remaining);
+        for (const QString &name : row.remaining)
+            EXPECT_TRUE(present(name));
+    }
+
+    // A wrong command line, and a state folder that does not exist.
+    const QString package = fixturePath(u"exec-approvals-migration/imports"_s);
+    EXPECT_EQ(runScript({package}).exitCode, 2);
+    EXPECT_EQ(runScript({package, state(), state()}).exitCode, 2);
+    const Answer missing = runScript({package, state() + u"/none-such"_s});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.json.value("error"_L1).toString().endsWith(u"does not exist."_s));
+}
+
+} // namespace exec_approvals_migration_script_test
