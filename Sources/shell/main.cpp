@@ -1,3 +1,4 @@
+#include "platform/AppBundle.h"
 #include "platform/Paths.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
@@ -6,6 +7,7 @@
 #include "shell/TerminationRequests.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
@@ -85,6 +87,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
+    // The desktop entry's name (the application id), by which docks and Wayland compositors match
+    // the window to its entry and icon; the window's own icon is the mark the bundle carries.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APPLICATION_ID));
+    QGuiApplication::setWindowIcon(QIcon(platform::AppBundle::resourcesDirectory() + QStringLiteral("/quillmere-logo.png")));
     // A second start only raises the first one's window: two would overwrite each other's records.
     SingleInstance instance(platform::Paths::applicationSupport());
     if (!instance.claim())
