@@ -105,37 +105,64 @@ bool amendScaffoldPackageJson(const QString &path, const QString &slug, QString 
     const std::optional<QByteArray> bytes = platform::FileSystem::readRegularFile(path, scaffoldLargestPackageJson);
     if (!bytes)
         return true;
+    // Node and npm skip a UTF-8 byte-order mark at the start; it is kept, and the edits go after it.
+    static constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    const qsizetype markSize = bytes->startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    QByteArray text = bytes->mid(markSize);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() || !JsonObjectText::root(text))
         return true;
     const QJsonObject package = document.object();
 
-    QByteArray text = *bytes;
-    const auto root = [&text] { return *JsonObjectText::root(text); };
+    const QString unchanged = QStringLiteral("package.json could not be completed, so it was left unchanged");
+    const auto root = [&text] { return JsonObjectText::root(text); };
     // The object under `key` of the document, made (or made an object) when it is not one.
-    const auto objectMember = [&](const char *key, bool isObject) {
-        if (!isObject)
-            text = JsonObjectText::withMember(text, root(), key, "{}");
-        return *JsonObjectText::member(text, root(), key);
+    const auto objectMember = [&](const char *key, bool isObject) -> std::optional<JsonObjectText::Range> {
+        std::optional<JsonObjectText::Range> object = root();
+        if (object && !isObject)
+            text = JsonObjectText::withMember(text, *object, key, "{}");
+        object = root();
+        return object ? JsonObjectText::member(text, *object, key) : std::nullopt;
     };
     bool changed = false;
     if (!scaffoldHasText(package.value(QStringLiteral("name")))) {
-        text = JsonObjectText::withMember(text, root(), "name", JsonObjectText::quoted(slug));
+        text = JsonObjectText::withMember(text, *root(), "name", JsonObjectText::quoted(slug));
         changed = true;
     }
     const QJsonValue scripts = package.value(QStringLiteral("scripts"));
     if (!scaffoldHasText(scripts.toObject().value(QStringLiteral("dev")))) {
-        text = JsonObjectText::withMember(text, objectMember("scripts", scripts.isObject()), "dev",
+        const std::optional<JsonObjectText::Range> scriptsObject = objectMember("scripts", scripts.isObject());
+        if (!scriptsObject) {
+            error = unchanged;
+            return false;
+        }
+        text = JsonObjectText::withMember(text, *scriptsObject, "dev",
                                           JsonObjectText::quoted(QStringLiteral("vite --host 127.0.0.1")));
         const QJsonValue devDependencies = package.value(QStringLiteral("devDependencies"));
         if (!package.value(QStringLiteral("dependencies")).toObject().contains(QStringLiteral("vite"))
-            && !devDependencies.toObject().contains(QStringLiteral("vite")))
-            text = JsonObjectText::withMember(text, objectMember("devDependencies", devDependencies.isObject()), "vite",
-                                              "\"latest\"");
+            && !devDependencies.toObject().contains(QStringLiteral("vite"))) {
+            const std::optional<JsonObjectText::Range> dependencies =
+                objectMember("devDependencies", devDependencies.isObject());
+            if (!dependencies) {
+                error = unchanged;
+                return false;
+            }
+            text = JsonObjectText::withMember(text, *dependencies, "vite", "\"latest\"");
+        }
         changed = true;
     }
-    return !changed || writeScaffoldFile(path, text, error);
+    if (!changed)
+        return true;
+    // Never a manifest Node cannot read: the edited text must still be the object it was, completed.
+    const QJsonDocument edited = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !edited.isObject()
+        || !scaffoldHasText(edited.object().value(QStringLiteral("name")))
+        || !scaffoldHasText(edited.object().value(QStringLiteral("scripts")).toObject().value(QStringLiteral("dev")))) {
+        error = unchanged;
+        return false;
+    }
+    return writeScaffoldFile(path, bytes->first(markSize) + text, error);
 }
 
 } // namespace

@@ -144,6 +144,11 @@ TEST(DeveloperPreviewScaffold, ExistingManifestIsCompletedInPlace)
                                              "\t\"devDependencies\": {\"vite\": \"6\"}\n}",
          "{\n\t\"name\": \"a\",\n\t\"scripts\": {\n\t\t\"build\": \"b\",\n\t\t\"dev\": \"vite --host 127.0.0.1\"\n\t},\n"
          "\t\"devDependencies\": {\"vite\": \"6\"}\n}"},
+        // Node reads past a byte-order mark; the mark stays and the edits go into the object after it.
+        {"a byte-order mark, no dev script", "\xEF\xBB\xBF{\"name\":\"a\",\"scripts\":{}}",
+         "\xEF\xBB\xBF{\"name\":\"a\",\"scripts\":{\"dev\": \"vite --host 127.0.0.1\"}, \"devDependencies\": {\"vite\": \"latest\"}}"},
+        {"a byte-order mark, no name", "\xEF\xBB\xBF{\"scripts\":{\"dev\":\"vite\"}}",
+         "\xEF\xBB\xBF{\"scripts\":{\"dev\":\"vite\"}, \"name\": \"shop\"}"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
