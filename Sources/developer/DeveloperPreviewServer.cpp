@@ -111,18 +111,30 @@ QString DeveloperPreviewServer::findAddress(const QString &text)
                && !url.authority().contains(QLatin1Char('@')) && url.port() > 0
                && (url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1"));
     };
+    const auto endsAddress = [](QChar c) { return c.isSpace() || c == u'"' || c == u'\'' || c == u')'; };
     for (const QLatin1String prefix : {QLatin1String("http://localhost:"), QLatin1String("http://127.0.0.1:")}) {
+        // Every candidate in one run of text ends where the run ends: the end is found once per run,
+        // and only the run's first candidate with a port is parsed, so a run made of nothing but
+        // markers costs its length, not its length squared.
+        qsizetype runEnd = -1;
         for (qsizetype start = text.indexOf(prefix); start >= 0; start = text.indexOf(prefix, start + 1)) {
-            qsizetype end = start;
-            while (end < text.size()) {
-                const QChar c = text.at(end);
-                if (c.isSpace() || c == u'"' || c == u'\'' || c == u')')
-                    break;
-                ++end;
+            if (start >= runEnd) {
+                runEnd = start;
+                while (runEnd < text.size() && !endsAddress(text.at(runEnd)))
+                    ++runEnd;
             }
-            const QString candidate = text.mid(start, end - start);
+            // The port: digits, then the run's end or a path, query or fragment. Anything else is
+            // no port, which the parser would refuse too.
+            qsizetype at = start + prefix.size();
+            while (at < runEnd && text.at(at).isDigit() && text.at(at).unicode() < 128)
+                ++at;
+            if (at == start + prefix.size()
+                || (at < runEnd && text.at(at) != u'/' && text.at(at) != u'?' && text.at(at) != u'#'))
+                continue;
+            const QString candidate = text.mid(start, runEnd - start);
             if (isLoopback(candidate))
                 return candidate;
+            start = runEnd - 1; // one address is tried per run of text
         }
     }
     return {};

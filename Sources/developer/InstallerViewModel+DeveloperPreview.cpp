@@ -69,20 +69,24 @@ void InstallerViewModel::followDeveloperPreviewServer(std::shared_ptr<DeveloperP
 {
     developerPreviewProcess.server = server;
     const std::weak_ptr<DeveloperPreviewServer> run = server;
-    const auto show = WorkerCall::reporter<QString>(this, [this, run](const QString &text) {
+    // A chunk with the address it names, which the worker finds: the chunk may be long.
+    using Chunk = std::pair<QString, QString>;
+    const auto show = WorkerCall::reporter<Chunk>(this, [this, run](const Chunk &chunk) {
         // A stopped or replaced server may still write into its pipe: only the held one counts.
         const std::shared_ptr<DeveloperPreviewServer> current = run.lock();
         if (!current || current != developerPreviewProcess.server)
             return;
+        const auto &[text, address] = chunk;
         setDeveloperPreviewStatus(DeveloperPreviewServer::statusOfChunk(text));
-        const QString address = DeveloperPreviewServer::findAddress(text);
         if (address.isEmpty())
             return;
         setDeveloperPreviewURL(address);
         setDeveloperPreviewRefreshID(QUuid::createUuid());
         setDeveloperActiveTab(QStringLiteral("preview"));
     });
-    QThreadPool::globalInstance()->start([server = std::move(server), show] { server->collect(show); });
+    QThreadPool::globalInstance()->start([server = std::move(server), show] {
+        server->collect([&show](const QString &text) { show({text, DeveloperPreviewServer::findAddress(text)}); });
+    });
 }
 
 void InstallerViewModel::developerOpenExternalPreview()

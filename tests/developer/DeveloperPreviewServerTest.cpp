@@ -1,6 +1,7 @@
 // What the preview reads of its server's output: the address it names, the status it gives, and
 // characters cut at a chunk's end.
 #include "developer/DeveloperPreviewServer.h"
+#include "support/LinearTime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,26 @@ TEST(DeveloperPreviewServer, FindsTheAddressAServerNames)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DeveloperPreviewServer::findAddress(c.chunk), c.address) << c.chunk.toStdString();
+}
+
+// Output the server may print in one piece with no white space: runs of bare markers, and of
+// markers with a port whose address the parser refuses further on. Each candidate of a run ends
+// where the run ends, so looking at each one afresh costs the run's length squared.
+TEST(DeveloperPreviewServer, FindingTheAddressGrowsWithTheOutputNotItsSquare)
+{
+    keepLargeBlocksOnTheHeap();
+    for (const QString unit : {u"http://localhost:"_s, u"http://localhost:1/<"_s, u"http://127.0.0.1:"_s}) {
+        SCOPED_TRACE(unit.toStdString());
+        const QString small = unit.repeated(6 * 1024 / unit.size()) + u" http://localhost:5173/"_s;
+        const QString large = unit.repeated(60 * 1024 / unit.size()) + u" http://localhost:5173/"_s;
+        ASSERT_EQ(DeveloperPreviewServer::findAddress(large), u"http://localhost:5173/"_s);
+        std::pair<double, double> times;
+        EXPECT_TRUE(scalesWithin(
+            tenfoldLinearBound, [&] { DeveloperPreviewServer::findAddress(small); },
+            [&] { DeveloperPreviewServer::findAddress(large); }, &times))
+            << small.size() << " characters took " << times.first / 1e6 << " ms, " << large.size() << " took "
+            << times.second / 1e6 << " ms";
+    }
 }
 
 TEST(DeveloperPreviewServer, StatusIsTheLastTwoLinesThatAreNotBlank)
