@@ -75,15 +75,25 @@ std::optional<LMStudioApplication::Launcher> recordedLauncher()
     return launcher;
 }
 
+// The names LM Studio gives its AppImages: "LM-Studio-0.3.30-1-x64.AppImage", older ones
+// "LM_Studio-0.2.31.AppImage". A name that merely starts with "LM Studio" is the user's own file.
+bool hasLMStudioAppImageName(const QString &fileName)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^LM[-_]Studio-[0-9]+(\\.[0-9]+)+(-[0-9]+)?(-(x64|x86_64|amd64|arm64|aarch64))?\\.AppImage$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return name.match(fileName).hasMatch();
+}
+
 QStringList appImagesIn(const QString &folder)
 {
-    static const QRegularExpression name(QStringLiteral("^LM[-_ ]?Studio.*\\.AppImage$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    // Names are matched before anything is read of a file: a Downloads folder may hold many.
     QStringList found;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        if (name.match(entry.fileName()).hasMatch())
-            found.append(entry.absoluteFilePath());
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.[Aa][Pp][Pp][Ii][Mm][Aa][Gg][Ee]")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &fileName : names) {
+        if (hasLMStudioAppImageName(fileName))
+            found.append(QDir(folder).absoluteFilePath(fileName));
     }
     // The newest release first: release numbers compare by value, so 0.3.10 comes before 0.3.9.
     std::sort(found.begin(), found.end(),
@@ -157,29 +167,11 @@ std::optional<DesktopEntry> readDesktopEntry(const QString &path)
     return entry;
 }
 
-bool namesLMStudio(const DesktopEntry &entry)
+// The program a desktop entry runs, with its arguments; none when its command is malformed or names
+// nothing executable.
+std::optional<LMStudioApplication::Launcher> desktopLauncher(const DesktopEntry &entry)
 {
-    return entry.application && !entry.hidden && entry.name.contains(QLatin1String("LM Studio"), Qt::CaseInsensitive);
-}
-
-QStringList desktopEntriesIn(const QString &folder)
-{
-    QStringList found;
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &file : entries) {
-        const std::optional<DesktopEntry> entry = readDesktopEntry(file.absoluteFilePath());
-        if (entry && namesLMStudio(*entry))
-            found.append(file.absoluteFilePath());
-    }
-    return found;
-}
-
-std::optional<LMStudioApplication::Launcher> desktopLauncher(const QString &path)
-{
-    const std::optional<DesktopEntry> entry = readDesktopEntry(path);
-    if (!entry)
-        return std::nullopt;
-    QStringList arguments = LMStudioApplication::desktopExecArguments(entry->exec);
+    QStringList arguments = LMStudioApplication::desktopExecArguments(entry.exec);
     if (arguments.isEmpty())
         return std::nullopt;
     QString program = arguments.takeFirst();
@@ -188,9 +180,43 @@ std::optional<LMStudioApplication::Launcher> desktopLauncher(const QString &path
     if (program.isEmpty() || !FileSystem::isExecutableFile(program))
         return std::nullopt;
     LMStudioApplication::Launcher launcher{program, arguments, {}};
-    if (QDir::isAbsolutePath(entry->workingDirectory) && QFileInfo(entry->workingDirectory).isDir())
-        launcher.workingDirectory = entry->workingDirectory;
+    if (QDir::isAbsolutePath(entry.workingDirectory) && QFileInfo(entry.workingDirectory).isDir())
+        launcher.workingDirectory = entry.workingDirectory;
     return launcher;
+}
+
+// An entry is LM Studio's only when its command runs LM Studio itself: the program it recorded, or
+// one of its AppImages. What an entry is called says nothing: "Clear LM Studio cache" is a user's
+// own script, and so is anything started through a shell.
+std::optional<LMStudioApplication::Launcher> lmStudioLauncherOf(const DesktopEntry &entry)
+{
+    if (!entry.application || entry.hidden)
+        return std::nullopt;
+    std::optional<LMStudioApplication::Launcher> launcher = desktopLauncher(entry);
+    if (!launcher)
+        return std::nullopt;
+    const QString program = QFileInfo(launcher->program).canonicalFilePath();
+    if (hasLMStudioAppImageName(QFileInfo(program).fileName()))
+        return launcher;
+    if (const std::optional<LMStudioApplication::Launcher> recorded = recordedLauncher())
+        if (QFileInfo(recorded->program).canonicalFilePath() == program)
+            return launcher;
+    return std::nullopt;
+}
+
+// LM Studio's entries in `folder`, by file name, each with what it starts.
+QList<std::pair<QString, LMStudioApplication::Launcher>> desktopEntriesIn(const QString &folder)
+{
+    QList<std::pair<QString, LMStudioApplication::Launcher>> found;
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : entries) {
+        const std::optional<DesktopEntry> entry = readDesktopEntry(file.absoluteFilePath());
+        if (!entry)
+            continue;
+        if (std::optional<LMStudioApplication::Launcher> launcher = lmStudioLauncherOf(*entry))
+            found.append({file.absoluteFilePath(), *launcher});
+    }
+    return found;
 }
 
 QString tildePath(const QString &path)
@@ -222,10 +248,9 @@ std::optional<LMStudioApplication::Launcher> LMStudioApplication::find()
             return Launcher{appImage, {}, {}};
     }
     for (const QString &folder : desktopEntryFolders()) {
-        for (const QString &entry : desktopEntriesIn(folder)) {
-            if (auto launcher = desktopLauncher(entry))
-                return launcher;
-        }
+        const auto entries = desktopEntriesIn(folder);
+        if (!entries.isEmpty())
+            return entries.first().second;
     }
     return std::nullopt;
 #endif
@@ -248,7 +273,10 @@ QStringList LMStudioApplication::userDesktopEntries()
 #if defined(Q_OS_MACOS)
     return {};
 #else
-    return desktopEntriesIn(userDesktopEntryFolder());
+    QStringList found;
+    for (const auto &[path, launcher] : desktopEntriesIn(userDesktopEntryFolder()))
+        found.append(path);
+    return found;
 #endif
 }
 

@@ -25,12 +25,14 @@ public:
     // (~/.lmstudio/.internal/app-install-location.json), an LM Studio AppImage in the usual folders
     // (~/Applications, ~/Downloads, ~/.local/bin, /opt; the newest name first), a desktop entry for
     // LM Studio (the user's, then the system's). A record that is missing, unreadable or names
-    // nothing executable is passed over.
+    // nothing executable is passed over. LM Studio is known by what it installs, never by a name
+    // alone: an AppImage named as LM Studio names its releases ("LM-Studio-0.3.30-1-x64.AppImage"),
+    // and a desktop entry whose command runs such an AppImage or the recorded program.
     static std::optional<Launcher> find();
 
     // What makes up the application itself on this computer, for its removal: every LM Studio
-    // AppImage in the usual folders, and the user's own desktop entries for LM Studio. Never the
-    // downloaded models, the user's chats or the system's entries.
+    // AppImage in the usual folders, and the user's own desktop entries that start LM Studio. Never
+    // the downloaded models, the user's chats, the system's entries or the user's own launchers.
     static QStringList appImages();
     static QStringList userDesktopEntries();
 

@@ -129,24 +129,32 @@ TEST(LMStudioLookup, FindsTheFirstStartablePlaceInOrder)
          QStringLiteral("/opt/lm-studio-0.3.30.appimage"), {}},
         {"the user's desktop entry: quoting undone, field codes gone, hidden and other entries passed over",
          [](const Machine &m) {
-             m.program(QStringLiteral("~/LM Studio app/lm studio"));
+             m.program(QStringLiteral("~/LM Studio app/LM-Studio-0.3.30-x64.AppImage"));
              m.desktopEntry(QStringLiteral("~/.local/share/applications/a-hidden.desktop"),
                             "Name=LM Studio\nHidden=true\nExec=/bin/true\n");
              m.desktopEntry(QStringLiteral("~/.local/share/applications/b-other.desktop"), "Name=Other\nExec=/bin/true\n");
              m.desktopEntry(QStringLiteral("~/.local/share/applications/lm-studio.desktop"),
-                            "Name=LM Studio\nExec=\"" + m.path(QStringLiteral("~/LM Studio app/lm studio")).toUtf8()
+                            "Name=LM Studio\nExec=\"" + m.path(QStringLiteral("~/LM Studio app/LM-Studio-0.3.30-x64.AppImage")).toUtf8()
                                 + "\" --no-sandbox %U\n");
              m.desktopEntry(QStringLiteral("/usr/share/applications/lm-studio.desktop"), "Name=LM Studio\nExec=/bin/true\n");
          },
-         QStringLiteral("~/LM Studio app/lm studio"), {QStringLiteral("--no-sandbox")}},
+         QStringLiteral("~/LM Studio app/LM-Studio-0.3.30-x64.AppImage"), {QStringLiteral("--no-sandbox")}},
         {"the system's desktop entry",
          [](const Machine &m) {
-             m.program(QStringLiteral("/opt/LM Studio/lm-studio"));
+             m.program(QStringLiteral("/usr/lib/LM Studio/LM_Studio-0.2.31.AppImage"));
              m.desktopEntry(QStringLiteral("/usr/share/applications/lm-studio.desktop"),
-                            "Name=LM Studio\nExec=\"" + m.path(QStringLiteral("/opt/LM Studio/lm-studio")).toUtf8()
+                            "Name=LM Studio\nExec=\"" + m.path(QStringLiteral("/usr/lib/LM Studio/LM_Studio-0.2.31.AppImage")).toUtf8()
                                 + "\" %F --profile=%%default\n");
          },
-         QStringLiteral("/opt/LM Studio/lm-studio"), {QStringLiteral("--profile=%default")}},
+         QStringLiteral("/usr/lib/LM Studio/LM_Studio-0.2.31.AppImage"), {QStringLiteral("--profile=%default")}},
+        {"an entry that starts the recorded program, whatever it is called",
+         [](const Machine &m) {
+             m.program(QStringLiteral("~/.lmstudio/app/lm-studio"));
+             m.record("{\"path\":\"" + m.path(QStringLiteral("~/.lmstudio/app/lm-studio")).toUtf8() + "\"}");
+             m.desktopEntry(QStringLiteral("~/.local/share/applications/studio.desktop"),
+                            "Name=Studio\nExec=" + m.path(QStringLiteral("~/.lmstudio/app/lm-studio")).toUtf8() + " --x\n");
+         },
+         QStringLiteral("~/.lmstudio/app/lm-studio"), {}},
         {"a desktop entry whose program is gone",
          [](const Machine &m) {
              m.desktopEntry(QStringLiteral("~/.local/share/applications/lm-studio.desktop"),
@@ -255,7 +263,9 @@ TEST(LMStudioLookup, TheApplicationsFilesAreItsAppImagesAndTheUsersEntriesNeverT
     machine.program(QStringLiteral("~/Downloads/LM-Studio-0.3.29-x64.AppImage"), "exit 0\n", false);
     machine.program(QStringLiteral("/opt/LM-Studio-0.3.28-x64.AppImage"));
     machine.program(QStringLiteral("~/Downloads/Other.AppImage"));
-    machine.desktopEntry(QStringLiteral("~/.local/share/applications/lm-studio.desktop"), "Name=LM Studio\nExec=x\n");
+    machine.desktopEntry(QStringLiteral("~/.local/share/applications/lm-studio.desktop"),
+                         "Name=LM Studio\nExec=" + machine.path(QStringLiteral("~/Applications/LM-Studio-0.3.30-x64.AppImage")).toUtf8()
+                             + "\n");
     machine.desktopEntry(QStringLiteral("~/.local/share/applications/other.desktop"), "Name=Other\nExec=x\n");
     machine.desktopEntry(QStringLiteral("/usr/share/applications/lm-studio.desktop"), "Name=LM Studio\nExec=x\n");
     EXPECT_EQ(LMStudioApplication::appImages(),
@@ -264,6 +274,42 @@ TEST(LMStudioLookup, TheApplicationsFilesAreItsAppImagesAndTheUsersEntriesNeverT
                            machine.path(QStringLiteral("/opt/LM-Studio-0.3.28-x64.AppImage"))}));
     EXPECT_EQ(LMStudioApplication::userDesktopEntries(),
               QStringList{machine.path(QStringLiteral("~/.local/share/applications/lm-studio.desktop"))});
+}
+
+// A home full of things named after LM Studio that are the user's own: launchers that run scripts
+// (one deletes a file) and AppImages named after it that are none of its releases. Only LM Studio's
+// own AppImage is run, counted or listed for removal.
+TEST(LMStudioLookup, ThingsMerelyNamedLMStudioAreNeverRunOrCounted)
+{
+    for (const bool withRealOne : {true, false}) {
+        SCOPED_TRACE(withRealOne ? "beside the real one" : "alone");
+        const Machine machine;
+        const QString precious = machine.path(QStringLiteral("~/Documents/precious.txt"));
+        machine.file(QStringLiteral("~/Documents/precious.txt"), "mine\n", false);
+        const QByteArray deletes = "rm -f '" + precious.toUtf8() + "'\n";
+        machine.program(QStringLiteral("~/bin/clear-lm-studio-cache"), deletes);
+        machine.desktopEntry(QStringLiteral("~/.local/share/applications/a-clear.desktop"),
+                             "Name=Clear LM Studio cache\nExec=" + machine.path(QStringLiteral("~/bin/clear-lm-studio-cache")).toUtf8() + "\n");
+        machine.desktopEntry(QStringLiteral("~/.local/share/applications/b-backup.desktop"),
+                             "Name=Back up my LM Studio models\nExec=/bin/sh -c \"" + deletes.trimmed() + "\"\n");
+        machine.desktopEntry(QStringLiteral("/usr/share/applications/lm-studio-tools.desktop"),
+                             "Name=LM Studio Tools\nExec=/bin/sh -c true\n");
+        for (const char *lookAlike : {"~/Applications/LMStudio-cleaner.AppImage", "~/Applications/LM Studio Backup.AppImage",
+                                      "~/Downloads/LM-Studio-helper.AppImage", "~/Downloads/LM-Studio-0.3.31-x64-tools.AppImage",
+                                      "/opt/LMStudio.AppImage"})
+            machine.program(QString::fromLatin1(lookAlike), deletes);
+        const QString real = machine.path(QStringLiteral("~/Downloads/LM-Studio-0.3.30-1-x64.AppImage"));
+        if (withRealOne)
+            machine.program(QStringLiteral("~/Downloads/LM-Studio-0.3.30-1-x64.AppImage"), "exit 0\n");
+
+        const std::optional<LMStudioApplication::Launcher> found = LMStudioApplication::find();
+        EXPECT_EQ(found ? found->program : QString(), withRealOne ? real : QString());
+        EXPECT_EQ(LMStudioApplication::appImages(), withRealOne ? QStringList{real} : QStringList());
+        EXPECT_EQ(LMStudioApplication::userDesktopEntries(), QStringList());
+        const LMStudioApplication::Started started = LMStudioApplication::start(60s);
+        EXPECT_EQ(started.started, withRealOne) << started.message.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(precious)) << "a look-alike ran: " << started.message.toStdString();
+    }
 }
 
 } // namespace
