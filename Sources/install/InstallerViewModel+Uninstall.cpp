@@ -104,7 +104,7 @@ public:
             }
         }
         // The closing inventory is taken before the lock goes, so that it shows what this run left.
-        finish(UninstallCatalogue::inventory(*m_engine), warnings, true);
+        finish(UninstallCatalogue::survey(*m_engine), warnings, true);
     }
 
 private:
@@ -192,13 +192,14 @@ private:
 
     void log(const QString &entry) { post([entry](InstallerViewModel &state) { state.uninstallAppend(entry); }); }
 
-    void finish(const UninstallCatalogue::Inventory &found, int warnings, bool ran)
+    void finish(const UninstallCatalogue::Survey &survey, int warnings, bool ran)
     {
         QList<std::pair<UninstallCatalogue::Entry, bool>> work = m_work;
-        post([found, warnings, ran, work](InstallerViewModel &state) {
+        post([survey, warnings, ran, work](InstallerViewModel &state) {
             int total = warnings;
+            const UninstallCatalogue::Inventory &found = survey.installed;
             if (ran) {
-                state.applyUninstallInventory(found);
+                state.applyUninstallSurvey(survey);
                 for (qsizetype row = 0; row < work.size(); ++row) {
                     if (work[row].second && found[row]) {
                         state.uninstallAppend(QStringLiteral("[WARN] ") + work[row].first.logTitle
@@ -227,20 +228,29 @@ private:
 
 void InstallerViewModel::refreshUninstallInventory()
 {
+    // One look per call, on a worker: a Downloads folder of many thousand files is listed there.
     const int generation = ++m_uninstallInventoryGeneration;
+    setUninstallInventoryChecking(true);
     const std::shared_ptr<InstallerEngine> probeEngine = engine;
     WorkerCall::whenAnswered(
-        this, WorkerCall::start(*QThreadPool::globalInstance(), [probeEngine] { return UninstallCatalogue::inventory(*probeEngine); }),
-        [this, generation](const UninstallCatalogue::Inventory &found) {
+        this, WorkerCall::start(*QThreadPool::globalInstance(), [probeEngine] { return UninstallCatalogue::survey(*probeEngine); }),
+        [this, generation](const UninstallCatalogue::Survey &survey) {
             if (generation == m_uninstallInventoryGeneration)
-                applyUninstallInventory(found);
+                applyUninstallSurvey(survey);
         });
+}
+
+void InstallerViewModel::applyUninstallSurvey(const UninstallCatalogue::Survey &survey)
+{
+    m_uninstallLMStudioFiles = survey.lmStudioFiles;
+    applyUninstallInventory(survey.installed);
 }
 
 void InstallerViewModel::applyUninstallInventory(const UninstallCatalogue::Inventory &found)
 {
     // A look-up still running is older than this answer.
     ++m_uninstallInventoryGeneration;
+    setUninstallInventoryChecking(false);
     setHasLMStudioInstalled(found[UninstallCatalogue::LMStudio]);
     setHasLocalModelsInstalled(found[UninstallCatalogue::LocalModels]);
     setHasOpenClawInstalled(found[UninstallCatalogue::OpenClaw]);
@@ -251,13 +261,13 @@ void InstallerViewModel::applyUninstallInventory(const UninstallCatalogue::Inven
 
 QList<UninstallSelectionItem> InstallerViewModel::selectedUninstallItems() const
 {
-    QList<UninstallSelectionItem> items;
-    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries();
-    for (qsizetype row = 0; row < entries.size(); ++row) {
+    QList<UninstallSelectionItem> selected;
+    const QList<UninstallSelectionItem> items = UninstallCatalogue::items();
+    for (qsizetype row = 0; row < items.size(); ++row) {
         if ((this->*selectionFields()[row].first)())
-            items.append(entries[row].item);
+            selected.append(items[row]);
     }
-    return items;
+    return selected;
 }
 
 QString InstallerViewModel::uninstallPrimaryButtonTitle() const
@@ -283,10 +293,22 @@ void InstallerViewModel::confirmSelectedUninstall(const QList<UninstallSelection
     }
     ConfirmationRequest request;
     request.message = QStringLiteral("Confirm uninstall");
-    request.informativeText = UninstallCatalogue::confirmationText(items);
+    // The entries as the run will build them: every file it will remove is named.
+    QList<UninstallCatalogue::Entry> listed;
+    for (const UninstallCatalogue::Entry &entry : UninstallCatalogue::entries(m_uninstallLMStudioFiles)) {
+        if (items.contains(entry.item))
+            listed.append(entry);
+    }
+    request.informativeText = UninstallCatalogue::confirmationText(listed);
     request.confirmButton = UninstallCatalogue::uninstallButtonTitle(items.size());
     request.cancelButton = QStringLiteral("Cancel");
-    uninstallConfirmation->ask(request, std::move(answer));
+    // What was confirmed is what runs, even when a newer look at the computer lands meanwhile.
+    uninstallConfirmation->ask(request, [state = QPointer(this), files = m_uninstallLMStudioFiles,
+                                         answer = std::move(answer)](bool confirmed) {
+        if (confirmed && state)
+            state->m_uninstallLMStudioFiles = files;
+        answer(confirmed);
+    });
 }
 
 void InstallerViewModel::runSelectedUninstall()
@@ -294,7 +316,7 @@ void InstallerViewModel::runSelectedUninstall()
     if (m_isUninstalling)
         return;
     QList<std::pair<UninstallCatalogue::Entry, bool>> work;
-    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries();
+    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries(m_uninstallLMStudioFiles);
     for (qsizetype row = 0; row < entries.size(); ++row)
         work.append({entries[row], (this->*selectionFields()[row].first)()});
     setUninstallLogs(QString());

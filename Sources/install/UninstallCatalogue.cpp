@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
@@ -66,10 +67,10 @@ QString dropZshrcLines(const QString &word)
 }
 
 // Item 1's commands. macOS: the cask, the application bundle, the runtime cache. Elsewhere LM Studio
-// is what its look-up finds: every LM Studio AppImage in the usual folders, the user's desktop
-// entries for it and LM Studio's own `lms` folder (~/.lmstudio/bin), then the same runtime cache.
-// The downloaded models, the chats and the rest of ~/.lmstudio stay.
-QStringList lmStudioCommands()
+// is what its look-up found (`files`: its AppImages in the usual folders and the user's desktop
+// entries that start it), LM Studio's own `lms` folder (~/.lmstudio/bin), then the same runtime
+// cache. The downloaded models, the chats and the rest of ~/.lmstudio stay.
+QStringList lmStudioCommands(const QStringList &files)
 {
     const QString cache = QStringLiteral("rm -rf \"$HOME/.cache/lm-studio\"");
     if (platform::hostIsMacOS())
@@ -78,7 +79,7 @@ QStringList lmStudioCommands()
                     + doubleQuoted(place(Location::LMStudioApplication, QStringLiteral("/Applications/LM Studio.app"))),
                 cache};
     QStringList commands;
-    for (const QString &file : platform::LMStudioApplication::appImages() + platform::LMStudioApplication::userDesktopEntries())
+    for (const QString &file : files)
         commands.append(QStringLiteral("rm -f ") + doubleQuoted(file));
     commands.append(QStringLiteral("rm -rf \"$HOME/.lmstudio/bin\""));
     commands.append(cache);
@@ -119,7 +120,15 @@ void setGatewayShutdownWait(std::optional<std::chrono::milliseconds> wait)
     gatewayShutdownWaitMilliseconds = wait.value_or(defaultGatewayShutdownWait).count();
 }
 
-QList<Entry> entries()
+QList<UninstallSelectionItem> items()
+{
+    QList<UninstallSelectionItem> found;
+    for (const Entry &entry : entries({}))
+        found.append(entry.item);
+    return found;
+}
+
+QList<Entry> entries(const QStringList &lmStudioFiles)
 {
     // Node's links in Homebrew's folders, where this system has them: elsewhere /usr/local/bin holds
     // what the user or the system put there, which is not Quillmere's to remove.
@@ -134,7 +143,11 @@ QList<Entry> entries()
     return {
         {{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
           QStringLiteral("LM Studio application and LM Studio runtime cache"), false},
-         QStringLiteral("LM Studio"), lmStudioCommands()},
+         QStringLiteral("LM Studio"), lmStudioCommands(lmStudioFiles),
+         platform::hostIsMacOS() ? QStringList()
+                                 : lmStudioFiles
+                                       + QStringList{platform::Paths::home() + QStringLiteral("/.lmstudio/bin"),
+                                                     platform::Paths::home() + QStringLiteral("/.cache/lm-studio")}},
         {{QStringLiteral("local-models"), QStringLiteral("Local LLM models"),
           QStringLiteral("Downloaded model files in ~/.lmstudio/models and ~/.cache/lm-studio/models"), true},
          QStringLiteral("Local LLM models"),
@@ -166,18 +179,50 @@ QList<Entry> entries()
     };
 }
 
-Inventory inventory(const InstallerEngine &engine)
+Inventory inventory(const InstallerEngine &engine, bool lmStudioFound)
 {
     const QString home = platform::Paths::home();
     const auto exists = [&home](const char *relative) { return QFileInfo::exists(home + QLatin1String(relative)); };
     Inventory found{};
-    found[LMStudio] = engine.isLMStudioPresent();
+    found[LMStudio] = lmStudioFound || engine.isLMStudioPresent();
     found[LocalModels] = exists("/.lmstudio/models") || exists("/.cache/lm-studio/models");
-    found[OpenClaw] = engine.hasCommand(QStringLiteral("openclaw")) || exists("/.openclaw");
+    const bool openClawFolder = openClawFolderInUse(home);
+    found[OpenClaw] = engine.hasCommand(QStringLiteral("openclaw")) || openClawFolder;
     found[Node] = engine.hasCommand(QStringLiteral("node")) || QFileInfo::exists(platform::Paths::nodeFolder(home));
     found[Homebrew] = engine.hasCommand(QStringLiteral("brew"));
-    found[Configs] = exists("/.openclaw") || exists("/.openclaw-gateway") || exists("/.cache/openclaw")
+    found[Configs] = openClawFolder || exists("/.openclaw-gateway") || exists("/.cache/openclaw")
         || exists("/.cache/lm-studio");
+    return found;
+}
+
+bool openClawFolderInUse(const QString &home)
+{
+    // Down the chain .openclaw → workspace → projects, a folder holding only the next one is
+    // ours, and so is an empty workspace or projects folder below it; anything else in the chain,
+    // a file, a project or the tool's own state, is in use. An empty ~/.openclaw is there as before.
+    QString folder = home + QStringLiteral("/.openclaw");
+    if (!QFileInfo::exists(folder))
+        return false;
+    for (const char *next : std::initializer_list<const char *>{"workspace", "projects", nullptr}) {
+        const QFileInfo info(folder);
+        if (!info.isDir() || info.isSymLink())
+            return true;
+        const QStringList inside = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (inside.isEmpty())
+            return folder == home + QStringLiteral("/.openclaw");
+        if (!next || inside != QStringList{QLatin1String(next)})
+            return true;
+        folder += QLatin1Char('/') + QLatin1String(next);
+    }
+    return true;
+}
+
+Survey survey(const InstallerEngine &engine)
+{
+    Survey found;
+    if (!platform::hostIsMacOS())
+        found.lmStudioFiles = platform::LMStudioApplication::appImages() + platform::LMStudioApplication::userDesktopEntries();
+    found.installed = inventory(engine, !found.lmStudioFiles.isEmpty());
     return found;
 }
 
@@ -214,9 +259,20 @@ QString uninstallButtonTitle(qsizetype count)
 
 QString confirmationText(const QList<UninstallSelectionItem> &items)
 {
-    QStringList lines;
+    QList<Entry> listed;
     for (const UninstallSelectionItem &item : items)
-        lines.append(QStringLiteral("- ") + item.title + QStringLiteral(": ") + item.detail);
+        listed.append({item, {}, {}, {}});
+    return confirmationText(listed);
+}
+
+QString confirmationText(const QList<Entry> &entries)
+{
+    QStringList lines;
+    for (const Entry &entry : entries) {
+        lines.append(QStringLiteral("- ") + entry.item.title + QStringLiteral(": ") + entry.item.detail);
+        for (const QString &path : entry.paths)
+            lines.append(QStringLiteral("    ") + path);
+    }
     return QStringLiteral("Quillmere will remove exactly these selected items:\n\n") + lines.join(QLatin1Char('\n'))
         + QStringLiteral("\n\nType UNINSTALL to enable the final button.");
 }

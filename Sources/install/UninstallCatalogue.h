@@ -26,14 +26,34 @@ struct Entry
     UninstallSelectionItem item;
     QString logTitle;   // the name the run's log lines use
     QStringList commands; // shell text for the login shell, run in order
+    QStringList paths;  // files found on this computer that the commands remove, for the confirmation
 };
 
-// Built afresh, so that the fixed places are read at the moment of the run.
-QList<Entry> entries();
+// The six items, in order, without their commands: what the screen lists. Reads no folder.
+QList<UninstallSelectionItem> items();
 
-// What is installed now, by row. Blocks for up to three `command -v` look-ups.
+// Built afresh, so that the fixed places are read at the moment of the run. `lmStudioFiles` are
+// the LM Studio files a survey found (see below); the catalogue itself looks in no folder.
+QList<Entry> entries(const QStringList &lmStudioFiles);
+
+// What is installed now, by row. Blocks for up to three `command -v` look-ups. `lmStudioFound`:
+// LM Studio's files were found already, so it is not looked for again.
 using Inventory = std::array<bool, RowCount>;
-Inventory inventory(const InstallerEngine &engine);
+Inventory inventory(const InstallerEngine &engine, bool lmStudioFound = false);
+
+// Whether ~/.openclaw holds anything but the empty project folders Quillmere makes for the
+// developer workspace (workspace/projects): those alone are not the tool's.
+bool openClawFolderInUse(const QString &home);
+
+// One look at the computer for the uninstall centre, taken on a worker: what is installed, and
+// the files that make up LM Studio's application where it has no fixed place (its AppImages and
+// the user's desktop entries that start it; none on macOS).
+struct Survey
+{
+    Inventory installed{};
+    QStringList lmStudioFiles;
+};
+Survey survey(const InstallerEngine &engine);
 
 // The line the log ends with: the success line without warnings, else the count.
 QString finishedLine(int warnings);
@@ -41,6 +61,8 @@ QString finishedLine(int warnings);
 // The confirmation: the informative text, and the title of the final button and of the
 // primary button for `count` items.
 QString confirmationText(const QList<UninstallSelectionItem> &items);
+// The same, with every file found that an entry removes listed under its line.
+QString confirmationText(const QList<Entry> &entries);
 QString uninstallButtonTitle(qsizetype count);
 // Only this exact text enables the final button: case-sensitive, nothing trimmed.
 inline QString confirmationWord() { return QStringLiteral("UNINSTALL"); }

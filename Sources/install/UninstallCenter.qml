@@ -109,8 +109,10 @@ Item {
                             size: 12
                         }
                         Text {
+                            objectName: "statusText"
                             textFormat: Text.PlainText
-                            text: InstallerViewModel.isUninstalling ? "Running" : "Ready"
+                            text: InstallerViewModel.isUninstalling ? "Running"
+                                : InstallerViewModel.uninstallInventoryChecking ? "Checking..." : "Ready"
                             color: InstallerViewModel.isUninstalling ? UI.accent : UI.green
                             font.pixelSize: 12
                             font.weight: Font.DemiBold

@@ -14,6 +14,8 @@ Rectangle {
     property bool installed: false
     property string removalText
     property bool dangerous: false
+    // While the inventory is being taken, an item not known to be installed is not yet "Not installed".
+    readonly property bool checking: !installed && InstallerViewModel.uninstallInventoryChecking
 
     signal toggled(bool on)
 
@@ -48,7 +50,7 @@ Rectangle {
             Text {
                 objectName: "installedState"
                 textFormat: Text.PlainText
-                text: row.installed ? "Installed" : "Not installed"
+                text: row.installed ? "Installed" : row.checking ? "Checking..." : "Not installed"
                 color: row.installed ? UI.green : UI.muted
                 font.pixelSize: 11
             }

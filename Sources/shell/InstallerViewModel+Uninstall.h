@@ -13,6 +13,8 @@ QUILLMERE_FIELD(bool, hasOpenClawInstalled, setHasOpenClawInstalled, nullptr) = 
 QUILLMERE_FIELD(bool, hasNodeInstalled, setHasNodeInstalled, nullptr) = false;
 QUILLMERE_FIELD(bool, hasHomebrewInstalled, setHasHomebrewInstalled, nullptr) = false;
 QUILLMERE_FIELD(bool, hasConfigCacheInstalled, setHasConfigCacheInstalled, nullptr) = false;
+// The inventory is being taken: the screen says it is checking rather than "Not installed".
+QUILLMERE_FIELD(bool, uninstallInventoryChecking, setUninstallInventoryChecking, nullptr) = false;
 
 public:
     // Asks the user to confirm a removal: the uninstall centre draws it as a critical alert whose
@@ -37,7 +39,10 @@ public:
     // The run's halves on the main thread: one log entry, and the inventory in field order.
     void uninstallAppend(const QString &entry);
     void applyUninstallInventory(const UninstallCatalogue::Inventory &found);
+    // A survey's answer: the inventory, and the LM Studio files the confirmation lists and a run removes.
+    void applyUninstallSurvey(const UninstallCatalogue::Survey &survey);
 
 private:
     // Advanced by every inventory look-up; an older one's answer is dropped.
     int m_uninstallInventoryGeneration = 0;
+    QStringList m_uninstallLMStudioFiles;

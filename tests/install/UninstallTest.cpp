@@ -122,6 +122,13 @@ TEST_F(UninstallEngine, InventoryReadsFoldersAndCommands)
         {"nothing", {}, allTools, {false, false, false, false, false, false}},
         {"tools only", {}, {}, {false, false, true, true, true, false}},
         {"state folder without the command", {QStringLiteral(".openclaw")}, allTools, {false, false, true, false, false, true}},
+        // The developer workspace's empty folders are Quillmere's, not the tool's; a project in them is kept data.
+        {"only the empty project folders", {QStringLiteral(".openclaw/workspace/projects")}, allTools,
+         {false, false, false, false, false, false}},
+        {"a project in them", {QStringLiteral(".openclaw/workspace/projects/my-app")}, allTools,
+         {false, false, true, false, false, true}},
+        {"the tool's state beside them", {QStringLiteral(".openclaw/workspace/projects"), QStringLiteral(".openclaw/agents")},
+         allTools, {false, false, true, false, false, true}},
         {"LM Studio's models and cache", {QStringLiteral(".cache/lm-studio/models")}, allTools,
          {false, true, false, false, false, true}},
         {"LM Studio's own models", {QStringLiteral(".lmstudio/models"), QStringLiteral("system:Applications/LM Studio.app")},
@@ -290,7 +297,7 @@ TEST_F(UninstallEngine, AnUnselectedProfileBlocksEveryOpenClawCommandAndTheRunGo
     ASSERT_TRUE(runToEnd(*state));
 
     const QStringList log = uninstallLines(*state);
-    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries();
+    const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries({});
     const UninstallCatalogue::Entry &openClaw = entries[UninstallCatalogue::OpenClaw];
     qsizetype at = log.indexOf(QStringLiteral("[RUN] OpenClaw CLI and services"));
     ASSERT_GE(at, 0);
@@ -371,7 +378,7 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
             commands.append(line.mid(2));
     }
     QStringList all;
-    for (const UninstallCatalogue::Entry &entry : UninstallCatalogue::entries())
+    for (const UninstallCatalogue::Entry &entry : UninstallCatalogue::entries({}))
         all += entry.commands;
     EXPECT_EQ(commands, all);
     EXPECT_EQ(toolCalls(),
@@ -409,6 +416,20 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
     for (const char *kept : {".lmstudio/models/vendor/model.gguf", ".lmstudio/conversations/chat.json",
                              ".local/share/applications/other.desktop", "Downloads/report.pdf", "Applications/Other.AppImage"})
         home.write(QString::fromLatin1(kept), "# kept\n");
+    // The user's own things that merely carry LM Studio's name: launchers that run scripts (one
+    // would delete a file), and AppImages named after it that are not its releases.
+    const QString precious = home.filePath(QStringLiteral("Documents/precious.txt"));
+    home.write(QStringLiteral("Documents/precious.txt"), "mine\n");
+    writeScript(home.filePath(QStringLiteral("bin/clear-lm-studio-cache")), "rm -f '" + precious.toUtf8() + "'\n");
+    home.write(QStringLiteral(".local/share/applications/clear-lm-studio-cache.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Clear LM Studio cache\nExec="
+                   + home.filePath(QStringLiteral("bin/clear-lm-studio-cache")).toUtf8() + "\n");
+    home.write(QStringLiteral(".local/share/applications/backup-lm-studio.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Back up my LM Studio models\nExec=/bin/sh -c \"cp -r ~/.lmstudio/models "
+               "/backup\"\n");
+    for (const char *lookAlike : {"Applications/LMStudio-cleaner.AppImage", "Downloads/LM Studio Backup.AppImage",
+                                  "Downloads/LM-Studio-helper.AppImage", "Downloads/LM-Studio-0.3.30-x64-patched.AppImage"})
+        writeScript(home.filePath(QString::fromLatin1(lookAlike)), "rm -f '" + precious.toUtf8() + "'\n");
     home.write(QStringLiteral(".lmstudio/.internal/app-install-location.json"),
                "{\"path\":\"" + appImage.toUtf8() + "\",\"cwd\":\"/\"}");
     writeScript(systemPath(QStringLiteral("opt/LM-Studio-0.3.28-x64.AppImage")), "exit 0\n");
@@ -430,7 +451,36 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
     settle();
     ASSERT_TRUE(state->hasLMStudioInstalled());
     state->setUninstallLMStudioSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
+
+    // The confirmation names every path the run removes, and nothing else.
+    struct Recorder : VM::UninstallConfirmation
+    {
+        QString asked;
+        void ask(const ConfirmationRequest &request, std::function<void(bool)> done) override
+        {
+            asked = request.informativeText;
+            done(true);
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    state->uninstallConfirmation = recorder;
+    state->confirmSelectedUninstall(state->selectedUninstallItems(), [&state](bool confirmed) {
+        if (confirmed)
+            state->runSelectedUninstall();
+    });
+    const QStringList listed = {appImage,
+                                home.filePath(removedBelowHome[1]),
+                                systemPath(QStringLiteral("opt/LM-Studio-0.3.28-x64.AppImage")),
+                                home.filePath(removedBelowHome[2]),
+                                home.filePath(QStringLiteral(".lmstudio/bin")),
+                                home.filePath(QStringLiteral(".cache/lm-studio"))};
+    EXPECT_EQ(recorder->asked, QStringLiteral("Quillmere will remove exactly these selected items:\n\n"
+                                              "- LM Studio app: LM Studio application and LM Studio runtime cache\n    ")
+                                   + listed.join(QStringLiteral("\n    "))
+                                   + QStringLiteral("\n\nType UNINSTALL to enable the final button."));
+    ASSERT_TRUE(state->isUninstalling());
+    ASSERT_TRUE(waitUntil([&state] { return !state->isUninstalling(); }));
+    settle();
 
     EXPECT_EQ(treeBelow(home.path()), expected);
     EXPECT_EQ(treeBelow(system.path()), expectedSystem);

@@ -10,8 +10,10 @@
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 #include "support/ScopedEnvironment.h"
+#include "support/StallWatch.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSemaphore>
@@ -24,6 +26,9 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,6 +240,52 @@ TEST_F(InstallScreensTest, ASwitchOnShowsWhatItRemovesAndItsEntryWithTheBadge)
     EXPECT_FALSE(removes->isVisible());
     EXPECT_EQ(findItem(view, QStringLiteral("selected:local-models")), nullptr);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A Downloads folder of 50,000 files, LM Studio's AppImage among them: the screen says it is
+// checking while a worker lists the folder, and neither showing it nor switching its items stalls
+// the window (each listing on the window's thread took a few hundred milliseconds, many per visit).
+TEST_F(InstallScreensTest, ABigDownloadsFolderNeverStallsTheUninstallCentre)
+{
+    // Shown once before, so that the timed visit does not include compiling the screen.
+    ASSERT_NE(show("UninstallCenter { width: 1100 }"), nullptr);
+    settle();
+    show("Item {}");
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    for (int i = 0; i < 50000; ++i) {
+        const QByteArray path = QFile::encodeName(downloads + QStringLiteral("/file-%1.pdf").arg(i));
+        const int descriptor = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0);
+        ::close(descriptor);
+    }
+    QFile appImage(downloads + QStringLiteral("/LM-Studio-0.3.30-1-x64.AppImage"));
+    ASSERT_TRUE(appImage.open(QIODevice::WriteOnly));
+    appImage.write("#!/bin/sh\nexit 0\n");
+    appImage.close();
+    appImage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    state().setHasLMStudioInstalled(false);
+
+    StallWatch stalls;
+    QQuickItem *view = show("UninstallCenter { width: 1100 }");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(state().uninstallInventoryChecking());
+    harness.render();
+    EXPECT_EQ(text(view, QStringLiteral("statusText")), QStringLiteral("Checking..."));
+    EXPECT_EQ(text(findItem(view, QStringLiteral("uninstall:lm-studio")), QStringLiteral("installedState")),
+              QStringLiteral("Checking..."));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().uninstallInventoryChecking(); }, 120000));
+    harness.render();
+    EXPECT_EQ(text(view, QStringLiteral("statusText")), QStringLiteral("Ready"));
+    EXPECT_TRUE(state().hasLMStudioInstalled());
+    for (int round = 0; round < 3; ++round) {
+        state().setUninstallLMStudioSelected(true);
+        harness.render();
+        state().setUninstallLMStudioSelected(false);
+        harness.render();
+    }
+    EXPECT_LT(stalls.takeLongest(), std::chrono::milliseconds(1000));
+    settle();
 }
 
 TEST_F(InstallScreensTest, OnlyTheExactWordEnablesTheFirstButtonAndCancelChangesNothing)

@@ -19,6 +19,7 @@ Rectangle {
             InstallerViewModel.hasNodeInstalled = true
             InstallerViewModel.hasHomebrewInstalled = false
             InstallerViewModel.hasConfigCacheInstalled = true
+            InstallerViewModel.uninstallInventoryChecking = false
             InstallerViewModel.uninstallModelsSelected = true
             InstallerViewModel.uninstallNodeSelected = true
             InstallerViewModel.uninstallLogs = "[RUN] LM Studio\n$ brew uninstall --cask lm-studio 2>/dev/null || true\n$ rm -rf \"/Applications/LM Studio.app\"\n$ rm -rf \"$HOME/.cache/lm-studio\"\n[DONE] LM Studio\n✅ Uninstall finished"
