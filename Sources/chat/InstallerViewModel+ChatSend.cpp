@@ -112,6 +112,9 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     if (!maintenance.tryLock())
         return;
     maintenance.unlock();
+    // The agent works in the project folder: a request is where the user first acts on it.
+    if (useDeveloperSession && !makeDeveloperProjectFolderIfMissing())
+        return;
 
     if (fromComposer) {
         if (useDeveloperSession) {

@@ -49,8 +49,15 @@ void InstallerViewModel::callDeveloperRefresher(const std::function<void()> &rep
 void InstallerViewModel::prepareDeveloperWorkspace()
 {
     ensureDeveloperChatSession();
-    if (m_developerProjectPath == QDir::homePath() + QStringLiteral("/.openclaw/workspace"))
-        syncDeveloperProjectFolder(true);
+    if (m_developerProjectPath == QDir::homePath() + QStringLiteral("/.openclaw/workspace")) {
+        // A visit makes nothing under ~/.openclaw (the tool's folder, perhaps not installed yet):
+        // the project points at the folder of its name, made once the user acts on the project.
+        const QString target = developerProjectFolderOf(m_developerProjectName);
+        if (QFileInfo(target).isDir())
+            syncDeveloperProjectFolder(true);
+        else
+            setDeveloperProjectPath(target);
+    }
     const DeveloperWorkspaceRefreshers &refresh = developerWorkspaceRefreshers;
     callDeveloperRefresher(refresh.chatInfo, &InstallerViewModel::refreshOpenClawChatInfo);
     if (refresh.localModels)
@@ -62,13 +69,34 @@ void InstallerViewModel::prepareDeveloperWorkspace()
     callDeveloperRefresher(refresh.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
 }
 
+QString InstallerViewModel::developerProjectFolderOf(const QString &projectName)
+{
+    const QString trimmed = projectName.trimmed();
+    return developerProjectsRoot() + QLatin1Char('/')
+        + DeveloperProjectNaming::slugifyProjectName(trimmed.isEmpty() ? QStringLiteral("My App") : trimmed);
+}
+
+bool InstallerViewModel::makeDeveloperProjectFolderIfMissing()
+{
+    const QString folder = m_developerProjectPath;
+    if (QFileInfo(folder).isDir() || !developerFolderIsUnder(folder, developerProjectsRoot()))
+        return true;
+    QString error;
+    if (!DeveloperProjectFolder::makeFolder(folder, error)) {
+        setDeveloperPreviewStatus(QStringLiteral("Could not prepare project folder: ") + error);
+        return false;
+    }
+    rememberDeveloperProject(m_developerProjectName, folder);
+    return true;
+}
+
 bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
 {
     const QString trimmed = m_developerProjectName.trimmed();
     const QString name = trimmed.isEmpty() ? QStringLiteral("My App") : trimmed;
     const QString slug = DeveloperProjectNaming::slugifyProjectName(name);
     const QString root = developerProjectsRoot();
-    const QString target = root + QLatin1Char('/') + slug;
+    const QString target = developerProjectFolderOf(name);
     const QString current = QDir::cleanPath(m_developerProjectPath);
     const bool currentIsUnderRoot = developerFolderIsUnder(current, root);
     const auto succeed = [this](const QString &path, const QString &name, const QString &shownName) {

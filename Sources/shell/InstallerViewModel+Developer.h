@@ -43,8 +43,13 @@ public:
     void rememberDeveloperProject(const QString &name, const QString &path);
 
     // Each showing of the developer screen: a developer session, the folder of the bare default
-    // workspace, the model lists and the git state.
+    // workspace (named, not made), the model lists and the git state.
     Q_INVOKABLE void prepareDeveloperWorkspace();
+    // The folder under the projects root for a project name (a blank one is "My App").
+    static QString developerProjectFolderOf(const QString &projectName);
+    // Before the agent works in the project: makes its folder when it lies under the projects root
+    // and is missing (a visit only names it), and remembers it. False when it could not be made.
+    bool makeDeveloperProjectFolderIfMissing();
     // Gives the current project the folder of its name under the projects root, moving a folder
     // there to it when allowed; a folder outside the root stays the project's.
     // False when the folder could not be made or moved (the status says why; nothing changed).

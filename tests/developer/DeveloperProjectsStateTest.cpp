@@ -143,24 +143,42 @@ TEST_F(DeveloperFoldersState, NextFreeNames)
     EXPECT_EQ(DeveloperProjectNaming::nextDeveloperProjectName(root(), u"My App"_s), u"My App 3"_s);
 }
 
-TEST_F(DeveloperFoldersState, PreparingTheDefaultWorkspaceGivesItsOwnFolder)
+TEST_F(DeveloperFoldersState, PreparingTheDefaultWorkspaceNamesItsOwnFolderAndMakesNothing)
 {
+    // OpenClaw is not installed: a visit leaves its folder as it was, absent.
+    const QString statusBefore = state->developerPreviewStatus();
     state->prepareDeveloperWorkspace();
     EXPECT_FALSE(state->activeDeveloperChatSessionID().isEmpty());
     EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
-    EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
-    EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: my-app"_s);
-    ASSERT_EQ(state->developerProjects().size(), 1);
-    EXPECT_EQ(state->developerProjects().constFirst().name, u"My App"_s);
-    EXPECT_EQ(refreshed, (QStringList{u"git status"_s, u"chat info"_s, u"local models"_s, u"cloud models"_s,
-                                      u"reconcile model"_s, u"git status"_s}));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u".openclaw"_s)));
+    EXPECT_EQ(state->developerPreviewStatus(), statusBefore);
+    EXPECT_TRUE(state->developerProjects().isEmpty());
+    const QStringList visit{u"chat info"_s, u"local models"_s, u"cloud models"_s, u"reconcile model"_s, u"git status"_s};
+    EXPECT_EQ(refreshed, visit);
 
-    // Shown again on a project folder: nothing moves, the lists refresh.
+    // Shown again: still nothing made, the lists refresh.
     refreshed.clear();
     state->prepareDeveloperWorkspace();
     EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
-    EXPECT_EQ(refreshed, (QStringList{u"chat info"_s, u"local models"_s, u"cloud models"_s, u"reconcile model"_s,
-                                      u"git status"_s}));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u".openclaw"_s)));
+    EXPECT_EQ(refreshed, visit);
+
+    // The first request to the agent makes the folder it works in, and remembers the project.
+    ASSERT_TRUE(state->makeDeveloperProjectFolderIfMissing());
+    EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjects().constFirst().name, u"My App"_s);
+    EXPECT_EQ(state->developerProjects().constFirst().path, folder(u"my-app"_s));
+}
+
+TEST_F(DeveloperFoldersState, PreparingTheDefaultWorkspaceTakesAFolderThatIsThere)
+{
+    makeFolder(folder(u"my-app"_s));
+    state->prepareDeveloperWorkspace();
+    EXPECT_EQ(state->developerProjectPath(), folder(u"my-app"_s));
+    EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: my-app"_s);
+    ASSERT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developerProjects().constFirst().name, u"My App"_s);
 }
 
 TEST_F(DeveloperFoldersState, SyncFollowsARenameOnDisk)
