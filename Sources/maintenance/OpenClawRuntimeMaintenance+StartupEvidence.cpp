@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 
@@ -104,10 +105,13 @@ QString OpenClawRuntimeMaintenance::startupLogEvidence(const OpenClawRuntimeInst
 bool OpenClawRuntimeMaintenance::startupEvidenceShowsFailedStart(const QString &evidence)
 {
     static const QStringList phrases{
-        QStringLiteral("failed to start"), QStringLiteral("fatal"),         QStringLiteral("refusing"),
+        QStringLiteral("failed to start"), QStringLiteral("refusing"),
         QStringLiteral("eaddrinuse"),      QStringLiteral("schema version"), QStringLiteral("requires node"),
         QStringLiteral("config is invalid"), QStringLiteral("invalid config")};
-    return startupTextMentions(evidence, phrases);
+    // "fatal" as a word of its own: a gateway that starts also logs "non-fatal" warnings.
+    static const QRegularExpression fatalWord(QStringLiteral(R"((?<![\w-])fatal(?![\w-]))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return startupTextMentions(evidence, phrases) || fatalWord.match(evidence).hasMatch();
 }
 
 QString OpenClawRuntimeMaintenance::gatewayFailureDetails(const OpenClawRuntimeInstallation &runtime,

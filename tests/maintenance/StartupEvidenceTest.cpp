@@ -187,3 +187,22 @@ TEST_F(StartupEvidence, OwnerRepairFailsWhenTheToolDidNotKeepTheOwner)
 }
 
 } // namespace
+
+TEST(StartupEvidenceFailedStart, FatalCountsOnlyAsAWordOfItsOwn)
+{
+    const struct
+    {
+        const char *line;
+        bool failed;
+    } cases[] = {
+        {"[gateway] FATAL: cannot bind 127.0.0.1:18789", true},
+        {"fatal error: config unreadable", true},
+        {"Error: fatal", true},
+        {"[plugins] non-fatal: model catalogue unreachable offline", false},
+        {"warning (nonfatal): skipped a channel", false},
+        {"[gateway] listening on ws://127.0.0.1:18789", false},
+        {"listen EADDRINUSE: address already in use", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OpenClawRuntimeMaintenance::startupEvidenceShowsFailedStart(QString::fromUtf8(c.line)), c.failed) << c.line;
+}
