@@ -123,6 +123,61 @@ const std::array<Replacement, 14> &plainTextRules()
     return rules;
 }
 
+// A value that YAML-like text puts on the lines after its key: `token:` with the value indented on
+// the next line, or a block (`token: |`, `token: >-`) whose lines follow indented. Every following
+// line indented deeper than the key is the value's and is masked, its indentation kept; blank lines
+// inside stay. After a key with nothing behind it, lines that are themselves `name:` entries are a
+// nested mapping whose own names the other rules judge. Runs before the line rules, which then mask
+// the block indicator like any value.
+QString redactedValueLines(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return text;
+    static const QRegularExpression keyLine = caseless(
+        R"re(^([\t ]*+)(?:-[\t ]++)?(['"]?+)(?>[A-Z0-9_$.-]*?(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key))[A-Z0-9_$.-]*+\2[\t ]*+:[\t ]*+([|>][0-9+-]{0,2})?[\t ]*+\r?$)re");
+    static const QRegularExpression mappingEntry = caseSensitive(R"re(^[\t ]*+(['"]?+)[^\s:'"#-][^\s:'"]*+\1[\t ]*+:(?:[\t ]|\r?$))re");
+    const auto indentOf = [](const QString &line) {
+        qsizetype indent = 0;
+        while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
+            ++indent;
+        return indent;
+    };
+    const auto blank = [&indentOf](const QString &line) {
+        const qsizetype indent = indentOf(line);
+        return indent == line.size() || (indent + 1 == line.size() && line[indent] == u'\r');
+    };
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool changed = false;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (!lines[index].contains(QLatin1Char(':')))
+            continue;
+        const QRegularExpressionMatch key = keyLine.match(lines[index]);
+        if (!key.hasMatch())
+            continue;
+        const qsizetype keyIndent = key.capturedLength(1);
+        qsizetype next = index + 1;
+        if (key.capturedLength(3) == 0) {
+            qsizetype first = next;
+            while (first < lines.size() && blank(lines[first]))
+                ++first;
+            if (first < lines.size() && mappingEntry.match(lines[first]).hasMatch())
+                continue;
+        }
+        for (; next < lines.size(); ++next) {
+            QString &line = lines[next];
+            if (blank(line))
+                continue;
+            const qsizetype indent = indentOf(line);
+            if (indent <= keyIndent)
+                break;
+            line = line.left(indent) + redactedMarker + (line.endsWith(u'\r') ? QStringLiteral("\r") : QString());
+            changed = true;
+        }
+        index = next - 1;
+    }
+    return changed ? lines.join(QLatin1Char('\n')) : text;
+}
+
 // A quick, conservative answer to "could any rule above change this text?", so that texts with
 // nothing to mask (most chat messages read back from the store) are not run through ten searches.
 // It looks for what each rule cannot match without; when none of it is there, the rules (each
@@ -368,7 +423,7 @@ bool SecretRedactor::isOAuthCredentialKey(const QString &key)
 
 QString SecretRedactor::redactPlainText(const QString &text)
 {
-    QString result = text;
+    QString result = redactedValueLines(text);
     for (const Replacement &rule : plainTextRules())
         result.replace(rule.pattern, rule.replacement);
     return result;

@@ -127,6 +127,14 @@ const PlainCase plainCases[] = {
      "appToken: \"<redacted>\nnext: 1"},
     {"a name that opens an object, and running text, keep their words",
      "tokens: { max: 5 } and the API key: missing", "tokens: { max: 5 } and the API key: missing"},
+    {"a value on the line after its key, the key's indentation ending it",
+     "gateway:\n  token:\n    9f86d081884c7d65\n  port: 18789", "gateway:\n  token:\n    <redacted>\n  port: 18789"},
+    {"literal and folded blocks, blank lines inside kept",
+     "auth:\n  password: |\n    line one\n\n    line two\n  privateKey: >-\n    MIIEvQ\n    AAB\nmode: local",
+     "auth:\n  password: <redacted>\n    <redacted>\n\n    <redacted>\n  privateKey: <redacted>\n    <redacted>\n    <redacted>\nmode: local"},
+    {"a list item's key", "- apiKey:\n    k-123\n- name: x", "- apiKey:\n    <redacted>\n- name: x"},
+    {"a nested mapping under a key with no value keeps its entries to their own rules",
+     "tokens:\n  input: 120\n  output: 30\n  secret: s1", "tokens:\n  input: 120\n  output: 30\n  secret: <redacted>"},
     // Each alone, with no other mark of a secret in the text.
     {"a passphrase alone", "GPG_PASSPHRASE=open sesame", "GPG_PASSPHRASE=<redacted> sesame"},
     {"a passphrase pair alone", R"(log {"passphrase": "pp"})", R"(log {"passphrase": "<redacted>"})"},
@@ -328,7 +336,34 @@ QString referenceRedactPlainText(const QString &text)
         {exact(R"re(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\b)re"), marker},
         {exact(R"re(\bAIza[A-Za-z0-9_-]{35}\b)re"), marker},
     };
-    QString result = text;
+    // A value on the lines after its key: every deeper-indented line after a key with no value (not
+    // a nested `name:` mapping) or with a block indicator.
+    static const QRegularExpression keyLine = caseless(
+        R"re(^([\t ]*)(?:-[\t ]+)?(['"]?)[A-Z0-9_$.-]*(?:api[_-]?key|token|secret|password|passphrase|private[_-]?key|encrypt[_-]?key)[A-Z0-9_$.-]*\2[\t ]*:[\t ]*([|>][0-9+-]{0,2})?[\t ]*\r?$)re");
+    static const QRegularExpression nested = exact(R"re(^[\t ]*(['"]?)[^\s:'"#-][^\s:'"]*\1[\t ]*:([\t ]|\r?$))re");
+    static const QRegularExpression blankLine = exact(R"re(^[\t ]*\r?$)re");
+    static const QRegularExpression indentation = exact(R"re(^[\t ]*)re");
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch key = keyLine.match(lines[i]);
+        if (!key.hasMatch())
+            continue;
+        int j = i + 1;
+        while (j < lines.size() && blankLine.match(lines[j]).hasMatch())
+            ++j;
+        if (key.captured(3).isEmpty() && j < lines.size() && nested.match(lines[j]).hasMatch())
+            continue;
+        for (j = i + 1; j < lines.size(); ++j) {
+            if (blankLine.match(lines[j]).hasMatch())
+                continue;
+            const QString indent = indentation.match(lines[j]).captured();
+            if (indent.size() <= key.captured(1).size())
+                break;
+            lines[j] = indent + marker + (lines[j].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString());
+        }
+        i = j - 1;
+    }
+    QString result = lines.join(QLatin1Char('\n'));
     for (const Rule &rule : rules)
         result.replace(rule.pattern, rule.replacement);
     return result;
@@ -342,7 +377,7 @@ TEST(SecretRedactor, AgreesWithThePlainestFormOfTheRulesOnRandomTexts)
         "\"apiKey\"", "authorization", "Proxy-Authorization", "Bearer", "Basic", "sk-", "gsk_", "ghp_",
         "github_pat_", "xoxb-", "eyJ", "123456789", "abcdefghij", "0123456789ab", "x_TOKEN",
         "bot", "http://", "a+b.c-d://", "@", "/", "?", "#", "?key=", "&", ",", ";", "AIza", "PRIVATE_KEY",
-        "passphrase", "\"privateKey\"", "Digest", "botToken", "$", "[", "]", "\r",
+        "passphrase", "\"privateKey\"", "Digest", "botToken", "$", "[", "]", "\r", "|",
     };
     constexpr int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
     std::mt19937 random(20260906);
