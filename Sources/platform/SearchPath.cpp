@@ -35,8 +35,9 @@ QString SearchPath::value(const QString &home, const std::optional<QString> &inh
     QStringList folders = leadingFolders(home);
     const QStringList leading = folders;
     for (const QString &folder : inherited.value_or(systemDefault).split(QLatin1Char(':'))) {
-        // An empty entry means the working folder, which no runner should search.
-        if (!folder.isEmpty() && !leading.contains(folder))
+        // An empty or relative entry names a folder under the working folder, which no runner
+        // should search: a command would resolve to whatever file lies where it was started.
+        if (folder.startsWith(QLatin1Char('/')) && !leading.contains(folder))
             folders.append(folder);
     }
     return folders.join(QLatin1Char(':'));

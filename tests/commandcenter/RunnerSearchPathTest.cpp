@@ -206,6 +206,8 @@ TEST(SearchPath, PutsTheLeadingFoldersOnceBeforeTheInheritedOnes)
          QStringLiteral("/usr/bin:/home/ann/.local/bin:/bin"), joined + QStringLiteral(":/usr/bin:/bin")},
         {"an empty entry (the working folder) is dropped", QStringLiteral(":/usr/bin::/bin:"),
          joined + QStringLiteral(":/usr/bin:/bin")},
+        {"relative entries (resolved against whatever folder a runner starts in) are dropped",
+         QStringLiteral(".:/usr/bin:bin:node_modules/.bin:./tools:/bin"), joined + QStringLiteral(":/usr/bin:/bin")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(platform::SearchPath::value(home, c.inherited), c.expected) << c.name;
