@@ -2,6 +2,7 @@
 
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "shell/WorkerCall.h"
 
 // The step runners: one install step's blocking work on a worker, then its state published into
@@ -113,7 +114,14 @@ void InstallerViewModel::installNodeWithUserConsent()
     setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
     append(nodeInstallMessage());
     const std::shared_ptr<InstallerEngine> installEngine = engine;
-    runStep(QStringLiteral("Node"), [installEngine] { return installEngine->installNodeIfNeeded(); },
+    runStep(QStringLiteral("Node"),
+            [installEngine] {
+                // Held to the end: a repair or an update beside it would run npm on a Node being replaced.
+                std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock(), std::try_to_lock);
+                if (!held.owns_lock())
+                    return StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running."));
+                return installEngine->installNodeIfNeeded();
+            },
             [this](const StepResult &result) {
                 setNodeInstallMessage(SecretRedactor::redactConfigText(result.message));
                 setNodeInstallRunning(false);

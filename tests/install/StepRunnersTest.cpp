@@ -2,6 +2,7 @@
 #include "MacOSFakes.h"
 
 #include "engine/HomebrewScripts.h"
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
@@ -173,6 +174,18 @@ TEST_F(StepRunners, TheUsersOwnNodeInstallSaysHowItWentAndRunsOnceAtATime)
     EXPECT_EQ(logLines(*state), (QStringList{QStringLiteral("Installing Node for this user with npm. This can take a few "
                                                             "minutes..."),
                                              QStringLiteral("[FAIL] Node"), QStringLiteral("  ↳ ") + npmMissing}));
+}
+
+TEST_F(StepRunners, TheUsersOwnNodeInstallRefusesWhileAMaintenanceOperationRuns)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    onlyFakesOnPath();
+    const auto state = makeState();
+    std::unique_lock<MaintenanceLock> repair(OpenClawRuntimeMaintenance::lock());
+    state->installNodeWithUserConsent();
+    ASSERT_TRUE(waitUntil([&state] { return !state->nodeInstallRunning(); }));
+    EXPECT_EQ(state->nodeInstallMessage(), QStringLiteral("Another OpenClaw maintenance operation is running."));
+    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
 }
 
 } // namespace
