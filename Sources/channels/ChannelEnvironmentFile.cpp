@@ -30,11 +30,33 @@ bool assignsOneOf(const QString &line, const QStringList &variables)
 
 } // namespace
 
+std::optional<QString> ChannelEnvironmentFile::quoted(const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return std::nullopt;
+    // Inside single quotes and backticks nothing is undone; inside double quotes `\n` and `\r` are.
+    for (const QChar quote : {QLatin1Char('\''), QLatin1Char('`'), QLatin1Char('"')}) {
+        if (value.contains(quote))
+            continue;
+        if (quote == QLatin1Char('"') && (value.contains(QLatin1String("\\n")) || value.contains(QLatin1String("\\r"))))
+            continue;
+        return quote + value + quote;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> ChannelEnvironmentFile::assign(const QList<std::pair<QString, QString>> &variables)
 {
     m_variables.clear();
-    for (const auto &[variable, value] : variables)
+    QList<std::pair<QString, QString>> assignments;
+    for (const auto &[variable, value] : variables) {
+        const std::optional<QString> form = quoted(value);
+        if (!form)
+            return QStringLiteral("a value holds a line break or all three quote characters, which the profile's .env "
+                                  "cannot hold. Nothing was saved.");
         m_variables << variable;
+        assignments.append({variable, *form});
+    }
     bool notText = false;
     const auto written = OpenClawConfigWriter::updateBytes(
         m_path, OpenClawConfigWriter::WhenMissing::StartEmpty,
@@ -50,8 +72,8 @@ std::optional<QString> ChannelEnvironmentFile::assign(const QList<std::pair<QStr
                     m_previousLines << line;
             }
             QString result = *text;
-            for (const auto &[variable, value] : variables)
-                result = QString::fromUtf8(InstallerEngine::envWithAssignment(result, variable, value));
+            for (const auto &[variable, form] : assignments)
+                result = QString::fromUtf8(InstallerEngine::envWithAssignment(result, variable, form));
             return result.toUtf8();
         });
     if (notText)

@@ -17,8 +17,14 @@ class ChannelEnvironmentFile
 public:
     explicit ChannelEnvironmentFile(QString path) : m_path(std::move(path)) {}
 
-    // Assigns each (variable, value), one line each, every other line kept. None when written;
-    // otherwise the reason nothing was changed.
+    // A one-line value in the form the tool's .env reader gives back exactly: that reader ends an
+    // unquoted value at a `#` and strips quotes, undoes no escape but `\n` and `\r` inside double
+    // quotes, and knows three quote characters. None for a value no form holds (a line break, or
+    // all three quote characters with `\n` among them).
+    static std::optional<QString> quoted(const QString &value);
+
+    // Assigns each (variable, value), one line each and quoted as above, every other line kept.
+    // None when written; otherwise the reason nothing was changed.
     std::optional<QString> assign(const QList<std::pair<QString, QString>> &variables);
 
     // Gives the assigned variables their earlier lines again (none where there was none); lines

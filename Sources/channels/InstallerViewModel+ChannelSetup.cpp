@@ -68,6 +68,10 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
             if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
                 return failedToPrepare(QStringLiteral("the ") + field.label
                                        + QStringLiteral(" holds a line break. Nothing was saved."));
+            if (!ChannelEnvironmentFile::quoted(value))
+                return failedToPrepare(QStringLiteral("the ") + field.label
+                                       + QStringLiteral(" holds all three kinds of quote, which OpenClaw's .env "
+                                                        "cannot hold. Nothing was saved."));
             variables.append({field.environmentVariable, value});
             break;
         case ChannelCredentialField::Route::Argument:

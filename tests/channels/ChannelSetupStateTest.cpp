@@ -79,7 +79,7 @@ TEST_F(ChannelSetupState, SlackTokensGoToTheProfileEnvironmentAndNeverIntoAnArgu
     // The tool's own variables, where it and the gateway read them; the user's lines stay.
     const QString env = stateFolder() + QStringLiteral("/.env");
     EXPECT_EQ(platform::FileSystem::readRegularFile(env, 1000),
-              QByteArray("OPENROUTER_API_KEY=k1\nSLACK_BOT_TOKEN=xoxb-it's-a-token\nSLACK_APP_TOKEN=xapp-1-app-secret"));
+              QByteArray("OPENROUTER_API_KEY=k1\nSLACK_BOT_TOKEN=`xoxb-it's-a-token`\nSLACK_APP_TOKEN='xapp-1-app-secret'"));
     EXPECT_EQ(platform::FileSystem::linkStatus(env)->mode, mode_t(0600));
     EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Slack saved.\nAdded Slack account with <hidden>"));
     EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral("Saving Slack...\nSlack saved.\nAdded Slack account with <hidden>\n")));
@@ -110,6 +110,9 @@ TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPut
          "account. Nothing was saved."},
         {"discord", "Discord", "default", {{QStringLiteral("botToken"), QStringLiteral("discord\ntoken")}},
          "Failed to prepare Discord credentials: the Bot token holds a line break. Nothing was saved."},
+        {"discord", "Discord", "default", {{QStringLiteral("botToken"), QStringLiteral("a'b\"c`d")}},
+         "Failed to prepare Discord credentials: the Bot token holds all three kinds of quote, which OpenClaw's .env "
+         "cannot hold. Nothing was saved."},
     };
     for (const auto &refusal : refusals) {
         open(refusal.id, refusal.label, refusal.values);
