@@ -4,15 +4,21 @@
 #include "realpeer/GatewayPeerTest.h"
 #include "realpeer/StatePeerTest.h"
 
+#include "channels/ChannelEnvironmentFile.h"
 #include "engine/InstallerEngine.h"
 #include "platform/FileSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
 #include "support/ProcessTable.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 #include <iostream>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -97,6 +103,45 @@ TEST_F(ChannelsPeer, TheTelegramTokenIsSavedToAFileOpenClawKeepsAndPairingFindsN
 // shell's, the time-limit wrapper's or the tool's). Offline the tool cannot fetch Discord's
 // plugin, so the add ends there, after the tool has taken its options, and the profile's
 // environment is put back.
+TEST_F(ChannelsPeer, ChannelValuesComeBackFromTheProfileEnvironmentExactlyAsTheToolReadsThem)
+{
+    // Values the tool's reader would cut or change if written bare: a `#` (a comment to it), a
+    // server address with a fragment, quotes of each kind, backslashes, `\n`, `$` and blanks.
+    const QStringList values = {
+        u"abc#def"_s,
+        u"https://chat.example.org/#/room/!abc:example.org"_s,
+        u"'single'"_s,
+        u"\"double\""_s,
+        u"it's `ticked`"_s,
+        u"a\"b'c"_s,
+        u"back\\slash \\n stays"_s,
+        u"$HOME ${PATH} $(id)"_s,
+        u"inner  blanks\tand tab"_s,
+        u"=starts with equals"_s,
+    };
+    const QString state = home() + u"/.openclaw"_s;
+    ASSERT_TRUE(QDir().mkpath(state));
+    ASSERT_TRUE(platform::FileSystem::writeFileAtomically(state + u"/.env"_s, "OPENROUTER_API_KEY=k1\n", 0600));
+    QList<std::pair<QString, QString>> assignments;
+    QJsonObject vars;
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        const QString variable = u"QM_CHANNEL_VALUE_%1"_s.arg(index);
+        assignments.append({variable, values.at(index)});
+        vars.insert(u"QMV_%1"_s.arg(index), u"${%1}"_s.arg(variable));
+    }
+    ChannelEnvironmentFile environment(state + u"/.env"_s);
+    ASSERT_EQ(environment.assign(assignments), std::nullopt);
+    // The tool substitutes its environment, .env included, into the configuration it prints.
+    ASSERT_TRUE(platform::FileSystem::writeFileAtomically(
+        state + u"/openclaw.json"_s, QJsonDocument(QJsonObject{{u"env"_s, QJsonObject{{u"vars"_s, vars}}}}).toJson(), 0600));
+    const auto read = openclaw({u"config"_s, u"get"_s, u"env.vars"_s, u"--json"_s});
+    ASSERT_EQ(read.exitStatus, 0) << RealPeer::printed(read).toStdString();
+    const std::optional<QJsonObject> printed = InstallerEngine::firstJSONObject(QString::fromUtf8(read.output));
+    ASSERT_TRUE(printed) << RealPeer::printed(read).toStdString();
+    for (qsizetype index = 0; index < values.size(); ++index)
+        EXPECT_EQ(printed->value(u"QMV_%1"_s.arg(index)).toString(), values.at(index)) << index;
+}
+
 TEST_F(ChannelsPeer, ADiscordAddShowsItsTokenInNoProcessListAndTheToolTakesItsForm)
 {
     const QString token = QStringLiteral("MTA5ODc2NTQzMjEwOTg3NjU0.GxYz12.quillmere-suite-discord-token");
