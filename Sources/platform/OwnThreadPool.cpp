@@ -21,13 +21,15 @@ QList<QThreadPool *> &ownPools()
     return *pools;
 }
 
+QList<QThreadPool *> ownPoolsNow()
+{
+    QMutexLocker locker(&ownPoolsLock());
+    return ownPools();
+}
+
 void finishOwnPools()
 {
-    QList<QThreadPool *> pools;
-    {
-        QMutexLocker locker(&ownPoolsLock());
-        pools = ownPools();
-    }
+    const QList<QThreadPool *> pools = ownPoolsNow();
     for (QThreadPool *pool : std::as_const(pools))
         pool->clear();
     for (QThreadPool *pool : std::as_const(pools))
@@ -45,6 +47,12 @@ QThreadPool &newOwnThreadPool(int maxThreadCount)
         qAddPostRoutine(finishOwnPools);
     ownPools().append(pool);
     return *pool;
+}
+
+void waitForOwnThreadPools()
+{
+    for (QThreadPool *pool : ownPoolsNow())
+        pool->waitForDone();
 }
 
 } // namespace platform

@@ -11,4 +11,7 @@ namespace platform {
 // not belong in such a pool.
 QThreadPool &newOwnThreadPool(int maxThreadCount);
 
+// Waits until every such pool has finished the work given to it so far, queued work included.
+void waitForOwnThreadPools();
+
 } // namespace platform

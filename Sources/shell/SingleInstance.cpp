@@ -1,10 +1,15 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/OwnThreadPool.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSysInfo>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
@@ -12,15 +17,61 @@ namespace {
 
 constexpr QByteArrayView singleInstanceRaise = "raise\n";
 
+// What a lock file says of its holder: QLockFile writes the process id, the application's name,
+// the host name and the machine's unique id, one per line (older files stop after the host name).
+struct SingleInstanceHolder
+{
+    QString hostName;
+    QByteArray machineId;
+    QDateTime renewedAt;
+};
+
+SingleInstanceHolder singleInstanceHolder(const QString &path)
+{
+    SingleInstanceHolder holder;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return holder;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    if (lines.size() > 2)
+        holder.hostName = QString::fromUtf8(lines.at(2)).trimmed();
+    if (lines.size() > 3)
+        holder.machineId = lines.at(3).trimmed();
+    holder.renewedAt = QFileInfo(path).lastModified();
+    return holder;
+}
+
+// Whether the holder runs on another machine; only then can its process not be asked after.
+bool singleInstanceHolderIsElsewhere(const SingleInstanceHolder &holder)
+{
+    if (!holder.machineId.isEmpty())
+        return holder.machineId != QSysInfo::machineUniqueId();
+    return !holder.hostName.isEmpty() && holder.hostName != QSysInfo::machineHostName();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
     , m_folder(folder)
 {
+    m_renewal.setInterval(renewalInterval);
+    connect(&m_renewal, &QTimer::timeout, this, &SingleInstance::renew);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (!m_lock || !m_lock->isLocked())
+        return;
+    m_renewal.stop();
+    QThreadPool::globalInstance()->waitForDone();
+    platform::waitForOwnThreadPools();
+}
+
+QString SingleInstance::lockPath(const QString &folder)
+{
+    return folder + QStringLiteral("/Quillmere.lock");
+}
 
 QString SingleInstance::serverName(const QString &folder)
 {
@@ -29,24 +80,48 @@ QString SingleInstance::serverName(const QString &folder)
     return QStringLiteral("quillmere-") + QString::fromLatin1(digest.toHex().left(24));
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
     if (!QDir().mkpath(m_folder))
-        return true; // no folder to hold a lock in: better one window than none
+        return Claim::Claimed; // no folder to hold a lock in: better one window than none
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/Quillmere.lock"));
-    // Held for the program's whole life: only a holder that no longer runs makes it stale, never its age.
+    m_lock = std::make_unique<QLockFile>(lockPath(m_folder));
+    // Held for the program's whole life: on this machine only a holder that no longer runs makes
+    // it stale, never its age.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) {
-            askFirstToRaise();
-            return false;
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            // The folder cannot hold a lock (read-only, full): run without one rather than not at all.
+            m_lock.reset();
+            return Claim::Claimed;
         }
-        // The folder cannot hold a lock (read-only, full): run without one rather than not at all.
-        m_lock.reset();
-        return true;
+        const SingleInstanceHolder holder = singleInstanceHolder(lockPath(m_folder));
+        m_holderMachine = holder.hostName;
+        m_holderRenewedAt = holder.renewedAt;
+        if (!singleInstanceHolderIsElsewhere(holder))
+            return askFirstToRaise() ? Claim::RaisedFirst : Claim::FirstSilent;
+        const bool renewedLately = holder.renewedAt.isValid()
+            && holder.renewedAt.secsTo(QDateTime::currentDateTime()) < std::chrono::seconds(foreignLockLifetime).count();
+        if (renewedLately || !(m_lock->removeStaleLockFile() && m_lock->tryLock(0)))
+            return Claim::HeldElsewhere;
     }
+    listen();
+    return Claim::Claimed;
+}
 
+bool SingleInstance::claimAnyway()
+{
+    if (!m_lock)
+        return false;
+    if (!m_lock->isLocked() && !(m_lock->removeStaleLockFile() && m_lock->tryLock(0)))
+        return false;
+    listen();
+    return true;
+}
+
+void SingleInstance::listen()
+{
+    m_renewal.start();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left behind by an instance that died would refuse the name.
@@ -62,7 +137,17 @@ bool SingleInstance::claim()
             });
         }
     });
-    return true;
+}
+
+void SingleInstance::renew()
+{
+    // A new modification time tells a start on another machine that the holder still runs. On a
+    // worker: the home folder may be on the network.
+    QThreadPool::globalInstance()->start([path = lockPath(m_folder)] {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    });
 }
 
 bool SingleInstance::askFirstToRaise() const

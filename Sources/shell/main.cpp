@@ -4,6 +4,7 @@
 #include "shell/InstallerViewModel.h"
 #include "shell/ScreenTour.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
 #include <QtGui/QGuiApplication>
@@ -92,9 +93,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APPLICATION_ID));
     QGuiApplication::setWindowIcon(QIcon(platform::AppBundle::resourcesDirectory() + QStringLiteral("/quillmere-logo.png")));
     // A second start only raises the first one's window: two would overwrite each other's records.
+    // A start that cannot ask the holder for its window says why rather than leave without one.
     SingleInstance instance(platform::Paths::applicationSupport());
-    if (!instance.claim())
+    switch (const SingleInstance::Claim claim = instance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::RaisedFirst:
         return 0;
+    case SingleInstance::Claim::FirstSilent:
+    case SingleInstance::Claim::HeldElsewhere:
+        if (!askToStartAnyway(StartBlockedText::forClaim(claim, instance.holderMachine(), instance.holderRenewedAt())))
+            return 0;
+        instance.claimAnyway();
+        break;
+    }
     const TerminationRequests terminationRequests;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -1,9 +1,11 @@
 // One instance per user, with two real starts of the built program: the second raises the first
 // one's window and leaves, and the first one's stored records are what they were; a lock left by an
-// instance that died does not keep the next start out.
+// instance that died does not keep the next start out, and one held on another machine is either
+// taken over (not renewed for long) or said, never a silent end.
 #include "tour/LaunchedApplication.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/OwnThreadPool.h"
 #include "platform/Preferences.h"
 #include "shell/SingleInstance.h"
 #include "support/TemporaryHome.h"
@@ -12,6 +14,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtCore/QSysInfo>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,86 @@ TEST_F(SingleInstanceStart, LockOfAnInstanceThatDiedIsTakenOver)
     EXPECT_TRUE(app.waitForLine(QStringLiteral("first-frame"), 120s)) << app.output().toStdString();
     EXPECT_TRUE(app.isRunning());
     app.stop();
+}
+
+// The lock file as an instance on another machine (a network home, a home restored from a backup)
+// leaves it, last renewed `age` ago.
+void writeForeignLock(const QString &folder, std::chrono::seconds age)
+{
+    QDir().mkpath(folder);
+    QFile file(SingleInstance::lockPath(folder));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("4242\nQuillmere\nstudio-mac\n0123456789abcdef0123456789abcdef\n"
+               "fedcba98-7654-3210-fedc-ba9876543210\n");
+    ASSERT_TRUE(file.flush()); // a write after the time would set it again
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age.count()), QFileDevice::FileModificationTime));
+}
+
+QByteArray lockHolderPid(const QString &folder)
+{
+    QFile file(SingleInstance::lockPath(folder));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray();
+}
+
+TEST_F(SingleInstanceStart, ALockOfAnotherMachineRenewedLatelyIsSaidInAWindowNotASilentEnd)
+{
+    writeForeignLock(home.filePath(QStringLiteral("Library/Application Support/Quillmere")), std::chrono::minutes(5));
+    LaunchedApplication app;
+    ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("app.out"))));
+    EXPECT_TRUE(app.waitForLine(QStringLiteral("start-blocked"), 120s)) << app.output().toStdString();
+    EXPECT_TRUE(app.isRunning());
+    app.stop();
+}
+
+TEST(SingleInstanceForeignLock, TakenOverWhenNotRenewedForLongElseHeldUntilTheUserStartsAnyway)
+{
+    using namespace std::chrono;
+    const struct
+    {
+        const char *name;
+        seconds age;
+        SingleInstance::Claim claim;
+    } cases[] = {
+        {"thirty days old", duration_cast<seconds>(hours(24 * 30)), SingleInstance::Claim::Claimed},
+        {"just past its lifetime", SingleInstance::foreignLockLifetime + minutes(1), SingleInstance::Claim::Claimed},
+        {"renewed five minutes ago", minutes(5), SingleInstance::Claim::HeldElsewhere},
+        {"renewed just now", seconds(0), SingleInstance::Claim::HeldElsewhere},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryHome home;
+        const QString folder = home.filePath(QStringLiteral("support"));
+        writeForeignLock(folder, c.age);
+        SingleInstance instance(folder);
+        EXPECT_EQ(instance.claim(), c.claim);
+        if (c.claim == SingleInstance::Claim::HeldElsewhere) {
+            EXPECT_EQ(instance.holderMachine(), QStringLiteral("studio-mac"));
+            EXPECT_EQ(lockHolderPid(folder), "4242");
+            EXPECT_TRUE(instance.claimAnyway());
+        }
+        EXPECT_EQ(lockHolderPid(folder), QByteArray::number(QCoreApplication::applicationPid()));
+    }
+}
+
+TEST(SingleInstanceRelease, TheLockIsGivenBackOnlyOnceTheLastRecordsAreWritten)
+{
+    const TemporaryHome home;
+    const QString folder = home.filePath(QStringLiteral("support"));
+    const QString record = home.filePath(QStringLiteral("record"));
+    {
+        SingleInstance instance(folder);
+        ASSERT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
+        // The last writes of a quitting program, still running on the workers.
+        for (QThreadPool *pool : {QThreadPool::globalInstance(), &platform::newOwnThreadPool(1)}) {
+            pool->start([record, pool] {
+                QThread::msleep(400);
+                QFile file(record + QString::number(quintptr(pool)));
+                file.open(QIODevice::WriteOnly);
+            });
+        }
+    }
+    EXPECT_FALSE(QFile::exists(SingleInstance::lockPath(folder)));
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("record*")}).size(), 2);
 }
 
 TEST(SingleInstanceName, SameForOneFolderAndDifferentForAnother)

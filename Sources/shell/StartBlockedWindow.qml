@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere.Shell
+
+// Shown instead of the main window when another instance holds the records and cannot be asked for
+// its window: it says why, and where the holder is on another machine, lets the user start anyway.
+Window {
+    id: window
+
+    property string heading
+    property string message
+    property bool canStartAnyway: false
+    // Set when the user chose to start anyway; the program reads it once the window has closed.
+    property bool startAnyway: false
+
+    width: 520
+    height: Math.max(220, content.implicitHeight + 56)
+    minimumWidth: 420
+    visible: true
+    title: "Quillmere"
+    color: UI.bg
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 28
+        spacing: 14
+
+        Text {
+            Layout.fillWidth: true
+            text: window.heading
+            color: UI.text
+            font.family: UI.roundedFamily
+            font.pixelSize: 19
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+        }
+
+        Text {
+            objectName: "startBlockedMessage"
+            Layout.fillWidth: true
+            text: window.message
+            color: UI.muted
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 10
+
+            CTAButton {
+                objectName: "startAnywayButton"
+                visible: window.canStartAnyway
+                text: "Start Anyway"
+                onClicked: {
+                    window.startAnyway = true
+                    window.close()
+                }
+            }
+
+            CTAButton {
+                objectName: "quitButton"
+                text: "Quit"
+                primary: true
+                onClicked: window.close()
+            }
+        }
+    }
+}
