@@ -4,13 +4,21 @@
 //   {"status":"ok","route":…,"probabilities":{"economical":…,"reasoning":…,"coding":…},
 //    "routerModel":…,"providerId":…,"rubricVersion":…}
 // or, when the model cannot decide, a "status" other than "ok" with a "reason". Quillmere judges
-// the answer itself; this bridge never picks a chat model.
+// the answer itself; this bridge never picks a chat model. The request comes as the parameters
+// "prompt" and "prior", or in a private file named by "paramsFile" (builds from 1.1.0 on).
+
+import { constants, promises as fs } from "node:fs";
+import { basename, isAbsolute } from "node:path";
 
 const ROUTES = ["economical", "reasoning", "coding", "unclear"];
 const SCORED = ["economical", "reasoning", "coding"];
 const RUBRIC_VERSION = "quillmere-router-rubric-1";
 const MAX_PROMPT_CHARS = 4000;
 const DECISION_TIMEOUT_MS = 25000;
+const MAX_PARAMS_FILE_BYTES = 262144;
+// The file Quillmere writes the request into, so that its words never stand in a process's
+// arguments: private to its user, named by Quillmere, removed by Quillmere after the call.
+const PARAMS_FILE_NAME = /^quillmere-router-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.json$/;
 
 const SYSTEM_PROMPT = [
   "You classify one chat request for a router. Return ONLY a JSON object, no commentary.",
@@ -48,7 +56,32 @@ function parseDecision(text) {
   }
 }
 
-async function classify(api, params) {
+// The parameters themselves, or those of the file that `paramsFile` names. Only a regular file of
+// Quillmere's naming, owned by this user and readable by nobody else, is read: the method must not
+// become a way to read other files through the gateway.
+async function requestParams(params) {
+  const path = textParam(params, "paramsFile");
+  if (path === undefined) return params;
+  if (!isAbsolute(path) || !PARAMS_FILE_NAME.test(basename(path))) return undefined;
+  let handle;
+  try {
+    handle = await fs.open(path, constants.O_RDONLY | (constants.O_NOFOLLOW ?? 0));
+    const info = await handle.stat();
+    const uid = typeof process.getuid === "function" ? process.getuid() : info.uid;
+    if (!info.isFile() || info.uid !== uid || (info.mode & 0o077) !== 0 || info.size > MAX_PARAMS_FILE_BYTES)
+      return undefined;
+    const read = JSON.parse(await handle.readFile({ encoding: "utf8" }));
+    return read && typeof read === "object" && !Array.isArray(read) ? read : undefined;
+  } catch {
+    return undefined;
+  } finally {
+    await handle?.close();
+  }
+}
+
+async function classify(api, given) {
+  const params = await requestParams(given);
+  if (params === undefined) return refusal("unreadable-params-file");
   const prompt = textParam(params, "prompt");
   if (prompt === undefined) return refusal("invalid-params");
   const prior = textParam(params, "prior");

@@ -48,8 +48,8 @@ private:
 
 QString RoutedChatService::classificationParameters(const QString &prompt, const std::optional<QString> &prior)
 {
-    // The real tool's `gateway call` takes its parameters only as an argument, which every process
-    // listing shows while the call runs: the texts go there with their secrets masked.
+    // The decision needs no secret, and an older bridge takes these parameters as an argument,
+    // which every process listing shows while the call runs.
     QJsonObject parameters{{u"prompt"_s, SecretRedactor::redactPlainText(prompt)}};
     if (prior && !prior->isEmpty())
         parameters.insert(u"prior"_s, SecretRedactor::redactPlainText(*prior));
@@ -66,6 +66,29 @@ RoutedDecision RoutedChatService::classify(const QString &prompt, const std::opt
 {
     const int port = localGatewayPort();
     const QString parameters = classificationParameters(prompt, prior);
+    if (m_bridgeReadsParametersFile->load()) {
+        // The real tool's `gateway call` takes its parameters only as an argument: the user's words
+        // go into a file of their own, private from its first byte, and the argument names it.
+        QString error;
+        const QString folder = platform::Paths::privateTemporaryDirectory(&error);
+        if (folder.isEmpty())
+            throw RoutedPlatformError(error);
+        const ConversationPromptFile file(folder + u"/quillmere-router-"_s + conversationUpperUUID() + u".json"_s);
+        if (!platform::FileSystem::writeFileAtomically(file.path(), parameters.toUtf8(), 0600, &error))
+            throw RoutedPlatformError(error);
+        const QString named = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"paramsFile"_s, file.path()}}).toJson(QJsonDocument::Compact));
+        const RoutedDecision decision = classifyCall(port, named);
+        // A bridge of a build before the file reads no "prompt" in these parameters and says so.
+        if (decision.status == QLatin1String("ok") || decision.reason != QLatin1String("invalid-params"))
+            return decision;
+        m_bridgeReadsParametersFile->store(false);
+    }
+    return classifyCall(port, parameters);
+}
+
+RoutedDecision RoutedChatService::classifyCall(int port, const QString &parameters) const
+{
     const CommandResult result = command({u"gateway"_s, u"call"_s, u"quillmere.router.classify"_s, u"--port"_s,
                                           QString::number(port), u"--params"_s, parameters, u"--timeout"_s,
                                           u"30000"_s, u"--json"_s},

@@ -106,6 +106,7 @@ void RoutedChatService::setup(const Report &report) const
     report(u"Installing the Quillmere decision bridge…"_s);
     const SetupStagedFolder staged(stageBridgePlugin());
     command({u"plugins"_s, u"install"_s, staged.path(), u"--force"_s, u"--accept-capabilities"_s}, 180);
+    m_bridgeReadsParametersFile->store(true); // the bundled build
     command({u"plugins"_s, u"enable"_s, u"quillmere-router"_s}, 60);
 
     report(u"Loading both local plugins in the running Gateway…"_s);

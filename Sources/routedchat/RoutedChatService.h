@@ -8,8 +8,10 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One model the user can pick for a route.
@@ -101,7 +103,8 @@ public:
     CommandResult command(const QStringList &words, int timeoutSeconds) const;
 
     // The classifier's parameters: compact JSON, keys sorted, "prior" only when not empty, every
-    // secret in either text masked (they travel as a process argument).
+    // secret in either text masked. They go to the bridge in a private file named in the call's
+    // arguments; only a bridge of an older build, which knows no such file, gets them as an argument.
     static QString classificationParameters(const QString &prompt, const std::optional<QString> &prior);
     // The model list's rules over the output of `models list --json`.
     static QList<RoutedModelOption> modelOptions(const QString &output);
@@ -119,6 +122,9 @@ private:
     // holding "valid" decides whatever the exit status; without one a failed run is the error.
     bool configurationValid() const;
 
+    // One `gateway call` of the classifier with these parameters (compact JSON).
+    RoutedDecision classifyCall(int port, const QString &parameters) const;
+
     QString stageBridgePlugin() const;
     void reloadRouterPlugins(const Report &report) const;
     void wait(std::chrono::milliseconds duration) const;
@@ -126,4 +132,8 @@ private:
     QString m_decisionModel;
     Wait m_wait;
     ResourceLocator m_locateResource;
+    // Whether the gateway's bridge reads its parameters from a file: assumed until it refuses the
+    // file's name as an older build does, and again once setup has installed the bundled build.
+    // Shared by the copies of one service.
+    std::shared_ptr<std::atomic<bool>> m_bridgeReadsParametersFile = std::make_shared<std::atomic<bool>>(true);
 };

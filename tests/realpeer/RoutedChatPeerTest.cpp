@@ -232,23 +232,28 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
     } catch (const std::exception &error) {
         ADD_FAILURE() << "the loaded bridge did not answer: " << error.what();
     }
-    // A request holding a token reaches the loaded bridge through the real tool, and no process
-    // listing ever shows the token: the tool takes its parameters only as an argument.
+    // A request reaches the loaded bridge through the real tool in a private file the bridge reads
+    // (one it could not read would be refused as "unreadable-params-file"), and no process listing
+    // ever shows the user's words or the token: the tool takes its parameters only as an argument.
     const QString token = u"ghp_0123456789abcdefghijABCDEFGHIJ012345"_s;
-    std::optional<RoutedDecision> masked;
+    std::optional<RoutedDecision> answered;
     const QStringList lines = routedPeerCommandLinesWhile(u"quillmere.router.classify"_s, [&] {
         try {
-            masked = service.classify(u"Push this with "_s + token, u"earlier turn with "_s + token);
+            answered = service.classify(u"Push this with "_s + token, u"earlier turn with "_s + token);
         } catch (const std::exception &error) {
-            ADD_FAILURE() << "the bridge did not take the masked request: " << error.what();
+            ADD_FAILURE() << "the bridge did not take the request: " << error.what();
         }
     });
-    EXPECT_TRUE(masked && masked->reason == u"decision-model-not-configured"_s);
+    EXPECT_TRUE(answered && answered->reason == u"decision-model-not-configured"_s)
+        << (answered ? answered->reason.value_or(u"<none>"_s).toStdString() : "no answer");
     EXPECT_FALSE(lines.isEmpty()) << "the call was never seen in /proc";
     for (const QString &line : lines) {
         EXPECT_FALSE(line.contains(token)) << line.toStdString();
-        EXPECT_TRUE(line.contains(u"<redacted>"_s)) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"Push this"_s) || line.contains(u"earlier turn"_s)) << line.toStdString();
+        EXPECT_TRUE(line.contains(u"paramsFile"_s)) << line.toStdString();
     }
+    EXPECT_EQ(QDir(platform::Paths::privateTemporaryDirectory()).entryList({u"quillmere-router-*.json"_s}, QDir::Files),
+              QStringList()) << "the request's file outlived its call";
     // With the decision model chosen but no provider to run it, it refuses with another reason.
     const auto chosen = openclaw({u"config"_s, u"set"_s, u"agents.entries.quillmere-router.decisionModel"_s,
                                   QString::fromLatin1(RoutedChatService::defaultDecisionModel)});

@@ -4,7 +4,14 @@
 
 #include "support/GatewayServiceFixture.h"
 
+#include "platform/Paths.h"
+
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+#include <future>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -15,11 +22,50 @@ const QByteArray routedDecisionJSON =
     R"({"status":"ok","route":"economical","probabilities":{"economical":0.8,"reasoning":0.1,"coding":0.1},)"
     R"("routerModel":"onnx/gliner2.5-small-v1","providerId":"onnx"})";
 
+// One classification whose call the fake holds open until the test has looked at the parameters
+// file the call names: what the arguments and the file held then, and whether the file is gone after.
+struct HeldClassification
+{
+    QStringList arguments;
+    QByteArray fileContents;
+    QFileDevice::Permissions filePermissions;
+    bool fileRemovedAfter = false;
+};
+
+HeldClassification classifiedWhileHeld(RoutedServiceFixture &fixture, const QString &prompt, const std::optional<QString> &prior)
+{
+    const QString gate = fixture.home.filePath(u"gate-"_s + QString::number(fixture.openclaw->calls().size()));
+    fixture.openclaw->reply({.output = routedDecisionJSON, .holdUntil = gate});
+    RoutedChatService service = fixture.service();
+    auto call = std::async(std::launch::async, [&] { return service.classify(prompt, prior); });
+    HeldClassification held;
+    const qsizetype before = fixture.calls().size();
+    QElapsedTimer clock;
+    clock.start();
+    while (fixture.calls().size() == before && clock.elapsed() < 60000)
+        std::this_thread::sleep_for(20ms);
+    if (fixture.calls().size() > before) {
+        held.arguments = fixture.calls().last();
+        const qsizetype at = held.arguments.indexOf(u"--params"_s);
+        const QString path = QJsonDocument::fromJson(held.arguments.value(at + 1).toUtf8()).object().value(u"paramsFile"_s).toString();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            held.fileContents = file.readAll();
+        held.filePermissions = QFileInfo(path).permissions();
+        QFile(gate).open(QIODevice::WriteOnly);
+        call.get();
+        held.fileRemovedAfter = !path.isEmpty() && !QFileInfo::exists(path);
+    } else {
+        QFile(gate).open(QIODevice::WriteOnly);
+        ADD_FAILURE() << "the tool was never called";
+    }
+    return held;
+}
+
 } // namespace
 
-TEST_F(RoutedServiceFixture, ArgumentsReachTheToolIntactWithoutAShell)
+TEST_F(RoutedServiceFixture, TheRequestReachesTheBridgeIntactInAPrivateFileTheArgumentsOnlyName)
 {
-    openclaw->reply({.output = routedDecisionJSON});
     const QString prompt = u"Say \"hi\" \\ then\n$(rm -rf ~) `x` — café 🙂"_s;
     struct Case
     {
@@ -31,26 +77,53 @@ TEST_F(RoutedServiceFixture, ArgumentsReachTheToolIntactWithoutAShell)
         {u""_s, uR"({"prompt":"Say \"hi\" \\ then\n$(rm -rf ~) `x` — café 🙂"})"_s},
         {u"earlier 'one'"_s, uR"({"prior":"earlier 'one'","prompt":"Say \"hi\" \\ then\n$(rm -rf ~) `x` — café 🙂"})"_s},
     };
+    const QString folder = platform::Paths::privateTemporaryDirectory();
+    static const QRegularExpression fileName(u"^/quillmere-router-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json$"_s);
     for (const Case &entry : cases) {
         EXPECT_EQ(RoutedChatService::classificationParameters(prompt, entry.prior), entry.parameters);
-        service().classify(prompt, entry.prior);
-        EXPECT_EQ(calls().last(), routedClassifyWords(18789, entry.parameters));
+        const HeldClassification held = classifiedWhileHeld(*this, prompt, entry.prior);
+        const QString path = QJsonDocument::fromJson(held.arguments.value(6).toUtf8()).object().value(u"paramsFile"_s).toString();
+        EXPECT_EQ(held.arguments, routedClassifyWords(18789, uR"({"paramsFile":"%1"})"_s.arg(path)));
+        EXPECT_TRUE(path.startsWith(folder) && fileName.match(path.mid(folder.size())).hasMatch()) << path.toStdString();
+        EXPECT_FALSE(held.arguments.join(u'\n').contains(u"rm -rf"_s));
+        EXPECT_EQ(QString::fromUtf8(held.fileContents), entry.parameters);
+        EXPECT_EQ(held.filePermissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        EXPECT_TRUE(held.fileRemovedAfter);
     }
 }
 
-TEST_F(RoutedServiceFixture, NoSecretOfTheRequestReachesTheArguments)
+TEST_F(RoutedServiceFixture, NoSecretOfTheRequestReachesTheArgumentsOrTheFile)
 {
-    // The tool's `gateway call` reads its parameters from an argument only, and any process
-    // listing shows that argument while the call runs.
-    openclaw->reply({.output = routedDecisionJSON});
     const QString token = u"ghp_0123456789abcdefghijABCDEFGHIJ012345"_s;
     const QString key = u"sk-or-v1-0123456789abcdef0123456789"_s;
-    service().classify(u"Push with token "_s + token + u" please"_s, u"my key is "_s + key);
-    const QStringList arguments = calls().last();
-    const QString joined = arguments.join(u'\n');
-    EXPECT_FALSE(joined.contains(token)) << joined.toStdString();
-    EXPECT_FALSE(joined.contains(key)) << joined.toStdString();
-    EXPECT_EQ(arguments, routedClassifyWords(18789, uR"({"prior":"my key is <redacted>","prompt":"Push with token <redacted> please"})"_s));
+    const HeldClassification held = classifiedWhileHeld(*this, u"Push with token "_s + token + u" please"_s, u"my key is "_s + key);
+    EXPECT_FALSE(held.arguments.join(u'\n').contains(u"Push with"_s));
+    EXPECT_EQ(held.fileContents, R"({"prior":"my key is <redacted>","prompt":"Push with token <redacted> please"})");
+}
+
+TEST_F(RoutedServiceFixture, ABridgeOfAnOlderBuildGetsTheMaskedParametersAsAnArgumentFromThenOn)
+{
+    // An older bridge reads "prompt" from the parameters themselves and finds none.
+    openclaw->reply(FakeWhen{.call = 1},
+                    {.output = R"({"ok":true,"result":{"status":"unavailable","reason":"invalid-params","rubricVersion":"quillmere-router-rubric-1"}})"});
+    openclaw->reply({.output = routedDecisionJSON});
+    RoutedChatService service = this->service();
+    const QString inline_ = uR"({"prior":"my key is <redacted>","prompt":"Push with token <redacted> please"})"_s;
+    EXPECT_EQ(service.classify(u"Push with token ghp_0123456789abcdefghijABCDEFGHIJ012345 please"_s,
+                               u"my key is sk-or-v1-0123456789abcdef0123456789"_s).status, u"ok"_s);
+    ASSERT_EQ(calls().size(), 2);
+    EXPECT_TRUE(calls().at(0).at(6).startsWith(u"{\"paramsFile\""_s)) << calls().at(0).at(6).toStdString();
+    EXPECT_EQ(calls().at(1), routedClassifyWords(18789, inline_));
+    // Remembered: the next request is not offered the file first.
+    EXPECT_EQ(service.classify(u"x"_s, std::nullopt).status, u"ok"_s);
+    ASSERT_EQ(calls().size(), 3);
+    EXPECT_EQ(calls().at(2), routedClassifyWords(18789, uR"({"prompt":"x"})"_s));
+    // Any other refusal is the answer: nothing is sent again.
+    RoutedChatService fresh = this->service();
+    openclaw->reply(FakeWhen{.call = 4},
+                    {.output = R"({"ok":true,"result":{"status":"unavailable","reason":"unreadable-params-file"}})"});
+    EXPECT_EQ(fresh.classify(u"x"_s, std::nullopt).reason, u"unreadable-params-file"_s);
+    EXPECT_EQ(calls().size(), 4);
 }
 
 TEST_F(RoutedServiceFixture, TheLimitEndsTheCallWhateverTheChildDoes)

@@ -115,7 +115,8 @@ TEST_F(SetupFixture, RunsEveryStepInOrderAndRemovesTheStagedFolder)
     EXPECT_EQ(calls()[8].mid(3), (QStringList{u"--force"_s, u"--accept-capabilities"_s}));
     EXPECT_TRUE(QFileInfo(calls()[8].value(2)).fileName().startsWith(u"quillmere-router-plugin-"_s));
     EXPECT_EQ(calls().last().mid(3, 2), (QStringList{u"--port"_s, u"18790"_s}));
-    EXPECT_EQ(calls().last().value(6), uR"({"prompt":"Translate this short sentence into French."})"_s);
+    // The smoke decision goes as the bundled bridge takes a request: in a file the arguments name.
+    EXPECT_TRUE(calls().last().value(6).startsWith(u"{\"paramsFile\":"_s)) << calls().last().value(6).toStdString();
     EXPECT_TRUE(setupStagedFolders().isEmpty());
 }
 
