@@ -176,7 +176,9 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     // Past the scheduled polls, a gateway whose process runs and whose logs show no failed start is
     // still starting (a fresh one loads its plugins first, slowly on a busy machine): it is polled
     // on until the deadline rather than reported as broken seconds before it answers. The warnings
-    // of a healthy start (a catalogue it cannot fetch offline) do not end the wait.
+    // of a healthy start (a catalogue it cannot fetch offline) do not end the wait, and neither does
+    // a status run that gave no answer at all (it ran out of time on a busy machine): it says
+    // nothing about the process.
     const double deadline = clock() + gatewayHealthDeadlineSeconds;
     const double lastPause = std::end(prepareGatewayPolls)[-1];
     bool previousHealthy = false;
@@ -205,7 +207,11 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             return StepResult::ok(QStringLiteral(
                 "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
         previousHealthy = healthy;
-        stillStarting = !startupEvidenceShowsFailedStart(evidence) && InstallerEngine::gatewayProcessRunning(status.output);
+        const bool answered = InstallerEngine::firstJSONObject(status.output).has_value();
+        stillStarting = !startupEvidenceShowsFailedStart(evidence)
+                     && (answered ? InstallerEngine::gatewayProcessRunning(status.output) : stillStarting);
+        if (poll + 1 == std::size(prepareGatewayPolls) && stillStarting && clock() < deadline)
+            report(QStringLiteral("The Gateway is still starting. Waiting for RPC..."));
     }
     return prepareGatewayStopped((waiting ? QStringLiteral("The running process was left untouched.")
                                           : QStringLiteral("The service start did not restore RPC health."))

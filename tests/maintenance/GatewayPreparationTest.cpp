@@ -169,6 +169,18 @@ TEST_F(GatewayPreparation, AGatewayStillStartingAfterTheScheduledPollsIsWaitedFo
     EXPECT_THAT(exited.message.toStdString(), StartsWith("Gateway recovery stopped: The service start did not restore RPC health."));
     EXPECT_EQ(ran(kStatus), 12 + 7);
     EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 16);
+
+    // A status run that ran out of time answers nothing about the process: the wait goes on, and
+    // says what it waits for.
+    reports.clear();
+    QList<ShellResult> unanswered{{1, kStopped}};
+    for (int poll = 0; poll < 9; ++poll)
+        unanswered.append({124, QString()});
+    unanswered += {healthy, healthy};
+    statuses(unanswered);
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_EQ(ran(kStatus), 19 + 12);
+    EXPECT_TRUE(reports.contains(QStringLiteral("The Gateway is still starting. Waiting for RPC..."))) << reports.join(u'\n').toStdString();
 }
 
 TEST_F(GatewayPreparation, AStartThatAnswersOkFalseHasFailedEvenWithExitZero)
