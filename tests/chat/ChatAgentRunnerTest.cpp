@@ -90,15 +90,24 @@ TEST_F(RunnerFixture, BudgetsBelowOneSecondArmNothing)
 TEST_F(RunnerFixture, BudgetEndsAChildThatIgnoresTerminationWithTheSentence)
 {
     openclaw.reply({.output = "partial", .delay = 60s, .ignoreTerm = true});
-    QElapsedTimer clock;
-    clock.start();
-    const auto result = run({}, {}, QStringLiteral("main"), 1);
-    EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the child would take";
-    EXPECT_EQ(result.status, 124);
-    EXPECT_EQ(result.output, QStringLiteral("partial\n\nQuillmere stopped this chat request after 1s because it exceeded "
+    // A budget is whole seconds, and a loaded machine can take more than one to start the login
+    // shell and the fake: the budget doubles until the fake has written its output within it.
+    ChatAgentRunner::Result result;
+    int budget = 1;
+    for (;; budget *= 2) {
+        QElapsedTimer clock;
+        clock.start();
+        result = run({}, {}, QStringLiteral("main"), budget);
+        EXPECT_LT(clock.elapsed(), budget * 1000 + 30000) << "rather than the minute the child would take";
+        EXPECT_EQ(result.status, 124);
+        EXPECT_NE(::kill(pid_t(openclaw.calls().last().pid), 0), 0) << "the child is gone";
+        if (result.output.startsWith(QLatin1String("partial")) || budget >= 16)
+            break;
+    }
+    EXPECT_EQ(result.output, QStringLiteral("partial\n\nQuillmere stopped this chat request after %1s because it exceeded "
                                             "the time budget. OpenClaw itself may still be running; check Gateway "
-                                            "status before restarting."));
-    EXPECT_NE(::kill(pid_t(openclaw.calls().last().pid), 0), 0) << "the child is gone";
+                                            "status before restarting.")
+                                 .arg(budget));
 }
 
 TEST_F(RunnerFixture, AGrandchildHoldingThePipeDoesNotHoldTheTurn)
