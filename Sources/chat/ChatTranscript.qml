@@ -5,8 +5,9 @@ import Quillmere.Shell
 import Quillmere.Chat
 
 // The transcript panel: one bubble per visible message, the "OpenClaw is thinking..." row while a
-// turn runs, and the context bar floating over its foot. A new message, the start and end of a
-// turn and another discussion each bring the newest content into view with a short ease-out.
+// turn runs, and the context bar floating over its foot. Opening the chat and another discussion
+// show its end at once; a new message and the start and end of a turn bring the newest content into
+// view with a short ease-out when it is near, and at once when it is not.
 Rectangle {
     id: panel
 
@@ -74,13 +75,30 @@ Rectangle {
         readonly property real endY: Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height)
         // Whether the view has had a height to scroll in yet.
         property bool placed: false
+        // Whether the view keeps to the end when its height changes: until the user scrolls away.
+        property bool keepsToEnd: true
 
-        // Finds where the end is now (making the last rows, so that their heights are known),
-        // then eases there from where the view stands.
-        function easeToEnd() {
+        // Shows the end at once: the view makes only the rows that end up on view. Easing there from
+        // the top of a long discussion made and laid out every row on the way, frame after frame.
+        function jumpToEnd() {
             if (height <= 0)
                 return
             placed = true
+            followScroll.stop()
+            keepsToEnd = true
+            positionViewAtEnd()
+            contentY = endY
+        }
+
+        // Eases to the end from where the view stands when that is within a page of it (making the
+        // last rows first, so that their heights are known); from further up it jumps.
+        function easeToEnd() {
+            if (height <= 0)
+                return
+            if (!placed || Math.abs(endY - contentY) > height) {
+                jumpToEnd()
+                return
+            }
             const from = contentY
             positionViewAtEnd()
             const to = endY
@@ -104,13 +122,15 @@ Rectangle {
         }
 
         onCountChanged: Qt.callLater(easeToEnd)
-        onHeightChanged: if (!placed) Qt.callLater(easeToEnd)
-        Component.onCompleted: Qt.callLater(easeToEnd)
+        onHeightChanged: if (!placed || keepsToEnd) Qt.callLater(jumpToEnd)
+        onMovementStarted: keepsToEnd = false
+        onMovementEnded: keepsToEnd = atYEnd
+        Component.onCompleted: Qt.callLater(jumpToEnd)
 
         Connections {
             target: InstallerViewModel
             function onChatIsSendingChanged() { Qt.callLater(transcript.easeToEnd) }
-            function onSelectedChatSessionIDChanged() { Qt.callLater(transcript.easeToEnd) }
+            function onSelectedChatSessionIDChanged() { Qt.callLater(transcript.jumpToEnd) }
         }
     }
 
