@@ -159,7 +159,8 @@ protected:
             ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
             ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
             w.shoot(QStringLiteral("03-installing"));
-            ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
+            // npm installs offline and the gateway starts fresh: minutes, many more on a loaded machine.
+            ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 900s)) << logs().toStdString();
             w.shoot(QStringLiteral("04-summary"));
             ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
             EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
@@ -249,8 +250,8 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_EQ(state().screen(), Screen::CommandCenter);
     // The gateway's row and the screen's runtime read the tool's status under its 25 s limit, which
     // a machine loaded to the full can cross: the row then fails and the gateway shows offline, and
-    // a user comes back to the screen and checks again. With a second full run beside this one, three
-    // checks in a row have crossed it.
+    // a user comes back to the screen and checks again, for as long as it takes rather than a
+    // number of times: with other work beside this run, five checks in a row have crossed it.
     const auto healthCheckDone = [&] {
         return JourneyWindow::waitFor([&] { return w.find(QStringLiteral("runHealthCheck"))->isEnabled()
                                                && w.text(QStringLiteral("healthCheckSummary")) != QStringLiteral("Not checked yet"); },
@@ -264,7 +265,9 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_TRUE(healthCheckDone());
     // The status is read on its own round, which a busy machine may finish after the health check.
     JourneyWindow::waitFor(showsHealthy, 60s);
-    for (int again = 0; again < 4 && !showsHealthy(); ++again) {
+    QElapsedTimer checking;
+    checking.start();
+    while (!showsHealthy() && checking.elapsed() < 600000) {
         ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Uninstall")));
         ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
         ASSERT_TRUE(w.press(QStringLiteral("runHealthCheck")));
