@@ -406,12 +406,18 @@ TEST_F(ChatTranscriptViewsTest, TheNewestMessageAndAnotherDiscussionScrollIntoVi
     waitFor(atEnd);
     EXPECT_TRUE(atEnd());
 
-    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    // From half a page above the end it eases there rather than jumping.
+    list->setProperty("contentY", list->property("contentY").toDouble() - list->height() / 2);
     ASSERT_FALSE(atEnd());
     state().appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("The newest")), state().activeChatSessionID());
-    // It eases there rather than jumping.
     QCoreApplication::processEvents();
     EXPECT_FALSE(atEnd());
+    waitFor(atEnd);
+    EXPECT_TRUE(atEnd());
+    // From the top it goes there without passing every row on the way.
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    ASSERT_FALSE(atEnd());
+    state().appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Newer still")), state().activeChatSessionID());
     waitFor(atEnd);
     EXPECT_TRUE(atEnd());
 
