@@ -17,6 +17,7 @@ Popup {
     Component.onCompleted: if (wanted) Qt.callLater(dialog.open)
     onClosed: if (wanted) sidebar.cancelDeleteProject()
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 380

@@ -111,6 +111,7 @@ Item {
         readonly property bool wanted: view.confirmation.isPresented && view.Window.window !== null
         onWantedChanged: wanted ? open() : close()
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent
         padding: 0

@@ -331,6 +331,7 @@ Item {
         readonly property bool wanted: centre.prompt.presented
         onWantedChanged: wanted ? open() : close()
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: Overlay.overlay
         padding: 0

@@ -1,7 +1,8 @@
 import QtQuick
 
 // What every button style draws behind its label: a rounded rectangle, filled and stroked with a
-// 1-point line centred on its outline, over an optional soft drop shadow.
+// 1-point line centred on its outline, over an optional soft drop shadow, and the focus ring while
+// the button has the keyboard's focus (`focused`, bound to the control's visualFocus).
 Item {
     id: surface
 
@@ -12,6 +13,7 @@ Item {
     property real shadowOpacity: 0
     property real shadowRadius: 0
     property real shadowOffset: 0
+    property bool focused: false
 
     // The blur is a stack of faint rounded rectangles, from `shadowRadius` inside the edge to as
     // far outside it, so the shadow fades out like a blurred one and every scene-graph backend
@@ -48,5 +50,10 @@ Item {
         color: surface.fill
         border.width: 1
         border.color: surface.stroke
+    }
+
+    FocusRing {
+        shown: surface.focused
+        shapeRadius: surface.radius
     }
 }

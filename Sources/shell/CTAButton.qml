@@ -36,6 +36,7 @@ T.Button {
     }
 
     background: ButtonSurface {
+        focused: control.visualFocus
         radius: 8
         fill: control.primary ? UI.accent : UI.cardSoft
         // The neutral border is the same faint black in both appearances.

@@ -33,6 +33,7 @@ T.Button {
     }
 
     background: ButtonSurface {
+        focused: control.visualFocus
         radius: 8
         fill: control.primary ? UI.accent : UI.cardSoft
         stroke: control.primary ? UI.accent : UI.lineSoft

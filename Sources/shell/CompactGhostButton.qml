@@ -36,6 +36,7 @@ T.Button {
     }
 
     background: ButtonSurface {
+        focused: control.visualFocus
         radius: 8
         fill: UI.card
         stroke: UI.line

@@ -26,6 +26,17 @@ Window {
         id: appearancePreference
     }
 
+    // The desktop's quit key, Ctrl+Q, quits as closing the window does (named outright: a desktop
+    // without a platform theme binds no standard quit key). macOS has it already, as Command-Q in
+    // the application menu the system gives every application.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        enabled: Qt.platform.os !== "osx" && Qt.platform.os !== "macos"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+
     Binding {
         target: UI
         property: "appearance"

@@ -36,6 +36,7 @@ T.Button {
     }
 
     background: ButtonSurface {
+        focused: control.visualFocus
         radius: 9
         fill: control.selected ? UI.accent : UI.cardSoft
         stroke: control.selected ? UI.accent : UI.lineSoft

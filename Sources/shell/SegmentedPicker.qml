@@ -56,6 +56,13 @@ Rectangle {
                 background: Rectangle {
                     radius: 6
                     color: segment.selected ? UI.accent : (segment.hovered ? UI.card : "transparent")
+                    // Inside the segment: its neighbours stand 2 points away.
+                    FocusRing {
+                        shown: segment.visualFocus
+                        shapeRadius: 6
+                        outset: 0
+                        border.color: segment.selected ? "white" : UI.accent
+                    }
                 }
                 contentItem: Text {
                     id: label

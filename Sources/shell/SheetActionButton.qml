@@ -41,6 +41,7 @@ T.Button {
     }
 
     background: ButtonSurface {
+        focused: control.visualFocus
         radius: 10
         fill: control.primary ? UI.accent : UI.cardSoft
         stroke: control.primary ? UI.accent : UI.lineSoft

@@ -71,6 +71,8 @@ Rectangle {
         }
         // Sixteen entries at most: all of them exist at once, so that none is built while scrolling.
         Flickable {
+            id: entriesView
+
             objectName: "sidebarEntries"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -78,6 +80,15 @@ Rectangle {
             clip: true
             contentHeight: entryColumn.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
+
+            // Scrolls the list so that `entry` shows whole: Tab may reach one below the fold.
+            function reveal(entry) {
+                const top = entry.mapToItem(entryColumn, 0, 0).y
+                if (top < contentY)
+                    contentY = top
+                else if (top + entry.height > contentY + height)
+                    contentY = Math.min(contentHeight - height, top + entry.height - height)
+            }
 
             ColumnLayout {
                 id: entryColumn
@@ -114,13 +125,23 @@ Rectangle {
                                 font.weight: Font.DemiBold
                             }
                             AbstractButton {
+                                id: entryButton
+
                                 objectName: "sidebarEntry:" + entry.title
                                 width: entry.width
                                 implicitHeight: Math.max(entryIcon.height, entryTitle.implicitHeight) + 18
                                 onClicked: entries.activate(entry.index)
+                                onVisualFocusChanged: if (visualFocus) entriesView.reveal(entryButton)
                                 background: Rectangle {
                                     radius: 9
                                     color: entry.active ? UI.accent : UI.cardSoft
+                                    // Inside the entry: the list clips at its sides.
+                                    FocusRing {
+                                        shown: entryButton.visualFocus
+                                        shapeRadius: 9
+                                        outset: 0
+                                        border.color: entry.active ? "white" : UI.accent
+                                    }
                                 }
                                 contentItem: Item {
                                     Icon {

@@ -39,6 +39,13 @@ Rectangle {
             radius: 6
             color: segment.selected ? UI.accent : UI.cardSoft
             opacity: segment.enabled ? 1 : 0.5
+            // Inside the segment: its neighbours stand close by.
+            FocusRing {
+                shown: segment.visualFocus
+                shapeRadius: 6
+                outset: 0
+                border.color: segment.selected ? "white" : UI.accent
+            }
         }
         contentItem: Item {
             Icon {
@@ -72,6 +79,8 @@ Rectangle {
         spacing: 10
 
         AbstractButton {
+            id: sidebarToggle
+
             objectName: "sidebarToggle"
             implicitWidth: 28
             implicitHeight: 28
@@ -84,6 +93,10 @@ Rectangle {
                 color: UI.cardSoft
                 border.width: 1
                 border.color: UI.lineSoft
+                FocusRing {
+                    shown: sidebarToggle.visualFocus
+                    shapeRadius: 8
+                }
             }
             contentItem: Item {
                 Icon {

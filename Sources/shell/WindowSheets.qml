@@ -19,6 +19,7 @@ Item {
         readonly property bool wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
         onWantedChanged: wanted ? open() : close()
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent
         padding: 0
@@ -38,6 +39,8 @@ Item {
     //
     // A sheet that says it may not be dismissed now (`dismissible` false, while its work runs) keeps
     // Escape from closing it; a sheet that wants to start afresh on each opening has `presented()`.
+    // Shown, it holds the keyboard focus: Escape reaches it at once, and Tab, Space and Return
+    // never reach the controls behind it.
     component SheetPopup: Popup {
         id: sheetPopup
 
@@ -47,6 +50,7 @@ Item {
         property bool shownOnce: false
         readonly property bool dismissible: !contentItem.item || contentItem.item.dismissible !== false
 
+        focus: true
         closePolicy: dismissible ? Popup.CloseOnEscape : Popup.NoAutoClose
         onAboutToShow: {
             shownOnce = true
@@ -180,7 +184,6 @@ Item {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) InstallerViewModel.showKanbanTaskEditor = false
         modal: true
-        focus: true
         anchors.centerIn: parent
         width: 720
         height: Math.min(contentItem.implicitHeight, parent.height - 40)

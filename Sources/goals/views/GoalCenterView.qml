@@ -120,6 +120,7 @@ Rectangle {
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) center.goal.showClearConfirmation = false
         modal: true
+        focus: true
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: 0

@@ -226,6 +226,7 @@ Item {
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent
         padding: 0

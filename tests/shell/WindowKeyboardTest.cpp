@@ -1,0 +1,259 @@
+// The running window driven by the keyboard alone, as a user does it: keys go to the window, never
+// to a chosen item. A sheet or alert takes the focus when it opens, Escape closes it, and no key
+// reaches the controls behind it; Tab walks a screen in reading order and marks the control it
+// reaches; Ctrl+Q quits.
+#include "developer/DeveloperProject.h"
+#include "shell/InstallerViewModel.h"
+#include "shell/StorageRecoveryModel.h"
+#include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
+#include "support/TemporaryHome.h"
+
+#include <QtCore/QThreadPool>
+#include <QtQml/QQmlComponent>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Screen = InstallerViewModel::Screen;
+
+// Whether `item` is `ancestor` or lies inside it.
+bool keyboardTestInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
+// Whether `item` shows whole, inside every clipping item above it (a control scrolled out of its
+// list shows nothing, focused or not).
+bool keyboardTestUnclipped(const QQuickItem *item)
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem *above = item->parentItem(); above; above = above->parentItem())
+        if (above->clip() && !above->mapRectToScene(QRectF(0, 0, above->width(), above->height())).contains(box))
+            return false;
+    return true;
+}
+
+QString keyboardTestName(const QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("<none>");
+    return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+}
+
+class WindowKeyboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}})));
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        state = &harness.state();
+        ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("skipToDashboard")), "clicked"));
+        // Keys reach the window that has the focus, as the user's do.
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->grabWindow();
+    }
+
+    QQuickItem *item(const QString &name) const { return viewtest::findShownItem(window->contentItem(), name); }
+    // The popup named `name`, and the item that holds what it shows.
+    QObject *popup(const QString &name) const { return window->findChild<QObject *>(name); }
+    QQuickItem *popupItem(const QString &name) const
+    {
+        const QObject *found = popup(name);
+        auto *content = found ? found->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? content->parentItem() : nullptr;
+    }
+    bool shown(const QString &name) const { return popup(name) && popup(name)->property("visible").toBool(); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window.get(), key, modifiers);
+        window->grabWindow();
+    }
+    QRectF box(const QQuickItem *found) const { return found->mapRectToScene(QRectF(0, 0, found->width(), found->height())); }
+
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    std::unique_ptr<QQuickWindow> window;
+    InstallerViewModel *state = nullptr;
+};
+
+// Each sheet and alert, opened by its flag while the focus is elsewhere, holds the focus at once:
+// Escape closes it and clears its flag, with no click inside it first.
+TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
+{
+    DeveloperProject project;
+    project.id = QStringLiteral("6F1C2E1A-0000-4000-8000-000000000001");
+    project.name = QStringLiteral("Site");
+    project.path = home.filePath(QStringLiteral("Site"));
+    state->setDeveloperProjects({project});
+    const QString projectID = project.id;
+    struct Case
+    {
+        const char *popup;
+        std::function<void()> open;
+        std::function<bool()> flag;
+    };
+    const Case cases[] = {
+        {"homebrewPrompt", [this] { state->setShowHomebrewPrompt(true); }, [this] { return state->showHomebrewPrompt(); }},
+        {"oauthSetupAssistant", [this] { state->setShowOAuthSetupAssistant(true); },
+         [this] { return state->showOAuthSetupAssistant(); }},
+        {"storageRecovery",
+         [this] {
+             state->setShowStorageRecovery(true);
+             StorageRecoveryModel *storage = state->storageRecoveryModel();
+             ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+         },
+         [this] { return state->showStorageRecovery(); }},
+        {"developerProjectRemoval", [&] { state->setDeveloperProjectDeleteCandidateID(projectID); },
+         [this] { return !state->developerProjectDeleteCandidateID().isEmpty(); }},
+        {"agentDeleteConfirmation", [this] { state->setShowAgentDeleteConfirmation(true); },
+         [this] { return state->showAgentDeleteConfirmation(); }},
+    };
+    for (const Case &sheet : cases) {
+        SCOPED_TRACE(sheet.popup);
+        const QString name = QString::fromLatin1(sheet.popup);
+        // The focus stands behind, on the screen's first control, as after a click there.
+        QQuickItem *behind = item(QStringLiteral("sidebarEntry:Home"));
+        ASSERT_NE(behind, nullptr);
+        behind->forceActiveFocus(Qt::TabFocusReason);
+        sheet.open();
+        window->grabWindow();
+        ASSERT_TRUE(shown(name));
+        EXPECT_TRUE(keyboardTestInside(window->activeFocusItem(), popupItem(name)))
+            << keyboardTestName(window->activeFocusItem()).toStdString();
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(shown(name));
+        EXPECT_FALSE(sheet.flag());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// With the sign-in sheet over the window, Tab goes round the sheet's own controls and Space never
+// presses the top bar's backend segment that had the focus before it opened.
+TEST_F(WindowKeyboardTest, KeysNeverReachWhatLiesBehindAModalSheet)
+{
+    QQuickItem *local = nullptr;
+    for (QQuickItem *segment : item(QStringLiteral("backendSwitch"))->childItems())
+        if (segment->property("text").toString() == QLatin1String("Local LLM"))
+            local = segment;
+    ASSERT_NE(local, nullptr);
+    local->forceActiveFocus(Qt::TabFocusReason);
+    const auto mode = state->inferenceMode();
+    ASSERT_NE(mode, InstallerViewModel::InferenceMode::Local);
+
+    state->setShowOAuthSetupAssistant(true);
+    window->grabWindow();
+    ASSERT_TRUE(shown(QStringLiteral("oauthSetupAssistant")));
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    EXPECT_EQ(state->inferenceMode(), mode);
+    EXPECT_FALSE(state->modeSwitchInProgress());
+    QQuickItem *sheet = popupItem(QStringLiteral("oauthSetupAssistant"));
+    QList<QQuickItem *> visited;
+    for (int presses = 0; presses < 12; ++presses) {
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(keyboardTestInside(window->activeFocusItem(), sheet))
+            << "Tab " << presses + 1 << " reached " << keyboardTestName(window->activeFocusItem()).toStdString();
+        if (!visited.contains(window->activeFocusItem()))
+            visited.append(window->activeFocusItem());
+    }
+    EXPECT_GE(visited.size(), 2) << "Tab reaches the sheet's controls";
+    EXPECT_TRUE(shown(QStringLiteral("oauthSetupAssistant")));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// From the sidebar through the top bar to the screen, Tab never steps back leftwards on a line nor
+// up into an earlier column, reaches every kind of control, and each control it reaches looks
+// different while it holds the focus.
+TEST_F(WindowKeyboardTest, TabWalksTheScreenInReadingOrderAndMarksTheFocusedControl)
+{
+    state->setScreen(Screen::ControlCenter);
+    window->grabWindow();
+    QQuickItem *sidebar = item(QStringLiteral("sidebar"));
+    QQuickItem *topBar = item(QStringLiteral("topBar"));
+    QQuickItem *screenArea = item(QStringLiteral("screenArea"));
+    ASSERT_TRUE(sidebar && topBar && screenArea);
+
+    QList<QQuickItem *> order;
+    // Where each stood when it took the focus (a list scrolls to the control Tab reaches).
+    QList<QRectF> boxes;
+    QStringList faults;
+    QImage before = window->grabWindow();
+    for (int presses = 0; presses < 80; ++presses) {
+        press(Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || order.contains(focused))
+            break;
+        const QImage after = window->grabWindow();
+        // The control, with room for a ring around it.
+        const QRect region = box(focused).adjusted(-6, -6, 6, 6).toAlignedRect().intersected(after.rect());
+        if (keyboardTestUnclipped(focused) && before.copy(region) == after.copy(region))
+            faults << QStringLiteral("no pixel changed when %1 took the focus").arg(keyboardTestName(focused));
+        before = after;
+        order.append(focused);
+        boxes.append(box(focused));
+    }
+    ASSERT_GE(order.size(), 10);
+    // The three parts come in this order: the sidebar, the top bar, the screen.
+    const auto part = [&](const QQuickItem *focused) {
+        return keyboardTestInside(focused, sidebar) ? 0 : keyboardTestInside(focused, topBar) ? 1
+             : keyboardTestInside(focused, screenArea) ? 2 : 3;
+    };
+    for (qsizetype index = 1; index < order.size(); ++index) {
+        const QQuickItem *previous = order.at(index - 1);
+        const QQuickItem *next = order.at(index);
+        if (part(next) < part(previous) || part(next) == 3)
+            faults << QStringLiteral("%1 comes after %2").arg(keyboardTestName(next), keyboardTestName(previous));
+        if (part(next) != part(previous))
+            continue;
+        const QRectF from = boxes.at(index - 1);
+        const QRectF to = boxes.at(index);
+        const bool sameLine = to.top() < from.bottom() && from.top() < to.bottom();
+        if (sameLine && to.left() < from.left())
+            faults << QStringLiteral("%1 stands left of %2 on its line").arg(keyboardTestName(next), keyboardTestName(previous));
+        if (!sameLine && to.bottom() <= from.top() && to.left() <= from.left())
+            faults << QStringLiteral("%1 stands above and left of %2").arg(keyboardTestName(next), keyboardTestName(previous));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    QSet<int> parts;
+    for (const QQuickItem *focused : order)
+        parts.insert(part(focused));
+    EXPECT_EQ(parts, (QSet<int>{0, 1, 2}));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+#ifndef Q_OS_MACOS
+// Ctrl+Q quits as closing the window does, whatever has the focus (here an open sheet). On a Mac
+// the system's application menu has Command-Q.
+TEST_F(WindowKeyboardTest, ControlQQuits)
+{
+    QSignalSpy quit(&harness.engine(), &QQmlEngine::quit);
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1);
+    state->setShowHomebrewPrompt(true);
+    window->grabWindow();
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 2);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+#endif
+
+} // namespace
