@@ -105,6 +105,9 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
         (imagePathOverride ? *imagePathOverride : (fromComposer ? composerImage : QString())).trimmed();
     if (text.trimmed().isEmpty())
         text.clear();
+    // Line breaks typed last (Return before the send key) are no part of the message.
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
 
     if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_isRunning || m_modeSwitchInProgress)
         return;

@@ -150,6 +150,24 @@ TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
     EXPECT_EQ(state->chatImagePath(), QString());
 }
 
+// Line breaks typed after the last line (Return, then the send key) are neither sent nor stored;
+// those between lines, and spaces, stay.
+TEST_F(ChatTurnState, TrailingLineBreaksAreNeitherSentNorStored)
+{
+    const QString gate = home.path() + u"/turn-may-answer"_s;
+    openclaw.reply({.output = answer, .holdUntil = gate});
+    state->setChatMemoryEnabled(false);
+    send(u"First line\n\n  second line \n\r\n"_s);
+    ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
+    QFile prompt(lastPromptFile());
+    ASSERT_TRUE(prompt.open(QIODevice::ReadOnly)) << lastPromptFile().toStdString();
+    const QString sent = QString::fromUtf8(prompt.readAll());
+    QFile(gate).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(sent.endsWith(u"[/Quillmere chat mode]\n\nFirst line\n\n  second line "_s)) << sent.toStdString();
+    EXPECT_EQ(state->chatMessages()[initial].text, u"First line\n\n  second line "_s);
+}
+
 TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
 {
     using Mode = InstallerViewModel::ChatResponseMode;
