@@ -30,7 +30,7 @@ Rectangle {
         id: line
         anchors.fill: parent
         anchors.leftMargin: 10
-        anchors.rightMargin: 10
+        anchors.rightMargin: 20 + toggle.width
         spacing: 10
         ColumnLayout {
             Layout.fillWidth: true
@@ -65,11 +65,18 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
         }
-        Switch {
-            objectName: "switch"
-            checked: row.isOn
-            enabled: row.installed
-            onToggled: row.toggled(checked)
-        }
+    }
+    // Outside the line's layout, at the row's right edge: every row's switch stands at the same
+    // place, whatever the texts beside it, and showing what an item removes never moves it.
+    Switch {
+        id: toggle
+
+        objectName: "switch"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        checked: row.isOn
+        enabled: row.installed
+        onToggled: row.toggled(checked)
     }
 }
