@@ -48,7 +48,9 @@ Rectangle {
 
             objectName: "chatEditor"
             Layout.fillWidth: true
-            Layout.preferredHeight: 42
+            // One line high, and taller with each line typed up to five, so that a line break
+            // never scrolls the first line half out of view; past five lines it scrolls.
+            Layout.preferredHeight: Math.min(112, Math.max(42, editor.textArea.implicitHeight))
             placeholder: "Message OpenClaw..."
             fontSize: 15
             text: InstallerViewModel.chatInput

@@ -38,7 +38,9 @@ Rectangle {
 
             objectName: "developerPromptEditor"
             Layout.fillWidth: true
-            Layout.preferredHeight: 46
+            // Taller with each line typed up to five, so that a line break never scrolls the
+            // first line half out of view.
+            Layout.preferredHeight: Math.min(112, Math.max(46, editor.textArea.implicitHeight))
             text: InstallerViewModel.developerInput
             placeholder: "Ask OpenClaw to build, fix, or improve the app..."
             fontSize: 14
