@@ -50,11 +50,6 @@ QString remove(const QString &jobID)
     return cronPrefix() + QStringLiteral("rm ") + platform::shellQuote(jobID) + QStringLiteral(" --json 2>&1");
 }
 
-QString readinessArguments()
-{
-    return QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
-}
-
 QString timeoutText(int limitSeconds)
 {
     return QStringLiteral("OpenClaw Cron command timed out after ") + QString::number(limitSeconds)

@@ -14,7 +14,6 @@ struct Limits
     int change = 45;  // add, edit, enable, disable, rm
     int run = 120;    // run now, waiting for the run
     int listing = 45; // list and runs: a tool that never answers must not keep the list busy
-    int readiness = 25;
 };
 Limits &limits();
 
@@ -24,7 +23,6 @@ QString runHistory(const QString &jobID);
 QString runNow(const QString &jobID, int limitSeconds);
 QString setEnabled(const QString &jobID, bool enabled);
 QString remove(const QString &jobID);
-QString readinessArguments();
 
 // "OpenClaw Cron command timed out after 45s. Its remote state is unknown; …"
 QString timeoutText(int limitSeconds);

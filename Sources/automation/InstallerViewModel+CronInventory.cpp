@@ -2,6 +2,7 @@
 
 #include "automation/CronCommandLines.h"
 #include "board/KanbanCronBinding.h"
+#include "engine/GatewayStatusService.h"
 #include "shell/OpenClawAction.h"
 #include "shell/ViewModelUtilities.h"
 
@@ -81,8 +82,14 @@ void InstallerViewModel::refreshCronJobs(bool silent)
             else
                 bindKanbanCardsFromInventory(answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());
-            for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index)
-                refreshCronRunHistory(inventory.jobs.at(index).id, true);
+            // Each history costs a start of the tool: one already read is asked again only when its
+            // job has run since (the user's "Refresh history" always asks).
+            for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index) {
+                const CronJobInfo &job = inventory.jobs.at(index);
+                const auto read = m_cronHistoryReadAtRun.constFind(job.id);
+                if (read == m_cronHistoryReadAtRun.cend() || *read != job.lastRun)
+                    refreshCronRunHistory(job.id, true);
+            }
             if (silent)
                 return;
             if (!inventory.hasMore && inventory.jobs.size() >= inventory.total)
@@ -103,6 +110,9 @@ void InstallerViewModel::refreshCronRunHistory(const QString &jobID, bool silent
         }
     }
     m_cronHistoryQueue.append({jobID, silent});
+    const auto job = std::find_if(m_cronJobs.cbegin(), m_cronJobs.cend(),
+                                  [&jobID](const CronJobInfo &listed) { return listed.id == jobID; });
+    m_cronHistoryReadAtRun.insert(jobID, job == m_cronJobs.cend() ? std::nullopt : job->lastRun);
     startQueuedCronHistories();
 }
 
@@ -132,7 +142,10 @@ void InstallerViewModel::startQueuedCronHistories()
                     CronRunHistory history = m_cronRunHistory;
                     history.insert(jobID, answer.runs);
                     setCronRunHistory(history);
-                } else if (!silent) {
+                } else {
+                    m_cronHistoryReadAtRun.remove(jobID); // the next inventory asks again
+                }
+                if (answer.result.exitCode != 0 && !silent) {
                     setCronJobLogs(m_cronJobLogs + QStringLiteral("\nCould not load run history for ") + jobID
                                    + QStringLiteral(": ") + cronListingFailureText(answer.result, limit));
                 }
@@ -146,15 +159,12 @@ void InstallerViewModel::refreshAutomationReadiness()
     if (m_automationReadinessIsLoading)
         return;
     setAutomationReadinessIsLoading(true);
-    const int limit = CronCommandLines::limits().readiness;
+    // The shared status: its command line and limit are the readiness check's own.
+    const auto notBefore = GatewayStatusService::Clock::now() - GatewayStatusService::sharingWindow;
     OpenClawAction::start(
-        this,
-        [limit](InstallerEngine &engine) {
-            const ShellResult result = engine.gatewayCLI(CronCommandLines::readinessArguments(), limit);
-            return result.exitCode == 0 && InstallerEngine::gatewayIsHealthy(result.output);
-        },
-        [this](bool healthy) {
-            setGatewayIsRunning(healthy);
+        this, [notBefore](InstallerEngine &engine) { return GatewayStatusService::status(engine, notBefore); },
+        [this](const GatewayStatusService::Answer &answer) {
+            publishGatewayHealth(answer.healthy, answer.askedAt);
             setAutomationReadinessIsLoading(false);
         });
 }

@@ -2,6 +2,7 @@
 
 #include "chat/AgentReplyReader.h"
 #include "chat/ChatTurnControl.h"
+#include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "models/ModelUsage.h"
 
@@ -214,6 +215,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
     std::optional<QString> recoveryNotice;
     if (stopped())
         return;
+    const auto turnAskedAt = GatewayStatusService::Clock::now();
     bool succeeded = run(plan.modelID);
 
     // The three known complaints, each retried once, in this order.
@@ -270,6 +272,16 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                 }
             }
         }
+    }
+
+    // What the turn says of the gateway, dated when it was asked: the next turn goes at once after a
+    // reply, and checks first after a turn that found the gateway down.
+    if (succeeded) {
+        GatewayStatusService::shared().noteTurn(GatewayStatusService::currentKey(), turnAskedAt, true);
+    } else if (!stopped()) {
+        const ChatRecoveryKind kind = ChatRecoveryPlan::classify(output.text).kind;
+        if (kind == ChatRecoveryKind::gateway || kind == ChatRecoveryKind::deliveryUnknown)
+            GatewayStatusService::shared().noteTurn(GatewayStatusService::currentKey(), turnAskedAt, false);
     }
 
     const double elapsed = double(started.elapsed()) / 1000.0;

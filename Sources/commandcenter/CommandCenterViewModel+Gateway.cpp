@@ -3,6 +3,7 @@
 #include "commandcenter/CommandCenterViewModel.h"
 
 #include "commandcenter/CommandCenterConfig.h"
+#include "engine/GatewayStatusService.h"
 #include "engine/OpenClawConfigWriter.h"
 #include "engine/SecretRedactor.h"
 #include "platform/FileSystem.h"
@@ -14,9 +15,6 @@
 namespace {
 
 using LogLevel = CommandCenterViewModel::LogLevel;
-
-const QString statusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
-constexpr int statusLimitSeconds = 25;
 
 // The tool refuses to stop its service from a shell without a terminal unless told that the user
 // means it; pressing Stop or Restart is exactly that.
@@ -63,9 +61,10 @@ QString CommandCenterViewModel::dashboardAddress(int port, const std::optional<Q
 void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
 {
     setGatewayStatus(GatewayStatus::Checking);
+    // Asked now: a status asked before (perhaps before a start or a stop) does not answer it.
     onWorker(
-        [engine = m_engine] {
-            const ShellResult status = engine->gatewayCLI(statusArguments, statusLimitSeconds);
+        [engine = m_engine, notBefore = GatewayStatusService::Clock::now()] {
+            const ShellResult status = GatewayStatusService::status(*engine, notBefore).result;
             // Where no service manager answers, the tool calls the service "unknown" even when
             // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
             // stopped, and a gateway that answers anyway (one started by hand) is not stopped.

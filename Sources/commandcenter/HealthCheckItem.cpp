@@ -1,6 +1,7 @@
 #include "commandcenter/HealthCheckItem.h"
 
 #include "commandcenter/CommandCenterConfig.h"
+#include "engine/GatewayStatusService.h"
 #include "engine/InstallerEngine.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/HostSystem.h"
@@ -58,8 +59,7 @@ QString HealthCheck::boundedProbe(const InstallerEngine &engine, const QString &
 HealthProbeResults HealthCheck::probe(const InstallerEngine &engine, const std::function<SystemUsageSnapshot()> &usage)
 {
     HealthProbeResults results;
-    const ShellResult status =
-        engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+    const ShellResult status = GatewayStatusService::freshStatus(engine).result;
     results.gatewayExitCode = status.exitCode;
     results.gatewayHealthy = InstallerEngine::gatewayIsHealthy(status.output);
     results.gatewaySummary = engine.gatewayStatusSummary(status.output);

@@ -3,6 +3,7 @@
 // takes the maintenance lock only around that transaction.
 #include "engine/InstallerEngine.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
@@ -101,7 +102,21 @@ StepResult InstallerEngine::updateOpenClawIfInstalled(const Progress &report) co
 StepResult InstallerEngine::prepareChatGateway(bool allowRuntimeUpdate, const Progress &report) const
 {
     OpenClawRuntimeMaintenance maintenance = repairMaintenance(report);
-    return runRepairPreparation(maintenance, allowRuntimeUpdate);
+    GatewayStatusService &statuses = GatewayStatusService::shared();
+    const QString gateway = GatewayStatusService::currentKey();
+    // A turn right after a healthy answer (a status, or the last turn) is sent at once; a repair
+    // asked for by the user always checks.
+    bool takenAtItsWord = false;
+    if (!allowRuntimeUpdate)
+        maintenance.answeredHealthyRecently = [&statuses, &takenAtItsWord, gateway] {
+            return takenAtItsWord = statuses.recentlyHealthy(gateway);
+        };
+    const auto askedAt = GatewayStatusService::Clock::now();
+    const StepResult prepared = runRepairPreparation(maintenance, allowRuntimeUpdate);
+    // Only a preparation that checked is a new answer.
+    if (prepared.state == InstallState::Ok && !takenAtItsWord)
+        statuses.noteTurn(gateway, askedAt, true);
+    return prepared;
 }
 
 StepResult InstallerEngine::quickRepairOpenClawGateway(OpenClawRuntimeMaintenance *given) const

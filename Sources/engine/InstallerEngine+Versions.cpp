@@ -156,11 +156,11 @@ QString InstallerEngine::latestOpenClawVersion() const
     return result.output;
 }
 
-VersionInfo InstallerEngine::openClawVersionInfo() const
+VersionInfo InstallerEngine::openClawVersionInfo(const std::function<QString()> &latest) const
 {
     VersionInfo info;
     info.installed = dottedNumbers(installedVersion(QStringLiteral("openclaw")));
-    info.latest = dottedNumbers(latestOpenClawVersion());
+    info.latest = dottedNumbers(latest ? latest() : latestOpenClawVersion());
     // An update is offered only towards a newer release: a runtime ahead of the registry (a
     // pre-release, or a mirror that lags) is not "updated" to an older version.
     info.needsUpdate = info.installed != notInstalled && info.latest != unknown

@@ -109,7 +109,8 @@ public:
     // The latest `openclaw` that npm publishes, or "Unknown".
     QString latestOpenClawVersion() const;
     // Installed against published; an update only when the installed one is older.
-    VersionInfo openClawVersionInfo() const;
+    // `latest`, when given, answers in place of npm (a kept answer).
+    VersionInfo openClawVersionInfo(const std::function<QString()> &latest = {}) const;
 
     // --- Gateway status
     // The output of `gateway status --json --require-rpc …` judged: no newer database schema, RPC

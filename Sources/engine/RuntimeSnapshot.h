@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <optional>
 
 // Whether the next request can succeed, in one word. Raw values are the texts shown.
@@ -60,6 +61,9 @@ struct RuntimeSnapshot
     std::optional<QString> loadedLocalModel;
     int connectedChannels = 0;
     QList<RuntimeIssue> issues;
+    // When the gateway status behind gatewayReady was asked (steady clock; not stored, zero when
+    // unknown), so that a later-asked answer shown meanwhile is not overwritten by this one.
+    std::chrono::steady_clock::time_point gatewayAskedAt;
 
     friend bool operator==(const RuntimeSnapshot &, const RuntimeSnapshot &) = default;
 

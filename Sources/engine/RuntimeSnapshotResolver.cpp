@@ -1,5 +1,6 @@
 #include "engine/RuntimeSnapshotResolver.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/OpenClawCompatibility.h"
 
 #include <QtCore/QFileInfo>
@@ -108,10 +109,10 @@ bool RuntimeSnapshotResolver::openAIUsesOAuth() const
 
 RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
 {
-    const ShellResult status =
-        m_engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
-    const bool gatewayReady = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
-    const QString gatewayDetail = m_engine.gatewayStatusSummary(status.output);
+    // The status Home or another screen asked for moments ago serves the snapshot too.
+    const GatewayStatusService::Answer status = GatewayStatusService::status(m_engine);
+    const bool gatewayReady = status.healthy;
+    const QString gatewayDetail = m_engine.gatewayStatusSummary(status.result.output);
 
     const QString modelID = m_engine.getCurrentModel().trimmed();
     // Exactly this spelling: only the model ids OpenClaw itself writes for OpenAI ask the slower
@@ -170,6 +171,7 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     snapshot.health = blocked ? RuntimeHealth::Blocked : issues.isEmpty() ? RuntimeHealth::Ready : RuntimeHealth::Attention;
     snapshot.capturedAt = platform::ReferenceDate::now();
     snapshot.gatewayReady = gatewayReady;
+    snapshot.gatewayAskedAt = status.askedAt;
     snapshot.gatewayDetail = gatewayDetail;
     snapshot.openClawInstalled = openClawInstalled;
     snapshot.openClawVersion = openClawInstalled ? version : QStringLiteral("Not installed");

@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileReveal.h"
@@ -84,12 +85,14 @@ void InstallerViewModel::runHealthCheck()
         });
     const HealthCommandCalls calls = healthCommandCalls;
     const std::shared_ptr<RuntimeSnapshotResolver> resolver = runtimeSnapshotResolver;
+    // A check asked for now is answered by a status asked from now on, shared with any screen.
+    const auto notBefore = GatewayStatusService::Clock::now();
     const QFuture<void> check = WorkerCall::start(*QThreadPool::globalInstance(), [calls, resolver, connected,
-                                                                                    report] {
+                                                                                    report, notBefore] {
         const InstallerEngine engine;
         const ShellResult status = calls.gatewayStatus
             ? calls.gatewayStatus()
-            : engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+            : GatewayStatusService::status(engine, notBefore).result;
         const bool online = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
         report({QStringLiteral("Gateway: ") + (online ? QStringLiteral("Online") : QStringLiteral("Offline"))
                     + QLatin1Char('\n'),

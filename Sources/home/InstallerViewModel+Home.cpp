@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "engine/GatewayStatusService.h"
 #include "home/HomeDashboardRules.h"
 #include "shell/WorkerCall.h"
 
@@ -9,20 +10,33 @@
 
 // The Home dashboard's refresh, its on-demand machine sample and its token-usage summary.
 
-InstallerViewModel::GatewayAndModel InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine)
+InstallerViewModel::GatewayAndModel InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine,
+                                                                           std::chrono::steady_clock::time_point notBefore)
 {
     GatewayAndModel reading;
-    const ShellResult status =
-        engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+    const GatewayStatusService::Answer status = GatewayStatusService::status(engine, notBefore);
     // A failed probe says nothing about health, whatever its output looks like.
-    reading.gatewayHealthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+    reading.gatewayHealthy = status.healthy;
+    reading.gatewayAskedAt = status.askedAt;
     reading.currentModel = engine.getCurrentModel();
     return reading;
 }
 
+void InstallerViewModel::publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt)
+{
+    // An answer that arrives late but was asked earlier than the one shown says nothing newer.
+    if (askedAt != std::chrono::steady_clock::time_point() && askedAt < m_gatewayHealthAskedAt)
+        return;
+    if (askedAt != std::chrono::steady_clock::time_point())
+        m_gatewayHealthAskedAt = askedAt;
+    setGatewayIsRunning(healthy);
+    if (!m_gatewayHasAnswered)
+        setGatewayHasAnswered(true);
+}
+
 void InstallerViewModel::publishGatewayAndModel(const GatewayAndModel &reading)
 {
-    setGatewayIsRunning(reading.gatewayHealthy);
+    publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt);
     setCurrentModel(reading.currentModel);
     if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
         setSelectedControlModel(reading.currentModel);
@@ -33,8 +47,10 @@ void InstallerViewModel::refreshHomeDashboard()
     if (m_isRefreshingHome)
         return;
     setIsRefreshingHome(true);
-    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [] {
-                                 return readGatewayAndModel(InstallerEngine());
+    // A status another screen asked for moments ago serves this refresh too.
+    const auto notBefore = GatewayStatusService::Clock::now() - GatewayStatusService::sharingWindow;
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [notBefore] {
+                                 return readGatewayAndModel(InstallerEngine(), notBefore);
                              }),
                              [this](const GatewayAndModel &reading) {
                                  publishGatewayAndModel(reading);

@@ -60,9 +60,15 @@ public:
     struct GatewayAndModel
     {
         bool gatewayHealthy = false;
+        std::chrono::steady_clock::time_point gatewayAskedAt; // when the status that said so was asked
         QString currentModel;
     };
-    static GatewayAndModel readGatewayAndModel(const InstallerEngine &engine);
+    // The status is the shared one when it was asked at or after `notBefore`, else a new one.
+    static GatewayAndModel readGatewayAndModel(const InstallerEngine &engine,
+                                               std::chrono::steady_clock::time_point notBefore);
+    // Sets gatewayIsRunning from a status asked at `askedAt`, unless a later-asked one has already
+    // spoken; a zero time (a reading of unknown age) always speaks.
+    void publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt);
 
 private:
     // Publishes what readGatewayAndModel found, taking an "openrouter/" model into the picker.
@@ -78,4 +84,6 @@ private:
 
     // Advanced by each stop: a sample taken before it is dropped.
     int m_machineSampleGeneration = 0;
+    // When the status behind gatewayIsRunning was asked.
+    std::chrono::steady_clock::time_point m_gatewayHealthAskedAt;
     std::function<void()> m_pendingControlCenterAction;

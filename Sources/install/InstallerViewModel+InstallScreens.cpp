@@ -2,11 +2,39 @@
 
 #include "engine/InstallerEngine.h"
 #include "platform/HostSystem.h"
+#include "platform/Preferences.h"
 #include "platform/LMStudioApplication.h"
 #include "platform/VolumeCapacity.h"
+#include "shell/InstallerPreferences.h"
 #include "shell/WorkerCall.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+
+namespace {
+
+constexpr qint64 installScreensLatestCheckSeconds = 24 * 60 * 60;
+
+// npm's latest OpenClaw release, asked at most once a day: each ask starts npm and reaches the
+// registry. Its answer is kept with the time it came; a failed ask is not kept, so the next
+// refresh asks again.
+QString installScreensLatestOpenClaw(const InstallerEngine &engine)
+{
+    platform::Preferences &preferences = platform::Preferences::standard();
+    const QString kept = preferences.get(InstallerPreferences::openclawLatestVersionCheck);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qsizetype space = kept.indexOf(QLatin1Char(' '));
+    bool read = false;
+    const qint64 askedAt = space > 0 ? kept.left(space).toLongLong(&read) : 0;
+    if (read && askedAt <= now && now - askedAt < installScreensLatestCheckSeconds && space + 1 < kept.size())
+        return kept.mid(space + 1);
+    const QString latest = engine.latestOpenClawVersion();
+    if (latest != QLatin1String("Unknown"))
+        preferences.set(InstallerPreferences::openclawLatestVersionCheck, QString::number(now) + QLatin1Char(' ') + latest);
+    return latest;
+}
+
+} // namespace
 
 void InstallerViewModel::refreshVersions()
 {
@@ -18,7 +46,8 @@ void InstallerViewModel::refreshVersions()
         probe = [] {
             InstallerEngine probeEngine;
             InstalledVersions versions;
-            versions.openclaw = probeEngine.openClawVersionInfo();
+            versions.openclaw =
+                probeEngine.openClawVersionInfo([&probeEngine] { return installScreensLatestOpenClaw(probeEngine); });
             versions.brew = probeEngine.installedVersion(QStringLiteral("brew"));
             versions.node = probeEngine.installedVersion(QStringLiteral("node"));
             versions.lmStudio = probeEngine.installedLMStudioVersion();

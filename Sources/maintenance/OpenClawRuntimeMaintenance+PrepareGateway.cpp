@@ -94,11 +94,16 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             QStringLiteral("OpenClaw post-update repair is pending. Use Repair Gateway to finish. No request was sent."));
     }
 
-    report(QStringLiteral("Checking the Gateway used by this chat..."));
-    const ShellResult first = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
     // Only 2026.8.1 still reads legacy approvals files; a later release has migrated them itself.
     const bool legacyApprovalFiles =
         runtime.version() == QLatin1String("2026.8.1") && hasLegacyExecApprovalFiles(runtime);
+    // A full status costs seconds of the tool's start; a gateway that answered moments ago is
+    // taken at its word, and a request that then finds it down takes the chat's repair path.
+    if (!legacyApprovalFiles && answeredHealthyRecently && answeredHealthyRecently())
+        return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
+
+    report(QStringLiteral("Checking the Gateway used by this chat..."));
+    const ShellResult first = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
     if (first.exitCode == 0 && InstallerEngine::gatewayIsHealthy(first.output) && !legacyApprovalFiles)
         return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
 

@@ -233,6 +233,9 @@ public:
     Clock clock = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
+    // Whether the gateway answered healthy moments ago (a status or a chat turn): the preparation
+    // then sends at once, without a status of its own. Unset: it always checks.
+    std::function<bool()> answeredHealthyRecently;
     // How long a started gateway has to answer two health checks in a row. A fresh gateway loads its
     // plugins before it answers, which on a slow or busy machine takes well over half a minute.
     static constexpr double gatewayHealthDeadlineSeconds = 90;

@@ -14,6 +14,8 @@ const platform::PreferenceKey<bool> InstallerPreferences::developerFreshContext{
                                                                                  true};
 const platform::PreferenceKey<QString> InstallerPreferences::homeUsageWindow{"quillmere.home.usageWindow.v1", {}};
 const platform::PreferenceKey<bool> InstallerPreferences::onboardingCompleted{"quillmere.onboardingCompleted", false};
+const platform::PreferenceKey<QString> InstallerPreferences::openclawLatestVersionCheck{
+    "quillmere.openclaw.latestVersionCheck.v1", {}};
 
 const QStringList &InstallerPreferences::restoredKeys()
 {

@@ -1,6 +1,8 @@
 // Control centre and machine usage, included in the class body of InstallerViewModel.
 QUILLMERE_FIELD(QString, controlCenterLogs, setControlCenterLogs, nullptr);
 QUILLMERE_FIELD(bool, gatewayIsRunning, setGatewayIsRunning, nullptr) = false;
+// Whether any gateway status has answered yet; until then the gateway is being checked.
+QUILLMERE_FIELD(bool, gatewayHasAnswered, setGatewayHasAnswered, nullptr) = false;
 QUILLMERE_FIELD(QString, currentModel, setCurrentModel, nullptr) = QStringLiteral("Unknown");
 QUILLMERE_FIELD(QString, selectedControlModel, setSelectedControlModel, nullptr) = QStringLiteral("kimi");
 QUILLMERE_FIELD(InstallMode, mode, setMode, nullptr) = InstallMode::OpenClawOnly;

@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "engine/GatewayStatusService.h"
 #include "shell/WorkerCall.h"
 
 // The control centre's refresh: the gateway's health, the configured model, the machine's usage
@@ -14,11 +15,11 @@ struct ControlCenterReading
     QList<ProcessUsageItem> processes;
 };
 
-ControlCenterReading readControlCenter()
+ControlCenterReading readControlCenter(GatewayStatusService::Clock::time_point notBefore)
 {
     InstallerEngine engine;
     ControlCenterReading reading;
-    reading.gateway = InstallerViewModel::readGatewayAndModel(engine);
+    reading.gateway = InstallerViewModel::readGatewayAndModel(engine, notBefore);
     reading.usage = engine.getSystemUsage();
     reading.processes = engine.topProcesses(10);
     return reading;
@@ -29,7 +30,10 @@ ControlCenterReading readControlCenter()
 void InstallerViewModel::refreshControlCenter(std::function<void()> then)
 {
     const int request = ++m_controlCenterRequest;
-    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), readControlCenter),
+    // Actions that change the gateway end with this refresh: only a status asked from now on tells.
+    const auto notBefore = GatewayStatusService::Clock::now();
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(),
+                                                     [notBefore] { return readControlCenter(notBefore); }),
                              [this, request, then](const ControlCenterReading &reading) {
                                  if (request != m_controlCenterRequest)
                                      return;

@@ -88,5 +88,8 @@ private:
     // History loads: waiting ids in order (with their silent flag) and those running.
     QList<std::pair<QString, bool>> m_cronHistoryQueue;
     QSet<QString> m_cronHistoryRunning;
+    // Each job's last run as the inventory gave it when its history was last asked for: an
+    // inventory asks again only for a job that has run since.
+    QHash<QString, std::optional<QString>> m_cronHistoryReadAtRun;
     // Counts the times the form was opened or closed: a save that answers after that only logs.
     quint64 m_cronFormGeneration = 0;

@@ -36,7 +36,7 @@ void InstallerViewModel::refreshRuntimeSnapshot()
 void InstallerViewModel::applyRuntimeSnapshot(const RuntimeSnapshot &snapshot)
 {
     setRuntimeSnapshot(snapshot);
-    setGatewayIsRunning(snapshot.gatewayReady);
+    publishGatewayHealth(snapshot.gatewayReady, snapshot.gatewayAskedAt);
     setCurrentModel(snapshot.modelID);
     switch (snapshot.health) {
     case RuntimeHealth::Checking: setHealthStatus(QStringLiteral("Checking")); break;

@@ -53,6 +53,41 @@ TEST_F(CronInventoryState, InventoryListsSortedJobsAndTheirHistories)
     EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
 }
 
+TEST_F(CronInventoryState, ALaterInventoryAsksOnlyForTheHistoriesOfJobsThatRanSince)
+{
+    const auto inventory = [](const char *alphaLastRun) {
+        return QStringLiteral(R"({"jobs":[{"id":"a","name":"Alpha","lastRunAt":"%1"},)"
+                              R"({"id":"b","name":"beta","lastRunAt":"2026-12-01T08:00:00Z"},{"id":"n","name":"new"}],"total":3})")
+            .arg(QLatin1String(alphaLastRun))
+            .toUtf8();
+    };
+    openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(callsWith(words("cron runs --id")), 3) << "each history is read once";
+
+    // Alpha ran again; nothing else did.
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(callsWith(words("cron runs --id")), 4);
+    EXPECT_EQ(callsWith(words("cron runs --id a")), 2);
+
+    // The user's own refresh always asks, and a failed read is asked for again by the next inventory.
+    state->refreshCronRunHistory(QStringLiteral("b"), false);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(callsWith(words("cron runs --id b")), 2);
+    openclaw().replyFirst({.arguments = words("cron runs --id n")}, {.output = "Error: busy\n", .exitCode = 1});
+    state->refreshCronRunHistory(QStringLiteral("n"), true);
+    ASSERT_TRUE(idle(*state));
+    state->refreshCronJobs(true);
+    ASSERT_TRUE(idle(*state));
+    EXPECT_EQ(callsWith(words("cron runs --id n")), 3);
+    EXPECT_EQ(callsWith(words("cron runs --id")), 7);
+}
+
 TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)
 {
     openclaw().reply({.arguments = words("cron runs")}, {.output = ""});

@@ -3,6 +3,7 @@
 // with the maintenance lock held around the one and never around the other.
 #include "RepairRuntimeFixture.h"
 
+#include "engine/GatewayStatusService.h"
 #include "maintenance/OpenClawActivationBlock.h"
 
 #include <QtCore/QDir>
@@ -260,4 +261,37 @@ TEST_F(RepairEntryPoints, ChatPreparationAndDiagnosticAreThinFrontDoors)
     statusAnswers(fixture(QStringLiteral("repair/gateway-status-healthy.json")));
     EXPECT_EQ(engine.gatewayConnectionDiagnostic(),
               QStringLiteral("The Gateway is reachable now. The previous request may still be running; it was not resent."));
+}
+
+TEST_F(RepairEntryPoints, AChatTurnSkipsItsStatusOnlyAfterARecentHealthyAnswer)
+{
+    GatewayStatusService &statuses = GatewayStatusService::shared();
+    statuses.clear();
+    std::optional<bool> leaned;
+    engine.setRepairTransactions({
+        .prepare = [&leaned](OpenClawRuntimeMaintenance &maintenance, bool) {
+            leaned = maintenance.answeredHealthyRecently ? std::optional(maintenance.answeredHealthyRecently())
+                                                         : std::nullopt;
+            return StepResult::ok(QStringLiteral("checked"));
+        },
+    });
+    // Nothing answered yet: the preparation checks, and what it found is an answer.
+    engine.prepareChatGateway(false, {});
+    EXPECT_EQ(leaned, false);
+    engine.prepareChatGateway(false, {});
+    EXPECT_EQ(leaned, true);
+    // A repair the user asked for always checks.
+    engine.prepareChatGateway(true, {});
+    EXPECT_EQ(leaned, std::nullopt);
+    // A turn that then found the gateway down: the next one checks first.
+    statuses.noteTurn(GatewayStatusService::currentKey(), GatewayStatusService::Clock::now(), false);
+    engine.prepareChatGateway(false, {});
+    EXPECT_EQ(leaned, false);
+    // A failed preparation is no healthy answer.
+    statuses.noteTurn(GatewayStatusService::currentKey(), GatewayStatusService::Clock::now(), false);
+    engine.setRepairTransactions({
+        .prepare = [](OpenClawRuntimeMaintenance &, bool) { return StepResult::fail(QStringLiteral("down")); },
+    });
+    engine.prepareChatGateway(false, {});
+    EXPECT_FALSE(statuses.recentlyHealthy(GatewayStatusService::currentKey()));
 }

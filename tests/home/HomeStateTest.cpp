@@ -5,6 +5,8 @@
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedServiceManager.h"
 
+#include "engine/GatewayStatusService.h"
+
 namespace home_state_test {
 
 using UsageWindow = InstallerViewModel::UsageWindow;
@@ -62,6 +64,38 @@ TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
     EXPECT_TRUE(state->gatewayIsRunning());
 }
 
+TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
+{
+    const auto statusRuns = [this] {
+        qsizetype runs = 0;
+        for (const FakeCall &call : openclaw.node().calls())
+            runs += call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway"));
+        return runs;
+    };
+    answerStatus(healthyStatus, 0);
+    refresh();
+    ASSERT_TRUE(state->gatewayIsRunning());
+    settle();
+    const qsizetype before = statusRuns();
+
+    // The control centre asks for a status of its own, and that one hits its time limit.
+    answerStatus({}, InstallerEngine::alarmExitCode);
+    bool refreshed = false;
+    state->refreshControlCenter([&refreshed] { refreshed = true; });
+    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->runtimeSnapshotIsRefreshing(); }));
+    settle();
+    EXPECT_GT(statusRuns(), before);
+    EXPECT_TRUE(state->gatewayIsRunning()) << "a time-out replaced the healthy answer";
+    EXPECT_TRUE(state->runtimeSnapshot().gatewayReady);
+
+    // A gateway that really stopped says so.
+    answerStatus(stoppedStatus, 0);
+    refreshed = false;
+    state->refreshControlCenter([&refreshed] { refreshed = true; });
+    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->runtimeSnapshotIsRefreshing(); }));
+    EXPECT_FALSE(state->gatewayIsRunning());
+}
+
 TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
 {
     struct Case
@@ -71,12 +105,16 @@ TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
         int exitCode;
         bool running;
     };
+    EXPECT_FALSE(state->gatewayHasAnswered()) << "Home says it is checking until a status answers";
     for (const Case &row : {Case{"healthy", healthyStatus, 0, true}, Case{"exit 0, not healthy", stoppedStatus, 0, false},
                             Case{"exit 1, healthy-looking", healthyStatus, 1, false}}) {
+        settle();
+        GatewayStatusService::shared().clear(); // each row is another moment of the gateway
         answerStatus(row.output, row.exitCode);
         state->setGatewayIsRunning(!row.running);
         refresh();
         EXPECT_EQ(state->gatewayIsRunning(), row.running) << row.name;
+        EXPECT_TRUE(state->gatewayHasAnswered());
     }
 }
 

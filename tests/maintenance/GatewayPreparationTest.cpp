@@ -74,6 +74,21 @@ TEST_F(GatewayPreparation, AHealthyGatewayIsAcceptedAfterOneCheckWithoutValidati
     EXPECT_THAT(script.lines.first().toStdString(), StartsWith("perl -e 'alarm 25;"));
 }
 
+TEST_F(GatewayPreparation, AGatewayThatAnsweredHealthyMomentsAgoIsTakenAtItsWordButPendingRepairsStillRefuse)
+{
+    statuses({{1, kStopped}});
+    maintenance().answeredHealthyRecently = [] { return true; };
+    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
+    EXPECT_TRUE(script.lines.isEmpty()) << "no status of its own";
+    EXPECT_FALSE(reports.contains(QStringLiteral("Checking the Gateway used by this chat...")));
+
+    // Cheap file checks come first all the same.
+    OpenClawActivationBlock::save(home.path(), *OpenClawRuntimeInstallation::managed(home.path(), {}),
+                                  QStringLiteral("plugin-repair-pending"));
+    EXPECT_EQ(prepare(false).state, InstallState::Fail);
+    EXPECT_TRUE(script.lines.isEmpty());
+}
+
 TEST_F(GatewayPreparation, LegacyApprovalFilesCountOnlyOnTheReleaseThatStillReadsThem)
 {
     statuses({{0, kHealthy}});

@@ -85,6 +85,20 @@ TEST_F(HomeScreenTest, TheReadinessButtonFollowsTheHealthAtTheTap)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(HomeScreenTest, TheGatewayCardSaysCheckingUntilAStatusHasAnswered)
+{
+    state().setScreen(Screen::Home);
+    QQuickItem *view = show("HomeScreen");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *card = findItem(view, QStringLiteral("gatewayCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->property("value").toString(), QStringLiteral("Checking"));
+    state().setGatewayHasAnswered(true);
+    EXPECT_EQ(card->property("value").toString(), QStringLiteral("Offline"));
+    state().setGatewayIsRunning(true);
+    EXPECT_EQ(card->property("value").toString(), QStringLiteral("Online"));
+}
+
 TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
 {
     QQuickItem *view = show("HomeScreen");

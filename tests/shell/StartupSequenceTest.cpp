@@ -6,6 +6,7 @@
 #include "platform/FixedLocations.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/StartupProbes.h"
+#include "support/FakeOpenClaw.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
 #include "support/LMStudioPresence.h"
@@ -170,6 +171,52 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
         ASSERT_TRUE(waitUntil([&state] { return state->statusNode() == QLatin1String("SKIP"); }));
         EXPECT_EQ(state->screen(), row.screen);
     }
+}
+
+// A returning user whose gateway runs: the start-up sequence and Home's first refresh (Home is the
+// first screen, and refreshes when shown) share one full gateway status, and start few of the
+// tools in all. Every tool the start reaches is a recording fake, first on the search path.
+TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatusAndFewToolStarts)
+{
+    FakeOpenClaw openclaw;
+    openclaw.install(home);
+    FakeTool &node = openclaw.node();
+    node.reply({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v26.10.0\n"});
+    node.reply({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
+               {.output = R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})"});
+    node.reply({.output = "{}"});
+    QList<FakeTool *> others;
+    for (const char *name : {"npm", "brew", "lms", "git"})
+        others.append(&openclaw.tools().tool(QString::fromLatin1(name)).reply({.output = "{}"}));
+    preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
+
+    const auto state = makeState();
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    ASSERT_EQ(state->screen(), Screen::Home);
+    state->refreshHomeDashboard();
+    ASSERT_TRUE(waitUntil([&state] {
+        return state->gatewayIsRunning() && !state->isRefreshingHome() && !state->runtimeSnapshotIsRefreshing()
+            && !state->cronJobsIsLoading();
+    }));
+    for (int round = 0; round < 3; ++round) { // answers that start more work, and that work's answers
+        settle();
+        StartupProbes::pool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    QStringList starts;
+    qsizetype statuses = 0;
+    for (const FakeCall &call : node.calls()) {
+        starts << QStringLiteral("node ") + call.arguments.join(QLatin1Char(' '));
+        statuses += call.arguments.join(QLatin1Char(' ')).contains(QLatin1String("gateway status"));
+    }
+    for (FakeTool *tool : others)
+        for (const FakeCall &call : tool->calls())
+            starts << tool->name() + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
+    const std::string listed = starts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(statuses, 1) << listed;
+    EXPECT_LE(starts.size(), 8) << listed;
+    EXPECT_TRUE(state->gatewayIsRunning());
 }
 
 // The window shows its first screen before the sequence begins, and a user can leave it at once:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/GatewayStatusService.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StartupProbes.h"
@@ -22,6 +23,7 @@ protected:
     StateObjectFixture()
     {
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
+        GatewayStatusService::shared().clear();
         environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
         // Version checks ask a loopback port nobody listens on for the release manifest.
         environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),

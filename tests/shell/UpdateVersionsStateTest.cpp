@@ -2,7 +2,11 @@
 // model identifiers a check rewrites for the installed OpenClaw.
 #include "StateObjectFixture.h"
 
+#include "shell/InstallerPreferences.h"
 #include "support/CatalogServer.h"
+#include "support/FakeToolFolder.h"
+
+#include <QtCore/QDateTime>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +141,49 @@ TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunn
     EXPECT_TRUE(state->updateScreenInputs().configExists);
     // This test runs from a build folder, not an Applications folder.
     EXPECT_FALSE(state->updateScreenInputs().appInApplications);
+}
+
+// npm is asked for the latest OpenClaw at most once a day: its answer is kept with its time; a
+// kept answer older than a day, one from the future or one npm failed to give is asked again.
+TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
+{
+    FakeToolFolder tools;
+    tools.putFirstOnPath();
+    FakeTool &npm = tools.tool(QStringLiteral("npm"));
+    npm.reply({.output = "2026.9.7\n"});
+    const auto check = [this] {
+        state->refreshVersions();
+        return waitUntil([this] { return state->openclawLatestVersion() != QLatin1String("Checking..."); })
+            && waitUntil([this] { return state->openclawUpdateStatus() != QLatin1String("Checking..."); });
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    struct Row
+    {
+        const char *name;
+        QString kept;
+        qsizetype asks;
+    };
+    const Row rows[] = {
+        {"nothing kept", {}, 1},
+        {"kept an hour ago", QString::number(now - 3600) + u" 2026.9.5"_s, 0},
+        {"kept two days ago", QString::number(now - 2 * 86400) + u" 2026.9.5"_s, 1},
+        {"kept in the future", QString::number(now + 86400) + u" 2026.9.5"_s, 1},
+        {"unreadable", u"soon"_s, 1},
+    };
+    for (const Row &row : rows) {
+        preferences().set(InstallerPreferences::openclawLatestVersionCheck, row.kept);
+        const qsizetype before = npm.calls().size();
+        state->setOpenclawLatestVersion(u"Checking..."_s);
+        ASSERT_TRUE(check()) << row.name;
+        EXPECT_EQ(npm.calls().size() - before, row.asks) << row.name;
+        EXPECT_EQ(state->openclawLatestVersion(), row.asks ? u"2026.9.7"_s : u"2026.9.5"_s) << row.name;
+    }
+    // The answer just kept serves the next check.
+    const qsizetype before = npm.calls().size();
+    state->setOpenclawLatestVersion(u"Checking..."_s);
+    ASSERT_TRUE(check());
+    EXPECT_EQ(npm.calls().size(), before);
+    EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" 2026.9.7"_s));
 }
 
 } // namespace update_versions_test

@@ -33,6 +33,7 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (m_state) {
         for (auto signal :
              {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::gatewayIsRunningChanged,
+              &InstallerViewModel::gatewayHasAnsweredChanged,
               &InstallerViewModel::currentModelChanged, &InstallerViewModel::inferenceModeChanged,
               &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
               &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
@@ -67,11 +68,15 @@ QString HomeDashboardModel::refreshTitle() const
 
 QString HomeDashboardModel::gatewayValue() const
 {
+    if (m_state && !m_state->gatewayHasAnswered())
+        return QStringLiteral("Checking");
     return m_state && m_state->gatewayIsRunning() ? QStringLiteral("Online") : QStringLiteral("Offline");
 }
 
 QString HomeDashboardModel::gatewayTint() const
 {
+    if (m_state && !m_state->gatewayHasAnswered())
+        return QStringLiteral("gray");
     return m_state && m_state->gatewayIsRunning() ? QStringLiteral("green") : QStringLiteral("orange");
 }
 

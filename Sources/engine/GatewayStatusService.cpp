@@ -1,0 +1,129 @@
+#include "engine/GatewayStatusService.h"
+
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString gatewayStatusServiceArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
+constexpr int gatewayStatusServiceLimitSeconds = 25;
+
+} // namespace
+
+GatewayStatusService &GatewayStatusService::shared()
+{
+    static GatewayStatusService service;
+    return service;
+}
+
+QString GatewayStatusService::currentKey()
+{
+    return platform::Paths::home() + QLatin1Char('\n') + platform::currentEnvironment().value(QStringLiteral("PATH"));
+}
+
+GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Clock::time_point notBefore, const Run &run)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        notBefore = std::max(notBefore, m_forgottenAt);
+        Gateway &gateway = m_gateways[key];
+        if (gateway.stored && gateway.stored->askedAt >= notBefore)
+            return *gateway.stored;
+        if (gateway.running) {
+            // A run asked before `notBefore` cannot answer this reader; it is waited for all the
+            // same, so that two never run side by side.
+            const bool joins = gateway.runningSince >= notBefore;
+            const quint64 awaited = gateway.finishedRuns + 1;
+            m_finished.wait(lock, [&] { return m_gateways[key].finishedRuns >= awaited; });
+            if (joins)
+                return *m_gateways[key].lastOutcome;
+            continue;
+        }
+        gateway.running = true;
+        gateway.runningSince = Clock::now();
+        ++m_runsStarted;
+        const Clock::time_point askedAt = gateway.runningSince;
+        lock.unlock();
+
+        ShellResult result;
+        try {
+            result = run();
+        } catch (...) {
+            result = {1, QStringLiteral("Gateway status check failed.")};
+        }
+        Answer answer{result, askedAt, result.exitCode == 0 && InstallerEngine::gatewayIsHealthy(result.output),
+                      result.exitCode == InstallerEngine::alarmExitCode};
+
+        lock.lock();
+        Gateway &finished = m_gateways[key];
+        Answer outcome = answer;
+        if (answer.timedOut && finished.stored && finished.stored->healthy) {
+            outcome = *finished.stored; // kept, still dated when it was asked: the next read runs again
+        } else if (askedAt >= m_forgottenAt) {
+            if (!finished.stored || answer.askedAt >= finished.stored->askedAt)
+                finished.stored = answer;
+            storeVerdict(finished, {answer.askedAt, answer.healthy});
+        }
+        finished.running = false;
+        ++finished.finishedRuns;
+        finished.lastOutcome = outcome;
+        m_finished.notify_all();
+        return outcome;
+    }
+}
+
+GatewayStatusService::Answer GatewayStatusService::status(const InstallerEngine &engine, Clock::time_point notBefore)
+{
+    return shared().read(currentKey(), notBefore, [&engine] {
+        return engine.gatewayCLI(gatewayStatusServiceArguments, gatewayStatusServiceLimitSeconds);
+    });
+}
+
+std::optional<GatewayStatusService::Answer> GatewayStatusService::latest(const QString &key) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_gateways.constFind(key);
+    return found == m_gateways.cend() ? std::nullopt : found->stored;
+}
+
+void GatewayStatusService::noteTurn(const QString &key, Clock::time_point askedAt, bool healthy)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (askedAt >= m_forgottenAt)
+        storeVerdict(m_gateways[key], {askedAt, healthy});
+}
+
+bool GatewayStatusService::recentlyHealthy(const QString &key, std::chrono::milliseconds within) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_gateways.constFind(key);
+    if (found == m_gateways.cend() || !found->verdict)
+        return false;
+    return found->verdict->healthy && Clock::now() - found->verdict->askedAt < within;
+}
+
+void GatewayStatusService::storeVerdict(Gateway &gateway, Verdict verdict)
+{
+    // The newest question decides, whenever its answer came.
+    if (!gateway.verdict || verdict.askedAt >= gateway.verdict->askedAt)
+        gateway.verdict = verdict;
+}
+
+int GatewayStatusService::runsStarted() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_runsStarted;
+}
+
+void GatewayStatusService::clear()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    // A run under way finishes for its own readers, but answers nobody who asks from now on.
+    m_forgottenAt = Clock::now();
+    for (Gateway &gateway : m_gateways) {
+        gateway.stored.reset();
+        gateway.verdict.reset();
+    }
+}

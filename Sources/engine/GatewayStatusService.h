@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/InstallerEngine.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// One full `gateway status` for every screen that asks. A start of the real command line costs
+// seconds of processor time, so at most one runs at a time for a gateway (a home and a search
+// path), and every reader that asks while it runs, or soon after it answered, gets that answer.
+// An answer counts by the moment it was asked, never by when it arrived; a run that hit its time
+// limit never replaces a healthy answer (the reader gets the healthy one, and the next read runs
+// again). Beside full answers it keeps the last verdict of a chat turn (a turn that reached the
+// gateway, or one that failed because it was down), so that a turn soon after a healthy answer is
+// sent at once.
+//
+// Thread-safe: reads block their caller while a status runs, so they are made on workers; the
+// quick questions (latest answer, recent health) are fine on the main thread.
+class GatewayStatusService
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    using Run = std::function<ShellResult()>;
+
+    struct Answer
+    {
+        ShellResult result;
+        Clock::time_point askedAt;
+        bool healthy = false;
+        bool timedOut = false; // the run was ended by its time limit
+    };
+
+    // How long an answer serves the screens that ask after it.
+    static constexpr std::chrono::seconds sharingWindow{10};
+    // How long a healthy answer lets a chat turn go without a status of its own.
+    static constexpr std::chrono::seconds turnWindow{60};
+
+    static GatewayStatusService &shared();
+
+    // The gateway the current environment reaches: the home folder and the search path.
+    static QString currentKey();
+
+    // An answer asked at or after `notBefore`: the stored one, the one of the run under way, or a
+    // run of `run` on this thread. Blocks while a status runs; never call it on the UI thread.
+    Answer read(const QString &key, Clock::time_point notBefore, const Run &run);
+
+    // The full status of the gateway `engine` reaches, through `read`, with the command line,
+    // limit and output every status screen has always used.
+    static Answer status(const InstallerEngine &engine, Clock::time_point notBefore);
+    static Answer status(const InstallerEngine &engine) { return status(engine, Clock::now() - sharingWindow); }
+    static Answer freshStatus(const InstallerEngine &engine) { return status(engine, Clock::now()); }
+
+    std::optional<Answer> latest(const QString &key) const;
+
+    // A chat turn asked at `askedAt` reached a healthy gateway, or failed because it was down.
+    void noteTurn(const QString &key, Clock::time_point askedAt, bool healthy);
+    // Whether the newest verdict (a status or a turn) is healthy and was asked within `within`.
+    bool recentlyHealthy(const QString &key, std::chrono::milliseconds within = turnWindow) const;
+
+    // How many runs this service started (for the tests that count tool starts).
+    int runsStarted() const;
+    // Forgets every answer; a run under way then answers only the readers already waiting for it.
+    void clear();
+
+private:
+    struct Verdict
+    {
+        Clock::time_point askedAt;
+        bool healthy = false;
+    };
+    struct Gateway
+    {
+        std::optional<Answer> stored;
+        std::optional<Verdict> verdict;
+        bool running = false;
+        Clock::time_point runningSince;
+        quint64 finishedRuns = 0;
+        std::optional<Answer> lastOutcome; // what the readers of the last finished run get
+    };
+
+    void storeVerdict(Gateway &gateway, Verdict verdict);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_finished;
+    QHash<QString, Gateway> m_gateways;
+    int m_runsStarted = 0;
+    Clock::time_point m_forgottenAt;
+};

@@ -1,0 +1,214 @@
+// The one gateway status every reader shares: runs one at a time and coalesced, answers kept by
+// the moment they were asked, a time-out that never replaces a healthy answer, and the chat's
+// recent verdict.
+#include "engine/GatewayStatusService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gateway_status_service_test {
+
+using namespace std::chrono_literals;
+using Clock = GatewayStatusService::Clock;
+
+const QString kHealthy = QStringLiteral(R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})");
+const QString kStopped = QStringLiteral(R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":false}})");
+const QString kKey = QStringLiteral("/home/someone\n/usr/bin");
+
+// A status run that holds until released, counting its runs and how many ran at once.
+class HeldRun
+{
+public:
+    explicit HeldRun(ShellResult answer)
+        : m_answer(std::move(answer))
+    {
+    }
+    GatewayStatusService::Run run()
+    {
+        return [this] {
+            const int now = ++m_running;
+            int seen = m_mostAtOnce.load();
+            while (now > seen && !m_mostAtOnce.compare_exchange_weak(seen, now)) {
+            }
+            ++m_runs;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_released.wait(lock, [this] { return m_open; });
+            --m_running;
+            return m_answer;
+        };
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_released.notify_all();
+    }
+    int runs() const { return m_runs; }
+    int running() const { return m_running; }
+    int mostAtOnce() const { return m_mostAtOnce; }
+
+private:
+    ShellResult m_answer;
+    std::atomic<int> m_runs = 0;
+    std::atomic<int> m_running = 0;
+    std::atomic<int> m_mostAtOnce = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+};
+
+// Waits (bounded) until `condition` holds.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = Clock::now() + 60s;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+GatewayStatusService::Run answering(ShellResult answer, int *runs)
+{
+    return [answer, runs] {
+        ++*runs;
+        return answer;
+    };
+}
+
+TEST(GatewayStatusService, ReadersThatAskWhileAStatusRunsShareItAndOnlyOneRunsAtATime)
+{
+    GatewayStatusService service;
+    HeldRun held({0, kHealthy});
+    const auto asked = Clock::now();
+    std::vector<std::thread> readers;
+    std::vector<GatewayStatusService::Answer> answers(4);
+    for (std::size_t reader = 0; reader < answers.size(); ++reader)
+        readers.emplace_back([&, reader] { answers[reader] = service.read(kKey, asked, held.run()); });
+    ASSERT_TRUE(eventually([&] { return held.running() == 1; }));
+    std::this_thread::sleep_for(50ms); // the other readers are waiting, not running
+    held.release();
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(held.runs(), 1);
+    for (const GatewayStatusService::Answer &answer : answers) {
+        EXPECT_TRUE(answer.healthy);
+        EXPECT_EQ(answer.askedAt, answers.front().askedAt);
+    }
+
+    // Soon after, the stored answer serves; a reader that wants one asked from now on runs again.
+    int runs = 0;
+    EXPECT_TRUE(service.read(kKey, Clock::now() - GatewayStatusService::sharingWindow, answering({0, kStopped}, &runs)).healthy);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(service.read(kKey, Clock::now(), answering({0, kStopped}, &runs)).healthy);
+    EXPECT_EQ(runs, 1);
+    // Another gateway (another home or search path) has answers of its own.
+    EXPECT_FALSE(service.latest(QStringLiteral("/home/other\n/usr/bin")));
+}
+
+TEST(GatewayStatusService, AReaderThatAsksAfterARunStartedWaitsForItThenRunsItsOwn)
+{
+    GatewayStatusService service;
+    HeldRun first({0, kStopped});
+    std::thread early([&] { service.read(kKey, Clock::now(), first.run()); });
+    ASSERT_TRUE(eventually([&] { return first.running() == 1; }));
+    std::this_thread::sleep_for(5ms);
+
+    // Asked after the gateway may have changed (a start): the run under way cannot answer it.
+    std::atomic<int> secondRunning = 0;
+    GatewayStatusService::Answer late;
+    std::thread after([&] {
+        late = service.read(kKey, Clock::now(), [&] {
+            secondRunning = first.running() + 1; // how many ran while this one did
+            return ShellResult{0, kHealthy};
+        });
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(secondRunning, 0) << "a second status started beside the first";
+    first.release();
+    early.join();
+    after.join();
+    EXPECT_EQ(secondRunning, 1);
+    EXPECT_TRUE(late.healthy);
+    EXPECT_TRUE(service.latest(kKey)->healthy);
+}
+
+TEST(GatewayStatusService, ATimedOutStatusNeverReplacesAHealthyAnswerAndIsRetriedByTheNextRead)
+{
+    GatewayStatusService service;
+    int runs = 0;
+    const GatewayStatusService::Answer healthy = service.read(kKey, Clock::now(), answering({0, kHealthy}, &runs));
+    ASSERT_TRUE(healthy.healthy);
+
+    const ShellResult timedOut{InstallerEngine::alarmExitCode, QString()};
+    const GatewayStatusService::Answer afterTimeOut = service.read(kKey, Clock::now(), answering(timedOut, &runs));
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(afterTimeOut.healthy) << "the reader sees the healthy answer, not the time-out";
+    EXPECT_EQ(afterTimeOut.askedAt, healthy.askedAt);
+    EXPECT_TRUE(service.latest(kKey)->healthy);
+    EXPECT_TRUE(service.recentlyHealthy(kKey));
+
+    // The kept answer is still dated when it was asked, so a reader that wants a newer one runs again.
+    EXPECT_TRUE(service.read(kKey, healthy.askedAt + 1ns, answering(timedOut, &runs)).healthy);
+    EXPECT_EQ(runs, 3);
+
+    // A real "down" answer does replace it, and a time-out then says nothing better.
+    EXPECT_FALSE(service.read(kKey, Clock::now(), answering({1, kStopped}, &runs)).healthy);
+    const GatewayStatusService::Answer downThenTimedOut = service.read(kKey, Clock::now(), answering(timedOut, &runs));
+    EXPECT_FALSE(downThenTimedOut.healthy);
+    EXPECT_TRUE(downThenTimedOut.timedOut);
+}
+
+TEST(GatewayStatusService, TheNewestQuestionDecidesWhateverOrderTheAnswersCameIn)
+{
+    GatewayStatusService service;
+    const auto now = Clock::now();
+    int runs = 0;
+    // A status asked now says the gateway is down; a turn asked before it that succeeded arrives
+    // later and changes nothing.
+    service.read(kKey, now, answering({1, kStopped}, &runs));
+    service.noteTurn(kKey, now - 1s, true);
+    EXPECT_FALSE(service.recentlyHealthy(kKey));
+    // A turn asked after it reached the gateway.
+    service.noteTurn(kKey, Clock::now(), true);
+    EXPECT_TRUE(service.recentlyHealthy(kKey));
+    // A later turn found it down.
+    service.noteTurn(kKey, Clock::now(), false);
+    EXPECT_FALSE(service.recentlyHealthy(kKey));
+
+    // Healthy, but asked longer ago than a turn may lean on.
+    GatewayStatusService older;
+    older.noteTurn(kKey, Clock::now() - GatewayStatusService::turnWindow - 1s, true);
+    EXPECT_FALSE(older.recentlyHealthy(kKey));
+    older.noteTurn(kKey, Clock::now() - GatewayStatusService::turnWindow + 5s, true);
+    EXPECT_TRUE(older.recentlyHealthy(kKey));
+    EXPECT_FALSE(older.recentlyHealthy(QStringLiteral("/home/other\n/usr/bin")));
+}
+
+TEST(GatewayStatusService, AForgottenAnswerServesNoReaderAfterwards)
+{
+    GatewayStatusService service;
+    HeldRun held({0, kHealthy});
+    std::thread before([&] { service.read(kKey, Clock::now(), held.run()); });
+    ASSERT_TRUE(eventually([&] { return held.running() == 1; }));
+    service.clear();
+    int runs = 0;
+    std::thread after([&] {
+        EXPECT_FALSE(service.read(kKey, Clock::now() - 1h, answering({1, kStopped}, &runs)).healthy);
+    });
+    std::this_thread::sleep_for(20ms);
+    held.release();
+    before.join();
+    after.join();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(service.latest(kKey)->healthy);
+}
+
+} // namespace gateway_status_service_test
