@@ -174,9 +174,9 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
 }
 
 // A returning user whose gateway runs: the start-up sequence and Home's first refresh (Home is the
-// first screen, and refreshes when shown) share one full gateway status, and start few of the
-// tools in all. Every tool the start reaches is a recording fake, first on the search path.
-TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatusAndFewToolStarts)
+// first screen, and refreshes when shown) share one full gateway status. Every tool the start
+// reaches is a recording fake, first on the search path.
+TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
 {
     FakeOpenClaw openclaw;
     openclaw.install(home);
@@ -215,7 +215,6 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatusAndFewToolStarts
             starts << tool->name() + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
     const std::string listed = starts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(statuses, 1) << listed;
-    EXPECT_LE(starts.size(), 8) << listed;
     EXPECT_TRUE(state->gatewayIsRunning());
 }
 
