@@ -8,6 +8,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "platform/Paths.h"
 #include "shell/OpenClawAction.h"
+#include "platform/HostSystem.h"
 
 // The credential panel of every channel kind but Telegram: open, cancel, save and check.
 
@@ -58,8 +59,8 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
         switch (field.route()) {
         case ChannelCredentialField::Route::Unavailable:
             return failedToPrepare(QStringLiteral("this OpenClaw version takes the ") + field.label
-                                   + QStringLiteral(" only as a command-line argument, where other users of this "
-                                                    "Mac could read it. Nothing was saved."));
+                                   + QStringLiteral(" only as a command-line argument, where other users of ")
+                                   + platform::thisMachine() + QStringLiteral(" could read it. Nothing was saved."));
         case ChannelCredentialField::Route::Environment:
             if (save.account != QLatin1String("default"))
                 return failedToPrepare(QStringLiteral("OpenClaw reads the ") + field.label

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SearchPath.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -161,8 +162,9 @@ ChatAgentRunner::Result ChatAgentRunner::openClawAgentCancellable(
     // An older OpenClaw without the file option would take the prompt only as an argument, where
     // every user of the machine can read it while the turn runs: nothing more is started.
     return {1, QStringLiteral("This OpenClaw version cannot receive prompts safely: it takes them only on its command "
-                              "line, where other users of this Mac could read them. Update OpenClaw, then retry; "
-                              "Quillmere kept the complete prompt unchanged. No request was sent.")};
+                              "line, where other users of ") + platform::thisMachine()
+                   + QStringLiteral(" could read them. Update OpenClaw, then retry; Quillmere kept the complete prompt "
+                                    "unchanged. No request was sent.")};
 }
 
 bool ChatAgentRunner::writePromptParts(const QStringList &parts, const QString &path, QString *error)

@@ -57,7 +57,7 @@ ColumnLayout {
     }
     ResourceGaugeRow { modelData: panel.screen.gauges[0] }
     ResourceGaugeRow { modelData: panel.screen.gauges[1] }
-    Note { text: "Whole Mac memory used, excluding reclaimable file cache. Available memory includes that cache." }
+    Note { text: "Whole " + ThisSystem.machineWord + " memory used, excluding reclaimable file cache. Available memory includes that cache." }
     ResourceGaugeRow { modelData: panel.screen.gauges[2] }
     RowLayout {
         Layout.fillWidth: true
@@ -67,7 +67,7 @@ ColumnLayout {
         MiniStat { modelData: panel.screen.processGroups[2] }
     }
     Note {
-        text: "Process groups show resident RAM (RSS), which differs from Activity Monitor\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
+        text: "Process groups show resident RAM (RSS), which differs from " + ThisSystem.systemMonitor + "\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
     }
     RowLayout {
         Layout.fillWidth: true

@@ -1,6 +1,7 @@
 #include "goals/GoalModelIdentity.h"
 #include "models/ModelIdentifier.h"
 #include "shell/InstallerViewModel.h"
+#include "platform/HostSystem.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ GoalRuntimeReadiness InstallerViewModel::localGoalReadiness(const QString &model
     if (rating) {
         const LocalModelFit fit = rating->match.fit;
         if (fit == LocalModelFit::Tight || fit == LocalModelFit::TooLarge || fit == LocalModelFit::Unsupported)
-            return blockedGoalReadiness(QStringLiteral("This model is not reliable on this Mac"),
+            return blockedGoalReadiness(QStringLiteral("This model is not reliable on ") + platform::thisMachine(),
                                QStringLiteral("Goal work needs memory headroom for tools and longer context."), suggestion);
         if (rating->model.toolUseScore < goalToolUseScore)
             return blockedGoalReadiness(QStringLiteral("Chat-ready, not Goal-ready"),

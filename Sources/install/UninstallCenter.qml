@@ -178,6 +178,8 @@ Item {
                         }
                         UninstallRow {
                             objectName: "uninstall:homebrew"
+                            // Homebrew exists only on macOS.
+                            visible: ThisSystem.isMacOS
                             Layout.fillWidth: true
                             title: "Homebrew"
                             isOn: InstallerViewModel.uninstallHomebrewSelected

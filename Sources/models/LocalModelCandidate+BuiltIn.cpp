@@ -1,5 +1,7 @@
 #include "models/LocalModelCandidate.h"
 
+#include "platform/HostSystem.h"
+
 // The candidates this version ships with. Only the first carries "Latest": it stays in front of a
 // downloaded catalog that lacks its model.
 const QList<LocalModelCandidate> &LocalModelCandidate::builtIn()
@@ -7,7 +9,7 @@ const QList<LocalModelCandidate> &LocalModelCandidate::builtIn()
     static const QList<LocalModelCandidate> candidates{
         {QStringLiteral("Qwen 3.8 27B Q4_K_M"), QStringLiteral("lmstudio-community/Qwen3.8-27B-GGUF@Q4_K_M"), QStringLiteral("qwen/qwen3.8-27b"), QStringLiteral("qwen"), QStringLiteral("Current laptop-size Qwen for coding, tools, vision, and long-horizon agents"),
          16.1, 262, 5.0, 5.0, 5.0, 3.2, 5.0, true, QStringList{QStringLiteral("Latest"), QStringLiteral("Recommended"), QStringLiteral("High Performance")}},
-        {QStringLiteral("Gemma 4 E2B Q4_K_M"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("google/gemma-4-e2b"), QStringLiteral("google"), QStringLiteral("Small multimodal model for low-memory Macs"),
+        {QStringLiteral("Gemma 4 E2B Q4_K_M"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("google/gemma-4-e2b"), QStringLiteral("google"), QStringLiteral("Small multimodal model for low-memory ") + platform::machineNoun() + QLatin1Char('s'),
          3.4, 128, 3.3, 3.4, 3.2, 4.9, 3.8, true, QStringList{QStringLiteral("Low RAM")}},
         {QStringLiteral("Gemma 4 E4B Q4_K_M"), QStringLiteral("gemma-4-e4b@q4_k_m"), QStringLiteral("google/gemma-4-e4b"), QStringLiteral("google"), QStringLiteral("Compact multimodal reasoning"),
          5.0, 128, 3.9, 4.0, 3.9, 4.5, 4.2, true, QStringList{}},

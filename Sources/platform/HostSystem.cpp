@@ -28,6 +28,16 @@ QString thisMachine(HostSystem system)
     return system == HostSystem::MacOS ? QStringLiteral("this Mac") : QStringLiteral("this computer");
 }
 
+QString machineNoun(HostSystem system)
+{
+    return system == HostSystem::MacOS ? QStringLiteral("Mac") : QStringLiteral("computer");
+}
+
+QString systemMonitorName(HostSystem system)
+{
+    return system == HostSystem::MacOS ? QStringLiteral("Activity Monitor") : QStringLiteral("a system monitor");
+}
+
 void setHostSystemOverride(std::optional<HostSystem> system)
 {
     hostOverride.store(system ? static_cast<int>(*system) : -1);

@@ -17,6 +17,11 @@ inline bool hostIsMacOS() { return hostSystem() == HostSystem::MacOS; }
 // How a text names the machine it runs on: "this Mac" on macOS, "this computer" elsewhere, where
 // "Mac" would be false.
 QString thisMachine(HostSystem system = hostSystem());
+// The machine as a noun in a label: "Mac" on macOS, "computer" elsewhere.
+QString machineNoun(HostSystem system = hostSystem());
+// The system's own process monitor, for a note that compares with it: "Activity Monitor" on macOS,
+// "a system monitor" elsewhere.
+QString systemMonitorName(HostSystem system = hostSystem());
 
 // Tests only: answer `system` until cleared (none: the build's own system again).
 void setHostSystemOverride(std::optional<HostSystem> system);

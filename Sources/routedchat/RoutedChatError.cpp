@@ -1,4 +1,5 @@
 #include "routedchat/RoutedChatError.h"
+#include "platform/HostSystem.h"
 
 RoutedChatError::RoutedChatError(Kind kind, QString detail, QString used)
     : m_kind(kind)
@@ -23,13 +24,13 @@ QString RoutedChatError::errorDescription() const
     case Kind::requiresOpenClawUpdate:
         return QStringLiteral("Update OpenClaw to 2026.9.6 or newer in Updates before setting up the local router.");
     case Kind::routerSetupRequired:
-        return QStringLiteral("Set up local router to download the decision model and enable routing on this Mac.");
+        return QStringLiteral("Set up local router to download the decision model and enable routing on ") + platform::thisMachine() + QLatin1Char('.');
     case Kind::invalidModelMapping:
         return QStringLiteral("Choose available models for all three routes, with different models for Simple and "
                               "Analysis.");
     case Kind::gatewayNotLocal:
-        return QStringLiteral("The selected OpenClaw Gateway is not local to this Mac. Local routing is unavailable "
-                              "for this setup.");
+        return QStringLiteral("The selected OpenClaw Gateway is not local to ") + platform::thisMachine()
+            + QStringLiteral(". Local routing is unavailable for this setup.");
     case Kind::noAgent:
         return QStringLiteral("Quillmere could not identify the chat agent. No message was sent.");
     case Kind::commandTimedOut:

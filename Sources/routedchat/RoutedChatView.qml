@@ -159,7 +159,7 @@ Item {
                 anchors.margins: 12
                 spacing: 4
                 Text {
-                    text: "YOU · Choosing a model on this Mac…"
+                    text: "YOU · Choosing a model on " + ThisSystem.machine + "…"
                     color: UI.accent
                     font.pixelSize: 11
                     font.weight: Font.DemiBold

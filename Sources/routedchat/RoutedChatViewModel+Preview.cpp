@@ -1,6 +1,7 @@
 #include "routedchat/RoutedChatPolicy.h"
 #include "routedchat/RoutedChatScreenRules.h"
 #include "routedchat/RoutedChatViewModelWork.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QSet>
 
@@ -124,7 +125,7 @@ void RoutedChatViewModel::previewRoute(const RoutedModelMapping &mapping)
         return;
     }
     setIsBusy(true);
-    setStatus(QStringLiteral("Classifying on this Mac…"));
+    setStatus(QStringLiteral("Classifying on ") + platform::thisMachine() + QStringLiteral("…"));
     decide(text, mapping, lastPriorContext(), [=, this](const Outcome<RoutedSelection> &choice) {
         if (choice.value) {
             setPreview(choice.value);

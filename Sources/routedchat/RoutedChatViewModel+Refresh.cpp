@@ -1,4 +1,5 @@
 #include "routedchat/RoutedChatViewModelWork.h"
+#include "platform/HostSystem.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void RoutedChatViewModel::setupRouter()
                    [this](const Outcome<bool> &outcome) {
                        if (outcome.value) {
                            setRouterReady(true);
-                           setStatus(QStringLiteral("Local router ready. Decisions stay on this Mac."));
+                           setStatus(QStringLiteral("Local router ready. Decisions stay on ") + platform::thisMachine() + QLatin1Char('.'));
                            setIsSettingUp(false);
                            refresh();
                        } else {

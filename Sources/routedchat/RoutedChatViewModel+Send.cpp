@@ -1,5 +1,6 @@
 #include "engine/SecretRedactor.h"
 #include "routedchat/RoutedChatViewModelWork.h"
+#include "platform/HostSystem.h"
 
 void RoutedChatViewModel::send(const RoutedModelMapping &mapping, const std::optional<QString> &submittedText)
 {
@@ -20,7 +21,7 @@ void RoutedChatViewModel::send(const RoutedModelMapping &mapping, const std::opt
     const std::optional<RoutedSelection> reused = previewForCurrentDraft(mapping);
 
     setIsBusy(true);
-    setStatus(QStringLiteral("Choosing a model on this Mac…"));
+    setStatus(QStringLiteral("Choosing a model on ") + platform::thisMachine() + QStringLiteral("…"));
     setPendingPrompt(prompt);
     save(); // a prompt whose model is being chosen survives a quit
     setDraft(QString());

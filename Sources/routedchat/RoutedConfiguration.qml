@@ -130,7 +130,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: "Luna for simple requests · Astra for analysis · Sol for code. The decision stays on this Mac; chat usage follows your OpenAI account or API billing."
+                    text: "Luna for simple requests · Astra for analysis · Sol for code. The decision stays on " + ThisSystem.machine + "; chat usage follows your OpenAI account or API billing."
                     wrapMode: Text.Wrap
                     color: UI.muted
                     font.pixelSize: 10

@@ -31,11 +31,11 @@ Rectangle {
             font.pixelSize: 11
         }
         Paragraph {
-            text: "A small ONNX model (about 300 MB to download) classifies your request on this Mac. Quillmere applies your model map, then OpenClaw sends the full request to the selected cloud or OAuth chat model. The local decision uses no cloud inference tokens."
+            text: "A small ONNX model (about 300 MB to download) classifies your request on " + ThisSystem.machine + ". Quillmere applies your model map, then OpenClaw sends the full request to the selected cloud or OAuth chat model. The local decision uses no cloud inference tokens."
             font.pixelSize: 12
         }
         Paragraph {
-            text: "Setup downloads verified model files once and adds a dedicated OpenClaw router agent. Your default decision model is left unchanged. After setup, routing stays on this Mac. Savings depend on your chosen chat models and are not guaranteed."
+            text: "Setup downloads verified model files once and adds a dedicated OpenClaw router agent. Your default decision model is left unchanged. After setup, routing stays on " + ThisSystem.machine + ". Savings depend on your chosen chat models and are not guaranteed."
         }
         Paragraph {
             text: "This beta routes text conversations. Browser control is not connected here yet. Each turn shows the ONNX proposal, any local adjustment, the requested chat model and the model OpenClaw actually used. Routing scores compare categories, not answer accuracy."

@@ -81,7 +81,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "OpenClaw does not do this automatically. Quillmere's separate Routed Chat beta calls a small ONNX Decision model on this Mac, applies a conservative local routing policy, and requests the chosen chat model for each turn. Your normal Fast, Deep, Local, and Cloud modes remain direct user choices."
+                    text: "OpenClaw does not do this automatically. Quillmere's separate Routed Chat beta calls a small ONNX Decision model on " + ThisSystem.machine + ", applies a conservative local routing policy, and requests the chosen chat model for each turn. Your normal Fast, Deep, Local, and Cloud modes remain direct user choices."
                     color: UI.muted
                     font.pixelSize: 11
                     wrapMode: Text.Wrap
@@ -118,7 +118,7 @@ Rectangle {
                 Layout.preferredWidth: 1
                 number: "2"
                 title: "Choose where it runs"
-                detail: "ONNX runs on this Mac. Jev uses TypeSafe's hosted, billed API. Kev needs a local server."
+                detail: "ONNX runs on " + ThisSystem.machine + ". Jev uses TypeSafe's hosted, billed API. Kev needs a local server."
 
                 DocsLink {
                     text: "ONNX guide"

@@ -196,6 +196,9 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
             SheetButton {
+                objectName: "openSystemStorage"
+                // Only macOS has a Storage settings pane to open.
+                visible: ThisSystem.isMacOS
                 text: "macOS Storage"
                 symbol: "externaldrive"
                 onClicked: sheet.model.openSystemStorage()

@@ -4,6 +4,7 @@
 #include "channels/ChannelCredentialFiles.h"
 #include "channels/ChannelCredentialProfile.h"
 #include "support/ProcessTable.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QFileInfo>
 
@@ -118,7 +119,9 @@ TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPut
         open(refusal.id, refusal.label, refusal.values);
         state().setChannelCredentialAccount(QString::fromUtf8(refusal.account));
         ASSERT_TRUE(saved()) << refusal.id;
-        EXPECT_EQ(state().channelCredentialStatus(), QString::fromUtf8(refusal.status));
+        // The machine is named as this system names it.
+        EXPECT_EQ(state().channelCredentialStatus(),
+                  QString::fromUtf8(refusal.status).replace(QLatin1String("this Mac"), platform::thisMachine()));
     }
     EXPECT_TRUE(calls().isEmpty()) << commands().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(stateFolder() + QStringLiteral("/.env")));

@@ -15,6 +15,7 @@
 #include "routedchat/RoutedChatService.h"
 #include "routedchat/RoutedChatViewModel.h"
 #include "support/MainThreadWait.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -167,7 +168,7 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
         const auto chat = viewModel();
         statusesOf(*chat, [&] { chat->refresh(); });
         EXPECT_FALSE(chat->routerReady());
-        EXPECT_EQ(chat->status(), u"Set up local router to download the decision model and enable routing on this Mac."_s);
+        EXPECT_EQ(chat->status(), u"Set up local router to download the decision model and enable routing on "_s + platform::thisMachine() + u"."_s);
         EXPECT_FALSE(chat->availableModels().isEmpty());
     }
 

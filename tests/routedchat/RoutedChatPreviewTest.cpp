@@ -1,4 +1,5 @@
 #include "routedchat/RoutedChatViewModelFixture.h"
+#include "platform/HostSystem.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(RoutedChatPreviewTest, CallersShareAClassificationForOneKeyAndNotForAnoth
 {
     RoutedChatViewModel &chat = classifyingWhileTyping();
     chat.previewRoute(routedSampleMapping); // the same text: joins
-    EXPECT_EQ(chat.status(), QStringLiteral("Classifying on this Mac…"));
+    EXPECT_EQ(chat.status(), QStringLiteral("Classifying on ") + platform::thisMachine() + QStringLiteral("…"));
     QCoreApplication::processEvents();
     EXPECT_EQ(service->count(ScriptedRoutedService::classification), 2);
 

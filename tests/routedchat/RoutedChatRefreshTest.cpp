@@ -1,4 +1,5 @@
 #include "routedchat/RoutedChatViewModelFixture.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QJsonArray>
 
@@ -241,7 +242,7 @@ TEST_F(RoutedChatRefreshTest, SetupReportsItsProgressAndRefreshesWhenItSucceeds)
     settle();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Preparing the local decision model…"),
                                   QStringLiteral("Installing the decision model…"), QStringLiteral("Loading the bridge…"),
-                                  QStringLiteral("Local router ready. Decisions stay on this Mac."),
+                                  QStringLiteral("Local router ready. Decisions stay on ") + platform::thisMachine() + QLatin1Char('.'),
                                   QStringLiteral("Checking the local router and chat models…"),
                                   QStringLiteral("Local router ready · 3 available chat models")}));
     EXPECT_TRUE(chat.routerReady());

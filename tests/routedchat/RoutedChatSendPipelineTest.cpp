@@ -1,4 +1,5 @@
 #include "routedchat/RoutedChatViewModelFixture.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QJsonArray>
 #include <QtTest/QSignalSpy>
@@ -62,7 +63,7 @@ TEST_F(RoutedChatSendPipelineTest, EachSavePointStoresTheConversationAsItStands)
     chat.send(routedSampleMapping);
 
     EXPECT_TRUE(chat.isBusy());
-    EXPECT_EQ(chat.status(), QStringLiteral("Choosing a model on this Mac…"));
+    EXPECT_EQ(chat.status(), QStringLiteral("Choosing a model on ") + platform::thisMachine() + QStringLiteral("…"));
     EXPECT_EQ(chat.draft(), QString());
     EXPECT_EQ(chat.pendingPrompt(), routedPipelinePrompt);
     EXPECT_EQ(stored().value(QStringLiteral("pendingPrompt")).toString(), routedPipelinePrompt);

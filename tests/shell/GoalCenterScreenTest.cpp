@@ -257,7 +257,7 @@ TEST_F(GoalCenterScreen, RevealOpensWhatTheOutputCheckFindsAndSaysWhat)
         QString status;
         QString badge; // what the output check, on a worker, makes of the location
     };
-    const QString found = u"Opened the Goal output in Finder."_s;
+    const QString found = u"Opened the Goal output in the file manager."_s;
     const QList<Case> cases{
         {"a folder with files", root + u"/site"_s, {root + u"/site"_s}, found, u"On disk"_s},
         {"a file, by its folder", u"`"_s + root + u"/site/index.html`"_s, {root + u"/site"_s}, found, u"On disk"_s},

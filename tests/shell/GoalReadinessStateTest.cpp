@@ -3,6 +3,7 @@
 #include "StateObjectFixture.h"
 
 #include "goals/GoalModelIdentity.h"
+#include "platform/HostSystem.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
           QStringLiteral("gemma-3-4b must be loaded in LM Studio before it can work on a goal."), suggestion, false}},
         {"too large", QStringLiteral("OK"), false, QStringLiteral("lmstudio/acme/huge-400b"), QStringLiteral("acme/huge-400b"),
          std::nullopt, QStringLiteral("lmstudio/acme/huge-400b"),
-         {Level::blocked, QStringLiteral("This model is not reliable on this Mac"),
+         {Level::blocked, QStringLiteral("This model is not reliable on ") + platform::thisMachine(),
           QStringLiteral("Goal work needs memory headroom for tools and longer context."), suggestion, false}},
         {"tool use 3.9 with a great fit", QStringLiteral("OK"), false, QStringLiteral("lmstudio/acme/weak-4b"),
          QStringLiteral("acme/weak-4b"), std::nullopt, QStringLiteral("lmstudio/acme/weak-4b"),

@@ -313,6 +313,8 @@ TEST(GoalScreenRules, RevealFindsTheOutputAsTheCheckDoesAndNeverOpensWhatItFinds
         const RevealPlan mac = revealGoalOutput(c.location, u"open"_s, RevealPlatform::finder, fileSystem);
         EXPECT_EQ(mac.command, c.finder);
         EXPECT_EQ(mac.status, c.status);
-        EXPECT_EQ(revealGoalOutput(c.location, u"open"_s, RevealPlatform::xdgOpen, fileSystem).command, c.xdgOpen);
+        const RevealPlan elsewhere = revealGoalOutput(c.location, u"open"_s, RevealPlatform::xdgOpen, fileSystem);
+        EXPECT_EQ(elsewhere.command, c.xdgOpen);
+        EXPECT_EQ(elsewhere.status, c.status == found ? u"Opened the Goal output in the file manager."_s : c.status);
     }
 }

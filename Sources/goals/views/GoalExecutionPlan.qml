@@ -116,7 +116,7 @@ ColumnLayout {
         CompactChatButton {
             objectName: "revealOutputButton"
             enabled: display.screen.revealEnabled
-            text: "Reveal in Finder"
+            text: ThisSystem.isMacOS ? "Reveal in Finder" : "Show in File Manager"
             symbol: "folder"
             onClicked: display.screen.revealOutput()
         }

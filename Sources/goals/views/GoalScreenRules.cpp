@@ -359,7 +359,8 @@ RevealPlan revealGoalOutput(const QString &location, const QString &opener, Reve
         return QStringList{opener, files.isFolder(item) ? item : QFileInfo(item).path()};
     };
     if (files.exists(path))
-        return {show(path), QStringLiteral("Opened the Goal output in Finder.")};
+        return {show(path), platform == RevealPlatform::finder ? QStringLiteral("Opened the Goal output in Finder.")
+                                                               : QStringLiteral("Opened the Goal output in the file manager.")};
     const QString parent = QFileInfo(path).path();
     if (parent != path && files.isFolder(parent))
         return {show(parent), QStringLiteral("The final output is not present yet. Opened its destination folder.")};

@@ -8,10 +8,13 @@ ColumnLayout {
     id: faq
 
     readonly property var sections: [
-        { heading: "Critical setup blockers", rows: [
+        // The password prompt and the app's self-update exist only on macOS.
+        { heading: "Critical setup blockers", rows: ThisSystem.isMacOS ? [
             ["Terminal asks for Password. Which password is this?", "Your Mac user password. Nothing is shown while typing, this is normal on macOS."],
             ["Install says complete, but I get no replies.", "Open Install again, verify provider and key, then run Help > Health commands > Run Health Check."],
             ["I clicked Update Quillmere but UI did not change.", "From version 1.0.207, App update installs the verified release and relaunches Quillmere automatically. Install Quillmere in Applications or your user Applications folder. Earlier versions need one final DMG installation to receive this updater."]
+        ] : [
+            ["Install says complete, but I get no replies.", "Open Install again, verify provider and key, then run Help > Health commands > Run Health Check."]
         ] },
         { heading: "Common beginner questions", rows: [
             ["Where do I put my API key?", "Go to Install, pick your AI provider, paste the key in API Key, then click Verify."],

@@ -124,7 +124,7 @@ ColumnLayout {
             Text {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: "Config snapshots stay private on this Mac. A full verified OpenClaw state backup is reserved for the one-time pre-8.1 migration, schema mismatch, legacy approvals, or invalid-configuration recovery; routine OpenClaw 2.0 updates use the small config snapshot and native rollback safeguards. Support reports redact tokens and credentials before export."
+                text: "Config snapshots stay private on " + ThisSystem.machine + ". A full verified OpenClaw state backup is reserved for the one-time pre-8.1 migration, schema mismatch, legacy approvals, or invalid-configuration recovery; routine OpenClaw 2.0 updates use the small config snapshot and native rollback safeguards. Support reports redact tokens and credentials before export."
                 color: UI.muted
                 font.pixelSize: 11
                 wrapMode: Text.Wrap

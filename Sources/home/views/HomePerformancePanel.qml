@@ -10,7 +10,7 @@ ColumnLayout {
     id: panel
 
     required property HomeDashboardModel dashboard
-    readonly property string memoryNote: "Whole Mac memory used, excluding reclaimable file cache. Available memory includes that cache."
+    readonly property string memoryNote: "Whole " + ThisSystem.machineWord + " memory used, excluding reclaimable file cache. Available memory includes that cache."
 
     Layout.fillWidth: true
     spacing: 0
@@ -52,7 +52,7 @@ ColumnLayout {
             tint: UI.accent
         }
         DashboardMeter {
-            title: "RAM used (Mac)"
+            title: "RAM used (" + ThisSystem.machineWord + ")"
             value: panel.dashboard.ramFraction
             label: panel.dashboard.ramLabel
             tint: UI.blue
@@ -84,7 +84,7 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             textFormat: Text.PlainText
-            text: "Process groups show resident RAM (RSS), which differs from Activity Monitor\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
+            text: "Process groups show resident RAM (RSS), which differs from " + ThisSystem.systemMonitor + "\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
             color: UI.muted
             font.pixelSize: 11
             wrapMode: Text.Wrap
