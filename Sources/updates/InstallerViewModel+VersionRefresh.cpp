@@ -4,6 +4,7 @@
 #include "engine/OpenClawCompatibility.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "platform/Environment.h"
+#include "platform/HostSystem.h"
 #include "platform/Paths.h"
 #include "shell/WorkerCall.h"
 
@@ -113,6 +114,7 @@ UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
     in.isRunning = m_isRunning;
     in.modelSwitchIsBlocked = modelSwitchIsBlocked();
     in.gatewayIsRunning = m_gatewayIsRunning;
+    in.macOS = platform::hostIsMacOS();
     // A configuration that cannot be resolved counts as missing; the panel says so, nothing more.
     try {
         const QString config = OpenClawRuntimeInstallation::selectedConfig(platform::Paths::home(), platform::currentEnvironment());

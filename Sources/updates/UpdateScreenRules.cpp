@@ -1,8 +1,7 @@
 #include "updates/UpdateScreenRules.h"
 
-#include "platform/HostSystem.h"
-
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 
 namespace {
 
@@ -13,6 +12,13 @@ const QString updateUpToDate = QStringLiteral("Up to date");
 bool isManifestStatus(const QString &status)
 {
     return status.startsWith(QStringLiteral("Manifest "));
+}
+
+// Where the app cannot update itself its release status neither makes a change due nor leaves the
+// status unverified.
+QString selfUpdateStatus(const UpdateScreenRules::Inputs &in)
+{
+    return in.macOS ? in.installerUpdateStatus : QString();
 }
 
 } // namespace
@@ -33,7 +39,7 @@ bool isCheckingUpdates(const QString &installerUpdateStatus, const QString &open
 
 bool hasAvailableUpdates(const Inputs &in)
 {
-    return hasAvailableUpdates(in.installerUpdateStatus, in.openclawUpdateStatus, in.nodeVersion, in.nodeUpToDate);
+    return hasAvailableUpdates(selfUpdateStatus(in), in.openclawUpdateStatus, in.nodeVersion, in.nodeUpToDate);
 }
 
 bool isCheckingUpdates(const Inputs &in)
@@ -96,7 +102,7 @@ QList<VersionRow> versionRows(const Inputs &in)
     const QString quillmereTarget = in.installerLatestBuild.isEmpty()
         ? in.installerLatestVersion
         : in.installerLatestVersion + QStringLiteral(" (build ") + in.installerLatestBuild + QLatin1Char(')');
-    return {
+    QList<VersionRow> rows{
         row(QStringLiteral("OpenClaw"), in.openclawInstalledVersion, in.openclawLatestVersion,
             in.openclawUpdateStatus == updateUpToDate, in.openclawUpdateStatus),
         row(QStringLiteral("Homebrew"), in.brewVersion, QStringLiteral("Optional maintenance"), in.brewUpToDate, installed),
@@ -104,27 +110,45 @@ QList<VersionRow> versionRows(const Inputs &in)
             in.nodeUpToDate ? std::optional<QString>(QStringLiteral("Compatible")) : std::nullopt),
         // Without Homebrew, LM Studio updates itself; a fresh copy comes from its website.
         row(QStringLiteral("LM Studio"), in.lmStudioVersion,
-            platform::hostIsMacOS() ? QStringLiteral("Optional Homebrew cask update")
-                                    : QStringLiteral("Updates itself; new copies from lmstudio.ai"),
+            in.macOS ? QStringLiteral("Optional Homebrew cask update") : QStringLiteral("Updates itself; new copies from lmstudio.ai"),
             in.lmStudioUpToDate, installed),
         row(QStringLiteral("Quillmere"), quillmereInstalled, quillmereTarget, in.installerUpdateStatus == updateUpToDate,
             in.installerUpdateStatus),
     };
+    if (!in.macOS)
+        rows.removeAt(1);
+    return rows;
+}
+
+QString installedLine(const QString &installed)
+{
+    return installed == updateNotInstalled ? updateNotInstalled : QStringLiteral("Installed: ") + installed;
+}
+
+QString installedLineTint(const VersionRowState &state, const QString &installed)
+{
+    if (state.installedKnown)
+        return QStringLiteral("text");
+    return installed == updateNotInstalled ? QStringLiteral("muted") : QStringLiteral("red");
 }
 
 QString statusPillText(const Inputs &in)
 {
-    return in.isRunning ? QStringLiteral("Updating...") : in.openclawUpdateStatus;
+    return summaryStatus(in);
 }
 
 QString statusPillTint(const Inputs &in)
 {
-    return in.openclawUpdateStatus == updateUpToDate ? QStringLiteral("accent") : QStringLiteral("muted");
+    return summaryTint(in);
 }
 
 QString updateButtonCaption(const Inputs &in)
 {
-    return in.isRunning ? QStringLiteral("UPDATING...") : QStringLiteral("UPDATE AVAILABLE");
+    if (in.isRunning)
+        return QStringLiteral("UPDATING...");
+    if (isCheckingUpdates(in))
+        return QStringLiteral("CHECKING...");
+    return hasAvailableUpdates(in) ? QStringLiteral("UPDATE AVAILABLE") : QStringLiteral("NO UPDATES");
 }
 
 bool updateButtonEnabled(const Inputs &in)
@@ -144,7 +168,7 @@ QString liveLogPlaceholder()
 
 Risk risk(const Inputs &in)
 {
-    if (!hasValidChecksum(in.installerExpectedSHA256))
+    if (in.macOS && !hasValidChecksum(in.installerExpectedSHA256))
         return {QStringLiteral("Blocked"), QStringLiteral("xmark.octagon.fill"), QStringLiteral("red")};
     if (in.appInApplications && in.configExists)
         return {QStringLiteral("Prechecks ready"), QStringLiteral("checkmark.seal.fill"), QStringLiteral("green")};
@@ -154,7 +178,7 @@ Risk risk(const Inputs &in)
 QList<SafetyRow> safetyRows(const Inputs &in)
 {
     const bool checksum = hasValidChecksum(in.installerExpectedSHA256);
-    return {
+    QList<SafetyRow> rows{
         {QStringLiteral("Config backup"), in.configExists,
          in.configExists ? QStringLiteral("OpenClaw config found") : QStringLiteral("No config found")},
         {QStringLiteral("Gateway"), in.gatewayIsRunning, in.gatewayIsRunning ? QStringLiteral("Running") : QStringLiteral("Offline")},
@@ -162,16 +186,22 @@ QList<SafetyRow> safetyRows(const Inputs &in)
          in.appInApplications ? QStringLiteral("Installed app path") : QStringLiteral("Dev or custom path")},
         {QStringLiteral("DMG checksum"), checksum, checksum ? QStringLiteral("SHA256 available") : QStringLiteral("Missing checksum")},
     };
+    if (!in.macOS)
+        rows.removeLast();
+    return rows;
 }
 
 QString dependenciesStatus(const Inputs &in)
 {
+    QStringList versions{in.nodeVersion, in.lmStudioVersion};
+    if (in.macOS)
+        versions.prepend(in.brewVersion);
     int installed = 0;
-    for (const QString &version : {in.brewVersion, in.nodeVersion, in.lmStudioVersion}) {
+    for (const QString &version : std::as_const(versions)) {
         if (version != updateNotInstalled && version != updateChecking)
             ++installed;
     }
-    return QString::number(installed) + QStringLiteral("/3 installed");
+    return QString::number(installed) + QLatin1Char('/') + QString::number(versions.size()) + QStringLiteral(" installed");
 }
 
 QList<Card> cards(const Inputs &in)
@@ -183,15 +213,21 @@ QList<Card> cards(const Inputs &in)
     const bool openclawPrimary = in.openclawUpdateStatus == QLatin1String("Needs update");
     const QString maintenance = dependenciesStatus(in);
     const auto caption = [](bool primary) { return primary ? QStringLiteral("Update") : QStringLiteral("Run"); };
+    // The self-update replaces the app from a verified disk image, which only macOS has.
     return {
-        {CardKind::App, QStringLiteral("app.badge"), QStringLiteral("App update"),
-         QStringLiteral("Download, verify, install and relaunch automatically."), in.installerUpdateStatus, appPrimary,
-         caption(appPrimary), enabled(in.installerUpdateStatus)},
+        in.macOS ? Card{CardKind::App, QStringLiteral("app.badge"), QStringLiteral("App update"),
+                        QStringLiteral("Download, verify, install and relaunch automatically."), in.installerUpdateStatus,
+                        appPrimary, caption(appPrimary), enabled(in.installerUpdateStatus)}
+                 : Card{CardKind::App, QStringLiteral("app.badge"), QStringLiteral("App update"),
+                        QStringLiteral("Self-update is not available on this system; install new versions with your package."),
+                        in.installerUpdateStatus, false, caption(false), false},
         {CardKind::OpenClaw, QStringLiteral("terminal"), QStringLiteral("OpenClaw runtime"),
          QStringLiteral("Update CLI, gateway service, config check."), in.openclawUpdateStatus, openclawPrimary,
          caption(openclawPrimary), enabled(in.openclawUpdateStatus)},
         {CardKind::Maintenance, QStringLiteral("shippingbox.fill"), QStringLiteral("Optional maintenance"),
-         QStringLiteral("Manual Homebrew, Node and LM Studio updates; this may take time."), maintenance, false,
+         in.macOS ? QStringLiteral("Manual Homebrew, Node and LM Studio updates; this may take time.")
+                  : QStringLiteral("Manual Node and LM Studio updates; this may take time."),
+         maintenance, false,
          QStringLiteral("Maintain"), enabled(maintenance)},
     };
 }
@@ -204,9 +240,9 @@ QString summaryStatus(const Inputs &in)
         return updateChecking;
     if (hasAvailableUpdates(in))
         return QStringLiteral("Changes pending");
-    if (in.openclawUpdateStatus == QLatin1String("Unknown") || isManifestStatus(in.installerUpdateStatus)
-        || in.installerUpdateStatus == QLatin1String("Update failed")
-        || in.installerUpdateStatus == QLatin1String("Update blocked"))
+    const QString installer = selfUpdateStatus(in);
+    if (in.openclawUpdateStatus == QLatin1String("Unknown") || isManifestStatus(installer)
+        || installer == QLatin1String("Update failed") || installer == QLatin1String("Update blocked"))
         return QStringLiteral("Status unverified");
     return QStringLiteral("No changes");
 }
@@ -228,7 +264,7 @@ QList<PlanRow> planRows(const Inputs &in)
     };
     const QString willUpdate = QStringLiteral("Will update");
     QList<PlanRow> rows;
-    if (in.installerUpdateStatus == QLatin1String("Update available")) {
+    if (selfUpdateStatus(in) == QLatin1String("Update available")) {
         const QString detail = in.installerLatestBuild.isEmpty()
             ? in.installerCurrentVersion + QStringLiteral(" -> ") + in.installerLatestVersion
             : in.installerCurrentVersion + QStringLiteral(" (build ") + in.installerBuildNumber + QStringLiteral(") -> ")

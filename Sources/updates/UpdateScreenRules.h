@@ -32,6 +32,9 @@ struct Inputs
     bool gatewayIsRunning = false;
     bool configExists = false;
     bool appInApplications = false;
+    // Homebrew, the disk-image self-update and its checksum exist only on macOS; elsewhere their
+    // rows are not shown and nothing waits on them.
+    bool macOS = true;
 };
 
 bool hasAvailableUpdates(const QString &installerUpdateStatus, const QString &openclawUpdateStatus,
@@ -66,7 +69,12 @@ struct VersionRow
     VersionRowState state;
 };
 QList<VersionRow> versionRows(const Inputs &in);
+// A row's first line: "Installed: <version>", or the plain "Not installed" (muted, not an error:
+// nothing is missing that the user asked for) when nothing is there.
+QString installedLine(const QString &installed);
+QString installedLineTint(const VersionRowState &state, const QString &installed);
 
+// The header's pill says the screen's one status, the change plan's summary.
 QString statusPillText(const Inputs &in);
 QString statusPillTint(const Inputs &in);
 QString updateButtonCaption(const Inputs &in);

@@ -78,20 +78,26 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Checking..."));
+    EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("CHECKING..."));
+    // This system has no Homebrew row, and what is missing reads plainly, not as an error.
     EXPECT_EQ(texts(view, QStringLiteral("versionStatus")),
-              QStringList({u"Checking..."_s, u"Not installed"_s, u"Not installed"_s, u"Not installed"_s, u"Checking..."_s}));
+              QStringList({u"Checking..."_s, u"Not installed"_s, u"Not installed"_s, u"Checking..."_s}));
+    EXPECT_EQ(texts(view, QStringLiteral("versionInstalled")).mid(1, 2), QStringList({u"Not installed"_s, u"Not installed"_s}));
     EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
     EXPECT_FALSE(enabled(view, u"checkButton"_s));
     EXPECT_TRUE(enabled(view, u"backButton"_s));
-    EXPECT_EQ(text(view, u"riskBadge"_s), QStringLiteral("Blocked"));
+    // No disk-image checksum to wait on here.
+    EXPECT_EQ(text(view, u"riskBadge"_s), QStringLiteral("Manual review"));
 
     states.showAllCurrent(&state());
     harness.render();
-    EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Up to date"));
+    // One status: the pill, the summary and the button agree.
+    EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("No changes"));
     EXPECT_EQ(text(view, u"summaryBadge"_s), QStringLiteral("No changes"));
+    EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("NO UPDATES"));
     EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
     EXPECT_TRUE(enabled(view, u"checkButton"_s));
-    EXPECT_EQ(texts(view, QStringLiteral("cardStatus")), QStringList({u"Up to date"_s, u"Up to date"_s, u"3/3 installed"_s}));
+    EXPECT_EQ(texts(view, QStringLiteral("cardStatus")), QStringList({u"Up to date"_s, u"Up to date"_s, u"2/2 installed"_s}));
 
     states.showUpdating(&state(), 20);
     harness.render();
@@ -110,6 +116,7 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     harness.render();
     EXPECT_EQ(texts(view, QStringLiteral("versionStatus")).constLast(), QStringLiteral("Manifest unavailable"));
     EXPECT_EQ(text(view, u"summaryBadge"_s), QStringLiteral("Status unverified"));
+    EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Status unverified"));
 
     // BACK always works, also while an update runs.
     state().setIsRunning(true);

@@ -290,37 +290,79 @@ TEST(UpdateScreenRulesTest, VersionRowsButtonsAndPillReadTheFields)
     EXPECT_EQ(rows[4].installed, u"1.4.0 (build 120)"_s);
     EXPECT_EQ(rows[4].target, u"1.4.0 (build 120)"_s);
     EXPECT_EQ(rows[2].target, u"Node 24.16.x or 26.1+"_s);
-    // Homebrew updates LM Studio only on macOS; elsewhere LM Studio updates itself.
-    platform::setHostSystemOverride(platform::HostSystem::MacOS);
-    EXPECT_EQ(versionRows(in)[3].target, u"Optional Homebrew cask update"_s);
-    platform::setHostSystemOverride(platform::HostSystem::Linux);
-    EXPECT_EQ(versionRows(in)[3].target, u"Updates itself; new copies from lmstudio.ai"_s);
-    platform::setHostSystemOverride(std::nullopt);
+    EXPECT_EQ(rows[3].target, u"Optional Homebrew cask update"_s);
     in.installerLatestBuild.clear();
     EXPECT_EQ(versionRows(in)[4].target, u"1.4.0"_s);
 
-    // Nothing due, nothing running: only CHECK (and BACK) work.
+    // Nothing due, nothing running: only CHECK (and BACK) work, and the pill, the button and the
+    // summary say the same.
     EXPECT_FALSE(updateButtonEnabled(in));
     EXPECT_TRUE(checkButtonEnabled(in));
-    EXPECT_EQ(statusPillText(in), u"Up to date"_s);
-    EXPECT_EQ(statusPillTint(in), u"accent"_s);
+    EXPECT_EQ(updateButtonCaption(in), u"NO UPDATES"_s);
+    EXPECT_EQ(statusPillText(in), u"No changes"_s);
+    EXPECT_EQ(statusPillTint(in), u"green"_s);
+    in.installerUpdateStatus = QStringLiteral("Manifest unavailable");
+    EXPECT_EQ(statusPillText(in), summaryStatus(in));
+    EXPECT_EQ(statusPillText(in), u"Status unverified"_s);
 
     in.openclawUpdateStatus = QStringLiteral("Needs update");
     EXPECT_TRUE(updateButtonEnabled(in));
-    EXPECT_EQ(statusPillTint(in), u"muted"_s);
+    EXPECT_EQ(updateButtonCaption(in), u"UPDATE AVAILABLE"_s);
+    EXPECT_EQ(statusPillText(in), u"Changes pending"_s);
+    EXPECT_EQ(statusPillTint(in), u"accent"_s);
     in.installerUpdateStatus = QStringLiteral("Checking...");
     EXPECT_FALSE(updateButtonEnabled(in));
     EXPECT_FALSE(checkButtonEnabled(in));
+    EXPECT_EQ(updateButtonCaption(in), u"CHECKING..."_s);
 
     in = currentInputs();
     in.isRunning = in.modelSwitchIsBlocked = true; // the running flag blocks every switch
     in.nodeUpToDate = false;
     EXPECT_EQ(statusPillText(in), u"Updating..."_s);
-    EXPECT_EQ(statusPillTint(in), u"accent"_s);
+    EXPECT_EQ(statusPillTint(in), u"muted"_s);
     EXPECT_EQ(updateButtonCaption(in), u"UPDATING..."_s);
     EXPECT_FALSE(updateButtonEnabled(in));
     EXPECT_FALSE(checkButtonEnabled(in));
 
+}
+
+// Where there is no Homebrew and no disk-image self-update, their rows are gone, the app's release
+// status neither blocks nor makes a change due, and a missing component reads plainly.
+TEST(UpdateScreenRulesTest, WithoutMacOSOnlyPartsNothingWaitsOnThem)
+{
+    Inputs in = currentInputs();
+    in.macOS = false;
+    in.brewVersion = QStringLiteral("Not installed");
+    in.installerExpectedSHA256.clear();
+    in.installerUpdateStatus = QStringLiteral("Manifest unavailable");
+
+    QStringList names;
+    for (const VersionRow &row : versionRows(in))
+        names << row.name;
+    EXPECT_EQ(names, QStringList({u"OpenClaw"_s, u"Node"_s, u"LM Studio"_s, u"Quillmere"_s}));
+    EXPECT_EQ(versionRows(in)[2].target, u"Updates itself; new copies from lmstudio.ai"_s);
+    QStringList safety;
+    for (const SafetyRow &row : safetyRows(in))
+        safety << row.title;
+    EXPECT_EQ(safety, QStringList({u"Config backup"_s, u"Gateway"_s, u"Quillmere app"_s}));
+    EXPECT_EQ(risk(in).label, u"Prechecks ready"_s);
+    EXPECT_EQ(dependenciesStatus(in), u"2/2 installed"_s);
+    const QList<Card> c = cards(in);
+    EXPECT_FALSE(c[0].enabled);
+    EXPECT_TRUE(c[0].detail.contains(u"not available on this system"_s));
+    EXPECT_FALSE(c[2].detail.contains(u"Homebrew"_s));
+    EXPECT_EQ(summaryStatus(in), u"No changes"_s);
+    in.installerUpdateStatus = QStringLiteral("Update available");
+    EXPECT_FALSE(updateButtonEnabled(in));
+    EXPECT_EQ(summaryStatus(in), u"No changes"_s);
+
+    // "Not installed" is the plain truth, not an error line.
+    in.openclawInstalledVersion = QStringLiteral("Not installed");
+    const VersionRow openclaw = versionRows(in)[0];
+    EXPECT_EQ(installedLine(openclaw.installed), u"Not installed"_s);
+    EXPECT_EQ(installedLineTint(openclaw.state, openclaw.installed), u"muted"_s);
+    EXPECT_EQ(installedLine(u"v26.10.0"_s), u"Installed: v26.10.0"_s);
+    EXPECT_EQ(installedLineTint(versionRows(in)[1].state, u"v26.10.0"_s), u"text"_s);
 }
 
 } // namespace

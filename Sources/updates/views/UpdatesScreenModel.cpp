@@ -70,6 +70,8 @@ QVariantList UpdatesScreenModel::versionRows() const
                                 {QStringLiteral("installed"), row.installed},
                                 {QStringLiteral("target"), row.target},
                                 {QStringLiteral("installedKnown"), row.state.installedKnown},
+                                {QStringLiteral("installedLine"), UpdateScreenRules::installedLine(row.installed)},
+                                {QStringLiteral("installedTint"), UpdateScreenRules::installedLineTint(row.state, row.installed)},
                                 {QStringLiteral("symbol"), row.state.symbol},
                                 {QStringLiteral("tint"), row.state.tint},
                                 {QStringLiteral("tintOpacity"), row.state.tintOpacity},

@@ -103,6 +103,8 @@ Rectangle {
                             installed: modelData.installed
                             target: modelData.target
                             installedKnown: modelData.installedKnown
+                            installedLine: modelData.installedLine
+                            installedTint: modelData.installedTint
                             symbol: modelData.symbol
                             tint: modelData.tint
                             tintOpacity: modelData.tintOpacity

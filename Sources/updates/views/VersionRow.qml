@@ -10,6 +10,8 @@ RowLayout {
     required property string installed
     required property string target
     required property bool installedKnown
+    required property string installedLine
+    required property string installedTint
     required property string symbol
     required property string tint
     required property real tintOpacity
@@ -30,10 +32,11 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 2
         Text {
+            objectName: "versionInstalled"
             Layout.fillWidth: true
             textFormat: Text.PlainText
-            text: "Installed: " + row.installed
-            color: row.installedKnown ? UI.text : UI.red
+            text: row.installedLine
+            color: UI[row.installedTint]
             font.pixelSize: 13
             elide: Text.ElideRight
         }
