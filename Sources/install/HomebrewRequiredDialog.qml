@@ -27,8 +27,9 @@ Rectangle {
         spacing: 12
 
         Text {
+            objectName: "homebrewTitle"
             Layout.fillWidth: true
-            text: "Homebrew Required"
+            text: dialog.screen.homebrewPromptTitle
             color: UI.text
             font.pixelSize: 15
             font.weight: Font.DemiBold

@@ -113,7 +113,7 @@ QList<PreflightCheck> preflightChecks(const PreflightInput &input)
     const auto check = [](const char *title, bool passes, const QString &detail) {
         return PreflightCheck{QString::fromUtf8(title), passes, installScreenOrPending(detail)};
     };
-    return {
+    QList<PreflightCheck> checks{
         check("Homebrew", componentInstalled(QStringLiteral("Homebrew"), versions), versions.brew),
         check("Xcode tools", true, QStringLiteral("Checked during install")),
         check("Node", componentInstalled(QStringLiteral("Node"), versions),
@@ -126,6 +126,9 @@ QList<PreflightCheck> preflightChecks(const PreflightInput &input)
         local ? check("Model", !input.selectedModel.isEmpty(), input.selectedModel)
               : check("Model", true, input.selectedOpenRouterModel),
     };
+    if (!input.macOS)
+        checks.remove(0, 2);
+    return checks;
 }
 
 QString preflightHeadline(int blockingCount)
@@ -235,8 +238,10 @@ QList<StatusRow> readyRows(const ReadyInput &input)
         {QStringLiteral("Gateway Service"), input.statusService},
     };
     QList<StatusRow> result;
-    for (const auto &[title, state] : rows)
-        result.append(statusRow(title, state, input));
+    for (const auto &[title, state] : rows) {
+        if (input.macOS || title != QLatin1String("Homebrew"))
+            result.append(statusRow(title, state, input));
+    }
     return result;
 }
 
@@ -269,6 +274,11 @@ QList<NextStep> nextSteps(InstallMode mode)
 bool showsOpenLMStudio(InstallMode mode, const QString &lmStudioVersion)
 {
     return mode == InstallMode::LLMOnly || lmStudioVersion != notInstalledText;
+}
+
+QString homebrewPromptTitle(bool macOS)
+{
+    return macOS ? QStringLiteral("Homebrew Required") : QStringLiteral("Install Node.js for This User");
 }
 
 QString homebrewPromptMessage(bool macOS)

@@ -69,6 +69,7 @@ struct PreflightInput
     QString selectedModel;
     QString selectedOpenRouterModel;
     bool nodeInstalling = false; // the user's own Node is being installed
+    bool macOS = true;           // Homebrew and the Xcode tools are checked only there
 };
 struct PreflightCheck
 {
@@ -112,6 +113,7 @@ struct ReadyInput
     QString selectedModel;
     ToolVersions versions;
     bool hasExistingOpenClawSetup = false;
+    bool macOS = true; // only there is Homebrew a step of the install
 };
 struct StatusRow
 {
@@ -145,6 +147,8 @@ bool showsOpenLMStudio(InstallMode mode, const QString &lmStudioVersion);
 // What start-up's prompt says when no supported Node and no Homebrew were found. Only macOS has
 // Homebrew to offer; elsewhere the prompt says so and offers only the way on.
 QString homebrewPromptMessage(bool macOS);
+// Its title: where Homebrew is not available it names the Node install the prompt offers instead.
+QString homebrewPromptTitle(bool macOS);
 
 // --- Uninstall confirmation
 

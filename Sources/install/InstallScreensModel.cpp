@@ -195,6 +195,7 @@ QVariantList InstallScreensModel::preflightChecks() const
         return {};
     PreflightInput input;
     input.versions = installScreensVersions(*m_state.get());
+    input.macOS = platform::hostIsMacOS();
     input.mode = m_state->inferenceMode();
     input.providerName = InstallerViewModel::rawValue(m_state->selectedProvider());
     input.apiKeyReady = apiKeyReady();
@@ -257,7 +258,7 @@ QVariantList InstallScreensModel::timelineRows() const
     if (!m_state)
         return {};
     const InstallerViewModel &state = *m_state.get();
-    const QList<std::pair<QString, QString>> rows = {
+    QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Homebrew"), state.statusHomebrew()},
         {QStringLiteral("LM Studio"), state.statusLMStudio()},
         {QStringLiteral("Model"), state.statusModel()},
@@ -266,10 +267,13 @@ QVariantList InstallScreensModel::timelineRows() const
         {QStringLiteral("Gateway + config"), gatewayTimelineState(state.statusService(), state.statusConfig())},
         {QStringLiteral("Final check"), state.statusOpenClawCheck()},
     };
+    // Homebrew is a step of the install only where it exists.
+    if (!platform::hostIsMacOS())
+        rows.removeFirst();
     QVariantList result;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const TimelineState shown = timelineState(rows[i].second, state.isRunning());
-        result.append(QVariantMap{{QStringLiteral("index"), QStringLiteral("%1/7").arg(i + 1)},
+        result.append(QVariantMap{{QStringLiteral("index"), QStringLiteral("%1/%2").arg(i + 1).arg(rows.size())},
                                   {QStringLiteral("title"), rows[i].first},
                                   {QStringLiteral("icon"), shown.icon},
                                   {QStringLiteral("tint"), installScreensTint(shown.tint)},
@@ -319,6 +323,7 @@ QVariantList InstallScreensModel::readyRows() const
     input.statusService = state.statusService();
     input.selectedModel = state.selectedModel();
     input.versions = installScreensVersions(state);
+    input.macOS = platform::hostIsMacOS();
     input.hasExistingOpenClawSetup = state.hasExistingOpenClawSetup();
     QVariantList result;
     for (const StatusRow &row : InstallScreenRules::readyRows(input))
@@ -344,6 +349,11 @@ QVariantList InstallScreensModel::nextSteps() const
 bool InstallScreensModel::showsOpenLMStudio() const
 {
     return m_state && InstallScreenRules::showsOpenLMStudio(m_state->mode(), m_state->lmStudioVersion());
+}
+
+QString InstallScreensModel::homebrewPromptTitle() const
+{
+    return InstallScreenRules::homebrewPromptTitle(platform::hostIsMacOS());
 }
 
 QString InstallScreensModel::homebrewPromptText() const

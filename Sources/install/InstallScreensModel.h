@@ -53,6 +53,7 @@ class InstallScreensModel : public QObject
     Q_PROPERTY(bool showsOpenLMStudio READ showsOpenLMStudio NOTIFY changed)
 
     // The "Homebrew Required" alert
+    Q_PROPERTY(QString homebrewPromptTitle READ homebrewPromptTitle CONSTANT)
     Q_PROPERTY(QString homebrewPromptText READ homebrewPromptText CONSTANT)
     Q_PROPERTY(bool homebrewInstallOffered READ homebrewInstallOffered CONSTANT)
     // Where Homebrew is not available the alert offers the user's own Node in its place.
@@ -91,6 +92,7 @@ public:
     QVariantList readyRows() const;
     QVariantList nextSteps() const;
     bool showsOpenLMStudio() const;
+    QString homebrewPromptTitle() const;
     QString homebrewPromptText() const;
     bool homebrewInstallOffered() const;
     bool nodeInstallOffered() const;

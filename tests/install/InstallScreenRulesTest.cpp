@@ -192,6 +192,9 @@ TEST(InstallScreenRulesTest, TheEightChecksOfEachBackend)
         {QStringLiteral("Model"), false, QStringLiteral("Pending")},
     };
     EXPECT_EQ(preflightChecks(local), localChecks);
+    // Without Homebrew and the Xcode tools on this system, their checks are not shown.
+    local.macOS = false;
+    EXPECT_EQ(preflightChecks(local), localChecks.mid(2));
 
     PreflightInput oauth;
     oauth.versions = allInstalled();
@@ -307,6 +310,11 @@ TEST(InstallScreenRulesTest, WithoutAModelTheLocalRowsReadSkip)
     EXPECT_EQ(markIcon(Mark::Done), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(markIcon(Mark::Failed), QStringLiteral("xmark.circle.fill"));
     EXPECT_EQ(markIcon(Mark::Neutral), QStringLiteral("circle.fill"));
+
+    input.macOS = false;
+    rows = readyRows(input);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0].title, QStringLiteral("LM Studio"));
 }
 
 TEST(InstallScreenRulesTest, TheNextStepsAndOpenLMStudioFollowTheInstallPath)
