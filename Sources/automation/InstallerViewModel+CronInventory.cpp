@@ -33,6 +33,10 @@ QString cronListingFailureText(const ShellResult &result, int limitSeconds)
 {
     if (result.exitCode == 124)
         return QStringLiteral("OpenClaw did not answer within ") + QString::number(limitSeconds) + QStringLiteral("s.");
+    // The shell's words for a missing tool ("zsh:1: command not found: openclaw") say it as the
+    // health check does.
+    if (result.exitCode == 127 || result.output.contains(QLatin1String("command not found"), Qt::CaseInsensitive))
+        return QStringLiteral("OpenClaw CLI was not found in PATH");
     return OpenClawAction::shown(result.output.trimmed()).trimmed();
 }
 

@@ -134,6 +134,8 @@ TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
         {"exit 1 without output", {.exitCode = 1}, false, ""},
         {"no jobs array", {.output = R"({"ok":false,"error":"scheduler unavailable"})"}, false, nullptr},
         {"no JSON", {.output = "nothing"}, false, "nothing"},
+        {"no OpenClaw", {.output = "zsh:1: command not found: openclaw\n", .exitCode = 127}, false,
+         "OpenClaw CLI was not found in PATH"},
         {"a token", {.output = "bad OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .exitCode = 1}, false, nullptr},
     };
     for (const auto &failure : failures) {
