@@ -29,4 +29,12 @@ RowLayout {
         elide: Text.ElideRight
         maximumLineCount: 1
     }
+    CompactChatButton {
+        objectName: "chatInstallOpenClaw"
+        visible: label.header.offersOpenClawInstall
+        primary: true
+        symbol: "arrow.down.circle"
+        text: "Install OpenClaw"
+        onClicked: label.header.openInstall()
+    }
 }

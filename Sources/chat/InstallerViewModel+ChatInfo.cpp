@@ -2,8 +2,12 @@
 
 #include "engine/InstallerEngine.h"
 #include "models/ModelIdentifier.h"
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+#include "platform/SearchPath.h"
 #include "shell/WorkerCall.h"
 
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>
 
 // What the chat screen shows of OpenClaw and LM Studio, read back each time the screen is shown.
@@ -26,6 +30,11 @@ void InstallerViewModel::refreshOpenClawChatInfo()
         read.localModels = engine.listLMStudioLLMModelIds();
         read.loaded = engine.loadedLMStudioModelInfo();
         read.providerAuth = !provider.isEmpty() && engine.hasProviderAuth(provider);
+        const platform::Environment environment = platform::currentEnvironment();
+        const QString searchPath = platform::SearchPath::value(platform::Paths::home(), environment.value(QStringLiteral("PATH")));
+        read.openClawFound = !QStandardPaths::findExecutable(QStringLiteral("openclaw"),
+                                                             searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+                                  .isEmpty();
         return read;
     });
     WorkerCall::whenAnswered(this, reading, [this, request, hasKey](const ChatInfoReading &read) {
@@ -54,5 +63,6 @@ void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasK
             setSelectedLocalLMStudioModel(reading.localModels.constFirst());
         }
     }
-    setChatStatus(QStringLiteral("Ready"));
+    chatOpenClawMissing = !reading.openClawFound;
+    setChatStatus(chatOpenClawMissing ? openClawMissingChatStatus() : QStringLiteral("Ready"));
 }

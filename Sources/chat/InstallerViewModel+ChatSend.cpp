@@ -219,6 +219,18 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
 
 void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
 {
+    // Without OpenClaw there is no gateway to prepare or repair: say so, and where to install it.
+    if (chatOpenClawMissing) {
+        appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
+                                            QStringLiteral("OpenClaw is not installed, so your message was not sent. "
+                                                           "Install OpenClaw from Install, then send it again."),
+                                            std::nullopt, ChatMessage::applicationModelName()),
+                          draft.sessionID);
+        activeChatRequestID.reset();
+        setChatIsSending(false);
+        setChatStatus(openClawMissingChatStatus());
+        return;
+    }
     const ChatNeighbourHooks &hooks = chatNeighbourHooks;
     const bool useDeveloperSession = draft.useDeveloperSession;
     const QString &sessionID = draft.sessionID;

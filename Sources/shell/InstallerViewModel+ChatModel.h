@@ -32,7 +32,13 @@ public:
         QStringList localModels;
         std::optional<LoadedLMStudioModel> loaded;
         bool providerAuth = false;
+        // Whether `openclaw` is on the search path every runner uses.
+        bool openClawFound = true;
     };
+    // The chat's status while OpenClaw is not installed: nothing is sent then.
+    static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
+    // Set by the last reading: OpenClaw was not found, so a message is not sent.
+    bool chatOpenClawMissing = false;
     // Publishes a reading; `hasKey` is whether the provider's key is stored here.
     void applyChatInfo(const ChatInfoReading &reading, bool hasKey);
 

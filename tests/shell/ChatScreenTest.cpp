@@ -232,6 +232,48 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// Without OpenClaw the header says so and offers the install in place of a green "Ready"; a message
+// is not sent towards a gateway there is none of, so nothing offers to repair one.
+TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
+{
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    InstallerViewModel::ChatInfoReading reading;
+    reading.openClawFound = false;
+    state().applyChatInfo(reading, false);
+    harness.render();
+    EXPECT_EQ(findItem(view, QStringLiteral("chatStatusText"))->property("text").toString(), QStringLiteral("OpenClaw not installed"));
+    EXPECT_NE(header->statusColorRole(), QStringLiteral("green"));
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("chatInstallOpenClaw")));
+
+    int turns = 0;
+    state().chatTurnActions = [&turns] {
+        ++turns;
+        return ChatTurnActions::engine();
+    };
+    state().setChatInput(QStringLiteral("Hello"));
+    state().sendChatComposerMessage();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(turns, 0);
+    EXPECT_FALSE(state().chatIsSending());
+    ASSERT_FALSE(state().chatMessages().isEmpty());
+    const ChatMessage answer = state().chatMessages().constLast();
+    EXPECT_EQ(answer.role, QStringLiteral("assistant"));
+    EXPECT_TRUE(answer.text.startsWith(QStringLiteral("OpenClaw is not installed"))) << answer.text.toStdString();
+    EXPECT_EQ(state().chatStatus(), QStringLiteral("OpenClaw not installed"));
+
+    ASSERT_TRUE(harness.press(view, QStringLiteral("chatInstallOpenClaw")));
+    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Options);
+
+    // Found again: ready, and nothing offered.
+    reading.openClawFound = true;
+    state().applyChatInfo(reading, false);
+    harness.render();
+    EXPECT_EQ(state().chatStatus(), QStringLiteral("Ready"));
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("chatInstallOpenClaw")));
+}
+
 TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
 {
     state().setInferenceMode(Mode::Local);

@@ -98,6 +98,17 @@ QString ChatHeaderModel::statusColorRole() const
     return ChatScreenRules::statusColorRole(statusText());
 }
 
+bool ChatHeaderModel::offersOpenClawInstall() const
+{
+    return m_state && m_state->chatStatus() == InstallerViewModel::openClawMissingChatStatus();
+}
+
+void ChatHeaderModel::openInstall()
+{
+    if (m_state)
+        m_state->setScreen(InstallerViewModel::Screen::Options);
+}
+
 int ChatHeaderModel::chatModelIndex() const
 {
     return m_state ? m_chatModelChoices.indexOf(m_state->selectedChatModel()) : -1;

@@ -26,6 +26,8 @@ class ChatHeaderModel : public QObject
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
     Q_PROPERTY(QString statusColorRole READ statusColorRole NOTIFY changed)
+    // OpenClaw is not installed: the header offers the install in place of a ready state.
+    Q_PROPERTY(bool offersOpenClawInstall READ offersOpenClawInstall NOTIFY changed)
     Q_PROPERTY(ModelChoiceModel *chatModelChoices READ chatModelChoices CONSTANT)
     Q_PROPERTY(ModelChoiceModel *localChoices READ localChoices CONSTANT)
     Q_PROPERTY(int chatModelIndex READ chatModelIndex NOTIFY changed)
@@ -61,6 +63,7 @@ public:
     QString statusText() const;
     QString statusIcon() const;
     QString statusColorRole() const;
+    bool offersOpenClawInstall() const;
     ModelChoiceModel *chatModelChoices() { return &m_chatModelChoices; }
     ModelChoiceModel *localChoices() { return &m_localChoices; }
     int chatModelIndex() const;
@@ -75,6 +78,8 @@ public:
     Q_INVOKABLE void screenShown();
     // The cloud header's chat model picker comes into view.
     Q_INVOKABLE void chatModelPickerShown();
+    // The header's "Install OpenClaw": the install screen.
+    Q_INVOKABLE void openInstall();
     // The user picks an entry.
     Q_INVOKABLE void chooseChatModel(int row);
     Q_INVOKABLE void chooseLocalModel(int row);
