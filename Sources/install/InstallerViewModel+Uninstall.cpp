@@ -14,6 +14,7 @@
 #include "shell/WorkerCall.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
@@ -155,6 +156,8 @@ private:
                 ++warnings;
             }
         }
+        if (entry.item.id == QLatin1String("openclaw") && !platform::hostIsMacOS())
+            removeEmptyNpmUserFolders();
         if (zshrcEditable && !copy.copy.isEmpty()) {
             // Whole lines went; a block they opened or closed may be cut in half. A file zsh
             // cannot parse would break every new terminal, so the copy goes back instead.
@@ -168,6 +171,16 @@ private:
             }
         }
         return warnings;
+    }
+
+    // The folders of npm's user prefix that the install made for OpenClaw, once the removal left them
+    // empty; anything still in them (another package, a file of the user's) keeps them.
+    static void removeEmptyNpmUserFolders()
+    {
+        const QString prefix = platform::Paths::npmUserPrefix(platform::Paths::home());
+        QDir folders;
+        for (const char *folder : {"/lib/node_modules", "/lib", "/bin", ""})
+            folders.rmdir(prefix + QLatin1String(folder));
     }
 
     // The first of `gateways` (pid → start time) still alive once a shutting-down gateway has had
@@ -208,6 +221,8 @@ private:
                     }
                 }
                 state.uninstallAppend(UninstallCatalogue::finishedLine(total));
+                // What was removed no longer shows as installed anywhere (the sidebar's version).
+                state.refreshVersions();
             }
             state.setIsUninstalling(false);
             if (!ran)

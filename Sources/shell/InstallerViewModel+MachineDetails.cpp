@@ -72,6 +72,12 @@ void InstallerViewModel::refreshMachineDetails()
     });
 }
 
+void InstallerViewModel::refreshSidebarDetails()
+{
+    refreshMachineDetails();
+    refreshVersions();
+}
+
 void InstallerViewModel::copyMachineDetails()
 {
     QString text = QStringLiteral("Machine\n") + m_chip + QLatin1Char('\n') + m_ram;

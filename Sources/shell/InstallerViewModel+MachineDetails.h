@@ -8,6 +8,9 @@ public:
 
     // Reads the facts on a worker and rebuilds machineDetails when they answer; returns at once.
     Q_INVOKABLE void refreshMachineDetails();
+    // The sidebar's Refresh: the machine details and the installed versions (the OpenClaw version
+    // it shows), each read again on a worker.
+    Q_INVOKABLE void refreshSidebarDetails();
     // Copies "Machine", the chip, the memory and the details to the clipboard.
     Q_INVOKABLE void copyMachineDetails();
 

@@ -252,9 +252,10 @@ Rectangle {
                 Layout.topMargin: 4
                 spacing: 8
                 CompactGhostButton {
+                    objectName: "sidebarRefresh"
                     text: "Refresh"
                     symbol: "arrow.clockwise"
-                    onClicked: InstallerViewModel.refreshMachineDetails()
+                    onClicked: InstallerViewModel.refreshSidebarDetails()
                 }
                 CompactGhostButton {
                     text: "Copy"

@@ -644,4 +644,36 @@ TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Library/Application Support/Quillmere/Node"))));
 }
 
+// On Linux the OpenClaw removal also takes the folders of npm's user prefix that its install made,
+// once they are empty, and what the sidebar shows of OpenClaw is read again when the run ends.
+TEST_F(UninstallEngine, OnLinuxTheEmptyNpmUserFoldersGoAndTheVersionIsReadAgain)
+{
+    platform::setHostSystemOverride(platform::HostSystem::Linux);
+    const QString prefix = home.filePath(QStringLiteral(".npm-global"));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/node_modules")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    const auto state = makeState();
+    int versionReads = 0;
+    state->installedVersionsProbe = [&versionReads] {
+        ++versionReads;
+        VM::InstalledVersions versions;
+        versions.openclaw.installed = QStringLiteral("Not installed");
+        return versions;
+    };
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+    EXPECT_FALSE(QFileInfo::exists(prefix)) << state->uninstallLogs().toStdString();
+    ASSERT_TRUE(waitUntil([&state] { return state->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    EXPECT_EQ(versionReads, 1);
+
+    // A folder that still holds something of the user's stays, with what it holds.
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/node_modules")));
+    home.write(QStringLiteral(".npm-global/bin/other-tool"), "#!/bin/sh\n");
+    state->setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(*state));
+    EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/lib")));
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/bin/other-tool")));
+}
+
 } // namespace

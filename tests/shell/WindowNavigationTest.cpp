@@ -13,6 +13,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/FakeToolFolder.h"
 #include "support/MainThreadWait.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QAbstractAnimation>
@@ -605,6 +606,8 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     EXPECT_TRUE(popup->property("visible").toBool());
 #ifndef Q_OS_MACOS
     EXPECT_FALSE(item(QStringLiteral("installHomebrew"))->isVisible());
+    // Titled by what it offers here, not by the Homebrew it says this system lacks.
+    EXPECT_EQ(item(QStringLiteral("homebrewTitle"))->property("text").toString(), QStringLiteral("Install Node.js for This User"));
     QQuickItem *installNode = item(QStringLiteral("installNode"));
     QQuickItem *close = item(QStringLiteral("closeHomebrewPrompt"));
     state->setNodeUpToDate(false);
@@ -631,6 +634,27 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     EXPECT_FALSE(state->showHomebrewPrompt());
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The sidebar's Refresh reads the installed OpenClaw version again: one removed since start-up no
+// longer shows as installed.
+TEST_F(WindowNavigationTest, TheSidebarRefreshReadsTheOpenClawVersionAgain)
+{
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"), QString()); // no release list from the network
+    click(QStringLiteral("skipToDashboard"));
+    state->installedVersionsProbe = [] {
+        InstallerViewModel::InstalledVersions versions;
+        versions.openclaw.installed = QStringLiteral("Not installed");
+        return versions;
+    };
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    window->grabWindow();
+    EXPECT_EQ(item(QStringLiteral("versionLabel"))->property("text").toString(), QStringLiteral("v2026.9.6"));
+    click(QStringLiteral("sidebarRefresh"));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    window->grabWindow();
+    EXPECT_EQ(item(QStringLiteral("versionLabel"))->property("text").toString(), QStringLiteral("Not installed"));
 }
 
 // A row's "Delete" on the Agents screen raises "Delete this agent?"; "Cancel" closes it and
