@@ -140,11 +140,15 @@ void InstallerViewModel::openControlCenterDashboard()
     if (m_controlCenterActionRunning)
         return;
     setControlCenterActionRunning(true);
-    // The outcome is not shown: the page opens, or nothing happens.
+    // A page that opened needs no word; one that did not is said in the output.
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [call = controlCenterCalls.openDashboard] {
                                  return call ? call() : InstallerEngine().openDashboard();
                              }),
-                             [this](const StepResult &) { setControlCenterActionRunning(false); });
+                             [this](const StepResult &result) {
+                                 if (result.state == InstallState::Fail)
+                                     appendControlCenterLine(controlCenterStepLine(result));
+                                 setControlCenterActionRunning(false);
+                             });
 }
 
 bool InstallerViewModel::canApplyControlModel() const

@@ -55,10 +55,35 @@ void GuidedSetupRun::logPair(const QString &title, const StepResult &result) con
     log(QStringLiteral("  ") + result.message);
 }
 
+void GuidedSetupRun::announce(Stage stage) const
+{
+    static const char *const titles[] = {"Checking prerequisites",
+                                         "Installing LM Studio",
+                                         "Preparing the local model",
+                                         "Installing Node",
+                                         "Installing the OpenClaw command-line tool",
+                                         "Writing the configuration",
+                                         "Restarting and verifying the gateway"};
+    const int index = int(stage);
+    const bool local = m_inputs.plan.requiresLMStudio;
+    // Without the local runtime its two stages are not counted.
+    const int number = local || index == 0 ? index + 1 : index - 1;
+    const int total = local ? 7 : 5;
+    const QString step =
+        QStringLiteral("Step %1 of %2: %3...").arg(number).arg(total).arg(QString::fromLatin1(titles[index]));
+    const double share = double(number - 1) / total;
+    post([step, share](InstallerViewModel &state) {
+        state.setGuidedSetupStep(step);
+        state.setGuidedSetupStepShare(share);
+    });
+}
+
 void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
 {
     log(line);
     post([showInstallScreen](InstallerViewModel &state) {
+        state.setGuidedSetupStep(QString());
+        state.setGuidedSetupStepShare(0);
         state.setIsRunning(false);
         // What the run installed before it stopped shows at once, here and on every other screen.
         state.refreshVersions();
@@ -70,6 +95,7 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
 void GuidedSetupRun::run()
 {
     GuidedSetupActions &actions = *m_actions;
+    announce(Stage::Prerequisites);
     const bool nodeSupported = actions.nodeSupported();
     const bool homebrewNeeded = !nodeSupported || (m_inputs.plan.requiresLMStudio && !actions.lmStudioPresent());
     const bool brewPresent = homebrewNeeded && actions.hasCommand(QStringLiteral("brew"));
@@ -122,6 +148,7 @@ void GuidedSetupRun::run()
 std::optional<QString> GuidedSetupRun::runLocalRuntime() const
 {
     GuidedSetupActions &actions = *m_actions;
+    announce(Stage::LMStudio);
     const StepResult lmStudio = actions.installLMStudioIfNeeded();
     post([lmStudio](InstallerViewModel &state) { state.publishStepResult(QStringLiteral("LM Studio"), lmStudio); });
     if (failed(lmStudio)) {
@@ -130,6 +157,7 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
         return std::nullopt;
     }
 
+    announce(Stage::LocalModel);
     const QString query = m_inputs.plan.modelQuery.value_or(QString());
     post([query](InstallerViewModel &state) { state.beginModelStep(query); });
     const StepResult download = actions.installModelStreaming(query, [this](const QString &line) { log(line); });
@@ -166,8 +194,11 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
 void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const
 {
     GuidedSetupActions &actions = *m_actions;
+    announce(Stage::Node);
     const StepResult node = actions.installNodeIfNeeded();
     const bool present = actions.hasCommand(QStringLiteral("openclaw"));
+    if (!present)
+        announce(Stage::OpenClaw);
     // Attempted even when Node failed: the summary shows what the tool's install really did.
     const StepResult cli = present
         ? StepResult::skip(QStringLiteral("OpenClaw already installed, switching to modify mode"))
@@ -190,6 +221,7 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
     } else {
         // The configuration chain stops at its first failure: nothing is written on top of a
         // backup, gateway or model step that did not complete.
+        announce(Stage::Configuration);
         const StepResult *firstFailure = nullptr;
         const auto chain = [&firstFailure](StepResult &step, const std::function<StepResult()> &call) {
             if (firstFailure)
@@ -223,6 +255,8 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
                 m_inputs.providerKey == QLatin1String("kimi-free") ? QString() : m_inputs.providerKey;
             return actions.writeApiKeyToConfig(m_inputs.authProvider, apiKey);
         });
+        if (!firstFailure)
+            announce(Stage::Verify);
         verify = firstFailure ? StepResult::fail(firstFailure->message) : actions.finalizeOpenClawRuntime();
     }
 
@@ -263,6 +297,8 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
     post([ready, configuredModel](InstallerViewModel &state) {
         if (ready && !configuredModel.isEmpty())
             state.setSelectedChatModel(configuredModel);
+        state.setGuidedSetupStep(QString());
+        state.setGuidedSetupStepShare(0);
         state.setIsRunning(false);
         state.refreshVersions();
         state.setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);

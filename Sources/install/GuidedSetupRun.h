@@ -37,6 +37,10 @@ private:
     // Ends the run where it stopped: `line` logged, the run flag cleared, and for a stop after the
     // preflight the install progress screen shown.
     void stop(const QString &line, bool showInstallScreen) const;
+    // The stages the user sees the run pass through; the local ones only on the local path.
+    enum class Stage { Prerequisites, LMStudio, LocalModel, Node, OpenClaw, Configuration, Verify };
+    // Publishes the stage now under way ("Step 2 of 5: Installing Node") and the share done.
+    void announce(Stage stage) const;
 
     struct Preflight
     {

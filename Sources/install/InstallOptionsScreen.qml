@@ -227,6 +227,34 @@ Item {
                     }
                 }
             }
+            // The run stays on this screen while it works: the step under way and how far it is.
+            SectionCard {
+                objectName: "setupProgress"
+                visible: InstallerViewModel.guidedSetupStep !== ""
+                Text {
+                    objectName: "setupProgressStep"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: InstallerViewModel.guidedSetupStep
+                    color: UI.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 6
+                    radius: 3
+                    color: UI.lineSoft
+                    Rectangle {
+                        objectName: "setupProgressBar"
+                        width: parent.width * InstallerViewModel.guidedSetupStepShare
+                        height: parent.height
+                        radius: 3
+                        color: UI.accent
+                    }
+                }
+            }
             RowLayout {
                 spacing: 12
                 CTAButton {

@@ -68,14 +68,15 @@ public:
     std::function<InstalledVersions()> installedVersionsProbe;
 
     // Reads the gateway token, then opens the dashboard on a worker (the gateway start may take a
-    // minute and a half); the outcome is dropped. A press while one is under way starts nothing.
+    // minute and a half); a failure goes to dashboardOpenMessage. A press while one is under way
+    // starts nothing.
     Q_INVOKABLE void refreshTokenAndOpenDashboard();
     // Opens LM Studio on a worker: by its application name on macOS, else from where it is found
     // (the outcome goes to lmStudioOpenMessage).
     Q_INVOKABLE void openLMStudio();
     // The engine calls of the two launch actions; tests count and hold them. The LM Studio one
     // returns what the user is told (empty: nothing).
-    std::function<void()> dashboardOpener;
+    std::function<StepResult()> dashboardOpener;
     std::function<QString()> lmStudioOpener;
 
     // Free bytes for important use on the home folder's volume; none when unknown. Tests set

@@ -86,14 +86,18 @@ void InstallerViewModel::refreshTokenAndOpenDashboard()
     if (m_dashboardOpening)
         return;
     m_dashboardOpening = true;
-    std::function<void()> open = dashboardOpener;
+    setDashboardOpenMessage(QString());
+    std::function<StepResult()> open = dashboardOpener;
     if (!open)
-        open = [] { InstallerEngine().openDashboard(); }; // the step's result is not shown
+        open = [] { return InstallerEngine().openDashboard(); };
     WorkerCall::whenAnswered(this, startGatewayTokenProbe(), [this, open = std::move(open)](const std::optional<QString> &token) {
         applyGatewayToken(token);
         // The dashboard step starts the gateway when it is down and waits for it.
-        WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), open),
-                                 [this] { m_dashboardOpening = false; });
+        WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), open), [this](const StepResult &result) {
+            m_dashboardOpening = false;
+            if (result.state == InstallState::Fail)
+                setDashboardOpenMessage(result.message);
+        });
     });
 }
 

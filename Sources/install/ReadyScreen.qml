@@ -129,6 +129,16 @@ Item {
                         onClicked: InstallerViewModel.screen = InstallerViewModel.Updates
                     }
                 }
+                Text {
+                    objectName: "dashboardOpenMessage"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: InstallerViewModel.dashboardOpenMessage
+                    color: UI.orange
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
                 // Where LM Studio is started from where it is found: whether it opened, or why not.
                 Text {
                     objectName: "lmStudioOpenMessage"

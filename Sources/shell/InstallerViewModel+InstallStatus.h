@@ -20,3 +20,10 @@ QUILLMERE_FIELD(QString, ocStepVerify, setOcStepVerify, nullptr) = QStringLitera
 // What the last "Open LM Studio" press came to where LM Studio is started from where it is found
 // (Linux): opened, or why not. Empty on macOS, which opens it by name and reports nothing.
 QUILLMERE_FIELD(QString, lmStudioOpenMessage, setLmStudioOpenMessage, nullptr);
+// The guided setup's step under way while it runs, for the screen the user is on: "Step 2 of 5:
+// Installing Node", and the share of its steps already done (0 when none runs).
+QUILLMERE_FIELD(QString, guidedSetupStep, setGuidedSetupStep, nullptr);
+QUILLMERE_FIELD(double, guidedSetupStepShare, setGuidedSetupStepShare, nullptr) = 0;
+// Why the last "OPEN OPENCLAW DASHBOARD" press opened nothing ("Could not open dashboard", …); empty
+// when the page opened or while it is being opened.
+QUILLMERE_FIELD(QString, dashboardOpenMessage, setDashboardOpenMessage, nullptr);

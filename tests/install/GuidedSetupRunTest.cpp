@@ -400,9 +400,14 @@ TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
     const QString logBefore = state->logs();
     state->runOpenClawGuidedSetup();
     EXPECT_EQ(state->logs(), logBefore);
+    // While it runs it says which step is under way and how far it is, for the screen the user is on.
+    ASSERT_TRUE(waitUntil([&state] { return state->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
+        << state->guidedSetupStep().toStdString();
+    EXPECT_DOUBLE_EQ(state->guidedSetupStepShare(), 0.2);
     release->release();
     ASSERT_TRUE(waitUntil([&state] { return !state->isRunning(); }));
     EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
+    EXPECT_EQ(state->guidedSetupStep(), QString()) << "nothing is under way once it ended";
 }
 
 } // namespace

@@ -116,6 +116,57 @@ TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// Until the first sample the machine usage says it is measuring, not zeros as if measured.
+TEST_F(HomeScreenTest, TheControlCenterSaysItIsMeasuringUntilTheFirstSample)
+{
+    QQuickItem *view = show("ControlCenterScreen");
+    ASSERT_NE(view, nullptr);
+    const auto shownTexts = [view] {
+        QStringList texts;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (const QString text = item->property("text").toString(); !text.isEmpty())
+                texts << text;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(view);
+        return texts;
+    };
+    harness.render();
+    QStringList texts = shownTexts();
+    EXPECT_GE(texts.count(QStringLiteral("Measuring...")), 4);
+    EXPECT_FALSE(texts.contains(QStringLiteral("0.0 %")));
+
+    SystemUsageSnapshot sample;
+    sample.cpuPercent = 12;
+    sample.memoryUsedGB = 6;
+    sample.memoryAvailableGB = 10;
+    sample.memoryTotalGB = 16;
+    state().publishMachineUsage(sample);
+    harness.render();
+    texts = shownTexts();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Measuring..."))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("12.0 %"))) << texts.join(u'|').toStdString();
+}
+
+// "Open Dashboard" says in the output when the page could not be opened, as the advanced control
+// centre does; a page that opened needs no word.
+TEST_F(HomeScreenTest, TheControlCenterSaysWhenTheDashboardCouldNotBeOpened)
+{
+    state().controlCenterCalls.openDashboard = [] { return StepResult::fail(QStringLiteral("Could not open dashboard")); };
+    QQuickItem *view = show("ControlCenterScreen");
+    ASSERT_NE(view, nullptr);
+    mouseClick(view, QStringLiteral("openDashboardButton"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(state().controlCenterActionRunning());
+    harness.render();
+    EXPECT_EQ(findItem(view, QStringLiteral("outputText"))->property("text").toString(),
+              QStringLiteral("[FAIL] Could not open dashboard\n"));
+}
+
 TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
 {
     QList<ProcessUsageItem> processes;

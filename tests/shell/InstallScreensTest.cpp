@@ -174,6 +174,9 @@ TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
     harness.render();
     QQuickItem *fix = findItem(view, QStringLiteral("fixFirstIssue"));
     ASSERT_TRUE(fix && fix->isVisible());
+    // This system has neither Homebrew nor the Xcode tools to check.
+    EXPECT_EQ(findItem(view, QStringLiteral("preflight:Homebrew")), nullptr);
+    EXPECT_EQ(findItem(view, QStringLiteral("preflight:Xcode tools")), nullptr);
     ASSERT_TRUE(harness.press(view, QStringLiteral("fixFirstIssue")));
     EXPECT_TRUE(state().nodeInstallRunning());
     harness.render();
@@ -426,6 +429,50 @@ TEST_F(InstallScreensTest, OpenLMStudioSaysWhatHappenedAwayFromMacOS)
     platform::setHostSystemOverride(std::nullopt);
 }
 
+// The guided setup stays on the options screen while it runs: the step under way shows there.
+TEST_F(InstallScreensTest, TheOptionsScreenShowsTheStepUnderWay)
+{
+    QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
+    state().setGuidedSetupStep(QStringLiteral("Step 3 of 5: Installing the OpenClaw command-line tool..."));
+    state().setGuidedSetupStepShare(0.4);
+    harness.render();
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
+    EXPECT_EQ(text(view, QStringLiteral("setupProgressStep")), QStringLiteral("Step 3 of 5: Installing the OpenClaw command-line tool..."));
+    QQuickItem *bar = findItem(view, QStringLiteral("setupProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->width(), bar->parentItem()->width() * 0.4, 1);
+    state().setGuidedSetupStep(QString());
+    harness.render();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
+}
+
+// A dashboard that cannot be opened is said under the launch buttons; the next press clears it.
+TEST_F(InstallScreensTest, OpenDashboardSaysWhenThePageCouldNotBeOpened)
+{
+    bool opens = false;
+    state().dashboardOpener = [&opens] {
+        return opens ? StepResult::ok(QStringLiteral("Dashboard opened")) : StepResult::fail(QStringLiteral("Could not open dashboard"));
+    };
+    QQuickItem *view = show("ReadyScreen { width: 900 }");
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
+    ASSERT_TRUE(harness.press(view, QStringLiteral("openDashboard")));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().dashboardOpenMessage().isEmpty(); }, 60000));
+    harness.render();
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
+    EXPECT_EQ(text(view, QStringLiteral("dashboardOpenMessage")), QStringLiteral("Could not open dashboard"));
+
+    opens = true;
+    ASSERT_TRUE(harness.press(view, QStringLiteral("openDashboard")));
+    settle();
+    harness.render();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
+}
+
 TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
 {
     ReleasedAtEnd held;
@@ -434,6 +481,7 @@ TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
     state().dashboardOpener = [&mayFinish, &opened] {
         ++opened;
         mayFinish.acquire();
+        return StepResult::ok(QStringLiteral("Dashboard opened"));
     };
     state().refreshTokenAndOpenDashboard();
     ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 1; }, 60000));

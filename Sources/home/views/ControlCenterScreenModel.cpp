@@ -1,6 +1,7 @@
 #include "home/views/ControlCenterScreenModel.h"
 
 #include "home/ControlCenterRules.h"
+#include "platform/HostSystem.h"
 
 namespace {
 
@@ -72,20 +73,25 @@ QVariantList ControlCenterScreenModel::machineRows() const
     if (!m_state)
         return {};
     const InstallerViewModel &state = *m_state.get();
+    // Every real sample knows the machine's memory: until the first one, nothing is shown as measured.
+    const bool measured = state.machineMemoryTotalGB() > 0;
+    const QString measuring = QStringLiteral("Measuring...");
+    const auto sampled = [&measured, &measuring](const QString &text) { return measured ? text : measuring; };
     return {
-        controlGaugeRow(QStringLiteral("CPU"), ControlRules::cpuText(state.machineCPUPercent()), state.machineCPUPercent() / 100),
-        controlGaugeRow(QStringLiteral("Memory"), ControlRules::memoryText(state.machineMemoryUsedGB(), state.machineMemoryTotalGB()),
+        controlGaugeRow(QStringLiteral("CPU"), sampled(ControlRules::cpuText(state.machineCPUPercent())), state.machineCPUPercent() / 100),
+        controlGaugeRow(QStringLiteral("Memory"), sampled(ControlRules::memoryText(state.machineMemoryUsedGB(), state.machineMemoryTotalGB())),
                         controlShare(state.machineMemoryUsedGB(), state.machineMemoryTotalGB())),
-        controlValueRow(QStringLiteral("Memory available (incl. cache)"), ControlRules::availableText(state.machineMemoryAvailableGB())),
-        controlNoteRow(QStringLiteral("Whole Mac memory used, excluding reclaimable file cache. Available memory includes "
-                                      "that cache.")),
-        controlGaugeRow(QStringLiteral("Swap"), ControlRules::swapText(state.machineSwapUsedGB(), state.machineSwapTotalGB()),
+        controlValueRow(QStringLiteral("Memory available (incl. cache)"),
+                        sampled(ControlRules::availableText(state.machineMemoryAvailableGB()))),
+        controlNoteRow(QStringLiteral("Whole ") + platform::machineNoun()
+                       + QStringLiteral(" memory used, excluding reclaimable file cache. Available memory includes that cache.")),
+        controlGaugeRow(QStringLiteral("Swap"), sampled(ControlRules::swapText(state.machineSwapUsedGB(), state.machineSwapTotalGB())),
                         controlShare(state.machineSwapUsedGB(), state.machineSwapTotalGB())),
-        controlValueRow(QStringLiteral("LM Studio"), ControlRules::processMemory(state.machineLMStudioMB())),
-        controlValueRow(QStringLiteral("OpenClaw"), ControlRules::processMemory(state.machineOpenclawMB())),
-        controlValueRow(QStringLiteral("Node"), ControlRules::processMemory(state.machineNodeMB())),
-        controlNoteRow(QStringLiteral("Process groups show resident RAM (RSS), which differs from Activity Monitor\u2019s "
-                                      "Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node.")),
+        controlValueRow(QStringLiteral("LM Studio"), sampled(ControlRules::processMemory(state.machineLMStudioMB()))),
+        controlValueRow(QStringLiteral("OpenClaw"), sampled(ControlRules::processMemory(state.machineOpenclawMB()))),
+        controlValueRow(QStringLiteral("Node"), sampled(ControlRules::processMemory(state.machineNodeMB()))),
+        controlNoteRow(QStringLiteral("Process groups show resident RAM (RSS), which differs from ") + platform::systemMonitorName()
+                       + QStringLiteral("\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node.")),
     };
 }
 
