@@ -36,6 +36,24 @@ QQuickItem *screenTourFind(QQuickItem *root, const QString &name, bool visibleOn
     return nullptr;
 }
 
+// Every text on view under `item`, in the order of the item tree: what a Text, a field or a
+// button shows, and a field's placeholder while it is empty.
+void screenTourCollectTexts(QQuickItem *item, QStringList &texts)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.0)
+        return;
+    for (const char *name : {"text", "placeholderText"}) {
+        const QVariant value = item->property(name);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString().simplified();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts.append(text);
+    }
+    for (QQuickItem *child : item->childItems())
+        screenTourCollectTexts(child, texts);
+}
+
 } // namespace
 
 bool ScreenTour::wanted()
@@ -70,6 +88,7 @@ void ScreenTour::plan()
         return [this, level, entry, first, second] {
             afterSettling(entry, [this, level, entry, first, second] {
                 report(QStringLiteral("tour-screen %1|%2|%3").arg(level, entry, first).toUtf8());
+                reportTexts(entry);
                 m_window->setProperty("appearance", second);
                 afterSettling(entry, [this, level, entry, first, second] {
                     report(QStringLiteral("tour-screen %1|%2|%3").arg(level, entry, second).toUtf8());
@@ -148,6 +167,16 @@ bool ScreenTour::click(const QString &name)
     // The button's own signal, as a press and release on it would send it.
     QMetaObject::invokeMethod(item, "clicked");
     return true;
+}
+
+void ScreenTour::reportTexts(const QString &entry)
+{
+    if (!qEnvironmentVariableIsSet("QUILLMERE_SCREEN_TOUR_TEXTS") || !m_window)
+        return;
+    QStringList texts;
+    screenTourCollectTexts(m_window->contentItem(), texts);
+    for (const QString &text : std::as_const(texts))
+        report(QStringLiteral("tour-text %1|%2").arg(entry, text).toUtf8());
 }
 
 QQuickItem *ScreenTour::find(const QString &name) const

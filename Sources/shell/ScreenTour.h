@@ -21,7 +21,9 @@ class QQuickWindow;
 //
 // Lines: "tour-screen <level>|<entry>|<appearance>" per screen and appearance, "tour-unsettled
 // <entry>" when a screen's work has not settled within the limit, "tour-missing <name>" when an item
-// to click is not there, and "tour-finished" last.
+// to click is not there, and "tour-finished" last. With QUILLMERE_SCREEN_TOUR_TEXTS set as well, each
+// screen also writes "tour-text <entry>|<text>" once for every text it shows (line breaks as spaces),
+// so that a check of the built program can read what a user reads.
 class ScreenTour : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,7 @@ private:
     // Runs `step` once no work of the program has run for a while (or the limit has passed).
     void afterSettling(const QString &entry, const Step &step);
     bool click(const QString &name);
+    void reportTexts(const QString &entry);
     QQuickItem *find(const QString &name) const;
     void report(const QByteArray &line);
 

@@ -15,6 +15,7 @@
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QUuid>
 
@@ -48,6 +49,21 @@ QStringList expectedTourLines(bool fromGuide)
     return lines;
 }
 
+// The words that name what only macOS has. On Linux a screen may still say plainly that such a thing
+// "is not available on this system" (the truth the program tells there); any other text that names
+// one is a row or a word that should not be on view.
+QStringList macOSOnlyTexts(const QStringList &tourTexts)
+{
+    static const QRegularExpression macOSWord(QStringLiteral(
+        R"(\b(Macs?|macOS|Homebrew|Xcode|DMG|Activity Monitor|Finder|launchd|LaunchAgent|Gatekeeper|Terminal\.app)\b)"));
+    QStringList found;
+    for (const QString &line : tourTexts) {
+        if (macOSWord.match(line).hasMatch() && !line.contains(QLatin1String("not available on this system")))
+            found << line;
+    }
+    return found;
+}
+
 // Runs the tour in `environment` and checks all of it.
 void expectWholeTour(const platform::Environment &environment, bool fromGuide)
 {
@@ -55,11 +71,16 @@ void expectWholeTour(const platform::Environment &environment, bool fromGuide)
     ASSERT_FALSE(run.timedOut) << run.lines.join(u'\n').toStdString();
     EXPECT_EQ(run.exitStatus, 0) << run.errors.right(4000).toStdString();
     QStringList tour;
+    QStringList texts;
     for (const QString &line : run.lines) {
-        if (line.startsWith(QLatin1String("tour-")))
+        if (line.startsWith(QLatin1String("tour-text ")))
+            texts << line;
+        else if (line.startsWith(QLatin1String("tour-")))
             tour << line;
     }
     EXPECT_EQ(tour, expectedTourLines(fromGuide));
+    EXPECT_FALSE(texts.isEmpty());
+    EXPECT_EQ(macOSOnlyTexts(texts), QStringList()) << "texts naming what only macOS has, shown on Linux";
     EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(u'\n').toStdString();
 }
 
@@ -70,7 +91,8 @@ protected:
     platform::Environment environment() const
     {
         return LaunchedApplication::environment(home.path(), {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
-                                                              {QStringLiteral("QUILLMERE_SCREEN_TOUR"), QStringLiteral("1")}});
+                                                              {QStringLiteral("QUILLMERE_SCREEN_TOUR"), QStringLiteral("1")},
+                                                              {QStringLiteral("QUILLMERE_SCREEN_TOUR_TEXTS"), QStringLiteral("1")}});
     }
 
     TemporaryHome home;
@@ -95,6 +117,7 @@ protected:
     {
         platform::Environment extra = RealPeer::isolatedEnvironment(home());
         extra.insert(QStringLiteral("QUILLMERE_SCREEN_TOUR"), QStringLiteral("1"));
+        extra.insert(QStringLiteral("QUILLMERE_SCREEN_TOUR_TEXTS"), QStringLiteral("1"));
         return LaunchedApplication::environment(home(), extra);
     }
 
