@@ -92,6 +92,9 @@ protected:
     }
     bool runToEnd(InstallerViewModel &state)
     {
+        // The versions read again at the end would call the fakes; what they record is the removals.
+        if (!state.installedVersionsProbe)
+            state.installedVersionsProbe = [] { return VM::InstalledVersions{}; };
         state.runSelectedUninstall();
         EXPECT_TRUE(state.isUninstalling());
         const bool ended = waitUntil([&state] { return !state.isUninstalling(); });
