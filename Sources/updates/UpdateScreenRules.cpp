@@ -122,14 +122,16 @@ QList<VersionRow> versionRows(const Inputs &in)
 
 QString installedLine(const QString &installed)
 {
-    return installed == updateNotInstalled ? updateNotInstalled : QStringLiteral("Installed: ") + installed;
+    if (installed == updateNotInstalled || installed == updateChecking)
+        return installed;
+    return QStringLiteral("Installed: ") + installed;
 }
 
 QString installedLineTint(const VersionRowState &state, const QString &installed)
 {
     if (state.installedKnown)
         return QStringLiteral("text");
-    return installed == updateNotInstalled ? QStringLiteral("muted") : QStringLiteral("red");
+    return installed == updateNotInstalled || installed == updateChecking ? QStringLiteral("muted") : QStringLiteral("red");
 }
 
 QString statusPillText(const Inputs &in)

@@ -69,8 +69,8 @@ struct VersionRow
     VersionRowState state;
 };
 QList<VersionRow> versionRows(const Inputs &in);
-// A row's first line: "Installed: <version>", or the plain "Not installed" (muted, not an error:
-// nothing is missing that the user asked for) when nothing is there.
+// A row's first line: "Installed: <version>", or the plain "Not installed" or "Checking..." (muted,
+// not an error: nothing is missing that the user asked for) while nothing is known to be there.
 QString installedLine(const QString &installed);
 QString installedLineTint(const VersionRowState &state, const QString &installed);
 

@@ -82,7 +82,7 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     // This system has no Homebrew row, and what is missing reads plainly, not as an error.
     EXPECT_EQ(texts(view, QStringLiteral("versionStatus")),
               QStringList({u"Checking..."_s, u"Not installed"_s, u"Not installed"_s, u"Checking..."_s}));
-    EXPECT_EQ(texts(view, QStringLiteral("versionInstalled")).mid(1, 2), QStringList({u"Not installed"_s, u"Not installed"_s}));
+    EXPECT_EQ(texts(view, QStringLiteral("versionInstalled")).mid(1, 2), QStringList({u"Checking..."_s, u"Checking..."_s}));
     EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
     EXPECT_FALSE(enabled(view, u"checkButton"_s));
     EXPECT_TRUE(enabled(view, u"backButton"_s));

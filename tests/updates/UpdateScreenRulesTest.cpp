@@ -361,6 +361,7 @@ TEST(UpdateScreenRulesTest, WithoutMacOSOnlyPartsNothingWaitsOnThem)
     const VersionRow openclaw = versionRows(in)[0];
     EXPECT_EQ(installedLine(openclaw.installed), u"Not installed"_s);
     EXPECT_EQ(installedLineTint(openclaw.state, openclaw.installed), u"muted"_s);
+    EXPECT_EQ(installedLine(u"Checking..."_s), u"Checking..."_s);
     EXPECT_EQ(installedLine(u"v26.10.0"_s), u"Installed: v26.10.0"_s);
     EXPECT_EQ(installedLineTint(versionRows(in)[1].state, u"v26.10.0"_s), u"text"_s);
 }
