@@ -15,11 +15,15 @@
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -50,22 +54,52 @@ QStringList expectedTourLines(bool fromGuide)
 }
 
 // The words that name what only macOS has. On Linux a screen may still say plainly that such a thing
-// "is not available on this system" (the truth the program tells there); any other text that names
-// one is a row or a word that should not be on view.
-QStringList macOSOnlyTexts(const QStringList &tourTexts)
+// "is not available on this system" (the truth the program tells there), and it shows the tool's
+// own words about its skills as the tool wrote them ("… on macOS" says what a skill is for, not
+// what this computer is); any other text that names one is a row or a word that should not be on
+// view.
+QStringList macOSOnlyTexts(const QStringList &tourTexts, const QStringList &toolTexts)
 {
     static const QRegularExpression macOSWord(QStringLiteral(
         R"(\b(Macs?|macOS|Homebrew|Xcode|DMG|Activity Monitor|Finder|launchd|LaunchAgent|Gatekeeper|Terminal\.app)\b)"));
     QStringList found;
     for (const QString &line : tourTexts) {
-        if (macOSWord.match(line).hasMatch() && !line.contains(QLatin1String("not available on this system")))
+        if (!macOSWord.match(line).hasMatch() || line.contains(QLatin1String("not available on this system")))
+            continue;
+        const QString text = line.section(u'|', 1);
+        const bool toolsOwn = std::any_of(toolTexts.cbegin(), toolTexts.cend(),
+                                          [&text](const QString &toolText) { return text.contains(toolText); });
+        if (!toolsOwn)
             found << line;
     }
     return found;
 }
 
+// The descriptions of the skills the installed tool ships (its SKILL.md files' `description`),
+// which the Skills screen shows as they are.
+QStringList toolSkillDescriptions()
+{
+    static const QRegularExpression description(QStringLiteral(R"re(^description:\s*"?(.*?)"?\s*$)re"),
+                                                QRegularExpression::MultilineOption);
+    QStringList descriptions;
+    const QString package = RealPeer::openclawPackage();
+    QDirIterator files(package, {QStringLiteral("SKILL.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.mid(package.size()).contains(QLatin1String("/node_modules/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpressionMatch match = description.match(QString::fromUtf8(file.read(64 * 1024)));
+        if (match.hasMatch() && !match.captured(1).isEmpty())
+            descriptions << match.captured(1);
+    }
+    return descriptions;
+}
+
 // Runs the tour in `environment` and checks all of it.
-void expectWholeTour(const platform::Environment &environment, bool fromGuide)
+void expectWholeTour(const platform::Environment &environment, bool fromGuide, const QStringList &toolTexts = {})
 {
     const LaunchedApplication::Run run = LaunchedApplication::run(environment, tourLimit);
     ASSERT_FALSE(run.timedOut) << run.lines.join(u'\n').toStdString();
@@ -80,7 +114,7 @@ void expectWholeTour(const platform::Environment &environment, bool fromGuide)
     }
     EXPECT_EQ(tour, expectedTourLines(fromGuide));
     EXPECT_FALSE(texts.isEmpty());
-    EXPECT_EQ(macOSOnlyTexts(texts), QStringList()) << "texts naming what only macOS has, shown on Linux";
+    EXPECT_EQ(macOSOnlyTexts(texts, toolTexts), QStringList()) << "texts naming what only macOS has, shown on Linux";
     EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(u'\n').toStdString();
 }
 
@@ -173,14 +207,14 @@ protected:
 TEST_F(ScreenTourPeer, ToolInstalledWithoutAGatewayThroughEveryScreen)
 {
     LaunchedApplication::layReturningUser(home());
-    expectWholeTour(environment(), false);
+    expectWholeTour(environment(), false, toolSkillDescriptions());
 }
 
 TEST_F(ScreenTourPeer, RunningGatewayWithRecordsThroughEveryScreen)
 {
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     ASSERT_NO_FATAL_FAILURE(writeRecords());
-    expectWholeTour(environment(), false);
+    expectWholeTour(environment(), false, toolSkillDescriptions());
 }
 
 } // namespace
