@@ -37,7 +37,11 @@ Item {
 
         anchors.right: bubble.kind === "user" ? parent.right : undefined
         anchors.left: bubble.kind === "user" ? undefined : parent.left
-        width: Math.min(widest, Math.max(column.implicitWidth, 200) + 24)
+        // A user's message is as wide as its longest line; other cards take the widest. The width
+        // comes from the text itself, not from what a layout makes of it: a card sized by its
+        // column's implicit width, wrapping text the height of which follows the width, laid out
+        // again on every frame and the window never stopped drawing.
+        width: Math.min(widest, Math.max(header.implicitWidth, bubble.kind === "user" ? userLines.widest : widest, 200) + 24)
         implicitHeight: column.implicitHeight + 24
         radius: 14
         color: bubble.kind === "user" ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.16)
@@ -46,15 +50,33 @@ Item {
         border.color: bubble.kind === "user" ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.22)
                     : bubble.kind === "error" ? Qt.rgba(UI.red.r, UI.red.g, UI.red.b, 0.35) : Qt.rgba(0, 0, 0, 0.06)
 
-        ColumnLayout {
+        FontMetrics {
+            id: userLines
+
+            font.pixelSize: 14
+            // The advance of the longest line; the text wraps where the card is narrower.
+            readonly property real widest: {
+                let most = 0
+                if (bubble.kind === "user") {
+                    for (const line of bubble.text.split("\n"))
+                        most = Math.max(most, Math.ceil(advanceWidth(line)) + 2)
+                }
+                return most
+            }
+        }
+
+        Column {
             id: column
 
-            anchors.fill: parent
-            anchors.margins: 12
+            x: 12
+            y: 12
+            width: card.width - 24
             spacing: 8
 
             RowLayout {
-                Layout.fillWidth: true
+                id: header
+
+                width: column.width
                 spacing: 7
 
                 Icon {
@@ -131,8 +153,7 @@ Item {
             TextEdit {
                 objectName: "bubbleText"
                 visible: bubble.kind === "user"
-                Layout.fillWidth: true
-                Layout.preferredWidth: Math.min(implicitWidth, card.widest - 24)
+                width: column.width
                 text: bubble.kind === "user" ? bubble.text : ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
@@ -146,7 +167,7 @@ Item {
                 objectName: "replyText"
                 active: bubble.kind === "reply"
                 visible: active
-                Layout.fillWidth: true
+                width: column.width
                 sourceComponent: ChatRenderedText {
                     chunks: bubble.rendered
                 }
@@ -156,7 +177,7 @@ Item {
                 objectName: "recoveryCard"
                 active: bubble.kind === "error"
                 visible: active
-                Layout.fillWidth: true
+                width: column.width
                 sourceComponent: ChatRecoveryContent {
                     messageID: bubble.messageID
                     actions: bubble.actions
@@ -166,7 +187,6 @@ Item {
             Loader {
                 active: bubble.imagePath !== ""
                 visible: active
-                Layout.topMargin: 4
                 sourceComponent: ChatMessageImage {
                     path: bubble.imagePath
                     source: bubble.imageSource
@@ -177,7 +197,7 @@ Item {
             RowLayout {
                 objectName: "detailsLine"
                 visible: bubble.metadata !== "" && !InstallerViewModel.chatCleanViewEnabled
-                Layout.fillWidth: true
+                width: column.width
                 spacing: 4
 
                 Icon {

@@ -27,7 +27,7 @@ using viewtest::findItem;
 // The view has settled once it stands at the end and has drawn nothing for this long, looked for
 // within a limit.
 constexpr qint64 quietMilliseconds = 1500;
-constexpr int settleLimitMilliseconds = 10000;
+constexpr int settleLimitMilliseconds = 20000;
 
 qint64 transcriptThreadCpuMilliseconds()
 {
@@ -136,10 +136,10 @@ TEST(TranscriptWindow, AThousandMessageDiscussionMakesOnlyTheRowsOnViewWhenOpene
 
         // A page of rows and the list's margin around it; the whole discussion would be a thousand.
         constexpr int rowsOnView = 120;
-        // The frames drawn until the view stands still are printed for review; a view that keeps
-        // drawing once it has shown the end is left to the figures.
+        // The view stands still at the end; the frames drawn until then are printed for review.
         const auto expectSettled = [&](const char *what) {
             const bool settled = MainThreadWait::until([&] { return watch.settled(); }, settleLimitMilliseconds);
+            EXPECT_TRUE(settled) << what << ": still drawing, or not at the end";
             EXPECT_LT(watch.made(), rowsOnView) << what;
             std::printf("%s: %s, %d frames, %d rows made, %lld ms of the UI thread's processor time; contentY %.0f, end %.0f\n",
                         what, settled ? "settled" : "still drawing", watch.frames(), watch.made(),
