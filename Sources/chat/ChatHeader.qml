@@ -125,6 +125,8 @@ ColumnLayout {
                     goalCenter: headerBlock.goalCenter
                 }
                 ChatStatusLabel {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     header: headerBlock.header
                 }
             }
@@ -181,8 +183,22 @@ ColumnLayout {
     Component {
         id: cloudHeader
 
-        RowLayout {
-            spacing: 12
+        // One row when it all fits; else the view controls and the status go to a line of their own
+        // under the title, at the right edge, so that nothing runs past the card.
+        GridLayout {
+            id: cloudRows
+
+            readonly property bool oneLine: cloudLeading.implicitWidth + columnSpacing + cloudTrailing.implicitWidth <= width
+
+            columns: oneLine ? 3 : 1
+            columnSpacing: 12
+            rowSpacing: 10
+
+            RowLayout {
+                id: cloudLeading
+
+                Layout.fillWidth: !cloudRows.oneLine
+                spacing: 12
 
             Icon {
                 symbol: "message.badge.waveform"
@@ -216,19 +232,32 @@ ColumnLayout {
             ChatModelPicker {
                 objectName: "chatModelPicker"
                 header: headerBlock.header
+                Layout.fillWidth: true
                 Layout.preferredWidth: 260
-                Layout.minimumWidth: 260
+                Layout.minimumWidth: 160
                 Layout.maximumWidth: 260
             }
+            }
             Item {
+                visible: cloudRows.oneLine
                 Layout.fillWidth: true
             }
+            RowLayout {
+                id: cloudTrailing
+
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.maximumWidth: cloudRows.width
+                spacing: 12
+
             ChatViewControls {
                 objectName: "chatViewControls"
                 goalCenter: headerBlock.goalCenter
             }
             ChatStatusLabel {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 header: headerBlock.header
+            }
             }
         }
     }

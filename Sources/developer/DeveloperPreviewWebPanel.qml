@@ -69,12 +69,39 @@ Rectangle {
             Layout.margins: 10
             spacing: 8
             BarField {
+                id: addressField
+
                 objectName: "previewAddressField"
                 Layout.fillWidth: true
+                // Room for the host and port at least, whatever the buttons beside it take.
+                Layout.minimumWidth: 150
                 placeholderText: "http://localhost:5173"
                 text: InstallerViewModel.developerPreviewURL
                 font.family: "monospace"
                 font.pixelSize: 12
+                // Unless it is being edited, the address is cut on the scheme's side, so that the
+                // host and port read whole; the whole address is in the tooltip.
+                color: activeFocus ? UI.text : "transparent"
+                ToolTip.text: text
+                ToolTip.visible: addressShown.truncated && hovered && !activeFocus
+                ToolTip.delay: 400
+                Text {
+                    id: addressShown
+
+                    objectName: "previewAddressShown"
+                    x: addressField.leftPadding
+                    y: addressField.topPadding
+                    width: addressField.width - addressField.leftPadding - addressField.rightPadding
+                    height: addressField.height - addressField.topPadding - addressField.bottomPadding
+                    visible: !addressField.activeFocus
+                    text: addressField.text
+                    textFormat: Text.PlainText
+                    color: UI.text
+                    font: addressField.font
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideLeft
+                    maximumLineCount: 1
+                }
                 onTextEdited: InstallerViewModel.developerPreviewURL = text
                 onAccepted: panel.workspace.refreshPreview()
                 background: Rectangle {

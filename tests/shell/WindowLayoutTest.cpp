@@ -4,9 +4,12 @@
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QThreadPool>
+#include <QtGui/QFontMetricsF>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,31 @@ protected:
         return found;
     }
 
+    // A screen eases in when first shown; read it once it stands still.
+    void settle()
+    {
+        for (int round = 0; round < 40; ++round) {
+            QTest::qWait(25);
+            window->grabWindow();
+        }
+    }
+    // The scene box of the one shown item named `name`.
+    QRectF box(const QString &name)
+    {
+        const QList<QRectF> found = boxes(name);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        return found.value(0);
+    }
+    static bool contains(const QRectF &outer, const QRectF &inner)
+    {
+        return inner.left() >= outer.left() - 0.5 && inner.right() <= outer.right() + 0.5;
+    }
+    void dump(const QString &name)
+    {
+        if (!qEnvironmentVariableIsEmpty("LAYOUT_SHOTS"))
+            window->grabWindow().save(qEnvironmentVariable("LAYOUT_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     TemporaryHome home;
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
@@ -79,6 +107,55 @@ TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
             EXPECT_EQ(selected[index].left(), idle[index].left()) << index;
             EXPECT_EQ(selected[index].width(), idle[index].width()) << index;
         }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The chat header keeps its title, pills, view controls and a long status inside the card at the
+// narrowest window and at the default size; a status that does not fit is cut with its whole text
+// in a tooltip.
+TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCard)
+{
+    state->setScreen(InstallerViewModel::Screen::Chat);
+    window->grabWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    const QString longStatus = QStringLiteral("Gateway needs attention before this chat can answer");
+    for (const bool local : {false, true}) {
+        for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (local ? " local" : " cloud"));
+            window->resize(size);
+            state->setInferenceMode(local ? InstallerViewModel::InferenceMode::Local : InstallerViewModel::InferenceMode::Cloud);
+            state->setChatStatus(longStatus);
+            settle();
+            dump(QStringLiteral("chat-%1-%2").arg(size.width()).arg(local ? QStringLiteral("local") : QStringLiteral("cloud")));
+            const QRectF header = box(QStringLiteral("chatHeader"));
+            ASSERT_GT(header.width(), 0);
+            for (const QString &name : {QStringLiteral("screenTitle"), QStringLiteral("modePill"), QStringLiteral("chatViewControls"), local ? QStringLiteral("localModelPicker") : QStringLiteral("chatModelPicker"),
+                                        QStringLiteral("chatStatusText"), QStringLiteral("chatStatusIcon")})
+                EXPECT_TRUE(contains(header, box(name))) << name.toStdString() << " ends at " << box(name).right() << " past " << header.right();
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The preview's address reads whole beside its five buttons at both sizes.
+TEST_F(WindowLayoutTest, ThePreviewAddressReadsWhole)
+{
+    state->setScreen(InstallerViewModel::Screen::Developer);
+    window->grabWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        dump(QStringLiteral("developer-%1").arg(size.width()));
+        QQuickItem *shown = viewtest::findShownItem(window->contentItem(), QStringLiteral("previewAddressShown"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->property("text").toString(), QStringLiteral("http://localhost:5173"));
+        // Cut, if at all, on the scheme's side: the host and port always fit.
+        EXPECT_EQ(shown->property("elide").toInt(), int(Qt::ElideLeft));
+        const QFontMetricsF metrics(shown->property("font").value<QFont>());
+        EXPECT_GE(shown->width(), metrics.horizontalAdvance(QStringLiteral("\u2026localhost:5173")));
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
