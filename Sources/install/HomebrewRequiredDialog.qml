@@ -30,6 +30,7 @@ Rectangle {
             objectName: "homebrewTitle"
             Layout.fillWidth: true
             text: dialog.screen.homebrewPromptTitle
+            textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 15
             font.weight: Font.DemiBold

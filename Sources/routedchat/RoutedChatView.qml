@@ -160,6 +160,7 @@ Item {
                 spacing: 4
                 Text {
                     text: "YOU · Choosing a model on " + ThisSystem.machine + "…"
+                    textFormat: Text.PlainText
                     color: UI.accent
                     font.pixelSize: 11
                     font.weight: Font.DemiBold

@@ -82,6 +82,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     text: "OpenClaw does not do this automatically. Quillmere's separate Routed Chat beta calls a small ONNX Decision model on " + ThisSystem.machine + ", applies a conservative local routing policy, and requests the chosen chat model for each turn. Your normal Fast, Deep, Local, and Cloud modes remain direct user choices."
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 11
                     wrapMode: Text.Wrap

@@ -29,6 +29,7 @@ Window {
         Text {
             Layout.fillWidth: true
             text: window.heading
+            textFormat: Text.PlainText
             color: UI.text
             font.family: UI.roundedFamily
             font.pixelSize: 19
@@ -40,6 +41,7 @@ Window {
             objectName: "startBlockedMessage"
             Layout.fillWidth: true
             text: window.message
+            textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 13
             wrapMode: Text.Wrap

@@ -467,6 +467,8 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
     };
     auto recorder = std::make_shared<Recorder>();
     state->uninstallConfirmation = recorder;
+    // The versions read again at the end would call the fakes; what they record is the removals.
+    state->installedVersionsProbe = [] { return VM::InstalledVersions{}; };
     state->confirmSelectedUninstall(state->selectedUninstallItems(), [&state](bool confirmed) {
         if (confirmed)
             state->runSelectedUninstall();

@@ -197,6 +197,9 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
 TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBackend)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"defaults": {"model": "moonshot/kimi-k2.5"}}})");
+    // The chat is ready only where the tool is installed: one in the user's own folder of the search path.
+    home.write(QStringLiteral(".local/bin/openclaw"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(home.filePath(QStringLiteral(".local/bin/openclaw")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->refreshOpenClawChatInfo();
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Checking setup..."));

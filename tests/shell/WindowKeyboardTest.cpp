@@ -3,6 +3,7 @@
 // reaches the controls behind it; Tab walks a screen in reading order and marks the control it
 // reaches; Ctrl+Q quits.
 #include "developer/DeveloperProject.h"
+#include "shell/MainWindowFixture.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StorageRecoveryModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -52,16 +53,13 @@ QString keyboardTestName(const QQuickItem *item)
     return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
 }
 
-class WindowKeyboardTest : public ::testing::Test
+class WindowKeyboardTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}})));
-        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-        state = &harness.state();
-        ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("skipToDashboard")), "clicked"));
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(skipToDashboard());
         // Keys reach the window that has the focus, as the user's do.
         window->show();
         window->requestActivate();
@@ -86,11 +84,6 @@ protected:
     }
     QRectF box(const QQuickItem *found) const { return found->mapRectToScene(QRectF(0, 0, found->width(), found->height())); }
 
-    TemporaryHome home;
-    viewtest::MessageLog log;
-    viewtest::ViewHarness harness;
-    std::unique_ptr<QQuickWindow> window;
-    InstallerViewModel *state = nullptr;
 };
 
 // Each sheet and alert, opened by its flag while the focus is elsewhere, holds the focus at once:

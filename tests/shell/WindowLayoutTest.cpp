@@ -1,5 +1,7 @@
 // The running window's layout at its smallest size and at its default size.
+#include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/MainWindowFixture.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
@@ -17,16 +19,13 @@
 
 namespace {
 
-class WindowLayoutTest : public ::testing::Test
+class WindowLayoutTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}})));
-        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-        state = &harness.state();
-        ASSERT_TRUE(QMetaObject::invokeMethod(viewtest::findShownItem(window->contentItem(), QStringLiteral("skipToDashboard")), "clicked"));
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(skipToDashboard());
     }
     // The scene box of every shown item named `name`, in tree order, once the layouts have settled.
     QList<QRectF> boxes(const QString &name)
@@ -72,11 +71,6 @@ protected:
             window->grabWindow().save(qEnvironmentVariable("LAYOUT_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    TemporaryHome home;
-    viewtest::MessageLog log;
-    viewtest::ViewHarness harness;
-    std::unique_ptr<QQuickWindow> window;
-    InstallerViewModel *state = nullptr;
 };
 
 // The uninstall centre's switches stand in one column, whatever the texts beside them, and
@@ -86,6 +80,8 @@ TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
     state->setScreen(InstallerViewModel::Screen::UninstallCenter);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
+    // Six items; Homebrew's is shown only where Homebrew is the way to install.
+    const qsizetype rows = platform::hostIsMacOS() ? 6 : 5;
     for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);
@@ -96,13 +92,13 @@ TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
         state->setUninstallOpenClawSelected(false);
         state->setUninstallNodeSelected(false);
         const QList<QRectF> idle = boxes(QStringLiteral("switch"));
-        ASSERT_EQ(idle.size(), 6);
+        ASSERT_EQ(idle.size(), rows);
         for (const QRectF &box : idle)
             EXPECT_EQ(box.right(), idle.first().right());
         state->setUninstallOpenClawSelected(true);
         state->setUninstallNodeSelected(true);
         const QList<QRectF> selected = boxes(QStringLiteral("switch"));
-        ASSERT_EQ(selected.size(), 6);
+        ASSERT_EQ(selected.size(), rows);
         for (qsizetype index = 0; index < selected.size(); ++index) {
             EXPECT_EQ(selected[index].left(), idle[index].left()) << index;
             EXPECT_EQ(selected[index].width(), idle[index].width()) << index;

@@ -4,6 +4,7 @@
 #include "goals/GoalCenterModel.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/MainWindowFixture.h"
 #include "shell/PluginRecoveryModel.h"
 #include "shell/ScreenPlaceholder.h"
 #include "shell/SidebarModel.h"
@@ -118,18 +119,9 @@ QStringList rowFaults(const QList<QQuickItem *> &rows, qreal minimumWidth)
     return faults;
 }
 
-class WindowNavigationTest : public ::testing::Test
+class WindowNavigationTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("runsStartup"), false}})));
-        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-        state = harness.engine().singletonInstance<InstallerViewModel *>(
-            qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
-        ASSERT_NE(state, nullptr);
-    }
 
     QQuickItem *item(const QString &name) const
     {
@@ -208,11 +200,6 @@ protected:
         return title ? title->property("text").toString() : QString();
     }
 
-    TemporaryHome home;
-    viewtest::MessageLog log;
-    viewtest::ViewHarness harness;
-    std::unique_ptr<QQuickWindow> window;
-    InstallerViewModel *state = nullptr;
 };
 
 // Rows that a Repeater makes inside a layout stand one under another, as wide as their list and
