@@ -16,12 +16,11 @@ namespace {
 constexpr qint64 installScreensLatestCheckSeconds = 24 * 60 * 60;
 
 // npm's latest OpenClaw release, asked at most once a day: each ask starts npm and reaches the
-// registry. Its answer is kept with the time it came; a failed ask is not kept, so the next
-// refresh asks again.
-QString installScreensLatestOpenClaw(const InstallerEngine &engine)
+// registry. `kept` is the stored answer with the time it came; a fresh answer replaces it in
+// `*fresh` (the caller stores it on the main thread, which owns the preferences); a failed ask is
+// not kept, so the next refresh asks again.
+QString installScreensLatestOpenClaw(const InstallerEngine &engine, const QString &kept, QString *fresh)
 {
-    platform::Preferences &preferences = platform::Preferences::standard();
-    const QString kept = preferences.get(InstallerPreferences::openclawLatestVersionCheck);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qsizetype space = kept.indexOf(QLatin1Char(' '));
     bool read = false;
@@ -30,7 +29,7 @@ QString installScreensLatestOpenClaw(const InstallerEngine &engine)
         return kept.mid(space + 1);
     const QString latest = engine.latestOpenClawVersion();
     if (latest != QLatin1String("Unknown"))
-        preferences.set(InstallerPreferences::openclawLatestVersionCheck, QString::number(now) + QLatin1Char(' ') + latest);
+        *fresh = QString::number(now) + QLatin1Char(' ') + latest;
     return latest;
 }
 
@@ -42,12 +41,14 @@ void InstallerViewModel::refreshVersions()
     setOpenclawUpdateStatus(QStringLiteral("Checking..."));
     refreshInstallerManifest();
     std::function<InstalledVersions()> probe = installedVersionsProbe;
+    const auto freshLatest = std::make_shared<QString>();
     if (!probe) {
-        probe = [] {
+        const QString kept = platform::Preferences::standard().get(InstallerPreferences::openclawLatestVersionCheck);
+        probe = [kept, freshLatest] {
             InstallerEngine probeEngine;
             InstalledVersions versions;
-            versions.openclaw =
-                probeEngine.openClawVersionInfo([&probeEngine] { return installScreensLatestOpenClaw(probeEngine); });
+            versions.openclaw = probeEngine.openClawVersionInfo(
+                [&probeEngine, &kept, &freshLatest] { return installScreensLatestOpenClaw(probeEngine, kept, freshLatest.get()); });
             versions.brew = probeEngine.installedVersion(QStringLiteral("brew"));
             versions.node = probeEngine.installedVersion(QStringLiteral("node"));
             versions.lmStudio = probeEngine.installedLMStudioVersion();
@@ -55,7 +56,10 @@ void InstallerViewModel::refreshVersions()
         };
     }
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(probe)),
-                             [this, generation](const InstalledVersions &versions) {
+                             [this, generation, freshLatest](const InstalledVersions &versions) {
+                                 if (!freshLatest->isEmpty())
+                                     platform::Preferences::standard().set(InstallerPreferences::openclawLatestVersionCheck,
+                                                                           *freshLatest);
                                  if (generation == m_versionRefreshGeneration)
                                      applyInstalledVersions(versions);
                              });
