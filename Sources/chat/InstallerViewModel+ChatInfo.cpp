@@ -64,5 +64,5 @@ void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasK
         }
     }
     chatOpenClawMissing = !reading.openClawFound;
-    setChatStatus(chatOpenClawMissing ? openClawMissingChatStatus() : QStringLiteral("Ready"));
+    setChatStatus(chatIdleStatus());
 }

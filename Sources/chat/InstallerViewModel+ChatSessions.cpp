@@ -27,7 +27,7 @@ void InstallerViewModel::selectChatSession(const QString &sessionID)
     // Unsent text is dropped on every switch; an attached image stays.
     setSelectedChatSessionID(sessionID);
     setChatInput(QString());
-    setChatStatus(QStringLiteral("Ready"));
+    setChatStatus(chatIdleStatus());
 }
 
 void InstallerViewModel::deleteSelectedChatSession()

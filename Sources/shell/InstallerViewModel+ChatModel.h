@@ -39,6 +39,8 @@ public:
     static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
     // Set by the last reading: OpenClaw was not found, so a message is not sent.
     bool chatOpenClawMissing = false;
+    // What the chat says when nothing runs: "Ready", or that OpenClaw is missing while it is.
+    QString chatIdleStatus() const { return chatOpenClawMissing ? openClawMissingChatStatus() : QStringLiteral("Ready"); }
     // Publishes a reading; `hasKey` is whether the provider's key is stored here.
     void applyChatInfo(const ChatInfoReading &reading, bool hasKey);
 

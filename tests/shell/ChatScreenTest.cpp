@@ -245,6 +245,9 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
     EXPECT_EQ(findItem(view, QStringLiteral("chatStatusText"))->property("text").toString(), QStringLiteral("OpenClaw not installed"));
     EXPECT_NE(header->statusColorRole(), QStringLiteral("green"));
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("chatInstallOpenClaw")));
+    // Another discussion is no readier: switching keeps saying what is missing.
+    state().newChatSession();
+    EXPECT_EQ(state().chatStatus(), QStringLiteral("OpenClaw not installed"));
 
     int turns = 0;
     state().chatTurnActions = [&turns] {
