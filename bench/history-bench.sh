@@ -24,11 +24,15 @@ cleanup() {
 trap cleanup EXIT
 now_ms() { date +%s%3N; }
 
-# A home with the history: <name> <discussions> <messages> <cards>.
+# A home with the history: <name> <discussions> <messages> <cards>. It is laid at the path the
+# tours run it from and kept aside under its name, because the board is stored under a key made
+# from the home's canonical path: a home laid elsewhere would show an empty board.
 lay_home() {
-  local home="$work/$1"
+  local home="$work/run"
+  rm -rf "$home"
   mkdir -p -m 0700 "$home/.config" "$home/runtime"
   HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" "$2" "$3" "$4"
+  mv "$home" "$work/$1"
 }
 
 # One tour in a copy of the home: prints "<first frame ms> <processor s> <peak KB>".
