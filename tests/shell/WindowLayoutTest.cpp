@@ -2,9 +2,11 @@
 #include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/MainWindowFixture.h"
+#include "shell/harness/KanbanGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QMetaEnum>
 #include <QtCore/QThreadPool>
 #include <QtGui/QFontMetricsF>
 #include <QtQml/QQmlComponent>
@@ -154,6 +156,90 @@ TEST_F(WindowLayoutTest, ThePreviewAddressReadsWhole)
         EXPECT_GE(shown->width(), metrics.horizontalAdvance(QStringLiteral("\u2026localhost:5173")));
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A card's controls and badges never lie on one another or past the card: where the column is too
+// narrow for its actions in one line, they flow onto the next, and a badge is cut to the card.
+TEST_F(WindowLayoutTest, TheCardActionsFitTheirCard)
+{
+    viewtest::KanbanGalleryStates states;
+    states.showCards(state);
+    state->setScreen(InstallerViewModel::Screen::Kanban);
+    window->grabWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    const QStringList actions = {QStringLiteral("moveLeftButton"), QStringLiteral("runNowButton"), QStringLiteral("startButton"),
+                                 QStringLiteral("scheduleButton"), QStringLiteral("moveRightButton"), QStringLiteral("editButton"),
+                                 QStringLiteral("removeButton"), QStringLiteral("stateBadge"), QStringLiteral("priorityBadge"),
+                                 QStringLiteral("agentBadge"), QStringLiteral("deliveryBadge")};
+    for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        dump(QStringLiteral("board-%1").arg(size.width()));
+        int tiles = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *parent) {
+            for (QQuickItem *child : parent->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                if (!child->objectName().startsWith(QStringLiteral("kanbanCard_"))) {
+                    walk(child);
+                    continue;
+                }
+                ++tiles;
+                const QRectF card = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+                QList<QRectF> shown;
+                for (const QString &name : actions) {
+                    QQuickItem *action = viewtest::findShownItem(child, name);
+                    if (!action || !action->isVisible())
+                        continue;
+                    const QRectF box = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
+                    EXPECT_TRUE(card.contains(box)) << child->objectName().toStdString() << " " << name.toStdString();
+                    for (const QRectF &other : shown)
+                        EXPECT_FALSE(box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(other)) << child->objectName().toStdString() << " " << name.toStdString();
+                    shown.append(box);
+                }
+                EXPECT_GE(shown.size(), 4) << child->objectName().toStdString();
+            }
+        };
+        walk(window->contentItem());
+        EXPECT_GT(tiles, 0);
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// At the window's smallest size nothing of any screen runs past the window's right edge: what is
+// too wide for its place is cut inside it (with its whole text at hand) or wraps.
+TEST_F(WindowLayoutTest, NoScreenRunsPastTheSmallestWindow)
+{
+    viewtest::KanbanGalleryStates states;
+    states.showCards(state);
+    window->resize(QSize(1100, 760));
+    const QMetaEnum screens = QMetaEnum::fromType<InstallerViewModel::Screen>();
+    for (int index = 0; index < screens.keyCount(); ++index) {
+        const auto screen = InstallerViewModel::Screen(screens.value(index));
+        SCOPED_TRACE(screens.key(index));
+        state->setScreen(screen);
+        settle();
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+        dump(QStringLiteral("smallest-%1").arg(QString::fromLatin1(screens.key(index))));
+        const qreal edge = window->contentItem()->width() + 1;
+        QStringList past;
+        // Each shown item as far as its clipping ancestors let it be seen.
+        std::function<void(QQuickItem *, QRectF)> walk = [&](QQuickItem *parent, const QRectF &visibleArea) {
+            for (QQuickItem *child : parent->childItems()) {
+                if (!child->isVisible() || child->opacity() <= 0 || child->width() <= 0 || child->height() <= 0)
+                    continue;
+                const QRectF box = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+                const QRectF seen = box.intersected(visibleArea);
+                if (!seen.isEmpty() && seen.right() > edge)
+                    past.append(QStringLiteral("%1 (%2) ends at %3").arg(child->objectName(), QString::fromLatin1(child->metaObject()->className())).arg(seen.right()));
+                walk(child, child->clip() ? seen : visibleArea);
+            }
+        };
+        walk(window->contentItem(), QRectF(QPointF(-1e6, -1e6), QPointF(1e6, 1e6)));
+        EXPECT_TRUE(past.isEmpty()) << past.mid(0, 8).join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace

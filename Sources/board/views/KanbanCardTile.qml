@@ -186,7 +186,12 @@ Rectangle {
                 onTriggered: tile.screen.state.moveKanbanCardToColumn(tile.cardID, "doing", "Task sent back to In Progress.")
             }
         }
-        RowLayout {
+        // The actions in their order, in one line where the tile is wide enough and flowing onto
+        // the next where it is not, so that none lies under another or past the tile.
+        Flow {
+            id: actions
+
+            objectName: "actionRow"
             Layout.fillWidth: true
             spacing: 6
             KanbanIconAction {
@@ -198,7 +203,8 @@ Rectangle {
             }
             CompactGhostButton {
                 objectName: "runNowButton"
-                Layout.minimumHeight: 32
+                width: Math.min(implicitWidth, actions.width)
+                height: Math.max(32, implicitHeight)
                 enabled: !tile.running
                 symbol: tile.runIcon
                 text: tile.runText

@@ -67,8 +67,11 @@ Rectangle {
                     wrapMode: Text.Wrap
                 }
             }
+            // As wide as its text up to 420, narrower (and cut) where the window leaves less room.
             Rectangle {
-                Layout.maximumWidth: 420
+                Layout.fillWidth: true
+                Layout.minimumWidth: 60
+                Layout.maximumWidth: Math.min(420, implicitWidth)
                 implicitWidth: statusText.implicitWidth + 20
                 implicitHeight: statusText.implicitHeight + 12
                 radius: height / 2

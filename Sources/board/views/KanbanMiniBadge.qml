@@ -13,6 +13,8 @@ Rectangle {
     readonly property color tintColor: UI[tint]
 
     implicitWidth: row.implicitWidth + 12
+    // Never wider than the row it stands in: a long text is cut instead.
+    width: parent ? Math.min(implicitWidth, parent.width) : implicitWidth
     implicitHeight: row.implicitHeight + 6
     radius: height / 2
     color: UI.cardSoft
