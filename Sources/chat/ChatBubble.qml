@@ -229,6 +229,10 @@ Item {
                     font.pixelSize: 10
                     font.weight: Font.DemiBold
                 }
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: 4
+                }
             }
         }
     }

@@ -108,6 +108,10 @@ Rectangle {
                         color: UI.muted
                         size: 17
                     }
+                    FocusRing {
+                        shown: parent.visualFocus
+                        shapeRadius: 4
+                    }
                 }
             }
             Item {
@@ -133,6 +137,10 @@ Rectangle {
                     symbol: composer.sendLook.icon
                     color: composer.roleColor(composer.sendLook.symbolRole)
                     size: composer.sendLook.icon === "stop.fill" ? 14 : 18
+                }
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: parent.height / 2
                 }
             }
         }

@@ -39,4 +39,8 @@ AbstractButton {
         border.width: 1
         border.color: UI.lineSoft
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: button.circled ? button.height / 2 : 6
+    }
 }

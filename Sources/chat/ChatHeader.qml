@@ -58,6 +58,10 @@ ColumnLayout {
                     font.pixelSize: 11
                 }
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
+            }
         }
         Rectangle {
             Layout.fillWidth: true

@@ -31,4 +31,8 @@ AbstractButton {
             size: 13
         }
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 9
+    }
 }

@@ -95,6 +95,10 @@ Rectangle {
                 color: UI.muted
                 size: 16
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
+            }
         }
     }
 }

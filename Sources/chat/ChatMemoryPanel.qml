@@ -155,6 +155,10 @@ Rectangle {
                 border.width: 1
                 border.color: UI.lineSoft
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 9
+            }
         }
 
         Flickable {

@@ -49,6 +49,10 @@ ColumnLayout {
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
+            }
         }
         AbstractButton {
             objectName: "cancelProjectButton"
@@ -58,6 +62,10 @@ ColumnLayout {
                 color: UI.muted
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
+            }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
             }
         }
     }

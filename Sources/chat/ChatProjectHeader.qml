@@ -42,6 +42,10 @@ Rectangle {
                 color: UI.text
                 size: 10
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
+            }
         }
         Icon {
             objectName: "projectIcon"
@@ -105,6 +109,10 @@ Rectangle {
 
                 row: header.row
                 sidebar: header.sidebar
+            }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
             }
         }
     }

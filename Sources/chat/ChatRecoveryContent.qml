@@ -97,6 +97,10 @@ ColumnLayout {
                 font.weight: Font.DemiBold
             }
         }
+        FocusRing {
+            shown: parent.visualFocus
+            shapeRadius: 4
+        }
     }
 
     TextEdit {

@@ -59,6 +59,10 @@ Rectangle {
                         color: UI.accent
                         size: 13
                     }
+                    FocusRing {
+                        shown: parent.visualFocus
+                        shapeRadius: 4
+                    }
                 }
             }
         }
@@ -120,6 +124,10 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
                 Item { Layout.fillWidth: true }
+            }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 10
             }
         }
     }

@@ -101,4 +101,8 @@ AbstractButton {
             onTriggered: tools.controls.toggleAllTools()
         }
     }
+    FocusRing {
+        shown: tools.visualFocus
+        shapeRadius: 9
+    }
 }

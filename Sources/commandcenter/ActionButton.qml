@@ -31,4 +31,8 @@ AbstractButton {
             Text { Layout.fillWidth: true; textFormat: Text.PlainText; text: button.text; color: UI.text; font.pixelSize: 12; font.weight: Font.Medium }
         }
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 6
+    }
 }

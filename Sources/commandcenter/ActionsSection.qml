@@ -53,6 +53,10 @@ SectionCard {
                 Text { text: "Advanced"; color: UI.muted; font.pixelSize: 12; font.weight: Font.DemiBold }
             }
         }
+        FocusRing {
+            shown: disclosure.visualFocus
+            shapeRadius: 4
+        }
     }
     ColumnLayout {
         objectName: "advancedActions"

@@ -45,6 +45,10 @@ ColumnLayout {
                     Text { text: "Back"; color: UI.text; font.pixelSize: 12; font.weight: Font.DemiBold }
                 }
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 6
+            }
         }
     }
     Text {

@@ -29,4 +29,8 @@ AbstractButton {
             Text { textFormat: Text.PlainText; text: button.text; color: button.tint; font.pixelSize: 12; font.weight: Font.DemiBold }
         }
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 8
+    }
 }

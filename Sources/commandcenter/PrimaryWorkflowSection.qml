@@ -51,6 +51,10 @@ SectionCard {
                 }
             }
         }
+        FocusRing {
+            shown: mainButton.visualFocus
+            shapeRadius: 4
+        }
     }
     RowLayout {
         Layout.fillWidth: true

@@ -28,6 +28,10 @@ ColumnLayout {
                 Text { textFormat: Text.PlainText; text: headerButton.text; color: UI.muted; font.pixelSize: 11 }
             }
         }
+        FocusRing {
+            shown: headerButton.visualFocus
+            shapeRadius: 4
+        }
     }
 
     Rectangle {

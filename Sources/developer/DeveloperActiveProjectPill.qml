@@ -62,6 +62,10 @@ Rectangle {
                 color: UI.muted
                 size: 10
             }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
+            }
         }
     }
 }

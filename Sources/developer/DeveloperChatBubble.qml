@@ -74,6 +74,10 @@ Rectangle {
                     color: UI.muted
                     size: 11
                 }
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: 4
+                }
             }
         }
         TextEdit {

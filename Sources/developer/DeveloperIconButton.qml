@@ -31,4 +31,8 @@ AbstractButton {
             size: 14
         }
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 8
+    }
 }

@@ -96,6 +96,10 @@ ColumnLayout {
                         onTriggered: column.workspace.selectTab("logs")
                     }
                 }
+                FocusRing {
+                    shown: tools.visualFocus
+                    shapeRadius: 8
+                }
             }
             Item {
                 Layout.fillWidth: true

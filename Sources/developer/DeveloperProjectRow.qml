@@ -110,6 +110,10 @@ AbstractButton {
                 color: row.selected ? Qt.rgba(1, 1, 1, 0.8) : UI.muted
                 size: 11
             }
+            FocusRing {
+                shown: menuButton.visualFocus
+                shapeRadius: 4
+            }
         }
     }
 
@@ -120,5 +124,9 @@ AbstractButton {
         workspace: row.workspace
         row: row.index
         path: row.path
+    }
+    FocusRing {
+        shown: row.visualFocus
+        shapeRadius: 11
     }
 }

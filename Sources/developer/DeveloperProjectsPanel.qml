@@ -44,6 +44,10 @@ Rectangle {
                     color: UI.accent
                     size: 12
                 }
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: 4
+                }
             }
         }
         Rectangle {

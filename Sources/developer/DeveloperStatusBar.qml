@@ -72,6 +72,10 @@ RowLayout {
                     }
                 }
             }
+            FocusRing {
+                shown: item.visualFocus
+                shapeRadius: 9
+            }
         }
     }
 }

@@ -31,4 +31,8 @@ AbstractButton {
         color: tab.active ? UI.accent : UI.text
         singleLine: true
     }
+    FocusRing {
+        shown: tab.visualFocus
+        shapeRadius: 8
+    }
 }

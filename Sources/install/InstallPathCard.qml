@@ -63,4 +63,8 @@ AbstractButton {
             }
         }
     }
+    FocusRing {
+        shown: card.visualFocus
+        shapeRadius: 9
+    }
 }

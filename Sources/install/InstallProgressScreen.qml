@@ -100,6 +100,10 @@ Item {
                         font.weight: Font.DemiBold
                     }
                 }
+                FocusRing {
+                    shown: logsToggle.visualFocus
+                    shapeRadius: 4
+                }
             }
             ScrollView {
                 objectName: "installationLogs"

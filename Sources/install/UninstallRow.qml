@@ -78,5 +78,9 @@ Rectangle {
         checked: row.isOn
         enabled: row.installed
         onToggled: row.toggled(checked)
+        FocusRing {
+            shown: toggle.visualFocus
+            shapeRadius: 4
+        }
     }
 }

@@ -169,5 +169,9 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
         }
+        FocusRing {
+            shown: disclosure.visualFocus
+            shapeRadius: 4
+        }
     }
 }

@@ -54,6 +54,10 @@ Rectangle {
             radius: 6
             color: monthButton.hovered || monthButton.down ? UI.cardSoft : "transparent"
         }
+        FocusRing {
+            shown: monthButton.visualFocus
+            shapeRadius: 6
+        }
     }
 
     implicitWidth: 220

@@ -28,4 +28,8 @@ AbstractButton {
         font.underline: link.hovered
     }
     background: null
+    FocusRing {
+        shown: link.visualFocus
+        shapeRadius: 4
+    }
 }

@@ -115,4 +115,8 @@ AbstractButton {
             }
         }
     }
+    FocusRing {
+        shown: row.visualFocus
+        shapeRadius: 6
+    }
 }

@@ -28,7 +28,11 @@ ComboBox {
         radius: 7
         color: UI.cardSoft
         border.width: 1
-        border.color: picker.visualFocus ? UI.accent : UI.lineSoft
+        border.color: UI.lineSoft
+        FocusRing {
+            shown: picker.visualFocus
+            shapeRadius: 7
+        }
     }
     // The kit's own arrow: the style's is a picture, and the first picture Qt reads by guessing its
     // format makes it load every image plugin it has, in the window's first frame.

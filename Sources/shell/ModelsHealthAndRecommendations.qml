@@ -153,6 +153,10 @@ RowLayout {
                     size: 14
                 }
                 background: null
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: 4
+                }
             }
         }
         Text {
@@ -261,6 +265,10 @@ RowLayout {
                             font.weight: Font.DemiBold
                         }
                     }
+                }
+                FocusRing {
+                    shown: advice.visualFocus
+                    shapeRadius: 10
                 }
             }
         }

@@ -125,6 +125,10 @@ ColumnLayout {
                 rightPadding: 12
                 topPadding: 10
                 bottomPadding: 10
+                FocusRing {
+                    shown: option.visualFocus
+                    shapeRadius: 10
+                }
             }
         }
     }

@@ -60,4 +60,8 @@ AbstractButton {
         border.width: 1
         border.color: Qt.rgba(pill.tone.r, pill.tone.g, pill.tone.b, pill.usage.noWindows ? 0.45 : 0.9)
     }
+    FocusRing {
+        shown: pill.visualFocus
+        shapeRadius: pill.height / 2
+    }
 }

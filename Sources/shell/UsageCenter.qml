@@ -136,6 +136,10 @@ Rectangle {
                 Accessible.name: "Estimated monthly tokens"
                 // Only the user's moves write the volume; the figures wait for the next refresh.
                 onMoved: InstallerViewModel.estimatedMonthlyTokensM = Math.round(value * 10) / 10
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: 4
+                }
             }
             RowLayout {
                 spacing: 10

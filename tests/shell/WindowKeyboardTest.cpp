@@ -232,6 +232,67 @@ TEST_F(WindowKeyboardTest, TabWalksTheScreenInReadingOrderAndMarksTheFocusedCont
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// The rings shown in the window, each as the control it marks.
+QList<QQuickItem *> keyboardTestShownRings(QQuickItem *root)
+{
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *parent) {
+        for (QQuickItem *child : parent->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == QLatin1String("focusRing"))
+                found.append(child);
+            walk(child);
+        }
+    };
+    walk(root);
+    return found;
+}
+
+// On the screens whose own buttons, rows, cards, switches and links are not the shared button
+// styles, every control Tab reaches in the screen shows a ring around itself, and it is the only
+// ring in the window. Text fields are left out: their caret marks them.
+TEST_F(WindowKeyboardTest, TabMarksEachFeatureControlOfAScreenWithARing)
+{
+    DeveloperProject project;
+    project.id = QStringLiteral("6F1C2E1A-0000-4000-8000-000000000002");
+    project.name = QStringLiteral("Site");
+    project.path = home.filePath(QStringLiteral("Site"));
+    state->setDeveloperProjects({project});
+    state->setSelectedDeveloperProjectID(project.id);
+    state->setDeveloperProjectsPanelVisible(true);
+    QQuickItem *screenArea = item(QStringLiteral("screenArea"));
+    ASSERT_NE(screenArea, nullptr);
+    for (const Screen screen : {Screen::Home, Screen::CommandCenter, Screen::Chat, Screen::Developer, Screen::HealthCenter}) {
+        SCOPED_TRACE(int(screen));
+        state->setScreen(screen);
+        window->grabWindow();
+        item(QStringLiteral("sidebarEntry:Home"))->forceActiveFocus(Qt::TabFocusReason);
+        QList<QQuickItem *> reached;
+        QStringList faults;
+        for (int presses = 0; presses < 60; ++presses) {
+            press(Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || reached.contains(focused))
+                break;
+            reached.append(focused);
+            if (!keyboardTestInside(focused, screenArea) || !focused->property("visualFocus").isValid())
+                continue;
+            const QList<QQuickItem *> rings = keyboardTestShownRings(window->contentItem());
+            if (rings.size() != 1 || !keyboardTestInside(rings.first(), focused))
+                faults << QStringLiteral("%1 at %2,%3: %4 ring(s) shown, not one of its own")
+                              .arg(keyboardTestName(focused))
+                              .arg(box(focused).x())
+                              .arg(box(focused).y())
+                              .arg(rings.size());
+        }
+        EXPECT_GE(reached.size(), 8);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 #ifndef Q_OS_MACOS
 // Ctrl+Q quits as closing the window does, whatever has the focus (here an open sheet). On a Mac
 // the system's application menu has Command-Q.

@@ -134,6 +134,10 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
+                        FocusRing {
+                            shown: emojiButton.visualFocus
+                            shapeRadius: 8
+                        }
                     }
                 }
             }

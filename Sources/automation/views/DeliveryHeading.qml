@@ -31,5 +31,9 @@ RowLayout {
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }
+        FocusRing {
+            shown: refresh.visualFocus
+            shapeRadius: 4
+        }
     }
 }

@@ -45,6 +45,10 @@ Rectangle {
                 color: UI.text
                 verticalAlignment: Text.AlignVCenter
             }
+            FocusRing {
+                shown: automation.visualFocus
+                shapeRadius: 4
+            }
         }
 
         ColumnLayout {

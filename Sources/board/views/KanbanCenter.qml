@@ -251,6 +251,10 @@ Rectangle {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }
+                FocusRing {
+                    shown: hideCompleted.visualFocus
+                    shapeRadius: 4
+                }
             }
         }
 

@@ -92,6 +92,10 @@ Rectangle {
             onClicked: columnView.screen.state.beginCreateKanbanCard(columnView.column.columnID)
             contentItem: KanbanEmptyNote { icon: "plus.circle"; text: "Add task"; textSize: 12 }
             background: Rectangle { radius: 10; color: Qt.rgba(UI.card.r, UI.card.g, UI.card.b, 0.55) }
+            FocusRing {
+                shown: parent.visualFocus
+                shapeRadius: 4
+            }
         }
         Rectangle {
             objectName: "emptyPlaceholder"

@@ -52,5 +52,9 @@ Item {
             border.color: UI.lineSoft
             border.width: 1
         }
+        FocusRing {
+            shown: button.visualFocus
+            shapeRadius: 9
+        }
     }
 }

@@ -19,4 +19,8 @@ AbstractButton {
         Icon { anchors.centerIn: parent; symbol: button.symbol; size: 11; color: UI.muted }
     }
     background: null
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 4
+    }
 }

@@ -41,6 +41,10 @@ Rectangle {
             size: 12
         }
         background: null
+        FocusRing {
+            shown: parent.visualFocus
+            shapeRadius: 4
+        }
     }
 
     RowLayout {

@@ -66,4 +66,8 @@ T.AbstractButton {
             }
         }
     }
+    FocusRing {
+        shown: row.visualFocus
+        shapeRadius: 9
+    }
 }

@@ -40,4 +40,8 @@ T.AbstractButton {
             }
         }
     }
+    FocusRing {
+        shown: tile.visualFocus
+        shapeRadius: 9
+    }
 }

@@ -63,6 +63,10 @@ Rectangle {
                     }
                 }
                 onClicked: card.dashboard.state.copyHomeUsageSummary()
+                FocusRing {
+                    shown: parent.visualFocus
+                    shapeRadius: 4
+                }
             }
         }
         Text {

@@ -58,4 +58,8 @@ T.AbstractButton {
             }
         }
     }
+    FocusRing {
+        shown: row.visualFocus
+        shapeRadius: 9
+    }
 }

@@ -68,4 +68,8 @@ T.AbstractButton {
             size: 10
         }
     }
+    FocusRing {
+        shown: card.visualFocus
+        shapeRadius: 10
+    }
 }

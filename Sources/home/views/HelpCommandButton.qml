@@ -48,4 +48,8 @@ T.AbstractButton {
             }
         }
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 8
+    }
 }

@@ -34,4 +34,8 @@ T.AbstractButton {
         elide: Text.ElideRight
         maximumLineCount: 1
     }
+    FocusRing {
+        shown: button.visualFocus
+        shapeRadius: 8
+    }
 }
