@@ -52,7 +52,7 @@ Rectangle {
             }
             DeveloperChatPanel {
                 objectName: "developerChatPanel"
-                Layout.minimumWidth: 360
+                Layout.minimumWidth: 380
                 Layout.preferredWidth: 430
                 Layout.maximumWidth: 500
                 Layout.fillWidth: true
@@ -61,6 +61,10 @@ Rectangle {
             }
             Rectangle {
                 objectName: "developerSideColumn"
+                // Without a width of its own the request column would take all the room it may
+                // have first and leave the preview a sliver at the window's smallest size.
+                Layout.minimumWidth: 130
+                Layout.preferredWidth: 350
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 radius: 16

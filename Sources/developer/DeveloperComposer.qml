@@ -99,6 +99,11 @@ Rectangle {
             }
             SheetActionButton {
                 objectName: "developerSendButton"
+                // Narrower than a sheet's main button when the column is, so that it stays in
+                // the composer beside the five tools at the window's smallest size.
+                Layout.fillWidth: true
+                Layout.minimumWidth: 100
+                Layout.maximumWidth: implicitWidth
                 primary: true
                 text: InstallerViewModel.chatIsSending ? "Stop" : "Send"
                 symbol: InstallerViewModel.chatIsSending ? "stop.fill" : "arrow.up"

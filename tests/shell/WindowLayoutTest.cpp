@@ -1,4 +1,5 @@
 // The running window's layout at its smallest size and at its default size.
+#include "developer/DeveloperProject.h"
 #include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/MainWindowFixture.h"
@@ -240,6 +241,37 @@ TEST_F(WindowLayoutTest, NoScreenRunsPastTheSmallestWindow)
         walk(window->contentItem(), QRectF(QPointF(-1e6, -1e6), QPointF(1e6, 1e6)));
         EXPECT_TRUE(past.isEmpty()) << past.mid(0, 8).join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The request column holds its header, status and composer inside its own card at both sizes,
+// with the projects column and the sign-in usage shown (the widest header), and leaves the
+// preview more than a sliver.
+TEST_F(WindowLayoutTest, TheDeveloperRequestColumnKeepsItsStatusBesideThePreview)
+{
+    DeveloperProject project;
+    project.id = QStringLiteral("6F1C2E1A-0000-4000-8000-000000000003");
+    project.name = QStringLiteral("Site");
+    project.path = home.filePath(QStringLiteral("Site"));
+    state->setDeveloperProjects({project});
+    state->setSelectedDeveloperProjectID(project.id);
+    state->setDeveloperProjectsPanelVisible(true);
+    state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    state->setScreen(InstallerViewModel::Screen::Developer);
+    window->grabWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    state->setChatStatus(QStringLiteral("Checking setup..."));
+    for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        dump(QStringLiteral("developer-request-%1").arg(size.width()));
+        const QRectF panel = box(QStringLiteral("developerChatPanel"));
+        for (const QString &name : {QStringLiteral("developerChatStatus"), QStringLiteral("developerModelPicker"),
+                                    QStringLiteral("freshContextSwitch"), QStringLiteral("developerSendButton")})
+            EXPECT_TRUE(contains(panel, box(name))) << name.toStdString() << " ends at " << box(name).right() << " past " << panel.right();
+        EXPECT_GE(box(QStringLiteral("developerSideColumn")).width(), 120);
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
