@@ -202,7 +202,7 @@ public:
     Q_INVOKABLE void copyDiagnosticReport();
     Q_INVOKABLE void copyLastErrorToClipboard();
     Q_INVOKABLE void copyLogsToClipboard();
-    // <Application Support>/Diagnostics/quillmere-control-center-report.txt
+    // <data folder>/Diagnostics/quillmere-control-center-report.txt
     static QString diagnosticReportPath();
 
 private:

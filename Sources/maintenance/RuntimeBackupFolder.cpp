@@ -4,6 +4,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -15,7 +16,7 @@
 
 QString RuntimeBackupFolder::path(const QString &home)
 {
-    return home + QStringLiteral("/Library/Application Support/Quillmere/runtime-backups");
+    return platform::Paths::dataFolder(home) + QStringLiteral("/runtime-backups");
 }
 
 QString RuntimeBackupFolder::newEntryPath(const QString &home, const QString &prefix, const QString &suffix)

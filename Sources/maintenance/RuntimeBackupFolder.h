@@ -4,8 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-// The application's runtime-backups folder, "Library/Application Support/Quillmere/runtime-backups"
-// below the home folder: recovery archives, update checkpoints and activation blocks. The folder
+// The application's runtime-backups folder, "runtime-backups" in the application's data folder: recovery archives, update checkpoints and activation blocks. The folder
 // is 0700, every record in it 0600 and written whole and atomically.
 class RuntimeBackupFolder
 {

@@ -51,7 +51,7 @@ public:
     static constexpr qsizetype byteLimit = 512000;
     static constexpr std::chrono::milliseconds defaultTimeout{12000};
 
-    // The cache lies in the application's Application Support folder.
+    // The cache lies in the application's data folder.
     static QString defaultCachePath();
 
     // The fixed origin, cache and time-out of the application.

@@ -1,6 +1,7 @@
 #include "platform/GatewayServiceManager.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QDir>
@@ -122,7 +123,7 @@ QString GatewayServiceManager::definitionsFolder(GatewayServiceManagerKind kind,
     case GatewayServiceManagerKind::Supervised:
         // Quillmere's own folder: a LaunchAgents folder of ours would look like launchd's to anyone
         // who copies the home to a Mac.
-        return home + QStringLiteral("/Library/Application Support/Quillmere/GatewayServices");
+        return Paths::dataFolder(home) + QStringLiteral("/GatewayServices");
     }
     return {};
 }

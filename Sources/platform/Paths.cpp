@@ -3,13 +3,14 @@
 #include "platform/FileSystem.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-QString applicationSupportIn(const QString &home)
+QString pathsMacDataFolder(const QString &home)
 {
     return home + QStringLiteral("/Library/Application Support/Quillmere");
 }
@@ -23,12 +24,45 @@ QString Paths::home()
 
 QString Paths::applicationSupport()
 {
-    return applicationSupportIn(home());
+    return dataFolder(home());
+}
+
+QString Paths::dataFolder(const QString &home)
+{
+    return dataFolder(home, qEnvironmentVariable("XDG_DATA_HOME"));
+}
+
+QString Paths::dataFolder(const QString &home, const QString &xdgDataHome)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(xdgDataHome)
+    return pathsMacDataFolder(home);
+#else
+    if (!xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome))
+        return QDir::cleanPath(xdgDataHome) + QStringLiteral("/Quillmere");
+    return home + QStringLiteral("/.local/share/Quillmere");
+#endif
+}
+
+QString Paths::earlierDataFolder(const QString &home)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(home)
+    return {};
+#else
+    return pathsMacDataFolder(home);
+#endif
 }
 
 QString Paths::nodeFolder(const QString &home)
 {
-    return applicationSupportIn(home) + QStringLiteral("/Node");
+    const QString folder = dataFolder(home) + QStringLiteral("/Node");
+    // A Node an earlier build installed that has not moved yet (that build still ran at this
+    // start) runs the gateway from where it is until it does.
+    const QString earlier = earlierDataFolder(home);
+    if (!earlier.isEmpty() && !QFileInfo::exists(folder) && QFileInfo::exists(earlier + QStringLiteral("/Node")))
+        return earlier + QStringLiteral("/Node");
+    return folder;
 }
 
 QString Paths::nodeBin(const QString &home)

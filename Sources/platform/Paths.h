@@ -4,19 +4,29 @@
 
 namespace platform {
 
-// The user's folders. The layout is the macOS one on every system (Library/Application Support,
-// Library/LaunchAgents, Downloads below the home folder), so that what one system writes the other
-// reads, and tests that point HOME at a temporary folder see every file the application touches.
+// The user's folders. The application's data folder is each system's own (macOS's Application
+// Support, the XDG data folder elsewhere); every other folder is named as on macOS (Library/LaunchAgents,
+// Downloads below the home folder). Each is derived from the home folder, so tests that point HOME
+// at a temporary folder see every file the application touches.
 class Paths
 {
 public:
     static QString home(); // $HOME, read afresh on every call
-    static QString applicationSupport(); // ~/Library/Application Support/Quillmere
+    static QString applicationSupport(); // dataFolder(home())
+    // The application's data folder for a home: <home>/Library/Application Support/Quillmere on
+    // macOS; elsewhere $XDG_DATA_HOME/Quillmere where that is set and absolute (as the XDG rules
+    // say a relative one is ignored), else <home>/.local/share/Quillmere.
+    static QString dataFolder(const QString &home);
+    static QString dataFolder(const QString &home, const QString &xdgDataHome);
+    // Where builds before the XDG folder kept their data on Linux (the macOS folder); empty on
+    // macOS, where the data folder never moved.
+    static QString earlierDataFolder(const QString &home);
     static QString launchAgents();       // ~/Library/LaunchAgents
     static QString downloads();          // ~/Downloads
 
     // Quillmere's own Node for this user, installed where the system offers no supported one:
-    // <home>/Library/Application Support/Quillmere/Node, with `node` in its bin folder. Every
+    // <data folder>/Node, with `node` in its bin folder (the earlier folder's while only that one
+    // has it). Every
     // runner's search path names that bin folder first.
     static QString nodeFolder(const QString &home);
     static QString nodeBin(const QString &home);

@@ -3,6 +3,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
 #include "platform/NumericStringOrder.h"
+#include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/TerminalWindow.h"
 
@@ -37,7 +38,7 @@ OpenClawPluginReviewSession OpenClawPluginReview::prepare(const QString &home, c
     if (!version || platform::NumericStringOrder::compare(*version, minimumVersion) < 0)
         throw MaintenanceError(QStringLiteral("Plugin review requires an installed OpenClaw 2.0 runtime."), true);
 
-    const QString folder = QDir(home).filePath(QStringLiteral("Library/Application Support/Quillmere/plugin-review"));
+    const QString folder = platform::Paths::dataFolder(home) + QStringLiteral("/plugin-review");
     if (!QDir().mkpath(folder))
         throw MaintenanceError(QStringLiteral("The plugin review folder %1 could not be created.").arg(folder), true);
     // An existing folder is reused, so its mode is set again whatever it was.

@@ -4,6 +4,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QDir>
@@ -102,7 +103,12 @@ RecoveryService::RecoveryService(QString homeDirectory, QStringList preferenceKe
 
 QString RecoveryService::storePath() const
 {
-    return m_home + QLatin1Char('/') + QLatin1String(storeFolder);
+    return storeFolder(m_home);
+}
+
+QString RecoveryService::storeFolder(const QString &home)
+{
+    return platform::Paths::dataFolder(home) + QStringLiteral("/config-snapshots");
 }
 
 platform::Preferences &RecoveryService::preferences() const

@@ -44,7 +44,8 @@ public:
                     platform::Preferences *preferences = nullptr,
                     FileOperations operations = FileOperations::fileSystem());
 
-    static constexpr const char *storeFolder = "Library/Application Support/Quillmere/config-snapshots";
+    // The points' folder, "config-snapshots" in the application's data folder of `home`.
+    static QString storeFolder(const QString &home);
     static constexpr const char *legacyStoreFolder = ".openclaw/quillmere-recovery";
 
     // Of the selected OpenClaw profile; its resolution errors pass on before anything is written.

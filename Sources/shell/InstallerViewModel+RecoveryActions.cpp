@@ -142,7 +142,7 @@ void InstallerViewModel::answerRecoveryRestore(bool confirmed)
 
 void InstallerViewModel::openRecoveryFolder()
 {
-    const QString folder = recoveryService->homeDirectory() + QLatin1Char('/') + QLatin1String(RecoveryService::storeFolder);
+    const QString folder = RecoveryService::storeFolder(recoveryService->homeDirectory());
     // Private as the store makes it itself; a failure shows in the file manager, which then
     // cannot open it.
     platform::FileSystem::makePrivateDirectory(folder);

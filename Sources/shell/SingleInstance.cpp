@@ -13,6 +13,8 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <utility>
+
 namespace {
 
 constexpr QByteArrayView singleInstanceRaise = "raise\n";
@@ -117,6 +119,13 @@ bool SingleInstance::claimAnyway()
         return false;
     listen();
     return true;
+}
+
+void SingleInstance::release()
+{
+    m_renewal.stop();
+    delete std::exchange(m_server, nullptr);
+    m_lock.reset();
 }
 
 void SingleInstance::listen()

@@ -49,6 +49,11 @@ public:
     // False when it still cannot be taken (the program then runs without one).
     bool claimAnyway();
 
+    // Gives the lock back now (the socket too).
+    void release();
+    // Whether this process holds the lock now.
+    bool holdsLock() const { return m_lock && m_lock->isLocked(); }
+
     // Who holds the lock, as its file says: filled when claim() did not return Claimed.
     QString holderMachine() const { return m_holderMachine; }
     QDateTime holderRenewedAt() const { return m_holderRenewedAt; }

@@ -4,6 +4,7 @@
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "maintenance/RuntimeBackupFolder.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Environment.h"
 #include "shell/WorkerCall.h"
@@ -154,7 +155,7 @@ void StorageRecoveryModel::clearCache(std::function<void()> finished)
 
 void StorageRecoveryModel::reviewBackups()
 {
-    const QString folder = QDir(m_home).filePath(QStringLiteral("Library/Application Support/Quillmere/runtime-backups"));
+    const QString folder = RuntimeBackupFolder::path(m_home);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         setStatus(QStringLiteral("The recovery backup folder is not available."));
 }

@@ -1,5 +1,6 @@
 #include "platform/AppBundle.h"
 #include "platform/Paths.h"
+#include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/ScreenTour.h"
@@ -7,6 +8,7 @@
 #include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -73,6 +75,49 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
     });
 }
 
+void printDataFolderMove(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+// Before anything reads the data folder, what an earlier build kept in the macOS folder moves into
+// it once, only while this start holds the data folder's lock, so no other start of this build
+// reads or writes there meanwhile. An earlier build that still runs is a first instance like any
+// other: its window is raised and this start leaves (false); one that does not answer, or runs
+// on another machine, is said and the user may start anyway, with the earlier folder left as it is.
+bool moveEarlierDataFolder(const SingleInstance &instance)
+{
+    const QString home = platform::Paths::home();
+    const QString earlier = platform::Paths::earlierDataFolder(home);
+    if (earlier.isEmpty() || !QFileInfo::exists(earlier))
+        return true;
+    if (!instance.holdsLock()) {
+        std::fprintf(stderr, "%s is left where it is for now: this start holds no lock on %s.\n", qPrintable(earlier),
+                     qPrintable(platform::Paths::applicationSupport()));
+        return true;
+    }
+    DataFolderMove::Outcome moved = DataFolderMove::run(earlier, platform::Paths::applicationSupport(), home);
+    printDataFolderMove(moved.log);
+    if (!moved.earlierHeld)
+        return true;
+    SingleInstance earlierInstance(earlier);
+    switch (const SingleInstance::Claim claim = earlierInstance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break; // it has ended meanwhile
+    case SingleInstance::Claim::RaisedFirst:
+        return false;
+    case SingleInstance::Claim::FirstSilent:
+    case SingleInstance::Claim::HeldElsewhere:
+        return askToStartAnyway(
+            StartBlockedText::forClaim(claim, earlierInstance.holderMachine(), earlierInstance.holderRenewedAt()));
+    }
+    // Its lock given back, the move takes it itself.
+    earlierInstance.release();
+    printDataFolderMove(DataFolderMove::run(earlier, platform::Paths::applicationSupport(), home).log);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -107,6 +152,8 @@ int main(int argc, char *argv[])
         instance.claimAnyway();
         break;
     }
+    if (!moveEarlierDataFolder(instance))
+        return 0;
     const TerminationRequests terminationRequests;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -141,7 +141,7 @@ TEST_F(DiagnosticReport, AnExistingFolderKeepsItsModeAndAFailedWriteIsReported)
     EXPECT_EQ(platform::FileSystem::linkStatus(folder)->mode, mode_t(0750));
 
     QDir(folder).removeRecursively();
-    home.write(QStringLiteral("Library/Application Support/Quillmere/Diagnostics"), "a file in the way");
+    home.write(QStringLiteral(".local/share/Quillmere/Diagnostics"), "a file in the way");
     model->exportDiagnosticReport();
     ASSERT_TRUE(
         waitUntil([this] { return !logLines().filter(QStringLiteral("ERROR Could not export report: ")).isEmpty(); }));

@@ -190,7 +190,9 @@ TEST(SearchPath, PutsTheLeadingFoldersOnceBeforeTheInheritedOnes)
     EXPECT_EQ(leading.mid(0, 3), (QStringList{platform::Paths::nodeBin(home), home + QStringLiteral("/.npm-global/bin"),
                                               home + QStringLiteral("/.local/bin")}));
 #endif
-    EXPECT_EQ(leading.constFirst(), QStringLiteral("/home/ann/Library/Application Support/Quillmere/Node/bin"));
+#if !defined(Q_OS_MACOS)
+    EXPECT_EQ(leading.constFirst(), QStringLiteral("/home/ann/.local/share/Quillmere/Node/bin"));
+#endif
     const QString joined = leading.join(QLatin1Char(':'));
 
     struct Case

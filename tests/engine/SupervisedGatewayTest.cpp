@@ -118,7 +118,7 @@ TEST_F(SupervisedGatewayTest, InstallStartsOneGatewayThatSelectionReadsLikeALaun
     ASSERT_TRUE(waitForLog("listening"));
 
     const QString definition = home.filePath(
-        QStringLiteral("Library/Application Support/Quillmere/GatewayServices/ai.openclaw.gateway.plist"));
+        QStringLiteral(".local/share/Quillmere/GatewayServices/ai.openclaw.gateway.plist"));
     EXPECT_EQ(platform::FileSystem::linkStatus(definition)->mode, mode_t(0600));
     const QByteArray log = *platform::FileSystem::readRegularFile(SupervisedGateway::logFile(runtime.state), 1 << 20);
     EXPECT_TRUE(log.contains("node " + runtime.package.toUtf8() + "/openclaw.mjs gateway run --port 19123\n")) << log.constData();
@@ -205,7 +205,7 @@ TEST_F(SupervisedGatewayTest, EveryCommandAnswersInTheToolsShape)
         QString output; // the plain answer, or the JSON's "result" / "error"
     };
     const QString definition = home.filePath(
-        QStringLiteral("Library/Application Support/Quillmere/GatewayServices/ai.openclaw.gateway.plist"));
+        QStringLiteral(".local/share/Quillmere/GatewayServices/ai.openclaw.gateway.plist"));
     const QString nonInteractiveStop = QStringLiteral(
         "This stops the operator's running gateway service. Use an isolated dev gateway (openclaw gateway run --dev, "
         "or --profile <name> with a free port) for testing, or re-run with --force if you really mean it.");

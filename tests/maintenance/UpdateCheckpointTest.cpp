@@ -38,11 +38,11 @@ protected:
         runtime.config = home.filePath(QStringLiteral(".openclaw/openclaw.json"));
         QDir().mkpath(runtime.state);
         archive = backups() + QStringLiteral("/openclaw-backup.tar.gz");
-        home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/openclaw-backup.tar.gz"),
+        home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/openclaw-backup.tar.gz"),
                    QByteArray(3000, 'a'));
     }
 
-    QString backups() const { return home.filePath(QStringLiteral("Library/Application Support/Quillmere/runtime-backups")); }
+    QString backups() const { return home.filePath(QStringLiteral(".local/share/Quillmere/runtime-backups")); }
 
     void install(const QString &version) const { fixture.writePackage(QStringLiteral(".npm-global"), version); }
 
@@ -211,14 +211,14 @@ TEST_F(UpdateCheckpoint, LoadRefusesEveryDoubtfulRecord)
         EXPECT_TRUE(QFileInfo(location).isSymLink() || QFile::exists(location)) << c.name;
         QFile::remove(location);
         install(QStringLiteral("2026.9.6"));
-        home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/openclaw-backup.tar.gz"),
+        home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/openclaw-backup.tar.gz"),
                    QByteArray(3000, 'a'));
     }
 }
 
 TEST_F(UpdateCheckpoint, SavingNeedsANonEmptyArchive)
 {
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/empty.tar.gz"), "");
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/empty.tar.gz"), "");
     EXPECT_EQ(saveFailure(home.path(), runtime, backups() + QStringLiteral("/empty.tar.gz")),
               QStringLiteral("The verified recovery backup is no longer available."));
     EXPECT_THAT(saveFailure(home.path(), runtime, backups() + QStringLiteral("/missing.tar.gz")).toStdString(),
@@ -234,7 +234,7 @@ TEST_F(UpdateCheckpoint, ALegacyCheckpointMigratesWholeOrNotAtAll)
     const QString location = OpenClawUpdateCheckpoint::location(home.path(), runtime);
     const QString legacyLocation = OpenClawUpdateCheckpoint::legacyLocation(home.path());
     QFile::remove(location);
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/pending-update.json"),
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/pending-update.json"),
                QJsonDocument(legacy).toJson());
 
     // The archive changed since: nothing is migrated and the legacy file stays the only record.
@@ -248,7 +248,7 @@ TEST_F(UpdateCheckpoint, ALegacyCheckpointMigratesWholeOrNotAtAll)
         const auto attributes = platform::FileAttributes::read(archive);
         return attributes->modifiedSinceReferenceDate();
     }());
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/pending-update.json"),
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/pending-update.json"),
                QJsonDocument(legacy).toJson());
     const auto migrated = OpenClawUpdateCheckpoint::load(home.path(), runtime);
     ASSERT_TRUE(migrated);
@@ -264,7 +264,7 @@ TEST_F(UpdateCheckpoint, ALegacyCheckpointOfAnotherRuntimeIsLeftAlone)
     legacy.remove(QStringLiteral("archiveSHA256"));
     legacy.insert(QStringLiteral("state"), home.filePath(QStringLiteral(".openclaw-work")));
     const QByteArray legacyBytes = QJsonDocument(legacy).toJson();
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/pending-update.json"), legacyBytes);
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/pending-update.json"), legacyBytes);
     const QString legacyLocation = OpenClawUpdateCheckpoint::legacyLocation(home.path());
 
     EXPECT_TRUE(loads());

@@ -122,7 +122,7 @@ TEST_F(UpdateChecks, ProfilesSharingThePackageAreNamedInOrderAndBlockAnUpdate)
 TEST_F(UpdateChecks, AnInterruptedUpdateResumesAsARepairWithItsCheckpointsArchive)
 {
     const QString archive = RuntimeBackupFolder::path(home.path()) + QStringLiteral("/openclaw-EARLIER.tar.gz");
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/openclaw-EARLIER.tar.gz"), "archive");
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/openclaw-EARLIER.tar.gz"), "archive");
     OpenClawUpdateCheckpoint::save(home.path(), runtime(), QStringLiteral("2026.9.6"), archive);
     gatewayStops();
     script.on(QStringLiteral("update repair"), 1, QStringLiteral("interrupted again"));

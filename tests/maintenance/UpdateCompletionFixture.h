@@ -130,8 +130,8 @@ protected:
     // Makes every record of the runtime-backups folder impossible to write.
     void blockRecords() const
     {
-        QDir(home.filePath(QStringLiteral("Library/Application Support/Quillmere"))).removeRecursively();
-        home.write(QStringLiteral("Library/Application Support/Quillmere"), "not a folder");
+        QDir(home.filePath(QStringLiteral(".local/share/Quillmere"))).removeRecursively();
+        home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
     }
 
     TemporaryHome home;

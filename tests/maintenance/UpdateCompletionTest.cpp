@@ -79,8 +79,8 @@ TEST_F(UpdateCompletion, TheUpdateReportsProgressWhileItRuns)
 
 TEST_F(UpdateCompletion, ARepairRunsOpenClawsRepairAndRestartsTheService)
 {
-    const QString archive = home.filePath(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/a.tar.gz"));
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/a.tar.gz"), "archive bytes");
+    const QString archive = home.filePath(QStringLiteral(".local/share/Quillmere/runtime-backups/a.tar.gz"));
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/a.tar.gz"), "archive bytes");
     maintenance().backupPath = archive;
     service.writePackage(QStringLiteral(".npm-global"), target);
     EXPECT_THAT(finish(true).toStdString(),
@@ -238,8 +238,8 @@ TEST_F(UpdateCompletion, ARefusalThatCannotBeSavedSaysSo)
 
 TEST_F(UpdateCompletion, TheCheckpointIsSavedBeforeAnyLaterCheckAndStaysWhenOneFails)
 {
-    const QString archive = home.filePath(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/a.tar.gz"));
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/a.tar.gz"), "archive bytes");
+    const QString archive = home.filePath(QStringLiteral(".local/share/Quillmere/runtime-backups/a.tar.gz"));
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/a.tar.gz"), "archive bytes");
     maintenance().backupPath = archive;
     on(QStringLiteral("config validate"), {{1, QStringLiteral("{\"valid\": false}"), {}}});
     EXPECT_EQ(finish(), QStringLiteral("Configuration validation failed after updating OpenClaw.\n{\"valid\": false}")

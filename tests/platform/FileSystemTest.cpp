@@ -95,10 +95,35 @@ TEST(FileSystem, LinksAreSeenForWhatTheyAre)
     EXPECT_FALSE(FileSystem::isExecutableFile(home.filePath(QStringLiteral("real"))));
 }
 
+#ifndef Q_OS_MACOS
+TEST(Paths, TheDataFolderIsTheXdgOneOfTheHomeGiven)
+{
+    struct Case
+    {
+        const char *xdgDataHome;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "/home/ann/.local/share/Quillmere"},
+        {"/data/ann", "/data/ann/Quillmere"},
+        {"/data/ann/", "/data/ann/Quillmere"},
+        {"data/ann", "/home/ann/.local/share/Quillmere"}, // relative: ignored, as the XDG rules say
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::Paths::dataFolder(QStringLiteral("/home/ann"), QString::fromUtf8(c.xdgDataHome)),
+                  QString::fromUtf8(c.expected))
+            << c.xdgDataHome;
+    EXPECT_EQ(platform::Paths::earlierDataFolder(QStringLiteral("/home/ann")),
+              QStringLiteral("/home/ann/Library/Application Support/Quillmere"));
+    EXPECT_EQ(platform::Paths::nodeBin(QStringLiteral("/home/ann")),
+              platform::Paths::dataFolder(QStringLiteral("/home/ann")) + QStringLiteral("/Node/bin"));
+}
+#endif
+
 TEST(Paths, TheUsersFoldersFollowHomeAndTheTemporaryFolderIsPrivate)
 {
     TemporaryHome home;
-    EXPECT_EQ(platform::Paths::applicationSupport(), home.filePath(QStringLiteral("Library/Application Support/Quillmere")));
+    EXPECT_EQ(platform::Paths::applicationSupport(), home.filePath(QStringLiteral(".local/share/Quillmere")));
     EXPECT_EQ(platform::Paths::launchAgents(), home.filePath(QStringLiteral("Library/LaunchAgents")));
     QString error;
     const QString temporary = platform::Paths::privateTemporaryDirectory(&error);

@@ -90,7 +90,7 @@ TEST_F(RecoveryServiceTest, SnapshotCopiesTheProfilePrivatelyAndIsListedAsWritte
     EXPECT_EQ(point.files, (QStringList{QStringLiteral("openclaw.json"), QStringLiteral("auth-profiles.json"), QStringLiteral("Quillmere-preferences.plist")}));
     EXPECT_EQ(point.configPath, QFileInfo(home.filePath(QStringLiteral("real/openclaw.json"))).canonicalFilePath());
     EXPECT_EQ(point.statePath, QFileInfo(home.filePath(QStringLiteral(".openclaw"))).canonicalFilePath());
-    EXPECT_EQ(point.directoryPath, home.filePath(QLatin1String(RecoveryService::storeFolder) + QLatin1Char('/') + point.id));
+    EXPECT_EQ(point.directoryPath, home.filePath(QStringLiteral(".local/share/Quillmere/config-snapshots") + QLatin1Char('/') + point.id));
     EXPECT_EQ(contentsOf(point.directoryPath + QStringLiteral("/openclaw.json")), "{\"v\": 2}\n");
 
     // The preferences copy holds the declared preference, never the stored records.
@@ -123,13 +123,13 @@ TEST_F(RecoveryServiceTest, FailedSnapshotLeavesNoFolder)
     QFile::remove(authPath());
     ASSERT_EQ(::mkfifo(QFile::encodeName(authPath()).constData(), 0600), 0);
     EXPECT_THROW(service().createSnapshot(QStringLiteral("Before quick repair")), MaintenanceError);
-    EXPECT_THAT(QDir(home.filePath(QLatin1String(RecoveryService::storeFolder))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    EXPECT_THAT(QDir(home.filePath(QStringLiteral(".local/share/Quillmere/config-snapshots"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                 IsEmpty());
 }
 
 TEST_F(RecoveryServiceTest, ListingSkipsUnreadableAndFuturePointsAndMarksLegacyOnes)
 {
-    const QString store = QLatin1String(RecoveryService::storeFolder);
+    const QString store = QStringLiteral(".local/share/Quillmere/config-snapshots");
     const QString legacy = QLatin1String(RecoveryService::legacyStoreFolder);
     auto metadata = [](const char *id, const char *createdAt) {
         return QByteArray("{\"id\": \"") + id + "\", \"createdAt\": \"" + createdAt
@@ -183,7 +183,7 @@ TEST_F(RecoveryServiceTest, RestoreReadsOnlyTheFolderItWasFoundIn)
     const RecoveryPoint made = service().createSnapshot(QStringLiteral("Before quick repair"));
     // A legacy whole-domain copy carries records too; only the declared preference comes back.
     QFile::remove(made.folder + QStringLiteral("/Quillmere-preferences.plist"));
-    home.write(QLatin1String(RecoveryService::storeFolder) + QLatin1Char('/') + made.id + QStringLiteral("/Quillmere-preferences.plist"),
+    home.write(QStringLiteral(".local/share/Quillmere/config-snapshots") + QLatin1Char('/') + made.id + QStringLiteral("/Quillmere-preferences.plist"),
                platform::PropertyList::toXml(QVariantMap{{appearanceKey, QStringLiteral("light")}, {chatRecordsKey, QStringLiteral("[]")}}));
     home.write(QStringLiteral("decoy/openclaw.json"), "{\"decoy\": true}\n");
     QFile metadata(made.folder + QStringLiteral("/metadata.json"));

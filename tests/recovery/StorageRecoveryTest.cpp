@@ -261,7 +261,7 @@ TEST(StorageSnapshot, MeasuresFreeSpaceTheRepairEstimateAndAllocatedSizes)
     for (int i = 0; i < 9; ++i)
         home.write(QStringLiteral(".openclaw/f%1").arg(i), QByteArray(i == 0 ? 1'000'000 - 8 : 1, 'x'));
     home.write(QStringLiteral(".npm/_cacache/index/a"), QByteArray(10, 'x'));
-    home.write(QStringLiteral("Library/Application Support/Quillmere/runtime-backups/b.tar.gz"), QByteArray(5000, 'x'));
+    home.write(QStringLiteral(".local/share/Quillmere/runtime-backups/b.tar.gz"), QByteArray(5000, 'x'));
     snapshot = recovery.snapshot();
     EXPECT_EQ(snapshot.required, 1'000'000ULL + 50'000 + 40'960 + 2'147'483'648ULL);
     EXPECT_EQ(snapshot.detail, QStringLiteral("Conservative offline backup estimate plus update reserve. Actual free space "

@@ -127,7 +127,7 @@ TEST_F(PluginReviewScript, PreparationWritesAPrivateStatusAndAnExecutableNinetyL
     EXPECT_EQ(lines.first(), QStringLiteral("#!/bin/zsh"));
     // The apostrophes of the home folder and the version are closed, escaped and reopened.
     EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("status_file='")));
-    EXPECT_TRUE(lines.at(3).contains(QStringLiteral("o'\\''hare home/Library/Application Support/Quillmere/plugin-review/review-")));
+    EXPECT_TRUE(lines.at(3).contains(QStringLiteral("o'\\''hare home/.local/share/Quillmere/plugin-review/review-")));
     EXPECT_EQ(lines.at(46), QStringLiteral("if [[ \"$code\" != 0 || \"$actual\" != '2026.10.1-o'\\''beta' ]]; then"));
     EXPECT_TRUE(lines.at(65).contains(QStringLiteral("OPENCLAW_SERVICE_REPAIR_POLICY=external ")));
     EXPECT_TRUE(lines.at(65).endsWith(QStringLiteral(" update repair --timeout 600")));

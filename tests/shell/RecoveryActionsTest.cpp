@@ -130,7 +130,7 @@ TEST_F(RecoveryActions, AFailedPointAnswersNoneAndSaysWhy)
 {
     home.write(configRelative, "{}");
     // A file where the store's folder belongs: nothing can be written below it.
-    home.write(QStringLiteral("Library/Application Support/Quillmere"), "not a folder");
+    home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
     EXPECT_EQ(create(QStringLiteral("Before quick repair")), std::nullopt);
     EXPECT_TRUE(state->recoveryStatus().startsWith(QStringLiteral("Recovery point failed: ")))
         << state->recoveryStatus().toStdString();
@@ -260,7 +260,7 @@ TEST_F(RecoveryActions, OpeningTheStoreCreatesItPrivate)
 {
     OpenedUrls desktop;
     state->openRecoveryFolder();
-    const QString store = home.filePath(QLatin1String(RecoveryService::storeFolder));
+    const QString store = home.filePath(QStringLiteral(".local/share/Quillmere/config-snapshots"));
     EXPECT_TRUE(QFileInfo(store).isDir());
     EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(store)});

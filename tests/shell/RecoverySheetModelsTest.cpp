@@ -220,7 +220,7 @@ TEST_F(RecoverySheets, AFailedPreparationShowsItsReasonAndTheLockHeldWritesNothi
     EXPECT_EQ(model.status(), QStringLiteral("Wait for the current OpenClaw repair to finish."));
     EXPECT_FALSE(model.reviewRunning());
     EXPECT_FALSE(model.reviewSession().has_value());
-    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Library/Application Support/Quillmere/plugin-review"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".local/share/Quillmere/plugin-review"))));
 }
 
 TEST_F(RecoverySheets, APreparationFinishingAfterTheSheetClosedStillLandsSafely)

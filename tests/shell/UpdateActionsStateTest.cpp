@@ -214,7 +214,7 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
 
 TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
 {
-    home.write(QStringLiteral("Library/Application Support/Quillmere"), "not a folder");
+    home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
     QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
     state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     state->updateAll();

@@ -13,8 +13,9 @@ platform::Environment LaunchedApplication::environment(const QString &home, cons
 {
     platform::Environment environment = platform::currentEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
-    // The preferences follow HOME, as on a machine where nothing else says where they live.
+    // The preferences and the data folder follow HOME, as on a machine where nothing else says where they live.
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
     const QString runtime = home + QStringLiteral("/.runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -13,6 +13,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
 #include <QtCore/QThread>
@@ -70,9 +71,37 @@ TEST_F(SingleInstanceStart, SecondStartRaisesTheFirstWindowAndLeavesItsRecordsAl
     EXPECT_TRUE(first.isRunning());
     EXPECT_EQ(preferencesDigest(), before);
     const auto preferences = platform::Preferences::makeFileBacked(
-        preferencesFile(), home.filePath(QStringLiteral("Library/Application Support/Quillmere/Records")));
+        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere/Records")));
     EXPECT_TRUE(preferences->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
     first.stop();
+}
+
+TEST_F(SingleInstanceStart, AnEarlierBuildsFolderMovesBeforeItsRecordsAreRead)
+{
+    // The discussions as an earlier build kept them, in the macOS folder, with its lock left behind.
+    const QString earlier = home.filePath(QStringLiteral("Library/Application Support/Quillmere"));
+    {
+        QSettings(preferencesFile(), QSettings::IniFormat).remove(QStringLiteral("quillmere.chat.sessions.v1"));
+        const auto kept = platform::Preferences::makeFileBacked(preferencesFile(), earlier + QStringLiteral("/Records"));
+        kept->setRecord(QStringLiteral("quillmere.chat.sessions.v1"),
+                        QByteArray(R"([{"id":"quillmere-ui-chat-5A1D6C0E-3C2B-4F7A-9E41-0D6B1C2A3F10","title":"Kept",)"
+                                   R"("subtitle":"OpenClaw assistant","updatedAt":786000000,"messages":[)"
+                                   R"({"id":"9B2F4C1E-7D3A-4E5B-8C6D-1A2B3C4D5E6F","role":"user","text":"Moved","createdAt":785999990}]}])"));
+    }
+    home.write(QStringLiteral("Library/Application Support/Quillmere/Quillmere.lock"), "999999\nQuillmere\n");
+
+    LaunchedApplication app;
+    ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("app.out"))));
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("start-up-finished home"), 120s)) << app.output().toStdString();
+    app.askToQuit();
+    EXPECT_EQ(app.waitForEnd(60s), 0);
+    EXPECT_TRUE(app.output().contains(QStringLiteral("Quillmere's data moved from"))) << app.output().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_EQ(QDir(home.filePath(QStringLiteral(".local/share/Quillmere"))).entryList({QStringLiteral("*.earlier-build*")}),
+              QStringList());
+    const auto moved = platform::Preferences::makeFileBacked(
+        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere/Records")));
+    EXPECT_TRUE(moved->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Moved\""));
 }
 
 TEST_F(SingleInstanceStart, LockOfAnInstanceThatDiedIsTakenOver)
@@ -84,8 +113,8 @@ TEST_F(SingleInstanceStart, LockOfAnInstanceThatDiedIsTakenOver)
     ASSERT_TRUE(gone.start(options));
     const qint64 deadPid = gone.pid();
     gone.waitForExit();
-    const QString support = home.filePath(QStringLiteral("Library/Application Support/Quillmere"));
-    home.write(QStringLiteral("Library/Application Support/Quillmere/Quillmere.lock"),
+    const QString support = home.filePath(QStringLiteral(".local/share/Quillmere"));
+    home.write(QStringLiteral(".local/share/Quillmere/Quillmere.lock"),
                QByteArray::number(deadPid) + "\nQuillmere\n" + QSysInfo::machineHostName().toUtf8() + '\n');
 
     LaunchedApplication app;
@@ -116,7 +145,7 @@ QByteArray lockHolderPid(const QString &folder)
 
 TEST_F(SingleInstanceStart, ALockOfAnotherMachineRenewedLatelyIsSaidInAWindowNotASilentEnd)
 {
-    writeForeignLock(home.filePath(QStringLiteral("Library/Application Support/Quillmere")), std::chrono::minutes(5));
+    writeForeignLock(home.filePath(QStringLiteral(".local/share/Quillmere")), std::chrono::minutes(5));
     LaunchedApplication app;
     ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("app.out"))));
     EXPECT_TRUE(app.waitForLine(QStringLiteral("start-blocked"), 120s)) << app.output().toStdString();

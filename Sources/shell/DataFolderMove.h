@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// Builds before the XDG data folder kept the application's data on Linux in the macOS folder
+// (~/Library/Application Support/Quillmere). The first start of this build moves it into the data
+// folder, once, while it holds that folder's single-instance lock (a second start of this build
+// waits on that lock) and the earlier folder's lock (an earlier build that still runs holds that
+// one: the move then waits for a later start).
+//
+// Each entry moves by a rename where both folders are on one file system, else it is copied beside
+// its destination under a hidden name, compared with the original, renamed into place, and only
+// then is the original removed, so a start killed at any point loses nothing and the next one
+// finishes: a name found in both folders with the same contents is a finished copy whose original
+// is removed; a name found in both with different contents is never overwritten, and the earlier
+// build's entry is kept aside as "<name>.earlier-build". Modes are kept.
+//
+// The gateway service definitions that name the earlier folder (the supervised gateway's own and
+// a systemd user unit run by our Node) are rewritten to name the moved folder.
+class DataFolderMove
+{
+public:
+    struct Outcome
+    {
+        QStringList log;          // what was done and what was left; empty when there was nothing to do
+        bool earlierHeld = false; // another process holds the earlier folder's lock: nothing moved
+    };
+    // Moves `from` into `to`.
+    static Outcome run(const QString &from, const QString &to, const QString &home);
+
+    // What run() names a kept-aside entry.
+    static QString asideName(const QString &name, int attempt);
+};
