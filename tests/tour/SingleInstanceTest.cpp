@@ -88,7 +88,9 @@ TEST_F(SingleInstanceStart, AnEarlierBuildsFolderMovesBeforeItsRecordsAreRead)
                                    R"("subtitle":"OpenClaw assistant","updatedAt":786000000,"messages":[)"
                                    R"({"id":"9B2F4C1E-7D3A-4E5B-8C6D-1A2B3C4D5E6F","role":"user","text":"Moved","createdAt":785999990}]}])"));
     }
-    home.write(QStringLiteral("Library/Application Support/Quillmere/Quillmere.lock"), "999999\nQuillmere\n");
+    // Its lock as it leaves it when it ends: naming a process that no longer runs.
+    home.write(QStringLiteral("Library/Application Support/Quillmere/Quillmere.lock"),
+               "999999\nQuillmere\n" + QSysInfo::machineHostName().toUtf8() + '\n');
 
     LaunchedApplication app;
     ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("app.out"))));
