@@ -158,7 +158,7 @@ TEST_F(PluginReviewScript, OnlyAnOpenClawFromTheOldestRepairableReleaseIsReviewe
         } catch (const MaintenanceError &error) {
             EXPECT_EQ(error.message(), QStringLiteral("Plugin review requires an installed OpenClaw 2.0 runtime."));
         }
-        EXPECT_FALSE(QFile::exists(fresh.filePath(QStringLiteral("Library"))));
+        EXPECT_FALSE(QFile::exists(fresh.filePath(QStringLiteral(".local/share/Quillmere"))));
     }
 }
 

@@ -78,7 +78,7 @@ protected:
     // No point, no OpenClaw files, no stored preference: as before the first case of a table.
     void forgetEverything()
     {
-        QDir(home.filePath(QStringLiteral("Library"))).removeRecursively();
+        QDir(home.filePath(QStringLiteral(".local/share/Quillmere"))).removeRecursively();
         QDir(home.filePath(QStringLiteral(".openclaw"))).removeRecursively();
         preferences().remove(QLatin1String(InstallerPreferences::chatMemoryEnabled.name));
         state->setRecoveryPoints({});
