@@ -6,6 +6,7 @@
 
 #include "engine/OpenClawConfigWriter.h"
 #include "engine/SecretRedactor.h"
+#include "maintenance/GatewayStartWatch.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawActivationBlock.h"
 #include "maintenance/OpenClawCommandLine.h"
@@ -178,22 +179,20 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     }
 
     // Two healthy polls in a row: a gateway that is still starting can answer once and then fail.
-    // Past the scheduled polls, a gateway whose process runs and whose logs show no failed start is
-    // still starting (a fresh one loads its plugins first, slowly on a busy machine): it is polled
-    // on until the deadline rather than reported as broken seconds before it answers. The warnings
-    // of a healthy start (a catalogue it cannot fetch offline) do not end the wait, and neither does
-    // a status run that gave no answer at all (it ran out of time on a busy machine): it says
-    // nothing about the process.
-    const double deadline = clock() + gatewayHealthDeadlineSeconds;
+    // Past the scheduled polls, a gateway that is still starting (GatewayStartWatch: its process
+    // runs, its logs show no failed start, it wrote a new start-up line lately) is polled on rather
+    // than reported as broken while it loads its plugins on a busy machine. The warnings of a
+    // healthy start (a catalogue it cannot fetch offline) do not end the wait.
+    GatewayStartWatch watch(startupLogPaths(runtime, m_home), baseline, clock(), gatewayHealthDeadlineSeconds,
+                            gatewayStartBoundSeconds);
     const double lastPause = std::end(prepareGatewayPolls)[-1];
     bool previousHealthy = false;
-    bool stillStarting = true;
     QString lastStatus;
     for (std::size_t poll = 0;; ++poll) {
         const bool scheduled = poll < std::size(prepareGatewayPolls);
-        if (!scheduled && !(stillStarting && clock() < deadline))
+        if (!scheduled && !watch.stillStarting(clock()))
             break;
-        wait(scheduled ? prepareGatewayPolls[poll] : std::clamp(deadline - clock(), 0.0, lastPause));
+        wait(scheduled ? prepareGatewayPolls[poll] : std::clamp(watch.deadline() - clock(), 0.0, lastPause));
         const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
         lastStatus = status.output;
         const QString evidence = startupLogEvidence(runtime, baseline);
@@ -212,11 +211,10 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             return StepResult::ok(QStringLiteral(
                 "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
         previousHealthy = healthy;
-        const bool answered = InstallerEngine::firstJSONObject(status.output).has_value();
-        stillStarting = !startupEvidenceShowsFailedStart(evidence)
-                     && (answered ? InstallerEngine::gatewayProcessRunning(status.output) : stillStarting);
-        if (poll + 1 == std::size(prepareGatewayPolls) && stillStarting && clock() < deadline)
-            report(QStringLiteral("The Gateway is still starting. Waiting for RPC..."));
+        watch.observe(status.output, evidence, clock());
+        if (poll + 1 >= std::size(prepareGatewayPolls) && watch.stillStarting(clock()))
+            if (const QString waitingFor = watch.newWaiting(); !waitingFor.isEmpty())
+                report(waitingFor);
     }
     return prepareGatewayStopped((waiting ? QStringLiteral("The running process was left untouched.")
                                           : QStringLiteral("The service start did not restore RPC health."))

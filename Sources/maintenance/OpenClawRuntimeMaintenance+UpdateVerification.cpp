@@ -2,6 +2,7 @@
 // proven to run the expected version. A step that cannot be verified blocks automatic activation.
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 
+#include "maintenance/GatewayStartWatch.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawCommandLine.h"
 #include "platform/ShellQuote.h"
@@ -152,6 +153,7 @@ void OpenClawRuntimeMaintenance::activateUpdatedGateway(const OpenClawRuntimeIns
                                     : QStringLiteral("no uniquely selected managed Gateway"))
                          + QLatin1Char('.'));
 
+    const QMap<QString, quint64> baseline = startupLogSizes(runtime);
     try {
         if (repairOnly)
             checkedOutput(gatewayServiceCommand(runtime, OpenClawCommandLine::gatewayRestart(), 90),
@@ -163,27 +165,30 @@ void OpenClawRuntimeMaintenance::activateUpdatedGateway(const OpenClawRuntimeIns
         throw unverifiedAfterGatewayAction(runtime, error.message());
     }
 
-    // Two healthy checks in a row: one answer could come from a gateway that is about to fail.
+    // Two healthy checks in a row: one answer could come from a gateway that is about to fail. The
+    // deadline moves on while the gateway keeps writing start-up lines (GatewayStartWatch).
     report(QStringLiteral("Verifying Gateway version and RPC health..."));
-    static const QList<double> pauses = [] {
-        QList<double> scheduled{0, 1, 2, 3};
-        for (int i = 0; i < 20; ++i)
-            scheduled.append(5);
-        return scheduled;
-    }();
-    const double deadline = clock() + gatewayHealthDeadlineSeconds;
+    constexpr double scheduledPauses[] = {0, 1, 2, 3};
+    constexpr double laterPause = 5;
+    GatewayStartWatch watch(startupLogPaths(runtime, m_home), baseline, clock(), gatewayHealthDeadlineSeconds,
+                            gatewayStartBoundSeconds);
     bool previousHealthy = false;
     QString lastStatus;
-    for (qsizetype check = 0; check < pauses.size(); ++check) {
-        wait(previousHealthy ? 0 : std::max(0.0, std::min(pauses.at(check), deadline - clock())));
+    for (std::size_t check = 0;; ++check) {
+        const double pause = check < std::size(scheduledPauses) ? scheduledPauses[check] : laterPause;
+        wait(previousHealthy ? 0 : std::max(0.0, std::min(pause, watch.deadline() - clock())));
         const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
         lastStatus = status.output;
         const bool healthy = status.exitCode == 0 && verifiedGateway(status.output, target);
         if (healthy && previousHealthy)
             return;
         previousHealthy = healthy;
-        if (!healthy && clock() >= deadline)
+        watch.observe(status.output, QString(), clock());
+        if (!healthy && clock() >= watch.deadline())
             break;
+        if (check >= std::size(scheduledPauses) && !InstallerEngine::gatewayIsHealthy(status.output))
+            if (const QString waitingFor = watch.newWaiting(); !waitingFor.isEmpty())
+                report(waitingFor);
     }
     throw unverifiedAfterGatewayAction(runtime, QStringLiteral("The Gateway is not running the expected version with "
                                                                "healthy RPC.\n")

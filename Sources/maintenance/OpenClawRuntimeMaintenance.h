@@ -239,6 +239,9 @@ public:
     // How long a started gateway has to answer two health checks in a row. A fresh gateway loads its
     // plugins before it answers, which on a slow or busy machine takes well over half a minute.
     static constexpr double gatewayHealthDeadlineSeconds = 90;
+    // A gateway that keeps writing start-up lines is waited for that long after its last one, up
+    // to this bound from its start (GatewayStartWatch).
+    static constexpr double gatewayStartBoundSeconds = 240;
 
     // The verified update or repair of the selected runtime. The caller holds the maintenance lock
     // for the whole call; it never throws: every failure is the one FAIL result of

@@ -375,7 +375,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     // The guided setup stores the key and the model, and starts the gateway.
     ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 420s)) << logs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 900s)) << logs().toStdString();
     w.shoot(QStringLiteral("cloud-02-summary"));
     noteScreen();
     ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();

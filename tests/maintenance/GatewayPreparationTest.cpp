@@ -195,7 +195,58 @@ TEST_F(GatewayPreparation, AGatewayStillStartingAfterTheScheduledPollsIsWaitedFo
     statuses(unanswered);
     EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
     EXPECT_EQ(ran(kStatus), 19 + 12);
-    EXPECT_TRUE(reports.contains(QStringLiteral("The Gateway is still starting. Waiting for RPC..."))) << reports.join(u'\n').toStdString();
+    // The gateway's last start-up line is what it is still doing.
+    EXPECT_TRUE(reports.contains(QStringLiteral(
+        R"(The Gateway is still starting ([gateway] remote model catalog refresh failed {"error":"Error: getaddrinfo EAI_AGAIN"}). Waiting for RPC...)")))
+        << reports.join(u'\n').toStdString();
+}
+
+// A fresh gateway that keeps writing start-up lines (its plugins loading on a loaded machine) is
+// waited for past the quiet deadline up to the bound, and the wait names its last line; the "[ws]"
+// requests the polls themselves make it log are no progress.
+TEST_F(GatewayPreparation, AGatewayThatKeepsWritingStartUpLinesIsWaitedForUpToTheBound)
+{
+    home.write(QStringLiteral(".openclaw/logs/gateway.log"), "");
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+    int polls = 0;
+    int healthyFrom = 0;
+    bool progressing = true;
+    script.onCall(kStatus, [&](const QString &) {
+        QFile log(home.filePath(QStringLiteral(".openclaw/logs/gateway.log")));
+        if (log.open(QIODevice::Append)) {
+            if (progressing && polls > 0)
+                log.write(QStringLiteral("\x1b[90m2026-12-15T13:56:%1.543+00:00\x1b[39m [gateway] loading plugin %2...\n")
+                              .arg(polls % 60, 2, 10, QLatin1Char('0'))
+                              .arg(polls)
+                              .toUtf8());
+            log.write("2026-12-15T13:57:12.393+00:00 [ws] res status 78ms\n");
+        }
+        ++polls;
+        if (polls == 1)
+            return ShellResult{1, kStopped};
+        return healthyFrom && polls >= healthyFrom ? ShellResult{0, kHealthy} : ShellResult{1, kRunningUnanswered};
+    });
+
+    healthyFrom = 40; // some 175 s of polls in
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_GT(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 150);
+    EXPECT_TRUE(reports.contains(QStringLiteral("The Gateway is still starting ([gateway] loading plugin 10...). Waiting for RPC...")))
+        << reports.join(u'\n').toStdString();
+
+    // One that never answers is given up at the bound.
+    polls = 0;
+    healthyFrom = 0;
+    waits.clear();
+    const StepResult bounded = prepare();
+    EXPECT_THAT(bounded.message.toStdString(), StartsWith("Gateway recovery stopped: The service start did not restore RPC health."));
+    EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), OpenClawRuntimeMaintenance::gatewayStartBoundSeconds);
+
+    // One that writes only the polls' requests is given up after the quiet deadline.
+    polls = 0;
+    progressing = false;
+    waits.clear();
+    EXPECT_EQ(prepare().state, InstallState::Fail);
+    EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds);
 }
 
 TEST_F(GatewayPreparation, AStartThatAnswersOkFalseHasFailedEvenWithExitZero)
