@@ -24,7 +24,7 @@ struct StatusReading
 {
     bool healthy = false;
     bool stopped = false;
-    bool starting = false; // its process runs, but it does not answer yet
+    bool starting = false; // its process runs (or the status ran out of time), but it does not answer yet
 };
 
 struct OpenerRun
@@ -64,7 +64,12 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
     // Asked now: a status asked before (perhaps before a start or a stop) does not answer it.
     onWorker(
         [engine = m_engine, notBefore = GatewayStatusService::Clock::now()] {
-            const ShellResult status = GatewayStatusService::status(*engine, notBefore).result;
+            const GatewayStatusService::Answer answer = GatewayStatusService::status(*engine, notBefore);
+            // A status that ran out of its time answered nothing: the gateway is not known to be
+            // stopped, and one just started is likely still busy starting.
+            if (answer.timedOut && !answer.healthy)
+                return StatusReading{false, false, true};
+            const ShellResult &status = answer.result;
             // Where no service manager answers, the tool calls the service "unknown" even when
             // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
             // stopped, and a gateway that answers anyway (one started by hand) is not stopped.

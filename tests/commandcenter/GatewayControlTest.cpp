@@ -4,6 +4,7 @@
 #include "CommandCenterFixture.h"
 
 #include "commandcenter/CommandCenterConfig.h"
+#include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "support/GatewayServiceFixture.h"
 
@@ -191,8 +192,20 @@ TEST_F(GatewayControl, StartThatFailsIsReportedUnlessTheGatewayAnswersAnyway)
 TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNotResponding)
 {
     const QString waiting = QStringLiteral("INFO The gateway is still starting. Waiting for it to answer...");
-    statusAnswers(failing, 1);
     serviceCommandAnswers(QStringLiteral("start"), "Started\n", 0);
+    // A status that ran out of its time on a busy machine says nothing of the process: the wait goes on.
+    statusAnswers({}, InstallerEngine::alarmExitCode);
+    model->startGateway();
+    ASSERT_TRUE(waitForLog(waiting)) << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(model->gatewayStatus(), Status::Offline);
+    statusAnswers(healthy, 0);
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+    model->gatewayLogs()->clear();
+    GatewayStatusService::shared().clear();
+
+    statusAnswers(failing, 1);
     model->startGateway();
     ASSERT_TRUE(waitForLog(waiting)) << logLines().join(QLatin1Char('\n')).toStdString();
     statusAnswers(healthy, 0);
