@@ -17,11 +17,13 @@
 namespace OpenClawAction {
 
 // Time limits, in seconds, of the commands: listings and searches, changes to agents (add,
-// set-identity, delete), installs. One set for the process; tests shorten them.
+// set-identity, delete), installs. One set for the process; tests shorten them. Every start of the
+// tool loads its plugins first: some 15 s of a loaded two-core machine, and several times that
+// when other starts share it, so even a listing is given two minutes.
 struct Limits
 {
-    int listing = 60;
-    int agentChange = 90;
+    int listing = 120;
+    int agentChange = 120;
     int install = 300;
 };
 Limits &limits();
