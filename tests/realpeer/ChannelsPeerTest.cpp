@@ -25,7 +25,9 @@ namespace {
 class ChannelsPeer : public StatePeerTest
 {
 protected:
-    static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 240000); }
+    // A token save starts the tool four times, each loading its plugins: over three minutes on a
+    // loaded two-core machine.
+    static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 600000); }
     bool refreshed(InstallerViewModel &state)
     {
         state.refreshChannels();
