@@ -1,0 +1,109 @@
+// A chat turn through the application against the bare tool: a temporary home, the real gateway on
+// the stub model server, then turns through the chat as the application sends them (the state
+// object's send, with the shared gateway status as it stands) taking turns with bare
+// `openclaw agent --message … --json` calls on the same gateway. Prints both medians and their
+// ratio; the goal is at most 1.1 times the bare call. Run without network, through
+// bench/chat-turn-bench.sh. It is a GoogleTest program only to share the real tool's test fixture;
+// no test suite runs it.
+#include "realpeer/StubModelPeer.h"
+
+#include "chat/AgentReplyReader.h"
+#include "platform/Preferences.h"
+#include "shell/InstallerViewModel.h"
+#include "support/MainThreadWait.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString chatTurnBenchModel = u"lmstudio/stub/qm-test"_s;
+const QString chatTurnBenchReply = u"Stub reply from the Quillmere test model."_s;
+
+double chatTurnBenchMedian(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString chatTurnBenchList(const QList<double> &values)
+{
+    QStringList texts;
+    for (double value : values)
+        texts << QString::number(value, 'f', 0);
+    return texts.join(u' ');
+}
+
+} // namespace
+
+class ChatTurnBench : public StubModelGatewayPeerTest
+{
+};
+
+TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
+{
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    const int asked = qEnvironmentVariableIntValue("QUILLMERE_BENCH_TURNS");
+    const int turns = asked > 0 ? asked : 10;
+
+    // The preferences and records as the application keeps them, in the temporary home: each turn
+    // writes its discussion as it would.
+    platform::Preferences::replaceStandardForTesting(platform::Preferences::makeFileBacked(
+        home() + u"/.config/Quillmere/Quillmere.conf"_s, home() + u"/.local/share/Quillmere/Records"_s));
+    QList<double> application;
+    QList<double> bare;
+    {
+        // A user of the local model, ready: no thinking level for the tool to refuse, as the bare
+        // call asks none.
+        InstallerViewModel state(QStringList{u"Quillmere"_s});
+        state.setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+        state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
+        state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+        state.setSelectedChatModel(chatTurnBenchModel);
+
+        // Taking turns, so that a change in the machine's load meets both alike.
+        for (int turn = 1; turn <= turns; ++turn) {
+            const QString message = u"Say hello, turn %1."_s.arg(turn);
+
+            // The stub server is no LM Studio: the state's own readings of LM Studio find no model
+            // loaded. It is told what LM Studio would say, that the model is loaded.
+            state.setLocalLMStudioModels({u"stub/qm-test"_s});
+            state.setActiveLocalLMStudioModel(u"stub/qm-test"_s);
+            state.setCurrentModel(chatTurnBenchModel);
+            state.setChatInput(message);
+            QElapsedTimer sent;
+            sent.start();
+            state.sendChatComposerMessage();
+            ASSERT_TRUE(MainThreadWait::until([&state] { return !state.chatIsSending(); }, 600000));
+            application << double(sent.elapsed());
+            const ChatMessage &answer = state.chatMessages().constLast();
+            ASSERT_EQ(answer.text, chatTurnBenchReply) << "the application's turn " << turn << " failed";
+
+            QElapsedTimer started;
+            started.start();
+            const auto call = RealPeer::run(RealPeer::openclawCommand(),
+                                            {u"agent"_s, u"--agent"_s, u"main"_s, u"--session-id"_s,
+                                             u"bench-bare-%1"_s.arg(turn), u"--message"_s, message, u"--json"_s},
+                                            home(), std::chrono::minutes(10));
+            bare << double(started.elapsed());
+            ASSERT_EQ(call.exitStatus, 0) << RealPeer::printed(call).toStdString();
+            ASSERT_EQ(AgentReplyReader::extractAgentReply(platform::ChildProcess::decode(call.output)), chatTurnBenchReply)
+                << "the bare call " << turn << " failed: " << RealPeer::printed(call).toStdString();
+        }
+    }
+    QThreadPool::globalInstance()->waitForDone(30000);
+
+    const double app = chatTurnBenchMedian(application);
+    const double tool = chatTurnBenchMedian(bare);
+    std::printf("%-30s %14s %14s %8s\n", qPrintable(u"median of %1"_s.arg(turns)), "application", "bare agent", "ratio");
+    std::printf("%-30s %11.0f ms %11.0f ms %7.2fx   (goal 1.1x)\n", "chat turn", app, tool, app / tool);
+    std::printf("application turns (ms): %s\nbare calls (ms):        %s\n", qPrintable(chatTurnBenchList(application)),
+                qPrintable(chatTurnBenchList(bare)));
+    std::fflush(stdout);
+}
