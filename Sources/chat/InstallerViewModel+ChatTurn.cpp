@@ -274,10 +274,11 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         }
     }
 
-    // What the turn says of the gateway, dated when it was asked: the next turn goes at once after a
-    // reply, and checks first after a turn that found the gateway down.
+    // What the turn says of the gateway: the next turn goes at once after a reply, and checks first
+    // after a turn that found the gateway down. A reply is dated when it came, since the gateway
+    // answered then: a turn that took minutes leaves a fresh answer, not one as old as its question.
     if (succeeded) {
-        GatewayStatusService::shared().noteTurn(GatewayStatusService::currentKey(), turnAskedAt, true);
+        GatewayStatusService::shared().noteTurn(GatewayStatusService::currentKey(), GatewayStatusService::Clock::now(), true);
     } else if (!stopped()) {
         const ChatRecoveryKind kind = ChatRecoveryPlan::classify(output.text).kind;
         if (kind == ChatRecoveryKind::gateway || kind == ChatRecoveryKind::deliveryUnknown)

@@ -3,6 +3,7 @@
 #include "ScriptedTurnActions.h"
 #include "StateObjectFixture.h"
 
+#include "engine/GatewayStatusService.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/FakeToolFolder.h"
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -125,6 +127,27 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
                                              u"openrouter/openai/gpt-5.4-mini"_s, u"--thinking"_s, u"medium"_s}));
     EXPECT_EQ(actions->callList(), (QStringList{u"allow openrouter/openai/gpt-5.4-mini"_s}));
     EXPECT_EQ(actions->gatewayUpdates, (QList<bool>{false}));
+}
+
+// A reply counts as the gateway's answer from when it came, not from when the turn was asked: after a
+// long turn the next one is still sent without a status first. The fake answers only once the
+// turn has run for a while.
+TEST_F(ChatTurnState, AReplyIsAFreshAnswerOfTheGatewayHoweverLongTheTurnTook)
+{
+    using Clock = GatewayStatusService::Clock;
+    const QString gate = home.path() + u"/turn-may-answer"_s;
+    openclaw.reply({.output = answer, .holdUntil = gate});
+    send();
+    ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
+    std::this_thread::sleep_for(2s);
+    const Clock::time_point replied = Clock::now();
+    QFile(gate).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(lastText(), u"Stub says hi"_s);
+    // Healthy within a window reaching back to the reply (and a second more), though the turn was
+    // asked two seconds before it.
+    const auto sinceReply = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - replied);
+    EXPECT_TRUE(GatewayStatusService::shared().recentlyHealthy(GatewayStatusService::currentKey(), sinceReply + 1s));
 }
 
 TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
