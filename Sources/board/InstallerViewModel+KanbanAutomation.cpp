@@ -75,6 +75,7 @@ InstallerViewModel::KanbanJobLookup InstallerViewModel::lookUpKanbanCardJob(cons
 std::optional<KanbanCronRollback> InstallerViewModel::bindLookedUpKanbanJob(const QString &cardID, const QString &jobID,
                                                                             const std::optional<KanbanCronRollback> &rollback)
 {
+    ensureRecordsRestored();
     if (const auto location = kanbanCardLocation(cardID);
         location && m_kanbanColumns.at(location->column).cards.at(location->card).cronJobID.isEmpty()) {
         QList<KanbanColumn> columns = m_kanbanColumns;
@@ -100,6 +101,7 @@ ShellResult InstallerViewModel::runKanbanCronCommand(const QString &command, int
 
 void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::optional<KanbanCronRollback> &rollback)
 {
+    ensureRecordsRestored();
     if (m_kanbanSchedulingCardIDs.contains(cardID)) {
         handleKanbanAutomationFailure(cardID, QStringLiteral("A Cron change is already running for this task."), rollback);
         return;
@@ -197,6 +199,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
 void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const QString &jobID,
                                                    const std::optional<KanbanCronRollback> &rollback)
 {
+    ensureRecordsRestored();
     if (m_kanbanSchedulingCardIDs.contains(cardID)) {
         setKanbanStatus(QStringLiteral("A Cron change is already running for this task."));
         return;
@@ -267,6 +270,7 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
 void InstallerViewModel::handleKanbanAutomationFailure(const QString &cardID, const QString &message,
                                                        const std::optional<KanbanCronRollback> &rollback)
 {
+    ensureRecordsRestored();
     const auto location = kanbanCardLocation(cardID);
     if (!rollback || !location) {
         setKanbanStatus(message);

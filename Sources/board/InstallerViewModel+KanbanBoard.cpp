@@ -45,6 +45,7 @@ void InstallerViewModel::mainViewTick()
 
 void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QString> &bindings)
 {
+    ensureRecordsRestored();
     int bound = 0;
     for (qsizetype columnIndex = 0; columnIndex < m_kanbanColumns.size(); ++columnIndex) {
         for (qsizetype cardIndex = 0; cardIndex < m_kanbanColumns.at(columnIndex).cards.size(); ++cardIndex) {
@@ -73,6 +74,7 @@ void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QStrin
 
 void InstallerViewModel::reconcileKanbanCompletedAutomations(const QSet<QString> &knownCronJobIDs, platform::ReferenceDate now)
 {
+    ensureRecordsRestored();
     QStringList retired;
     for (const KanbanCard &card : kanbanCards()) {
         if (!card.cronEnabled || card.scheduleKind != QLatin1String("at") || card.cronJobID.isEmpty()
@@ -104,6 +106,7 @@ void InstallerViewModel::reconcileKanbanCompletedAutomations(const QSet<QString>
 
 void InstallerViewModel::moveKanbanCardTo(const KanbanColumn::CardLocation &from, qsizetype targetColumn)
 {
+    ensureRecordsRestored();
     QList<KanbanColumn> columns = m_kanbanColumns;
     KanbanCard card = columns[from.column].cards.takeAt(from.card);
     card.updatedAt = platform::ReferenceDate::now();
@@ -165,6 +168,7 @@ void InstallerViewModel::moveKanbanCardToReviewIfPossible(const QString &cardID)
 
 void InstallerViewModel::deleteKanbanCard(const QString &cardID)
 {
+    ensureRecordsRestored();
     if (m_kanbanSchedulingCardIDs.contains(cardID)) {
         setKanbanStatus(QStringLiteral("A Cron change is already running for this task."));
         return;

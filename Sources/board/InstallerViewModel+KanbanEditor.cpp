@@ -102,6 +102,7 @@ void InstallerViewModel::cancelKanbanTaskEditor()
 
 void InstallerViewModel::saveKanbanTaskEditor()
 {
+    ensureRecordsRestored();
     const QString title = m_kanbanEditorTitle.trimmed();
     if (title.isEmpty()) {
         setKanbanEditorError(QStringLiteral("Task title is required."));

@@ -133,6 +133,7 @@ void InstallerViewModel::toggleChatMessagePin(const ChatMessage &message)
 
 void InstallerViewModel::appendProjectMemoryNote(const QString &projectID, const QString &note)
 {
+    ensureRecordsRestored();
     QStringList notes = m_chatProjectMemories.value(projectID);
     if (notes.contains(note))
         return;
@@ -167,6 +168,7 @@ void InstallerViewModel::summarizeCurrentChatIntoProjectMemory()
 
 void InstallerViewModel::saveChatMessageAsNote(const ChatMessage &message)
 {
+    ensureRecordsRestored();
     QString text = message.text;
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text = text.trimmed();
@@ -185,6 +187,7 @@ void InstallerViewModel::saveChatMessageAsNote(const ChatMessage &message)
 
 void InstallerViewModel::forgetChatMemory()
 {
+    ensureRecordsRestored();
     const std::optional<ChatSession> session = selectedChatSession();
     if (session && session->projectID) {
         ProjectMemories memories = m_chatProjectMemories;

@@ -83,6 +83,7 @@ int InstallerViewModel::chatProcessBudget(int agentTimeout)
 
 void InstallerViewModel::sendChatComposerMessage()
 {
+    ensureRecordsRestored();
     sendChatMessage(activeChatSessionID(), false);
 }
 
@@ -94,6 +95,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                          std::optional<int> agentTimeoutOverride,
                                          const std::optional<QString> &agentIDOverride)
 {
+    ensureRecordsRestored();
     const ChatNeighbourHooks &hooks = chatNeighbourHooks;
     // A goal request or a developer continuation brings its own text: the composer, and the image
     // waiting in it, belong to the user's next message and stay.

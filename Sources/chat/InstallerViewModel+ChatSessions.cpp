@@ -8,6 +8,7 @@
 
 void InstallerViewModel::newChatSession()
 {
+    ensureRecordsRestored();
     ChatSession session = ChatSession::fresh(QString());
     session.title = QStringLiteral("Discussion ") + QString::number(normalChatSessions().size() + 1);
     QList<ChatSession> sessions = m_chatSessions;
@@ -19,11 +20,13 @@ void InstallerViewModel::newChatSession()
 
 void InstallerViewModel::selectChatSession(const ChatSession &session)
 {
+    ensureRecordsRestored();
     selectChatSession(session.id);
 }
 
 void InstallerViewModel::selectChatSession(const QString &sessionID)
 {
+    ensureRecordsRestored();
     // Unsent text is dropped on every switch; an attached image stays.
     setSelectedChatSessionID(sessionID);
     setChatInput(QString());
@@ -32,6 +35,7 @@ void InstallerViewModel::selectChatSession(const QString &sessionID)
 
 void InstallerViewModel::deleteSelectedChatSession()
 {
+    ensureRecordsRestored();
     const QString active = activeChatSessionID();
     QList<ChatSession> sessions = m_chatSessions;
     if (normalChatSessions().size() < 2) {
@@ -53,6 +57,7 @@ void InstallerViewModel::deleteSelectedChatSession()
 
 void InstallerViewModel::renameSelectedChatSession(const QString &text)
 {
+    ensureRecordsRestored();
     const QString subtitle = rawValue(m_inferenceMode);
     updateSelectedChatSession([&text, &subtitle](ChatSession &session) {
         if (!ChatTextRules::isPlaceholderTitle(session.title))
@@ -64,6 +69,7 @@ void InstallerViewModel::renameSelectedChatSession(const QString &text)
 
 void InstallerViewModel::newChatProject()
 {
+    ensureRecordsRestored();
     const ChatProject project = ChatProject::fresh(int(m_chatProjects.size()) + 1);
     QList<ChatProject> projects = m_chatProjects;
     projects.append(project);
@@ -114,6 +120,7 @@ QList<ChatSession> InstallerViewModel::unfiledChatSessions() const
 
 void InstallerViewModel::moveChatSession(const QString &sessionID, const std::optional<QString> &projectID)
 {
+    ensureRecordsRestored();
     if (std::none_of(m_chatSessions.cbegin(), m_chatSessions.cend(),
                      [&sessionID](const ChatSession &session) { return session.id == sessionID; }))
         return;
@@ -140,6 +147,7 @@ void InstallerViewModel::beginEditingChatProject(const ChatProject &project)
 
 void InstallerViewModel::changeChatProject(const QString &projectID, const std::function<void(ChatProject &)> &change)
 {
+    ensureRecordsRestored();
     QList<ChatProject> projects = m_chatProjects;
     const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&projectID](const ChatProject &project) { return project.id == projectID; });
@@ -171,6 +179,7 @@ void InstallerViewModel::cancelEditingChatProject()
 
 void InstallerViewModel::deletePendingChatProject()
 {
+    ensureRecordsRestored();
     const QString id = m_chatProjectDeleteCandidateID;
     if (id.isEmpty())
         return;

@@ -43,6 +43,9 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 12
+            // Until the stored records are in, nothing here can be shown or changed.
+            enabled: InstallerViewModel.recordsRestored
+            opacity: enabled ? 1 : 0.4
 
             ChatSidebarFrame {
                 objectName: "chatSidebar"
@@ -76,5 +79,16 @@ Rectangle {
     ChatDeleteProjectDialog {
         objectName: "deleteProjectDialog"
         sidebar: screen.sidebar
+    }
+
+    Text {
+        objectName: "recordsLoading"
+        anchors.centerIn: parent
+        visible: !InstallerViewModel.recordsRestored
+        textFormat: Text.PlainText
+        text: "Loading..."
+        color: UI.muted
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
     }
 }

@@ -29,6 +29,7 @@ QString InstallerViewModel::developerProjectsRoot()
 
 void InstallerViewModel::rememberDeveloperProject(const QString &name, const QString &path)
 {
+    ensureRecordsRestored();
     platform::Preferences &preferences = platform::Preferences::standard();
     const DeveloperProjectStore::Remembered remembered = DeveloperProjectStore::rememberedDeveloperProject(
         m_developerProjects, name, path, platform::ReferenceDate::now());
@@ -135,6 +136,7 @@ bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
 
 void InstallerViewModel::developerNewApp()
 {
+    ensureRecordsRestored();
     developerStopPreview();
     const ChatSession session = ChatSession::developerFresh();
     setChatSessions(QList<ChatSession>{session} + m_chatSessions);
@@ -190,6 +192,7 @@ void InstallerViewModel::developerChooseFolder(const QString &folder)
 
 void InstallerViewModel::commitEditingDeveloperProject()
 {
+    ensureRecordsRestored();
     const QString trimmed = m_editingDeveloperProjectName.trimmed();
     if (!m_editingDeveloperProjectID.isEmpty() && !trimmed.isEmpty()) {
         QList<DeveloperProject> projects = m_developerProjects;
@@ -211,6 +214,7 @@ void InstallerViewModel::commitEditingDeveloperProject()
 void InstallerViewModel::updateDeveloperProjectStyle(const QString &projectID, const std::optional<QString> &icon,
                                                      const std::optional<QString> &colorName)
 {
+    ensureRecordsRestored();
     QList<DeveloperProject> projects = m_developerProjects;
     const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&projectID](const DeveloperProject &project) { return project.id == projectID; });
@@ -231,6 +235,7 @@ void InstallerViewModel::updateDeveloperProjectStyle(const QString &projectID, c
 
 void InstallerViewModel::deletePendingDeveloperProject()
 {
+    ensureRecordsRestored();
     const QString candidate = m_developerProjectDeleteCandidateID;
     if (candidate.isEmpty())
         return;

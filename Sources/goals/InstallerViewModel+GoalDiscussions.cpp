@@ -18,6 +18,7 @@ bool goalDiscussionIsNormal(const QList<ChatSession> &sessions, const QString &s
 
 void InstallerViewModel::sendGoalChat(const GoalChatSend &send)
 {
+    ensureRecordsRestored();
     if (goalChatSendOverride)
         return goalChatSendOverride(send);
     // Hidden: the prompt is not shown as the user's message; the answer lands in the discussion.
@@ -27,6 +28,7 @@ void InstallerViewModel::sendGoalChat(const GoalChatSend &send)
 
 QString InstallerViewModel::createGoalDiscussion(const QString &projectName)
 {
+    ensureRecordsRestored();
     QString title = projectName.trimmed();
     if (title.isEmpty())
         title = QStringLiteral("New Goal");

@@ -71,6 +71,56 @@ std::unique_ptr<Preferences> Preferences::makeInMemory()
     return std::unique_ptr<Preferences>(new Preferences(nullptr));
 }
 
+std::unique_ptr<Preferences> Preferences::makeOverlay(const Preferences &base)
+{
+    std::unique_ptr<Preferences> overlay(new Preferences(nullptr));
+    overlay->m_base = &base;
+    return overlay;
+}
+
+std::optional<QVariant> Preferences::overlaid(const QString &key) const
+{
+    // Called with the mutex held.
+    if (!m_base || m_memory.contains(key))
+        return std::nullopt;
+    if (m_removed.contains(key))
+        return QVariant();
+    const auto read = m_readFromBase.constFind(key);
+    if (read != m_readFromBase.cend())
+        return *read;
+    const QVariant value = m_base->record(key);
+    m_readFromBase.insert(key, value);
+    return value;
+}
+
+QVariantMap Preferences::changes() const
+{
+    QMutexLocker locker(&m_mutex);
+    QVariantMap changed;
+    for (auto it = m_memory.cbegin(); it != m_memory.cend(); ++it) {
+        const auto read = m_readFromBase.constFind(it.key());
+        if (read == m_readFromBase.cend() || *read != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    for (const QString &key : m_removed) {
+        if (m_readFromBase.value(key).isValid())
+            changed.insert(key, QVariant());
+    }
+    return changed;
+}
+
+void Preferences::applyChanges(const QVariantMap &changes)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (!it.value().isValid())
+            remove(it.key());
+        else if (it.value().typeId() == QMetaType::QByteArray)
+            setRecord(it.key(), it.value());
+        else
+            setValue(it.key(), it.value());
+    }
+}
+
 std::unique_ptr<Preferences> Preferences::makeUserDefaults()
 {
 #ifdef Q_OS_MACOS
@@ -144,12 +194,16 @@ void Preferences::replaceStandardForTesting(std::unique_ptr<Preferences> replace
 QVariant Preferences::value(const QString &key) const
 {
     QMutexLocker locker(&m_mutex);
+    if (const std::optional<QVariant> read = overlaid(key))
+        return *read;
     return m_settings ? m_settings->value(key) : m_memory.value(key);
 }
 
 bool Preferences::contains(const QString &key) const
 {
     QMutexLocker locker(&m_mutex);
+    if (const std::optional<QVariant> read = overlaid(key))
+        return read->isValid();
     return m_settings ? m_settings->contains(key) : m_memory.contains(key);
 }
 
@@ -160,15 +214,21 @@ void Preferences::setValue(const QString &key, const QVariant &value)
         m_settings->setValue(key, value);
     else
         m_memory.insert(key, value);
+    m_removed.remove(key);
 }
 
 void Preferences::remove(const QString &key)
 {
     QMutexLocker locker(&m_mutex);
-    if (m_settings)
+    if (m_settings) {
         m_settings->remove(key);
-    else
-        m_memory.remove(key);
+        return;
+    }
+    m_memory.remove(key);
+    if (m_base) {
+        overlaid(key); // what it was, so that changes() knows whether it was there
+        m_removed.insert(key);
+    }
 }
 
 void Preferences::sync()
@@ -274,6 +334,29 @@ void Preferences::setRecord(const QString &key, const QVariant &value)
         QMutexLocker locker(&m_mutex);
         const auto pending = m_pendingRecords.constFind(key);
         if (pending != m_pendingRecords.cend() && pending->isNull() == bytes.isNull() && *pending == bytes)
+            m_pendingRecords.erase(pending);
+    });
+}
+
+void Preferences::setRecordCoded(const QString &key, std::function<QByteArray()> code)
+{
+    if (!keepsRecordsInFiles()) {
+        setValue(key, code());
+        return;
+    }
+    quint64 generation = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_settings->remove(key);
+        // Null: read once written.
+        m_pendingRecords.insert(key, QByteArray());
+        generation = ++m_codedGenerations[key];
+    }
+    m_recordWriter->schedule(key, [this, key, code = std::move(code), generation] {
+        writeRecordFile(key, code());
+        QMutexLocker locker(&m_mutex);
+        const auto pending = m_pendingRecords.constFind(key);
+        if (m_codedGenerations.value(key) == generation && pending != m_pendingRecords.cend() && pending->isNull())
             m_pendingRecords.erase(pending);
     });
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -39,6 +42,16 @@ public:
     static void replaceStandardForTesting(std::unique_ptr<Preferences> replacement);
 
     static std::unique_ptr<Preferences> makeInMemory();
+    // An in-memory store over `base`: reads what it has not written from `base`, keeps what is
+    // written. A reader that writes back what it read (a restore) runs on a worker against it, and
+    // the writes are made on the thread that owns `base` (changes(), applyChanges()). `base`
+    // outlives it.
+    static std::unique_ptr<Preferences> makeOverlay(const Preferences &base);
+    // What was written to an overlay and differs from what `base` held: key to value, invalid for
+    // a removed key.
+    QVariantMap changes() const;
+    // Writes the changes of an overlay: data as records, anything else as values.
+    void applyChanges(const QVariantMap &changes);
     static std::unique_ptr<Preferences> makeUserDefaults();
     // The preferences in the INI file at `path` (created 0600), the records in files in
     // `recordsFolder`. Records an earlier build kept in the file move to their files first: each is
@@ -64,6 +77,10 @@ public:
     // written reads as written.
     QVariant record(const QString &key) const;
     void setRecord(const QString &key, const QVariant &value);
+    // A record whose bytes `code` makes: where records have files, on the writer thread, so that a
+    // long history is neither coded nor written on the caller's; elsewhere now. `code` must own
+    // what it codes (shared copies).
+    void setRecordCoded(const QString &key, std::function<QByteArray()> code);
 
     // A record that is a JSON array of elements with ids, each element a part of its own, so that a
     // change writes the changed elements alone. `json` null: the element is as last written by
@@ -100,13 +117,18 @@ private:
     QVariant readRecordFile(const QString &key) const;
     void writeRecordFile(const QString &key, const QByteArray &bytes) const;
     void writeRecordParts(const QString &key, const QList<RecordPart> &parts) const;
+    std::optional<QVariant> overlaid(const QString &key) const; // none: not the overlay's to say
     QString partsFolder(const QString &key) const;
 
     std::unique_ptr<QSettings> m_settings; // null: in memory
     mutable QMutex m_mutex;
     QVariantMap m_memory;
+    const Preferences *m_base = nullptr;  // an overlay's: read where m_memory has no say
+    QSet<QString> m_removed;              // an overlay's removed keys
+    mutable QVariantMap m_readFromBase;   // an overlay's reads of `base`, as they were
     QString m_recordsFolder;                          // empty: records are values
     QMap<QString, QByteArray> m_pendingRecords;       // asked to be written, not written yet
+    QHash<QString, quint64> m_codedGenerations;       // the latest coded write asked, per key
     std::unique_ptr<SerialWriter> m_recordWriter;
 };
 

@@ -24,12 +24,14 @@ void StoredData::write(Preferences &preferences, const PreferenceKey<QByteArray>
 
 void StoredData::write(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QJsonArray &array)
 {
-    write(preferences, key, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    preferences.setRecordCoded(QString::fromLatin1(key.name),
+                               [array] { return QJsonDocument(array).toJson(QJsonDocument::Compact); });
 }
 
 void StoredData::write(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QJsonObject &object)
 {
-    write(preferences, key, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    preferences.setRecordCoded(QString::fromLatin1(key.name),
+                               [object] { return QJsonDocument(object).toJson(QJsonDocument::Compact); });
 }
 
 QString StoredData::unreadableKey(const QString &key, int generation)

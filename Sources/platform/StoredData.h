@@ -30,14 +30,17 @@ public:
     static void write(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QJsonArray &array);
     static void write(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QJsonObject &object);
 
-    // The records as one compact JSON array, each coded by its toJson().
+    // The records as one compact JSON array, each coded by its toJson(): coded where the record is
+    // written, off the caller's thread where records have files.
     template <typename Record>
     static void writeList(Preferences &preferences, const PreferenceKey<QByteArray> &key, const QList<Record> &records)
     {
-        QJsonArray array;
-        for (const Record &record : records)
-            array.append(record.toJson());
-        write(preferences, key, array);
+        preferences.setRecordCoded(QString::fromLatin1(key.name), [records] {
+            QJsonArray array;
+            for (const Record &record : records)
+                array.append(record.toJson());
+            return QJsonDocument(array).toJson(QJsonDocument::Compact);
+        });
     }
 
     // Copies the value under the first free backup key; nothing when one of them already holds it,

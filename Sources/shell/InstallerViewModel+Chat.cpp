@@ -73,6 +73,7 @@ void InstallerViewModel::setChatMessages(const QList<ChatMessage> &messages)
 
 void InstallerViewModel::updateSelectedChatSession(const std::function<void(ChatSession &)> &change)
 {
+    ensureRecordsRestored();
     changeChatSession(activeChatSessionID(), change);
 }
 
@@ -83,6 +84,7 @@ void InstallerViewModel::appendChatMessage(const ChatMessage &message, const QSt
 
 void InstallerViewModel::changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change)
 {
+    ensureRecordsRestored();
     const auto found = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
                                     [&sessionID](const ChatSession &session) { return session.id == sessionID; });
     if (found == m_chatSessions.cend())
@@ -154,29 +156,4 @@ void InstallerViewModel::flushChatStore()
 void InstallerViewModel::storeSelectedChatSession()
 {
     ChatStore::persistSelectedChatSession(chatPreferences(), m_selectedChatSessionID);
-}
-
-void InstallerViewModel::restoreChatSessions()
-{
-    if (const auto projects = ChatStore::restoreChatProjects(chatPreferences())) {
-        setChatProjects(*projects);
-        QSet<QString> expanded;
-        for (const ChatProject &project : *projects)
-            expanded.insert(project.id);
-        setExpandedChatProjectIDs(expanded);
-    }
-    if (const auto memories = ChatStore::restoreChatProjectMemories(chatPreferences()))
-        setChatProjectMemories(*memories);
-
-    // The store has written the list and the selection back already; the setter stores the
-    // selection once more, as every assignment of it does.
-    const ChatStore::RestoredSessions restored = ChatStore::restoreChatSessions(chatPreferences(), m_chatSessions);
-    setChatSessions(restored.sessions);
-    setSelectedChatSessionID(restored.selectedSessionID);
-}
-
-void InstallerViewModel::restoreChatSavedNotes()
-{
-    if (const auto notes = ChatStore::restoreChatSavedNotes(chatPreferences()))
-        setChatSavedNotes(*notes);
 }

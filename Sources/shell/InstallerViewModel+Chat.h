@@ -64,8 +64,6 @@ private:
     void storeChatMemoryPanelVisible();
     void storeChatCleanView();
     void storeHiddenChatToolIDs();
-    void restoreChatSessions();
-    void restoreChatSavedNotes();
 
     ChatStoreWriter m_chatStoreWriter;
     // The sessions as the writer last wrote them; read and replaced on the writer's thread alone.

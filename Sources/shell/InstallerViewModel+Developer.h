@@ -170,6 +170,5 @@ private:
     void storeDeveloperProjectName();
     void storeDeveloperProjectsPanelVisible();
     void storeDeveloperFreshContext();
-    void restoreDeveloperProjects();
     void connectDeveloperChatHooks();
     void callDeveloperRefresher(const std::function<void()> &replacement, void (InstallerViewModel::*own)());

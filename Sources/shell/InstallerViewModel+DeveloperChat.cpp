@@ -19,6 +19,7 @@ QString InstallerViewModel::activeDeveloperChatSessionID() const
 
 void InstallerViewModel::ensureDeveloperChatSession()
 {
+    ensureRecordsRestored();
     const QString active = activeDeveloperChatSessionID();
     if (!active.isEmpty()) {
         // A stale selection stays: the active id falls back to the first developer session anyway.

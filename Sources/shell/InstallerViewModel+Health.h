@@ -29,4 +29,3 @@ public:
 
 private:
     void storeHomeUsageWindow();
-    void restoreModelUsageRecords();

@@ -93,7 +93,6 @@ private:
     QString kanbanEditorDefaultChannel() const;
     // Shows the sheet without an error and loads the agents and channels it offers when missing.
     void openKanbanTaskEditor();
-    void restoreKanbanBoard();
     // Assigns the board and stores it.
     void setKanbanBoard(const QList<KanbanColumn> &columns);
     // Takes the card out of its column to the top of the target, with a new updatedAt.

@@ -2,12 +2,16 @@
 
 #include "developer/DeveloperProjectStore.h"
 #include "models/ModelUsageStore.h"
+#include "shell/StoredRecords.h"
+#include "shell/WorkerCall.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 
-// The stored records other than the conversations: developer projects, model usage, automation
-// receipts and the task board. Each store reads element by element and keeps unreadable bytes
-// aside before anything overwrites them.
+// The stored records: read at start on a worker, all of them (the conversations too), and applied
+// when they arrive; and the writes of developer projects, model usage, automation receipts and the
+// task board. Each store reads element by element and keeps unreadable bytes aside before
+// anything overwrites them.
 
 namespace {
 
@@ -18,26 +22,122 @@ platform::Preferences &recordPreferences()
 
 } // namespace
 
-void InstallerViewModel::restoreDeveloperProjects()
+StoredRecords StoredRecords::read(const platform::Preferences &preferences, QList<ChatSession> sessions,
+                                  const QString &home, const platform::Environment &environment)
 {
-    const auto projects = DeveloperProjectStore::restoreDeveloperProjects(recordPreferences());
-    if (!projects)
-        return;
-    setDeveloperProjects(*projects);
-    const QString selected = recordPreferences().get(DeveloperProjectStore::selectedProjectKey);
-    const auto chosen = std::find_if(projects->cbegin(), projects->cend(),
-                                     [&selected](const DeveloperProject &project) { return project.id == selected; });
-    if (selected.isEmpty() || chosen == projects->cend())
-        return;
-    setSelectedDeveloperProjectID(chosen->id);
-    setDeveloperProjectName(chosen->name);
-    setDeveloperProjectPath(chosen->path);
+    // The stores write back as they read: into an overlay, whose changes the main thread makes.
+    const std::unique_ptr<platform::Preferences> overlay = platform::Preferences::makeOverlay(preferences);
+    StoredRecords records;
+    records.chatProjects = ChatStore::restoreChatProjects(*overlay);
+    records.chatProjectMemories = ChatStore::restoreChatProjectMemories(*overlay);
+    records.chatSessions = ChatStore::restoreChatSessions(*overlay, std::move(sessions));
+    records.chatSavedNotes = ChatStore::restoreChatSavedNotes(*overlay);
+    records.developerProjects = DeveloperProjectStore::restoreDeveloperProjects(*overlay);
+    records.selectedDeveloperProjectID = overlay->get(DeveloperProjectStore::selectedProjectKey);
+    records.modelUsageRecords = ModelUsageStore::restoreModelUsageRecords(*overlay);
+    records.kanbanBoard = KanbanBoardStore::restoreKanbanBoard(*overlay, home, environment);
+    records.writes = overlay->changes();
+    return records;
 }
 
-void InstallerViewModel::restoreModelUsageRecords()
+std::shared_ptr<StoredRecordsReading> StoredRecordsReading::start(QThreadPool &pool, std::function<StoredRecords()> read)
 {
-    if (const auto records = ModelUsageStore::restoreModelUsageRecords(recordPreferences()))
-        setModelUsageRecords(*records);
+    auto reading = std::make_shared<StoredRecordsReading>();
+    reading->m_read = std::move(read);
+    reading->m_future = reading->m_promise.future();
+    reading->m_promise.start();
+    pool.start([reading] { reading->readOnce(); });
+    return reading;
+}
+
+StoredRecords StoredRecordsReading::wait()
+{
+    readOnce();
+    m_future.waitForFinished();
+    return m_future.result();
+}
+
+void StoredRecordsReading::stop()
+{
+    if (!m_claimed.exchange(true))
+        m_promise.finish();
+    m_future.waitForFinished();
+}
+
+void StoredRecordsReading::readOnce()
+{
+    if (m_claimed.exchange(true))
+        return;
+    m_promise.addResult(m_read());
+    m_promise.finish();
+}
+
+void InstallerViewModel::restoreStoredRecords()
+{
+    const platform::Preferences &preferences = recordPreferences();
+    m_storedRecords = StoredRecordsReading::start(
+        *QThreadPool::globalInstance(), [&preferences, sessions = m_chatSessions, home = QDir::homePath(),
+                                         environment = platform::currentEnvironment()] {
+            return StoredRecords::read(preferences, sessions, home, environment);
+        });
+    WorkerCall::whenAnswered(this, m_storedRecords->future(), [this](const StoredRecords &) { ensureRecordsRestored(); });
+}
+
+void InstallerViewModel::ensureRecordsRestored()
+{
+    if (m_recordsRestored || !m_storedRecords)
+        return;
+    // Rarely more than a moment: the worker started with the window, and an action that needs the
+    // records comes after the user saw them arrive or was quicker than a decode.
+    const StoredRecords records = m_storedRecords->wait();
+    m_recordsRestored = true;
+    applyStoredRecords(records);
+    Q_EMIT recordsRestoredChanged();
+}
+
+void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
+{
+    // The conversations are written a discussion a part, by their own writer.
+    QVariantMap writes = records.writes;
+    const bool sessionsRewritten = writes.remove(QString::fromLatin1(ChatStore::sessionsKey.name)) > 0;
+    recordPreferences().applyChanges(writes);
+
+    if (records.chatProjects) {
+        setChatProjects(*records.chatProjects);
+        QSet<QString> expanded;
+        for (const ChatProject &project : *records.chatProjects)
+            expanded.insert(project.id);
+        setExpandedChatProjectIDs(expanded);
+    }
+    if (records.chatProjectMemories)
+        setChatProjectMemories(*records.chatProjectMemories);
+    // The selection is stored already; its setter stores it once more, as every assignment does.
+    setChatSessions(records.chatSessions.sessions);
+    setSelectedChatSessionID(records.chatSessions.selectedSessionID);
+    if (sessionsRewritten)
+        persistChatSessions();
+    if (records.chatSavedNotes)
+        setChatSavedNotes(*records.chatSavedNotes);
+
+    if (const auto &projects = records.developerProjects) {
+        setDeveloperProjects(*projects);
+        const QString &selected = records.selectedDeveloperProjectID;
+        const auto chosen = std::find_if(projects->cbegin(), projects->cend(),
+                                         [&selected](const DeveloperProject &project) { return project.id == selected; });
+        if (!selected.isEmpty() && chosen != projects->cend()) {
+            setSelectedDeveloperProjectID(chosen->id);
+            setDeveloperProjectName(chosen->name);
+            setDeveloperProjectPath(chosen->path);
+        }
+    }
+
+    if (records.modelUsageRecords)
+        setModelUsageRecords(*records.modelUsageRecords);
+
+    m_kanbanStorageIdentity = records.kanbanBoard.identity;
+    setKanbanColumns(records.kanbanBoard.columns);
+    if (records.kanbanBoard.status)
+        setKanbanStatus(*records.kanbanBoard.status);
 }
 
 void InstallerViewModel::persistModelUsageRecords()
@@ -48,16 +148,6 @@ void InstallerViewModel::persistModelUsageRecords()
 void InstallerViewModel::storeAutomationReceipts()
 {
     AutomationReceiptStore::save(m_automationReceipts, recordPreferences());
-}
-
-void InstallerViewModel::restoreKanbanBoard()
-{
-    const KanbanBoardStore::Restored restored =
-        KanbanBoardStore::restoreKanbanBoard(recordPreferences(), QDir::homePath(), platform::currentEnvironment());
-    m_kanbanStorageIdentity = restored.identity;
-    setKanbanColumns(restored.columns);
-    if (restored.status)
-        setKanbanStatus(*restored.status);
 }
 
 void InstallerViewModel::persistKanbanBoard()

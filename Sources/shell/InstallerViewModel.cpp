@@ -49,15 +49,12 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 
     applyStoredPreferences();
 
-    restoreChatSessions();
-    restoreChatSavedNotes();
+    // The records, on a worker: the first frame and Home need none of them.
+    restoreStoredRecords();
     // The conversation store writes on a worker; what it was asked before quitting is written.
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &InstallerViewModel::flushChatStore);
-    restoreDeveloperProjects();
     connectDeveloperChatHooks();
-    restoreModelUsageRecords();
-    restoreKanbanBoard();
 
     setChannels(ChannelInfo::seededChannels());
 
@@ -85,7 +82,12 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     }
 }
 
-InstallerViewModel::~InstallerViewModel() = default;
+InstallerViewModel::~InstallerViewModel()
+{
+    // The reader uses the preferences, which may go with the state (a test's).
+    if (m_storedRecords)
+        m_storedRecords->stop();
+}
 
 InstallerViewModel *InstallerViewModel::create(QQmlEngine *, QJSEngine *)
 {

@@ -59,6 +59,7 @@
 #include "shell/StorageRecoveryModel.h"
 #include "shell/PublishedField.h"
 #include "shell/SavedEnvironment.h"
+#include "shell/StoredRecords.h"
 #include "shell/TextClipboard.h"
 #include "updates/InstallerUpdateDownload.h"
 #include "updates/InstallerUpdateManifest.h"
@@ -178,9 +179,20 @@ public:
     // The gateway token of the selected OpenClaw configuration.
     Q_INVOKABLE void loadTokenFromConfig();
 
+    // Whether the stored records (conversations, notes, developer projects, usage, the board) are
+    // in. They are read on a worker from construction on; until they arrive the views that show
+    // them say they are loading.
+    Q_PROPERTY(bool recordsRestored READ recordsRestored NOTIFY recordsRestoredChanged)
+    bool recordsRestored() const { return m_recordsRestored; }
+    // Applies the stored records now, waiting for the worker that reads them if need be. Every
+    // action that changes a record calls it first, so that nothing it makes is built on (or
+    // stored over) the state before the restore.
+    void ensureRecordsRestored();
+
 Q_SIGNALS:
     // The last step of the latest start-up sequence has been applied.
     void bootstrapFinished();
+    void recordsRestoredChanged();
 
 private:
     template <typename Observer>
@@ -206,7 +218,12 @@ private:
     void applyFirstScreen();
     void applyRecommendation();
 
+    void restoreStoredRecords();
+    void applyStoredRecords(const StoredRecords &records);
+
     QStringList m_arguments;
+    std::shared_ptr<StoredRecordsReading> m_storedRecords;
+    bool m_recordsRestored = false;
     // Advanced by each start-up sequence; an older sequence's answers are dropped.
     int m_bootstrapGeneration = 0;
     QPointer<QObject> m_startupSteps;

@@ -37,7 +37,16 @@ protected:
 
     platform::Preferences &preferences() { return platform::Preferences::standard(); }
 
+    // The state with its stored records in, as the tests expect of a state they act on.
     std::unique_ptr<InstallerViewModel> makeState(const QStringList &arguments = {QStringLiteral("Quillmere")})
+    {
+        std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords(arguments);
+        state->ensureRecordsRestored();
+        return state;
+    }
+
+    // The state as construction leaves it: its records still being read on a worker.
+    std::unique_ptr<InstallerViewModel> makeStateBeforeRecords(const QStringList &arguments = {QStringLiteral("Quillmere")})
     {
         auto state = std::make_unique<InstallerViewModel>(arguments);
         // No test reaches the network: the catalog comes from a loopback port nobody listens on.

@@ -260,6 +260,9 @@ Rectangle {
 
         RowLayout {
             objectName: "kanbanColumns"
+            // Until the stored records are in, nothing here can be shown or changed.
+            enabled: InstallerViewModel.recordsRestored
+            opacity: enabled ? 1 : 0.4
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 240
@@ -277,5 +280,16 @@ Rectangle {
                 }
             }
         }
+    }
+
+    Text {
+        objectName: "recordsLoading"
+        anchors.centerIn: parent
+        visible: !InstallerViewModel.recordsRestored
+        textFormat: Text.PlainText
+        text: "Loading..."
+        color: UI.muted
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
     }
 }

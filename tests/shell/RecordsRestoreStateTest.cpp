@@ -1,0 +1,199 @@
+// The stored records at start: read on a worker while the window opens, and an action that changes a
+// record before they are in is made on top of them, never stored over them.
+#include "StateObjectFixture.h"
+
+#include "chat/ChatStore.h"
+#include "platform/StoredData.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QThread>
+#include <QtTest/QSignalSpy>
+
+namespace {
+
+using platform::Preferences;
+
+ChatSession storedDiscussion(const QString &title, int messages)
+{
+    ChatSession session = ChatSession::fresh(title);
+    for (int m = 0; m < messages; ++m)
+        session.messages.append(ChatMessage::make(m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                                  QStringLiteral("%1, message %2").arg(title).arg(m)));
+    return session;
+}
+
+QStringList messageTexts(const QList<ChatMessage> &messages)
+{
+    QStringList texts;
+    for (const ChatMessage &message : messages)
+        texts.append(message.text);
+    return texts;
+}
+
+QStringList sessionTitles(const QList<ChatSession> &sessions)
+{
+    QStringList titles;
+    for (const ChatSession &session : sessions)
+        titles.append(session.title);
+    return titles;
+}
+
+} // namespace
+
+// Preferences with records in files of their own, holding a history laid through the stores.
+class RecordsRestoreState : public StateObjectFixture
+{
+protected:
+    RecordsRestoreState() { layHistory(); }
+
+    // A fresh folder with the history and nothing else.
+    void layHistory()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        Preferences::replaceStandardForTesting(openPreferences());
+        ChatStore::persistChatSessions(preferences(), {stored});
+        ChatStore::persistChatSavedNotes(preferences(), {QStringLiteral("stored note")});
+        preferences().sync();
+    }
+    ~RecordsRestoreState() override { Preferences::replaceStandardForTesting(Preferences::makeInMemory()); }
+
+    std::unique_ptr<Preferences> openPreferences()
+    {
+        return Preferences::makeFileBacked(folder->filePath(QStringLiteral("Quillmere.conf")),
+                                           folder->filePath(QStringLiteral("Records")));
+    }
+
+    // What a later start reads back, once every write asked has been made.
+    ChatStore::RestoredSessions storedSessions(InstallerViewModel &state)
+    {
+        state.flushChatStore();
+        std::unique_ptr<Preferences> again = openPreferences();
+        return ChatStore::restoreChatSessions(*again, {});
+    }
+    QStringList storedNotes(InstallerViewModel &state)
+    {
+        state.flushChatStore();
+        return ChatStore::restoreChatSavedNotes(*openPreferences()).value_or(QStringList());
+    }
+
+    const ChatSession stored = storedDiscussion(QStringLiteral("Stored"), 400);
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+TEST_F(RecordsRestoreState, TheRecordsArriveAfterConstructionThroughTheEventLoop)
+{
+    std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
+    // Construction returned without them: they come back to the main thread through its events.
+    EXPECT_FALSE(state->recordsRestored());
+    EXPECT_FALSE(sessionTitles(state->chatSessions()).contains(QStringLiteral("Stored")));
+    EXPECT_TRUE(state->chatSavedNotes().isEmpty());
+
+    QSignalSpy restored(state.get(), &InstallerViewModel::recordsRestoredChanged);
+    ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_EQ(sessionTitles(state->chatSessions()), QStringList{QStringLiteral("Stored")});
+    EXPECT_EQ(messageTexts(state->chatSessions().constFirst().messages), messageTexts(stored.messages));
+    EXPECT_EQ(state->chatSavedNotes(), QStringList{QStringLiteral("stored note")});
+    EXPECT_EQ(state->selectedChatSessionID(), state->chatSessions().constFirst().id);
+    // Applied once: asking again changes nothing.
+    state->ensureRecordsRestored();
+    EXPECT_EQ(restored.count(), 1);
+}
+
+TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(InstallerViewModel &)> act;
+        QStringList sessions;
+        QStringList notes;
+    } cases[] = {
+        {"a new discussion", [](InstallerViewModel &state) { state.newChatSession(); },
+         {QStringLiteral("Discussion 2"), QStringLiteral("Stored")}, {QStringLiteral("stored note")}},
+        {"a note saved",
+         [](InstallerViewModel &state) {
+             state.saveChatMessageAsNote(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("new note")));
+         },
+         {QStringLiteral("Stored")}, {QStringLiteral("stored note"), QStringLiteral("new note")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        layHistory();
+        std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
+        ASSERT_FALSE(state->recordsRestored());
+        c.act(*state);
+        EXPECT_TRUE(state->recordsRestored());
+        EXPECT_EQ(sessionTitles(state->chatSessions()), c.sessions);
+        EXPECT_EQ(sessionTitles(storedSessions(*state).sessions), c.sessions);
+        EXPECT_EQ(storedNotes(*state), c.notes);
+        // The stored discussion whole, whatever the action said in it after.
+        EXPECT_EQ(messageTexts(storedSessions(*state).sessions.constLast().messages).first(stored.messages.size()),
+                  messageTexts(stored.messages));
+        // The records' own delivery, arriving later, changes nothing.
+        settle();
+        EXPECT_EQ(sessionTitles(state->chatSessions()), c.sessions);
+    }
+}
+
+// A store reading back what it writes, on a worker, against the application's preferences: what it
+// writes is kept aside and made by the owner, and only what differs.
+TEST(PreferencesOverlay, ReadsThroughKeepsWritesAndListsOnlyChanges)
+{
+    auto base = Preferences::makeInMemory();
+    base->setValue(QStringLiteral("kept"), QStringLiteral("a"));
+    base->setRecord(QStringLiteral("record"), QByteArray("[1]"));
+    base->setValue(QStringLiteral("gone"), 3);
+
+    auto overlay = Preferences::makeOverlay(*base);
+    EXPECT_EQ(overlay->value(QStringLiteral("kept")), QVariant(QStringLiteral("a")));
+    EXPECT_EQ(overlay->record(QStringLiteral("record")), QVariant(QByteArray("[1]")));
+    overlay->setValue(QStringLiteral("kept"), QStringLiteral("a"));       // the same again: no change
+    overlay->setRecord(QStringLiteral("record"), QByteArray("[1,2]"));    // changed
+    overlay->setRecord(QStringLiteral("new"), QByteArray("{}"));           // new
+    overlay->remove(QStringLiteral("gone"));
+    overlay->remove(QStringLiteral("never"));                              // was not there: no change
+    EXPECT_FALSE(overlay->contains(QStringLiteral("gone")));
+    // Nothing reached the base.
+    EXPECT_EQ(base->record(QStringLiteral("record")), QVariant(QByteArray("[1]")));
+    EXPECT_TRUE(base->contains(QStringLiteral("gone")));
+
+    const QVariantMap changes = overlay->changes();
+    EXPECT_EQ(changes.keys(), (QStringList{QStringLiteral("gone"), QStringLiteral("new"), QStringLiteral("record")}));
+    base->applyChanges(changes);
+    EXPECT_EQ(base->record(QStringLiteral("record")), QVariant(QByteArray("[1,2]")));
+    EXPECT_EQ(base->record(QStringLiteral("new")), QVariant(QByteArray("{}")));
+    EXPECT_FALSE(base->contains(QStringLiteral("gone")));
+    EXPECT_EQ(base->value(QStringLiteral("kept")), QVariant(QStringLiteral("a")));
+}
+
+// A record coded by its writer: the caller's thread neither codes nor writes it, a read right after
+// sees it, and the bytes are the ones the stores always wrote.
+TEST(PreferencesCodedRecord, IsCodedOnTheWriterAndReadsBackAtOnce)
+{
+    QTemporaryDir folder;
+    auto preferences = Preferences::makeFileBacked(folder.filePath(QStringLiteral("Quillmere.conf")),
+                                                   folder.filePath(QStringLiteral("Records")));
+    const platform::PreferenceKey<QByteArray> key{"quillmere.test.coded.v1", {}};
+    QThread *coder = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        const QJsonArray array{round, QStringLiteral("text")};
+        preferences->setRecordCoded(QString::fromLatin1(key.name), [array, &coder] {
+            coder = QThread::currentThread();
+            return QJsonDocument(array).toJson(QJsonDocument::Compact);
+        });
+        EXPECT_EQ(platform::StoredData::read(*preferences, key),
+                  QJsonDocument(array).toJson(QJsonDocument::Compact));
+    }
+    EXPECT_NE(coder, nullptr);
+    EXPECT_NE(coder, QThread::currentThread());
+
+    // A list written through the stores reads back as the same bytes as one coded in place.
+    const QStringList notes{QStringLiteral("one"), QStringLiteral("two")};
+    ChatStore::persistChatSavedNotes(*preferences, notes);
+    preferences->sync();
+    EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name)),
+              QVariant(QJsonDocument(QJsonArray::fromStringList(notes)).toJson(QJsonDocument::Compact)));
+}
