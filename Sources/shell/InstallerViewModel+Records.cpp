@@ -80,7 +80,22 @@ void InstallerViewModel::restoreStoredRecords()
                                          environment = platform::currentEnvironment()] {
             return StoredRecords::read(preferences, sessions, home, environment);
         });
-    WorkerCall::whenAnswered(this, m_storedRecords->future(), [this](const StoredRecords &) { ensureRecordsRestored(); });
+    WorkerCall::whenAnswered(this, m_storedRecords->future(), [this](const StoredRecords &) {
+        if (!m_recordsHeld)
+            ensureRecordsRestored();
+    });
+}
+
+void InstallerViewModel::holdStoredRecordsUntilShown()
+{
+    m_recordsHeld = true;
+}
+
+void InstallerViewModel::releaseStoredRecords()
+{
+    m_recordsHeld = false;
+    if (m_storedRecords && m_storedRecords->future().isFinished())
+        ensureRecordsRestored();
 }
 
 void InstallerViewModel::ensureRecordsRestored()

@@ -188,6 +188,10 @@ public:
     // action that changes a record calls it first, so that nothing it makes is built on (or
     // stored over) the state before the restore.
     void ensureRecordsRestored();
+    // The window's first frame needs no record: records that arrive before it wait for it (an
+    // action that needs them still takes them in at once).
+    Q_INVOKABLE void holdStoredRecordsUntilShown();
+    Q_INVOKABLE void releaseStoredRecords();
 
 Q_SIGNALS:
     // The last step of the latest start-up sequence has been applied.
@@ -224,6 +228,7 @@ private:
     QStringList m_arguments;
     std::shared_ptr<StoredRecordsReading> m_storedRecords;
     bool m_recordsRestored = false;
+    bool m_recordsHeld = false;
     // Advanced by each start-up sequence; an older sequence's answers are dropped.
     int m_bootstrapGeneration = 0;
     QPointer<QObject> m_startupSteps;

@@ -61,7 +61,10 @@ Window {
     FirstFrameWatch {
         id: firstFrame
 
-        onShownChanged: screenFrame.window = window
+        onShownChanged: {
+            screenFrame.window = window
+            InstallerViewModel.releaseStoredRecords()
+        }
     }
     FirstFrameWatch {
         id: screenFrame
@@ -69,7 +72,9 @@ Window {
         onShownChanged: InstallerViewModel.bootstrap()
     }
     Component.onCompleted: {
-        if (runsStartup)
+        if (runsStartup) {
+            InstallerViewModel.holdStoredRecordsUntilShown()
             firstFrame.window = window
+        }
     }
 }

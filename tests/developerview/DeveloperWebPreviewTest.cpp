@@ -431,6 +431,7 @@ TEST_F(DeveloperWebPreviewPeer, ShowsTheScaffoldedAppsHeading)
         << "run scripts/install-openclaw-peer.sh";
 
     auto state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
+    state->ensureRecordsRestored();
     state->developerWorkspaceRefreshers.gitStatus = [] {};
     const QString folder = home() + u"/work/cafe"_s;
     QDir().mkpath(folder);

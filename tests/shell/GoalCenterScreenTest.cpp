@@ -22,6 +22,7 @@ protected:
     {
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
+        state->ensureRecordsRestored();
         state->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
             LocalModelCatalogService::TrustedOrigin{u"http"_s, u"127.0.0.1"_s, 1},
             state->localModelCatalogService().cachePath()));

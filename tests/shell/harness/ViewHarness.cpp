@@ -157,6 +157,8 @@ InstallerViewModel &ViewHarness::state()
 {
     auto *state = m_engine->singletonInstance<InstallerViewModel *>(qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
     Q_ASSERT(state);
+    // The tests act on the state with its stored records in.
+    state->ensureRecordsRestored();
     return *state;
 }
 
