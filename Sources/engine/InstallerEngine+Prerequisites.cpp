@@ -1,6 +1,7 @@
 // Checking for and installing what OpenClaw needs: Apple's developer tools, Homebrew, Node, the
 // OpenClaw command line itself, and LM Studio for local models.
 #include "engine/InstallerEngine.h"
+#include "engine/ToolVersionAnswers.h"
 
 #include "engine/HomebrewScripts.h"
 #include "engine/SecretRedactor.h"
@@ -288,6 +289,7 @@ StepResult InstallerEngine::installNodeIfNeeded() const
         if (result.exitCode == alarmExitCode)
             return packageInstallTimedOut(QStringLiteral("Homebrew"),
                                           QStringLiteral("Node was not updated from ") + before + QLatin1Char('.'));
+        ToolVersionAnswers::shared().clear(); // the package manager changed the tools
         const QString after = installedVersion(node);
         if (result.exitCode == 0 && isNodeVersionSupported(after))
             return StepResult::ok(QStringLiteral("Node updated to ") + after);
@@ -298,6 +300,7 @@ StepResult InstallerEngine::installNodeIfNeeded() const
     const ShellResult result = runShell(packageInstall(QStringLiteral("brew install node")));
     if (result.exitCode == alarmExitCode)
         return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("Node was not installed."));
+    ToolVersionAnswers::shared().clear();
     const QString version = installedVersion(node);
     if (result.exitCode == 0 && isNodeVersionSupported(version))
         return StepResult::ok(QStringLiteral("Node installed: ") + version);
@@ -381,6 +384,7 @@ StepResult InstallerEngine::upgradeNodeIfInstalled() const
     const ShellResult result = runShell(packageInstall(QStringLiteral("brew upgrade node")));
     if (result.exitCode == alarmExitCode)
         return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("Node was not upgraded."));
+    ToolVersionAnswers::shared().clear();
     const QString version = installedVersion(node);
     if (!isNodeVersionSupported(version))
         return installNodeIfNeeded();

@@ -2,6 +2,7 @@
 #include "engine/InstallerEngine.h"
 
 #include "engine/LMStudioSettings.h"
+#include "engine/ToolVersionAnswers.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/FixedLocations.h"
 #include "platform/ShellQuote.h"
@@ -110,13 +111,15 @@ std::optional<QString> InstallerEngine::reportedOpenClawVersion(int exitCode, co
 
 QString InstallerEngine::installedVersion(const QString &tool) const
 {
-    if (tool == QLatin1String("openclaw")) {
-        const ShellResult result =
-            runShell(OpenClawRuntimeMaintenance::bounded(QStringLiteral("openclaw --version"), 15), false, true);
+    // The screens that ask within moments of each other share one start of the tool.
+    const bool openClaw = tool == QLatin1String("openclaw");
+    const ShellResult result = ToolVersionAnswers::shared().read(ToolVersionAnswers::currentKey(tool), [this, &tool, openClaw] {
+        if (openClaw)
+            return runShell(OpenClawRuntimeMaintenance::bounded(QStringLiteral("openclaw --version"), 15), false, true);
+        return runShell(platform::shellQuote(tool) + QStringLiteral(" --version"), false, true);
+    });
+    if (openClaw)
         return reportedOpenClawVersion(result.exitCode, result.output).value_or(notInstalled);
-    }
-
-    const ShellResult result = runShell(platform::shellQuote(tool) + QStringLiteral(" --version"), false, true);
     if (result.exitCode != 0 || result.output.isEmpty())
         return notInstalled;
     return result.output.section(QLatin1Char('\n'), 0, 0);

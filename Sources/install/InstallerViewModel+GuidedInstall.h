@@ -63,6 +63,9 @@ public:
     };
     // Probes the installed versions on a worker and publishes them when no newer refresh has started.
     Q_INVOKABLE void refreshVersions();
+    // The start-up's refresh: where LM Studio has only its own tool to say its version (Linux),
+    // that tool is started only when LM Studio serves the chat; a later refresh always asks it.
+    void refreshVersionsAtStart();
     void applyInstalledVersions(const InstalledVersions &versions);
     // The probes of refreshVersions; tests put answers of their own in their place.
     std::function<InstalledVersions()> installedVersionsProbe;
@@ -85,6 +88,7 @@ public:
     std::optional<std::optional<qint64>> installDiskSpaceOverride;
 
 private:
+    void refreshVersions(bool atStart);
     qint64 m_versionRefreshGeneration = 0;
     bool m_dashboardOpening = false;
     bool m_lmStudioOpening = false;

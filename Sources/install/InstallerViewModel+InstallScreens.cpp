@@ -1,6 +1,8 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/InstallerEngine.h"
+#include "engine/RuntimeSnapshotResolver.h"
+#include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
 #include "platform/Preferences.h"
 #include "platform/LMStudioApplication.h"
@@ -37,6 +39,16 @@ QString installScreensLatestOpenClaw(const InstallerEngine &engine, const QStrin
 
 void InstallerViewModel::refreshVersions()
 {
+    refreshVersions(false);
+}
+
+void InstallerViewModel::refreshVersionsAtStart()
+{
+    refreshVersions(true);
+}
+
+void InstallerViewModel::refreshVersions(bool atStart)
+{
     const qint64 generation = ++m_versionRefreshGeneration;
     setOpenclawUpdateStatus(QStringLiteral("Checking..."));
     refreshInstallerManifest();
@@ -44,14 +56,21 @@ void InstallerViewModel::refreshVersions()
     const auto freshLatest = std::make_shared<QString>();
     if (!probe) {
         const QString kept = platform::Preferences::standard().get(InstallerPreferences::openclawLatestVersionCheck);
-        probe = [kept, freshLatest] {
+        probe = [kept, freshLatest, atStart] {
             InstallerEngine probeEngine;
             InstalledVersions versions;
             versions.openclaw = probeEngine.openClawVersionInfo(
                 [&probeEngine, &kept, &freshLatest] { return installScreensLatestOpenClaw(probeEngine, kept, freshLatest.get()); });
-            versions.brew = probeEngine.installedVersion(QStringLiteral("brew"));
+            // Homebrew is offered only on macOS: elsewhere nothing of it is started.
+            versions.brew = platform::hostIsMacOS() ? probeEngine.installedVersion(QStringLiteral("brew"))
+                                                    : QStringLiteral("Not installed");
             versions.node = probeEngine.installedVersion(QStringLiteral("node"));
-            versions.lmStudio = probeEngine.installedLMStudioVersion();
+            const bool servesChat = RuntimeSnapshotResolver::route(probeEngine.getCurrentModel().trimmed(), false)
+                == RuntimeRoute::Local;
+            if (atStart && !servesChat && !platform::FixedLocations::exists(platform::Location::LMStudioApplication))
+                versions.lmStudio = probeEngine.isLMStudioPresent() ? QStringLiteral("Installed") : QStringLiteral("Not installed");
+            else
+                versions.lmStudio = probeEngine.installedLMStudioVersion();
             return versions;
         };
     }

@@ -107,7 +107,7 @@ void InstallerViewModel::bootstrap()
     });
     step({}, [this] { refreshOpenRouterModels(); }); // answers by itself
     step({QFuture<void>(label)}, [this, label] { setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
-    step({}, [this] { refreshVersions(); }); // answers by itself
+    step({}, [this] { refreshVersionsAtStart(); }); // answers by itself
     // Started here, in their place; they publish when they answer and the sequence does not wait.
     step({}, [this] { refreshRuntimeSnapshot(); });
     step({}, [this] { refreshRecoveryPoints(); });

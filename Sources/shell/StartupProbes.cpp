@@ -35,8 +35,13 @@ QString StartupProbes::buildLabelCommand(const QString &folder)
 QString StartupProbes::buildLabel(const InstallerEngine &engine, const QString &home,
                                   const platform::Environment &environment)
 {
+    // Without the checkout folder every command of the line fails: git is not started for that.
+    // (An empty folder name means the working folder to git.)
+    const QString folder = checkoutFolder(home, environment);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        return QStringLiteral("build unknown");
     // The exit status says nothing here: the command line ends in `|| true`.
-    const QString label = engine.runShell(buildLabelCommand(checkoutFolder(home, environment))).output.trimmed();
+    const QString label = engine.runShell(buildLabelCommand(folder)).output.trimmed();
     return label.isEmpty() ? QStringLiteral("build unknown") : label;
 }
 

@@ -1,15 +1,20 @@
 // Version reading and comparison: the pure parsers on tables, the probes through the real login
 // shell with fake tools on PATH.
 #include "engine/InstallerEngine.h"
+#include "engine/ToolVersionAnswers.h"
 
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
 #include "support/LMStudioPresence.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
+#include <future>
 #include <ostream>
+#include <thread>
 
 // VersionInfo failures show the three fields.
 static void PrintTo(const VersionInfo &info, std::ostream *stream)
@@ -111,7 +116,11 @@ TEST(VersionComparison, OpenClawVersionLine)
 class VersionProbes : public ::testing::Test
 {
 protected:
-    VersionProbes() { tools.putFirstOnPath(); }
+    VersionProbes()
+    {
+        tools.putFirstOnPath();
+        ToolVersionAnswers::shared().clear();
+    }
 
     FakeTool &tool(const char *name) { return tools.tool(QString::fromLatin1(name)); }
 
@@ -136,6 +145,35 @@ TEST_F(VersionProbes, InstalledVersionsAsTheToolsPrintThem)
     EXPECT_EQ(tool("openclaw").calls().value(0).arguments, QStringList{QStringLiteral("--version")});
 }
 
+// Readers that ask at once, or moments apart, share one start of the tool; a tool put in its place
+// (an install or an update) or found first elsewhere is asked afresh at once.
+TEST_F(VersionProbes, ReadersShareOneStartUntilTheToolChanges)
+{
+    FakeTool &node = tool("node").reply({.output = "v26.10.0\n"});
+    std::vector<std::future<QString>> readers;
+    for (int reader = 0; reader < 4; ++reader)
+        readers.push_back(std::async(std::launch::async, [this] { return engine.installedVersion(QStringLiteral("node")); }));
+    for (std::future<QString> &reader : readers)
+        EXPECT_EQ(reader.get(), QStringLiteral("v26.10.0"));
+    EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v26.10.0"));
+    EXPECT_EQ(node.calls().size(), 1);
+
+    // The same program written anew, as an installer does: its change time moves on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    node.reply({.output = "v26.11.0\n"});
+    const QString renewed = node.path() + QStringLiteral(".new");
+    ASSERT_TRUE(QFile::copy(node.path(), renewed));
+    ASSERT_TRUE(QFile::remove(node.path()));
+    ASSERT_TRUE(QFile::rename(renewed, node.path()));
+    EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v26.11.0"));
+    EXPECT_EQ(node.calls().size(), 2);
+
+    FakeToolFolder earlier(QStringLiteral("earlier-bin"));
+    earlier.putFirstOnPath();
+    earlier.tool(QStringLiteral("node")).reply({.output = "v24.16.2\n"});
+    EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v24.16.2"));
+}
+
 TEST_F(VersionProbes, LMStudioVersionWhereverItCanBeFound)
 {
     for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
@@ -157,8 +195,10 @@ TEST_F(VersionProbes, OpenClawVersionThatCannotBeTrustedReadsNotInstalled)
         .reply({.call = 1}, {.output = "Version: 2026.9.6\n"})
         .reply({.call = 2}, {.output = "OpenClaw 2026.9.6 (eb377ac)\n", .exitCode = 1})
         .reply({.errors = "zsh: command not found: openclaw\n", .exitCode = 127});
-    for (int call = 1; call <= 3; ++call)
+    for (int call = 1; call <= 3; ++call) {
+        ToolVersionAnswers::shared().clear(); // each answer is another tool's
         EXPECT_EQ(engine.installedVersion(QStringLiteral("openclaw")), QStringLiteral("Not installed")) << call;
+    }
 }
 
 TEST_F(VersionProbes, UpdateIsOfferedOnlyTowardsANewerRelease)
@@ -187,6 +227,7 @@ TEST_F(VersionProbes, UpdateIsOfferedOnlyTowardsANewerRelease)
          {.output = "2026.9.7\n"}, {QStringLiteral("Not installed"), QStringLiteral("2026.9.7"), false}},
     };
     for (const Case &row : cases) {
+        ToolVersionAnswers::shared().clear(); // each row is another tool
         tool("openclaw").reply(row.openclaw);
         tool("npm").reply(row.npm);
         EXPECT_EQ(engine.openClawVersionInfo(), row.expected) << row.name;

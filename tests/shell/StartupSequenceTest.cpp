@@ -11,6 +11,7 @@
 #include "support/FakeToolFolder.h"
 #include "support/LMStudioPresence.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 
@@ -174,8 +175,9 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
 }
 
 // A returning user whose gateway runs: the start-up sequence and Home's first refresh (Home is the
-// first screen, and refreshes when shown) share one full gateway status. Every tool the start
-// reaches is a recording fake, first on the search path.
+// first screen, and refreshes when shown) share one full gateway status, the screens that ask a
+// tool's version share one answer, and Homebrew is asked nothing where it is not offered. Every
+// tool the start reaches is a recording fake, first on the search path.
 TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
 {
     FakeOpenClaw openclaw;
@@ -189,6 +191,9 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     for (const char *name : {"npm", "brew", "lms", "git"})
         others.append(&openclaw.tools().tool(QString::fromLatin1(name)).reply({.output = "{}"}));
     preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
+    // npm's latest release, asked earlier today: kept for a day.
+    preferences().set(InstallerPreferences::openclawLatestVersionCheck,
+                      QString::number(QDateTime::currentSecsSinceEpoch() - 3600) + QStringLiteral(" 2026.9.6"));
 
     const auto state = makeState();
     ASSERT_TRUE(bootstrapToEnd(*state));
@@ -215,6 +220,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
             starts << tool->name() + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
     const std::string listed = starts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(statuses, 1) << listed;
+    EXPECT_LE(starts.size(), 9) << listed;
     EXPECT_TRUE(state->gatewayIsRunning());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GatewayStatusService.h"
+#include "engine/ToolVersionAnswers.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StartupProbes.h"
@@ -24,6 +25,7 @@ protected:
     {
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         GatewayStatusService::shared().clear();
+        ToolVersionAnswers::shared().clear();
         environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
         // Version checks ask a loopback port nobody listens on for the release manifest.
         environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
