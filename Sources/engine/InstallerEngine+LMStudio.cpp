@@ -4,6 +4,7 @@
 
 #include "engine/BlockingHttpClient.h"
 #include "engine/LMStudioSettings.h"
+#include "engine/ToolVersionAnswers.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/LocalModelCatalogService.h"
 #include "platform/FixedLocations.h"
@@ -57,9 +58,32 @@ QString InstallerEngine::lmsCommandPath() const
     return QStringLiteral("lms");
 }
 
+namespace {
+
+// What LM Studio is asked that changes nothing there. Which model it has loaded is asked by every
+// runtime snapshot, two of them within moments at start: like a version, that answer is shared for
+// a moment. Anything else asked of it (load, unload, the server, its runtimes) may change what it
+// has loaded, so every shared answer is asked afresh after it.
+const QString lmStudioLoadedModelsQuestion = QStringLiteral("ps 2>&1");
+
+bool lmStudioQuestionChangesNothing(const QString &arguments)
+{
+    return arguments == lmStudioLoadedModelsQuestion || arguments.startsWith(QLatin1String("ls"))
+        || arguments.startsWith(QLatin1String("version")) || arguments.startsWith(QLatin1String("runtime ls"));
+}
+
+} // namespace
+
 ShellResult InstallerEngine::runLMS(const QString &arguments, int seconds) const
 {
-    return runShell(OpenClawRuntimeMaintenance::bounded(lmsCommandPath() + QLatin1Char(' ') + arguments, seconds));
+    const QString command = OpenClawRuntimeMaintenance::bounded(lmsCommandPath() + QLatin1Char(' ') + arguments, seconds);
+    if (arguments == lmStudioLoadedModelsQuestion)
+        return ToolVersionAnswers::shared().read(ToolVersionAnswers::currentKey(QStringLiteral("lms")) + QStringLiteral("\nps"),
+                                                 [this, &command] { return runShell(command); });
+    const ShellResult result = runShell(command);
+    if (!lmStudioQuestionChangesNothing(arguments))
+        ToolVersionAnswers::shared().clear();
+    return result;
 }
 
 void InstallerEngine::unloadAllLMStudioModels() const

@@ -1,6 +1,7 @@
 #include "FakeLMStudio.h"
 
 #include "engine/LMStudioSettings.h"
+#include "engine/ToolVersionAnswers.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QFile>
@@ -214,6 +215,9 @@ void FakeLMStudio::showProcessTable(const QByteArray &table)
 {
     QString error;
     EXPECT_TRUE(platform::FileSystem::writeFileAtomically(m_psPath, table, 0600, &error)) << error.toStdString();
+    // As when the user loads a model in LM Studio's own window: the next reader asks afresh rather
+    // than being served the moment-old shared answer.
+    ToolVersionAnswers::shared().clear();
 }
 
 QList<FakeLMStudio::Request> FakeLMStudio::requests() const

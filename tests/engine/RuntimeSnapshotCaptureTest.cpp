@@ -1,6 +1,7 @@
 // How a model id is reached, and the capture against fake `openclaw` (a package whose entry runs a
 // fake `node`) and fake `lms`, run through the real login shell.
 #include "engine/RuntimeSnapshotResolver.h"
+#include "engine/ToolVersionAnswers.h"
 #include "platform/FixedLocations.h"
 #include "support/CleanOpenClawEnvironment.h"
 #include "support/FakeOpenClaw.h"
@@ -288,6 +289,8 @@ TEST_F(RuntimeSnapshotCapture, LocalModelStates)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Each row is another moment: what LM Studio had loaded a row before is not shared.
+        ToolVersionAnswers::shared().clear();
         if (c.lmStudio)
             installLMStudio();
         configureModel(QString::fromUtf8(c.model));

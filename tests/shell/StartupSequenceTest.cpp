@@ -220,7 +220,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
             starts << tool->name() + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
     const std::string listed = starts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(statuses, 1) << listed;
-    EXPECT_LE(starts.size(), 9) << listed;
+    EXPECT_LE(starts.size(), 8) << listed;
     EXPECT_TRUE(state->gatewayIsRunning());
 }
 
