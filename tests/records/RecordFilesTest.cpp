@@ -21,15 +21,6 @@ namespace {
 
 using platform::Preferences;
 
-ChatSession discussion(const QString &title, int messages)
-{
-    ChatSession session = ChatSession::fresh(title);
-    for (int m = 0; m < messages; ++m)
-        session.messages.append(ChatMessage::make(m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
-                                                  QStringLiteral("%1, message %2").arg(title).arg(m)));
-    return session;
-}
-
 mode_t modeOf(const QString &path)
 {
     struct stat status{};
@@ -57,7 +48,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         auto memory = Preferences::makeInMemory();
-        ChatStore::persistChatSessions(*memory, {discussion(QStringLiteral("Long"), 200), discussion(QStringLiteral("Short"), 3)});
+        ChatStore::persistChatSessions(*memory, {numberedDiscussion(QStringLiteral("Long"), 200), numberedDiscussion(QStringLiteral("Short"), 3)});
         ChatStore::persistChatSavedNotes(*memory, {QStringLiteral("Restart the gateway after a model change.")});
         ChatStore::persistChatProjectMemories(*memory, {{QStringLiteral("project-1"), {QStringLiteral("Uses Qt.")}}});
         ModelUsageStore::persistModelUsageRecords(

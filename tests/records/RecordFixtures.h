@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatSession.h"
 #include "platform/Preferences.h"
 
 #include <QtCore/QByteArray>
@@ -44,4 +45,14 @@ inline QJsonArray storedArray(const platform::Preferences &preferences, const ch
 inline QJsonObject storedObject(const platform::Preferences &preferences, const char *key)
 {
     return QJsonDocument::fromJson(storedBytes(preferences, key)).object();
+}
+
+// A discussion of `messages` numbered messages, the user's and the assistant's in turn.
+inline ChatSession numberedDiscussion(const QString &title, int messages)
+{
+    ChatSession session = ChatSession::fresh(title);
+    for (int m = 0; m < messages; ++m)
+        session.messages.append(ChatMessage::make(m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                                  QStringLiteral("%1, message %2").arg(title).arg(m)));
+    return session;
 }

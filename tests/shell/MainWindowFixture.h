@@ -2,6 +2,7 @@
 
 // The application's whole window (Main.qml) without its start-up sequence, over a view harness in
 // a temporary home: what the checks of the running window share.
+#include "developer/DeveloperProject.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -30,6 +31,17 @@ protected:
     {
         ASSERT_TRUE(QMetaObject::invokeMethod(viewtest::findShownItem(window->contentItem(), QStringLiteral("skipToDashboard")),
                                               "clicked"));
+    }
+
+    // The state's one developer project, "Site" in the temporary home.
+    DeveloperProject setSiteProject(const QString &id)
+    {
+        DeveloperProject project;
+        project.id = id;
+        project.name = QStringLiteral("Site");
+        project.path = home.filePath(QStringLiteral("Site"));
+        state->setDeveloperProjects({project});
+        return project;
     }
 
     TemporaryHome home;

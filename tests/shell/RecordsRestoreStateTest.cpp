@@ -4,6 +4,7 @@
 
 #include "chat/ChatStore.h"
 #include "platform/StoredData.h"
+#include "records/RecordFixtures.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QJsonArray>
@@ -14,15 +15,6 @@
 namespace {
 
 using platform::Preferences;
-
-ChatSession storedDiscussion(const QString &title, int messages)
-{
-    ChatSession session = ChatSession::fresh(title);
-    for (int m = 0; m < messages; ++m)
-        session.messages.append(ChatMessage::make(m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
-                                                  QStringLiteral("%1, message %2").arg(title).arg(m)));
-    return session;
-}
 
 QStringList messageTexts(const QList<ChatMessage> &messages)
 {
@@ -78,7 +70,7 @@ protected:
         return ChatStore::restoreChatSavedNotes(*openPreferences()).value_or(QStringList());
     }
 
-    const ChatSession stored = storedDiscussion(QStringLiteral("Stored"), 400);
+    const ChatSession stored = numberedDiscussion(QStringLiteral("Stored"), 400);
     std::unique_ptr<QTemporaryDir> folder;
 };
 

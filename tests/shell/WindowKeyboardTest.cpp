@@ -2,7 +2,6 @@
 // to a chosen item. A sheet or alert takes the focus when it opens, Escape closes it, and no key
 // reaches the controls behind it; Tab walks a screen in reading order and marks the control it
 // reaches; Ctrl+Q quits.
-#include "developer/DeveloperProject.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StorageRecoveryModel.h"
@@ -90,11 +89,7 @@ protected:
 // Escape closes it and clears its flag, with no click inside it first.
 TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
 {
-    DeveloperProject project;
-    project.id = QStringLiteral("6F1C2E1A-0000-4000-8000-000000000001");
-    project.name = QStringLiteral("Site");
-    project.path = home.filePath(QStringLiteral("Site"));
-    state->setDeveloperProjects({project});
+    const DeveloperProject project = setSiteProject(QStringLiteral("6F1C2E1A-0000-4000-8000-000000000001"));
     const QString projectID = project.id;
     struct Case
     {
@@ -254,11 +249,7 @@ QList<QQuickItem *> keyboardTestShownRings(QQuickItem *root)
 // ring in the window. Text fields are left out: their caret marks them.
 TEST_F(WindowKeyboardTest, TabMarksEachFeatureControlOfAScreenWithARing)
 {
-    DeveloperProject project;
-    project.id = QStringLiteral("6F1C2E1A-0000-4000-8000-000000000002");
-    project.name = QStringLiteral("Site");
-    project.path = home.filePath(QStringLiteral("Site"));
-    state->setDeveloperProjects({project});
+    const DeveloperProject project = setSiteProject(QStringLiteral("6F1C2E1A-0000-4000-8000-000000000002"));
     state->setSelectedDeveloperProjectID(project.id);
     state->setDeveloperProjectsPanelVisible(true);
     QQuickItem *screenArea = item(QStringLiteral("screenArea"));

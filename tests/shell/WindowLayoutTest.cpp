@@ -1,5 +1,4 @@
 // The running window's layout at its smallest size and at its default size.
-#include "developer/DeveloperProject.h"
 #include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/MainWindowFixture.h"
@@ -248,11 +247,7 @@ TEST_F(WindowLayoutTest, NoScreenRunsPastTheSmallestWindow)
 // preview more than a sliver.
 TEST_F(WindowLayoutTest, TheDeveloperRequestColumnKeepsItsStatusBesideThePreview)
 {
-    DeveloperProject project;
-    project.id = QStringLiteral("6F1C2E1A-0000-4000-8000-000000000003");
-    project.name = QStringLiteral("Site");
-    project.path = home.filePath(QStringLiteral("Site"));
-    state->setDeveloperProjects({project});
+    const DeveloperProject project = setSiteProject(QStringLiteral("6F1C2E1A-0000-4000-8000-000000000003"));
     state->setSelectedDeveloperProjectID(project.id);
     state->setDeveloperProjectsPanelVisible(true);
     state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
