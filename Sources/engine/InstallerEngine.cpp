@@ -110,9 +110,7 @@ QString InstallerEngine::shellPathPrefix(const QString &home, const platform::En
     if (!installation)
         return prefix;
 
-    const QString nodeDirectory = QFileInfo(installation->node).path();
-    const QString npmBin = QDir(installation->prefix).filePath(QStringLiteral("bin"));
-    prefix += QStringLiteral("export PATH=") + shellQuote(nodeDirectory + QLatin1Char(':') + npmBin)
+    prefix += QStringLiteral("export PATH=") + shellQuote(runtimeSearchFolders(*installation).join(QLatin1Char(':')))
         + QStringLiteral(":\"$PATH\"; ");
     prefix += QStringLiteral("export OPENCLAW_DIST_DIR=")
         + shellQuote(QDir(installation->package).filePath(QStringLiteral("dist"))) + QStringLiteral("; ");
@@ -124,6 +122,11 @@ QString InstallerEngine::shellPathPrefix(const QString &home, const platform::En
         prefix += QStringLiteral("export OPENCLAW_GATEWAY_PORT=") + QString::number(*installation->port)
             + QStringLiteral("; ");
     return prefix;
+}
+
+QStringList InstallerEngine::runtimeSearchFolders(const OpenClawRuntimeInstallation &installation)
+{
+    return {QFileInfo(installation.node).path(), QDir(installation.prefix).filePath(QStringLiteral("bin"))};
 }
 
 QString InstallerEngine::shellPathPrefix(const QString &command)

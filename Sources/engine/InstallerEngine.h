@@ -23,6 +23,7 @@
 #include <optional>
 
 class OpenClawRuntimeMaintenance;
+struct OpenClawRuntimeInstallation;
 
 // What a command line gave back: the child's exit status and its output text.
 struct ShellResult
@@ -58,6 +59,9 @@ public:
     // The fixed PATH line, plus the selected runtime's exports when one is managed.
     static QString shellPathPrefix();
     static QString shellPathPrefix(const QString &home, const platform::Environment &environment);
+    // The folders of a managed runtime that the runners' shell searches first: its Node's, then its
+    // npm prefix's bin.
+    static QStringList runtimeSearchFolders(const OpenClawRuntimeInstallation &installation);
     // The prefix for running `command`: followed by the guard line when the command would be
     // blocked, so that a shell started with it refuses with 78 (the command itself is not included).
     static QString shellPathPrefix(const QString &command);

@@ -41,7 +41,7 @@ QString ToolVersionAnswers::currentKey(const QString &tool)
     QStringList folders;
     try {
         if (const auto installation = OpenClawRuntimeInstallation::managed(home, environment))
-            folders << QFileInfo(installation->node).path() << QDir(installation->prefix).filePath(QStringLiteral("bin"));
+            folders = InstallerEngine::runtimeSearchFolders(*installation);
     } catch (const MaintenanceError &) {
         // No runtime to put first; the command itself reports the selection.
     }
