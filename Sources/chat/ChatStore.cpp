@@ -37,10 +37,13 @@ void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSe
             part += QLatin1Char('+');
         seen.insert(part);
         const ChatSession *previous = before.value(session.id);
+        const auto coded = [](const ChatSession &session) {
+            return QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact);
+        };
         if (previous && part == session.id && *previous == session)
-            parts.append({part, {}});
+            parts.append({part, {}, [session, coded] { return coded(session); }});
         else
-            parts.append({part, QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact)});
+            parts.append({part, coded(session), {}});
     }
     preferences.setRecordParts(QString::fromLatin1(sessionsKey.name), parts);
 }

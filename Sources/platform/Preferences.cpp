@@ -377,7 +377,7 @@ void Preferences::setRecordParts(const QString &key, const QList<RecordPart> &pa
         for (const RecordPart &part : parts) {
             if (array.size() > 1)
                 array.append(',');
-            array.append(part.json);
+            array.append(part.json.isNull() && part.code ? part.code() : part.json);
         }
         array.append(']');
         setValue(key, array);
@@ -414,10 +414,14 @@ void Preferences::writeRecordParts(const QString &key, const QList<RecordPart> &
     for (const RecordPart &part : parts) {
         const QString name = preferencesPartFileName(part.id);
         const QString path = folder + QLatin1Char('/') + name;
-        // A part that cannot be written keeps its earlier file, when it has one.
-        if (!part.json.isNull() && !FileSystem::writeFileAtomically(path, part.json, 0600) && !QFileInfo::exists(path))
+        // An unchanged part whose file is not there is written all the same, so that nothing said
+        // unchanged is dropped; a part that cannot be written keeps its earlier file, when it has one.
+        QByteArray json = part.json;
+        if (json.isNull() && part.code && !QFileInfo::exists(path))
+            json = part.code();
+        if (!json.isNull() && !FileSystem::writeFileAtomically(path, json, 0600) && !QFileInfo::exists(path))
             continue;
-        if (part.json.isNull() && !QFileInfo::exists(path))
+        if (json.isNull() && !QFileInfo::exists(path))
             continue;
         order.append(name);
         kept.insert(name);

@@ -84,11 +84,13 @@ public:
 
     // A record that is a JSON array of elements with ids, each element a part of its own, so that a
     // change writes the changed elements alone. `json` null: the element is as last written by
-    // this store (only where records have files; elsewhere every element is given).
+    // this store, and `code` makes its bytes where no file holds them (a record read whole, or a
+    // part lost); `code` must own what it codes.
     struct RecordPart
     {
         QString id;
         QByteArray json;
+        std::function<QByteArray()> code;
     };
     void setRecordParts(const QString &key, const QList<RecordPart> &parts);
     bool keepsRecordsInFiles() const { return !m_recordsFolder.isEmpty(); }

@@ -129,8 +129,12 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     // The selection is stored already; its setter stores it once more, as every assignment does.
     setChatSessions(records.chatSessions.sessions);
     setSelectedChatSessionID(records.chatSessions.selectedSessionID);
+    // Every write of the conversations comes after this, so what was read is what is written, and
+    // the first change writes its discussion alone.
     if (sessionsRewritten)
         persistChatSessions();
+    else
+        m_chatSessionsWritten = std::make_shared<QList<ChatSession>>(records.chatSessions.sessions);
     if (records.chatSavedNotes)
         setChatSavedNotes(*records.chatSavedNotes);
 

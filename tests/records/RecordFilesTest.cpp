@@ -27,12 +27,6 @@ mode_t modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-ino_t inodeOf(const QString &path)
-{
-    struct stat status{};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
 QByteArray digestOf(const QString &path)
 {
     QFile file(path);
@@ -159,9 +153,7 @@ TEST_F(RecordFiles, AChatChangeWritesThatDiscussionAndASettingWritesNoRecord)
         EXPECT_EQ(modeOf(parts + QLatin1Char('/') + file), 0600u) << file.toStdString();
         inodes.insert(file, inodeOf(parts + QLatin1Char('/') + file));
     }
-    QMap<QString, ino_t> recordInodes;
-    for (const QString &file : QDir(recordsFolder()).entryList(QDir::Files))
-        recordInodes.insert(file, inodeOf(recordsFolder() + QLatin1Char('/') + file));
+    const QMap<QString, ino_t> recordInodes = inodesIn(recordsFolder());
 
     // A setting: the preferences file alone changes.
     preferences->setValue(QStringLiteral("quillmere.appearance"), QStringLiteral("dark"));

@@ -4,14 +4,18 @@
 #include "platform/Preferences.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // A stored record value written as the application stores it, from tests/fixtures/records.
 inline QByteArray recordFixture(const char *name)
@@ -55,4 +59,20 @@ inline ChatSession numberedDiscussion(const QString &title, int messages)
         session.messages.append(ChatMessage::make(m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                                                   QStringLiteral("%1, message %2").arg(title).arg(m)));
     return session;
+}
+
+// A file's inode: a file written again (atomically, through a rename) has a new one.
+inline ino_t inodeOf(const QString &path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The inodes of the files in a folder, by name.
+inline QMap<QString, ino_t> inodesIn(const QString &folder)
+{
+    QMap<QString, ino_t> inodes;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        inodes.insert(name, inodeOf(folder + QLatin1Char('/') + name));
+    return inodes;
 }

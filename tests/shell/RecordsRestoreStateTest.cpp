@@ -130,6 +130,63 @@ TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
     }
 }
 
+// The conversations a start read are the ones on disk: the first change after it writes the
+// discussion it changed alone, and a history kept whole (as an earlier build moved it out of the
+// preferences) is written out whole, every discussion kept.
+TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChanged)
+{
+    const QString key = QString::fromLatin1(ChatStore::sessionsKey.name);
+    const ChatSession older = numberedDiscussion(QStringLiteral("Older"), 60);
+    const ChatSession newer = numberedDiscussion(QStringLiteral("Newer"), 60);
+    const struct
+    {
+        const char *name;
+        std::function<void(Preferences &)> lay;
+        bool inParts;
+    } cases[] = {
+        {"in parts", [&](Preferences &store) { ChatStore::persistChatSessions(store, {newer, older}); }, true},
+        {"whole",
+         [&](Preferences &store) {
+             store.setRecord(key, QJsonDocument(QJsonArray{newer.toJson(), older.toJson()}).toJson(QJsonDocument::Compact));
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        layHistory();
+        c.lay(preferences());
+        preferences().sync();
+        ASSERT_EQ(preferences().recordPath(key).endsWith(QStringLiteral(".parts")), c.inParts);
+        std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
+        ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
+        ASSERT_EQ(sessionTitles(state->chatSessions()), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
+        state->flushChatStore();
+        const QMap<QString, ino_t> before = inodesIn(preferences().recordPath(key));
+
+        state->moveChatSession(older.id, QStringLiteral("project-1"));
+        state->flushChatStore();
+
+        const QString parts = preferences().recordPath(key);
+        ASSERT_TRUE(parts.endsWith(QStringLiteral(".parts")));
+        const QMap<QString, ino_t> after = inodesIn(parts);
+        EXPECT_EQ(after.size(), 3); // two discussions and their order
+        if (c.inParts) {
+            QStringList rewritten;
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (before.value(it.key()) != it.value())
+                    rewritten.append(it.key());
+            }
+            EXPECT_EQ(rewritten.size(), 2) << rewritten.join(u' ').toStdString(); // Older's part and the order
+            EXPECT_TRUE(rewritten.contains(QStringLiteral("order.json")));
+        }
+        const QList<ChatSession> stored = storedSessions(*state).sessions;
+        ASSERT_EQ(sessionTitles(stored), (QStringList{QStringLiteral("Older"), QStringLiteral("Newer")}));
+        EXPECT_EQ(stored.at(0).projectID, std::optional<QString>(QStringLiteral("project-1")));
+        EXPECT_EQ(messageTexts(stored.at(0).messages), messageTexts(older.messages));
+        EXPECT_EQ(messageTexts(stored.at(1).messages), messageTexts(newer.messages));
+    }
+}
+
 // A store reading back what it writes, on a worker, against the application's preferences: what it
 // writes is kept aside and made by the owner, and only what differs.
 TEST(PreferencesOverlay, ReadsThroughKeepsWritesAndListsOnlyChanges)
