@@ -129,7 +129,7 @@ StepResult InstallerEngine::changeModel(const QString &modelIdentifier) const
         if (const auto error = restoreSelector(saved))
             problems.append(QStringLiteral("model selector restore failed: ") + *error);
         const ShellResult restarted = gatewayCLI(QStringLiteral("gateway restart"), 90);
-        const StepResult verified = verifyOpenClawSetup();
+        const StepResult verified = verifyStartedGateway();
         if (restarted.exitCode != 0 || verified.state != InstallState::Ok)
             problems.append(QStringLiteral("previous Gateway health could not be verified: ") + verified.message);
         const QString outcome =
@@ -147,7 +147,7 @@ StepResult InstallerEngine::changeModel(const QString &modelIdentifier) const
         return restorePreviousSelection(QStringLiteral("Gateway restart failed after changing the model. ")
                                         + SecretRedactor::redactConfigText(restarted.output));
 
-    const StepResult verified = verifyOpenClawSetup();
+    const StepResult verified = verifyStartedGateway();
     if (verified.state != InstallState::Ok)
         return restorePreviousSelection(QStringLiteral("Gateway RPC health failed after changing the model. ")
                                         + verified.message);

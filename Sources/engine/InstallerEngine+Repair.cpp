@@ -6,6 +6,7 @@
 #include "engine/GatewayStatusService.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
+#include "maintenance/GatewayStartWatch.h"
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "maintenance/OpenClawSchemaMismatch.h"
@@ -20,6 +21,8 @@ namespace {
 
 const QString repairStatusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
 constexpr int repairVerificationAttempts = 8;
+// Between two checks of a gateway still starting past the scheduled ones.
+constexpr double repairStartingPause = 5;
 
 // The installed release, or none when the runtime cannot be resolved or its version read.
 std::optional<QString> repairRuntimeVersion(const OpenClawRuntimeMaintenance &maintenance)
@@ -159,13 +162,40 @@ QString InstallerEngine::gatewayConnectionDiagnostic() const
 
 StepResult InstallerEngine::verifyOpenClawSetup() const
 {
+    return verifyGateway(nullptr);
+}
+
+StepResult InstallerEngine::verifyStartedGateway() const
+{
+    // The logs' sizes now: what the gateway writes from here on shows whether it is still at work.
+    // Without a runtime to find them, its status alone says whether its process runs.
+    const OpenClawRuntimeMaintenance maintenance = repairMaintenance();
+    std::optional<OpenClawRuntimeInstallation> runtime;
+    try {
+        runtime = maintenance.installation();
+    } catch (const MaintenanceError &) {
+    }
+    const QMap<QString, quint64> baseline = runtime ? maintenance.startupLogSizes(*runtime) : QMap<QString, quint64>();
+    GatewayStartWatch watch(runtime ? OpenClawRuntimeMaintenance::startupLogPaths(*runtime, maintenance.home())
+                                    : QStringList(),
+                            baseline, repairClock(), OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds,
+                            OpenClawRuntimeMaintenance::gatewayStartBoundSeconds);
+    return verifyGateway([&](const QString &status) {
+        watch.observe(status, runtime ? maintenance.startupLogEvidence(*runtime, baseline) : QString(), repairClock());
+        return watch.stillStarting(repairClock()) ? std::optional<double>(watch.deadline() - repairClock())
+                                                  : std::nullopt;
+    });
+}
+
+StepResult InstallerEngine::verifyGateway(const std::function<std::optional<double>(const QString &)> &stillStarting) const
+{
     const ShellResult version = gatewayCLI(QStringLiteral("--version"), 25);
     if (version.exitCode != 0)
         return StepResult::fail(QStringLiteral("OpenClaw CLI check failed: ")
                                 + SecretRedactor::redactConfigText(version.output));
 
     ShellResult status;
-    for (int attempt = 1; attempt <= repairVerificationAttempts; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         status = gatewayCLI(repairStatusArguments, 25);
         // A newer database never heals by waiting.
         if (const auto mismatch = OpenClawSchemaMismatch::detect(status.output))
@@ -173,8 +203,20 @@ StepResult InstallerEngine::verifyOpenClawSetup() const
         if (status.exitCode == 0 && gatewayIsHealthy(status.output))
             return StepResult::ok(QStringLiteral("OpenClaw ready (") + version.output.section(QLatin1Char('\n'), 0, 0)
                                   + QStringLiteral("); gateway RPC healthy"));
+        const std::optional<double> left = stillStarting ? stillStarting(status.output) : std::nullopt;
         if (attempt < repairVerificationAttempts)
             repairWait(1);
+        else if (left)
+            repairWait(std::min(*left, repairStartingPause));
+        else
+            break;
     }
     return StepResult::fail(gatewayStatusSummary(status.output));
+}
+
+double InstallerEngine::repairClock() const
+{
+    if (m_repairTransactions.clock)
+        return m_repairTransactions.clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

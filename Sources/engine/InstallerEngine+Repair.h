@@ -23,6 +23,11 @@ public:
     QString gatewayConnectionDiagnostic() const;
     // The CLI answers and the gateway's RPC is healthy, polled up to eight times a second apart.
     StepResult verifyOpenClawSetup() const;
+    // The same, right after the gateway service was (re)started: past the eight checks, a gateway
+    // still visibly starting (GatewayStartWatch: its process runs, no failed start, it writes
+    // start-up lines) is checked on, up to the start bound, rather than reported as broken while it
+    // loads its plugins on a busy machine.
+    StepResult verifyStartedGateway() const;
 
     // The guided install's last OpenClaw step: the verified transaction, or for a runtime whose
     // version cannot be read, the legacy doctor, plugin and service sequence.
@@ -51,6 +56,8 @@ public:
         // The pause between two status checks of the verification, and the maintenance object's
         // own sleeper; empty: the calling thread sleeps.
         std::function<void(double seconds)> wait;
+        // Seconds for the verification's deadlines, moved by `wait` in tests; empty: a steady clock.
+        std::function<double()> clock;
     };
     void setRepairTransactions(RepairTransactions transactions) { m_repairTransactions = std::move(transactions); }
 
@@ -63,6 +70,10 @@ private:
     StepResult runRepairUpdate(OpenClawRuntimeMaintenance &maintenance, bool forceCurrentRelease) const;
     StepResult runRepairPreparation(OpenClawRuntimeMaintenance &maintenance, bool allowRuntimeUpdate) const;
     void repairWait(double seconds) const;
+    double repairClock() const;
+    // `stillStarting`, given each unhealthy status past the scheduled checks: the seconds the
+    // gateway is still waited for, or none.
+    StepResult verifyGateway(const std::function<std::optional<double>(const QString &status)> &stillStarting) const;
     // The installed OpenClaw package reinstalled at its own version with the runtime's npm, under the
     // maintenance lock, then the service reinstalled, restarted and verified.
     StepResult reinstallOpenClawPackage(const OpenClawRuntimeMaintenance &maintenance) const;

@@ -168,7 +168,7 @@ StepResult InstallerEngine::finalizeLegacyRuntime() const
 
     if (auto failed = recoveryServiceRefreshFailure(*this))
         return *failed;
-    return verifyOpenClawSetup();
+    return verifyStartedGateway();
 }
 
 StepResult InstallerEngine::recoverOpenClawRuntime(const QString &errorText, bool allowPackageReinstall,
@@ -205,7 +205,7 @@ StepResult InstallerEngine::recoverOpenClawRuntime(const QString &errorText, boo
     // Both always run: a failed install may still leave a service that a restart brings back.
     const ShellResult install = gatewayCLI(recoveryInstallArguments, 90);
     const ShellResult restart = gatewayCLI(recoveryRestartArguments, 90);
-    const StepResult verification = verifyOpenClawSetup();
+    const StepResult verification = verifyStartedGateway();
     const bool reinstall = allowPackageReinstall && recoveryTextShowsMissingModule(errorText);
     // A forced reinstall needs a text that shows missing package files: without one, a verified
     // gateway is the repair, not a failure.
@@ -256,7 +256,7 @@ StepResult InstallerEngine::reinstallOpenClawPackage(const OpenClawRuntimeMainte
 
     if (auto failed = recoveryServiceRefreshFailure(*this))
         return *failed;
-    const StepResult verification = verifyOpenClawSetup();
+    const StepResult verification = verifyStartedGateway();
     if (verification.state == InstallState::Ok)
         return StepResult::ok(QStringLiteral("OpenClaw package, Gateway service, and RPC health repaired"));
     return StepResult::fail(QStringLiteral("OpenClaw was reinstalled, but verification still failed. ")

@@ -12,6 +12,8 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 // "<state>: <message>", so that a failed comparison shows the texts.
@@ -84,6 +86,8 @@ public:
                 return preparations.size() > 1 ? preparations.takeFirst() : preparations.value(0);
             },
             .wait = [this](double seconds) { pauses.append(seconds); },
+            // Time passes only by the pauses.
+            .clock = [this] { return std::accumulate(pauses.cbegin(), pauses.cend(), 0.0); },
         });
     }
 

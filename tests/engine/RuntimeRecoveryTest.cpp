@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <mutex>
+#include <numeric>
 
 using testing::HasSubstr;
 using testing::Not;
@@ -226,6 +227,52 @@ TEST_F(RuntimeRecovery, ARefreshedGatewayThatVerifiesIsEnough)
     EXPECT_EQ(engine.recoverOpenClawRuntime(kMissingModule, true, false),
               StepResult::ok(QStringLiteral("OpenClaw Gateway refreshed and verified")));
     EXPECT_TRUE(npm.calls().isEmpty());
+}
+
+// After the refresh, a gateway whose process runs but whose RPC does not answer yet is loading its
+// plugins on a busy machine: it is checked on past the eight checks for the quiet spell, and is
+// verified when it answers then; a gateway that does not run is not waited for.
+TEST_F(RuntimeRecovery, AGatewayStillStartingAfterTheRefreshIsCheckedOn)
+{
+    // The commands after the refresh's restart.
+    const auto afterRestart = [](const RecoveryRuntime &t) {
+        const QStringList commands = t.nodeCommands();
+        return commands.mid(commands.indexOf(kRestart) + 1);
+    };
+    const auto statusChecks = [&](const RecoveryRuntime &t) {
+        return afterRestart(t).filter(QStringLiteral("--require-rpc")).size();
+    };
+    const auto waited = [](const RecoveryRuntime &t) { return std::accumulate(t.pauses.cbegin(), t.pauses.cend(), 0.0); };
+    const FakeOutput starting = fixture(QStringLiteral("repair/gateway-status-rpc-timeout.json"));
+    constexpr double quiet = OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds;
+
+    RecoveryRuntime silent;
+    silent.statusAnswers(starting);
+    EXPECT_THAT(silent.engine.recoverOpenClawRuntime(kMissingModule, false, false).message.toStdString(),
+                StartsWith("Gateway recovery did not restore RPC health. "));
+    EXPECT_GT(statusChecks(silent), 8);
+    EXPECT_GE(waited(silent), quiet);
+    EXPECT_LT(waited(silent), quiet + 10);
+
+    // The same start, answering at its twelfth check.
+    const QStringList commands = afterRestart(silent);
+    qsizetype call = silent.nodeCommands().size() - commands.size();
+    for (qsizetype checks = 0, index = 0; index < commands.size() && checks < 12; ++index, ++call)
+        checks += commands.at(index).contains(QLatin1String("--require-rpc")) ? 1 : 0;
+    RecoveryRuntime answering;
+    answering.statusAnswers(starting);
+    answering.node.replyFirst({.call = int(call), .arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
+                              {.output = fixture(QStringLiteral("repair/gateway-status-healthy.json"))});
+    EXPECT_EQ(answering.engine.recoverOpenClawRuntime(kMissingModule, false, false),
+              StepResult::ok(QStringLiteral("OpenClaw Gateway refreshed and verified")));
+    EXPECT_EQ(statusChecks(answering), 12);
+
+    // No gateway runs (the standing answer): the eight checks, a second apart.
+    RecoveryRuntime stopped;
+    EXPECT_THAT(stopped.engine.recoverOpenClawRuntime(kMissingModule, false, false).message.toStdString(),
+                StartsWith("Gateway recovery did not restore RPC health. "));
+    EXPECT_EQ(statusChecks(stopped), 8);
+    EXPECT_EQ(waited(stopped), 7);
 }
 
 TEST_F(RuntimeRecovery, AFailedRefreshSaysWhatFailedAndReinstallsNothingWithoutPermission)
