@@ -338,9 +338,13 @@ DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &
     if (left.isEmpty())
         dataMoveRewriteServices(from, to, home, &log);
     earlierLock.unlock();
-    if (left.isEmpty() && QDir().rmdir(from))
+    if (left.isEmpty() && QDir().rmdir(from)) {
+        // The folders the earlier build made only to hold it go too, once nothing else is in them.
+        const QString parent = QDir(home).relativeFilePath(QFileInfo(from).path());
+        if (!parent.startsWith(QLatin1String("..")) && parent != QLatin1String("."))
+            QDir(home).rmpath(parent);
         log.append(QStringLiteral("Quillmere's data moved from %1 to %2.").arg(from, to));
-    else
+    } else
         log.append(QStringLiteral("Quillmere's data moved to %1; %2 keeps what could not move.").arg(to, from));
     return outcome;
 }

@@ -92,6 +92,7 @@ protected:
     void expectMoved()
     {
         EXPECT_FALSE(QFileInfo::exists(from)) << QDir(from).entryList(QDir::AllEntries | QDir::Hidden).join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Library/Application Support"))));
         EXPECT_EQ(readAll(to + QStringLiteral("/Records/quillmere.notes.v1")), "notes");
         EXPECT_EQ(readAll(to + QStringLiteral("/Records/quillmere.chat.sessions.v1/one.json")), "[1]");
         EXPECT_EQ(modeOf(to + QStringLiteral("/Records/quillmere.notes.v1")), 0600u);
@@ -122,12 +123,15 @@ protected:
 
 TEST_P(DataFolderMoveTest, MovesEverythingOnceKeepingModesAndWhatTheNewFolderHolds)
 {
+    // The tool's logs share the earlier build's ~/Library: that stays, the emptied folders go.
+    home.write(QStringLiteral("Library/Logs/openclaw/gateway.log"), "started\n");
     const QStringList log = DataFolderMove::run(from, to, home.path()).log;
     const QString said = log.join(u'\n');
     EXPECT_TRUE(said.contains(QStringLiteral("the earlier one is kept aside as Diagnostics.earlier-build")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Quillmere's data moved from"))) << said.toStdString();
     expectMoved();
+    EXPECT_EQ(readAll(home.filePath(QStringLiteral("Library/Logs/openclaw/gateway.log"))), "started\n");
     // Done once: a later start finds nothing to move and says nothing.
     EXPECT_TRUE(DataFolderMove::run(from, to, home.path()).log.isEmpty());
     expectMoved();
