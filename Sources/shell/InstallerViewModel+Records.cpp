@@ -150,8 +150,11 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
         }
     }
 
-    if (records.modelUsageRecords)
-        setModelUsageRecords(*records.modelUsageRecords);
+    // Shown, not stored again: what the reading changed is among the writes above.
+    if (records.modelUsageRecords) {
+        m_modelUsageRecords = *records.modelUsageRecords;
+        Q_EMIT modelUsageRecordsChanged();
+    }
 
     m_kanbanStorageIdentity = records.kanbanBoard.identity;
     setKanbanColumns(records.kanbanBoard.columns);

@@ -3,6 +3,7 @@
 #include "StateObjectFixture.h"
 
 #include "chat/ChatStore.h"
+#include "models/ModelUsageStore.h"
 #include "platform/StoredData.h"
 #include "records/RecordFixtures.h"
 
@@ -128,6 +129,29 @@ TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
         settle();
         EXPECT_EQ(sessionTitles(state->chatSessions()), c.sessions);
     }
+}
+
+// A start shows the records and writes none that reading them left as they were.
+TEST_F(RecordsRestoreState, AStartRewritesNoRecordItReadUnchanged)
+{
+    QList<ModelUsageRecord> usage;
+    for (int i = 0; i < 3; ++i) // newest first, as they are kept
+        usage.append({QUuid::createUuid(), platform::ReferenceDate::now().addingSeconds(-i), QStringLiteral("openai/gpt-5"), 100,
+                      10, 110, 0.01});
+    ModelUsageStore::persistModelUsageRecords(preferences(), usage);
+    preferences().sync();
+    const QString records = folder->filePath(QStringLiteral("Records"));
+    const QMap<QString, ino_t> before = inodesIn(records);
+    ASSERT_TRUE(before.contains(QString::fromLatin1(ModelUsageStore::recordsKey.name)));
+
+    std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
+    ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
+    EXPECT_EQ(state->modelUsageRecords().size(), 3);
+    state->flushChatStore();
+    // (The board, never stored, is: a first start lays its columns.)
+    const QMap<QString, ino_t> after = inodesIn(records);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 // The conversations a start read are the ones on disk: the first change after it writes the
