@@ -27,6 +27,9 @@ void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSe
         for (const ChatSession &session : written)
             before.insert(session.id, &session);
     }
+    const auto coded = [](const ChatSession &session) {
+        return QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact);
+    };
     QList<Preferences::RecordPart> parts;
     parts.reserve(sessions.size());
     QSet<QString> seen;
@@ -37,9 +40,6 @@ void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSe
             part += QLatin1Char('+');
         seen.insert(part);
         const ChatSession *previous = before.value(session.id);
-        const auto coded = [](const ChatSession &session) {
-            return QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact);
-        };
         if (previous && part == session.id && *previous == session)
             parts.append({part, {}, [session, coded] { return coded(session); }});
         else

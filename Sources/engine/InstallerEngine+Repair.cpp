@@ -39,10 +39,13 @@ std::optional<QString> repairRuntimeVersion(const OpenClawRuntimeMaintenance &ma
 OpenClawRuntimeMaintenance InstallerEngine::repairMaintenance(const Progress &report, bool streamDiagnostics) const
 {
     const Progress diagnostics = streamDiagnostics ? report : Progress();
-    return OpenClawRuntimeMaintenance(
+    OpenClawRuntimeMaintenance maintenance(
         platform::Paths::home(), platform::currentEnvironment(),
         [this, diagnostics](const QString &line) { return runShell(line, true, true, diagnostics); }, report,
         [this](double seconds) { repairWait(seconds); });
+    if (m_repairTransactions.clock)
+        maintenance.clock = m_repairTransactions.clock;
+    return maintenance;
 }
 
 void InstallerEngine::repairWait(double seconds) const
@@ -178,12 +181,12 @@ StepResult InstallerEngine::verifyStartedGateway() const
     const QMap<QString, quint64> baseline = runtime ? maintenance.startupLogSizes(*runtime) : QMap<QString, quint64>();
     GatewayStartWatch watch(runtime ? OpenClawRuntimeMaintenance::startupLogPaths(*runtime, maintenance.home())
                                     : QStringList(),
-                            baseline, repairClock(), OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds,
+                            baseline, maintenance.clock(), OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds,
                             OpenClawRuntimeMaintenance::gatewayStartBoundSeconds);
     return verifyGateway([&](const QString &status) {
-        watch.observe(status, runtime ? maintenance.startupLogEvidence(*runtime, baseline) : QString(), repairClock());
-        return watch.stillStarting(repairClock()) ? std::optional<double>(watch.deadline() - repairClock())
-                                                  : std::nullopt;
+        const double now = maintenance.clock();
+        watch.observe(status, runtime ? maintenance.startupLogEvidence(*runtime, baseline) : QString(), now);
+        return watch.stillStarting(now) ? std::optional<double>(watch.deadline() - now) : std::nullopt;
     });
 }
 
@@ -212,11 +215,4 @@ StepResult InstallerEngine::verifyGateway(const std::function<std::optional<doub
             break;
     }
     return StepResult::fail(gatewayStatusSummary(status.output));
-}
-
-double InstallerEngine::repairClock() const
-{
-    if (m_repairTransactions.clock)
-        return m_repairTransactions.clock();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

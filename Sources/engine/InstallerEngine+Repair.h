@@ -56,7 +56,8 @@ public:
         // The pause between two status checks of the verification, and the maintenance object's
         // own sleeper; empty: the calling thread sleeps.
         std::function<void(double seconds)> wait;
-        // Seconds for the verification's deadlines, moved by `wait` in tests; empty: a steady clock.
+        // The maintenance object's clock (its deadlines and the verification's), moved by `wait` in
+        // tests; empty: its steady clock.
         std::function<double()> clock;
     };
     void setRepairTransactions(RepairTransactions transactions) { m_repairTransactions = std::move(transactions); }
@@ -70,7 +71,6 @@ private:
     StepResult runRepairUpdate(OpenClawRuntimeMaintenance &maintenance, bool forceCurrentRelease) const;
     StepResult runRepairPreparation(OpenClawRuntimeMaintenance &maintenance, bool allowRuntimeUpdate) const;
     void repairWait(double seconds) const;
-    double repairClock() const;
     // `stillStarting`, given each unhealthy status past the scheduled checks: the seconds the
     // gateway is still waited for, or none.
     StepResult verifyGateway(const std::function<std::optional<double>(const QString &status)> &stillStarting) const;

@@ -66,5 +66,6 @@ private:
     void storeHiddenChatToolIDs();
 
     ChatStoreWriter m_chatStoreWriter;
-    // The sessions as the writer last wrote them; read and replaced on the writer's thread alone.
+    // The sessions as the writer last wrote them, read and replaced on the writer's thread; set by the
+    // main thread only to the ones the start read, before any write.
     std::shared_ptr<QList<ChatSession>> m_chatSessionsWritten = std::make_shared<QList<ChatSession>>();

@@ -169,10 +169,7 @@ TEST_F(RecordFiles, AChatChangeWritesThatDiscussionAndASettingWritesNoRecord)
     sessions[1].messages.append(ChatMessage::make(QStringLiteral("user"), QStringLiteral("One more")));
     ChatStore::persistChatSessions(*preferences, sessions, written);
     preferences->sync();
-    int rewritten = 0;
-    for (auto it = inodes.cbegin(); it != inodes.cend(); ++it)
-        rewritten += inodeOf(parts + QLatin1Char('/') + it.key()) != it.value() ? 1 : 0;
-    EXPECT_EQ(rewritten, 2);
+    EXPECT_EQ(filesRewritten(inodes, parts).size(), 2);
 
     // A new start reads the change.
     preferences.reset();

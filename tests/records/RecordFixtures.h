@@ -76,3 +76,15 @@ inline QMap<QString, ino_t> inodesIn(const QString &folder)
         inodes.insert(name, inodeOf(folder + QLatin1Char('/') + name));
     return inodes;
 }
+
+// The files in `folder` written since their inodes were `before` (new ones included).
+inline QStringList filesRewritten(const QMap<QString, ino_t> &before, const QString &folder)
+{
+    QStringList rewritten;
+    const QMap<QString, ino_t> after = inodesIn(folder);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            rewritten.append(it.key());
+    }
+    return rewritten;
+}

@@ -192,14 +192,9 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
 
         const QString parts = preferences().recordPath(key);
         ASSERT_TRUE(parts.endsWith(QStringLiteral(".parts")));
-        const QMap<QString, ino_t> after = inodesIn(parts);
-        EXPECT_EQ(after.size(), 3); // two discussions and their order
+        EXPECT_EQ(inodesIn(parts).size(), 3); // two discussions and their order
         if (c.inParts) {
-            QStringList rewritten;
-            for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                if (before.value(it.key()) != it.value())
-                    rewritten.append(it.key());
-            }
+            const QStringList rewritten = filesRewritten(before, parts);
             EXPECT_EQ(rewritten.size(), 2) << rewritten.join(u' ').toStdString(); // Older's part and the order
             EXPECT_TRUE(rewritten.contains(QStringLiteral("order.json")));
         }
