@@ -55,7 +55,7 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
     // The preferences and records as the application keeps them, in the temporary home: each turn
     // writes its discussion as it would.
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeFileBacked(
-        home() + u"/.config/Quillmere/Quillmere.conf"_s, home() + u"/.local/share/Quillmere/Records"_s));
+        home() + u"/.config/Quillmere/Quillmere.conf"_s, home() + u"/.local/share/Quillmere"_s));
     QList<double> application;
     QList<double> bare;
     {

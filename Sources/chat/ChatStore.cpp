@@ -23,7 +23,7 @@ void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSe
                                     const QList<ChatSession> &written)
 {
     QHash<QString, const ChatSession *> before;
-    if (preferences.keepsRecordsInFiles()) {
+    if (preferences.keepsRecordsInDatabase()) {
         for (const ChatSession &session : written)
             before.insert(session.id, &session);
     }

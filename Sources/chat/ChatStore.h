@@ -27,7 +27,7 @@ public:
     static const platform::PreferenceKey<QByteArray> projectMemoriesKey;
     static const platform::PreferenceKey<QByteArray> savedNotesKey;
 
-    // Each session a part of the stored list: where records have files, a session equal to its
+    // Each session a part of the stored list: where records are in a database, a session equal to its
     // namesake in `written` (the list as this caller last wrote it) is not coded or written again.
     static void persistChatSessions(platform::Preferences &preferences, const QList<ChatSession> &sessions,
                                     const QList<ChatSession> &written = {});

@@ -1,69 +1,52 @@
 #include "platform/Preferences.h"
 
+#include "platform/EarlierRecords.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SerialWriter.h"
 
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QDir>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonParseError>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
 
-#include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace platform {
 namespace {
 
 std::unique_ptr<Preferences> &standardStore()
 {
-    static std::unique_ptr<Preferences> store;
+    static std::unique_ptr<Preferences> store = [] {
+        // Closed with the application, while the database driver and the threads still exist
+        // (after the state and the window, which write through it): later is too late.
+        qAddPostRoutine([] { standardStore().reset(); });
+        return std::unique_ptr<Preferences>();
+    }();
     return store;
-}
-
-std::function<void(const QString &)> &preferencesMoveStep()
-{
-    static std::function<void(const QString &)> step;
-    return step;
-}
-
-// A record file is as large as the history it holds: far below this.
-constexpr qint64 preferencesRecordLimit = qint64(1) << 32;
-
-const QString preferencesPartsSuffix = QStringLiteral(".parts");
-const QString preferencesOrderName = QStringLiteral("order.json");
-
-// The key as a file name: letters, digits, '.', '-' and '_' as they are, anything else escaped.
-QString preferencesRecordFileName(const QString &key)
-{
-    return QString::fromLatin1(key.toUtf8().toPercentEncoding(QByteArray(), QByteArray(), '%'));
-}
-
-QString preferencesPartFileName(const QString &id)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex())
-           + QStringLiteral(".json");
 }
 
 } // namespace
 
-Preferences::Preferences(std::unique_ptr<QSettings> settings, QString recordsFolder)
+Preferences::Preferences(std::unique_ptr<QSettings> settings, QString databasePath)
     : m_settings(std::move(settings))
-    , m_recordsFolder(std::move(recordsFolder))
+    , m_databasePath(std::move(databasePath))
 {
-    if (!m_recordsFolder.isEmpty())
-        m_recordWriter = std::make_unique<SerialWriter>();
+    if (m_databasePath.isEmpty())
+        return;
+    m_recordWriter = std::make_unique<SerialWriter>();
+    // First of the writer's work: every read and write of a record comes after the move.
+    m_recordWriter->post([this] { openDatabase(); });
 }
 
 Preferences::~Preferences()
 {
-    if (m_recordWriter)
-        m_recordWriter->flush();
+    if (!m_recordWriter)
+        return;
+    m_recordWriter->flush();
+    // The connection is closed on the thread that opened it.
+    m_recordWriter->run([this] { m_database.reset(); });
 }
 
 std::unique_ptr<Preferences> Preferences::makeInMemory()
@@ -126,11 +109,11 @@ std::unique_ptr<Preferences> Preferences::makeUserDefaults()
 #ifdef Q_OS_MACOS
     return std::unique_ptr<Preferences>(new Preferences(std::make_unique<QSettings>()));
 #else
-    return makeFileBacked(QSettings().fileName(), Paths::applicationSupport() + QStringLiteral("/Records"));
+    return makeFileBacked(QSettings().fileName(), Paths::applicationSupport());
 #endif
 }
 
-std::unique_ptr<Preferences> Preferences::makeFileBacked(const QString &path, const QString &recordsFolder)
+std::unique_ptr<Preferences> Preferences::makeFileBacked(const QString &path, const QString &dataFolder)
 {
     // Created 0600 before the settings write a byte; the settings replace the file keeping its
     // mode. One an earlier build left readable to others is made private.
@@ -138,44 +121,40 @@ std::unique_ptr<Preferences> Preferences::makeFileBacked(const QString &path, co
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     else if (FileSystem::makePrivateDirectory(QFileInfo(path).absolutePath()))
         FileSystem::createFile(path, {}, 0600);
-    FileSystem::makeOwnerOnlyDirectory(recordsFolder);
-    std::unique_ptr<Preferences> preferences(
-        new Preferences(std::make_unique<QSettings>(path, QSettings::IniFormat), recordsFolder));
-    preferences->moveRecordsOutOfSettings();
-    return preferences;
+    return std::unique_ptr<Preferences>(new Preferences(std::make_unique<QSettings>(path, QSettings::IniFormat),
+                                                        dataFolder + QLatin1Char('/') + databaseName()));
 }
 
-void Preferences::setMoveStepForTesting(std::function<void(const QString &key)> step)
+void Preferences::openDatabase()
 {
-    preferencesMoveStep() = std::move(step);
-}
-
-void Preferences::moveRecordsOutOfSettings()
-{
-    // While the key is in the preferences file, the file is what was last written: its bytes replace
-    // whatever a stopped move left in the record's file. Nothing is removed before every moved
-    // record reads back as it was.
-    QStringList moved;
-    for (const QString &key : m_settings->allKeys()) {
-        const QVariant value = m_settings->value(key);
-        if (value.typeId() != QMetaType::QByteArray)
-            continue;
-        const QByteArray bytes = value.toByteArray();
-        const QString file = m_recordsFolder + QLatin1Char('/') + preferencesRecordFileName(key);
-        if (!FileSystem::writeFileAtomically(file, bytes, 0600))
-            continue;
-        if (FileSystem::readRegularFile(file, preferencesRecordLimit) != bytes)
-            continue;
-        QDir(partsFolder(key)).removeRecursively();
-        moved.append(key);
-        if (const auto &step = preferencesMoveStep())
-            step(key);
-    }
-    if (moved.isEmpty())
+    if (m_database && m_database->isOpen())
         return;
-    for (const QString &key : std::as_const(moved))
-        m_settings->remove(key);
-    m_settings->sync();
+    if (!m_database)
+        m_database = std::make_unique<RecordDatabase>(m_databasePath);
+    const bool opened = m_database->open(&m_openProblem);
+    // What earlier builds kept comes in whole, or stays where it is and is read from there.
+    QSettings settings(m_settings->fileName(), QSettings::IniFormat);
+    EarlierRecords earlier = EarlierRecords::read(
+        settings, QFileInfo(m_databasePath).absolutePath() + QLatin1Char('/') + earlierRecordsFolderName());
+    const EarlierRecords::Outcome outcome = earlier.isEmpty() ? EarlierRecords::Outcome{} : earlier.moveInto(*m_database, settings);
+    if (!opened) {
+        m_unmoved = outcome.values;
+        // Said once for as long as it stays the same: every write tries again.
+        if (std::exchange(m_reportedOpenProblem, m_openProblem) != m_openProblem)
+            report({RecordEvent::Kind::NotSaved, {}, m_openProblem});
+        return;
+    }
+    m_reportedOpenProblem.clear();
+    if (earlier.isEmpty())
+        return;
+    if (!outcome.moved) {
+        m_unmoved = outcome.values;
+        report({RecordEvent::Kind::NotSaved, {}, outcome.error});
+        return;
+    }
+    m_unmoved.clear();
+    for (const QString &key : outcome.merged)
+        report({RecordEvent::Kind::EarlierJoined, key, outcome.keptAside.join(QStringLiteral(", "))});
 }
 
 Preferences &Preferences::standard()
@@ -184,6 +163,11 @@ Preferences &Preferences::standard()
     if (!store)
         store = makeUserDefaults();
     return *store;
+}
+
+Preferences *Preferences::standardIfMade()
+{
+    return standardStore().get();
 }
 
 void Preferences::replaceStandardForTesting(std::unique_ptr<Preferences> replacement)
@@ -233,104 +217,64 @@ void Preferences::remove(const QString &key)
 
 void Preferences::sync()
 {
-    if (m_recordWriter)
+    if (m_recordWriter) {
         m_recordWriter->flush();
+        // What could not be written is tried once more.
+        QHash<QString, std::function<void()>> failed;
+        {
+            QMutexLocker locker(&m_mutex);
+            failed = m_failedWrites;
+        }
+        for (auto it = failed.cbegin(); it != failed.cend(); ++it)
+            m_recordWriter->schedule(it.key(), it.value());
+        m_recordWriter->flush();
+    }
     QMutexLocker locker(&m_mutex);
     if (m_settings)
         m_settings->sync();
 }
 
-QString Preferences::recordPath(const QString &key) const
-{
-    if (!keepsRecordsInFiles())
-        return {};
-    const QString folder = partsFolder(key);
-    return QFileInfo(folder).isDir() ? folder : m_recordsFolder + QLatin1Char('/') + preferencesRecordFileName(key);
-}
-
-QString Preferences::partsFolder(const QString &key) const
-{
-    return m_recordsFolder + QLatin1Char('/') + preferencesRecordFileName(key) + preferencesPartsSuffix;
-}
-
 QVariant Preferences::record(const QString &key) const
 {
-    if (!keepsRecordsInFiles())
+    if (!keepsRecordsInDatabase())
         return value(key);
-    QMutexLocker locker(&m_mutex);
-    // A value the move could not take out of the preferences file (or that is not data) is still
-    // read from there.
-    if (m_settings->contains(key))
-        return m_settings->value(key);
-    const auto pending = m_pendingRecords.constFind(key);
-    const bool partsPending = pending != m_pendingRecords.cend() && pending->isNull();
-    if (pending != m_pendingRecords.cend() && !partsPending)
-        return *pending;
-    locker.unlock();
-    // Parts still being written are read once they are.
-    if (partsPending)
-        m_recordWriter->flush();
-    return readRecordFile(key);
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto pending = m_pendingRecords.constFind(key);
+        // Null: a coded write or parts, read once written.
+        if (pending != m_pendingRecords.cend() && !pending->isNull())
+            return *pending;
+    }
+    std::optional<QByteArray> bytes;
+    auto *self = const_cast<Preferences *>(this);
+    m_recordWriter->run([self, &key, &bytes] { bytes = self->readRecordNow(key); });
+    return bytes ? QVariant(*bytes) : QVariant();
 }
 
-QVariant Preferences::readRecordFile(const QString &key) const
+std::optional<QByteArray> Preferences::readRecordNow(const QString &key)
 {
-    const QString folder = partsFolder(key);
-    if (!QFileInfo(folder).isDir()) {
-        const std::optional<QByteArray> bytes =
-            FileSystem::readRegularFile(m_recordsFolder + QLatin1Char('/') + preferencesRecordFileName(key),
-                                        preferencesRecordLimit);
-        return bytes ? QVariant(*bytes) : QVariant();
-    }
-    // The parts in their order; a part written after the order was (a write stopped there) comes
-    // after them. A part that is not JSON is moved aside, never dropped.
-    QStringList names;
-    const std::optional<QByteArray> order = FileSystem::readRegularFile(folder + QLatin1Char('/') + preferencesOrderName,
-                                                                        preferencesRecordLimit);
-    if (order) {
-        for (const QJsonValue &name : QJsonDocument::fromJson(*order).array())
-            names.append(name.toString());
-    }
-    const QStringList present = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &name : present) {
-        if (name != preferencesOrderName && !names.contains(name))
-            names.append(name);
-    }
-    QByteArray array("[");
-    for (const QString &name : std::as_const(names)) {
-        const QString path = folder + QLatin1Char('/') + name;
-        const std::optional<QByteArray> part = FileSystem::readRegularFile(path, preferencesRecordLimit);
-        if (!part)
-            continue;
-        QJsonParseError error;
-        if (!QJsonDocument::fromJson(*part, &error).isObject()) {
-            const QString aside = folder + QStringLiteral(".unreadable");
-            FileSystem::makePrivateDirectory(aside);
-            FileSystem::moveWithoutReplacing(path, aside + QLatin1Char('/') + name);
-            continue;
-        }
-        if (array.size() > 1)
-            array.append(',');
-        array.append(*part);
-    }
-    array.append(']');
-    return array;
+    const auto unsaved = m_unsaved.constFind(key);
+    if (unsaved != m_unsaved.cend())
+        return *unsaved;
+    const auto unmoved = m_unmoved.constFind(key);
+    if (unmoved != m_unmoved.cend())
+        return *unmoved;
+    return m_database && m_database->isOpen() ? m_database->read(key) : std::nullopt;
 }
 
 void Preferences::setRecord(const QString &key, const QVariant &value)
 {
-    if (!keepsRecordsInFiles() || value.typeId() != QMetaType::QByteArray) {
+    if (!keepsRecordsInDatabase() || value.typeId() != QMetaType::QByteArray) {
         setValue(key, value);
         return;
     }
     const QByteArray bytes = value.toByteArray();
     {
         QMutexLocker locker(&m_mutex);
-        m_settings->remove(key);
         m_pendingRecords.insert(key, bytes);
     }
     m_recordWriter->schedule(key, [this, key, bytes] {
-        writeRecordFile(key, bytes);
+        writeWholeNow(key, bytes);
         QMutexLocker locker(&m_mutex);
         const auto pending = m_pendingRecords.constFind(key);
         if (pending != m_pendingRecords.cend() && pending->isNull() == bytes.isNull() && *pending == bytes)
@@ -340,20 +284,19 @@ void Preferences::setRecord(const QString &key, const QVariant &value)
 
 void Preferences::setRecordCoded(const QString &key, std::function<QByteArray()> code)
 {
-    if (!keepsRecordsInFiles()) {
+    if (!keepsRecordsInDatabase()) {
         setValue(key, code());
         return;
     }
     quint64 generation = 0;
     {
         QMutexLocker locker(&m_mutex);
-        m_settings->remove(key);
         // Null: read once written.
         m_pendingRecords.insert(key, QByteArray());
         generation = ++m_codedGenerations[key];
     }
     m_recordWriter->schedule(key, [this, key, code = std::move(code), generation] {
-        writeRecordFile(key, code());
+        writeWholeNow(key, code());
         QMutexLocker locker(&m_mutex);
         const auto pending = m_pendingRecords.constFind(key);
         if (m_codedGenerations.value(key) == generation && pending != m_pendingRecords.cend() && pending->isNull())
@@ -361,18 +304,9 @@ void Preferences::setRecordCoded(const QString &key, std::function<QByteArray()>
     });
 }
 
-void Preferences::writeRecordFile(const QString &key, const QByteArray &bytes) const
-{
-    // The whole value replaces its parts: the file first, so that a stop between the two leaves the
-    // parts (the older value) in place rather than nothing.
-    const QString file = m_recordsFolder + QLatin1Char('/') + preferencesRecordFileName(key);
-    if (FileSystem::writeFileAtomically(file, bytes, 0600))
-        QDir(partsFolder(key)).removeRecursively();
-}
-
 void Preferences::setRecordParts(const QString &key, const QList<RecordPart> &parts)
 {
-    if (!keepsRecordsInFiles()) {
+    if (!keepsRecordsInDatabase()) {
         QByteArray array("[");
         for (const RecordPart &part : parts) {
             if (array.size() > 1)
@@ -383,18 +317,15 @@ void Preferences::setRecordParts(const QString &key, const QList<RecordPart> &pa
         setValue(key, array);
         return;
     }
-    // A part given as unchanged is unchanged from what is written: a write still queued would be
-    // replaced by this one, so it is written first.
-    if (std::any_of(parts.cbegin(), parts.cend(), [](const RecordPart &part) { return part.json.isNull(); }))
-        m_recordWriter->flush();
     {
         QMutexLocker locker(&m_mutex);
-        m_settings->remove(key);
         // Null: read once the parts are written.
         m_pendingRecords.insert(key, QByteArray());
     }
-    m_recordWriter->schedule(key, [this, key, parts] {
-        writeRecordParts(key, parts);
+    // Never replaced by a later write before it runs: the later one names as unchanged what this
+    // one writes.
+    m_recordWriter->post([this, key, parts] {
+        writePartsNow(key, parts);
         QMutexLocker locker(&m_mutex);
         const auto pending = m_pendingRecords.constFind(key);
         if (pending != m_pendingRecords.cend() && pending->isNull())
@@ -402,38 +333,88 @@ void Preferences::setRecordParts(const QString &key, const QList<RecordPart> &pa
     });
 }
 
-void Preferences::writeRecordParts(const QString &key, const QList<RecordPart> &parts) const
+void Preferences::writeWholeNow(const QString &key, const QByteArray &bytes)
 {
-    // The changed parts, then the order naming them, then the whole-value file a move left and the
-    // parts no longer named. A stop anywhere leaves every part of the old or the new value.
-    const QString folder = partsFolder(key);
-    if (!FileSystem::makePrivateDirectory(folder))
-        return;
-    QJsonArray order;
-    QSet<QString> kept{preferencesOrderName};
-    for (const RecordPart &part : parts) {
-        const QString name = preferencesPartFileName(part.id);
-        const QString path = folder + QLatin1Char('/') + name;
-        // An unchanged part whose file is not there is written all the same, so that nothing said
-        // unchanged is dropped; a part that cannot be written keeps its earlier file, when it has one.
-        QByteArray json = part.json;
-        if (json.isNull() && part.code && !QFileInfo::exists(path))
-            json = part.code();
-        if (!json.isNull() && !FileSystem::writeFileAtomically(path, json, 0600) && !QFileInfo::exists(path))
-            continue;
-        if (json.isNull() && !QFileInfo::exists(path))
-            continue;
-        order.append(name);
-        kept.insert(name);
+    openDatabase();
+    QString problem = m_openProblem;
+    const bool saved = m_database->isOpen() && m_database->write(key, bytes, &problem);
+    if (saved) {
+        m_unmoved.remove(key);
+        m_unsaved.remove(key);
+    } else {
+        m_unsaved.insert(key, bytes);
     }
-    if (!FileSystem::writeFileAtomically(folder + QLatin1Char('/') + preferencesOrderName,
-                                         QJsonDocument(order).toJson(QJsonDocument::Compact), 0600))
-        return;
-    QFile::remove(m_recordsFolder + QLatin1Char('/') + preferencesRecordFileName(key));
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        if (!kept.contains(name))
-            QFile::remove(folder + QLatin1Char('/') + name);
+    settle(key, saved, problem, [this, key, bytes] { writeWholeNow(key, bytes); });
+}
+
+void Preferences::writePartsNow(const QString &key, const QList<RecordPart> &parts)
+{
+    openDatabase();
+    QString problem = m_openProblem;
+    QSet<QString> &owed = m_owedParts[key];
+    // A list the move could not take is written whole, from what was read of it.
+    if (m_unmoved.contains(key)) {
+        for (const RecordPart &part : parts)
+            owed.insert(part.id);
     }
+    const bool saved = m_database->isOpen() && m_database->writeParts(key, parts, owed, &problem);
+    if (saved) {
+        m_owedParts.remove(key);
+        m_unmoved.remove(key);
+    } else {
+        // The database holds these as they were before: the next write of the list writes them
+        // even where it names them unchanged.
+        for (const RecordPart &part : parts) {
+            if (!part.json.isNull())
+                owed.insert(part.id);
+        }
+    }
+    settle(key, saved, problem, [this, key, parts] { writePartsNow(key, parts); });
+}
+
+void Preferences::settle(const QString &key, bool saved, const QString &problem, std::function<void()> retry)
+{
+    bool failedBefore = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        failedBefore = m_failedWrites.remove(key) > 0;
+        if (!saved)
+            m_failedWrites.insert(key, std::move(retry));
+    }
+    if (!saved)
+        report({RecordEvent::Kind::NotSaved, key, problem});
+    else if (failedBefore)
+        report({RecordEvent::Kind::SavedAgain, key, {}});
+}
+
+void Preferences::setRecordObserver(std::function<void(const RecordEvent &)> observer)
+{
+    // Held while an observer runs: once this returns, the one replaced is never called again.
+    QMutexLocker locker(&m_observerMutex);
+    m_observer = std::move(observer);
+    if (!m_observer)
+        return;
+    for (const RecordEvent &event : std::exchange(m_unreported, {}))
+        m_observer(event);
+}
+
+void Preferences::report(const RecordEvent &event)
+{
+    QMutexLocker locker(&m_observerMutex);
+    if (m_observer)
+        m_observer(event);
+    else
+        m_unreported.append(event);
+}
+
+void Preferences::limitDatabaseGrowthForTesting(int pages)
+{
+    if (!m_recordWriter)
+        return;
+    m_recordWriter->run([this, pages] {
+        openDatabase();
+        m_database->limitGrowthForTesting(pages);
+    });
 }
 
 } // namespace platform

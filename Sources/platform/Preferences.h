@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RecordDatabase.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
@@ -24,21 +26,25 @@ struct PreferenceKey
     T defaultValue;
 };
 
+class EarlierRecords;
+class RecordDatabase;
 class SerialWriter;
 
 // The user-defaults domain (QSettings; on macOS the real one), or an in-memory store for tests.
 //
 // Where the preferences are a file of their own (an INI file, off macOS), the stored records (every
 // value that holds a list or a document: conversations, boards, plans, usage …) are not kept in it:
-// each lives in a file of its own in the records folder, mode 0600 in a 0700 folder, replaced
-// atomically by a writer thread. So a changed setting rewrites a small file, and a changed record
-// rewrites that record alone. The record files hold the bytes the key held, so either form reads
-// the other.
+// they live in one SQLite database in the data folder (RecordDatabase), 0600 in a 0700 folder,
+// written by one writer thread, every change one transaction. So a changed setting rewrites a small
+// file, a changed record writes that record alone, and a write that fails leaves every earlier
+// record as it was. The database holds the bytes the key held, so either form reads the other.
 class Preferences
 {
 public:
     // The application's store. Tests may replace it with an in-memory one.
     static Preferences &standard();
+    // The application's store when one is made; null otherwise.
+    static Preferences *standardIfMade();
     static void replaceStandardForTesting(std::unique_ptr<Preferences> replacement);
 
     static std::unique_ptr<Preferences> makeInMemory();
@@ -53,14 +59,14 @@ public:
     // Writes the changes of an overlay: data as records, anything else as values.
     void applyChanges(const QVariantMap &changes);
     static std::unique_ptr<Preferences> makeUserDefaults();
-    // The preferences in the INI file at `path` (created 0600), the records in files in
-    // `recordsFolder`. Records an earlier build kept in the file move to their files first: each is
-    // written, read back, and only then removed from the file, so a start stopped at any point
-    // loses nothing and the next one finishes the move.
-    static std::unique_ptr<Preferences> makeFileBacked(const QString &path, const QString &recordsFolder);
-    // Called after each record of a move is in its file, before any is removed from the
-    // preferences file.
-    static void setMoveStepForTesting(std::function<void(const QString &key)> step);
+    // The preferences in the INI file at `path` (created 0600), the records in the database
+    // "Records.sqlite" in `dataFolder`. What earlier builds kept (the file's data values, the
+    // "Records" folder of files beside the database) moves into the database first, on the writer
+    // thread, in one transaction (EarlierRecords): returns at once, and the first read of a record
+    // waits for the move.
+    static std::unique_ptr<Preferences> makeFileBacked(const QString &path, const QString &dataFolder);
+    static QString databaseName() { return QStringLiteral("Records.sqlite"); }
+    static QString earlierRecordsFolderName() { return QStringLiteral("Records"); }
 
     ~Preferences();
 
@@ -69,34 +75,42 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     // Writes what was set to the file now, on the calling thread (otherwise the store writes it
-    // later from the thread that made it), and waits for the record writes asked so far.
+    // later from the thread that made it), waits for the record writes asked so far, and tries once
+    // more each record whose last write failed.
     void sync();
 
-    // A stored record (data, as StoredData codes it): in its file where records have files, else a
-    // value like any other. Invalid when absent. Reading waits for no write: a record asked to be
-    // written reads as written.
+    // A stored record (data, as StoredData codes it): in the database where there is one, else a
+    // value like any other. Invalid when absent. A record asked to be written reads as written.
     QVariant record(const QString &key) const;
     void setRecord(const QString &key, const QVariant &value);
-    // A record whose bytes `code` makes: where records have files, on the writer thread, so that a
+    // A record whose bytes `code` makes: where there is a database, on the writer thread, so that a
     // long history is neither coded nor written on the caller's; elsewhere now. `code` must own
     // what it codes (shared copies).
     void setRecordCoded(const QString &key, std::function<QByteArray()> code);
 
     // A record that is a JSON array of elements with ids, each element a part of its own, so that a
-    // change writes the changed elements alone. `json` null: the element is as last written by
-    // this store, and `code` makes its bytes where no file holds them (a record read whole, or a
-    // part lost); `code` must own what it codes.
-    struct RecordPart
-    {
-        QString id;
-        QByteArray json;
-        std::function<QByteArray()> code;
-    };
+    // change writes the changed elements alone (see RecordPart).
+    using RecordPart = platform::RecordPart;
     void setRecordParts(const QString &key, const QList<RecordPart> &parts);
-    bool keepsRecordsInFiles() const { return !m_recordsFolder.isEmpty(); }
-    // Where the record under the key is kept (its folder when it is kept in parts); empty where
-    // records have no files.
-    QString recordPath(const QString &key) const;
+    bool keepsRecordsInDatabase() const { return !m_databasePath.isEmpty(); }
+    const QString &databasePath() const { return m_databasePath; }
+
+    // What became of the records: a write that failed (`problem` says why), a record saved again
+    // after one, an earlier build's records joined to the stored ones. Reported on the writer
+    // thread, and the ones before an observer is set are kept for it. An empty key: the records as
+    // a whole (their move).
+    struct RecordEvent
+    {
+        enum class Kind { NotSaved, SavedAgain, EarlierJoined };
+        Kind kind;
+        QString key;
+        QString detail;
+    };
+    void setRecordObserver(std::function<void(const RecordEvent &)> observer);
+
+    // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
+    // (negative: as far as the disk allows).
+    void limitDatabaseGrowthForTesting(int pages);
 
     template <typename T>
     T get(const PreferenceKey<T> &key) const
@@ -113,14 +127,17 @@ public:
     }
 
 private:
-    explicit Preferences(std::unique_ptr<QSettings> settings, QString recordsFolder = {});
+    explicit Preferences(std::unique_ptr<QSettings> settings, QString databasePath = {});
 
-    void moveRecordsOutOfSettings();
-    QVariant readRecordFile(const QString &key) const;
-    void writeRecordFile(const QString &key, const QByteArray &bytes) const;
-    void writeRecordParts(const QString &key, const QList<RecordPart> &parts) const;
     std::optional<QVariant> overlaid(const QString &key) const; // none: not the overlay's to say
-    QString partsFolder(const QString &key) const;
+
+    // On the writer thread.
+    void openDatabase();
+    std::optional<QByteArray> readRecordNow(const QString &key);
+    void writeWholeNow(const QString &key, const QByteArray &bytes);
+    void writePartsNow(const QString &key, const QList<RecordPart> &parts);
+    void settle(const QString &key, bool saved, const QString &problem, std::function<void()> retry);
+    void report(const RecordEvent &event);
 
     std::unique_ptr<QSettings> m_settings; // null: in memory
     mutable QMutex m_mutex;
@@ -128,10 +145,22 @@ private:
     const Preferences *m_base = nullptr;  // an overlay's: read where m_memory has no say
     QSet<QString> m_removed;              // an overlay's removed keys
     mutable QVariantMap m_readFromBase;   // an overlay's reads of `base`, as they were
-    QString m_recordsFolder;                          // empty: records are values
+    QString m_databasePath;                           // empty: records are values
     QMap<QString, QByteArray> m_pendingRecords;       // asked to be written, not written yet
     QHash<QString, quint64> m_codedGenerations;       // the latest coded write asked, per key
-    std::unique_ptr<SerialWriter> m_recordWriter;
+    QHash<QString, std::function<void()>> m_failedWrites; // the latest write of a key that failed
+    QMutex m_observerMutex;
+    std::function<void(const RecordEvent &)> m_observer;
+    QList<RecordEvent> m_unreported;
+
+    // The writer thread's own.
+    std::unique_ptr<RecordDatabase> m_database;
+    QString m_openProblem;                        // why the database is not open
+    QString m_reportedOpenProblem;
+    QMap<QString, QByteArray> m_unmoved;          // earlier records the database could not take
+    QMap<QString, QByteArray> m_unsaved;          // records whose last write failed, as asked
+    QHash<QString, QSet<QString>> m_owedParts;    // parts whose last write failed, per key
+    std::unique_ptr<SerialWriter> m_recordWriter; // last: its thread ends before the rest goes
 };
 
 } // namespace platform

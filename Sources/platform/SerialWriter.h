@@ -3,19 +3,24 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QPair>
-#include <QtCore/QThreadPool>
+#include <QtCore/QWaitCondition>
 
 #include <functional>
+#include <memory>
+
+class QThread;
 
 namespace platform {
 
 // Writes stored records off the UI thread. A conversation of thousands of messages codes to
 // megabytes, which is too long to spend between two frames; the caller hands over its values
-// (shared copies, so handing them over costs nothing) and a worker codes and writes them.
+// (shared copies, so handing them over costs nothing) and the writer's thread codes and writes them.
 //
-// One write at a time, in the order asked. Each part (a record, the sessions, the projects …) is
-// written whole, so a part asked again before its earlier write has started is written once, with
-// the latest value. flush() waits for everything asked so far: at quit nothing is lost.
+// One write at a time, in the order asked, on one thread that lives as long as the writer (a
+// database connection belongs to the thread that opened it). Each part (a record, the sessions,
+// the projects …) is written whole, so a part asked again before its earlier write has started is
+// written once, with the latest value. flush() waits for everything asked so far: at quit nothing
+// is lost.
 class SerialWriter
 {
 public:
@@ -29,16 +34,27 @@ public:
 
     // Queues the write of the part; replaces a queued write of the same part not yet started.
     void schedule(const QString &part, Write write);
-    // Returns once every write asked before has been done.
+    // Queues work that is never replaced (a read), after everything asked so far.
+    void post(Write work);
+    // Runs `work` after everything asked so far and returns once it has run. On the writer's own
+    // thread it runs at once.
+    void run(const Write &work);
+    // Returns once every write asked before has been done. On the writer's own thread (a write that
+    // waits for the ones before it) it returns at once: they are done.
     void flush();
+    bool isWriterThread() const;
 
 private:
-    void writePending();
+    void enqueue(const QString &part, Write write, bool replaces);
+    void loop();
 
-    QThreadPool m_worker; // one thread: the writes never overlap
-    QMutex m_mutex;
+    std::unique_ptr<QThread> m_thread;
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QWaitCondition m_idle;
     QList<QPair<QString, Write>> m_pending; // in the order first asked
-    bool m_draining = false;                 // a worker task will take m_pending
+    bool m_busy = false;
+    bool m_stopping = false;
 };
 
 } // namespace platform

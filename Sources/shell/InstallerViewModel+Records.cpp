@@ -2,6 +2,7 @@
 
 #include "developer/DeveloperProjectStore.h"
 #include "models/ModelUsageStore.h"
+#include "shell/RecordsNotice.h"
 #include "shell/StoredRecords.h"
 #include "shell/WorkerCall.h"
 
@@ -84,6 +85,33 @@ void InstallerViewModel::restoreStoredRecords()
         if (!m_recordsHeld)
             ensureRecordsRestored();
     });
+}
+
+void InstallerViewModel::observeStoredRecords()
+{
+    // Told on the writer's thread; said on the main one, for as long as this state lives.
+    QPointer<InstallerViewModel> self(this);
+    m_observedPreferences = &recordPreferences();
+    m_observedPreferences->setRecordObserver([self](const platform::Preferences::RecordEvent &event) {
+        QMetaObject::invokeMethod(self, [self, event] {
+            if (!self)
+                return;
+            const QString text = RecordsNotice::text(event);
+            // A record saved again clears what was said of it alone.
+            if (text.isEmpty() && event.key != self->m_recordsNoticeKey)
+                return;
+            self->m_recordsNoticeKey = event.key;
+            if (std::exchange(self->m_recordsNotice, text) != text)
+                Q_EMIT self->recordsNoticeChanged();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void InstallerViewModel::dismissRecordsNotice()
+{
+    m_recordsNoticeKey.clear();
+    if (!std::exchange(m_recordsNotice, QString()).isEmpty())
+        Q_EMIT recordsNoticeChanged();
 }
 
 void InstallerViewModel::holdStoredRecordsUntilShown()

@@ -50,6 +50,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     applyStoredPreferences();
 
     // The records, on a worker: the first frame and Home need none of them.
+    observeStoredRecords();
     restoreStoredRecords();
     // The conversation store writes on a worker; what it was asked before quitting is written.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -87,6 +88,9 @@ InstallerViewModel::~InstallerViewModel()
     // The reader uses the preferences, which may go with the state (a test's).
     if (m_storedRecords)
         m_storedRecords->stop();
+    // The store may outlive the state (the application's does): it tells this state nothing more.
+    if (platform::Preferences *preferences = platform::Preferences::standardIfMade(); preferences == m_observedPreferences)
+        preferences->setRecordObserver({});
 }
 
 InstallerViewModel *InstallerViewModel::create(QQmlEngine *, QJSEngine *)

@@ -192,11 +192,17 @@ public:
     // action that needs them still takes them in at once).
     Q_INVOKABLE void holdStoredRecordsUntilShown();
     Q_INVOKABLE void releaseStoredRecords();
+    // What the window says of the stored records (a change that could not be saved, an earlier
+    // build's records joined to them); empty when there is nothing to say.
+    Q_PROPERTY(QString recordsNotice READ recordsNotice NOTIFY recordsNoticeChanged)
+    const QString &recordsNotice() const { return m_recordsNotice; }
+    Q_INVOKABLE void dismissRecordsNotice();
 
 Q_SIGNALS:
     // The last step of the latest start-up sequence has been applied.
     void bootstrapFinished();
     void recordsRestoredChanged();
+    void recordsNoticeChanged();
 
 private:
     template <typename Observer>
@@ -224,11 +230,15 @@ private:
 
     void restoreStoredRecords();
     void applyStoredRecords(const StoredRecords &records);
+    void observeStoredRecords();
 
     QStringList m_arguments;
     std::shared_ptr<StoredRecordsReading> m_storedRecords;
     bool m_recordsRestored = false;
     bool m_recordsHeld = false;
+    QString m_recordsNotice;
+    QString m_recordsNoticeKey; // the record the notice is about
+    platform::Preferences *m_observedPreferences = nullptr;
     // Advanced by each start-up sequence; an older sequence's answers are dropped.
     int m_bootstrapGeneration = 0;
     QPointer<QObject> m_startupSteps;

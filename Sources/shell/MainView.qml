@@ -180,6 +180,14 @@ Item {
                     function onSidebarToggled() { mainView.sidebarVisible = !mainView.sidebarVisible }
                 }
             }
+            // What there is to say of the stored records, built only while there is something.
+            Loader {
+                objectName: "recordsNotice"
+                Layout.fillWidth: true
+                active: InstallerViewModel.recordsNotice.length > 0 && mainView.contentWanted
+                visible: active
+                source: "qrc:/qt/qml/Quillmere/Shell/RecordsNoticeBar.qml"
+            }
             // Each screen's file is compiled and built when it is shown.
             Loader {
                 id: screenArea

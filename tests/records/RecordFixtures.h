@@ -12,10 +12,12 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 // A stored record value written as the application stores it, from tests/fixtures/records.
 inline QByteArray recordFixture(const char *name)
@@ -61,29 +63,38 @@ inline ChatSession numberedDiscussion(const QString &title, int messages)
     return session;
 }
 
-// A file's inode: a file written again (atomically, through a rename) has a new one.
-inline ino_t inodeOf(const QString &path)
+// The rows of a records database, by what they hold ("record <key>", "part <key> <id>", "order
+// <key>"), each with its row id: a row written again has a new one. Read through a connection of
+// the test's own, beside the application's.
+inline QMap<QString, qint64> rowsIn(const QString &databasePath)
 {
-    struct stat status{};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+    QMap<QString, qint64> rows;
+    const QString name = QStringLiteral("test-rows");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(databasePath);
+        EXPECT_TRUE(database.open()) << databasePath.toStdString();
+        QSqlQuery query(database);
+        const auto collect = [&](const QString &statement, const QString &prefix) {
+            EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+            while (query.next())
+                rows.insert(prefix + query.value(1).toString(), query.value(0).toLongLong());
+        };
+        collect(QStringLiteral("SELECT rowid, key FROM records"), QStringLiteral("record "));
+        collect(QStringLiteral("SELECT rowid, key || ' ' || id FROM record_parts"), QStringLiteral("part "));
+        collect(QStringLiteral("SELECT rowid, key FROM record_orders"), QStringLiteral("order "));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
 }
 
-// The inodes of the files in a folder, by name.
-inline QMap<QString, ino_t> inodesIn(const QString &folder)
-{
-    QMap<QString, ino_t> inodes;
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        inodes.insert(name, inodeOf(folder + QLatin1Char('/') + name));
-    return inodes;
-}
-
-// The files in `folder` written since their inodes were `before` (new ones included).
-inline QStringList filesRewritten(const QMap<QString, ino_t> &before, const QString &folder)
+// The rows written since they were `before` (new ones included).
+inline QStringList rowsRewritten(const QMap<QString, qint64> &before, const QString &databasePath)
 {
     QStringList rewritten;
-    const QMap<QString, ino_t> after = inodesIn(folder);
+    const QMap<QString, qint64> after = rowsIn(databasePath);
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (before.value(it.key()) != it.value())
+        if (before.value(it.key(), -1) != it.value())
             rewritten.append(it.key());
     }
     return rewritten;

@@ -35,7 +35,7 @@ QStringList sessionTitles(const QList<ChatSession> &sessions)
 
 } // namespace
 
-// Preferences with records in files of their own, holding a history laid through the stores.
+// Preferences with records in their database, holding a history laid through the stores.
 class RecordsRestoreState : public StateObjectFixture
 {
 protected:
@@ -54,8 +54,7 @@ protected:
 
     std::unique_ptr<Preferences> openPreferences()
     {
-        return Preferences::makeFileBacked(folder->filePath(QStringLiteral("Quillmere.conf")),
-                                           folder->filePath(QStringLiteral("Records")));
+        return Preferences::makeFileBacked(folder->filePath(QStringLiteral("Quillmere.conf")), folder->path());
     }
 
     // What a later start reads back, once every write asked has been made.
@@ -140,16 +139,15 @@ TEST_F(RecordsRestoreState, AStartRewritesNoRecordItReadUnchanged)
                       10, 110, 0.01});
     ModelUsageStore::persistModelUsageRecords(preferences(), usage);
     preferences().sync();
-    const QString records = folder->filePath(QStringLiteral("Records"));
-    const QMap<QString, ino_t> before = inodesIn(records);
-    ASSERT_TRUE(before.contains(QString::fromLatin1(ModelUsageStore::recordsKey.name)));
+    const QMap<QString, qint64> before = rowsIn(preferences().databasePath());
+    ASSERT_TRUE(before.contains(QStringLiteral("record ") + QString::fromLatin1(ModelUsageStore::recordsKey.name)));
 
     std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
     ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
     EXPECT_EQ(state->modelUsageRecords().size(), 3);
     state->flushChatStore();
     // (The board, never stored, is: a first start lays its columns.)
-    const QMap<QString, ino_t> after = inodesIn(records);
+    const QMap<QString, qint64> after = rowsIn(preferences().databasePath());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
@@ -180,24 +178,23 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
         layHistory();
         c.lay(preferences());
         preferences().sync();
-        ASSERT_EQ(preferences().recordPath(key).endsWith(QStringLiteral(".parts")), c.inParts);
+        ASSERT_EQ(rowsIn(preferences().databasePath()).contains(QStringLiteral("order ") + key), c.inParts);
         std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
         ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
         ASSERT_EQ(sessionTitles(state->chatSessions()), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
         state->flushChatStore();
-        const QMap<QString, ino_t> before = inodesIn(preferences().recordPath(key));
+        const QMap<QString, qint64> before = rowsIn(preferences().databasePath());
 
         state->moveChatSession(older.id, QStringLiteral("project-1"));
         state->flushChatStore();
 
-        const QString parts = preferences().recordPath(key);
-        ASSERT_TRUE(parts.endsWith(QStringLiteral(".parts")));
-        EXPECT_EQ(inodesIn(parts).size(), 3); // two discussions and their order
-        if (c.inParts) {
-            const QStringList rewritten = filesRewritten(before, parts);
-            EXPECT_EQ(rewritten.size(), 2) << rewritten.join(u' ').toStdString(); // Older's part and the order
-            EXPECT_TRUE(rewritten.contains(QStringLiteral("order.json")));
-        }
+        // (The move writes the project memories as well.)
+        const QStringList rewritten = rowsRewritten(before, preferences().databasePath()).filter(key);
+        EXPECT_FALSE(rowsIn(preferences().databasePath()).contains(QStringLiteral("record ") + key));
+        if (c.inParts) // Older's part and the order
+            EXPECT_EQ(rewritten, (QStringList{QStringLiteral("order ") + key, QStringLiteral("part ") + key + u' ' + older.id}));
+        else // every discussion, and the whole list gone
+            EXPECT_EQ(rewritten.size(), 3) << rewritten.join(u',').toStdString();
         const QList<ChatSession> stored = storedSessions(*state).sessions;
         ASSERT_EQ(sessionTitles(stored), (QStringList{QStringLiteral("Older"), QStringLiteral("Newer")}));
         EXPECT_EQ(stored.at(0).projectID, std::optional<QString>(QStringLiteral("project-1")));
@@ -242,8 +239,7 @@ TEST(PreferencesOverlay, ReadsThroughKeepsWritesAndListsOnlyChanges)
 TEST(PreferencesCodedRecord, IsCodedOnTheWriterAndReadsBackAtOnce)
 {
     QTemporaryDir folder;
-    auto preferences = Preferences::makeFileBacked(folder.filePath(QStringLiteral("Quillmere.conf")),
-                                                   folder.filePath(QStringLiteral("Records")));
+    auto preferences = Preferences::makeFileBacked(folder.filePath(QStringLiteral("Quillmere.conf")), folder.path());
     const platform::PreferenceKey<QByteArray> key{"quillmere.test.coded.v1", {}};
     QThread *coder = nullptr;
     for (int round = 0; round < 3; ++round) {

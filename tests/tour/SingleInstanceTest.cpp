@@ -71,7 +71,7 @@ TEST_F(SingleInstanceStart, SecondStartRaisesTheFirstWindowAndLeavesItsRecordsAl
     EXPECT_TRUE(first.isRunning());
     EXPECT_EQ(preferencesDigest(), before);
     const auto preferences = platform::Preferences::makeFileBacked(
-        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere/Records")));
+        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere")));
     EXPECT_TRUE(preferences->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
     first.stop();
 }
@@ -82,11 +82,11 @@ TEST_F(SingleInstanceStart, AnEarlierBuildsFolderMovesBeforeItsRecordsAreRead)
     const QString earlier = home.filePath(QStringLiteral("Library/Application Support/Quillmere"));
     {
         QSettings(preferencesFile(), QSettings::IniFormat).remove(QStringLiteral("quillmere.chat.sessions.v1"));
-        const auto kept = platform::Preferences::makeFileBacked(preferencesFile(), earlier + QStringLiteral("/Records"));
-        kept->setRecord(QStringLiteral("quillmere.chat.sessions.v1"),
-                        QByteArray(R"([{"id":"quillmere-ui-chat-5A1D6C0E-3C2B-4F7A-9E41-0D6B1C2A3F10","title":"Kept",)"
-                                   R"("subtitle":"OpenClaw assistant","updatedAt":786000000,"messages":[)"
-                                   R"({"id":"9B2F4C1E-7D3A-4E5B-8C6D-1A2B3C4D5E6F","role":"user","text":"Moved","createdAt":785999990}]}])"));
+        // A record file of its own, as the build before the records database wrote it.
+        home.write(QStringLiteral("Library/Application Support/Quillmere/Records/quillmere.chat.sessions.v1"),
+                   QByteArray(R"([{"id":"quillmere-ui-chat-5A1D6C0E-3C2B-4F7A-9E41-0D6B1C2A3F10","title":"Kept",)"
+                              R"("subtitle":"OpenClaw assistant","updatedAt":786000000,"messages":[)"
+                              R"({"id":"9B2F4C1E-7D3A-4E5B-8C6D-1A2B3C4D5E6F","role":"user","text":"Moved","createdAt":785999990}]}])"));
     }
     // Its lock as it leaves it when it ends: naming a process that no longer runs.
     home.write(QStringLiteral("Library/Application Support/Quillmere/Quillmere.lock"),
@@ -102,7 +102,7 @@ TEST_F(SingleInstanceStart, AnEarlierBuildsFolderMovesBeforeItsRecordsAreRead)
     EXPECT_EQ(QDir(home.filePath(QStringLiteral(".local/share/Quillmere"))).entryList({QStringLiteral("*.earlier-build*")}),
               QStringList());
     const auto moved = platform::Preferences::makeFileBacked(
-        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere/Records")));
+        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere")));
     EXPECT_TRUE(moved->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Moved\""));
 }
 

@@ -1,0 +1,276 @@
+#include "platform/RecordDatabase.h"
+
+#include "platform/FileSystem.h"
+
+#include <QtCore/QAtomicInt>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+QSqlDatabase connectionNamed(const QString &name)
+{
+    return QSqlDatabase::database(name, false);
+}
+
+QString reasonOf(const QSqlError &error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+bool failRecordWith(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Runs a prepared statement with its values bound in order; false with the reason.
+bool runRecordStatement(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
+{
+    if (!query.prepare(statement))
+        return failRecordWith(error, reasonOf(query.lastError()));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return failRecordWith(error, reasonOf(query.lastError()));
+    return true;
+}
+
+QByteArray idsAsJson(const QStringList &ids)
+{
+    return QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+RecordDatabase::RecordDatabase(QString path)
+    : m_path(std::move(path))
+{
+    static QAtomicInt connections;
+    m_connection = QStringLiteral("records-%1").arg(connections.fetchAndAddRelaxed(1));
+}
+
+RecordDatabase::~RecordDatabase()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        connectionNamed(m_connection).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool RecordDatabase::open(QString *error)
+{
+    const QFileInfo file(m_path);
+    if (file.isSymLink() && !file.exists())
+        return failRecordWith(error, QStringLiteral("%1 is a link to nothing").arg(m_path));
+    if (file.isDir())
+        return failRecordWith(error, QStringLiteral("%1 is a folder").arg(m_path));
+    QString problem;
+    if (!FileSystem::makePrivateDirectory(file.absolutePath(), &problem))
+        return failRecordWith(error, problem);
+    // Created 0600 before SQLite writes a byte: its log files take the database's mode.
+    if (!file.exists() && !FileSystem::createFile(m_path, {}, 0600, &problem))
+        return failRecordWith(error, problem);
+    ::chmod(QFile::encodeName(m_path).constData(), 0600);
+
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!database.isValid())
+        return failRecordWith(error, QStringLiteral("the SQLite driver of Qt is not installed"));
+    database.setDatabaseName(m_path);
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!database.open())
+        return failRecordWith(error, reasonOf(database.lastError()));
+    m_open = true;
+    QSqlQuery mode(database);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !mode.next()
+        || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        const QString reason = mode.lastError().isValid() ? reasonOf(mode.lastError())
+                                                          : QStringLiteral("the write-ahead log could not be turned on");
+        m_open = false;
+        return failRecordWith(error, QStringLiteral("%1: %2").arg(m_path, reason));
+    }
+    const bool ready = execute(QStringLiteral("PRAGMA synchronous=FULL"), error)
+        && execute(QStringLiteral("CREATE TABLE IF NOT EXISTS records ("
+                                  "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)"), error)
+        && execute(QStringLiteral("CREATE TABLE IF NOT EXISTS record_parts ("
+                                  "key TEXT NOT NULL, id TEXT NOT NULL, value BLOB NOT NULL, PRIMARY KEY (key, id))"), error)
+        && execute(QStringLiteral("CREATE TABLE IF NOT EXISTS record_orders ("
+                                  "key TEXT PRIMARY KEY NOT NULL, ids BLOB NOT NULL)"), error);
+    if (!ready) {
+        m_open = false;
+        return false;
+    }
+    // The write-ahead log's files are made as the database is used: they take its mode, checked once.
+    for (const char *suffix : {"-wal", "-shm"})
+        ::chmod(QFile::encodeName(m_path + QLatin1String(suffix)).constData(), 0600);
+    return true;
+}
+
+bool RecordDatabase::execute(const QString &statement, QString *error)
+{
+    QSqlQuery query(connectionNamed(m_connection));
+    if (!query.exec(statement))
+        return failRecordWith(error, reasonOf(query.lastError()));
+    return true;
+}
+
+std::optional<QByteArray> RecordDatabase::read(const QString &key, QString *error) const
+{
+    if (!m_open) {
+        failRecordWith(error, QStringLiteral("the records database is not open"));
+        return std::nullopt;
+    }
+    const QSqlDatabase database = connectionNamed(m_connection);
+    QSqlQuery whole(database);
+    if (!runRecordStatement(whole, QStringLiteral("SELECT value FROM records WHERE key = ?"), {key}, error))
+        return std::nullopt;
+    if (whole.next())
+        return whole.value(0).toByteArray();
+
+    QSqlQuery order(database);
+    if (!runRecordStatement(order, QStringLiteral("SELECT ids FROM record_orders WHERE key = ?"), {key}, error)
+        || !order.next())
+        return std::nullopt;
+    QStringList ids;
+    for (const QJsonValue &id : QJsonDocument::fromJson(order.value(0).toByteArray()).array())
+        ids.append(id.toString());
+    QSqlQuery parts(database);
+    parts.setForwardOnly(true);
+    if (!runRecordStatement(parts, QStringLiteral("SELECT id, value FROM record_parts WHERE key = ?"), {key}, error))
+        return std::nullopt;
+    QHash<QString, QByteArray> byID;
+    while (parts.next())
+        byID.insert(parts.value(0).toString(), parts.value(1).toByteArray());
+    // An element the order does not name (never written so) still comes, after the others.
+    for (auto it = byID.cbegin(); it != byID.cend(); ++it) {
+        if (!ids.contains(it.key()))
+            ids.append(it.key());
+    }
+    QByteArray array("[");
+    for (const QString &id : std::as_const(ids)) {
+        const auto part = byID.constFind(id);
+        if (part == byID.cend())
+            continue;
+        if (array.size() > 1)
+            array.append(',');
+        array.append(*part);
+    }
+    array.append(']');
+    return array;
+}
+
+QStringList RecordDatabase::keys() const
+{
+    QStringList keys;
+    QSqlQuery query(connectionNamed(m_connection));
+    if (m_open && query.exec(QStringLiteral("SELECT key FROM records UNION SELECT key FROM record_orders"))) {
+        while (query.next())
+            keys.append(query.value(0).toString());
+    }
+    return keys;
+}
+
+bool RecordDatabase::inTransaction(const std::function<bool(QString *error)> &change, QString *error)
+{
+    if (!m_open)
+        return failRecordWith(error, QStringLiteral("the records database could not be opened"));
+    if (!execute(QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    if (change(error) && execute(QStringLiteral("COMMIT"), error))
+        return true;
+    // SQLite may have rolled back already (a full disk does): the reason is the change's.
+    execute(QStringLiteral("ROLLBACK"), nullptr);
+    return false;
+}
+
+bool RecordDatabase::write(const QString &key, const QByteArray &bytes, QString *error)
+{
+    return inTransaction([&](QString *problem) { return writeWhole(key, bytes, problem); }, error);
+}
+
+bool RecordDatabase::writeInTransaction(const QString &key, const QByteArray &bytes, QString *error)
+{
+    return writeWhole(key, bytes, error);
+}
+
+bool RecordDatabase::writeWhole(const QString &key, const QByteArray &bytes, QString *error)
+{
+    QSqlQuery query(connectionNamed(m_connection));
+    return runRecordStatement(query, QStringLiteral("INSERT OR REPLACE INTO records (key, value) VALUES (?, ?)"),
+                              {key, bytes.isNull() ? QByteArray("") : bytes}, error)
+        && runRecordStatement(query, QStringLiteral("DELETE FROM record_parts WHERE key = ?"), {key}, error)
+        && runRecordStatement(query, QStringLiteral("DELETE FROM record_orders WHERE key = ?"), {key}, error);
+}
+
+bool RecordDatabase::writeParts(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed,
+                                QString *error)
+{
+    return inTransaction([&](QString *problem) { return writePartsNow(key, parts, owed, problem); }, error);
+}
+
+bool RecordDatabase::writePartsNow(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed,
+                                   QString *error)
+{
+    const QSqlDatabase database = connectionNamed(m_connection);
+    QSqlQuery query(database);
+    if (!runRecordStatement(query, QStringLiteral("SELECT id FROM record_parts WHERE key = ?"), {key}, error))
+        return false;
+    QSet<QString> held;
+    while (query.next())
+        held.insert(query.value(0).toString());
+
+    QSqlQuery upsert(database);
+    if (!upsert.prepare(QStringLiteral("INSERT OR REPLACE INTO record_parts (key, id, value) VALUES (?, ?, ?)")))
+        return failRecordWith(error, reasonOf(upsert.lastError()));
+    QStringList order;
+    order.reserve(parts.size());
+    for (const RecordPart &part : parts) {
+        order.append(part.id);
+        QByteArray json = part.json;
+        if (json.isNull() && (owed.contains(part.id) || !held.contains(part.id)) && part.code)
+            json = part.code();
+        if (json.isNull())
+            continue;
+        upsert.addBindValue(key);
+        upsert.addBindValue(part.id);
+        upsert.addBindValue(json);
+        if (!upsert.exec())
+            return failRecordWith(error, reasonOf(upsert.lastError()));
+    }
+    const QSet<QString> named(order.cbegin(), order.cend());
+    QSqlQuery removal(database);
+    if (!removal.prepare(QStringLiteral("DELETE FROM record_parts WHERE key = ? AND id = ?")))
+        return failRecordWith(error, reasonOf(removal.lastError()));
+    for (const QString &id : std::as_const(held)) {
+        if (named.contains(id))
+            continue;
+        removal.addBindValue(key);
+        removal.addBindValue(id);
+        if (!removal.exec())
+            return failRecordWith(error, reasonOf(removal.lastError()));
+    }
+    return runRecordStatement(query, QStringLiteral("INSERT OR REPLACE INTO record_orders (key, ids) VALUES (?, ?)"),
+                              {key, idsAsJson(order)}, error)
+        && runRecordStatement(query, QStringLiteral("DELETE FROM records WHERE key = ?"), {key}, error);
+}
+
+void RecordDatabase::limitGrowthForTesting(int pages)
+{
+    QSqlQuery query(connectionNamed(m_connection));
+    qint64 limit = 4294967294;
+    if (pages >= 0 && query.exec(QStringLiteral("PRAGMA page_count")) && query.next())
+        limit = query.value(0).toLongLong() + pages;
+    execute(QStringLiteral("PRAGMA max_page_count = %1").arg(limit), nullptr);
+}
+
+} // namespace platform

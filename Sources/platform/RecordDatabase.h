@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// An element of a record kept in parts (a list of elements with ids): `json` null when the element
+// is as last written, and `code` makes its bytes where the database does not hold it (a record
+// stored whole, an element whose write failed). `code` must own what it codes.
+struct RecordPart
+{
+    QString id;
+    QByteArray json;
+    std::function<QByteArray()> code;
+};
+
+// The stored records in one SQLite database: a record whole, or a list kept in parts (an element a
+// row, and the order of their ids), so that a change to one discussion writes that discussion. Every
+// change is one transaction: a write that fails (a full disk, an I/O error) rolls back and leaves
+// every earlier record as it was.
+//
+// A connection belongs to the thread that opened it: a database is made, used and destroyed on one
+// thread (the record writer's).
+class RecordDatabase
+{
+public:
+    explicit RecordDatabase(QString path);
+    ~RecordDatabase();
+
+    RecordDatabase(const RecordDatabase &) = delete;
+    RecordDatabase &operator=(const RecordDatabase &) = delete;
+
+    // Opens the database, creating it 0600 (and its folder 0700) when absent: write-ahead log, every
+    // commit on disk before it returns. False, with the reason, when it cannot be opened (a folder
+    // or a dangling link in its place, an unreadable file).
+    bool open(QString *error);
+    bool isOpen() const { return m_open; }
+    const QString &path() const { return m_path; }
+
+    // The record, a list kept in parts read as one JSON array in its order; none when absent or
+    // unreadable (then `error` says why).
+    std::optional<QByteArray> read(const QString &key, QString *error = nullptr) const;
+    QStringList keys() const;
+
+    // Each one transaction; false, with the reason, when it was rolled back.
+    bool write(const QString &key, const QByteArray &bytes, QString *error);
+    // The elements in their order: the ones given bytes, and those given none that the database
+    // does not hold or that are `owed` (an earlier write of them failed), are written; the others
+    // keep their rows. Elements no longer named are removed.
+    bool writeParts(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed, QString *error);
+
+    // Several changes in one transaction: `change` writes with the functions below and returns false
+    // (with the reason) to roll everything back.
+    bool inTransaction(const std::function<bool(QString *error)> &change, QString *error);
+    bool writeInTransaction(const QString &key, const QByteArray &bytes, QString *error);
+
+    // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
+    // (negative: as far as the disk allows).
+    void limitGrowthForTesting(int pages);
+
+private:
+    bool execute(const QString &statement, QString *error);
+    bool writeWhole(const QString &key, const QByteArray &bytes, QString *error);
+    bool writePartsNow(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed, QString *error);
+
+    QString m_path;
+    QString m_connection;
+    bool m_open = false;
+};
+
+} // namespace platform

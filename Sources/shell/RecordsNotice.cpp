@@ -1,0 +1,48 @@
+#include "shell/RecordsNotice.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+
+using Kind = platform::Preferences::RecordEvent::Kind;
+
+QString RecordsNotice::recordName(const QString &key)
+{
+    static const QList<QPair<QLatin1String, QString>> names{
+        {QLatin1String("quillmere.chat.sessions"), QStringLiteral("conversations")},
+        {QLatin1String("quillmere.chat.projects"), QStringLiteral("chat projects")},
+        {QLatin1String("quillmere.chat.projectMemories"), QStringLiteral("project memories")},
+        {QLatin1String("quillmere.chat.savedNotes"), QStringLiteral("saved notes")},
+        {QLatin1String("quillmere.developer.projects"), QStringLiteral("developer projects")},
+        {QLatin1String("quillmere.goal.executionPlans"), QStringLiteral("goal plans")},
+        {QLatin1String("quillmere.kanban.board"), QStringLiteral("task board")},
+        {QLatin1String("quillmere.modelUsage"), QStringLiteral("model usage")},
+        {QLatin1String("quillmere.automation.receipts"), QStringLiteral("automation receipts")},
+        {QLatin1String("quillmere.routedChat"), QStringLiteral("routed chat")},
+    };
+    for (const auto &[prefix, name] : names) {
+        if (key.startsWith(prefix))
+            return name;
+    }
+    return QStringLiteral("records");
+}
+
+QString RecordsNotice::text(const platform::Preferences::RecordEvent &event)
+{
+    switch (event.kind) {
+    case Kind::NotSaved:
+        if (event.key.isEmpty())
+            return QStringLiteral("Quillmere could not open its records database (%1). Your earlier records are shown "
+                                  "as they were and nothing is removed; changes are tried again as you make them.")
+                .arg(event.detail);
+        return QStringLiteral("Your %1 could not be saved (%2). Everything saved before is kept as it was; "
+                              "Quillmere tries again with your next change and when it quits.")
+            .arg(recordName(event.key), event.detail);
+    case Kind::SavedAgain:
+        return {};
+    case Kind::EarlierJoined:
+        return QStringLiteral("An earlier build of Quillmere saved %1 while this one was not running: what it changed "
+                              "was joined to yours, and nothing was lost.")
+            .arg(recordName(event.key));
+    }
+    return {};
+}
