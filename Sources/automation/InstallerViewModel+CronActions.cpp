@@ -132,6 +132,7 @@ void InstallerViewModel::runCronJobNow(const QString &jobID)
     }
     if (job)
         receipt.destination = job->deliveryLabel ? job->deliveryLabel : job->deliveryChannel;
+    ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     receipts.prepend(receipt);
     setAutomationReceipts(receipts);

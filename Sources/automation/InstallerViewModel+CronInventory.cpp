@@ -175,6 +175,7 @@ void InstallerViewModel::refreshAutomationReadiness()
 
 void InstallerViewModel::finishAutomationReceipt(const QUuid &id, AutomationReceipt::Status status, const QString &output)
 {
+    ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     AutomationReceipt::finishAutomationReceipt(receipts, id, status, output);
     if (receipts != m_automationReceipts)

@@ -373,6 +373,7 @@ void InstallerViewModel::runKanbanCardNow(const QString &cardID)
         }
     }
     receipt.destination = KanbanJobCommands::kanbanReceiptDestination(card);
+    ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     receipts.prepend(receipt);
     if (receipts.size() > AutomationReceiptStore::receiptLimit)

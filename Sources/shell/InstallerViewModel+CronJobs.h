@@ -10,9 +10,9 @@ QUILLMERE_FIELD(bool, cronJobsIsLoading, setCronJobsIsLoading, nullptr) = false;
 QUILLMERE_FIELD(QSet<QString>, cronManualRunInFlightJobIDs, setCronManualRunInFlightJobIDs, nullptr);
 QUILLMERE_FIELD(bool, automationReadinessIsLoading, setAutomationReadinessIsLoading, nullptr) = false;
 QUILLMERE_FIELD(QString, cronJobLogs, setCronJobLogs, nullptr);
-// Loaded without storing; every later assignment stores the list.
+// Restored with the other records, without storing; every later assignment stores the list.
 QUILLMERE_FIELD(QList<AutomationReceipt>, automationReceipts, setAutomationReceipts,
-                &InstallerViewModel::storeAutomationReceipts) = AutomationReceiptStore::load(platform::Preferences::standard());
+                &InstallerViewModel::storeAutomationReceipts);
 QUILLMERE_FIELD(QString, cronSearchQuery, setCronSearchQuery, nullptr);
 QUILLMERE_FIELD(QString, cronListFilter, setCronListFilter, nullptr) = QStringLiteral("All");
 QUILLMERE_FIELD(bool, showCronJobCreator, setShowCronJobCreator, nullptr) = false;

@@ -37,6 +37,7 @@ StoredRecords StoredRecords::read(const platform::Preferences &preferences, QLis
     records.selectedDeveloperProjectID = overlay->get(DeveloperProjectStore::selectedProjectKey);
     records.modelUsageRecords = ModelUsageStore::restoreModelUsageRecords(*overlay);
     records.kanbanBoard = KanbanBoardStore::restoreKanbanBoard(*overlay, home, environment);
+    records.automationReceipts = AutomationReceiptStore::load(*overlay);
     records.writes = overlay->changes();
     return records;
 }
@@ -183,6 +184,8 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
         m_modelUsageRecords = *records.modelUsageRecords;
         Q_EMIT modelUsageRecordsChanged();
     }
+    m_automationReceipts = records.automationReceipts;
+    Q_EMIT automationReceiptsChanged();
 
     m_kanbanStorageIdentity = records.kanbanBoard.identity;
     setKanbanColumns(records.kanbanBoard.columns);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/AutomationReceipt.h"
 #include "board/KanbanBoardStore.h"
 #include "chat/ChatProject.h"
 #include "chat/ChatSession.h"
@@ -34,6 +35,7 @@ struct StoredRecords
     std::optional<QList<DeveloperProject>> developerProjects;
     QString selectedDeveloperProjectID;
     std::optional<QList<ModelUsageRecord>> modelUsageRecords;
+    QList<AutomationReceipt> automationReceipts;
     KanbanBoardStore::Restored kanbanBoard;
     QVariantMap writes;
 
