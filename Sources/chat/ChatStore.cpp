@@ -90,7 +90,7 @@ ChatStore::RestoredSessions ChatStore::restoreChatSessions(Preferences &preferen
     // Writing back what reads back the same would only rewrite megabytes at every start: the list
     // is stored again only when reading it changed something.
     bool unchanged = true;
-    std::optional<QList<ChatSession>> stored = StoredData::readList<ChatSession>(
+    std::optional<QList<ChatSession>> stored = StoredData::readListInParts<ChatSession>(
         preferences, sessionsKey, [&unchanged](const QJsonValue &value, qsizetype *skipped) {
             std::optional<ChatSession> session = ChatSession::fromJson(value, skipped, &unchanged);
             unchanged = unchanged && session.has_value();

@@ -251,6 +251,32 @@ QVariant Preferences::record(const QString &key) const
     return bytes ? QVariant(*bytes) : QVariant();
 }
 
+std::optional<QList<QByteArray>> Preferences::recordParts(const QString &key) const
+{
+    if (m_base) {
+        {
+            QMutexLocker locker(&m_mutex);
+            if (m_memory.contains(key) || m_removed.contains(key))
+                return std::nullopt;
+        }
+        return m_base->recordParts(key);
+    }
+    if (!keepsRecordsInDatabase())
+        return std::nullopt;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_pendingRecords.contains(key))
+            return std::nullopt;
+    }
+    std::optional<QList<QByteArray>> parts;
+    auto *self = const_cast<Preferences *>(this);
+    m_recordWriter->run([self, &key, &parts] {
+        if (!self->m_unsaved.contains(key) && !self->m_unmoved.contains(key) && self->m_database)
+            parts = self->m_database->readParts(key);
+    });
+    return parts;
+}
+
 std::optional<QByteArray> Preferences::readRecordNow(const QString &key)
 {
     const auto unsaved = m_unsaved.constFind(key);

@@ -92,6 +92,9 @@ public:
     // change writes the changed elements alone (see RecordPart).
     using RecordPart = platform::RecordPart;
     void setRecordParts(const QString &key, const QList<RecordPart> &parts);
+    // A record kept in parts, an element a piece in its order, so that a long history is read
+    // without holding it whole; none where the record is not kept so (read it whole then).
+    std::optional<QList<QByteArray>> recordParts(const QString &key) const;
     bool keepsRecordsInDatabase() const { return !m_databasePath.isEmpty(); }
     const QString &databasePath() const { return m_databasePath; }
 

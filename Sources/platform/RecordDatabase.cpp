@@ -99,7 +99,9 @@ bool RecordDatabase::open(QString *error)
         m_open = false;
         return failRecordWith(error, QStringLiteral("%1: %2").arg(m_path, reason));
     }
+    // Every commit on disk before it returns; the log cut back after a long history's rewrite.
     const bool ready = execute(QStringLiteral("PRAGMA synchronous=FULL"), error)
+        && execute(QStringLiteral("PRAGMA journal_size_limit=8388608"), error)
         && execute(QStringLiteral("CREATE TABLE IF NOT EXISTS records ("
                                   "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)"), error)
         && execute(QStringLiteral("CREATE TABLE IF NOT EXISTS record_parts ("
@@ -137,36 +139,56 @@ std::optional<QByteArray> RecordDatabase::read(const QString &key, QString *erro
     if (whole.next())
         return whole.value(0).toByteArray();
 
+    std::optional<QList<QByteArray>> parts = readParts(key);
+    if (!parts)
+        return std::nullopt;
+    QByteArray array("[");
+    for (QByteArray &part : *parts) {
+        if (array.size() > 1)
+            array.append(',');
+        array.append(std::exchange(part, {}));
+    }
+    array.append(']');
+    return array;
+}
+
+std::optional<QList<QByteArray>> RecordDatabase::readParts(const QString &key) const
+{
+    if (!m_open)
+        return std::nullopt;
+    const QSqlDatabase database = connectionNamed(m_connection);
     QSqlQuery order(database);
-    if (!runRecordStatement(order, QStringLiteral("SELECT ids FROM record_orders WHERE key = ?"), {key}, error)
+    if (!runRecordStatement(order, QStringLiteral("SELECT ids FROM record_orders WHERE key = ?"), {key}, nullptr)
         || !order.next())
         return std::nullopt;
     QStringList ids;
     for (const QJsonValue &id : QJsonDocument::fromJson(order.value(0).toByteArray()).array())
         ids.append(id.toString());
-    QSqlQuery parts(database);
-    parts.setForwardOnly(true);
-    if (!runRecordStatement(parts, QStringLiteral("SELECT id, value FROM record_parts WHERE key = ?"), {key}, error))
+    QSqlQuery held(database);
+    if (!runRecordStatement(held, QStringLiteral("SELECT id FROM record_parts WHERE key = ?"), {key}, nullptr))
         return std::nullopt;
-    QHash<QString, QByteArray> byID;
-    while (parts.next())
-        byID.insert(parts.value(0).toString(), parts.value(1).toByteArray());
-    // An element the order does not name (never written so) still comes, after the others.
-    for (auto it = byID.cbegin(); it != byID.cend(); ++it) {
-        if (!ids.contains(it.key()))
-            ids.append(it.key());
+    QSet<QString> named(ids.cbegin(), ids.cend());
+    while (held.next()) {
+        if (!named.contains(held.value(0).toString()))
+            ids.append(held.value(0).toString());
     }
-    QByteArray array("[");
+    // One element at a time: a long history is never held twice.
+    QList<QByteArray> parts;
+    parts.reserve(ids.size());
+    QSqlQuery part(database);
+    part.setForwardOnly(true);
+    if (!part.prepare(QStringLiteral("SELECT value FROM record_parts WHERE key = ? AND id = ?")))
+        return std::nullopt;
     for (const QString &id : std::as_const(ids)) {
-        const auto part = byID.constFind(id);
-        if (part == byID.cend())
-            continue;
-        if (array.size() > 1)
-            array.append(',');
-        array.append(*part);
+        part.addBindValue(key);
+        part.addBindValue(id);
+        if (!part.exec())
+            return std::nullopt;
+        if (part.next())
+            parts.append(part.value(0).toByteArray());
+        part.finish();
     }
-    array.append(']');
-    return array;
+    return parts;
 }
 
 QStringList RecordDatabase::keys() const

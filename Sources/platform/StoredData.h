@@ -43,6 +43,32 @@ public:
         });
     }
 
+    // A stored list decoded as readList() does, read an element a piece where the preferences keep
+    // it in parts, so that a long history is never one document in memory.
+    template <typename Record, typename Decode>
+    static std::optional<QList<Record>> readListInParts(Preferences &preferences, const PreferenceKey<QByteArray> &key,
+                                                        Decode &&decode)
+    {
+        const QString name = QString::fromLatin1(key.name);
+        std::optional<QList<QByteArray>> parts = preferences.recordParts(name);
+        if (!parts)
+            return readList<Record>(preferences, key, std::forward<Decode>(decode));
+        QList<Record> records;
+        records.reserve(parts->size());
+        qsizetype skipped = 0;
+        for (QByteArray &part : *parts) {
+            const QJsonDocument document = QJsonDocument::fromJson(std::exchange(part, {}));
+            const QJsonArray one{document.object()};
+            if (!document.isObject())
+                ++skipped;
+            else
+                records.append(RecordCoding::decodeEach<Record>(one, decode, &skipped));
+        }
+        if (skipped > 0)
+            keepUnreadable(preferences, name, preferences.record(name));
+        return records;
+    }
+
     // Copies the value under the first free backup key; nothing when one of them already holds it,
     // so the same damaged value read at every start is kept once.
     static void keepUnreadable(Preferences &preferences, const QString &key, const QVariant &value);

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 
 // The built program (Quillmere.app/Contents/MacOS/Quillmere) started as a user starts it, in the
@@ -43,6 +44,12 @@ public:
     bool waitForLine(const QString &line, std::chrono::milliseconds limit);
     bool isRunning() { return m_process.isRunning(); }
     void stop() { m_process.stopGroup(std::chrono::seconds(10)); }
+    // Ends it at once, as a crash or a power cut would: SIGKILL, nothing written on the way out.
+    void kill()
+    {
+        m_process.signalGroup(SIGKILL);
+        m_process.waitForExit();
+    }
     // Asks it to quit as a session that ends does (SIGTERM).
     void askToQuit();
     // Lets it finish: its exit status, or nullopt when it had not ended by `limit` (it is then
