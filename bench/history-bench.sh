@@ -5,7 +5,8 @@
 # screen tour. Prints the medians side by side: launch to the first frame, the tour's processor
 # time (user and system, the whole run) and its peak resident memory, and the big home's figures
 # as ratios of the small one's.
-# Goals: first frame at most 1.2 times the small home's, processor time and peak memory at most 2 times.
+# Goals: first frame at most 1.2 times the small home's, processor time at most 2 times, peak memory
+# at most 1.5 times.
 #   bench/history-bench.sh [build folder] [runs]   (default build/dev, 3; build/release for the real figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,5 +80,5 @@ s_peak=$(column small 3); b_peak=$(column big 3)
 printf '%-30s %12s %12s %8s\n' "median of $runs" "small home" "big home" "ratio"
 printf '%-30s %9s ms %9s ms %7sx   (goal 1.2x)\n' "launch to first frame" "$s_frame" "$b_frame" "$(ratio "$b_frame" "$s_frame")"
 printf '%-30s %10s s %10s s %7sx   (goal 2x)\n' "screen tour processor time" "$s_cpu" "$b_cpu" "$(ratio "$b_cpu" "$s_cpu")"
-printf '%-30s %9s MB %9s MB %7sx   (goal 2x)\n' "screen tour peak memory" "$((s_peak / 1024))" "$((b_peak / 1024))" \
+printf '%-30s %9s MB %9s MB %7sx   (goal 1.5x)\n' "screen tour peak memory" "$((s_peak / 1024))" "$((b_peak / 1024))" \
   "$(ratio "$b_peak" "$s_peak")"

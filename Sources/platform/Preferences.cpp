@@ -132,6 +132,9 @@ void Preferences::openDatabase()
     if (!m_database)
         m_database = std::make_unique<RecordDatabase>(m_databasePath);
     const bool opened = m_database->open(&m_openProblem);
+    // Tried again with every write while it fails; what earlier builds kept is read once for it.
+    if (!opened && std::exchange(m_reportedOpenProblem, m_openProblem) == m_openProblem)
+        return;
     // What earlier builds kept comes in whole, or stays where it is and is read from there.
     QSettings settings(m_settings->fileName(), QSettings::IniFormat);
     EarlierRecords earlier = EarlierRecords::read(
@@ -139,9 +142,7 @@ void Preferences::openDatabase()
     const EarlierRecords::Outcome outcome = earlier.isEmpty() ? EarlierRecords::Outcome{} : earlier.moveInto(*m_database, settings);
     if (!opened) {
         m_unmoved = outcome.values;
-        // Said once for as long as it stays the same: every write tries again.
-        if (std::exchange(m_reportedOpenProblem, m_openProblem) != m_openProblem)
-            report({RecordEvent::Kind::NotSaved, {}, m_openProblem});
+        report({RecordEvent::Kind::NotSaved, {}, m_openProblem});
         return;
     }
     m_reportedOpenProblem.clear();
