@@ -389,34 +389,49 @@ TEST_F(RecordDatabase, AFullDiskIsSaidAndSurvived)
     EXPECT_EQ(messagesIn(ChatStore::restoreChatSessions(*open(), {}).sessions), messagesIn({long_, short_}) + 2);
 }
 
-// A folder where the database should be: the records are read where they are, nothing is removed,
-// and every write says it could not be made.
-TEST_F(RecordDatabase, AFolderInTheDatabasesPlaceKeepsTheEarlierRecords)
+// A folder, or a link to nothing, where the database should be: the records are read where they
+// are, nothing is removed, and every write says it could not be made.
+TEST_F(RecordDatabase, SomethingElseInTheDatabasesPlaceKeepsTheEarlierRecords)
 {
-    layInPreferencesFile();
-    ASSERT_TRUE(platform::FileSystem::makePrivateDirectory(dataFolder()));
-    ASSERT_TRUE(QDir().mkpath(databaseFile()));
+    const struct
     {
-        auto preferences = open();
-        RecordEvents events;
-        events.observe(*preferences);
-        EXPECT_EQ(preferences->record(discussionsKey).toByteArray(), records.value(discussionsKey));
-        ChatStore::persistChatSavedNotes(*preferences, {QStringLiteral("new")});
-        preferences->sync();
-        const QList<Preferences::RecordEvent> said = events.taken();
-        ASSERT_GE(said.size(), 2);
-        EXPECT_TRUE(said.constFirst().detail.contains(QStringLiteral("is a folder"))) << said.constFirst().detail.toStdString();
-        EXPECT_EQ(said.constLast().key, QString::fromLatin1(ChatStore::savedNotesKey.name));
-        EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name)).toByteArray(), "[\"new\"]");
-    }
-    QSettings settings(preferencesFile(), QSettings::IniFormat);
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        EXPECT_EQ(settings.value(it.key()).toByteArray(), it.value()) << it.key().toStdString();
+        const char *name;
+        std::function<bool(const QString &)> lay;
+        const char *said;
+    } cases[] = {
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, "is a folder"},
+        {"a link to nothing",
+         [](const QString &path) { return QFile::link(path + QStringLiteral(".gone"), path); }, "is a link to nothing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataFolder()).removeRecursively();
+        layInPreferencesFile();
+        ASSERT_TRUE(platform::FileSystem::makePrivateDirectory(dataFolder()));
+        ASSERT_TRUE(c.lay(databaseFile()));
+        {
+            auto preferences = open();
+            RecordEvents events;
+            events.observe(*preferences);
+            EXPECT_EQ(preferences->record(discussionsKey).toByteArray(), records.value(discussionsKey));
+            ChatStore::persistChatSavedNotes(*preferences, {QStringLiteral("new")});
+            preferences->sync();
+            const QList<Preferences::RecordEvent> said = events.taken();
+            ASSERT_GE(said.size(), 2);
+            EXPECT_TRUE(said.constFirst().detail.contains(QLatin1String(c.said))) << said.constFirst().detail.toStdString();
+            EXPECT_EQ(said.constLast().key, QString::fromLatin1(ChatStore::savedNotesKey.name));
+            EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name)).toByteArray(), "[\"new\"]");
+        }
+        QSettings settings(preferencesFile(), QSettings::IniFormat);
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            EXPECT_EQ(settings.value(it.key()).toByteArray(), it.value()) << it.key().toStdString();
 
-    // Once the folder is gone, the next start moves them.
-    ASSERT_TRUE(QDir(databaseFile()).removeRecursively());
-    auto preferences = open();
-    expectMoved(*preferences);
+        // Once it is gone, the next start moves them.
+        QFile::remove(databaseFile());
+        QDir(databaseFile()).removeRecursively();
+        auto preferences = open();
+        expectMoved(*preferences);
+    }
 }
 
 } // namespace
