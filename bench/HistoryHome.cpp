@@ -1,6 +1,8 @@
 // Lays a returning user's history into a home through the stores themselves, as the application
 // keeps it: `history_home <discussions> <messages per discussion> <board cards>`, run with HOME
 // and XDG_CONFIG_HOME naming the home. bench/history-bench.sh uses it.
+#include "HistoryDiscussions.h"
+
 #include "board/KanbanBoardStore.h"
 #include "chat/ChatStore.h"
 #include "models/ModelUsageStore.h"
@@ -30,20 +32,7 @@ int main(int argc, char *argv[])
     platform::Preferences &preferences = platform::Preferences::standard();
     preferences.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
 
-    QList<ChatSession> sessions;
-    for (int d = 0; d < discussions; ++d) {
-        ChatSession session = ChatSession::fresh(QStringLiteral("Discussion %1").arg(d + 1));
-        for (int m = 0; m < messages; ++m) {
-            session.messages.append(ChatMessage::make(
-                m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
-                QStringLiteral("Message %1 of discussion %2: **bold**, `code`, a list\n- one\n- two\nand a line "
-                               "long enough to wrap once or twice in the transcript of a normal window.")
-                    .arg(m + 1)
-                    .arg(d + 1)));
-        }
-        session.updatedAt = platform::ReferenceDate{double(800000000 - d)};
-        sessions.append(session);
-    }
+    const QList<ChatSession> sessions = historyDiscussions(discussions, messages);
     ChatStore::persistChatSessions(preferences, sessions);
     ChatStore::persistChatSavedNotes(preferences, {QStringLiteral("Restart the gateway after a model change.")});
 

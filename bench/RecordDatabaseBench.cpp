@@ -4,6 +4,8 @@
 // discussion's file and the order file, each written and synced). Prints medians.
 // Goals: the move within 5 s, one message within 20 ms of writer time.
 //   build/release/bench/record_database_bench [rounds]
+#include "HistoryDiscussions.h"
+
 #include "chat/ChatStore.h"
 #include "platform/FileSystem.h"
 #include "platform/Preferences.h"
@@ -22,24 +24,6 @@ using platform::Preferences;
 
 namespace {
 
-QList<ChatSession> yearOfHistory()
-{
-    QList<ChatSession> sessions;
-    for (int d = 0; d < 100; ++d) {
-        ChatSession session = ChatSession::fresh(QStringLiteral("Discussion %1").arg(d + 1));
-        for (int m = 0; m < 1000; ++m)
-            session.messages.append(ChatMessage::make(
-                m % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
-                QStringLiteral("Message %1 of discussion %2: **bold**, `code`, a list\n- one\n- two\nand a line "
-                               "long enough to wrap once or twice in the transcript of a normal window.")
-                    .arg(m + 1)
-                    .arg(d + 1)));
-        session.updatedAt = platform::ReferenceDate{double(800000000 - d)};
-        sessions.append(session);
-    }
-    return sessions;
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -53,7 +37,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const QString key = QString::fromLatin1(ChatStore::sessionsKey.name);
-    const QList<ChatSession> history = yearOfHistory();
+    const QList<ChatSession> history = historyDiscussions(100, 1000);
     auto memory = Preferences::makeInMemory();
     ChatStore::persistChatSessions(*memory, history);
     const QByteArray whole = memory->value(key).toByteArray();

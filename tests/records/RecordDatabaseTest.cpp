@@ -34,14 +34,6 @@ mode_t modeOf(const QString &path)
 
 const QString discussionsKey = QString::fromLatin1(ChatStore::sessionsKey.name);
 
-QStringList titlesOf(const QList<ChatSession> &sessions)
-{
-    QStringList titles;
-    for (const ChatSession &session : sessions)
-        titles.append(session.title);
-    return titles;
-}
-
 qsizetype messagesIn(const QList<ChatSession> &sessions)
 {
     qsizetype count = 0;
@@ -199,7 +191,7 @@ TEST_F(RecordDatabase, EveryEarlierFormMovesInWholeAndTheStoresReadIt)
         auto again = open();
         expectMoved(*again);
         const ChatStore::RestoredSessions restored = ChatStore::restoreChatSessions(*again, {});
-        EXPECT_EQ(titlesOf(restored.sessions), (QStringList{QStringLiteral("Short"), QStringLiteral("Long")}));
+        EXPECT_EQ(sessionTitles(restored.sessions), (QStringList{QStringLiteral("Short"), QStringLiteral("Long")}));
         EXPECT_EQ(messagesIn(restored.sessions), messagesIn({long_, short_}));
     }
 }
@@ -218,7 +210,7 @@ TEST_F(RecordDatabase, ADamagedDiscussionFileIsKeptAsideAndTheOthersMove)
 
     auto preferences = open();
     const QList<ChatSession> restored = ChatStore::restoreChatSessions(*preferences, {}).sessions;
-    EXPECT_EQ(titlesOf(restored), QStringList{shortDamaged ? QStringLiteral("Long") : QStringLiteral("Short")});
+    EXPECT_EQ(sessionTitles(restored), QStringList{shortDamaged ? QStringLiteral("Long") : QStringLiteral("Short")});
     EXPECT_EQ(preferences->record(discussionsKey + QStringLiteral(".unreadable")).toByteArray(), "{\"id\": \"half");
     EXPECT_FALSE(QFileInfo::exists(recordsFolder()));
 }
@@ -295,8 +287,8 @@ TEST_F(RecordDatabase, AnEarlierBuildsLaterWritesJoinTheStoredRecords)
     events.observe(*preferences);
     const QList<ChatSession> restored = ChatStore::restoreChatSessions(*preferences, {}).sessions;
     // The newer of each discussion, and the new one; the older copy kept beside.
-    EXPECT_EQ(titlesOf(restored).size(), 3);
-    EXPECT_TRUE(titlesOf(restored).contains(QStringLiteral("Main setup")));
+    EXPECT_EQ(sessionTitles(restored).size(), 3);
+    EXPECT_TRUE(sessionTitles(restored).contains(QStringLiteral("Main setup")));
     for (const ChatSession &session : restored) {
         if (session.id == long_.id)
             EXPECT_EQ(session.messages.size(), long_.messages.size() + 1);

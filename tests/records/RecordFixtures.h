@@ -53,6 +53,15 @@ inline QJsonObject storedObject(const platform::Preferences &preferences, const 
     return QJsonDocument::fromJson(storedBytes(preferences, key)).object();
 }
 
+// The discussions' titles, in list order.
+inline QStringList sessionTitles(const QList<ChatSession> &sessions)
+{
+    QStringList titles;
+    for (const ChatSession &session : sessions)
+        titles.append(session.title);
+    return titles;
+}
+
 // A discussion of `messages` numbered messages, the user's and the assistant's in turn.
 inline ChatSession numberedDiscussion(const QString &title, int messages)
 {

@@ -25,14 +25,6 @@ QStringList messageTexts(const QList<ChatMessage> &messages)
     return texts;
 }
 
-QStringList sessionTitles(const QList<ChatSession> &sessions)
-{
-    QStringList titles;
-    for (const ChatSession &session : sessions)
-        titles.append(session.title);
-    return titles;
-}
-
 } // namespace
 
 // Preferences with records in their database, holding a history laid through the stores.
