@@ -153,6 +153,14 @@ std::optional<QString> FileSystem::realPath(const QString &path)
     return QFile::decodeName(resolved);
 }
 
+std::optional<FileSystem::Identity> FileSystem::identity(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Identity{info.st_dev, info.st_ino};
+}
+
 std::optional<FileSystem::LinkStatus> FileSystem::linkStatus(const QString &path)
 {
     struct stat info = {};

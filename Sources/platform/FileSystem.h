@@ -42,6 +42,9 @@ public:
 
     // The canonical path with every symbolic link resolved; none when the path does not exist.
     static std::optional<QString> realPath(const QString &path);
+    // Which file or folder the path names, links followed: two names of one folder (through a
+    // link to it, or to a folder above it) have one identity. None when nothing is there.
+    static std::optional<Identity> identity(const QString &path);
 
     struct LinkStatus
     {

@@ -179,6 +179,23 @@ bool dataMoveEntry(const QString &from, const QString &to, const QString &copyNa
     return true;
 }
 
+// The path with its links resolved, for a path that may not exist yet: its nearest existing folder
+// resolved, with the rest of the path as it is.
+QString dataMoveResolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (true) {
+        if (const std::optional<QString> real = FileSystem::realPath(existing))
+            return QDir::cleanPath(*real + rest);
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return QDir::cleanPath(path);
+        rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
+        existing = parent;
+    }
+}
+
 // Replaces `from` by `to` at the start of every string of a property list.
 QVariant dataMoveRenamed(const QVariant &value, const QString &from, const QString &to, bool *changed)
 {
@@ -260,12 +277,32 @@ QString DataFolderMove::asideName(const QString &name, int attempt)
     return name + QStringLiteral(".earlier-build") + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
 }
 
+bool DataFolderMove::isPending(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || QDir::cleanPath(from) == QDir::cleanPath(to))
+        return false;
+    // Compared by what the names reach, not by how they are spelt.
+    const std::optional<FileSystem::Identity> earlier = FileSystem::identity(from);
+    return earlier && earlier != FileSystem::identity(to);
+}
+
 DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &to, const QString &home)
 {
     Outcome outcome;
     QStringList &log = outcome.log;
-    if (from.isEmpty() || QDir::cleanPath(from) == QDir::cleanPath(to) || !FileSystem::linkStatus(from))
+    if (!isPending(from, to))
         return outcome;
+    // Each entry of a folder that holds the other would be moved into itself.
+    const QString resolvedFrom = dataMoveResolvedPath(from);
+    const QString resolvedTo = dataMoveResolvedPath(to);
+    if (resolvedTo.startsWith(resolvedFrom + QLatin1Char('/'))) {
+        log.append(QStringLiteral("%1 is left where it is: the data folder %2 is inside it.").arg(from, to));
+        return outcome;
+    }
+    if (resolvedFrom.startsWith(resolvedTo + QLatin1Char('/'))) {
+        log.append(QStringLiteral("%1 is left where it is: it is inside the data folder %2.").arg(from, to));
+        return outcome;
+    }
 
     // An earlier build that runs holds this lock (one that died left a lock naming a process that
     // no longer runs, which is taken over); while it is held, the earlier build may still write.

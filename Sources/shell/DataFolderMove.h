@@ -26,7 +26,11 @@ public:
         QStringList log;          // what was done and what was left; empty when there was nothing to do
         bool earlierHeld = false; // another process holds the earlier folder's lock: nothing moved
     };
-    // Moves `from` into `to`.
+    // Whether there is an earlier folder to move: `from` is there, and is not `to` itself under
+    // another name (a link from either to the other, or to a folder above one of them). One folder
+    // under two names has nothing to move and one lock, which this start already holds.
+    static bool isPending(const QString &from, const QString &to);
+    // Moves `from` into `to`. Where one of them is inside the other, nothing moves.
     static Outcome run(const QString &from, const QString &to, const QString &home);
 
     // What run() names a kept-aside entry.

@@ -8,7 +8,6 @@
 #include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
-#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -90,7 +89,8 @@ bool moveEarlierDataFolder(const SingleInstance &instance)
 {
     const QString home = platform::Paths::home();
     const QString earlier = platform::Paths::earlierDataFolder(home);
-    if (earlier.isEmpty() || !QFileInfo::exists(earlier))
+    // Where the two names reach one folder (a link), the lock this start holds is that folder's.
+    if (!DataFolderMove::isPending(earlier, platform::Paths::applicationSupport()))
         return true;
     if (!instance.holdsLock()) {
         std::fprintf(stderr, "%s is left where it is for now: this start holds no lock on %s.\n", qPrintable(earlier),

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -183,5 +186,53 @@ TEST_P(DataFolderMoveTest, AnEarlierBuildStillRunningKeepsItsFolderUntilALaterSt
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DataFolderMoveTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &info) { return info.param ? "AcrossTwo" : "OnOne"; });
+
+// One folder reached under both names: nothing moves and no second lock is asked for, so the start
+// that holds the data folder's lock goes on; one folder inside the other is left as it is.
+TEST(DataFolderMoveLinks, OneFolderUnderBothNamesHasNothingToMove)
+{
+    struct Case
+    {
+        const char *name;
+        const char *realFolder;                           // made, with the data in it
+        std::vector<std::pair<const char *, const char *>> links; // link -> target, relative to its folder
+        bool nested = false;
+    };
+    const Case cases[] = {
+        {"the data folder links to the earlier one", "Library/Application Support/Quillmere",
+         {{".local/share/Quillmere", "../../Library/Application Support/Quillmere"}}},
+        {"the earlier folder links to the data folder", ".local/share/Quillmere",
+         {{"Library/Application Support/Quillmere", "../../.local/share/Quillmere"}}},
+        {"a linked parent", "Library/Application Support/Quillmere", {{".local/share", "../Library/Application Support"}}},
+        {"the data folder inside the earlier one", "Library/Application Support/Quillmere",
+         {{".local/share", "../Library/Application Support/Quillmere"}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        home.write(QString::fromUtf8(c.realFolder) + QStringLiteral("/Records/quillmere.notes.v1"), "notes");
+        for (const auto &[link, target] : c.links) {
+            const QString path = home.filePath(QString::fromUtf8(link));
+            QDir().mkpath(QFileInfo(path).path());
+            ASSERT_TRUE(QFile::link(QString::fromUtf8(target), path));
+        }
+        const QString from = platform::Paths::earlierDataFolder(home.path());
+        const QString to = platform::Paths::dataFolder(home.path());
+        SingleInstance instance(to);
+        ASSERT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
+
+        EXPECT_EQ(DataFolderMove::isPending(from, to), c.nested);
+        const DataFolderMove::Outcome outcome = DataFolderMove::run(from, to, home.path());
+        EXPECT_FALSE(outcome.earlierHeld);
+        if (c.nested)
+            EXPECT_TRUE(outcome.log.join(u'\n').contains(QStringLiteral("is inside it"))) << outcome.log.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(outcome.log.isEmpty()) << outcome.log.join(u'\n').toStdString();
+        EXPECT_EQ(readAll(home.filePath(QString::fromUtf8(c.realFolder) + QStringLiteral("/Records/quillmere.notes.v1"))), "notes");
+        EXPECT_TRUE(instance.holdsLock());
+        for (const auto &[link, target] : c.links)
+            EXPECT_TRUE(FileSystem::linkStatus(home.filePath(QString::fromUtf8(link))).value_or(FileSystem::LinkStatus{}).isSymbolicLink);
+    }
+}
 
 } // namespace
