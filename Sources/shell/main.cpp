@@ -1,4 +1,5 @@
 #include "platform/AppBundle.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
@@ -8,6 +9,7 @@
 #include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
+#include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -137,6 +139,10 @@ int main(int argc, char *argv[])
     // the window to its entry and icon; the window's own icon is the mark the bundle carries.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APPLICATION_ID));
     QGuiApplication::setWindowIcon(QIcon(platform::AppBundle::resourcesDirectory() + QStringLiteral("/quillmere-logo.png")));
+    // Qt keeps the compiled QML (code the program runs) and the web preview's caches in the
+    // application's cache folder, which it would make as the umask says: it is the program's own,
+    // and private, made before any QML is compiled.
+    platform::FileSystem::makeOwnerOnlyDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     // A second start only raises the first one's window: two would overwrite each other's records.
     // A start that cannot ask the holder for its window says why rather than leave without one.
     SingleInstance instance(platform::Paths::applicationSupport());
