@@ -87,7 +87,8 @@ void printDataFolderMove(const QStringList &lines)
 // reads or writes there meanwhile. An earlier build that still runs is a first instance like any
 // other: its window is raised and this start leaves (false); one that does not answer, or runs
 // on another machine, is said and the user may start anyway, with the earlier folder left as it is.
-bool moveEarlierDataFolder(const SingleInstance &instance)
+// A move that takes a while is said in a window; quitting it stops the move and this start leaves.
+bool moveEarlierDataFolder(SingleInstance &instance)
 {
     const QString home = platform::Paths::home();
     const QString earlier = platform::Paths::earlierDataFolder(home);
@@ -99,8 +100,10 @@ bool moveEarlierDataFolder(const SingleInstance &instance)
                      qPrintable(platform::Paths::applicationSupport()));
         return true;
     }
-    DataFolderMove::Outcome moved = DataFolderMove::run(earlier, platform::Paths::applicationSupport(), home);
+    DataFolderMove::Outcome moved = moveDataFolderInView(earlier, platform::Paths::applicationSupport(), home, instance);
     printDataFolderMove(moved.log);
+    if (moved.stopped)
+        return false;
     if (!moved.earlierHeld)
         return true;
     SingleInstance earlierInstance(earlier);
@@ -116,8 +119,9 @@ bool moveEarlierDataFolder(const SingleInstance &instance)
     }
     // Its lock given back, the move takes it itself.
     earlierInstance.release();
-    printDataFolderMove(DataFolderMove::run(earlier, platform::Paths::applicationSupport(), home).log);
-    return true;
+    moved = moveDataFolderInView(earlier, platform::Paths::applicationSupport(), home, instance);
+    printDataFolderMove(moved.log);
+    return !moved.stopped;
 }
 
 } // namespace
