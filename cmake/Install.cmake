@@ -9,6 +9,13 @@ if(APPLE)
     return()
 endif()
 
+# Every folder the installation makes, the package's included, is 0755 whatever the umask of
+# whoever builds it: a package made under umask 002 or 000 would otherwise install folders that
+# others may write into, beside the program they start.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
 set(QUILLMERE_APPLICATION_ID ${QUILLMERE_BUNDLE_IDENTIFIER})
 set(bundle_destination lib/quillmere/Quillmere.app/Contents)
 set(linux_resources ${PROJECT_SOURCE_DIR}/Resources/linux)
@@ -45,8 +52,9 @@ install(DIRECTORY ${icon_theme}/ DESTINATION share/icons/hicolor)
 
 # The Debian package. dpkg-shlibdeps names the libraries the executable links (Qt's among them);
 # the QML modules it imports at run time, which no library link shows, are found when the package
-# is made (cmake/DebianDependencies.cmake), with what the program runs: zsh for its login shell and
-# xdg-utils for every "open" action.
+# is made (cmake/DebianDependencies.cmake), with what the program runs: zsh for its login shell,
+# xdg-utils for every "open" action, and Qt's SQLite driver, a plugin Qt SQL loads by name when the
+# stored records are opened.
 find_program(QUILLMERE_DPKG_QUERY dpkg-query)
 get_target_property(QUILLMERE_QMAKE Qt6::qmake IMPORTED_LOCATION)
 set(CPACK_PACKAGE_NAME quillmere)
@@ -62,7 +70,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUILLMERE_BUILD_NUMBER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS npm)
-set(CPACK_QUILLMERE_RUNTIME_PACKAGES xdg-utils zsh)
+set(CPACK_QUILLMERE_RUNTIME_PACKAGES libqt6sql6-sqlite xdg-utils zsh)
 set(CPACK_QUILLMERE_QML_SOURCES ${PROJECT_SOURCE_DIR}/Sources)
 set(CPACK_QUILLMERE_QMAKE ${QUILLMERE_QMAKE})
 set(CPACK_QUILLMERE_DPKG_QUERY ${QUILLMERE_DPKG_QUERY})

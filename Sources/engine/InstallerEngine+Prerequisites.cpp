@@ -324,7 +324,7 @@ StepResult InstallerEngine::installNodeForUser() const
     const QString folder = platform::Paths::nodeFolder(platform::Paths::home());
     const QString staging = folder + QStringLiteral(".installing");
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging))
+    if (!platform::FileSystem::makePrivateDirectory(staging))
         return StepResult::fail(QStringLiteral("Could not create ") + staging + QStringLiteral(". Node was not installed."));
     const StepResult result = [&] {
         const QString command = QStringLiteral("npm install -g --prefix ") + platform::shellQuote(staging)

@@ -258,7 +258,8 @@ std::optional<QString> LocalGoalArtifactSupport::write(const QString &content, c
 {
     QString error;
     const QString parent = QFileInfo(destination).path();
-    if (!QDir().mkpath(parent))
+    // A folder of the user's documents, as readable as the file.
+    if (!platform::FileSystem::makeDirectory(parent, 0755))
         throw LocalGoalArtifactError(LocalGoalArtifactError::Kind::fileSystem,
                                      QStringLiteral("Could not create the folder ") + parent + u'.');
     // Qt would write a replacement character for an unpaired surrogate; the file is refused instead.

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Paths.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -66,6 +68,11 @@ bool FileSystem::createFile(const QString &path, const QByteArray &contents, mod
 
 bool FileSystem::makePrivateDirectory(const QString &path, QString *error)
 {
+    return makeDirectory(path, 0700, error);
+}
+
+bool FileSystem::makeDirectory(const QString &path, mode_t mode, QString *error)
+{
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     QStringList missing;
     QString current = clean;
@@ -77,7 +84,8 @@ bool FileSystem::makePrivateDirectory(const QString &path, QString *error)
         current = parent;
     }
     for (const QString &folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        const mode_t folderMode = folder != clean && Paths::isSharedFolder(folder) ? 0755 : mode;
+        if (::mkdir(QFile::encodeName(folder).constData(), folderMode) != 0 && errno != EEXIST)
             return failWith(error, describe(folder, errno));
     }
     if (!QFileInfo(clean).isDir())
@@ -151,6 +159,14 @@ std::optional<QString> FileSystem::realPath(const QString &path)
     if (!::realpath(QFile::encodeName(path).constData(), resolved))
         return std::nullopt;
     return QFile::decodeName(resolved);
+}
+
+std::optional<FileSystem::Identity> FileSystem::identity(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Identity{info.st_dev, info.st_ino};
 }
 
 std::optional<FileSystem::LinkStatus> FileSystem::linkStatus(const QString &path)

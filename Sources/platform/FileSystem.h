@@ -35,13 +35,22 @@ public:
     // written, fills it and flushes it to disk. A partial file is removed; `error` says why.
     static bool createFile(const QString &path, const QByteArray &contents, mode_t mode = 0600, QString *error = nullptr);
 
-    // Creates the folder and any missing parents with mode 0700. Existing folders keep their mode.
+    // Creates the folder with `mode` and any missing parents on the way: a parent that is one of
+    // the user's shared folders or above one (Paths::isSharedFolder: ~/.local, ~/.config, ~/.cache…)
+    // 0755, any other with `mode` too. The umask may narrow a mode, never widen it: under umask 000
+    // no folder is made writable by others. Existing folders keep their mode. The program makes
+    // its folders here, never with QDir::mkpath, which takes the umask's modes.
+    static bool makeDirectory(const QString &path, mode_t mode, QString *error = nullptr);
+    // The same with mode 0700: a folder of the program's own.
     static bool makePrivateDirectory(const QString &path, QString *error = nullptr);
     // The same, and an existing folder is made private (0700) too.
     static bool makeOwnerOnlyDirectory(const QString &path, QString *error = nullptr);
 
     // The canonical path with every symbolic link resolved; none when the path does not exist.
     static std::optional<QString> realPath(const QString &path);
+    // Which file or folder the path names, links followed: two names of one folder (through a
+    // link to it, or to a folder above it) have one identity. None when nothing is there.
+    static std::optional<Identity> identity(const QString &path);
 
     struct LinkStatus
     {

@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace platform {
@@ -83,6 +85,29 @@ QString Paths::launchAgents()
 QString Paths::downloads()
 {
     return home() + QStringLiteral("/Downloads");
+}
+
+bool Paths::isSharedFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    if (folder == QStringLiteral("/"))
+        return true;
+    const QString home = Paths::home();
+    QStringList shared{home};
+    for (const char *relative : {".local", ".local/share", ".local/state", ".local/bin", ".config", ".cache", "Downloads",
+                                 "Library", "Library/Application Support", "Library/Caches", "Library/LaunchAgents",
+                                 "Library/Logs", "Library/Preferences"})
+        shared.append(home + QLatin1Char('/') + QLatin1String(relative));
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (QDir::isAbsolutePath(value))
+            shared.append(value);
+    }
+    const QString above = folder + QLatin1Char('/');
+    return std::any_of(shared.cbegin(), shared.cend(), [&](const QString &candidate) {
+        const QString clean = QDir::cleanPath(candidate);
+        return clean == folder || clean.startsWith(above);
+    });
 }
 
 QString Paths::privateTemporaryDirectory(QString *error)

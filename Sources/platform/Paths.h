@@ -34,6 +34,12 @@ public:
     // installed without administrator rights where the system's npm installs into /usr.
     static QString npmUserPrefix(const QString &home);
 
+    // Whether a folder is one that the user's programs share, or lies above one: the home folder,
+    // the XDG base folders (as the environment sets them, and their defaults below the home
+    // folder), ~/.local/bin, ~/Downloads and the shared folders of ~/Library. Where the program has
+    // to create one on the way to a folder of its own, it makes it 0755 as any program would.
+    static bool isSharedFolder(const QString &path);
+
     // A folder only this user can read (0700), for temporary files with user content. Created on
     // first use; a folder of that name with a wider mode or another owner is not used.
     static QString privateTemporaryDirectory(QString *error = nullptr);

@@ -39,7 +39,7 @@ OpenClawPluginReviewSession OpenClawPluginReview::prepare(const QString &home, c
         throw MaintenanceError(QStringLiteral("Plugin review requires an installed OpenClaw 2.0 runtime."), true);
 
     const QString folder = platform::Paths::dataFolder(home) + QStringLiteral("/plugin-review");
-    if (!QDir().mkpath(folder))
+    if (!platform::FileSystem::makePrivateDirectory(folder))
         throw MaintenanceError(QStringLiteral("The plugin review folder %1 could not be created.").arg(folder), true);
     // An existing folder is reused, so its mode is set again whatever it was.
     if (::chmod(QFile::encodeName(folder).constData(), 0700) != 0)

@@ -6,7 +6,6 @@
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
 
@@ -39,7 +38,7 @@ QString RecoveryService::createSupportReport(const SupportReportSnapshot &snapsh
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty())
         downloads = m_home + QStringLiteral("/Downloads");
-    if (!QDir().mkpath(downloads))
+    if (!platform::FileSystem::makeDirectory(downloads, 0755))
         throw MaintenanceError(downloads + QStringLiteral(": could not create the folder"));
 
     QStringList blocks = logs;

@@ -10,7 +10,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,10 +24,12 @@ namespace {
 
 using platform::FileSystem;
 
-// Hidden names of a move under way: a copy not yet compared (in the destination) and an original
+// Hidden names of a move under way: a copy not yet in place (in the destination) and an original
 // whose copy is in place (in the source). Both are finished by the next start.
 const QString dataMoveCopyPrefix = QStringLiteral(".moving-");
 const QString dataMoveDonePrefix = QStringLiteral(".moved-");
+// The file being copied, beside the copy of the entry it belongs to.
+const QString dataMoveScratchPrefix = QStringLiteral(".copying-");
 
 QStringList dataMoveEntries(const QString &folder)
 {
@@ -65,8 +70,32 @@ bool dataMoveSameFile(const QString &a, const QString &b)
     }
 }
 
-// Whether two entries hold the same: kinds, modes, link targets, bytes, and folders' names.
-bool dataMoveSameTree(const QString &a, const QString &b)
+const struct timespec &dataMoveModified(const struct stat &status)
+{
+#if defined(__APPLE__)
+    return status.st_mtimespec;
+#else
+    return status.st_mtim;
+#endif
+}
+
+// Whether a file of a copy is the compared copy of its original: a copied file takes its name only
+// once compared, with its original's mode and modification time to the nanosecond, which an
+// original changed since would no longer have. (On a file system that keeps coarser times, every
+// file is copied again.)
+bool dataMoveCopiedFile(const struct stat &original, const struct stat &copy)
+{
+    return S_ISREG(original.st_mode) && S_ISREG(copy.st_mode) && original.st_size == copy.st_size
+        && (original.st_mode & 07777) == (copy.st_mode & 07777)
+        && dataMoveModified(original).tv_sec == dataMoveModified(copy).tv_sec
+        && dataMoveModified(original).tv_nsec == dataMoveModified(copy).tv_nsec;
+}
+
+enum class DataMoveFiles { Bytes, CopiedFiles };
+
+// Whether two entries hold the same: kinds, modes, link targets, folders' names, and each file's
+// bytes, or, for a copy whose files were compared as they were copied, each file's size and time.
+bool dataMoveSameTree(const QString &a, const QString &b, DataMoveFiles files = DataMoveFiles::Bytes)
 {
     struct stat x {};
     struct stat y {};
@@ -77,106 +106,248 @@ bool dataMoveSameTree(const QString &a, const QString &b)
     if (S_ISLNK(x.st_mode))
         return dataMoveLinkTarget(a) == dataMoveLinkTarget(b);
     if (S_ISREG(x.st_mode))
-        return x.st_size == y.st_size && dataMoveSameFile(a, b);
+        return files == DataMoveFiles::CopiedFiles ? dataMoveCopiedFile(x, y)
+                                                   : x.st_size == y.st_size && dataMoveSameFile(a, b);
     if (!S_ISDIR(x.st_mode))
         return false;
     const QStringList names = dataMoveEntries(a);
     if (names != dataMoveEntries(b))
         return false;
     for (const QString &name : names) {
-        if (!dataMoveSameTree(a + QLatin1Char('/') + name, b + QLatin1Char('/') + name))
+        if (!dataMoveSameTree(a + QLatin1Char('/') + name, b + QLatin1Char('/') + name, files))
             return false;
     }
     return true;
 }
 
-// Copies an entry with its mode (a link as a link); anything but files, folders and links refuses.
-bool dataMoveCopyTree(const QString &from, const QString &to, QString *error)
+QString dataMoveDescribe(const QString &path, int code)
 {
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+bool dataMoveFail(QString *error, const QString &path, int code)
+{
+    *error = dataMoveDescribe(path, code);
+    return false;
+}
+
+bool dataMoveWriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+// Whether the file open as `fd` reads back as `from` holds, read from its start.
+bool dataMoveReadsBack(int fd, const QString &from)
+{
+    QFile original(from);
+    if (!original.open(QIODevice::ReadOnly) || ::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    QByteArray copy(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const QByteArray expected = original.read(1 << 20);
+        if (original.error() != QFileDevice::NoError)
+            return false;
+        // At least one byte: a copy longer than its original shows at the end.
+        const qsizetype wanted = std::max<qsizetype>(expected.size(), 1);
+        qsizetype read = 0;
+        while (read < wanted) {
+            const ssize_t count = ::read(fd, copy.data() + read, size_t(wanted - read));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return false;
+            if (count == 0)
+                break;
+            read += count;
+        }
+        if (expected.isEmpty())
+            return read == 0;
+        if (read != expected.size() || std::memcmp(copy.constData(), expected.constData(), size_t(read)) != 0)
+            return false;
+    }
+}
+
+// A copy across file systems that a later start goes on with: each file is written under a scratch
+// name, compared with its original and only then given its name in the copy, so whatever a start
+// that ended left under its name there need not be copied again.
+struct DataMoveCopy
+{
+    QString scratch;
+    const std::atomic<bool> *stop = nullptr;
+    QString *error = nullptr;
+
+    bool stopped() const { return stop && stop->load(); }
+};
+
+const QString dataMoveStoppedText = QStringLiteral("the move was stopped");
+
+bool dataMoveCopyFile(const QString &from, const struct stat &status, const QString &to, const DataMoveCopy &copy)
+{
+    const QByteArray scratch = QFile::encodeName(copy.scratch);
+    ::unlink(scratch.constData());
+    QFile input(from);
+    if (!input.open(QIODevice::ReadOnly)) {
+        *copy.error = QStringLiteral("%1: %2").arg(from, input.errorString());
+        return false;
+    }
+    const int out = ::open(scratch.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return dataMoveFail(copy.error, copy.scratch, errno);
+    bool written = true;
+    while (written && !copy.stopped()) {
+        const QByteArray chunk = input.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        written = dataMoveWriteAll(out, chunk);
+    }
+    // Its mode and modification time (records that name a file check it by that time) are set on
+    // the open file once it is compared: a mode that denies reading would keep it from being read.
+    const struct timespec times[2] = {
+#if defined(__APPLE__)
+        status.st_atimespec,
+#else
+        status.st_atim,
+#endif
+        dataMoveModified(status)};
+    QString problem;
+    if (!written)
+        problem = dataMoveDescribe(copy.scratch, errno);
+    else if (input.error() != QFileDevice::NoError)
+        problem = QStringLiteral("%1: %2").arg(from, input.errorString());
+    else if (copy.stopped())
+        problem = dataMoveStoppedText;
+    else if (!dataMoveReadsBack(out, from))
+        problem = QStringLiteral("the copy of %1 did not read back the same").arg(from);
+    else if (::fchmod(out, status.st_mode & 07777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0)
+        problem = dataMoveDescribe(copy.scratch, errno);
+    ::close(out);
+    // Compared and on disk: only now does it take its name.
+    if (problem.isEmpty() && ::rename(scratch.constData(), QFile::encodeName(to).constData()) != 0)
+        problem = dataMoveDescribe(to, errno);
+    if (problem.isEmpty())
+        return true;
+    ::unlink(scratch.constData());
+    *copy.error = problem;
+    return false;
+}
+
+// Copies an entry to `to` with its modes (a link as a link), going on from what an earlier start
+// copied there: a file under its name that is the compared copy of its original is kept, anything
+// else that differs is replaced, and what the original no longer holds is removed. Anything but
+// files, folders and links refuses.
+bool dataMoveCopyTree(const QString &from, const QString &to, const DataMoveCopy &copy)
+{
+    if (copy.stopped()) {
+        *copy.error = dataMoveStoppedText;
+        return false;
+    }
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     struct stat status {};
-    if (::lstat(source.constData(), &status) != 0) {
-        *error = QStringLiteral("%1: %2").arg(from, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
+    if (::lstat(source.constData(), &status) != 0)
+        return dataMoveFail(copy.error, from, errno);
+    struct stat there {};
+    bool have = ::lstat(target.constData(), &there) == 0;
     const mode_t mode = status.st_mode & 07777;
     if (S_ISLNK(status.st_mode)) {
         const QByteArray link = dataMoveLinkTarget(from);
+        if (have && S_ISLNK(there.st_mode) && dataMoveLinkTarget(to) == link)
+            return true;
+        if (have)
+            dataMoveRemove(to);
         if (!link.isEmpty() && ::symlink(link.constData(), target.constData()) == 0)
             return true;
-    } else if (S_ISDIR(status.st_mode)) {
-        if (::mkdir(target.constData(), 0700) == 0) {
-            for (const QString &name : dataMoveEntries(from)) {
-                if (!dataMoveCopyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, error))
-                    return false;
-            }
-            // The folder's own mode last: a read-only folder could not have been filled.
-            if (::chmod(target.constData(), mode) == 0)
-                return true;
-        }
-    } else if (S_ISREG(status.st_mode)) {
-        QFile input(from);
-        if (!input.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1: %2").arg(from, input.errorString());
-            return false;
-        }
-        const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | 0600);
-        if (out >= 0) {
-            bool written = true;
-            while (written) {
-                const QByteArray chunk = input.read(1 << 20);
-                if (chunk.isEmpty())
-                    break;
-                written = ::write(out, chunk.constData(), size_t(chunk.size())) == chunk.size();
-            }
-            // With its modification time: records that name a file check it by that time.
-#if defined(__APPLE__)
-            const struct timespec times[2] = {status.st_atimespec, status.st_mtimespec};
-#else
-            const struct timespec times[2] = {status.st_atim, status.st_mtim};
-#endif
-            written = written && input.error() == QFileDevice::NoError && ::fchmod(out, mode) == 0
-                && ::futimens(out, times) == 0 && ::fsync(out) == 0;
-            ::close(out);
-            if (written)
-                return true;
-        }
-    } else {
-        *error = QStringLiteral("%1 is neither a file, a folder nor a link").arg(from);
-        return false;
+        return dataMoveFail(copy.error, to, errno);
     }
-    *error = QStringLiteral("%1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISDIR(status.st_mode)) {
+        if (have && !S_ISDIR(there.st_mode)) {
+            dataMoveRemove(to);
+            have = false;
+        }
+        // Open to this user while it is filled, one an earlier start made too: its own mode comes
+        // last, as a read-only folder could not be filled.
+        if (have ? ::chmod(target.constData(), 0700) != 0 : ::mkdir(target.constData(), 0700) != 0)
+            return dataMoveFail(copy.error, to, errno);
+        const QStringList names = dataMoveEntries(from);
+        const QSet<QString> held(names.cbegin(), names.cend());
+        for (const QString &name : dataMoveEntries(to)) {
+            if (!held.contains(name))
+                dataMoveRemove(to + QLatin1Char('/') + name);
+        }
+        for (const QString &name : names) {
+            if (!dataMoveCopyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, copy))
+                return false;
+        }
+        if (::chmod(target.constData(), mode) != 0)
+            return dataMoveFail(copy.error, to, errno);
+        return true;
+    }
+    if (S_ISREG(status.st_mode)) {
+        if (have && dataMoveCopiedFile(status, there))
+            return true;
+        if (have)
+            dataMoveRemove(to);
+        return dataMoveCopyFile(from, status, to, copy);
+    }
+    *copy.error = QStringLiteral("%1 is neither a file, a folder nor a link").arg(from);
     return false;
 }
 
 // Moves `from` to `to`, never over anything. Where one rename cannot do it (another file system),
-// a compared copy goes into place before the original is renamed to its done name and removed.
+// the copy beside its destination is made or finished, checked whole, and put in place before the
+// original is renamed to its done name and removed.
 bool dataMoveEntry(const QString &from, const QString &to, const QString &copyName, const QString &doneName,
-                   QString *error)
+                   const DataMoveCopy &copy)
 {
     bool exists = false;
-    if (FileSystem::moveWithoutReplacing(from, to, error, &exists))
+    if (FileSystem::moveWithoutReplacing(from, to, copy.error, &exists))
         return true;
     if (exists)
         return false;
-    error->clear();
-    dataMoveRemove(copyName);
-    if (!dataMoveCopyTree(from, copyName, error) || !dataMoveSameTree(from, copyName)) {
-        if (error->isEmpty())
-            *error = QStringLiteral("the copy of %1 did not read back the same").arg(from);
+    copy.error->clear();
+    // A copy that stopped half-way stays for the next start to go on with.
+    if (!dataMoveCopyTree(from, copyName, copy))
+        return false;
+    if (!dataMoveSameTree(from, copyName, DataMoveFiles::CopiedFiles)) {
+        *copy.error = QStringLiteral("the copy of %1 did not read back the same").arg(from);
         dataMoveRemove(copyName);
         return false;
     }
-    if (!FileSystem::moveWithoutReplacing(copyName, to, error)) {
+    if (!FileSystem::moveWithoutReplacing(copyName, to, copy.error)) {
         dataMoveRemove(copyName);
         return false;
     }
     // The copy is in place: from here a crash leaves either the original beside an equal copy or
     // the original under its done name, both finished by the next start.
-    if (FileSystem::moveWithoutReplacing(from, doneName, error))
+    if (FileSystem::moveWithoutReplacing(from, doneName, copy.error))
         dataMoveRemove(doneName);
     return true;
+}
+
+// The path with its links resolved, for a path that may not exist yet: its nearest existing folder
+// resolved, with the rest of the path as it is.
+QString dataMoveResolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (true) {
+        if (const std::optional<QString> real = FileSystem::realPath(existing))
+            return QDir::cleanPath(*real + rest);
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return QDir::cleanPath(path);
+        rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
+        existing = parent;
+    }
 }
 
 // Replaces `from` by `to` at the start of every string of a property list.
@@ -260,12 +431,33 @@ QString DataFolderMove::asideName(const QString &name, int attempt)
     return name + QStringLiteral(".earlier-build") + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
 }
 
-DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &to, const QString &home)
+bool DataFolderMove::isPending(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || QDir::cleanPath(from) == QDir::cleanPath(to))
+        return false;
+    // Compared by what the names reach, not by how they are spelt.
+    const std::optional<FileSystem::Identity> earlier = FileSystem::identity(from);
+    return earlier && earlier != FileSystem::identity(to);
+}
+
+DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &to, const QString &home,
+                                            const std::atomic<bool> *stop)
 {
     Outcome outcome;
     QStringList &log = outcome.log;
-    if (from.isEmpty() || QDir::cleanPath(from) == QDir::cleanPath(to) || !FileSystem::linkStatus(from))
+    if (!isPending(from, to))
         return outcome;
+    // Each entry of a folder that holds the other would be moved into itself.
+    const QString resolvedFrom = dataMoveResolvedPath(from);
+    const QString resolvedTo = dataMoveResolvedPath(to);
+    if (resolvedTo.startsWith(resolvedFrom + QLatin1Char('/'))) {
+        log.append(QStringLiteral("%1 is left where it is: the data folder %2 is inside it.").arg(from, to));
+        return outcome;
+    }
+    if (resolvedFrom.startsWith(resolvedTo + QLatin1Char('/'))) {
+        log.append(QStringLiteral("%1 is left where it is: it is inside the data folder %2.").arg(from, to));
+        return outcome;
+    }
 
     // An earlier build that runs holds this lock (one that died left a lock naming a process that
     // no longer runs, which is taken over); while it is held, the earlier build may still write.
@@ -287,14 +479,25 @@ DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &
         return outcome;
     }
 
-    // A copy that had not gone into place is made again; an original whose copy had is removed.
-    for (const QString &name : dataMoveEntries(to)) {
-        if (name.startsWith(dataMoveCopyPrefix))
-            dataMoveRemove(to + QLatin1Char('/') + name);
-    }
+    // A copy that had not gone into place is gone on with, unless its original has gone (moved by
+    // a rename, say); a file that was being copied is copied again; an original whose copy had gone
+    // into place is removed.
+    const auto removeSpentCopies = [&from, &to] {
+        for (const QString &name : dataMoveEntries(to)) {
+            if ((name.startsWith(dataMoveCopyPrefix)
+                 && !FileSystem::linkStatus(from + QLatin1Char('/') + name.mid(dataMoveCopyPrefix.size())))
+                || name.startsWith(dataMoveScratchPrefix))
+                dataMoveRemove(to + QLatin1Char('/') + name);
+        }
+    };
+    removeSpentCopies();
     const QString lockName = QFileInfo(SingleInstance::lockPath(from)).fileName();
     QStringList left;
     for (const QString &name : dataMoveEntries(from)) {
+        if (stop && stop->load()) {
+            outcome.stopped = true;
+            break;
+        }
         const QString source = from + QLatin1Char('/') + name;
         if (name.startsWith(dataMoveDonePrefix)) {
             dataMoveRemove(source);
@@ -328,12 +531,24 @@ DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &
                            .arg(name, from, to, QFileInfo(target).fileName()));
         }
         QString reason;
-        if (!dataMoveEntry(source, target, copyName, doneName, &reason)) {
+        const QString scratch = to + QLatin1Char('/') + dataMoveScratchPrefix + name;
+        if (!dataMoveEntry(source, target, copyName, doneName, DataMoveCopy{scratch, stop, &reason})) {
+            if (stop && stop->load()) {
+                outcome.stopped = true;
+                break;
+            }
             left.append(name);
             log.append(QStringLiteral("%1 is left in %2: %3").arg(name, from, reason));
         }
     }
 
+    removeSpentCopies();
+    if (outcome.stopped) {
+        log.append(QStringLiteral("The move of Quillmere's data from %1 to %2 was stopped; the next start goes on "
+                                  "with it.")
+                       .arg(from, to));
+        return outcome;
+    }
     // Only once nothing is left behind: a Node that stayed must still be found where it is.
     if (left.isEmpty())
         dataMoveRewriteServices(from, to, home, &log);

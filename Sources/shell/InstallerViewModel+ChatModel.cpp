@@ -4,10 +4,10 @@
 #include "engine/SecretRedactor.h"
 #include "models/ModelIdentifier.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/FileSystem.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/WorkerCall.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 // The chat's model and response mode. The mode follows the backend; the chat model stays one of
@@ -158,7 +158,7 @@ namespace {
 // none when all went, else why not.
 std::optional<QString> deleteSessionFiles(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!platform::FileSystem::makePrivateDirectory(folder))
         return QStringLiteral("could not create ") + folder;
     std::optional<QString> failure;
     const std::optional<QString> walkError = platform::DirectoryWalker::walk(folder, [&failure](const auto &entry) {

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/FileSystem.h"
 #include "platform/OwnThreadPool.h"
 
 #include <QtCore/QCryptographicHash>
@@ -84,7 +85,7 @@ QString SingleInstance::serverName(const QString &folder)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    if (!QDir().mkpath(m_folder))
+    if (!platform::FileSystem::makePrivateDirectory(m_folder))
         return Claim::Claimed; // no folder to hold a lock in: better one window than none
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_lock = std::make_unique<QLockFile>(lockPath(m_folder));

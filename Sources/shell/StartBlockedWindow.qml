@@ -2,14 +2,16 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
 
-// Shown instead of the main window when another instance holds the records and cannot be asked for
-// its window: it says why, and where the holder is on another machine, lets the user start anyway.
+// Shown instead of the main window while the start cannot go on: when another instance holds the
+// records and cannot be asked for its window (it says why, and where the holder is on another
+// machine, lets the user start anyway), or while an earlier build's data moves (`busy`).
 Window {
     id: window
 
     property string heading
     property string message
     property bool canStartAnyway: false
+    property bool busy: false
     // Set when the user chose to start anyway; the program reads it once the window has closed.
     property bool startAnyway: false
 
@@ -27,7 +29,9 @@ Window {
         spacing: 14
 
         Text {
+            id: headingText
             Layout.fillWidth: true
+            leftPadding: window.busy ? 32 : 0
             text: window.heading
             textFormat: Text.PlainText
             color: UI.text
@@ -35,6 +39,24 @@ Window {
             font.pixelSize: 19
             font.weight: Font.Bold
             wrapMode: Text.Wrap
+
+            // Turns while the start waits for work under way, beside the heading's first line.
+            Icon {
+                objectName: "startBlockedBusy"
+                visible: window.busy
+                y: Math.max(0, (headingText.contentHeight / Math.max(1, headingText.lineCount) - size) / 2)
+                symbol: "arrow.triangle.2.circlepath"
+                color: UI.accent
+                size: 20
+
+                RotationAnimator on rotation {
+                    running: window.busy
+                    from: 0
+                    to: 360
+                    duration: 1600
+                    loops: Animation.Infinite
+                }
+            }
         }
 
         Text {

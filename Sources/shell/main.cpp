@@ -1,4 +1,5 @@
 #include "platform/AppBundle.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
@@ -8,7 +9,7 @@
 #include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
-#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -86,19 +87,23 @@ void printDataFolderMove(const QStringList &lines)
 // reads or writes there meanwhile. An earlier build that still runs is a first instance like any
 // other: its window is raised and this start leaves (false); one that does not answer, or runs
 // on another machine, is said and the user may start anyway, with the earlier folder left as it is.
-bool moveEarlierDataFolder(const SingleInstance &instance)
+// A move that takes a while is said in a window; quitting it stops the move and this start leaves.
+bool moveEarlierDataFolder(SingleInstance &instance)
 {
     const QString home = platform::Paths::home();
     const QString earlier = platform::Paths::earlierDataFolder(home);
-    if (earlier.isEmpty() || !QFileInfo::exists(earlier))
+    // Where the two names reach one folder (a link), the lock this start holds is that folder's.
+    if (!DataFolderMove::isPending(earlier, platform::Paths::applicationSupport()))
         return true;
     if (!instance.holdsLock()) {
         std::fprintf(stderr, "%s is left where it is for now: this start holds no lock on %s.\n", qPrintable(earlier),
                      qPrintable(platform::Paths::applicationSupport()));
         return true;
     }
-    DataFolderMove::Outcome moved = DataFolderMove::run(earlier, platform::Paths::applicationSupport(), home);
+    DataFolderMove::Outcome moved = moveDataFolderInView(earlier, platform::Paths::applicationSupport(), home, instance);
     printDataFolderMove(moved.log);
+    if (moved.stopped)
+        return false;
     if (!moved.earlierHeld)
         return true;
     SingleInstance earlierInstance(earlier);
@@ -114,8 +119,9 @@ bool moveEarlierDataFolder(const SingleInstance &instance)
     }
     // Its lock given back, the move takes it itself.
     earlierInstance.release();
-    printDataFolderMove(DataFolderMove::run(earlier, platform::Paths::applicationSupport(), home).log);
-    return true;
+    moved = moveDataFolderInView(earlier, platform::Paths::applicationSupport(), home, instance);
+    printDataFolderMove(moved.log);
+    return !moved.stopped;
 }
 
 } // namespace
@@ -137,6 +143,10 @@ int main(int argc, char *argv[])
     // the window to its entry and icon; the window's own icon is the mark the bundle carries.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APPLICATION_ID));
     QGuiApplication::setWindowIcon(QIcon(platform::AppBundle::resourcesDirectory() + QStringLiteral("/quillmere-logo.png")));
+    // Qt keeps the compiled QML (code the program runs) and the web preview's caches in the
+    // application's cache folder, which it would make as the umask says: it is the program's own,
+    // and private, made before any QML is compiled.
+    platform::FileSystem::makeOwnerOnlyDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     // A second start only raises the first one's window: two would overwrite each other's records.
     // A start that cannot ask the holder for its window says why rather than leave without one.
     SingleInstance instance(platform::Paths::applicationSupport());

@@ -21,7 +21,8 @@ fail() {
   exit 1
 }
 
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+# Made under the most permissive umask a packager may have: the modes in the package must not follow it.
+(umask 000 && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out") >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack could not make the package"; }
 deb="$(ls "$scratch"/out/*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
@@ -30,9 +31,24 @@ echo "Depends: $depends"
 # The libraries dpkg-shlibdeps found, the QML modules found from the imports, and what the program runs.
 for package in libqt6core6 libqt6gui6 libqt6qml6 libqt6quick6 qml6-module-qtquick qml6-module-qtquick-controls \
   qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtwebengine \
-  xdg-utils zsh; do
+  libqt6sql6-sqlite xdg-utils zsh; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends does not name $package"
 done
+
+# Every entry of the package, its control files too, belongs to root, with 0755 for a folder and
+# 0644 for a file, but the program itself, 0755.
+{ dpkg-deb --ctrl-tarfile "$deb" | tar -tvf - && dpkg-deb --fsys-tarfile "$deb" | tar -tvf -; } >"$scratch/entries"
+modes="$(awk '{ path = $6; sub(/^\.\//, "", path); sub(/\/$/, "", path)
+                program = path == "usr/lib/quillmere/Quillmere.app/Contents/MacOS/Quillmere"
+                kind = substr($1, 1, 1)
+                if ($2 != "root/root") print $2 " " path
+                else if (kind == "d" && $1 != "drwxr-xr-x") print $1 " " path
+                else if (kind == "l" && $1 != "lrwxrwxrwx") print $1 " " path
+                else if (kind == "-" && $1 != (program ? "-rwxr-xr-x" : "-rw-r--r--")) print $1 " " path
+                else if (kind != "d" && kind != "l" && kind != "-") print $1 " " path
+                seen += program }
+              END { if (seen != 1) print "no program" }' "$scratch/entries")"
+[[ -z "$modes" ]] || fail "entries whose modes or owners follow the packager (umask 000):"$'\n'"$modes"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"

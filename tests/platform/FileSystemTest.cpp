@@ -5,12 +5,15 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +64,55 @@ TEST(FileSystem, AtomicWritesCreatePrivateFilesInPrivateFoldersWhateverTheUmask)
     EXPECT_EQ(modeOf(path), 0600);
     EXPECT_EQ(QDir(home.filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("openclaw.json")});
+}
+
+// Under umask 000 the shared folders met on the way (and any folder above one) are made 0755, as
+// any program makes them; every other folder takes the mode asked for; a folder already there keeps
+// its own.
+TEST(FileSystem, FoldersAreMadeWithoutWriteForOthersWhateverTheUmask)
+{
+    struct Case
+    {
+        const char *name;
+        const char *xdgDataHome; // below the temporary root, when set
+        const char *made;        // below the home, or the root where it starts with '/'
+        mode_t mode;
+        std::vector<std::pair<const char *, mode_t>> expected;
+        const char *before = nullptr; // a folder there before, 0711
+    };
+    const Case cases[] = {
+        {"the data folder", nullptr, ".local/share/Quillmere", 0700,
+         {{".local", 0755}, {".local/share", 0755}, {".local/share/Quillmere", 0700}}},
+        {"a folder deep in the program's own", nullptr, ".config/Quillmere/Records/one", 0700,
+         {{".config", 0755}, {".config/Quillmere", 0700}, {".config/Quillmere/Records", 0700}}},
+        {"a data folder the environment moved", "data/share", "/data/share/Quillmere", 0700,
+         {{"/data", 0755}, {"/data/share", 0755}, {"/data/share/Quillmere", 0700}}},
+        {"a folder of documents", nullptr, "Downloads/reports/2026", 0755,
+         {{"Downloads", 0755}, {"Downloads/reports", 0755}, {"Downloads/reports/2026", 0755}}},
+        {"a folder that was there keeps its mode", nullptr, ".cache/Quillmere", 0700, {{".cache", 0711}}, ".cache"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        const QString root = QFileInfo(home.path()).path();
+        const auto place = [&](const char *relative) {
+            const QString path = QString::fromUtf8(relative);
+            return path.startsWith(u'/') ? root + path : home.filePath(path);
+        };
+        if (c.xdgDataHome)
+            qputenv("XDG_DATA_HOME", QFile::encodeName(root + QLatin1Char('/') + QLatin1String(c.xdgDataHome)));
+        if (c.before)
+            ::mkdir(QFile::encodeName(place(c.before)).constData(), 0711);
+        {
+            PermissiveUmask umask;
+            QString error;
+            EXPECT_TRUE(FileSystem::makeDirectory(place(c.made), c.mode, &error)) << error.toStdString();
+        }
+        qunsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(modeOf(place(c.made)), c.mode);
+        for (const auto &[folder, mode] : c.expected)
+            EXPECT_EQ(modeOf(place(folder)), mode) << folder;
+    }
 }
 
 TEST(FileSystem, AFailedWriteLeavesWhatWasThereAndSaysWhy)

@@ -1,6 +1,7 @@
 // Every kit component, the view galleries and the whole window load, lay out and render on the
 // offscreen platform in both appearances without a single QML warning or error; and every QML file
 // of the module compiles.
+#include "shell/StartBlockedPrompt.h"
 #include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -135,6 +136,37 @@ TEST_P(KitViewsTest, TheWindowLoadsWithoutWarnings)
     window->setProperty("appearance", appearance());
     window->grabWindow();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The window a start shows before the main one: a moving data folder turns its mark and offers
+// only Quit; a lock held on another machine offers to start anyway, without the mark.
+TEST_P(KitViewsTest, TheWindowBeforeTheMainOneLoadsWithoutWarnings)
+{
+    harness.setAppearance(appearance());
+    const StartBlockedText texts[] = {
+        StartBlockedText::forDataFolderMove(QStringLiteral("/home/ann/Library/Application Support/Quillmere"),
+                                            QStringLiteral("/home/ann/.local/share/Quillmere")),
+        StartBlockedText::forClaim(SingleInstance::Claim::HeldElsewhere, QStringLiteral("studio-mac"), QDateTime()),
+    };
+    for (const StartBlockedText &text : texts) {
+        log.clear();
+        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/StartBlockedWindow.qml")));
+        std::unique_ptr<QObject> created(component.createWithInitialProperties(
+            {{QStringLiteral("heading"), text.heading},
+             {QStringLiteral("message"), text.message},
+             {QStringLiteral("canStartAnyway"), text.canStartAnyway},
+             {QStringLiteral("busy"), text.busy}}));
+        auto *window = qobject_cast<QQuickWindow *>(created.get());
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        window->grabWindow();
+        const auto *mark = window->findChild<QQuickItem *>(QStringLiteral("startBlockedBusy"));
+        const auto *startAnyway = window->findChild<QQuickItem *>(QStringLiteral("startAnywayButton"));
+        ASSERT_TRUE(mark && startAnyway);
+        EXPECT_EQ(mark->isVisible(), text.busy) << text.heading.toStdString();
+        EXPECT_EQ(startAnyway->isVisible(), text.canStartAnyway) << text.heading.toStdString();
+        EXPECT_NE(text.busy, text.canStartAnyway);
+        EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // Outside the release build the QML is not compiled ahead of time, so a file that does not compile
