@@ -1,5 +1,6 @@
 #include "platform/AppBundle.h"
 #include "platform/Paths.h"
+#include "routedchat/RoutedChatService.h"
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
@@ -9,6 +10,7 @@
 #include "shell/TerminationRequests.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -154,6 +156,9 @@ int main(int argc, char *argv[])
     }
     if (!moveEarlierDataFolder(instance))
         return 0;
+    // A routed turn's request files outlive a run that ended before it could remove them: this
+    // start removes them, off the window's way.
+    QThreadPool::globalInstance()->start([] { RoutedChatService::removeRequestFilesLeftBehind(); });
     const TerminationRequests terminationRequests;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));

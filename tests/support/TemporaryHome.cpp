@@ -1,5 +1,7 @@
 #include "support/TemporaryHome.h"
 
+#include "platform/Paths.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -18,6 +20,10 @@ TemporaryHome::TemporaryHome(const QString &name)
 
 TemporaryHome::~TemporaryHome()
 {
+    // The private temporary folders of the home's data folder live outside it (in the runtime
+    // folder, or the system's temporary folder): they go with it.
+    for (const QString &folder : platform::Paths::existingPrivateTemporaryDirectories())
+        QDir(folder).removeRecursively();
     if (m_hadPrevious)
         qputenv("HOME", m_previous);
     else
