@@ -3,6 +3,7 @@
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelCredentialProfile.h"
 #include "channels/TelegramDefaultAccount.h"
+#include "engine/GatewayStatusService.h"
 #include "platform/GatewayServiceManager.h"
 #include "shell/OpenClawAction.h"
 
@@ -25,6 +26,7 @@ ShellResult InstallerViewModel::restartGatewayForChannels(const InstallerEngine 
 {
     if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised)
         return engine.gatewayCLI(QStringLiteral("gateway restart 2>&1"), limitSeconds);
+    const GatewayStatusService::Change change;
     return OpenClawAction::run(ChannelCommandLines::gatewayRestart(), limitSeconds);
 }
 

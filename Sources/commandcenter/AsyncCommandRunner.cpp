@@ -1,6 +1,7 @@
 #include "commandcenter/AsyncCommandRunner.h"
 
 #include "commandcenter/CommandOutputLines.h"
+#include "engine/GatewayStatusService.h"
 #include "engine/InstallerEngine.h"
 #include "platform/ChildProcess.h"
 #include "platform/GatewayServiceManager.h"
@@ -60,11 +61,17 @@ void AsyncCommandRunner::run(const QString &command, OutputHandler onOutput, Com
         onComplete(-1);
         return;
     }
-    pool().start([child, onOutput, onComplete] {
+    pool().start([child, onOutput, onComplete, changes = GatewayStatusService::changesGateway(command)] {
         CommandOutputLines lines(onOutput);
-        platform::ChildProcess::CollectOptions options;
-        options.onOutput = [&lines](const QByteArray &chunk) { lines.append(chunk); };
-        const int exitCode = child->collect(options).exitStatus;
+        int exitCode = 0;
+        {
+            // What the screens were told of the gateway before a start or stop is forgotten
+            // before its end is reported.
+            const GatewayStatusService::Change change(changes);
+            platform::ChildProcess::CollectOptions options;
+            options.onOutput = [&lines](const QByteArray &chunk) { lines.append(chunk); };
+            exitCode = child->collect(options).exitStatus;
+        }
         lines.finish();
         onComplete(exitCode);
     });

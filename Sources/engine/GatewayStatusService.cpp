@@ -3,6 +3,8 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -126,4 +128,24 @@ void GatewayStatusService::clear()
         gateway.stored.reset();
         gateway.verdict.reset();
     }
+}
+
+bool GatewayStatusService::changesGateway(const QString &command)
+{
+    static const QRegularExpression change(QStringLiteral(
+        "(?:^|[\\s'\"])(?:gateway\\s+(?:start|stop|restart|install|uninstall)|doctor(?:\\s+\\S+)*?\\s+--fix)(?=\\s|$)"));
+    return change.match(command).hasMatch();
+}
+
+GatewayStatusService::Change::Change(bool changes)
+    : m_changes(changes)
+{
+    if (m_changes)
+        shared().clear();
+}
+
+GatewayStatusService::Change::~Change()
+{
+    if (m_changes)
+        shared().clear();
 }

@@ -20,6 +20,9 @@
 // gateway, or one that failed because it was down), so that a turn soon after a healthy answer is
 // sent at once.
 //
+// Whatever starts, stops, restarts, installs or removes the gateway forgets every answer, when it
+// begins and when it ends (Change), so that a reader afterwards gets an answer asked afterwards.
+//
 // Thread-safe: reads block their caller while a status runs, so they are made on workers; the
 // quick questions (latest answer, recent health) are fine on the main thread.
 class GatewayStatusService
@@ -67,6 +70,25 @@ public:
     int runsStarted() const;
     // Forgets every answer; a run under way then answers only the readers already waiting for it.
     void clear();
+
+    // Whether a command (the tool's arguments, or a shell line that runs the tool) may start, stop,
+    // restart, install or remove the gateway: a service command, or the doctor's repair, which
+    // reinstalls and restarts a service it finds wanting.
+    static bool changesGateway(const QString &command);
+
+    // Held around an action that may change the gateway: the shared answers are forgotten as it
+    // begins and again as it ends, however it ends. With `changes` false it does nothing.
+    class Change
+    {
+    public:
+        explicit Change(bool changes = true);
+        ~Change();
+        Change(const Change &) = delete;
+        Change &operator=(const Change &) = delete;
+
+    private:
+        bool m_changes;
+    };
 
 private:
     struct Verdict

@@ -1,6 +1,7 @@
 // How busy the machine is, the busiest processes, and stopping processes.
 #include "engine/InstallerEngine.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/ProcessControl.h"
 #include "engine/SupervisedGateway.h"
@@ -133,6 +134,8 @@ StepResult InstallerEngine::killProcess(qint64 pid, const std::optional<ProcessU
         if (read)
             owner = uid;
     }
+    // The process may be the gateway: nothing the screens were told of it before holds afterwards.
+    const GatewayStatusService::Change change;
     return ProcessControl::terminate(pid, ownPid, owner, ::getuid(), ProcessControl::systemSignal);
 }
 
@@ -169,6 +172,8 @@ QSet<qint64> InstallerEngine::recordedGatewayPids() const
 StepResult InstallerEngine::runPerformanceAutopilot() const
 {
     const QSet<qint64> recorded = recordedGatewayPids();
+    // The gateway is among what it stops.
+    const GatewayStatusService::Change change;
     return ProcessControl::runAutopilot(runningProcesses(), ::getuid(), ::getpid(), ProcessControl::systemSignal,
                                         recorded);
 }

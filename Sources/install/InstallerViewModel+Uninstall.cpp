@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
 #include "install/UninstallCatalogue.h"
@@ -87,14 +88,19 @@ public:
         }
         int warnings = 0;
         bool removedState = false;
-        for (const auto &[entry, selected] : m_work) {
-            if (!selected)
-                continue;
-            log(QStringLiteral("[RUN] ") + entry.logTitle);
-            warnings += runRow(entry);
-            log(QStringLiteral("[DONE] ") + entry.logTitle);
-            removedState = removedState || entry.item.id == QLatin1String("openclaw")
-                || entry.item.id == QLatin1String("configs");
+        {
+            // What goes may be the gateway, its service or what it runs on: no screen is told
+            // afterwards what the gateway was before.
+            const GatewayStatusService::Change change;
+            for (const auto &[entry, selected] : m_work) {
+                if (!selected)
+                    continue;
+                log(QStringLiteral("[RUN] ") + entry.logTitle);
+                warnings += runRow(entry);
+                log(QStringLiteral("[DONE] ") + entry.logTitle);
+                removedState = removedState || entry.item.id == QLatin1String("openclaw")
+                    || entry.item.id == QLatin1String("configs");
+            }
         }
         if (removedState) {
             if (const std::optional<QString> left =

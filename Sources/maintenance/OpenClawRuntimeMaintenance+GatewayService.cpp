@@ -1,6 +1,7 @@
 // The gateway service commands of maintenance, sent to whoever keeps the service on this system.
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/SupervisedGateway.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/GatewayServiceManager.h"
@@ -8,6 +9,7 @@
 ShellResult OpenClawRuntimeMaintenance::gatewayServiceCommand(const OpenClawRuntimeInstallation &runtime,
                                                               const QString &arguments, int seconds) const
 {
+    const GatewayStatusService::Change change;
     // Without a service manager the tool's own service commands can only fail: Quillmere keeps the
     // service then, behind the same commands and answers.
     if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised) {

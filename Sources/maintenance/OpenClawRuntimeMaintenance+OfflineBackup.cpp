@@ -1,5 +1,6 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/OpenClawStateInspection.h"
 #include "engine/SupervisedGateway.h"
 #include "maintenance/MaintenanceError.h"
@@ -79,6 +80,7 @@ bool OpenClawRuntimeMaintenance::gatewayServiceLoaded(const QString &label) cons
 
 void OpenClawRuntimeMaintenance::stopGatewayService(const OpenClawRuntimeInstallation &runtime, const QString &label) const
 {
+    const GatewayStatusService::Change change;
     const QString stage = QStringLiteral("Stop incompatible Gateway");
     switch (GatewayServiceManager::current()) {
     case GatewayServiceManagerKind::Launchd:

@@ -180,6 +180,7 @@ std::optional<FileSystem::LinkStatus> FileSystem::linkStatus(const QString &path
     status.isRegularFile = S_ISREG(info.st_mode);
     status.mode = info.st_mode & 07777;
     status.size = qint64(info.st_size);
+    status.owner = info.st_uid;
     return status;
 }
 

@@ -59,6 +59,7 @@ public:
         bool isRegularFile = false;
         mode_t mode = 0; // permission bits
         qint64 size = 0;
+        uid_t owner = 0;
     };
     // What lstat says of the path itself (a symbolic link is not followed); none when nothing is there.
     static std::optional<LinkStatus> linkStatus(const QString &path);

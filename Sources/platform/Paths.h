@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace platform {
 
@@ -40,9 +41,24 @@ public:
     // to create one on the way to a folder of its own, it makes it 0755 as any program would.
     static bool isSharedFolder(const QString &path);
 
-    // A folder only this user can read (0700), for temporary files with user content. Created on
-    // first use; a folder of that name with a wider mode or another owner is not used.
+    // A short name for a data folder (hex of its digest): what belongs to one data folder, and
+    // so to one running instance, is told apart from another's by it.
+    static QString dataFolderTag(const QString &dataFolder);
+
+    // A folder only this user can read (0700), for temporary files with user content, one for each
+    // data folder: "quillmere-files-<tag>" in $XDG_RUNTIME_DIR where that is an absolute folder
+    // (not a link) of this user's that nobody else may open; elsewhere a folder with an
+    // unpredictable name, made as mkdtemp makes it in the system's temporary folder, whose path
+    // the data folder keeps ("temporary-folder") so that later starts use it again. A folder that
+    // is a link, another user's or open to others is never used. Made on first use; empty, with
+    // `error` saying why, when none can be had.
     static QString privateTemporaryDirectory(QString *error = nullptr);
+    static QString privateTemporaryDirectory(const QString &dataFolder, const QString &runtimeDirectory,
+                                             QString *error = nullptr);
+    // The private temporary folders of a data folder that exist already (the runtime folder's, the
+    // kept one), where an earlier run may have left files. Makes nothing.
+    static QStringList existingPrivateTemporaryDirectories();
+    static QStringList existingPrivateTemporaryDirectories(const QString &dataFolder, const QString &runtimeDirectory);
 };
 
 } // namespace platform

@@ -10,9 +10,11 @@
 #include "routedchat/RoutedChatError.h"
 #include "routedchat/RoutedChatServiceSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUuid>
 
@@ -28,6 +30,26 @@ const QLatin1String conversationIDPrefix("quillmere-routed-");
 QString conversationUpperUUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The request files of a routed turn, each named with a new upper-case UUID.
+QString conversationParametersFile(const QString &folder)
+{
+    return folder + u"/quillmere-router-"_s + conversationUpperUUID() + u".json"_s;
+}
+
+QString conversationPromptFile(const QString &folder)
+{
+    return folder + u"/quillmere-routed-chat-"_s + conversationUpperUUID() + u".txt"_s;
+}
+
+// One of them, or the hidden file one was being written to when its run ended.
+bool isConversationRequestFile(const QString &name)
+{
+    static const QRegularExpression requestFile(
+        u"^(\\.)?quillmere-(?:router-[0-9A-F]{8}(?:-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json"
+        "|routed-chat-[0-9A-F]{8}(?:-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.txt)(?(1)\\.tmp-\\w{6})$"_s);
+    return requestFile.match(name).hasMatch();
 }
 
 // Removes the prompt file however the send ends, a failed write included.
@@ -73,7 +95,7 @@ RoutedDecision RoutedChatService::classify(const QString &prompt, const std::opt
         const QString folder = platform::Paths::privateTemporaryDirectory(&error);
         if (folder.isEmpty())
             throw RoutedPlatformError(error);
-        const ConversationPromptFile file(folder + u"/quillmere-router-"_s + conversationUpperUUID() + u".json"_s);
+        const ConversationPromptFile file(conversationParametersFile(folder));
         if (!platform::FileSystem::writeFileAtomically(file.path(), parameters.toUtf8(), 0600, &error))
             throw RoutedPlatformError(error);
         const QString named = QString::fromUtf8(
@@ -113,7 +135,7 @@ RoutedChatReply RoutedChatService::send(const QString &prompt, const QString &mo
     const QString folder = platform::Paths::privateTemporaryDirectory(&error);
     if (folder.isEmpty())
         throw RoutedPlatformError(error);
-    const ConversationPromptFile file(folder + u"/quillmere-routed-chat-"_s + conversationUpperUUID() + u".txt"_s);
+    const ConversationPromptFile file(conversationPromptFile(folder));
     // Private from its first byte: the prompt is the user's own words.
     if (!platform::FileSystem::writeFileAtomically(file.path(), prompt.toUtf8(), 0600, &error))
         throw RoutedPlatformError(error);
@@ -139,6 +161,17 @@ RoutedChatReply RoutedChatService::send(const QString &prompt, const QString &mo
 
     const AgentReplyReader::Usage usage = AgentReplyReader::extractAgentUsage(output);
     return {text, *actualModel, usage.input, usage.output, *actualModel == modelID};
+}
+
+void RoutedChatService::removeRequestFilesLeftBehind()
+{
+    for (const QString &folder : platform::Paths::existingPrivateTemporaryDirectories()) {
+        // Links are left alone: only files this application wrote are removed.
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+            if (isConversationRequestFile(name))
+                QFile::remove(folder + u'/' + name);
+        }
+    }
 }
 
 QString RoutedChatService::sessionKey(const QString &agentID, const QString &sessionID)

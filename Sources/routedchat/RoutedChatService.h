@@ -89,6 +89,11 @@ public:
     // Adds the three GPT-6 models to the chat agent's allowlist after a backup of the configuration.
     void enableGPT6Options() const;
 
+    // Removes the request files a run writes for a routed turn (the classifier's parameters, the
+    // prompt) that an earlier run left in the private temporary folders, having ended before it
+    // could. Reads folders: call it from a worker.
+    static void removeRequestFilesLeftBehind();
+
     static bool canRetryPluginReload(const QString &text);
     static const QStringList &gpt6ModelIDs();
 

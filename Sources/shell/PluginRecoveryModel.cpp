@@ -1,5 +1,6 @@
 #include "shell/PluginRecoveryModel.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/InstallerEngine.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
@@ -174,6 +175,9 @@ void PluginRecoveryModel::stopMonitor()
 
 void PluginRecoveryModel::finishWatch(bool completed, const QString &status)
 {
+    // The review's script stopped the gateway for the review and restored it (or failed to):
+    // what the screens were told of it before is forgotten.
+    GatewayStatusService::shared().clear();
     stopMonitor();
     m_reviewRunning = false;
     m_reviewCompleted = completed;

@@ -2,8 +2,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/OwnThreadPool.h"
+#include "platform/Paths.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -79,8 +79,7 @@ QString SingleInstance::lockPath(const QString &folder)
 QString SingleInstance::serverName(const QString &folder)
 {
     // Short enough for a socket path wherever the home folder is.
-    const QByteArray digest = QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("quillmere-") + QString::fromLatin1(digest.toHex().left(24));
+    return QStringLiteral("quillmere-") + platform::Paths::dataFolderTag(folder);
 }
 
 SingleInstance::Claim SingleInstance::claim()

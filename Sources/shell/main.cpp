@@ -1,6 +1,7 @@
 #include "platform/AppBundle.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "routedchat/RoutedChatService.h"
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
@@ -9,7 +10,9 @@
 #include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -164,6 +167,9 @@ int main(int argc, char *argv[])
     }
     if (!moveEarlierDataFolder(instance))
         return 0;
+    // A routed turn's request files outlive a run that ended before it could remove them: this
+    // start removes them, off the window's way.
+    QThreadPool::globalInstance()->start([] { RoutedChatService::removeRequestFilesLeftBehind(); });
     const TerminationRequests terminationRequests;
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -5,6 +5,7 @@
 #include "support/FakeOpenClaw.h"
 #include "support/FakeToolFolder.h"
 #include "support/ScopedServiceManager.h"
+#include "support/SharedStatusProbe.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QMutex>
@@ -146,6 +147,28 @@ TEST_F(AsyncCommandRunnerTest, WithoutAServiceManagerTheSupervisorAnswersTheServ
               (QStringList{QStringLiteral("line:Gateway service disabled."),
                            QStringLiteral("line:Tip: openclaw gateway install"), QStringLiteral("exit:1")}));
     EXPECT_TRUE(openclaw.node().calls().isEmpty()) << "the tool itself was not asked";
+}
+
+// The control centre's Start, Stop and Restart run here: once one has ended, no screen is told what
+// the gateway was before it, whoever runs the service.
+TEST_F(AsyncCommandRunnerTest, AServiceCommandLeavesTheScreensNoStatusFromBeforeItsEnd)
+{
+    FakeOpenClaw openclaw;
+    openclaw.install(home);
+    openclaw.node().reply({.exitCode = 0});
+    SharedStatusProbe::answerHealthy();
+    EXPECT_EQ(run(QStringLiteral("openclaw gateway stop --force")).constLast(), QStringLiteral("exit:0"));
+    EXPECT_FALSE(SharedStatusProbe::earlierAnswerServes()) << "the tool's own service";
+    EXPECT_EQ(openclaw.node().calls().size(), 1);
+
+    ScopedServiceManager supervised(platform::GatewayServiceManagerKind::Supervised);
+    SharedStatusProbe::answerHealthy();
+    run(QStringLiteral("openclaw gateway start 2>&1"));
+    EXPECT_FALSE(SharedStatusProbe::earlierAnswerServes()) << "the supervised gateway";
+
+    SharedStatusProbe::answerHealthy();
+    run(QStringLiteral("openclaw gateway status --json"));
+    EXPECT_TRUE(SharedStatusProbe::earlierAnswerServes()) << "a status changes nothing";
 }
 
 TEST(AsyncCommandRunner, OnlyTheGatewayServiceCommandsGoToTheSupervisor)

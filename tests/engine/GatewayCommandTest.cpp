@@ -1,4 +1,6 @@
 #include "engine/InstallerEngine.h"
+#include "support/ScopedServiceManager.h"
+#include "support/SharedStatusProbe.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDir>
@@ -56,4 +58,32 @@ TEST_F(GatewayCommand, WithoutAnyRuntimeItSaysSoWithoutRunningOpenClaw)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.output.startsWith(QStringLiteral("Could not use the Gateway installation: Locate OpenClaw failed (")))
         << result.output.toStdString();
+}
+
+TEST_F(GatewayCommand, AfterACommandThatChangesTheGatewayNoScreenIsToldWhatItWasBefore)
+{
+    installPackage("console.log(process.argv.slice(2).join(' '));");
+    using Kind = platform::GatewayServiceManagerKind;
+    struct Row
+    {
+        Kind manager;
+        const char *arguments;
+        bool forgets;
+    };
+    const Row rows[] = {
+        {Kind::Launchd, "gateway restart 2>&1", true},
+        {Kind::Systemd, "gateway stop --force --json", true},
+        {Kind::Supervised, "gateway stop --force", true}, // answered by the supervisor, not the tool
+        {Kind::Launchd, "doctor --fix --yes --non-interactive 2>&1", true},
+        {Kind::Launchd, "gateway status --json", false},
+        {Kind::Launchd, "--version", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const ScopedServiceManager manager(row.manager);
+        SharedStatusProbe::answerHealthy();
+        const ShellResult result = engine.gatewayCLI(QString::fromUtf8(row.arguments), 25);
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        EXPECT_EQ(SharedStatusProbe::earlierAnswerServes(), !row.forgets);
+    }
 }

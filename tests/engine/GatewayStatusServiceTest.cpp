@@ -1,6 +1,6 @@
 // The one gateway status every reader shares: runs one at a time and coalesced, answers kept by
-// the moment they were asked, a time-out that never replaces a healthy answer, and the chat's
-// recent verdict.
+// the moment they were asked, a time-out that never replaces a healthy answer, the chat's recent
+// verdict, and the answers forgotten around whatever changes the gateway.
 #include "engine/GatewayStatusService.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +209,62 @@ TEST(GatewayStatusService, AForgottenAnswerServesNoReaderAfterwards)
     after.join();
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(service.latest(kKey)->healthy);
+}
+
+TEST(GatewayStatusService, AnActionThatChangesTheGatewayLeavesNoAnswerAskedBeforeItsEnd)
+{
+    GatewayStatusService &shared = GatewayStatusService::shared();
+    shared.clear();
+    const auto recently = [] { return Clock::now() - GatewayStatusService::sharingWindow; };
+    int runs = 0;
+    shared.read(kKey, Clock::now(), answering({0, kHealthy}, &runs));
+    HeldRun late({0, kHealthy});
+    std::thread before;
+    {
+        const GatewayStatusService::Change change;
+        // While it goes on, the answer from before it serves nobody.
+        EXPECT_FALSE(shared.read(kKey, recently(), answering({1, kStopped}, &runs)).healthy);
+        EXPECT_EQ(runs, 2);
+        // A status asked while it goes on may answer only after it ended.
+        before = std::thread([&] { shared.read(kKey, Clock::now(), late.run()); });
+        ASSERT_TRUE(eventually([&] { return late.running() == 1; }));
+    }
+    late.release();
+    before.join();
+    // Neither what was asked during it nor what arrived after it serves a reader afterwards.
+    EXPECT_FALSE(shared.latest(kKey));
+    EXPECT_TRUE(shared.read(kKey, recently(), answering({0, kHealthy}, &runs)).healthy);
+    EXPECT_EQ(runs, 3);
+
+    // An action that changes nothing keeps the answer.
+    { const GatewayStatusService::Change none(false); }
+    shared.read(kKey, recently(), answering({1, kStopped}, &runs));
+    EXPECT_EQ(runs, 3);
+    shared.clear();
+}
+
+TEST(GatewayStatusService, TheServiceCommandsAndTheDoctorsRepairChangeTheGateway)
+{
+    const std::pair<const char *, bool> commands[] = {
+        {"gateway start --json", true},
+        {"gateway stop --force --json", true},
+        {"gateway restart 2>&1", true},
+        {"gateway install --force", true},
+        {"gateway uninstall", true},
+        {"openclaw --no-color gateway restart 2>&1", true},
+        {"'/home/a b/node' '/pkg/openclaw.mjs' gateway stop --force --json", true},
+        {"doctor --fix --yes --non-interactive 2>&1", true},
+        {"doctor --non-interactive --fix", true},
+        {"gateway status --json --require-rpc --timeout 5000 2>&1", false},
+        {"gateway call quillmere.router.classify --port 18789 --json", false},
+        {"gateway starter", false},
+        {"doctor --post-upgrade --json", false},
+        {"doctor --fixes", false},
+        {"--version", false},
+        {"config validate --json", false},
+    };
+    for (const auto &[command, changes] : commands)
+        EXPECT_EQ(GatewayStatusService::changesGateway(QString::fromUtf8(command)), changes) << command;
 }
 
 } // namespace gateway_status_service_test

@@ -1,6 +1,7 @@
 // The bundled approvals migration script under the system's Node, against small OpenClaw packages
-// whose importer is a stand-in: its command line, the one JSON line it answers with, and that it
-// reports success only when no legacy approvals file is left in the state folder.
+// whose importer is a stand-in: its command line, the one JSON line it answers with, that it
+// reports success only when no legacy approvals file is left in the state folder, and that nothing
+// it prints quotes an approvals file, neither its own words nor the importer's.
 #include "support/FakeTool.h"
 
 #include <QtCore/QDir>
@@ -32,9 +33,10 @@ struct Answer
     QByteArray printed;
 };
 
-Answer runScript(const QStringList &arguments)
+Answer runScript(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess node;
+    node.setProcessEnvironment(environment);
     node.start(QStandardPaths::findExecutable(u"node"_s), QStringList{script} + arguments);
     EXPECT_TRUE(node.waitForFinished(60000));
     const QByteArray printed = node.readAllStandardOutput();
@@ -54,11 +56,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(state()));
     }
     QString state() const { return folder.filePath(u"state"_s); }
-    void lay(const QString &name) const
+    void lay(const QString &name, const QByteArray &contents = approvals) const
     {
         QFile file(state() + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(approvals);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
     }
     bool present(const QString &name) const { return QFileInfo(state() + u'/' + name).exists(); }
 
@@ -136,6 +138,74 @@ TEST_F(ExecApprovalsMigrationScript, AnyLegacyFileLeftOrNoImporterIsAFailureThat
     const Answer missing = runScript({package, state() + u"/none-such"_s});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.json.value("error"_L1).toString().endsWith(u"does not exist."_s));
+}
+
+// A parser's words would show the text around where it broke, the token among it: a file that is
+// not JSON is named with where it breaks, before any importer sees it, and stays as it is.
+TEST_F(ExecApprovalsMigrationScript, ALegacyFileThatIsNotJSONIsNamedNeverQuoted)
+{
+    struct Row
+    {
+        QString file;
+        QByteArray contents;
+        QString broken;
+    };
+    const Row rows[] = {
+        {legacy, R"({"version":1,"socket":{"path":"/tmp/oc.sock","token":socket-secret},"agents":{}})", {}},
+        {legacy, "{\"socket\":{\"token\":\"socket-secret", u" (line 1, column 34)"_s},
+        {claim, "{\"version\":1,\n\"socket\":{\"token\":\"socket-secret\"}}}", u" (line 2, column 36)"_s},
+        {legacy, "{\"socket\":{\"token\":\"socket-secret\",\"path\":", u" (it ends before its JSON does)"_s},
+    };
+    const QString realState = QFileInfo(state()).canonicalFilePath();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.contents.constData());
+        QFile::remove(state() + u'/' + legacy);
+        QFile::remove(state() + u'/' + claim);
+        lay(row.file, row.contents);
+        const Answer answer = runScript({fixturePath(u"exec-approvals-migration/imports"_s), state()});
+        EXPECT_EQ(answer.exitCode, 1);
+        EXPECT_EQ(answer.json.value("error"_L1).toString(),
+                  u"The approvals file "_s + realState + u'/' + row.file + u" is not valid JSON"_s + row.broken
+                      + u"; it was left as it is."_s)
+            << answer.printed.constData();
+        EXPECT_EQ(answer.json.value("remaining"_L1).toArray(), QJsonArray{row.file});
+        QFile kept(state() + u'/' + row.file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), row.contents);
+        EXPECT_FALSE(QFile::exists(state() + u"/state/imported.json"_s)) << "no importer ran";
+    }
+
+    // Not text at all.
+    QFile::remove(state() + u'/' + claim);
+    lay(legacy, "\xff\xfe{}");
+    EXPECT_EQ(runScript({fixturePath(u"exec-approvals-migration/imports"_s), state()}).json.value("error"_L1).toString(),
+              u"The approvals file "_s + realState + u'/' + legacy + u" is not UTF-8 text; it was left as it is."_s);
+}
+
+// An importer of another release may quote the file: what it throws is named by its kind and the
+// file, and a warning that holds a piece of the file is left out; one that only names it is kept.
+TEST_F(ExecApprovalsMigrationScript, TheWordsOfAnImporterThatQuoteTheFileAreNeverPrinted)
+{
+    const QString package = fixturePath(u"exec-approvals-migration/quotes"_s);
+    const QString realState = QFileInfo(state()).canonicalFilePath();
+    lay(legacy);
+    const Answer warned = runScript({package, state()});
+    EXPECT_EQ(warned.exitCode, 1);
+    EXPECT_EQ(warned.json.value("warnings"_L1).toArray(),
+              (QJsonArray{u"A message of OpenClaw's importer about the approvals in "_s + realState
+                              + u" was left out: it quoted them."_s,
+                          u"Invalid legacy exec approvals (agents entry #1.allowlist[0]: expected a string) at "_s + realState
+                              + u'/' + legacy}))
+        << warned.printed.constData();
+
+    QProcessEnvironment throwing = QProcessEnvironment::systemEnvironment();
+    throwing.insert(u"QUILLMERE_TEST_IMPORTER_THROWS"_s, u"1"_s);
+    const Answer thrown = runScript({package, state()}, throwing);
+    EXPECT_EQ(thrown.exitCode, 1);
+    EXPECT_EQ(thrown.json.value("error"_L1).toString(),
+              u"OpenClaw 2026.10.1's importer stopped with Error ERR_TEST_IMPORT on "_s + realState + u'/' + legacy + u'.')
+        << thrown.printed.constData();
+    EXPECT_TRUE(present(legacy));
 }
 
 } // namespace exec_approvals_migration_script_test

@@ -1,6 +1,7 @@
 #include "UpdateTransactionFixture.h"
 
 #include "maintenance/OpenClawActivationBlock.h"
+#include "support/SharedStatusProbe.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -152,6 +153,20 @@ TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
     // Its process runs and its logs show no failure: it is polled on until the deadline.
     EXPECT_EQ(ran(kStatus), 5 + 22);
     EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 90);
+}
+
+TEST_F(GatewayPreparation, AServiceItStartsLeavesTheScreensNoStatusFromBeforeTheStart)
+{
+    statuses({{0, kHealthy}});
+    SharedStatusProbe::answerHealthy();
+    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
+    EXPECT_TRUE(SharedStatusProbe::earlierAnswerServes()) << "a check alone changes nothing";
+
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+    statuses({{1, kStopped}, {0, kHealthy}});
+    SharedStatusProbe::answerHealthy();
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_FALSE(SharedStatusProbe::earlierAnswerServes());
 }
 
 // A fresh gateway on a busy machine can answer only after the scheduled polls: while its process runs

@@ -1,7 +1,7 @@
 // The bundled approvals migration script with the real OpenClaw package's importer under the peer's
 // Node 26, on the legacy files OpenClaw's older releases leave in the state folder: a valid
-// approvals file, the claim an interrupted Doctor run leaves, and a file the importer cannot read,
-// which must stay where it is (its permissions are never reset).
+// approvals file, the claim an interrupted Doctor run leaves, and a file that is not JSON, which
+// must stay where it is (its permissions are never reset).
 #include "realpeer/RealPeerTest.h"
 
 #include <QtCore/QDir>

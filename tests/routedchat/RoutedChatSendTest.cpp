@@ -188,3 +188,37 @@ TEST(RoutedModelList, KeepsExplicitCloudModelsInAStableNameOrder)
         EXPECT_EQ(routedErrorOf([&] { RoutedChatService::modelOptions(bad); }),
                   RoutedChatError::commandFailed(u"OpenClaw did not return its available model list."_s));
 }
+
+// A run that ended in the middle of a routed turn left its request files behind; the next start
+// removes them, and only them.
+TEST_F(RoutedServiceFixture, TheRequestFilesAnEarlierRunLeftAreRemovedAtTheNextStart)
+{
+    const QString folder = platform::Paths::privateTemporaryDirectory();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString uuid = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+    const QStringList leftBehind = {u"quillmere-router-"_s + uuid + u".json"_s,
+                                    u"quillmere-routed-chat-"_s + uuid + u".txt"_s,
+                                    u".quillmere-routed-chat-"_s + uuid + u".txt.tmp-a1B2c3"_s};
+    const QStringList others = {u"quillmere-chat-message-"_s + uuid + u".txt"_s,
+                                u"quillmere-openai-oauth-"_s + uuid + u".sh"_s,
+                                u"quillmere-routed-chat-notes.txt"_s,
+                                u"quillmere-router-"_s + uuid.toLower() + u".json"_s};
+    for (const QString &name : leftBehind + others) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's words");
+    }
+    QDir().mkpath(folder + u"/quillmere-router-plugin-"_s + uuid);
+    // A link of a request file's name is not followed: what it points to is not ours to remove.
+    const QString elsewhere = home.filePath(u"elsewhere.json"_s);
+    home.write(u"elsewhere.json"_s, "{}");
+    QFile::link(elsewhere, folder + u"/quillmere-router-00000000-0000-0000-0000-000000000000.json"_s);
+
+    RoutedChatService::removeRequestFilesLeftBehind();
+    for (const QString &name : leftBehind)
+        EXPECT_FALSE(QFileInfo::exists(folder + u'/' + name)) << name.toStdString();
+    for (const QString &name : others)
+        EXPECT_TRUE(QFileInfo::exists(folder + u'/' + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + u"/quillmere-router-plugin-"_s + uuid).isDir());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+}

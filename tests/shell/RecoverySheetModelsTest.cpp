@@ -5,6 +5,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "shell/PluginRecoveryModel.h"
 #include "shell/StorageRecoveryModel.h"
+#include "support/SharedStatusProbe.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSemaphore>
@@ -183,10 +184,13 @@ TEST_F(RecoverySheets, OnlyThisReviewsReceiptUnlocksTheSecondStep)
             },
             0);
         EXPECT_EQ(model.reviewButtonTitle(), QStringLiteral("1. Review in Terminal"));
+        SharedStatusProbe::answerHealthy();
         model.review();
         EXPECT_TRUE(model.busy());
         model.review(); // ignored while preparing
         ASSERT_TRUE(waitUntil([&] { return !model.busy() && !model.reviewRunning(); }));
+        // The review's script stops the gateway and starts it again: its end leaves no status from before.
+        EXPECT_FALSE(SharedStatusProbe::earlierAnswerServes());
         EXPECT_EQ(model.reviewCompleted(), c.completed);
         EXPECT_EQ(model.canFinish(), c.completed);
         EXPECT_EQ(model.canReview(), !c.completed);

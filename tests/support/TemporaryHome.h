@@ -6,6 +6,7 @@
 
 // Points HOME at a fresh temporary folder for the life of the object, and restores it after.
 // Every test that runs a shell or reads the user's files gets one, so nothing reaches the real home.
+// The private temporary folders its data folder was given are removed with it.
 class TemporaryHome
 {
 public:

@@ -1,16 +1,20 @@
 // One instance per user, with two real starts of the built program: the second raises the first
 // one's window and leaves, and the first one's stored records are what they were; a lock left by an
-// instance that died does not keep the next start out, and one held on another machine is either
-// taken over (not renewed for long) or said, never a silent end.
+// instance that died does not keep the next start out (which removes the routed request file it
+// left), and one held on another machine is either taken over (not renewed for long) or said,
+// never a silent end.
 #include "tour/LaunchedApplication.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnThreadPool.h"
+#include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "shell/SingleInstance.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -118,11 +122,20 @@ TEST_F(SingleInstanceStart, LockOfAnInstanceThatDiedIsTakenOver)
     const QString support = home.filePath(QStringLiteral(".local/share/Quillmere"));
     home.write(QStringLiteral(".local/share/Quillmere/Quillmere.lock"),
                QByteArray::number(deadPid) + "\nQuillmere\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    // It was sending a routed turn: the prompt's file is still in its private temporary folder.
+    const QString temporary = home.filePath(QStringLiteral(".runtime/quillmere-files-")) + platform::Paths::dataFolderTag(support);
+    ASSERT_TRUE(platform::FileSystem::makeOwnerOnlyDirectory(temporary));
+    const QString prompt = temporary + QStringLiteral("/quillmere-routed-chat-6F9619FF-8B86-D011-B42D-00C04FC964FF.txt");
+    ASSERT_TRUE(platform::FileSystem::createFile(prompt, "the user's words"));
 
     LaunchedApplication app;
     ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("app.out"))));
     EXPECT_TRUE(app.waitForLine(QStringLiteral("first-frame"), 120s)) << app.output().toStdString();
     EXPECT_TRUE(app.isRunning());
+    const QDeadlineTimer deadline(60s);
+    while (QFileInfo::exists(prompt) && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_FALSE(QFileInfo::exists(prompt)) << "the start removes what the killed run left";
     app.stop();
 }
 
