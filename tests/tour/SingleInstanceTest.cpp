@@ -110,6 +110,28 @@ TEST_F(SingleInstanceStart, AnEarlierBuildsFolderMovesBeforeItsRecordsAreRead)
     EXPECT_TRUE(moved->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Moved\""));
 }
 
+// The data folder a link to the earlier build's folder: one folder under two names, one lock. The
+// start comes to Home with the history there and quits; nothing moved, nothing lost.
+TEST_F(SingleInstanceStart, ADataFolderLinkedToTheEarlierOneStartsWithItsHistory)
+{
+    home.write(QStringLiteral("Library/Application Support/Quillmere/Records/quillmere.notes.v1"), "kept");
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".local/share"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("Library/Application Support/Quillmere")),
+                            home.filePath(QStringLiteral(".local/share/Quillmere"))));
+
+    LaunchedApplication app;
+    ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("app.out"))));
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("start-up-finished home"), 120s)) << app.output().toStdString();
+    app.askToQuit();
+    EXPECT_EQ(app.waitForEnd(60s), 0);
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral(".local/share/Quillmere"))).isSymLink());
+    const auto preferences = platform::Preferences::makeFileBacked(
+        preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere")));
+    EXPECT_TRUE(preferences->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
+    EXPECT_EQ(preferences->record(QStringLiteral("quillmere.notes.v1")).toByteArray(), "kept");
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Library/Application Support/Quillmere/Records.sqlite"))));
+}
+
 TEST_F(SingleInstanceStart, LockOfAnInstanceThatDiedIsTakenOver)
 {
     // The lock file as an instance leaves it when it is killed: the process it names has ended.
