@@ -305,13 +305,18 @@ EarlierRecords::Outcome EarlierRecords::moveInto(RecordDatabase &database, QSett
         else
             QFile::remove(path);
     }
+    removeEmptyFolder();
+    outcome.moved = true;
+    return outcome;
+}
+
+void EarlierRecords::removeEmptyFolder() const
+{
     // Left behind only by writes that were stopped: a temporary file that never became a record.
     const QDir folder(m_recordsFolder);
     for (const QString &name : folder.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden))
         QFile::remove(m_recordsFolder + QLatin1Char('/') + name);
     QDir().rmdir(m_recordsFolder);
-    outcome.moved = true;
-    return outcome;
 }
 
 void EarlierRecords::setCommittedStepForTesting(std::function<void()> step)

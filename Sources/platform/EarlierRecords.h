@@ -58,6 +58,10 @@ public:
     };
     static Joined join(const QByteArray &stored, const QByteArray &incoming);
 
+    // The records folder, once nothing of it is left to move (a start stopped after the last source
+    // went, before the folder did).
+    void removeEmptyFolder() const;
+
     // Called after the transaction commits, before any source is removed.
     static void setCommittedStepForTesting(std::function<void()> step);
 

@@ -16,6 +16,11 @@
 namespace platform {
 namespace {
 
+// A record at most this large is kept in memory as last written or read, so that reading it again
+// (on the UI thread, say) never waits for the writer; longer ones (a history) are read from the
+// database.
+constexpr qsizetype knownRecordLimit = 256 * 1024;
+
 std::unique_ptr<Preferences> &standardStore()
 {
     static std::unique_ptr<Preferences> store = [] {
@@ -146,8 +151,10 @@ void Preferences::openDatabase()
         return;
     }
     m_reportedOpenProblem.clear();
-    if (earlier.isEmpty())
+    if (earlier.isEmpty()) {
+        earlier.removeEmptyFolder();
         return;
+    }
     if (!outcome.moved) {
         m_unmoved = outcome.values;
         report({RecordEvent::Kind::NotSaved, {}, outcome.error});
@@ -239,17 +246,41 @@ QVariant Preferences::record(const QString &key) const
 {
     if (!keepsRecordsInDatabase())
         return value(key);
+    quint64 asked = 0;
     {
         QMutexLocker locker(&m_mutex);
-        const auto pending = m_pendingRecords.constFind(key);
+        const auto known = m_knownRecords.constFind(key);
         // Null: a coded write or parts, read once written.
-        if (pending != m_pendingRecords.cend() && !pending->isNull())
-            return *pending;
+        if (known != m_knownRecords.cend() && !known->isNull())
+            return *known;
+        asked = m_writesAsked.value(key);
     }
     std::optional<QByteArray> bytes;
     auto *self = const_cast<Preferences *>(this);
     m_recordWriter->run([self, &key, &bytes] { bytes = self->readRecordNow(key); });
+    // Kept, unless a write was asked meanwhile, so that the next read of it waits for no write.
+    QMutexLocker locker(&m_mutex);
+    if (bytes && bytes->size() <= knownRecordLimit && m_writesAsked.value(key) == asked && !m_knownRecords.contains(key))
+        m_knownRecords.insert(key, *bytes);
     return bytes ? QVariant(*bytes) : QVariant();
+}
+
+void Preferences::writeAsked(const QString &key, const QByteArray &bytes, quint64 *generation)
+{
+    // Called with the mutex held.
+    *generation = ++m_writesAsked[key];
+    m_knownRecords.insert(key, bytes);
+}
+
+void Preferences::writeDone(const QString &key, quint64 generation, const QByteArray &written)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_writesAsked.value(key) != generation)
+        return;
+    if (!written.isNull() && written.size() <= knownRecordLimit)
+        m_knownRecords.insert(key, written);
+    else
+        m_knownRecords.remove(key);
 }
 
 std::optional<QList<QByteArray>> Preferences::recordParts(const QString &key) const
@@ -266,7 +297,7 @@ std::optional<QList<QByteArray>> Preferences::recordParts(const QString &key) co
         return std::nullopt;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_pendingRecords.contains(key))
+        if (m_knownRecords.contains(key))
             return std::nullopt;
     }
     std::optional<QList<QByteArray>> parts;
@@ -296,16 +327,14 @@ void Preferences::setRecord(const QString &key, const QVariant &value)
         return;
     }
     const QByteArray bytes = value.toByteArray();
+    quint64 generation = 0;
     {
         QMutexLocker locker(&m_mutex);
-        m_pendingRecords.insert(key, bytes);
+        writeAsked(key, bytes, &generation);
     }
-    m_recordWriter->schedule(key, [this, key, bytes] {
+    m_recordWriter->schedule(key, [this, key, bytes, generation] {
         writeWholeNow(key, bytes);
-        QMutexLocker locker(&m_mutex);
-        const auto pending = m_pendingRecords.constFind(key);
-        if (pending != m_pendingRecords.cend() && pending->isNull() == bytes.isNull() && *pending == bytes)
-            m_pendingRecords.erase(pending);
+        writeDone(key, generation, bytes);
     });
 }
 
@@ -319,15 +348,12 @@ void Preferences::setRecordCoded(const QString &key, std::function<QByteArray()>
     {
         QMutexLocker locker(&m_mutex);
         // Null: read once written.
-        m_pendingRecords.insert(key, QByteArray());
-        generation = ++m_codedGenerations[key];
+        writeAsked(key, {}, &generation);
     }
     m_recordWriter->schedule(key, [this, key, code = std::move(code), generation] {
-        writeWholeNow(key, code());
-        QMutexLocker locker(&m_mutex);
-        const auto pending = m_pendingRecords.constFind(key);
-        if (m_codedGenerations.value(key) == generation && pending != m_pendingRecords.cend() && pending->isNull())
-            m_pendingRecords.erase(pending);
+        const QByteArray bytes = code();
+        writeWholeNow(key, bytes);
+        writeDone(key, generation, bytes);
     });
 }
 
@@ -344,19 +370,17 @@ void Preferences::setRecordParts(const QString &key, const QList<RecordPart> &pa
         setValue(key, array);
         return;
     }
+    quint64 generation = 0;
     {
         QMutexLocker locker(&m_mutex);
         // Null: read once the parts are written.
-        m_pendingRecords.insert(key, QByteArray());
+        writeAsked(key, {}, &generation);
     }
     // Never replaced by a later write before it runs: the later one names as unchanged what this
-    // one writes.
-    m_recordWriter->post([this, key, parts] {
+    // one writes. Read from the database afterwards: a long history is not kept twice.
+    m_recordWriter->post([this, key, parts, generation] {
         writePartsNow(key, parts);
-        QMutexLocker locker(&m_mutex);
-        const auto pending = m_pendingRecords.constFind(key);
-        if (pending != m_pendingRecords.cend() && pending->isNull())
-            m_pendingRecords.erase(pending);
+        writeDone(key, generation, {});
     });
 }
 

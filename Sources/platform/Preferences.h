@@ -134,6 +134,9 @@ private:
 
     std::optional<QVariant> overlaid(const QString &key) const; // none: not the overlay's to say
 
+    void writeAsked(const QString &key, const QByteArray &bytes, quint64 *generation);
+    void writeDone(const QString &key, quint64 generation, const QByteArray &written);
+
     // On the writer thread.
     void openDatabase();
     std::optional<QByteArray> readRecordNow(const QString &key);
@@ -149,8 +152,10 @@ private:
     QSet<QString> m_removed;              // an overlay's removed keys
     mutable QVariantMap m_readFromBase;   // an overlay's reads of `base`, as they were
     QString m_databasePath;                           // empty: records are values
-    QMap<QString, QByteArray> m_pendingRecords;       // asked to be written, not written yet
-    QHash<QString, quint64> m_codedGenerations;       // the latest coded write asked, per key
+    // A record as last asked to be written or read (null: being coded or written in parts, read
+    // once written), and how many writes of each were asked.
+    mutable QHash<QString, QByteArray> m_knownRecords;
+    QHash<QString, quint64> m_writesAsked;
     QHash<QString, std::function<void()>> m_failedWrites; // the latest write of a key that failed
     QMutex m_observerMutex;
     std::function<void(const RecordEvent &)> m_observer;

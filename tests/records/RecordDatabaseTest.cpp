@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
+#include <QtCore/QSemaphore>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -128,7 +129,7 @@ public:
             EXPECT_FALSE(records.contains(key)) << key.toStdString();
         EXPECT_TRUE(file.value(QStringLiteral("quillmere.onboardingCompleted")).toBool());
         EXPECT_EQ(file.value(QString::fromLatin1(ChatStore::selectedSessionKey.name)).toString(), QStringLiteral("chosen"));
-        EXPECT_FALSE(QFileInfo::exists(recordsFolder()));
+        EXPECT_FALSE(QFileInfo::exists(recordsFolder())) << QDir(recordsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
         EXPECT_EQ(modeOf(databaseFile()), 0600u);
         EXPECT_EQ(modeOf(databaseFile() + QStringLiteral("-wal")), 0600u);
         EXPECT_EQ(modeOf(dataFolder()), 0700u);
@@ -379,6 +380,47 @@ TEST_F(RecordDatabase, AFullDiskIsSaidAndSurvived)
     EXPECT_EQ(said.constFirst().kind, Preferences::RecordEvent::Kind::SavedAgain);
     preferences.reset();
     EXPECT_EQ(messagesIn(ChatStore::restoreChatSessions(*open(), {}).sessions), messagesIn({long_, short_}) + 2);
+}
+
+// A record read or written before reads again without the writer, which may be busy with a long
+// write meanwhile: a reader (the window's thread) never waits for a write.
+TEST_F(RecordDatabase, ARecordReadBeforeReadsAgainWhileTheWriterIsBusy)
+{
+    layInPreferencesFile();
+    auto preferences = open();
+    const QString notes = QString::fromLatin1(ChatStore::savedNotesKey.name);
+    const QString usage = QString::fromLatin1(ModelUsageStore::recordsKey.name);
+    ASSERT_EQ(preferences->record(notes).toByteArray(), records.value(notes));
+    preferences->setRecord(QStringLiteral("quillmere.test.written.v1"), QByteArray("[1]"));
+    preferences->sync();
+
+    QSemaphore coding;
+    QSemaphore release;
+    std::atomic_bool releasedByWatchdog = false;
+    preferences->setRecordCoded(usage, [&coding, &release] {
+        coding.release();
+        release.acquire();
+        return QByteArray("[]");
+    });
+    coding.acquire();
+    // Should a read wait for the writer, the watchdog lets the write go on, and the check below fails.
+    QSemaphore readsDone;
+    std::unique_ptr<QThread> watchdog(QThread::create([&] {
+        if (!readsDone.tryAcquire(1, 60000)) {
+            releasedByWatchdog = true;
+            release.release();
+        }
+    }));
+    watchdog->start();
+    EXPECT_EQ(preferences->record(notes).toByteArray(), records.value(notes));
+    EXPECT_EQ(preferences->record(QStringLiteral("quillmere.test.written.v1")).toByteArray(), "[1]");
+    EXPECT_FALSE(releasedByWatchdog);
+    readsDone.release();
+    watchdog->wait();
+    if (!releasedByWatchdog)
+        release.release();
+    preferences->sync();
+    EXPECT_EQ(preferences->record(usage).toByteArray(), "[]");
 }
 
 // A folder, or a link to nothing, where the database should be: the records are read where they
