@@ -30,8 +30,6 @@ public:
     static EarlierRecords read(QSettings &settings, const QString &recordsFolder);
 
     bool isEmpty() const { return m_fromSettings.isEmpty() && m_fromFiles.isEmpty() && m_aside.isEmpty(); }
-    const QMap<QString, QByteArray> &fromSettings() const { return m_fromSettings; }
-    const QMap<QString, QByteArray> &fromFiles() const { return m_fromFiles; }
 
     struct Outcome
     {

@@ -4,7 +4,6 @@
 
 #include <QtCore/QAtomicInt>
 #include <QtCore/QFileInfo>
-#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtSql/QSqlDatabase>
@@ -191,17 +190,6 @@ std::optional<QList<QByteArray>> RecordDatabase::readParts(const QString &key) c
     return parts;
 }
 
-QStringList RecordDatabase::keys() const
-{
-    QStringList keys;
-    QSqlQuery query(connectionNamed(m_connection));
-    if (m_open && query.exec(QStringLiteral("SELECT key FROM records UNION SELECT key FROM record_orders"))) {
-        while (query.next())
-            keys.append(query.value(0).toString());
-    }
-    return keys;
-}
-
 bool RecordDatabase::inTransaction(const std::function<bool(QString *error)> &change, QString *error)
 {
     if (!m_open)
@@ -217,15 +205,10 @@ bool RecordDatabase::inTransaction(const std::function<bool(QString *error)> &ch
 
 bool RecordDatabase::write(const QString &key, const QByteArray &bytes, QString *error)
 {
-    return inTransaction([&](QString *problem) { return writeWhole(key, bytes, problem); }, error);
+    return inTransaction([&](QString *problem) { return writeInTransaction(key, bytes, problem); }, error);
 }
 
 bool RecordDatabase::writeInTransaction(const QString &key, const QByteArray &bytes, QString *error)
-{
-    return writeWhole(key, bytes, error);
-}
-
-bool RecordDatabase::writeWhole(const QString &key, const QByteArray &bytes, QString *error)
 {
     QSqlQuery query(connectionNamed(m_connection));
     return runRecordStatement(query, QStringLiteral("INSERT OR REPLACE INTO records (key, value) VALUES (?, ?)"),

@@ -4,7 +4,6 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
@@ -49,7 +48,6 @@ public:
     std::optional<QByteArray> read(const QString &key, QString *error = nullptr) const;
     // A list kept in parts, an element a piece in its order; none when the key is not kept so.
     std::optional<QList<QByteArray>> readParts(const QString &key) const;
-    QStringList keys() const;
 
     // Each one transaction; false, with the reason, when it was rolled back.
     bool write(const QString &key, const QByteArray &bytes, QString *error);
@@ -61,6 +59,7 @@ public:
     // Several changes in one transaction: `change` writes with the functions below and returns false
     // (with the reason) to roll everything back.
     bool inTransaction(const std::function<bool(QString *error)> &change, QString *error);
+    // The record whole, within a transaction of inTransaction().
     bool writeInTransaction(const QString &key, const QByteArray &bytes, QString *error);
 
     // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
@@ -69,7 +68,6 @@ public:
 
 private:
     bool execute(const QString &statement, QString *error);
-    bool writeWhole(const QString &key, const QByteArray &bytes, QString *error);
     bool writePartsNow(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed, QString *error);
 
     QString m_path;

@@ -1,5 +1,6 @@
 #include "platform/SerialWriter.h"
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <algorithm>
@@ -54,18 +55,12 @@ void SerialWriter::run(const Write &work)
         work();
         return;
     }
-    QMutex doneMutex;
-    QWaitCondition doneCondition;
-    bool done = false;
+    QSemaphore done;
     post([&] {
         work();
-        QMutexLocker locker(&doneMutex);
-        done = true;
-        doneCondition.wakeAll();
+        done.release();
     });
-    QMutexLocker locker(&doneMutex);
-    while (!done)
-        doneCondition.wait(&doneMutex);
+    done.acquire();
 }
 
 void SerialWriter::loop()
