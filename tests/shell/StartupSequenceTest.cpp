@@ -164,6 +164,8 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
         QFile::setPermissions(home.filePath(QStringLiteral("Applications/.quillmere-update-1/") + QLatin1String(file)), owner);
     node(true, std::chrono::milliseconds(300));
     for (const Row &row : rows) {
+        // Each row a first start: the row before's node answer, shared for a while, would arrive at once.
+        ToolVersionAnswers::shared().clear();
         preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), row.onboardingCompleted);
         const auto state = makeState(row.arguments);
         state->bootstrap();
