@@ -123,9 +123,10 @@ void MessageLog::handle(QtMsgType type, const QMessageLogContext &context, const
         qt_message_output(type, context, message);
 }
 
-ViewHarness::ViewHarness()
+ViewHarness::ViewHarness(Records records)
     : m_engine(std::make_unique<QQmlEngine>())
     , m_window(std::make_unique<QQuickWindow>())
+    , m_records(records)
 {
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     BundleImage::setDirectoryForTesting(QStringLiteral(QUILLMERE_BUNDLE_RESOURCES_DIR));
@@ -157,8 +158,12 @@ InstallerViewModel &ViewHarness::state()
 {
     auto *state = m_engine->singletonInstance<InstallerViewModel *>(qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
     Q_ASSERT(state);
-    // The tests act on the state with its stored records in.
-    state->ensureRecordsRestored();
+    // The tests act on the state with its stored records in, unless they hold them; the state made
+    // here hears of its records through the event loop, which has not run since it was made.
+    if (m_records == Records::Held)
+        state->holdStoredRecordsUntilShown();
+    else if (m_records == Records::In)
+        state->ensureRecordsRestored();
     return *state;
 }
 

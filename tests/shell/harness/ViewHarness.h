@@ -58,12 +58,18 @@ bool itemEnabled(QQuickItem *view, const QString &name);
 class ViewHarness
 {
 public:
-    ViewHarness();
+    // Whether the state's stored records are in before the views are shown (as most checks want),
+    // held back, as a start holds them until the window's first frame, or left to come as they
+    // come (for a whole window that holds them itself).
+    enum class Records { In, Held, AsRead };
+
+    explicit ViewHarness(Records records = Records::In);
     ~ViewHarness();
 
     QQmlEngine &engine() { return *m_engine; }
     UI &palette();
-    // The views' state object, the module's singleton.
+    // The views' state object, the module's singleton, with its stored records in unless they are
+    // held.
     InstallerViewModel &state();
     void setAppearance(const QString &appearance);
     // Shows the view through `show` in the dark and then the light appearance (which stays set);
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_view;
     QStringList m_errors;
+    Records m_records;
 };
 
 } // namespace viewtest
