@@ -1,7 +1,7 @@
 // The running window driven by the keyboard alone, as a user does it: keys go to the window, never
 // to a chosen item. A sheet or alert takes the focus when it opens, Escape closes it, and no key
 // reaches the controls behind it; Tab walks a screen in reading order and marks the control it
-// reaches; Ctrl+Q quits.
+// reaches, and leaves a multi-line field as any other; Ctrl+Q quits.
 #include "shell/MainWindowFixture.h"
 #include "commandcenter/CommandCenterScreenModel.h"
 #include "commandcenter/CommandCenterViewModel.h"
@@ -382,6 +382,61 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
     QCoreApplication::processEvents();
     EXPECT_EQ(killed, 0);
     EXPECT_EQ(uninstallAnswers, 1);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Tab and Shift+Tab leave each multi-line field for the controls around it, typing nothing into
+// it; Ctrl+Tab types a tab and keeps the focus.
+TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
+{
+    struct Case
+    {
+        const char *field;
+        Screen screen;
+        std::function<void()> open;
+        // The item the field is looked for in, when the window has more than one of its name.
+        const char *within = nullptr;
+    };
+    const Case cases[] = {
+        {"promptTextArea", Screen::Chat, [] {}},
+        {"routedEditor", Screen::RoutedChat, [] {}},
+        {"labelledTextArea", Screen::Kanban, [this] { state->setShowKanbanTaskEditor(true); }, "detailsEditor"},
+        {"labelledTextArea", Screen::CronJobs, [this] { state->setShowCronJobCreator(true); }, "messageEditor"},
+    };
+    for (const Case &field : cases) {
+        SCOPED_TRACE(field.field + std::string(" on screen ") + std::to_string(int(field.screen)));
+        state->setScreen(field.screen);
+        field.open();
+        const auto find = [&]() -> QQuickItem * {
+            QQuickItem *root = field.within ? item(QString::fromLatin1(field.within)) : window->contentItem();
+            return root ? viewtest::findShownItem(root, QString::fromLatin1(field.field)) : nullptr;
+        };
+        ASSERT_TRUE(MainThreadWait::until([&] { return find() != nullptr; }));
+        window->grabWindow();
+        QQuickItem *area = find();
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+                                             std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            area->forceActiveFocus(Qt::MouseFocusReason);
+            const QString before = area->property("text").toString();
+            press(key, modifiers);
+            EXPECT_NE(window->activeFocusItem(), area) << "key " << key;
+            EXPECT_NE(window->activeFocusItem(), nullptr);
+            EXPECT_EQ(area->property("text").toString(), before);
+        }
+        if (area->property("readOnly").toBool())
+            continue;
+        area->forceActiveFocus(Qt::MouseFocusReason);
+#ifdef Q_OS_MACOS
+        press(Qt::Key_Tab, Qt::MetaModifier);
+#else
+        press(Qt::Key_Tab, Qt::ControlModifier);
+#endif
+        EXPECT_EQ(window->activeFocusItem(), area);
+        EXPECT_TRUE(area->property("text").toString().contains(QLatin1Char('\t')));
+        state->setShowKanbanTaskEditor(false);
+        state->setShowCronJobCreator(false);
+        window->grabWindow();
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
