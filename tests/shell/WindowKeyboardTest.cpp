@@ -1,7 +1,7 @@
 // The running window driven by the keyboard alone, as a user does it: keys go to the window, never
 // to a chosen item. A sheet or alert takes the focus when it opens, Escape closes it, and no key
 // reaches the controls behind it; Tab walks a screen in reading order and marks the control it
-// reaches, and leaves a multi-line field as any other; Ctrl+Q quits.
+// reaches, and leaves a multi-line field as any other; Return opens a sidebar entry; Ctrl+Q quits.
 #include "shell/MainWindowFixture.h"
 #include "commandcenter/CommandCenterScreenModel.h"
 #include "commandcenter/CommandCenterViewModel.h"
@@ -436,6 +436,28 @@ TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
         state->setShowKanbanTaskEditor(false);
         state->setShowCronJobCreator(false);
         window->grabWindow();
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Return and Enter open the sidebar entry that holds the focus, as Space and a click do.
+TEST_F(WindowKeyboardTest, ReturnAndEnterOpenTheFocusedSidebarEntry)
+{
+    const struct
+    {
+        Qt::Key key;
+        const char *entry;
+        Screen screen;
+    } cases[] = {{Qt::Key_Return, "sidebarEntry:Help", Screen::HealthCenter}, {Qt::Key_Enter, "sidebarEntry:Cron Jobs", Screen::CronJobs}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.entry);
+        state->setScreen(Screen::Home);
+        window->grabWindow();
+        QQuickItem *button = item(QString::fromLatin1(entry.entry));
+        ASSERT_NE(button, nullptr);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        press(entry.key);
+        EXPECT_EQ(state->screen(), entry.screen);
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
