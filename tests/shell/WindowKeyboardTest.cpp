@@ -322,6 +322,12 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
              auto *screen = item(QStringLiteral("rightPanel"))->property("screen").value<CommandCenterScreenModel *>();
              ASSERT_NE(screen, nullptr);
              commandCenter = screen->viewModel();
+             CommandCenterViewModel::Services services;
+             services.killProcess = [&killed](qint64) {
+                 ++killed;
+                 return StepResult::ok(QString());
+             };
+             commandCenter->setServices(services);
              commandCenter->killProcess(5000);
          },
          [&] { return commandCenter && commandCenter->processActionConfirmation().isPresented(); }},
