@@ -13,6 +13,8 @@ ColumnLayout {
     spacing: 7
 
     TextArea {
+        id: brief
+
         objectName: "projectBriefField"
         Layout.fillWidth: true
         Layout.leftMargin: 12
@@ -35,6 +37,9 @@ ColumnLayout {
             border.color: UI.lineSoft
         }
         onTextChanged: if (text !== InstallerViewModel.editingChatProjectBrief) InstallerViewModel.editingChatProjectBrief = text
+        // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
+        Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(brief, event.key, event.modifiers)
+        Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(brief, event.key, event.modifiers)
     }
     RowLayout {
         Layout.leftMargin: 12

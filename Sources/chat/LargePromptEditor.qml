@@ -56,6 +56,9 @@ ScrollView {
         background: null
 
         onTextChanged: if (!editor.applyingExternalUpdate && text !== editor.text) editor.edited(text)
+        // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
+        Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(area, event.key, event.modifiers)
+        Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(area, event.key, event.modifiers)
         Keys.onPressed: event => {
             if (!ChatComposerRules.submitsOnKey(event.key, event.modifiers))
                 return

@@ -105,17 +105,11 @@ Item {
     }
 
     // Killing a process, the emergency cleanup and Fix My Speed ask first; only "Continue" runs.
-    Popup {
+    AlertPopup {
         objectName: "processActionConfirmation"
         // A question asked before the screen is in a window waits for the window.
-        readonly property bool wanted: view.confirmation.isPresented && view.Window.window !== null
-        onWantedChanged: wanted ? open() : close()
-        modal: true
-        focus: true
-        closePolicy: Popup.NoAutoClose
-        anchors.centerIn: parent
-        padding: 0
-        background: null
+        wanted: view.confirmation.isPresented && view.Window.window !== null
+        onDismissed: screenModel.viewModel.answerProcessAction(false)
         contentItem: RestoreConfirmationCard {
             message: view.confirmation.message
             informativeText: view.confirmation.informativeText

@@ -328,16 +328,11 @@ Item {
         }
     }
 
-    Popup {
+    AlertPopup {
         objectName: "uninstallConfirmation"
-        readonly property bool wanted: centre.prompt.presented
-        onWantedChanged: wanted ? open() : close()
-        modal: true
-        focus: true
-        closePolicy: Popup.NoAutoClose
+        wanted: centre.prompt.presented
+        onDismissed: centre.prompt.cancel()
         anchors.centerIn: Overlay.overlay
-        padding: 0
-        background: null
         contentItem: UninstallConfirmationDialog {
             prompt: centre.prompt
         }

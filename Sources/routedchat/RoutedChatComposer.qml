@@ -42,6 +42,9 @@ ScrollView {
         bottomPadding: 4
         background: null
         onTextChanged: if (text !== composer.text) composer.edited(text)
+        // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
+        Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(editor, event.key, event.modifiers)
+        Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(editor, event.key, event.modifiers)
 
         // Sending is not gated by the editable state: the send action decides what is sent. A
         // new line asked with a modifier is typed here, since the editor itself takes only Shift.

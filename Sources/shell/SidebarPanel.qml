@@ -131,6 +131,9 @@ Rectangle {
                                 width: entry.width
                                 implicitHeight: Math.max(entryIcon.height, entryTitle.implicitHeight) + 18
                                 onClicked: entries.activate(entry.index)
+                                // Return and Enter open the focused entry as Space does.
+                                Keys.onReturnPressed: entries.activate(entry.index)
+                                Keys.onEnterPressed: entries.activate(entry.index)
                                 onVisualFocusChanged: if (visualFocus) entriesView.reveal(entryButton)
                                 background: Rectangle {
                                     radius: 9

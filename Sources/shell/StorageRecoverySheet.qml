@@ -223,41 +223,22 @@ Rectangle {
         }
     }
 
-    // The clean-up confirmation: nothing is deleted until its own "Clear Cache" is chosen.
-    Rectangle {
-        objectName: "cleanupConfirmation"
-        anchors.fill: parent
-        visible: sheet.confirmCleanup
-        color: "#66000000"
-        MouseArea { anchors.fill: parent }
-        Rectangle {
-            anchors.centerIn: parent
-            width: 420
-            height: alert.implicitHeight + 40
-            radius: 12
-            color: UI.card
-            ColumnLayout {
-                id: alert
-                anchors.fill: parent
-                anchors.margins: 20
-                spacing: 12
-                Text { text: "Clear npm download cache?"; color: UI.text; font.pixelSize: 15; font.weight: Font.DemiBold }
-                Caption {
-                    text: "Only ~/.npm/_cacache will be removed. npm may download packages again. Models, installed packages, chats, projects, credentials and backups will be kept. Repair does not restart automatically."
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    Item { Layout.fillWidth: true }
-                    SheetButton { text: "Cancel"; onClicked: sheet.confirmCleanup = false }
-                    SheetButton {
-                        text: "Clear Cache"
-                        primary: true
-                        onClicked: {
-                            sheet.confirmCleanup = false
-                            sheet.model.clearCache()
-                        }
-                    }
-                }
+    // The clean-up confirmation: nothing is deleted until its own "Clear Cache" is chosen. An alert
+    // of its own over the sheet: Escape cancels it and leaves the sheet open.
+    AlertPopup {
+        objectName: "cleanupAlert"
+        wanted: sheet.confirmCleanup && sheet.visible
+        onDismissed: sheet.confirmCleanup = false
+        contentItem: RestoreConfirmationCard {
+            objectName: "cleanupConfirmation"
+            message: "Clear npm download cache?"
+            informativeText: "Only ~/.npm/_cacache will be removed. npm may download packages again. Models, installed packages, chats, projects, credentials and backups will be kept. Repair does not restart automatically."
+            confirmButton: "Clear Cache"
+            cancelButton: "Cancel"
+            onAnswered: confirmed => {
+                sheet.confirmCleanup = false
+                if (confirmed)
+                    sheet.model.clearCache()
             }
         }
     }

@@ -13,17 +13,11 @@ Item {
     // A recovery sheet closed on its retry: the window shows the help screen's health commands.
     signal healthCommandsWanted()
 
-    // Asked before a recovery point is put back; the answer goes to the state object.
-    Popup {
+    // Asked before a recovery point is put back; the answer goes to the state object, Escape's too.
+    AlertPopup {
         objectName: "restoreConfirmation"
-        readonly property bool wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
-        onWantedChanged: wanted ? open() : close()
-        modal: true
-        focus: true
-        closePolicy: Popup.NoAutoClose
-        anchors.centerIn: parent
-        padding: 0
-        background: null
+        wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
+        onDismissed: InstallerViewModel.answerRecoveryRestore(false)
         contentItem: RestoreConfirmationCard {
             message: InstallerViewModel.recoveryRestoreConfirmation.message
             informativeText: InstallerViewModel.recoveryRestoreConfirmation.informativeText

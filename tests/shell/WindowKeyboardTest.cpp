@@ -1,8 +1,11 @@
 // The running window driven by the keyboard alone, as a user does it: keys go to the window, never
 // to a chosen item. A sheet or alert takes the focus when it opens, Escape closes it, and no key
 // reaches the controls behind it; Tab walks a screen in reading order and marks the control it
-// reaches; Ctrl+Q quits.
+// reaches, and leaves a multi-line field as any other; Return opens a sidebar entry; Ctrl+Q quits.
 #include "shell/MainWindowFixture.h"
+#include "commandcenter/CommandCenterScreenModel.h"
+#include "commandcenter/CommandCenterViewModel.h"
+#include "install/UninstallConfirmationPrompt.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StorageRecoveryModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -281,6 +284,187 @@ TEST_F(WindowKeyboardTest, TabMarksEachFeatureControlOfAScreenWithARing)
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
     QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Each alert, over a screen or over a sheet, holds the focus while it asks: Tab goes round its own
+// buttons only, and Escape answers it as its Cancel does, closing the alert alone. Nothing asked
+// runs.
+TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
+{
+    home.write(QStringLiteral(".npm/_cacache/content-v2/blob"), QByteArray(64 * 1024, 'x'));
+    int killed = 0;
+    state->controlCenterCalls.killProcess = [&killed](qint64) {
+        ++killed;
+        return StepResult::ok(QString());
+    };
+    CommandCenterViewModel *commandCenter = nullptr;
+    UninstallConfirmationPrompt *uninstall = nullptr;
+    int uninstallAnswers = 0;
+    const ConfirmationRequest restore{QStringLiteral("Restore this config snapshot?"), QStringLiteral("Details"),
+                                      QStringLiteral("Restore Config"), QStringLiteral("Cancel")};
+    struct Case
+    {
+        const char *popup;
+        Screen screen;
+        std::function<void()> ask;
+        std::function<bool()> asked;
+        // The sheet under the alert, which stays.
+        const char *sheet = nullptr;
+    };
+    const Case cases[] = {
+        {"restoreConfirmation", Screen::HealthCenter, [&] { state->setRecoveryRestoreConfirmation(restore); },
+         [this] { return state->recoveryRestoreConfirmation().isPresented(); }},
+        {"controlCenterConfirmation", Screen::ControlCenter, [this] { state->killHeavyProcess(5000); },
+         [this] { return state->controlCenterConfirmation().isPresented(); }},
+        {"processActionConfirmation", Screen::CommandCenter,
+         [&] {
+             auto *screen = item(QStringLiteral("rightPanel"))->property("screen").value<CommandCenterScreenModel *>();
+             ASSERT_NE(screen, nullptr);
+             commandCenter = screen->viewModel();
+             CommandCenterViewModel::Services services;
+             services.killProcess = [&killed](qint64) {
+                 ++killed;
+                 return StepResult::ok(QString());
+             };
+             commandCenter->setServices(services);
+             commandCenter->killProcess(5000);
+         },
+         [&] { return commandCenter && commandCenter->processActionConfirmation().isPresented(); }},
+        {"uninstallConfirmation", Screen::UninstallCenter,
+         [&] {
+             uninstall = window->findChild<UninstallConfirmationPrompt *>();
+             ASSERT_NE(uninstall, nullptr);
+             uninstall->present({QStringLiteral("Confirm uninstall"), QStringLiteral("Details"), QStringLiteral("Uninstall"),
+                                 QStringLiteral("Cancel")},
+                                [&uninstallAnswers](bool confirmed) { uninstallAnswers += confirmed ? 100 : 1; });
+         },
+         [&] { return uninstall && uninstall->presented(); }},
+        {"cleanupAlert", Screen::Home,
+         [this] {
+             state->setShowStorageRecovery(true);
+             StorageRecoveryModel *storage = state->storageRecoveryModel();
+             ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+             window->grabWindow();
+             QQuickItem *clear = item(QStringLiteral("clearCacheButton"));
+             ASSERT_TRUE(clear && clear->isEnabled());
+             clear->forceActiveFocus(Qt::TabFocusReason);
+             press(Qt::Key_Space);
+         },
+         [this] { return popup(QStringLiteral("storageRecoverySheet"))->property("confirmCleanup").toBool(); },
+         "storageRecovery"},
+    };
+    for (const Case &alert : cases) {
+        SCOPED_TRACE(alert.popup);
+        const QString name = QString::fromLatin1(alert.popup);
+        state->setScreen(alert.screen);
+        ASSERT_TRUE(MainThreadWait::until([this] { return item(QStringLiteral("sidebarEntry:Home")) != nullptr; }));
+        window->grabWindow();
+        item(QStringLiteral("sidebarEntry:Home"))->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_NO_FATAL_FAILURE(alert.ask());
+        window->grabWindow();
+        ASSERT_TRUE(alert.asked());
+        ASSERT_TRUE(shown(name));
+        QQuickItem *inside = popupItem(name);
+        QList<QQuickItem *> visited;
+        for (int presses = 0; presses < 5; ++presses) {
+            press(Qt::Key_Tab);
+            EXPECT_TRUE(keyboardTestInside(window->activeFocusItem(), inside))
+                << "Tab " << presses + 1 << " reached " << keyboardTestName(window->activeFocusItem()).toStdString();
+            if (!visited.contains(window->activeFocusItem()))
+                visited.append(window->activeFocusItem());
+        }
+        EXPECT_GE(visited.size(), 2) << "Tab reaches both buttons";
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(shown(name));
+        EXPECT_FALSE(alert.asked());
+        if (alert.sheet) {
+            EXPECT_TRUE(shown(QString::fromLatin1(alert.sheet))) << "Escape closed the sheet under the alert";
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(shown(QString::fromLatin1(alert.sheet))) << "the sheet holds the focus again";
+        }
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(killed, 0);
+    EXPECT_EQ(uninstallAnswers, 1);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Tab and Shift+Tab leave each multi-line field for the controls around it, typing nothing into
+// it; Ctrl+Tab types a tab and keeps the focus.
+TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
+{
+    struct Case
+    {
+        const char *field;
+        Screen screen;
+        std::function<void()> open;
+        // The item the field is looked for in, when the window has more than one of its name.
+        const char *within = nullptr;
+    };
+    const Case cases[] = {
+        {"promptTextArea", Screen::Chat, [] {}},
+        {"routedEditor", Screen::RoutedChat, [] {}},
+        {"labelledTextArea", Screen::Kanban, [this] { state->setShowKanbanTaskEditor(true); }, "detailsEditor"},
+        {"labelledTextArea", Screen::CronJobs, [this] { state->setShowCronJobCreator(true); }, "messageEditor"},
+    };
+    for (const Case &field : cases) {
+        SCOPED_TRACE(field.field + std::string(" on screen ") + std::to_string(int(field.screen)));
+        state->setScreen(field.screen);
+        field.open();
+        const auto find = [&]() -> QQuickItem * {
+            QQuickItem *root = field.within ? item(QString::fromLatin1(field.within)) : window->contentItem();
+            return root ? viewtest::findShownItem(root, QString::fromLatin1(field.field)) : nullptr;
+        };
+        ASSERT_TRUE(MainThreadWait::until([&] { return find() != nullptr; }));
+        window->grabWindow();
+        QQuickItem *area = find();
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+                                             std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            area->forceActiveFocus(Qt::MouseFocusReason);
+            const QString before = area->property("text").toString();
+            press(key, modifiers);
+            EXPECT_NE(window->activeFocusItem(), area) << "key " << key;
+            EXPECT_NE(window->activeFocusItem(), nullptr);
+            EXPECT_EQ(area->property("text").toString(), before);
+        }
+        if (area->property("readOnly").toBool())
+            continue;
+        area->forceActiveFocus(Qt::MouseFocusReason);
+#ifdef Q_OS_MACOS
+        press(Qt::Key_Tab, Qt::MetaModifier);
+#else
+        press(Qt::Key_Tab, Qt::ControlModifier);
+#endif
+        EXPECT_EQ(window->activeFocusItem(), area);
+        EXPECT_TRUE(area->property("text").toString().contains(QLatin1Char('\t')));
+        state->setShowKanbanTaskEditor(false);
+        state->setShowCronJobCreator(false);
+        window->grabWindow();
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Return and Enter open the sidebar entry that holds the focus, as Space and a click do.
+TEST_F(WindowKeyboardTest, ReturnAndEnterOpenTheFocusedSidebarEntry)
+{
+    const struct
+    {
+        Qt::Key key;
+        const char *entry;
+        Screen screen;
+    } cases[] = {{Qt::Key_Return, "sidebarEntry:Help", Screen::HealthCenter}, {Qt::Key_Enter, "sidebarEntry:Cron Jobs", Screen::CronJobs}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.entry);
+        state->setScreen(Screen::Home);
+        window->grabWindow();
+        QQuickItem *button = item(QString::fromLatin1(entry.entry));
+        ASSERT_NE(button, nullptr);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        press(entry.key);
+        EXPECT_EQ(state->screen(), entry.screen);
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -176,6 +176,9 @@ Rectangle {
                     text: InstallerViewModel.agentSetupGoal
                     background: null
                     onTextChanged: if (text !== InstallerViewModel.agentSetupGoal) InstallerViewModel.agentSetupGoal = text
+                    // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
+                    Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(goal, event.key, event.modifiers)
+                    Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(goal, event.key, event.modifiers)
                 }
                 FontMetrics {
                     id: goalMetrics

@@ -35,6 +35,9 @@ ColumnLayout {
             background: null
             // Only what the user typed is reported, not the bound text arriving.
             onTextChanged: if (text !== section.text) section.edited(text)
+            // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
+            Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(area, event.key, event.modifiers)
+            Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(area, event.key, event.modifiers)
         }
     }
 }

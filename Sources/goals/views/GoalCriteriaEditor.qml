@@ -43,5 +43,8 @@ ScrollView {
         background: null
         onTextChanged: if (!editor.applying) editor.edited(text)
         onActiveFocusChanged: if (!activeFocus) editor.showCanonical()
+        // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
+        Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(area, event.key, event.modifiers)
+        Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(area, event.key, event.modifiers)
     }
 }

@@ -220,17 +220,10 @@ Item {
     }
 
     // Asked before a process is signalled or the clean-up runs; the answer goes to the state object.
-    Popup {
+    AlertPopup {
         objectName: "controlCenterConfirmation"
-        readonly property bool wanted: center.state.controlCenterConfirmation.isPresented
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        modal: true
-        focus: true
-        closePolicy: Popup.NoAutoClose
-        anchors.centerIn: parent
-        padding: 0
-        background: null
+        wanted: center.state.controlCenterConfirmation.isPresented
+        onDismissed: center.state.answerControlCenterConfirmation(false)
         contentItem: RestoreConfirmationCard {
             message: center.state.controlCenterConfirmation.message
             informativeText: center.state.controlCenterConfirmation.informativeText
