@@ -87,13 +87,27 @@ void InstallerViewModel::refreshCronJobs(bool silent)
                 bindKanbanCardsFromInventory(answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());
             // Each history costs a start of the tool: one already read is asked again only when its
-            // job has run since (the user's "Refresh history" always asks).
+            // job has run since, and a job that never ran has none to ask for (the user's "Refresh
+            // history" always asks).
+            CronRunHistory history = m_cronRunHistory;
+            bool noneToAsk = false;
             for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index) {
                 const CronJobInfo &job = inventory.jobs.at(index);
                 const auto read = m_cronHistoryReadAtRun.constFind(job.id);
-                if (read == m_cronHistoryReadAtRun.cend() || *read != job.lastRun)
+                if (read != m_cronHistoryReadAtRun.cend() && *read == job.lastRun)
+                    continue;
+                if (job.lastRun) {
                     refreshCronRunHistory(job.id, true);
+                } else if (!m_cronHistoryRunning.contains(job.id)) {
+                    m_cronHistoryReadAtRun.insert(job.id, std::nullopt);
+                    if (!history.contains(job.id)) {
+                        history.insert(job.id, {});
+                        noneToAsk = true;
+                    }
+                }
             }
+            if (noneToAsk)
+                setCronRunHistory(history);
             if (silent)
                 return;
             if (!inventory.hasMore && inventory.jobs.size() >= inventory.total)
