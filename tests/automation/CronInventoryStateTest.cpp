@@ -103,6 +103,41 @@ TEST_F(CronInventoryState, ALaterInventoryAsksOnlyForTheHistoriesOfJobsThatRanSi
     EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("n")).size(), 1) << "what was read stays";
 }
 
+// What was read is kept with the run it was read at: the next start, whose inventory shows no new
+// run, asks for no history and shows the runs read before; a job that ran since is asked again.
+TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
+{
+    const auto inventory = [](const char *alphaLastRun) {
+        return QStringLiteral(R"({"jobs":[{"id":"a","name":"Alpha","lastRunAt":"%1"},{"id":"n","name":"new"}],"total":2})")
+            .arg(QLatin1String(alphaLastRun))
+            .toUtf8();
+    };
+    openclaw().reply({.arguments = words("cron runs")},
+                     {.output = R"({"entries":[{"runId":"r1","status":"ok","runAtIso":"2026-12-01T09:00:00Z","durationMs":850}]})"});
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
+    for (int start = 0; start < 2; ++start) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->refreshCronJobs(true);
+        ASSERT_TRUE(idle(*state)) << start;
+        EXPECT_EQ(callsWith(words("cron runs")), 1) << start;
+        ASSERT_EQ(state->cronRunHistory().value(QStringLiteral("a")).size(), 1) << start;
+        const CronRunInfo run = state->cronRunHistory().value(QStringLiteral("a")).first();
+        EXPECT_EQ(run.id, QStringLiteral("r1"));
+        EXPECT_EQ(run.status, QStringLiteral("ok"));
+        EXPECT_EQ(run.duration, QStringLiteral("850ms"));
+        EXPECT_TRUE(state->cronRunHistory().contains(QStringLiteral("n"))) << start;
+    }
+
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
+    for (int start = 0; start < 2; ++start) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->refreshCronJobs(true);
+        ASSERT_TRUE(idle(*state)) << start;
+        EXPECT_EQ(callsWith(words("cron runs --id a")), 2) << start;
+        EXPECT_EQ(callsWith(words("cron runs --id n")), 0) << start;
+    }
+}
+
 TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)
 {
     openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
