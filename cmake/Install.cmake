@@ -61,7 +61,12 @@ set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR Quillmere)
 set(CPACK_PACKAGE_CONTACT "Quillmere <support@quillmere.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "Quillmere installs, configures, runs and looks after the OpenClaw agent gateway, and lets you chat with its agent on local or cloud models and administer agents, skills, channels, scheduled jobs, a task board, goal runs and a developer workspace.")
+# Debian shows the long description as it is: lines of at most 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Quillmere installs, configures, runs and looks after the OpenClaw agent"
+    "gateway, and lets you chat with its agent on local or cloud models and"
+    "administer agents, skills, channels, scheduled jobs, a task board, goal runs"
+    "and a developer workspace.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmere)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -75,4 +80,19 @@ set(CPACK_QUILLMERE_QML_SOURCES ${PROJECT_SOURCE_DIR}/Sources)
 set(CPACK_QUILLMERE_QMAKE ${QUILLMERE_QMAKE})
 set(CPACK_QUILLMERE_DPKG_QUERY ${QUILLMERE_DPKG_QUERY})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDependencies.cmake)
+
+# What Debian asks of every package beside its files: the copyright and licences, and a changelog
+# (for a version with a build number, changelog.Debian.gz), compressed to the full without a time
+# stamp so that the same build makes the same bytes. Its date is the build's, or SOURCE_DATE_EPOCH's.
+set(QUILLMERE_DEBIAN_VERSION ${PROJECT_VERSION}-${QUILLMERE_BUILD_NUMBER})
+string(TIMESTAMP QUILLMERE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(changelog ${PROJECT_BINARY_DIR}/debian-doc/changelog.Debian)
+configure_file(${linux_resources}/changelog.in ${changelog} @ONLY)
+find_program(QUILLMERE_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${QUILLMERE_GZIP} -9 -n -f -k ${changelog}
+    DEPENDS ${changelog}
+    COMMENT "Compressing the package's changelog")
+add_custom_target(quillmere_debian_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz ${linux_resources}/copyright DESTINATION share/doc/quillmere)
 include(CPack)

@@ -2,7 +2,7 @@
 # Installs what building, running and testing Quillmere needs, on Debian/Ubuntu (apt) or macOS
 # (Homebrew). Safe to run again: it only installs what is missing. The program opens files and
 # links with xdg-open (xdg-utils); the package test builds a .deb (dpkg-dev) and checks its desktop
-# entry and AppStream data with Debian's validators.
+# entry and AppStream data with Debian's validators, and the package itself with lintian.
 set -euo pipefail
 
 debian_packages=(
@@ -15,7 +15,7 @@ debian_packages=(
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins libgl-dev libxkbcommon-dev xvfb libgl1-mesa-dri
   fonts-noto-color-emoji
   xdg-utils
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream lintian
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

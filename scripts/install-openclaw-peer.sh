@@ -9,6 +9,8 @@
 #   <cache>/node/node_modules/node-<os>-<arch>/bin/node      Node, pinned
 #   <cache>/openclaw/lib/node_modules/openclaw                OpenClaw, global layout, pinned
 #   <cache>/openclaw/bin/openclaw                             its command
+#   <cache>/openclaw-2026.8.1/lib/node_modules/openclaw       the release whose importer the approvals
+#                                                             migration runs with, global layout
 #   <cache>/preview-npm                                       npm's cache with the preview scaffold's
 #                                                             packages (React, Vite), for offline installs
 #   <cache>/journey-npm                                       npm's cache with what the guided install
@@ -18,6 +20,7 @@ set -euo pipefail
 
 node_version="26.10.0"
 openclaw_version="2026.9.6"
+migration_openclaw_version="2026.8.1"
 cache="${QUILLMERE_PEER_CACHE:-$HOME/.cache/quillmere-peer}"
 
 case "$(uname -s)-$(uname -m)" in
@@ -35,12 +38,15 @@ node_bin_dir="$cache/node/node_modules/$node_package/bin"
 node="$node_bin_dir/node"
 openclaw_prefix="$cache/openclaw"
 openclaw_package="$openclaw_prefix/lib/node_modules/openclaw"
+migration_prefix="$cache/openclaw-$migration_openclaw_version"
+migration_package="$migration_prefix/lib/node_modules/openclaw"
 stamp="$cache/peer.stamp"
 preview_cache="$cache/preview-npm"
 journey_cache="$cache/journey-npm"
 stamp_text="node=$node_version
 node_package=$node_package
 openclaw=$openclaw_version
+migration_openclaw=$migration_openclaw_version
 preview_npm_cache=1
 journey_npm_cache=1"
 
@@ -48,9 +54,11 @@ installed_node_version() {
   [[ -x "$node" ]] && "$node" --version 2>/dev/null || true
 }
 
+# The version of the OpenClaw package in $1 (default: the pinned one's folder).
 installed_openclaw_version() {
-  [[ -x "$node" && -f "$openclaw_package/package.json" ]] || return 0
-  "$node" -p 'require(process.argv[1]).version' "$openclaw_package/package.json" 2>/dev/null || true
+  local package="${1:-$openclaw_package}"
+  [[ -x "$node" && -f "$package/package.json" ]] || return 0
+  "$node" -p 'require(process.argv[1]).version' "$package/package.json" 2>/dev/null || true
 }
 
 report() {
@@ -58,10 +66,12 @@ report() {
   echo "  node $node_version:         $node"
   echo "  openclaw $openclaw_version: $openclaw_package"
   echo "  command:             $openclaw_prefix/bin/openclaw"
+  echo "  openclaw $migration_openclaw_version: $migration_package"
 }
 
 if [[ -f "$stamp" && "$(cat "$stamp")" == "$stamp_text" && "$(installed_node_version)" == "v$node_version" &&
-  "$(installed_openclaw_version)" == "$openclaw_version" ]]; then
+  "$(installed_openclaw_version)" == "$openclaw_version" &&
+  "$(installed_openclaw_version "$migration_package")" == "$migration_openclaw_version" ]]; then
   report
   exit 0
 fi
@@ -95,6 +105,18 @@ if [[ "$(installed_openclaw_version)" != "$openclaw_version" ]]; then
 fi
 if [[ "$(installed_openclaw_version)" != "$openclaw_version" ]]; then
   echo "install-openclaw-peer: $openclaw_package is not version $openclaw_version after installing" >&2
+  exit 1
+fi
+
+# The older release the approvals migration is run for, beside the pinned one and never on PATH.
+if [[ "$(installed_openclaw_version "$migration_package")" != "$migration_openclaw_version" ]]; then
+  echo "Installing OpenClaw $migration_openclaw_version into $migration_prefix"
+  rm -rf "$migration_prefix"
+  PATH="$node_bin_dir:$PATH" npm install "${npm_quiet[@]}" -g --prefix "$migration_prefix" \
+    "openclaw@$migration_openclaw_version" --allow-scripts=openclaw
+fi
+if [[ "$(installed_openclaw_version "$migration_package")" != "$migration_openclaw_version" ]]; then
+  echo "install-openclaw-peer: $migration_package is not version $migration_openclaw_version after installing" >&2
   exit 1
 fi
 

@@ -26,4 +26,6 @@ struct CronRunInfo
     static CronRunInfo fromObject(const QJsonObject &run);
     // "%.1fs" from a second on, whole milliseconds below; none without "durationMs"/"elapsedMs".
     static std::optional<QString> cronRunDurationLabel(const QJsonObject &run);
+
+    friend bool operator==(const CronRunInfo &, const CronRunInfo &) = default;
 };

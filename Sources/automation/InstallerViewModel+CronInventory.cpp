@@ -1,13 +1,16 @@
 #include "shell/InstallerViewModel.h"
 
 #include "automation/CronCommandLines.h"
+#include "automation/CronRunHistoryStore.h"
 #include "board/KanbanCronBinding.h"
 #include "engine/GatewayStatusService.h"
+#include "platform/Preferences.h"
 #include "shell/OpenClawAction.h"
 #include "shell/ViewModelUtilities.h"
 
 // The scheduled jobs as OpenClaw holds them: the inventory, each job's recent runs and whether the
-// gateway answers. OpenClaw's inventory is the authority; nothing here is stored.
+// gateway answers. OpenClaw's inventory is the authority; of it only the run histories read are
+// stored, with the last run each was read at, so that a later start does not ask for them again.
 
 namespace {
 
@@ -86,13 +89,30 @@ void InstallerViewModel::refreshCronJobs(bool silent)
             else
                 bindKanbanCardsFromInventory(answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());
-            // Each history costs a start of the tool: one already read is asked again only when its
-            // job has run since (the user's "Refresh history" always asks).
+            // Each history costs a start of the tool: one already read, in this run or an earlier
+            // one, is asked again only when its job has run since, and a job that never ran has none
+            // to ask for (the user's "Refresh history" always asks).
+            ensureRecordsRestored();
+            CronRunHistory history = m_cronRunHistory;
+            bool noneToAsk = false;
             for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index) {
                 const CronJobInfo &job = inventory.jobs.at(index);
                 const auto read = m_cronHistoryReadAtRun.constFind(job.id);
-                if (read == m_cronHistoryReadAtRun.cend() || *read != job.lastRun)
+                if (read != m_cronHistoryReadAtRun.cend() && *read == job.lastRun)
+                    continue;
+                if (job.lastRun) {
                     refreshCronRunHistory(job.id, true);
+                } else if (!m_cronHistoryRunning.contains(job.id)) {
+                    m_cronHistoryReadAtRun.insert(job.id, std::nullopt);
+                    if (!history.contains(job.id)) {
+                        history.insert(job.id, {});
+                        noneToAsk = true;
+                    }
+                }
+            }
+            if (noneToAsk) {
+                setCronRunHistory(history);
+                storeCronRunHistories();
             }
             if (silent)
                 return;
@@ -146,6 +166,7 @@ void InstallerViewModel::startQueuedCronHistories()
                     CronRunHistory history = m_cronRunHistory;
                     history.insert(jobID, answer.runs);
                     setCronRunHistory(history);
+                    storeCronRunHistories();
                 } else {
                     m_cronHistoryReadAtRun.remove(jobID); // the next inventory asks again
                 }
@@ -156,6 +177,38 @@ void InstallerViewModel::startQueuedCronHistories()
                 startQueuedCronHistories();
             });
     }
+}
+
+void InstallerViewModel::applyStoredCronRunHistories(const QList<CronRunHistoryRecord> &records)
+{
+    CronRunHistory history = m_cronRunHistory;
+    bool added = false;
+    for (const CronRunHistoryRecord &record : records) {
+        if (m_cronHistoryReadAtRun.contains(record.jobID) || history.contains(record.jobID))
+            continue;
+        m_cronHistoryReadAtRun.insert(record.jobID, record.readAtRun);
+        history.insert(record.jobID, record.runs);
+        added = true;
+    }
+    if (added)
+        setCronRunHistory(history);
+}
+
+void InstallerViewModel::storeCronRunHistories()
+{
+    QList<CronRunHistoryRecord> records;
+    for (const CronJobInfo &job : std::as_const(m_cronJobs)) {
+        const auto read = m_cronHistoryReadAtRun.constFind(job.id);
+        const auto runs = m_cronRunHistory.constFind(job.id);
+        const bool queued = std::any_of(m_cronHistoryQueue.cbegin(), m_cronHistoryQueue.cend(),
+                                        [&job](const auto &waiting) { return waiting.first == job.id; });
+        // A history being read again is stored once it is read, with the run it was asked at.
+        if (read == m_cronHistoryReadAtRun.cend() || runs == m_cronRunHistory.cend() || queued
+            || m_cronHistoryRunning.contains(job.id))
+            continue;
+        records.append({job.id, *read, *runs});
+    }
+    CronRunHistoryStore::save(records, platform::Preferences::standard());
 }
 
 void InstallerViewModel::refreshAutomationReadiness()

@@ -19,19 +19,22 @@ constexpr qint64 installScreensLatestCheckSeconds = 24 * 60 * 60;
 
 // npm's latest OpenClaw release, asked at most once a day: each ask starts npm and reaches the
 // registry. `kept` is the stored answer with the time it came; a fresh answer replaces it in
-// `*fresh` (the caller stores it on the main thread, which owns the preferences); a failed ask is
-// not kept, so the next refresh asks again.
-QString installScreensLatestOpenClaw(const InstallerEngine &engine, const QString &kept, QString *fresh)
+// `*fresh` (the caller stores it on the main thread, which owns the preferences). A failed ask
+// ("Unknown") is kept too: it answers the day's later starts, so a machine offline does not start
+// npm at each of them, while any other refresh (the user's "check now" among them) asks again.
+QString installScreensLatestOpenClaw(const InstallerEngine &engine, const QString &kept, QString *fresh, bool atStart)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qsizetype space = kept.indexOf(QLatin1Char(' '));
     bool read = false;
     const qint64 askedAt = space > 0 ? kept.left(space).toLongLong(&read) : 0;
-    if (read && askedAt <= now && now - askedAt < installScreensLatestCheckSeconds && space + 1 < kept.size())
-        return kept.mid(space + 1);
+    if (read && askedAt <= now && now - askedAt < installScreensLatestCheckSeconds && space + 1 < kept.size()) {
+        const QString answer = kept.mid(space + 1);
+        if (atStart || answer != QLatin1String("Unknown"))
+            return answer;
+    }
     const QString latest = engine.latestOpenClawVersion();
-    if (latest != QLatin1String("Unknown"))
-        *fresh = QString::number(now) + QLatin1Char(' ') + latest;
+    *fresh = QString::number(now) + QLatin1Char(' ') + latest;
     return latest;
 }
 
@@ -60,7 +63,9 @@ void InstallerViewModel::refreshVersions(bool atStart)
             InstallerEngine probeEngine;
             InstalledVersions versions;
             versions.openclaw = probeEngine.openClawVersionInfo(
-                [&probeEngine, &kept, &freshLatest] { return installScreensLatestOpenClaw(probeEngine, kept, freshLatest.get()); });
+                [&probeEngine, &kept, &freshLatest, atStart] {
+                    return installScreensLatestOpenClaw(probeEngine, kept, freshLatest.get(), atStart);
+                });
             // Homebrew is offered only on macOS: elsewhere nothing of it is started.
             versions.brew = platform::hostIsMacOS() ? probeEngine.installedVersion(QStringLiteral("brew"))
                                                     : QStringLiteral("Not installed");

@@ -78,6 +78,10 @@ public:
 
 private:
     void storeAutomationReceipts();
+    // The run histories read before, as stored; a history read in this run already is kept.
+    void applyStoredCronRunHistories(const QList<CronRunHistoryRecord> &records);
+    // Stores the histories of the listed jobs that are read and not being read again.
+    void storeCronRunHistories();
     void applyCronAtDate();
     void applyCronScheduleKind();
     void appendCronLog(const QString &line);

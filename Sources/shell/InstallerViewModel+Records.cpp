@@ -38,6 +38,7 @@ StoredRecords StoredRecords::read(const platform::Preferences &preferences, QLis
     records.modelUsageRecords = ModelUsageStore::restoreModelUsageRecords(*overlay);
     records.kanbanBoard = KanbanBoardStore::restoreKanbanBoard(*overlay, home, environment);
     records.automationReceipts = AutomationReceiptStore::load(*overlay);
+    records.cronRunHistories = CronRunHistoryStore::load(*overlay);
     records.writes = overlay->changes();
     return records;
 }
@@ -186,6 +187,7 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     }
     m_automationReceipts = records.automationReceipts;
     Q_EMIT automationReceiptsChanged();
+    applyStoredCronRunHistories(records.cronRunHistories);
 
     m_kanbanStorageIdentity = records.kanbanBoard.identity;
     setKanbanColumns(records.kanbanBoard.columns);

@@ -6,6 +6,7 @@
 #include "automation/AutomationReceipt.h"
 #include "automation/AutomationReceiptStore.h"
 #include "automation/CronJobInfo.h"
+#include "automation/CronRunHistoryStore.h"
 #include "automation/CronRunInfo.h"
 #include "automation/CronSchedule.h"
 #include "board/KanbanBoardStore.h"

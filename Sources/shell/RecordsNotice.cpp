@@ -17,6 +17,7 @@ QString RecordsNotice::recordName(const QString &key)
         {QLatin1String("quillmere.kanban.board"), QStringLiteral("task board")},
         {QLatin1String("quillmere.modelUsage"), QStringLiteral("model usage")},
         {QLatin1String("quillmere.automation.receipts"), QStringLiteral("automation receipts")},
+        {QLatin1String("quillmere.automation.cronRunHistories"), QStringLiteral("scheduled jobs' run histories")},
         {QLatin1String("quillmere.routedChat"), QStringLiteral("routed chat")},
     };
     for (const auto &[prefix, name] : names) {

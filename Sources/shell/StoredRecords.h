@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/AutomationReceipt.h"
+#include "automation/CronRunHistoryStore.h"
 #include "board/KanbanBoardStore.h"
 #include "chat/ChatProject.h"
 #include "chat/ChatSession.h"
@@ -36,6 +37,7 @@ struct StoredRecords
     QString selectedDeveloperProjectID;
     std::optional<QList<ModelUsageRecord>> modelUsageRecords;
     QList<AutomationReceipt> automationReceipts;
+    QList<CronRunHistoryRecord> cronRunHistories;
     KanbanBoardStore::Restored kanbanBoard;
     QVariantMap writes;
 

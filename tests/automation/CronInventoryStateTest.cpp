@@ -10,7 +10,11 @@ QByteArray jobsJSON(int count, const char *extra = "")
 {
     QByteArray json = "{\"jobs\":[";
     for (int index = 0; index < count; ++index)
-        json += (index ? "," : "") + QStringLiteral(R"({"id":"job-%1","name":"Job %2"})").arg(index).arg(index, 2, 10, QLatin1Char('0')).toUtf8();
+        json += (index ? "," : "")
+            + QStringLiteral(R"({"id":"job-%1","name":"Job %2","state":{"lastRunAtMs":1764576000000}})")
+                  .arg(index)
+                  .arg(index, 2, 10, QLatin1Char('0'))
+                  .toUtf8();
     return json + "]" + extra + "}";
 }
 
@@ -32,7 +36,9 @@ TEST_F(CronInventoryState, InventoryListsSortedJobsAndTheirHistories)
 {
     openclaw().reply({.arguments = words("cron list")},
                      {.output = "[plugins] memory-core ready\nWarning: slow disk\n"
-                                R"({"jobs":[{"id":"b","name":"beta","enabled":false},{"id":"a","name":"Alpha"},{"id":"g","name":"gamma"}],"total":3})",
+                                R"({"jobs":[{"id":"b","name":"beta","enabled":false,"lastRunAt":"2026-12-01T08:00:00Z"},)"
+                                R"({"id":"a","name":"Alpha","state":{"lastRunAtMs":1764576000000}},)"
+                                R"({"id":"g","name":"gamma","lastRunAt":"2026-12-01T09:00:00Z"}],"total":3})",
                       .delay = 300ms});
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
     std::unique_ptr<InstallerViewModel> state = makeState();
@@ -53,11 +59,14 @@ TEST_F(CronInventoryState, InventoryListsSortedJobsAndTheirHistories)
     EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
 }
 
+// A job that never ran has no history to ask for, and one read before is asked again only once it
+// has run since: a returning user's inventory of jobs that never ran starts the tool once.
 TEST_F(CronInventoryState, ALaterInventoryAsksOnlyForTheHistoriesOfJobsThatRanSince)
 {
     const auto inventory = [](const char *alphaLastRun) {
         return QStringLiteral(R"({"jobs":[{"id":"a","name":"Alpha","lastRunAt":"%1"},)"
-                              R"({"id":"b","name":"beta","lastRunAt":"2026-12-01T08:00:00Z"},{"id":"n","name":"new"}],"total":3})")
+                              R"({"id":"b","name":"beta","lastRunAt":"2026-12-01T08:00:00Z"},{"id":"n","name":"new"},)"
+                              R"({"id":"m","name":"made","state":{"nextRunAtMs":1764576000000}}],"total":4})")
             .arg(QLatin1String(alphaLastRun))
             .toUtf8();
     };
@@ -66,26 +75,67 @@ TEST_F(CronInventoryState, ALaterInventoryAsksOnlyForTheHistoriesOfJobsThatRanSi
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
     state->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(callsWith(words("cron runs --id")), 3) << "each history is read once";
+    EXPECT_EQ(callsWith(words("cron runs --id")), 2) << "each history is read once, none for jobs that never ran";
+    for (const char *neverRan : {"n", "m"}) {
+        EXPECT_TRUE(state->cronRunHistory().contains(QLatin1String(neverRan))) << neverRan;
+        EXPECT_TRUE(state->cronRunHistory().value(QLatin1String(neverRan)).isEmpty()) << neverRan;
+    }
 
     // Alpha ran again; nothing else did.
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
     state->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(callsWith(words("cron runs --id")), 4);
+    EXPECT_EQ(callsWith(words("cron runs --id")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id a")), 2);
 
     // The user's own refresh always asks, and a failed read is asked for again by the next inventory.
-    state->refreshCronRunHistory(QStringLiteral("b"), false);
+    state->refreshCronRunHistory(QStringLiteral("n"), false);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(callsWith(words("cron runs --id b")), 2);
-    openclaw().replyFirst({.arguments = words("cron runs --id n")}, {.output = "Error: busy\n", .exitCode = 1});
-    state->refreshCronRunHistory(QStringLiteral("n"), true);
+    EXPECT_EQ(callsWith(words("cron runs --id n")), 1);
+    EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("n")).size(), 1);
+    openclaw().replyFirst({.arguments = words("cron runs --id b")}, {.output = "Error: busy\n", .exitCode = 1});
+    state->refreshCronRunHistory(QStringLiteral("b"), true);
     ASSERT_TRUE(idle(*state));
     state->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(callsWith(words("cron runs --id n")), 3);
-    EXPECT_EQ(callsWith(words("cron runs --id")), 7);
+    EXPECT_EQ(callsWith(words("cron runs --id b")), 3);
+    EXPECT_EQ(callsWith(words("cron runs --id")), 6);
+    EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("n")).size(), 1) << "what was read stays";
+}
+
+// What was read is kept with the run it was read at: the next start, whose inventory shows no new
+// run, asks for no history and shows the runs read before; a job that ran since is asked again.
+TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
+{
+    const auto inventory = [](const char *alphaLastRun) {
+        return QStringLiteral(R"({"jobs":[{"id":"a","name":"Alpha","lastRunAt":"%1"},{"id":"n","name":"new"}],"total":2})")
+            .arg(QLatin1String(alphaLastRun))
+            .toUtf8();
+    };
+    openclaw().reply({.arguments = words("cron runs")},
+                     {.output = R"({"entries":[{"runId":"r1","status":"ok","runAtIso":"2026-12-01T09:00:00Z","durationMs":850}]})"});
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
+    for (int start = 0; start < 2; ++start) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->refreshCronJobs(true);
+        ASSERT_TRUE(idle(*state)) << start;
+        EXPECT_EQ(callsWith(words("cron runs")), 1) << start;
+        ASSERT_EQ(state->cronRunHistory().value(QStringLiteral("a")).size(), 1) << start;
+        const CronRunInfo run = state->cronRunHistory().value(QStringLiteral("a")).first();
+        EXPECT_EQ(run.id, QStringLiteral("r1"));
+        EXPECT_EQ(run.status, QStringLiteral("ok"));
+        EXPECT_EQ(run.duration, QStringLiteral("850ms"));
+        EXPECT_TRUE(state->cronRunHistory().contains(QStringLiteral("n"))) << start;
+    }
+
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
+    for (int start = 0; start < 2; ++start) {
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->refreshCronJobs(true);
+        ASSERT_TRUE(idle(*state)) << start;
+        EXPECT_EQ(callsWith(words("cron runs --id a")), 2) << start;
+        EXPECT_EQ(callsWith(words("cron runs --id n")), 0) << start;
+    }
 }
 
 TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)

@@ -1,10 +1,13 @@
 // The scheduled jobs and runs as the tool prints them: the job objects field by field, the list
-// envelope, the runs in both printed forms, and the labels derived from them.
+// envelope, the runs in both printed forms, and the labels derived from them; and the run histories
+// as they are stored between starts.
 #include "automation/CronJobInfo.h"
+#include "automation/CronRunHistoryStore.h"
 #include "automation/CronRunInfo.h"
 #include "support/FakeTool.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -246,5 +249,29 @@ TEST(CronRecords, RunDurationsAndTints)
         CronRunInfo run;
         run.status = QString::fromLatin1(status);
         EXPECT_EQ(run.statusTint(), QString::fromLatin1(tint)) << status;
+    }
+}
+
+// A stored history reads back as it was written; one that would read as another history (no job,
+// runs that are not a list, a run that cannot be read and would go missing) is no history.
+TEST(CronRecords, StoredHistoriesReadBackOrNotAtAll)
+{
+    CronRunHistoryRecord ran{QStringLiteral("a"), QStringLiteral("2026-12-01T09:00:00Z"), {}};
+    CronRunInfo run;
+    run.id = QStringLiteral("r1");
+    run.status = QStringLiteral("error");
+    run.startedAt = QStringLiteral("2026-12-01T09:00:00Z");
+    run.duration = QStringLiteral("1.2s");
+    run.error = QStringLiteral("model unavailable");
+    ran.runs = {run, CronRunInfo{QStringLiteral("r0")}};
+    const CronRunHistoryRecord neverRan{QStringLiteral("n"), std::nullopt, {}};
+    for (const CronRunHistoryRecord &record : {ran, neverRan})
+        EXPECT_EQ(CronRunHistoryRecord::fromJson(record.toJson()), record) << record.jobID.toStdString();
+
+    for (const char *json : {R"({"runs":[]})", R"({"jobID":"","runs":[]})", R"({"jobID":"a"})", R"({"jobID":"a","runs":{}})",
+                             R"({"jobID":"a","runs":[{"id":"r1","status":"ok"},{"status":"ok"}]})", "[]"}) {
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json));
+        const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        EXPECT_FALSE(CronRunHistoryRecord::fromJson(value).has_value()) << json;
     }
 }

@@ -13,6 +13,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -67,16 +69,20 @@ protected:
     QTemporaryDir folder;
 };
 
+// The importer is known by what its functions are, whatever names its module exports them under:
+// by name ("imports", beside a module of one-letter exports that are not it), and in a build that
+// shortened every name, by the detection that names the approvals file and the migration of them.
 TEST_F(ExecApprovalsMigrationScript, ImportsEitherLegacyFileAndAnswersForTheRealStateFolder)
 {
-    const QString package = fixturePath(u"exec-approvals-migration/imports"_s);
     // The state folder reached through a link: the answer names the folder itself.
     const QString link = folder.filePath(u"profile-link"_s);
     ASSERT_TRUE(QFile::link(state(), link));
     const QString realState = QFileInfo(state()).canonicalFilePath();
 
-    for (const QString &name : {legacy, claim}) {
-        SCOPED_TRACE(name.toStdString());
+    for (const auto &[importer, name] : {std::pair{u"imports"_s, legacy}, std::pair{u"imports"_s, claim},
+                                         std::pair{u"shortened"_s, legacy}, std::pair{u"shortened"_s, claim}}) {
+        SCOPED_TRACE((importer + u' ' + name).toStdString());
+        const QString package = fixturePath(u"exec-approvals-migration/"_s + importer);
         lay(name);
         const Answer answer = runScript({package, link});
         EXPECT_EQ(answer.exitCode, 0) << answer.printed.constData();
@@ -92,7 +98,7 @@ TEST_F(ExecApprovalsMigrationScript, ImportsEitherLegacyFileAndAnswersForTheReal
     }
 
     // Nothing left to migrate: the importer is not asked, and the answer is still a success.
-    const Answer nothing = runScript({package, state()});
+    const Answer nothing = runScript({fixturePath(u"exec-approvals-migration/imports"_s), state()});
     EXPECT_EQ(nothing.exitCode, 0);
     EXPECT_EQ(nothing.json.value("ok"_L1), QJsonValue(true));
     EXPECT_TRUE(nothing.json.value("changes"_L1).toArray().isEmpty());

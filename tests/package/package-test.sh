@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: made by CPack from this build folder, unpacked into a
-# scratch root, its desktop entry and AppStream data checked by Debian's validators, its launcher
+# scratch root, its desktop entry and AppStream data checked by Debian's validators, its copyright
+# and changelog checked (by lintian too, where it is installed), its launcher
 # started offscreen by a new user until the first screen is drawn, and its dependencies resolved by
 # apt on this system. Prints the package's size and its dependency line.
 #
@@ -50,8 +51,28 @@ modes="$(awk '{ path = $6; sub(/^\.\//, "", path); sub(/\/$/, "", path)
               END { if (seen != 1) print "no program" }' "$scratch/entries")"
 [[ -z "$modes" ]] || fail "entries whose modes or owners follow the packager (umask 000):"$'\n'"$modes"
 
+# The description as apt shows it: no line past 80 columns.
+long="$(dpkg-deb -f "$deb" Description | awk 'length > 80')"
+[[ -z "$long" ]] || fail "description lines past 80 columns:"$'\n'"$long"
+
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
+# Debian's copyright file in its machine-readable format, and a changelog compressed to the full,
+# whose first entry is this package's version.
+doc="$root/usr/share/doc/quillmere"
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "no copyright file in Debian's format"
+version="$(dpkg-deb -f "$deb" Version)"
+[[ "$(gzip -dc "$doc/changelog.Debian.gz" | head -1)" == "quillmere ($version) "* ]] ||
+  fail "the changelog's first entry is not $version"
+gzip -dc "$doc/changelog.Debian.gz" | gzip -9n | cmp -s - "$doc/changelog.Debian.gz" ||
+  fail "the changelog is not compressed with gzip -9n"
+# Where lintian is installed, it finds no error in the package.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log" >&2; fail "lintian finds errors in the package"; }
+  echo "lintian: $(grep -c '^E:' "$scratch/lintian.log" || true) errors, $(grep -c '^W:' "$scratch/lintian.log" || true) warnings"
+fi
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the desktop entry is not valid"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$scratch/appstream.log" 2>&1 ||
   { cat "$scratch/appstream.log" >&2; fail "the AppStream data is not valid"; }

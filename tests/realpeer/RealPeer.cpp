@@ -95,6 +95,12 @@ QString RealPeer::openclawPackage()
     return openclawPrefix() + QStringLiteral("/lib/node_modules/openclaw");
 }
 
+QString RealPeer::migrationOpenclawPackage()
+{
+    return cacheDirectory() + QStringLiteral("/openclaw-") + QLatin1String(migrationOpenclawVersion)
+        + QStringLiteral("/lib/node_modules/openclaw");
+}
+
 QString RealPeer::openclawBinDirectory()
 {
     return openclawPrefix() + QStringLiteral("/bin");

@@ -20,6 +20,8 @@ public:
     // The pinned versions; scripts/install-openclaw-peer.sh installs the same.
     static constexpr const char *nodeVersion = "26.10.0";
     static constexpr const char *openclawVersion = "2026.9.6";
+    // The older release installed beside it, for the approvals migration that runs with its importer.
+    static constexpr const char *migrationOpenclawVersion = "2026.8.1";
 
     // Commands of the real tool can take a while on a busy machine.
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::minutes(3);
@@ -35,6 +37,8 @@ public:
     static QString openclawPackage();     // <prefix>/lib/node_modules/openclaw
     static QString openclawBinDirectory(); // <prefix>/bin
     static QString openclawCommand();     // <prefix>/bin/openclaw
+    // <cache>/openclaw-<migrationOpenclawVersion>/lib/node_modules/openclaw
+    static QString migrationOpenclawPackage();
 
     // What the isolation changes in an environment: a value to set, or none to remove.
     struct Change

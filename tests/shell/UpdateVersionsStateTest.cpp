@@ -144,7 +144,7 @@ TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunn
 }
 
 // npm is asked for the latest OpenClaw at most once a day: its answer is kept with its time; a
-// kept answer older than a day, one from the future or one npm failed to give is asked again.
+// kept answer older than a day or one from the future is asked again.
 TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
 {
     FakeToolFolder tools;
@@ -184,6 +184,40 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
     ASSERT_TRUE(check());
     EXPECT_EQ(npm.calls().size(), before);
     EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" 2026.9.7"_s));
+}
+
+// A failed ask is the answer for the day's later starts, so that a start while offline does not
+// start npm again; the user's "check now" asks again, and its answer replaces the failure.
+TEST_F(UpdateVersionsState, AFailedAskAnswersTheDaysStartsButNotTheUsersCheck)
+{
+    FakeToolFolder tools;
+    tools.putFirstOnPath();
+    FakeTool &npm = tools.tool(QStringLiteral("npm"));
+    npm.reply({.output = "npm error code EAI_AGAIN\n", .exitCode = 1});
+    const auto check = [this](bool atStart) {
+        state->setOpenclawLatestVersion(u"Checking..."_s);
+        if (atStart)
+            state->refreshVersionsAtStart();
+        else
+            state->refreshVersions();
+        return waitUntil([this] { return state->openclawLatestVersion() != QLatin1String("Checking..."); })
+            && waitUntil([this] { return state->openclawUpdateStatus() != QLatin1String("Checking..."); });
+    };
+    preferences().set(InstallerPreferences::openclawLatestVersionCheck, QString());
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(check(true)) << start;
+        EXPECT_EQ(npm.calls().size(), 1) << start;
+        EXPECT_EQ(state->openclawLatestVersion(), u"Unknown"_s) << start;
+        EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" Unknown"_s));
+    }
+
+    npm.reply({.output = "2026.9.7\n"});
+    ASSERT_TRUE(check(false));
+    EXPECT_EQ(npm.calls().size(), 2);
+    EXPECT_EQ(state->openclawLatestVersion(), u"2026.9.7"_s);
+    ASSERT_TRUE(check(true));
+    EXPECT_EQ(npm.calls().size(), 2);
+    EXPECT_EQ(state->openclawLatestVersion(), u"2026.9.7"_s);
 }
 
 } // namespace update_versions_test

@@ -162,18 +162,55 @@ function importerFailure(error) {
   return `OpenClaw ${answer.version}'s importer stopped with ${kind} on ${files.join(" and ") || "the legacy approvals"}.`;
 }
 
-// OpenClaw's build names its modules with a content hash; the importer is the module of that name
-// family that exports both of its functions by name.
+// The importer's two functions, known by what they are rather than by the names a module exports
+// them under: OpenClaw's build names its modules with a content hash, and a release may export the
+// functions under one-letter names beside other migrations' functions (2026.8.1 exports them as "t"
+// and "n" from its one .js module). A function keeps the name it was declared with whatever it is
+// exported as; where a build shortened that too, the detection is the one that only looks and names
+// the legacy approvals file of the state folder it is given, and the migration is the asynchronous
+// one that labels its lock for legacy exec approvals.
+function sourceOf(fn) {
+  try {
+    return Function.prototype.toString.call(fn);
+  } catch {
+    return "";
+  }
+}
+
+const isAsync = (fn) => fn.constructor?.name === "AsyncFunction";
+
+function detectsApprovals(fn) {
+  if (isAsync(fn) || fn.length !== 1) return false;
+  const source = sourceOf(fn);
+  if (!source.includes("doctorOnlyStateMigrations") || !source.includes("hasLegacy")) return false;
+  try {
+    const found = fn({ stateDir: answer.stateDir, doctorOnlyStateMigrations: true });
+    return typeof found?.sourcePath === "string" && typeof found.hasLegacy === "boolean" &&
+      found.sourcePath === path.join(answer.stateDir, legacyNames[0]);
+  } catch {
+    return false;
+  }
+}
+
+const migratesApprovals = (fn) => isAsync(fn) && fn.length === 1 && sourceOf(fn).includes("legacy exec approvals");
+
+function importerIn(module) {
+  const functions = Object.values(module).filter((value) => typeof value === "function");
+  const declared = (name) => functions.find((fn) => fn.name === name);
+  const detect = declared("detectLegacyExecApprovals") ?? functions.find(detectsApprovals);
+  const migrate = declared("migrateLegacyExecApprovals") ?? functions.find(migratesApprovals);
+  return detect && migrate ? { detect, migrate } : undefined;
+}
+
 async function importer(packageFolder) {
   const dist = path.join(packageFolder, "dist");
   let names = [];
   try {
-    names = readdirSync(dist).filter((name) => /^state-migrations\.exec-approvals-[\w-]+\.mjs$/.test(name)).sort();
+    names = readdirSync(dist).filter((name) => /^state-migrations\.exec-approvals-[\w-]+\.m?js$/.test(name)).sort();
   } catch {}
   for (const name of names) {
-    const module = await import(pathToFileURL(path.join(dist, name)).href);
-    if (typeof module.detectLegacyExecApprovals === "function" && typeof module.migrateLegacyExecApprovals === "function")
-      return module;
+    const found = importerIn(await import(pathToFileURL(path.join(dist, name)).href));
+    if (found) return found;
   }
   throw new Refusal(`OpenClaw ${answer.version} has no importer for legacy execution approvals.`);
 }
@@ -194,15 +231,15 @@ async function main() {
   }
   answer.version = packageVersion(packageFolder);
   checkLegacyFiles();
-  const { detectLegacyExecApprovals, migrateLegacyExecApprovals } = await importer(packageFolder);
-
   // OpenClaw finds the approvals and its state database through its state folder variable.
   process.env.OPENCLAW_STATE_DIR = answer.stateDir;
+  const { detect, migrate } = await importer(packageFolder);
+
   let changes = [];
   let warnings = [];
   if (remainingLegacyFiles().length > 0) {
-    const detected = detectLegacyExecApprovals({ stateDir: answer.stateDir, doctorOnlyStateMigrations: true });
-    const result = await migrateLegacyExecApprovals({ detected, stateDir: answer.stateDir, env: process.env });
+    const detected = detect({ stateDir: answer.stateDir, doctorOnlyStateMigrations: true });
+    const result = await migrate({ detected, stateDir: answer.stateDir, env: process.env });
     changes = withoutQuotes(Array.isArray(result?.changes) ? result.changes.map(String) : []);
     warnings = withoutQuotes(Array.isArray(result?.warnings) ? result.warnings.map(String) : []);
   }
