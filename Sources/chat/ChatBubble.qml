@@ -133,7 +133,7 @@ Item {
                     enabled: !InstallerViewModel.chatIsSending
                     onClicked: actionsMenu.popup()
 
-                    Menu {
+                    ChatMenu {
                         id: actionsMenu
 
                         objectName: "actionsMenu"

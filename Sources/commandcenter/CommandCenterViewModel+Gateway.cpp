@@ -7,6 +7,7 @@
 #include "engine/OpenClawConfigWriter.h"
 #include "engine/SecretRedactor.h"
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 
@@ -329,7 +330,7 @@ void CommandCenterViewModel::openWorkspace()
             if (!run.refusal.isEmpty())
                 logSelectionRefusal(run.refusal);
             else if (run.opened)
-                addLog(LogLevel::Success, QStringLiteral("Selected OpenClaw state opened in Finder"));
+                addLog(LogLevel::Success, QStringLiteral("Selected OpenClaw state opened in ") + platform::fileManagerName());
             else
                 addLog(LogLevel::Error, QStringLiteral("Could not open selected OpenClaw state"));
         });

@@ -286,10 +286,10 @@ QString homebrewPromptMessage(bool macOS)
     if (macOS)
         return QStringLiteral("This Mac does not have a supported Node.js runtime. Homebrew can install the Node version "
                               "required by OpenClaw. It is not required when a compatible Node is already present.");
+    // Says what is offered here, not the Homebrew a user of this system never asked for.
     return QStringLiteral("This computer does not have a supported Node.js runtime (OpenClaw needs Node 24.16+ or "
-                          "26.1+). Homebrew is not available on this system: Quillmere can install Node 26 with npm "
-                          "for you alone, in its own folder. The system's Node is not changed and no administrator "
-                          "password is needed.");
+                          "26.1+). Quillmere can install Node 26 with npm for you alone, in its own folder. The "
+                          "system's Node is not changed and no administrator password is needed.");
 }
 
 bool uninstallConfirmationAccepted(const QString &typed)

@@ -38,6 +38,16 @@ QString systemMonitorName(HostSystem system)
     return system == HostSystem::MacOS ? QStringLiteral("Activity Monitor") : QStringLiteral("a system monitor");
 }
 
+QString terminalWindowName(HostSystem system)
+{
+    return system == HostSystem::MacOS ? QStringLiteral("Terminal") : QStringLiteral("a terminal window");
+}
+
+QString fileManagerName(HostSystem system)
+{
+    return system == HostSystem::MacOS ? QStringLiteral("Finder") : QStringLiteral("the file manager");
+}
+
 void setHostSystemOverride(std::optional<HostSystem> system)
 {
     hostOverride.store(system ? static_cast<int>(*system) : -1);

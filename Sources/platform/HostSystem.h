@@ -22,6 +22,13 @@ QString machineNoun(HostSystem system = hostSystem());
 // The system's own process monitor, for a note that compares with it: "Activity Monitor" on macOS,
 // "a system monitor" elsewhere.
 QString systemMonitorName(HostSystem system = hostSystem());
+// What opens for a command the user completes by hand, as a sentence names it: "Terminal" on
+// macOS; elsewhere there is no application of that name, and a window of the desktop's terminal
+// emulator opens: "a terminal window".
+QString terminalWindowName(HostSystem system = hostSystem());
+// What shows a folder the program opens, as a sentence names it: "Finder" on macOS, "the file
+// manager" elsewhere.
+QString fileManagerName(HostSystem system = hostSystem());
 
 // Tests only: answer `system` until cleared (none: the build's own system again).
 void setHostSystemOverride(std::optional<HostSystem> system);

@@ -161,14 +161,18 @@ Rectangle {
                     implicitWidth: 30
                     implicitHeight: 26
                     radius: 6
-                    color: chosen ? UI.accent : "transparent"
-                    opacity: month === field.shownMonth.getMonth() ? 1 : 0.45
+                    // Tinted rather than filled, and the days of the months around in the muted
+                    // colour rather than faded: every day reads clearly in either appearance.
+                    color: chosen ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.22) : "transparent"
+                    border.width: chosen ? 1 : 0
+                    border.color: UI.accent
                     Text {
                         anchors.centerIn: parent
                         textFormat: Text.PlainText
                         text: parent.day
-                        color: parent.chosen ? "white" : UI.text
+                        color: parent.month === field.shownMonth.getMonth() ? UI.text : UI.muted
                         font.pixelSize: 12
+                        font.weight: parent.chosen ? Font.DemiBold : Font.Normal
                     }
                     MouseArea {
                         anchors.fill: parent

@@ -3,6 +3,7 @@
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
+#include "platform/HostSystem.h"
 #include "shell/WorkerCall.h"
 
 // Choosing the backend in two steps: the selection brings the published fields, the chat mode and
@@ -83,7 +84,8 @@ void InstallerViewModel::startOAuthLoginFromAssistant()
     setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     prepareOAuthModelSelection();
     openTerminalOpenAIOAuth();
-    setOauthSetupStatus(QStringLiteral("Terminal opened. Finish the browser login, then click Check connection."));
+    setOauthSetupStatus((platform::hostIsMacOS() ? QStringLiteral("Terminal opened.") : QStringLiteral("A terminal window opened."))
+                        + QStringLiteral(" Finish the browser login, then click Check connection."));
 }
 
 void InstallerViewModel::prepareCloudModelSelection()

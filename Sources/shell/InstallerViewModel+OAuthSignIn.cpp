@@ -247,15 +247,18 @@ QString openOAuthTerminal(const QString &provider, const QString &model)
         return QStringLiteral("Failed to open OAuth terminal: ") + SecretRedactor::redactConfigText(error);
 #ifdef Q_OS_MACOS
     const std::optional<QString> open = QStringLiteral("open -a Terminal ") + InstallerViewModel::terminalQuote(path);
+    const QString openedLine = QStringLiteral("Opened Terminal for OpenAI OAuth login");
 #else
+    // No application is called Terminal here: a window of the desktop's terminal emulator opens.
     const std::optional<QString> open = platform::TerminalWindow::emulatorCommand(path);
+    const QString openedLine = QStringLiteral("Opened a terminal window for OpenAI OAuth login");
 #endif
     if (!open)
         return QStringLiteral("Failed to open OAuth terminal: no terminal application was found.");
     const ShellResult opened = engine.runShell(*open, false, true);
     if (opened.exitCode != 0)
         return QStringLiteral("Failed to open OAuth terminal: ") + SecretRedactor::redactConfigText(opened.output);
-    return QStringLiteral("Opened Terminal for OpenAI OAuth login");
+    return openedLine;
 }
 
 } // namespace

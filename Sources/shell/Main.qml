@@ -21,6 +21,9 @@ Window {
     visible: true
     title: "Quillmere"
     color: UI.bg
+    // The tool tips open over the window in its palette, not in the style's light one.
+    palette.toolTipBase: UI.card
+    palette.toolTipText: UI.text
 
     AppearancePreference {
         id: appearancePreference

@@ -54,18 +54,28 @@ ComboBox {
         elide: Text.ElideMiddle
     }
     // The choices are names from the tools and the user: each shows as the text it is. (As the
-    // style's own delegate, it reads the row from the context, for lists and models alike.)
+    // style's own delegate, it reads the row from the context, for lists and models alike.) The
+    // list opens over the window, out of the picker's palette: its rows draw their own colours,
+    // the row under the pointer or the keys tinted with the accent, readable in either appearance.
     delegate: ItemDelegate {
+        id: row
+
         width: ListView.view.width
         text: picker.textRole ? (Array.isArray(picker.model) ? modelData[picker.textRole] : model[picker.textRole]) : modelData
         font.weight: picker.currentIndex === index ? Font.DemiBold : Font.Normal
         highlighted: picker.highlightedIndex === index
         hoverEnabled: picker.hoverEnabled
+        background: Rectangle {
+            implicitWidth: 100
+            implicitHeight: 40
+            color: row.down ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.26)
+                 : row.highlighted ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.16) : "transparent"
+        }
         contentItem: Text {
-            text: parent.text
+            text: row.text
             textFormat: Text.PlainText
-            font: parent.font
-            color: parent.highlighted ? "white" : UI.text
+            font: row.font
+            color: UI.text
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideMiddle
         }

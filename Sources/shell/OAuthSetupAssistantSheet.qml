@@ -69,10 +69,11 @@ Rectangle {
                 spacing: 12
 
                 OAuthSheetStep {
+                    objectName: "startLoginStep"
                     Layout.fillWidth: true
                     number: 1
                     title: "Start login"
-                    detail: "Quillmere opens Terminal and runs the OpenClaw OAuth login command."
+                    detail: "Quillmere opens " + ThisSystem.terminal + " and runs the OpenClaw OAuth login command."
                 }
                 OAuthSheetStep {
                     Layout.fillWidth: true

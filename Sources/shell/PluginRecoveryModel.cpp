@@ -6,6 +6,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/Environment.h"
+#include "platform/HostSystem.h"
 #include "platform/TerminalWindow.h"
 #include "shell/WorkerCall.h"
 
@@ -71,8 +72,7 @@ OpenClawPluginReviewSession preparePluginReviewOrThrow()
 std::pair<std::optional<OpenClawPluginReviewSession>, QString> preparePluginReview()
 {
     try {
-        return {preparePluginReviewOrThrow(),
-                QStringLiteral("Terminal opened. Complete or decline OpenClaw's review there; this window will detect the result.")};
+        return {preparePluginReviewOrThrow(), PluginRecoveryModel::openedText()};
     } catch (const MaintenanceError &error) {
         return {std::nullopt, SecretRedactor::redactConfigText(error.message())};
     } catch (const std::exception &error) {
@@ -97,9 +97,29 @@ PluginRecoveryModel::PluginRecoveryModel(Prepare prepare, ReadStatus readStatus,
     connect(&m_pollTimer, &QTimer::timeout, this, &PluginRecoveryModel::poll);
 }
 
+// macOS opens the review in its Terminal application; elsewhere a window of the desktop's terminal
+// emulator opens, which no user knows by that name.
+QString PluginRecoveryModel::openedText()
+{
+    return (platform::hostIsMacOS() ? QStringLiteral("Terminal opened.") : QStringLiteral("A terminal window opened."))
+           + QStringLiteral(" Complete or decline OpenClaw's review there; this window will detect the result.");
+}
+
+QString PluginRecoveryModel::guideText()
+{
+    return QStringLiteral("Step 1: review the exact plugin version and capabilities in ")
+           + (platform::hostIsMacOS() ? QStringLiteral("OpenClaw's Terminal prompt")
+                                      : QStringLiteral("OpenClaw's prompt in a terminal window"))
+           + QStringLiteral(". Quillmere briefly stops its selected Gateway so Doctor can acquire maintenance ownership, then "
+                            "restores and verifies it even if you decline. Step 2 stays locked until review succeeds. "
+                            "Quillmere never accepts capabilities for you.");
+}
+
 QString PluginRecoveryModel::reviewButtonTitle() const
 {
-    return m_session ? QStringLiteral("1. Review Again") : QStringLiteral("1. Review in Terminal");
+    if (m_session)
+        return QStringLiteral("1. Review Again");
+    return platform::hostIsMacOS() ? QStringLiteral("1. Review in Terminal") : QStringLiteral("1. Review in a Terminal Window");
 }
 
 void PluginRecoveryModel::review()
@@ -161,7 +181,8 @@ void PluginRecoveryModel::poll()
         return;
     }
     if (m_polls >= pollLimit) {
-        finishWatch(false, QStringLiteral("Plugin review is still not confirmed. Complete it in Terminal or start the review again."));
+        finishWatch(false, QStringLiteral("Plugin review is still not confirmed. Complete it in %1 or start the review again.")
+                               .arg(platform::hostIsMacOS() ? QStringLiteral("Terminal") : QStringLiteral("the terminal window")));
         return;
     }
     if (!m_pollTimer.isActive())

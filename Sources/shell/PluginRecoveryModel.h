@@ -28,6 +28,8 @@ class PluginRecoveryModel : public QObject
     Q_PROPERTY(bool canReview READ canReview NOTIFY stateChanged)
     Q_PROPERTY(bool canFinish READ canFinish NOTIFY stateChanged)
     Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY stateChanged)
+    // The sheet's guide to the two steps, naming what the review opens on this system.
+    Q_PROPERTY(QString guide READ guideText CONSTANT)
 
 public:
     using Session = OpenClawPluginReviewSession;
@@ -49,6 +51,9 @@ public:
     const QString &status() const { return m_status; }
     const std::optional<Session> &reviewSession() const { return m_session; }
     QString reviewButtonTitle() const;
+    static QString guideText();
+    // The status once the review is open.
+    static QString openedText();
     bool canReview() const { return !m_busy && !m_reviewCompleted; }
     bool canFinish() const { return m_reviewCompleted && !m_busy; }
     bool showsProgress() const { return m_busy || m_reviewRunning; }

@@ -64,7 +64,8 @@ Rectangle {
         Body { text: "One or more plugins need approval for new capabilities. No additional permissions have been granted." }
         Body {
             color: UI.muted
-            text: "Step 1: review the exact plugin version and capabilities in OpenClaw's Terminal prompt. Quillmere briefly stops its selected Gateway so Doctor can acquire maintenance ownership, then restores and verifies it even if you decline. Step 2 stays locked until review succeeds. Quillmere never accepts capabilities for you."
+            objectName: "pluginReviewGuide"
+            text: sheet.model.guide
         }
 
         ScrollView {

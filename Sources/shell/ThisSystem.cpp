@@ -21,3 +21,8 @@ QString ThisSystem::systemMonitor()
 {
     return platform::systemMonitorName();
 }
+
+QString ThisSystem::terminal()
+{
+    return platform::terminalWindowName();
+}

@@ -19,6 +19,8 @@ class ThisSystem : public QObject
     Q_PROPERTY(QString machineWord READ machineWord CONSTANT)
     // "Activity Monitor" or "a system monitor".
     Q_PROPERTY(QString systemMonitor READ systemMonitor CONSTANT)
+    // "Terminal" or "a terminal window", for a sentence such as "without opening …".
+    Q_PROPERTY(QString terminal READ terminal CONSTANT)
 
 public:
     using QObject::QObject;
@@ -27,4 +29,5 @@ public:
     static QString machine();
     static QString machineWord();
     static QString systemMonitor();
+    static QString terminal();
 };

@@ -2,7 +2,9 @@
 
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
+#include "platform/HostSystem.h"
 #include "shell/WorkerCall.h"
+#include "updates/UpdateScreenRules.h"
 
 // The three update actions of the Updates screen. Each refuses silently while anything else long
 // runs, takes a recovery point before it changes the runtime, runs its steps one at a time on
@@ -71,8 +73,7 @@ void InstallerViewModel::updateAll()
 
     auto start = [this, release, nodeDue, openclawDue] {
         setIsRunning(true);
-        append(QStringLiteral("Updating only components marked as needing an update. Optional Homebrew and LM Studio "
-                              "maintenance is in Dependencies."));
+        append(UpdateScreenRules::updateAllIntro(platform::hostIsMacOS()));
         const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
         UpdateStepList steps;
         if (nodeDue)

@@ -193,6 +193,13 @@ QList<SafetyRow> safetyRows(const Inputs &in)
     return rows;
 }
 
+QString updateAllIntro(bool macOS)
+{
+    return QStringLiteral("Updating only components marked as needing an update. Optional ")
+           + (macOS ? QStringLiteral("Homebrew and LM Studio") : QStringLiteral("LM Studio"))
+           + QStringLiteral(" maintenance is in Dependencies.");
+}
+
 QString dependenciesStatus(const Inputs &in)
 {
     QStringList versions{in.nodeVersion, in.lmStudioVersion};

@@ -102,6 +102,9 @@ QList<SafetyRow> safetyRows(const Inputs &in);
 
 // --- Group cards
 QString dependenciesStatus(const Inputs &in);
+// The first log line of Update All: where the optional maintenance is. Homebrew is part of it only
+// on macOS.
+QString updateAllIntro(bool macOS);
 
 enum class CardKind { App, OpenClaw, Maintenance };
 struct Card

@@ -1,4 +1,5 @@
 #include "automation/views/CronEditorRules.h"
+#include "support/ScopedHostSystem.h"
 
 #include <QtCore/QTimeZone>
 
@@ -90,16 +91,27 @@ TEST(CronEditorRules, HelpPromptAndSegmentsFollowTheExactKind)
     EXPECT_EQ(CronEditorRules::deliveryModeIndex(QStringLiteral("email")), -1);
 }
 
+// The subtitles name what would open otherwise: Terminal on macOS, a terminal window where no
+// application has that name.
 TEST(CronEditorRules, SheetTextsByModeAndRunningSave)
 {
     using Texts = CronEditorRules::SheetTexts;
-    const QString newLine = QStringLiteral("Create a scheduled OpenClaw task without opening Terminal.");
-    const QString editLine = QStringLiteral("Update the schedule, agent, message, or delivery without opening Terminal.");
-    EXPECT_EQ(CronEditorRules::sheetTexts(QString(), false), (Texts{QStringLiteral("New Cron Job"), newLine, QStringLiteral("Create Job")}));
-    EXPECT_EQ(CronEditorRules::sheetTexts(QString(), true).saveLabel, QStringLiteral("Creating..."));
-    // Any id at all, a blank included, is an edit.
-    EXPECT_EQ(CronEditorRules::sheetTexts(QStringLiteral(" "), false), (Texts{QStringLiteral("Edit Cron Job"), editLine, QStringLiteral("Save Job")}));
-    EXPECT_EQ(CronEditorRules::sheetTexts(QStringLiteral("job-1"), true).saveLabel, QStringLiteral("Saving..."));
+    struct Case
+    {
+        platform::HostSystem system;
+        const char *terminal;
+    };
+    for (const Case &c : {Case{platform::HostSystem::MacOS, "Terminal"}, Case{platform::HostSystem::Linux, "a terminal window"}}) {
+        const ScopedHostSystem system(c.system);
+        const QString terminal = QString::fromLatin1(c.terminal);
+        const QString newLine = QStringLiteral("Create a scheduled OpenClaw task without opening %1.").arg(terminal);
+        const QString editLine = QStringLiteral("Update the schedule, agent, message, or delivery without opening %1.").arg(terminal);
+        EXPECT_EQ(CronEditorRules::sheetTexts(QString(), false), (Texts{QStringLiteral("New Cron Job"), newLine, QStringLiteral("Create Job")}));
+        EXPECT_EQ(CronEditorRules::sheetTexts(QString(), true).saveLabel, QStringLiteral("Creating..."));
+        // Any id at all, a blank included, is an edit.
+        EXPECT_EQ(CronEditorRules::sheetTexts(QStringLiteral(" "), false), (Texts{QStringLiteral("Edit Cron Job"), editLine, QStringLiteral("Save Job")}));
+        EXPECT_EQ(CronEditorRules::sheetTexts(QStringLiteral("job-1"), true).saveLabel, QStringLiteral("Saving..."));
+    }
 }
 
 TEST(CronEditorRules, APillIsSelectedOnlyWhenKindAndValueMatch)

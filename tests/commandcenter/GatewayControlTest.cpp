@@ -7,6 +7,7 @@
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "support/GatewayServiceFixture.h"
+#include "support/ScopedHostSystem.h"
 
 #include <QtCore/QFile>
 
@@ -309,9 +310,15 @@ TEST_F(GatewayControl, WorkspaceOpensTheSelectedStateFolderQuoteAndAll)
     const QString state = home.filePath(QStringLiteral("it's state"));
     environment.set(QStringLiteral("OPENCLAW_STATE_DIR"), state);
     model->openWorkspace();
-    ASSERT_TRUE(waitForLog(QStringLiteral("OK Selected OpenClaw state opened in Finder")));
+    // Named by what shows it on this system: no file manager is called Finder here.
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Selected OpenClaw state opened in the file manager")));
     ASSERT_EQ(opener->calls().size(), 1);
     EXPECT_EQ(opener->calls().at(0).arguments, QStringList{state});
+    {
+        const ScopedHostSystem macOS(platform::HostSystem::MacOS);
+        model->openWorkspace();
+        ASSERT_TRUE(waitForLog(QStringLiteral("OK Selected OpenClaw state opened in Finder")));
+    }
 
     opener->reply({.exitCode = 1});
     model->openWorkspace();

@@ -244,6 +244,21 @@ TEST(InstallScreenRulesTest, TheMachineIsCalledAMacOnlyOnMacOS)
     }
 }
 
+// Start-up's prompt for a missing Node: macOS offers Homebrew in its own words; elsewhere it offers
+// the user's own Node and never names the Homebrew nobody there asked for.
+TEST(InstallScreenRulesTest, TheNodePromptSaysWhatThisSystemOffers)
+{
+    EXPECT_EQ(homebrewPromptTitle(true), text("Homebrew Required"));
+    EXPECT_EQ(homebrewPromptMessage(true),
+              text("This Mac does not have a supported Node.js runtime. Homebrew can install the Node version required by "
+                   "OpenClaw. It is not required when a compatible Node is already present."));
+    EXPECT_EQ(homebrewPromptTitle(false), text("Install Node.js for This User"));
+    EXPECT_EQ(homebrewPromptMessage(false),
+              text("This computer does not have a supported Node.js runtime (OpenClaw needs Node 24.16+ or 26.1+). "
+                   "Quillmere can install Node 26 with npm for you alone, in its own folder. The system's Node is not "
+                   "changed and no administrator password is needed."));
+}
+
 TEST(InstallScreenRulesTest, TheReadyRowsPresenceLabelAndMark)
 {
     ReadyInput input;

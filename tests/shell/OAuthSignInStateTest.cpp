@@ -247,7 +247,7 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->openTerminalOpenAIOAuth();
     ASSERT_TRUE(waitUntil([&] { return !state->logs().isEmpty(); }));
-    EXPECT_EQ(state->logs().trimmed(), QStringLiteral("Opened Terminal for OpenAI OAuth login"));
+    EXPECT_EQ(state->logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
     // The terminal is started detached: its record may still be being written when it first shows.
     ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
     const QStringList arguments = terminal.calls().first().arguments;
@@ -264,6 +264,22 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     EXPECT_TRUE(text.contains(QStringLiteral("models auth login --provider openai --agent 'main'\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("use model: openai/gpt-5.4\"")));
     file.remove();
+}
+
+// No application is called Terminal here: the sheet's status and the log say a terminal window opened.
+TEST_F(OAuthSignInState, StartingTheLoginFromTheSheetSaysWhatOpened)
+{
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"list": [{"id": "main"}]}})");
+    FakeTool &terminal = openclaw.tools().tool(QStringLiteral("x-terminal-emulator"));
+    terminal.reply({});
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->startOAuthLoginFromAssistant();
+    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
+    ASSERT_TRUE(waitUntil([&] { return state->logs().contains(QLatin1String("OAuth login")); }));
+    EXPECT_TRUE(state->logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << state->logs().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
+    QFile::remove(terminal.calls().first().arguments.at(2));
 }
 
 TEST_F(OAuthSignInState, FailedTerminalStartIsReported)

@@ -5,6 +5,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "shell/PluginRecoveryModel.h"
 #include "shell/StorageRecoveryModel.h"
+#include "support/ScopedHostSystem.h"
 #include "support/SharedStatusProbe.h"
 
 #include <QtCore/QFile>
@@ -183,7 +184,7 @@ TEST_F(RecoverySheets, OnlyThisReviewsReceiptUnlocksTheSecondStep)
                 return c.texts.at(std::min<int>(read++, c.texts.size() - 1));
             },
             0);
-        EXPECT_EQ(model.reviewButtonTitle(), QStringLiteral("1. Review in Terminal"));
+        EXPECT_EQ(model.reviewButtonTitle(), QStringLiteral("1. Review in a Terminal Window"));
         SharedStatusProbe::answerHealthy();
         model.review();
         EXPECT_TRUE(model.busy());
@@ -209,10 +210,42 @@ TEST_F(RecoverySheets, AReviewLeftPendingEndsAfterTwelveHundredPolls)
     model.review();
     ASSERT_TRUE(waitUntil([&] { return !model.busy() && !model.reviewRunning(); }));
     EXPECT_EQ(reads, PluginRecoveryModel::pollLimit);
-    EXPECT_EQ(model.status(), QStringLiteral("Plugin review is still not confirmed. Complete it in Terminal or start the review again."));
+    EXPECT_EQ(model.status(), QStringLiteral("Plugin review is still not confirmed. Complete it in the terminal window or start the review again."));
     EXPECT_TRUE(model.canReview());
     EXPECT_FALSE(model.canFinish());
     EXPECT_EQ(PluginRecoveryModel(preparedAs({}, {}), {}, PluginRecoveryModel::pollIntervalMilliseconds).pollCount(), 0);
+}
+
+// The sheet names what the review opens: Terminal on macOS, a terminal window where no
+// application has that name.
+TEST_F(RecoverySheets, ThePluginSheetNamesWhatOpensOnEachSystem)
+{
+    struct Case
+    {
+        platform::HostSystem system;
+        const char *button;
+        const char *opened;
+        const char *guide;
+        const char *pending;
+    };
+    const Case cases[] = {
+        {platform::HostSystem::MacOS, "1. Review in Terminal", "Terminal opened.", "in OpenClaw's Terminal prompt.", "Complete it in Terminal or"},
+        {platform::HostSystem::Linux, "1. Review in a Terminal Window", "A terminal window opened.",
+         "in OpenClaw's prompt in a terminal window.", "Complete it in the terminal window or"},
+    };
+    for (const Case &c : cases) {
+        const ScopedHostSystem system(c.system);
+        PluginRecoveryModel model(preparedAs(session, QStringLiteral("opened")), [](const QString &) { return QStringLiteral("prepared"); }, 0);
+        EXPECT_EQ(model.reviewButtonTitle(), QString::fromUtf8(c.button));
+        EXPECT_EQ(PluginRecoveryModel::openedText(),
+                  QString::fromUtf8(c.opened) + QStringLiteral(" Complete or decline OpenClaw's review there; this window will detect the result."));
+        EXPECT_TRUE(PluginRecoveryModel::guideText().startsWith(
+            QStringLiteral("Step 1: review the exact plugin version and capabilities ") + QString::fromUtf8(c.guide)
+            + QStringLiteral(" Quillmere briefly stops")));
+        model.review();
+        ASSERT_TRUE(waitUntil([&] { return !model.busy() && !model.reviewRunning(); }));
+        EXPECT_TRUE(model.status().contains(QString::fromUtf8(c.pending))) << model.status().toStdString();
+    }
 }
 
 TEST_F(RecoverySheets, AFailedPreparationShowsItsReasonAndTheLockHeldWritesNothing)

@@ -140,8 +140,8 @@ TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
     EXPECT_EQ(goalResets, 2);
     EXPECT_TRUE(steps.steps().isEmpty());
     EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
-    EXPECT_EQ(logLines().constFirst(), QStringLiteral("Updating only components marked as needing an update. Optional Homebrew "
-                                                      "and LM Studio maintenance is in Dependencies."));
+    EXPECT_EQ(logLines().constFirst(), QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
+                                                      "maintenance is in Dependencies."));
     // Linux hands it to the app update, which says plainly that it cannot install here.
     EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update blocked"));
     EXPECT_FALSE(state->isRunning());
@@ -243,8 +243,8 @@ TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpd
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
-    EXPECT_EQ(logLines().count(QStringLiteral("Updating only components marked as needing an update. Optional Homebrew "
-                                              "and LM Studio maintenance is in Dependencies.")),
+    EXPECT_EQ(logLines().count(QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
+                                              "maintenance is in Dependencies.")),
               1);
     EXPECT_FALSE(logHas(QStringLiteral("Updating OpenClaw runtime")));
     EXPECT_EQ(state->recoveryPoints().size(), 1) << "one recovery point, for the one update";

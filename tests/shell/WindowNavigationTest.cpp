@@ -996,7 +996,7 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     QThreadPool::globalInstance()->waitForDone();
 }
 
-// "1. Review in Terminal" with a terminal emulator that cannot open a window: the sheet says so
+// "1. Review in a Terminal Window" with a terminal emulator that cannot open a window: the sheet says so
 // and does not wait for a review that never began.
 TEST_F(WindowNavigationTest, AReviewTerminalThatOpensNoWindowIsReportedAsAFailure)
 {

@@ -53,7 +53,8 @@ QStringList expectedTourLines(bool fromGuide)
     return lines;
 }
 
-// The words that name what only macOS has. On Linux a screen may still say plainly that such a thing
+// The words that name what only macOS has (Terminal as the application's name: "a Terminal Window"
+// in a title is any terminal's). On Linux a screen may still say plainly that such a thing
 // "is not available on this system" (the truth the program tells there), and it shows the tool's
 // own words about its skills as the tool wrote them ("… on macOS" says what a skill is for, not
 // what this computer is); any other text that names one is a row or a word that should not be on
@@ -61,7 +62,7 @@ QStringList expectedTourLines(bool fromGuide)
 QStringList macOSOnlyTexts(const QStringList &tourTexts, const QStringList &toolTexts)
 {
     static const QRegularExpression macOSWord(QStringLiteral(
-        R"(\b(Macs?|macOS|Homebrew|Xcode|DMG|Activity Monitor|Finder|launchd|LaunchAgent|Gatekeeper|Terminal\.app)\b)"));
+        R"(\b(Macs?|macOS|Homebrew|Xcode|DMG|Activity Monitor|Finder|launchd|LaunchAgent|Gatekeeper|Terminal(?! [Ww]indow))\b)"));
     QStringList found;
     for (const QString &line : tourTexts) {
         if (!macOSWord.match(line).hasMatch() || line.contains(QLatin1String("not available on this system")))

@@ -351,6 +351,8 @@ TEST(UpdateScreenRulesTest, WithoutMacOSOnlyPartsNothingWaitsOnThem)
     EXPECT_FALSE(c[0].enabled);
     EXPECT_TRUE(c[0].detail.contains(u"not available on this system"_s));
     EXPECT_FALSE(c[2].detail.contains(u"Homebrew"_s));
+    EXPECT_EQ(updateAllIntro(false), u"Updating only components marked as needing an update. Optional LM Studio maintenance is in Dependencies."_s);
+    EXPECT_EQ(updateAllIntro(true), u"Updating only components marked as needing an update. Optional Homebrew and LM Studio maintenance is in Dependencies."_s);
     EXPECT_EQ(summaryStatus(in), u"No changes"_s);
     in.installerUpdateStatus = QStringLiteral("Update available");
     EXPECT_FALSE(updateButtonEnabled(in));

@@ -68,8 +68,10 @@ Rectangle {
                         font.weight: Font.Bold
                     }
                     Text {
+                        objectName: "skillsSubtitle"
                         Layout.fillWidth: true
-                        text: "Browse OpenClaw skills, test readiness, and install ClawHub skills without opening Terminal."
+                        textFormat: Text.PlainText
+                        text: "Browse OpenClaw skills, test readiness, and install ClawHub skills without opening " + ThisSystem.terminal + "."
                         color: UI.muted
                         font.pixelSize: 13
                         wrapMode: Text.Wrap

@@ -1,6 +1,7 @@
 #include "automation/views/CronEditorRules.h"
 
 #include "automation/CronSchedule.h"
+#include "platform/HostSystem.h"
 
 namespace CronEditorRules {
 
@@ -108,11 +109,12 @@ int deliveryModeIndex(const QString &mode)
 
 SheetTexts sheetTexts(const QString &editingJobID, bool isRunning)
 {
+    const QString withoutTerminal = QStringLiteral(" without opening ") + platform::terminalWindowName() + QLatin1Char('.');
     if (editingJobID.isEmpty())
-        return {QStringLiteral("New Cron Job"), QStringLiteral("Create a scheduled OpenClaw task without opening Terminal."),
+        return {QStringLiteral("New Cron Job"), QStringLiteral("Create a scheduled OpenClaw task") + withoutTerminal,
                 isRunning ? QStringLiteral("Creating...") : QStringLiteral("Create Job")};
     return {QStringLiteral("Edit Cron Job"),
-            QStringLiteral("Update the schedule, agent, message, or delivery without opening Terminal."),
+            QStringLiteral("Update the schedule, agent, message, or delivery") + withoutTerminal,
             isRunning ? QStringLiteral("Saving...") : QStringLiteral("Save Job")};
 }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.Chat
 import Quillmere.Goals
 
 // The screen's title with its three goal-level actions: reopen an earlier goal discussion, start a
@@ -48,7 +49,7 @@ RowLayout {
         symbol: "clock.arrow.circlepath"
         onClicked: sessionMenu.popup(openExisting, 0, openExisting.height)
 
-        Menu {
+        ChatMenu {
             id: sessionMenu
 
             objectName: "existingGoalMenu"

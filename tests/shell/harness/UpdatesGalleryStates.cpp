@@ -63,7 +63,7 @@ void UpdatesGalleryStates::showUpdating(InstallerViewModel *state, int lines)
     state->setInstallerLatestVersion(QStringLiteral("1.5.0"));
     state->setInstallerLatestBuild(QStringLiteral("131"));
     state->setInstallerUpdateStatus(QStringLiteral("Update available"));
-    QStringList log{QStringLiteral("Updating only components marked as needing an update. Optional Homebrew and LM Studio "
+    QStringList log{QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
                                    "maintenance is in Dependencies.")};
     for (int i = 1; log.size() < lines; ++i)
         log << QStringLiteral("OpenClaw update still running (%1 s): npm install -g openclaw@2026.10.1").arg(i * 15);
