@@ -1,5 +1,6 @@
 // The Updates screen: each state loads in both appearances without a warning, and the header, the
 // rows, the panels and the buttons follow the state object's fields.
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/UpdatesGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
