@@ -271,9 +271,15 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
         const bool wasRunning = m_localLMStudioSetupInProgress;
         const QString key = ModelIdentifier::localLMStudioModelID(finalID);
         if (!key.isEmpty()) {
-            setSelectedLocalLMStudioModel(key);
             autoSetupLocalLMStudioModel(key, useDeveloperSession ? LocalModelSetupSource::Developer
                                                                  : LocalModelSetupSource::Chat);
+            if (!wasRunning && !m_localLMStudioSetupInProgress) {
+                // Refused before it began: the setup has said why and what to do, and the local
+                // picker keeps a model it can set up.
+                setChatIsSending(false);
+                return;
+            }
+            setSelectedLocalLMStudioModel(key);
         }
         appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
                                             wasRunning ? QStringLiteral("Local model setup is already running. Send "

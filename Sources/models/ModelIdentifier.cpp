@@ -1,5 +1,7 @@
 #include "models/ModelIdentifier.h"
 
+#include "models/LocalModelCatalogService.h"
+
 namespace {
 
 const QLatin1String lmStudioModelPrefix("lmstudio/");
@@ -24,6 +26,11 @@ QString ModelIdentifier::localLMStudioModelID(const QString &id)
     if (trimmed.startsWith(QLatin1String("openrouter/")) || isOAuthRuntimeModelID(trimmed))
         return {};
     return trimmed;
+}
+
+bool ModelIdentifier::isLMStudioModelKey(const QString &key)
+{
+    return LocalModelCatalogService::isValidSlugPath(key, false);
 }
 
 QString ModelIdentifier::readableModelName(const QString &id)

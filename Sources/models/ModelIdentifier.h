@@ -16,6 +16,9 @@ public:
     static bool isOAuthRuntimeModelID(const QString &id);
     // LM Studio's key for a local model; "" when the id names a cloud or sign-in model.
     static QString localLMStudioModelID(const QString &id);
+    // Whether a text can be LM Studio's key of a model ("publisher/name", slug pieces without a
+    // quantisation): a catalog's name for people, with its blanks, is none.
+    static bool isLMStudioModelKey(const QString &key);
     // "openrouter/openai/gpt-5.4-mini" reads "Gpt 5.4 Mini".
     static QString readableModelName(const QString &id);
     // Kimi ids that no longer resolve become the default OpenRouter model; others come back trimmed.

@@ -13,6 +13,20 @@
 // The chat's model and response mode. The mode follows the backend; the chat model stays one of
 // the current mode's choices.
 
+namespace {
+
+// A local chat model names a model only with a key that LM Studio lists or could list; anything
+// else ("lmstudio/" before a catalog's name for people) would only make a setup fail.
+bool chatChoiceNamesAModel(const QString &id, const QStringList &localModels)
+{
+    if (!id.startsWith(QLatin1String("lmstudio/")))
+        return true;
+    const QString key = ModelIdentifier::localLMStudioModelID(id);
+    return localModels.contains(key) || ModelIdentifier::isLMStudioModelKey(key);
+}
+
+} // namespace
+
 void InstallerViewModel::chatResponseModeChanged()
 {
     platform::Preferences::standard().set(InstallerPreferences::chatResponseMode, rawValue(m_selectedChatResponseMode));
@@ -36,16 +50,19 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(selected)
                           : localMode  ? selected.startsWith(QLatin1String("lmstudio/"))
                                        : selected.startsWith(QLatin1String("openrouter/"));
-        if (fits)
+        if (fits && chatChoiceNamesAModel(selected, m_localLMStudioModels))
             choices.append({selected, ModelIdentifier::readableModelName(selected)});
     }
-    const QString configured = openClawChatModelLabel().trimmed();
-    if (!configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
+    // The configured model leads only as an id: the local fallbacks of the label are catalog
+    // names, which no runtime has.
+    const auto [label, labelIsModelID] = configuredChatModel();
+    const QString configured = label.trimmed();
+    if (labelIsModelID && !configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
         const QString id = normalizedChatModelID(configured, m_inferenceMode, m_localLMStudioModels);
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
                                        : (id.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(id))
                                              == (m_inferenceMode == InferenceMode::Local);
-        if (fits && !listed(id, choices.size()))
+        if (fits && chatChoiceNamesAModel(id, m_localLMStudioModels) && !listed(id, choices.size()))
             choices.append({id, ModelIdentifier::readableModelName(id)});
     }
     const qsizetype leading = choices.size();
@@ -98,19 +115,25 @@ QString InstallerViewModel::normalizedChatModelID(const QString &id, InferenceMo
 
 QString InstallerViewModel::openClawChatModelLabel() const
 {
+    return configuredChatModel().first;
+}
+
+std::pair<QString, bool> InstallerViewModel::configuredChatModel() const
+{
     if (m_inferenceMode == InferenceMode::Local && !m_activeLocalLMStudioModel.trimmed().isEmpty())
-        return m_activeLocalLMStudioModel.trimmed();
+        return {m_activeLocalLMStudioModel.trimmed(), true};
     const QString current = m_currentModel.trimmed();
     if (!current.isEmpty() && current != QLatin1String("Unknown") && !current.toLower().startsWith(QLatin1String("error:")))
-        return current;
+        return {current, true};
     switch (m_inferenceMode) {
     case InferenceMode::Cloud:
-        return !m_selectedOpenRouterModel.isEmpty() ? m_selectedOpenRouterModel : QStringLiteral("Cloud model not configured");
+        return {!m_selectedOpenRouterModel.isEmpty() ? m_selectedOpenRouterModel : QStringLiteral("Cloud model not configured"),
+                true};
     case InferenceMode::Local:
         if (!m_selectedModel.isEmpty())
-            return m_selectedModel;
-        return !m_recommendation.isEmpty() ? m_recommendation : QStringLiteral("Local model not configured");
-    case InferenceMode::OAuth: return selectedOAuthProviderOption().modelIdentifier;
+            return {m_selectedModel, false};
+        return {!m_recommendation.isEmpty() ? m_recommendation : QStringLiteral("Local model not configured"), false};
+    case InferenceMode::OAuth: return {selectedOAuthProviderOption().modelIdentifier, true};
     }
     return {};
 }

@@ -46,6 +46,9 @@ public:
 
 private:
     void chatResponseModeChanged();
+    // The label's text, and whether it is a model id: the local fallbacks name the catalog
+    // candidate chosen for install, a name for people that no runtime has as a model.
+    std::pair<QString, bool> configuredChatModel() const;
     void applyOAuthChatModel(bool signedIn, bool useDeveloperSession);
     // A message of the model apply, named as the application's own, in the chat or the developer chat.
     void postChatModelApplyMessage(const QString &role, const QString &text, bool useDeveloperSession);

@@ -37,6 +37,18 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
         setChatStatus(QStringLiteral("Setting up local model..."));
         return;
     }
+    if (!ModelIdentifier::isLMStudioModelKey(key)) {
+        // The engine would refuse it too; said at once, with the one thing that helps, since a name
+        // that is no model key stays one however often it is set up.
+        const QString refusal = QStringLiteral("The local model identifier is invalid and was not executed");
+        setLocalLMStudioSetupStatus(refusal);
+        setChatStatus(QStringLiteral("Needs setup"));
+        postLocalSetupMessage(source,
+                              QStringLiteral("Local setup failed for ") + sourceLabel(source) + QStringLiteral(": ") + refusal
+                                  + QStringLiteral(". Choose a model in the model picker, then send again."),
+                              false);
+        return;
+    }
     const QUuid run = QUuid::createUuid();
     localLMStudioSetupRequestID = run;
     const QString label = sourceLabel(source);

@@ -177,6 +177,9 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
         setSelectedChatModel(model);
         return;
     case ConfiguredModelReading::Branch::Local: {
+        // What OpenClaw has configured is known before the mode changes, so that the mode's
+        // reconcile keeps the chat on that model, not on a name the label falls back to.
+        setCurrentModel(model);
         setInferenceMode(InferenceMode::Local);
         setSelectedChatResponseMode(ChatResponseMode::Local);
         const QString key = QString(model).remove(QStringLiteral("lmstudio/"));

@@ -102,6 +102,40 @@ TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
     }
 }
 
+// The local label falls back to the install's catalog choice, a name for people: shown as the
+// label, never a choice, so a reconcile never makes "lmstudio/" and that name the chat model, and
+// a stored one is not kept. With nothing to take, the chat model empties and the stored one stays.
+TEST_F(ChatModelState, ACatalogNameIsNeverAChatModel)
+{
+    const QString name = QStringLiteral("Qwen 3.5 9B Q4_K_M");
+    const struct
+    {
+        QString before;
+        QStringList localModels;
+        QString after, stored;
+    } cases[] = {
+        {QStringLiteral("openrouter/qwen/qwen3.8-flash"), {}, QString(), QStringLiteral("openrouter/qwen/qwen3.8-flash")},
+        {QStringLiteral("lmstudio/") + name, {}, QString(), QStringLiteral("lmstudio/") + name},
+        {QStringLiteral("lmstudio/") + name, {QStringLiteral("stub/qm-test")}, QStringLiteral("lmstudio/stub/qm-test"),
+         QStringLiteral("lmstudio/stub/qm-test")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.before.toStdString());
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        state->setInferenceMode(Mode::Local);
+        state->setLocalLMStudioModels(testCase.localModels);
+        state->setCurrentModel(QStringLiteral("Unknown"));
+        state->setRecommendation(name);
+        state->setSelectedModel(name);
+        state->setSelectedChatModel(testCase.before);
+        EXPECT_EQ(state->openClawChatModelLabel(), name);
+        EXPECT_EQ(ids(state->availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});
+        state->reconcileSelectedChatModelForCurrentMode();
+        EXPECT_EQ(state->selectedChatModel(), testCase.after);
+        EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.stored);
+    }
+}
+
 TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
 {
     const struct

@@ -223,6 +223,14 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     header->chooseLocalModel(1);
     EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("b"));
     EXPECT_TRUE(enabled("autoSetupButton"));
+    // The local header's only model picker: the chat sends to what is picked there, and the pick
+    // itself sets nothing up.
+    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/b"));
+    harness.render();
+    ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("localModelPicker")), "activated", Q_ARG(int, 0)));
+    EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("a"));
+    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/a"));
+    EXPECT_FALSE(state().localLMStudioSetupInProgress());
     state().setLocalLMStudioRepairInProgress(true);
     harness.render();
     EXPECT_FALSE(enabled("autoSetupButton"));

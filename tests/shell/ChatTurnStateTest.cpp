@@ -253,6 +253,28 @@ TEST_F(ChatTurnState, LocalAnswersCallNoModel)
     EXPECT_FALSE(state->chatIsSending());
 }
 
+// A local chat model whose key is a name for people, not LM Studio's key, is set up by no send:
+// each says what the user can do, and the local picker keeps the model it can set up.
+TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
+{
+    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+    settle(); // the mode's own LM Studio listing, which finds none here, comes first
+    state->setLocalLMStudioModels({u"stub/qm-test"_s});
+    state->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
+    state->setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
+    for (int round = 0; round < 3; ++round) {
+        send();
+        EXPECT_EQ(lastText(), u"Local setup failed for OpenClaw Chat: The local model identifier is invalid and was not "
+                              u"executed. Choose a model in the model picker, then send again."_s);
+        EXPECT_EQ(state->chatStatus(), u"Needs setup"_s);
+        EXPECT_FALSE(state->chatIsSending());
+        EXPECT_FALSE(state->localLMStudioSetupInProgress());
+        EXPECT_EQ(state->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
+    }
+    EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s}));
+    EXPECT_TRUE(openclaw.calls().isEmpty());
+}
+
 TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
 {
     // The edit holds its worker until the test lets it go: the window goes on meanwhile.

@@ -52,6 +52,17 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
         state->autoSetupLocalLMStudioModel(id, Source::Chat);
         EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
     }
+    // A catalog's name for people is no key: refused at once with what to do, and nothing runs.
+    state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/Qwen 3.5 9B Q4_K_M"), Source::Developer);
+    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
+    EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
+    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+    ASSERT_EQ(state->developerChatMessages().size(), 1);
+    EXPECT_EQ(state->developerChatMessages().first().role, QStringLiteral("error"));
+    EXPECT_EQ(state->developerChatMessages().first().text,
+              QStringLiteral("Local setup failed for Developer: The local model identifier is invalid and was not executed. "
+                             "Choose a model in the model picker, then send again."));
+    EXPECT_TRUE(lmStudio.lms().calls().isEmpty());
 
     state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));

@@ -2,6 +2,7 @@
 // model from a temporary home. The keys here are made up and never printed.
 #include "StateObjectFixture.h"
 
+#include "shell/InstallerPreferences.h"
 #include "support/CatalogServer.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
@@ -186,12 +187,14 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         {"openai-codex/gpt-5.4", Mode::OAuth, QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("openai-codex/gpt-5.4"), {},
          QStringLiteral("before")},
         {"anthropic/claude-sonnet-5", Mode::Cloud, QStringLiteral("Unknown"), {}, {}, QStringLiteral("before")},
-        {"lmstudio/google/gemma-4-e4b", Mode::Local, QStringLiteral("Unknown"), {}, QStringLiteral("google/gemma-4-e4b"),
-         QStringLiteral("Gemma 4 E4B Q4_K_M")},
-        {"lmstudio/unknown/thing", Mode::Local, QStringLiteral("Unknown"), {}, QStringLiteral("unknown/thing"),
-         QStringLiteral("before")},
+        {"lmstudio/google/gemma-4-e4b", Mode::Local, QStringLiteral("lmstudio/google/gemma-4-e4b"),
+         QStringLiteral("lmstudio/google/gemma-4-e4b"), QStringLiteral("google/gemma-4-e4b"), QStringLiteral("Gemma 4 E4B Q4_K_M")},
+        {"lmstudio/unknown/thing", Mode::Local, QStringLiteral("lmstudio/unknown/thing"), QStringLiteral("lmstudio/unknown/thing"),
+         QStringLiteral("unknown/thing"), QStringLiteral("before")},
     };
     for (const auto &testCase : cases) {
+        // Each row a home with no chat model stored: a stored model of the user's own would stay.
+        preferences().remove(QString::fromLatin1(InstallerPreferences::chatSelectedModel.name));
         configure(testCase.configured);
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setSelectedModel(QStringLiteral("before"));
@@ -204,6 +207,38 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         }
         EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.localModel) << what;
         EXPECT_EQ(state->selectedModel(), testCase.selectedModel) << what;
+    }
+}
+
+// A returning user's start, with a chat model stored and a local model configured in OpenClaw:
+// the chat takes the configured model, never "lmstudio/" before the install's catalog name, and
+// a model of the user's own that is one stays.
+TEST_F(ConfiguredModelReadBack, AStartKeepsTheChatOnAModelTheRuntimeHas)
+{
+    configure("lmstudio/stub/qm-test");
+    const struct
+    {
+        const char *stored, *responseMode, *expected;
+    } cases[] = {
+        {"openrouter/qwen/qwen3.8-flash", "Cloud", "lmstudio/stub/qm-test"},
+        {"lmstudio/Qwen 3.5 9B Q4_K_M", "Local", "lmstudio/stub/qm-test"}, // as an earlier build left it
+        {"lmstudio/qwen/qwen3-4b", "Local", "lmstudio/qwen/qwen3-4b"},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.stored);
+        preferences().set(InstallerPreferences::chatSelectedModel, QString::fromUtf8(testCase.stored));
+        preferences().set(InstallerPreferences::chatResponseMode, QString::fromUtf8(testCase.responseMode));
+        std::unique_ptr<InstallerViewModel> state = makeState();
+        ASSERT_TRUE(bootstrapToEnd(*state));
+        // The read-back, then the LM Studio listings it starts (this home has no LM Studio).
+        settle();
+        settle();
+        ASSERT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("stub/qm-test"));
+        EXPECT_FALSE(state->selectedModel().isEmpty()); // the install's catalog choice, a name for people
+        EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+        EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/stub/qm-test"));
+        EXPECT_EQ(state->selectedChatModel(), QString::fromUtf8(testCase.expected));
+        EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QString::fromUtf8(testCase.expected));
     }
 }
 

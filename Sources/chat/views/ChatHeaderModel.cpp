@@ -149,8 +149,14 @@ void ChatHeaderModel::chooseChatModel(int row)
 
 void ChatHeaderModel::chooseLocalModel(int row)
 {
-    if (m_state && row >= 0 && row < m_localChoices.rowCount())
-        m_state->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
+    if (!m_state || row < 0 || row >= m_localChoices.rowCount())
+        return;
+    const QString key = m_localChoices.idAt(row);
+    m_state->setSelectedLocalLMStudioModel(key);
+    // The local header shows no other model picker: the chat sends to the model chosen here (the
+    // send sets it up when LM Studio has not loaded it), and nothing outside changes until then.
+    if (!key.isEmpty())
+        m_state->setSelectedChatModel(QStringLiteral("lmstudio/") + key);
 }
 
 void ChatHeaderModel::autoSetup()

@@ -82,6 +82,7 @@ public:
     Q_INVOKABLE void openInstall();
     // The user picks an entry.
     Q_INVOKABLE void chooseChatModel(int row);
+    // The local picker's entry becomes the chat's model as well.
     Q_INVOKABLE void chooseLocalModel(int row);
     // The local header's LM Studio buttons.
     Q_INVOKABLE void autoSetup();
