@@ -237,7 +237,9 @@ void CommandCenterScreenModel::appeared()
 
 void CommandCenterScreenModel::disappeared()
 {
-    m_viewModel->stopMonitoring();
+    // The log outlives the visit: a visit that never monitored leaves no line saying it stopped.
+    if (m_viewModel->isMonitoring())
+        m_viewModel->stopMonitoring();
 }
 
 void CommandCenterScreenModel::back()

@@ -92,7 +92,7 @@ public:
 
     // The screen is shown: a fresh runtime snapshot is asked for, then the monitoring note logged.
     Q_INVOKABLE void appeared();
-    // The screen goes away: monitoring stops.
+    // The screen goes away: monitoring stops, if it runs.
     Q_INVOKABLE void disappeared();
     Q_INVOKABLE void back();
     Q_INVOKABLE void openModels();

@@ -22,13 +22,13 @@ public:
 
     bool running = false;
     QString message;
-    QString colorName; // the palette's name of the message's colour: accent, green, orange, red
+    QString colorName; // the palette's name of the message's colour: text while it runs, then green, orange, red
     QStringList reason;
 
     bool isShown() const { return !message.isEmpty(); }
     QString reasonText() const { return reason.join(QLatin1Char('\n')); }
 
-    static GatewayStartProgress step(const QString &message) { return {true, message, QStringLiteral("accent"), {}}; }
+    static GatewayStartProgress step(const QString &message) { return {true, message, QStringLiteral("text"), {}}; }
     static GatewayStartProgress outcome(const QString &message, const QString &colorName, QStringList reason = {})
     {
         return {false, message, colorName, std::move(reason)};

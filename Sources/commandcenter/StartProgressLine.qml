@@ -21,8 +21,8 @@ ColumnLayout {
         BusyIndicator {
             visible: line.progress?.running ?? false
             running: visible
-            implicitWidth: 14
-            implicitHeight: 14
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
         }
         Text {
             objectName: "startProgressMessage"

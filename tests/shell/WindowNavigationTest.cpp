@@ -384,7 +384,9 @@ TEST_F(WindowNavigationTest, TheControlCenterKeepsItsLogAndTheStartsOutcomeAcros
     QStringList messages;
     for (const CommandCenterLogEntry &entry : first->log().entries())
         messages.append(entry.message);
-    EXPECT_TRUE(messages.contains(QStringLiteral("Gateway service disabled."))) << messages.join(QLatin1Char('\n')).toStdString();
+    // Each visit notes that monitoring is off; leaving while it is off adds nothing.
+    EXPECT_EQ(messages, (QStringList{CommandCenterScreenModel::monitoringNote(), QStringLiteral("Gateway service disabled."),
+                                     CommandCenterScreenModel::monitoringNote()}));
     EXPECT_EQ(viewtest::itemText(item(QStringLiteral("screenArea")), QStringLiteral("startProgressMessage")),
               QStringLiteral("Gateway start failed (exit 1)"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
