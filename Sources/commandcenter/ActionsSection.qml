@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
 
-// ACTIONS: quick gateway actions, the connection repair and the advanced group.
+// ACTIONS: quick gateway actions with where the latest Start stands, the connection repair and the
+// advanced group.
 SectionCard {
     id: section
 
@@ -28,6 +29,7 @@ SectionCard {
             onClicked: section.screen.viewModel.openDashboard()
         }
     }
+    StartProgressLine { progress: section.screen.viewModel.startProgress }
     ActionButton {
         objectName: "repairConnection"
         text: "Repair OpenClaw Connection"; symbol: "wrench.and.screwdriver.fill"; tint: UI.orange

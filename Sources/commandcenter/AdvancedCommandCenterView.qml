@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
 
-// The Control Center: the Overview and Operations workspaces over one command centre per visit.
-// Shown, it asks for a fresh runtime snapshot and notes that monitoring is off; gone, it stops
-// monitoring.
+// The Control Center: the Overview and Operations workspaces over the window's command centre (or,
+// given none, one of its own). Shown, it asks for a fresh runtime snapshot and notes that
+// monitoring is off; gone, it stops monitoring.
 Item {
     id: view
 
     required property InstallerViewModel appViewModel
+    // The command centre of the run, kept by the window across visits.
+    property CommandCenterHolder commandCenter: null
     readonly property CommandCenterScreenModel screen: screenModel
     readonly property var confirmation: screenModel.viewModel.processActionConfirmation
 
@@ -20,6 +22,7 @@ Item {
     CommandCenterScreenModel {
         id: screenModel
         state: view.appViewModel
+        viewModel: view.commandCenter ? view.commandCenter.viewModel : null
     }
 
     Component.onCompleted: screenModel.appeared()

@@ -8,6 +8,11 @@ CommandCenterScreenModel::CommandCenterScreenModel(QObject *parent)
     : QObject(parent)
     , m_viewModel(new CommandCenterViewModel)
 {
+    followViewModel();
+}
+
+void CommandCenterScreenModel::followViewModel()
+{
     connect(m_viewModel, &CommandCenterViewModel::healthChecksChanged, this, &CommandCenterScreenModel::healthCheckChanged);
     connect(m_viewModel, &CommandCenterViewModel::healthCheckSummaryChanged, this,
             &CommandCenterScreenModel::healthCheckChanged);
@@ -19,8 +24,27 @@ CommandCenterScreenModel::CommandCenterScreenModel(QObject *parent)
 
 CommandCenterScreenModel::~CommandCenterScreenModel()
 {
-    if (m_viewModel)
+    if (m_viewModel && m_ownsViewModel)
         m_viewModel->discard();
+}
+
+void CommandCenterScreenModel::setViewModel(CommandCenterViewModel *viewModel)
+{
+    if (!viewModel || viewModel == m_viewModel)
+        return;
+    if (m_viewModel) {
+        disconnect(m_viewModel, nullptr, this, nullptr);
+        if (m_ownsViewModel)
+            m_viewModel->discard();
+    }
+    m_viewModel = viewModel;
+    m_ownsViewModel = false;
+    followViewModel();
+    Q_EMIT viewModelChanged();
+    Q_EMIT healthCheckChanged();
+    Q_EMIT runtimeChanged();
+    Q_EMIT tabsChanged();
+    Q_EMIT resourcesChanged();
 }
 
 void CommandCenterScreenModel::setState(InstallerViewModel *state)
@@ -213,7 +237,9 @@ void CommandCenterScreenModel::appeared()
 
 void CommandCenterScreenModel::disappeared()
 {
-    m_viewModel->stopMonitoring();
+    // The log outlives the visit: a visit that never monitored leaves no line saying it stopped.
+    if (m_viewModel->isMonitoring())
+        m_viewModel->stopMonitoring();
 }
 
 void CommandCenterScreenModel::back()

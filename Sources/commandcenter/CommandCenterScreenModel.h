@@ -11,18 +11,20 @@
 #include <QtQml/qqmlregistration.h>
 
 // What the Control Center screen shows and what its controls do: the screen's own state (the two
-// tabs and the advanced group), one CommandCenterViewModel per visit, and the screen's rules over
-// the shared runtime snapshot and the command centre's fields. The views bind to it and call it.
+// tabs and the advanced group), the command centre it shows, and the screen's rules over the
+// shared runtime snapshot and the command centre's fields. The views bind to it and call it.
 //
-// The command centre model lives as long as this screen, except that flows it still runs (a
-// gateway start, a repair) finish after the screen goes: it is discarded, never deleted, here.
+// The window gives it the command centre of the run, which outlives the screen. Without one it
+// makes its own, which lives as long as this screen, except that flows it still runs (a gateway
+// start, a repair) finish after the screen goes: it is discarded, never deleted, here.
 class CommandCenterScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(CommandCenterViewModel *viewModel READ viewModel CONSTANT)
+    // Set once, as the screen is made; an empty value keeps the screen's own.
+    Q_PROPERTY(CommandCenterViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
 
     // Screen state: "overview" or "operations"; "logs" or "resources".
     Q_PROPERTY(QString workspaceTab READ workspaceTab WRITE setWorkspaceTab NOTIFY tabsChanged)
@@ -59,6 +61,7 @@ public:
     InstallerViewModel *state() const { return m_state.get(); }
     void setState(InstallerViewModel *state);
     CommandCenterViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(CommandCenterViewModel *viewModel);
 
     QString workspaceTab() const { return m_workspaceTab; }
     void setWorkspaceTab(const QString &tab);
@@ -89,7 +92,7 @@ public:
 
     // The screen is shown: a fresh runtime snapshot is asked for, then the monitoring note logged.
     Q_INVOKABLE void appeared();
-    // The screen goes away: monitoring stops.
+    // The screen goes away: monitoring stops, if it runs.
     Q_INVOKABLE void disappeared();
     Q_INVOKABLE void back();
     Q_INVOKABLE void openModels();
@@ -107,6 +110,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void viewModelChanged();
     void tabsChanged();
     void runtimeChanged();
     void healthCheckChanged();
@@ -115,9 +119,11 @@ Q_SIGNALS:
 private:
     RuntimeSnapshot snapshot() const;
     void switchToRepair();
+    void followViewModel();
 
     StateObjectLink m_state{this};
     QPointer<CommandCenterViewModel> m_viewModel;
+    bool m_ownsViewModel = true;
     QString m_workspaceTab = QStringLiteral("overview");
     QString m_rightTab = QStringLiteral("resources");
     bool m_showAdvancedActions = false;

@@ -26,6 +26,7 @@ struct StatusReading
     bool healthy = false;
     bool stopped = false;
     bool starting = false; // its process runs (or the status ran out of time), but it does not answer yet
+    bool mayRun = false; // a gateway process runs, or the status ran out of time before saying
 };
 
 struct OpenerRun
@@ -69,7 +70,7 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
             // A status that ran out of its time answered nothing: the gateway is not known to be
             // stopped, and one just started is likely still busy starting.
             if (answer.timedOut && !answer.healthy)
-                return StatusReading{false, false, true};
+                return StatusReading{false, false, true, true};
             const ShellResult &status = answer.result;
             // Where no service manager answers, the tool calls the service "unknown" even when
             // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
@@ -79,11 +80,12 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
                 || (InstallerEngine::gatewayIsStopped(status.output)
                     && !InstallerEngine::gatewayProcessRunning(status.output));
             const bool healthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
-            return StatusReading{healthy, stopped,
-                                 !healthy && !stopped && InstallerEngine::gatewayProcessRunning(status.output)};
+            const bool processRunning = InstallerEngine::gatewayProcessRunning(status.output);
+            return StatusReading{healthy, stopped, !healthy && !stopped && processRunning, processRunning};
         },
         [this, then = std::move(then)](const StatusReading &reading) {
             m_gatewayStarting = reading.starting;
+            m_gatewayMayRun = reading.mayRun;
             if (reading.healthy)
                 setGatewayStatus(GatewayStatus::Online);
             else if (reading.stopped)
@@ -144,8 +146,12 @@ void CommandCenterViewModel::awaitStartOutcome(int exitCode, bool restart, int a
         // longer than the pause. Reported as not responding, a start would reinstall the service
         // and so kill the gateway mid-start; it is asked again while its process runs.
         if (exitCode == 0 && gatewayStatus() != GatewayStatus::Online && m_gatewayStarting && !limit.hasExpired()) {
-            if (!waitingSaid)
-                addLog(LogLevel::Info, QStringLiteral("The gateway is still starting. Waiting for it to answer..."));
+            if (!waitingSaid) {
+                const QString waiting = QStringLiteral("The gateway is still starting. Waiting for it to answer...");
+                addLog(LogLevel::Info, waiting);
+                if (!restart)
+                    setStartProgress(GatewayStartProgress::step(waiting));
+            }
             after(m_timing.startingPoll, [this, exitCode, restart, action, limit] {
                 awaitStartOutcome(exitCode, restart, action, limit, true);
             });
@@ -158,31 +164,73 @@ void CommandCenterViewModel::awaitStartOutcome(int exitCode, bool restart, int a
 void CommandCenterViewModel::reportStartOutcome(int exitCode, bool restart)
 {
     const QString code = QString::number(exitCode);
+    const auto report = [this, restart](LogLevel level, const QString &message, const QString &colorName,
+                                        const QStringList &reason = {}) {
+        addLog(level, message);
+        if (!restart)
+            setStartProgress(GatewayStartProgress::outcome(message, colorName, reason));
+    };
     if (m_gatewayStatus == GatewayStatus::Online) {
-        addLog(LogLevel::Success,
-               restart ? QStringLiteral("Gateway restarted successfully")
-                       : QStringLiteral("Gateway started successfully"));
+        report(LogLevel::Success,
+               restart ? QStringLiteral("Gateway restarted successfully") : QStringLiteral("Gateway started successfully"),
+               QStringLiteral("green"));
     } else if (exitCode != 0) {
-        addLog(LogLevel::Error,
+        report(LogLevel::Error,
                restart ? QStringLiteral("Gateway restart failed (exit %1)").arg(code)
-                       : QStringLiteral("Gateway start failed (exit %1)").arg(code));
+                       : QStringLiteral("Gateway start failed (exit %1)").arg(code),
+               QStringLiteral("red"), failureReason(m_startOutput));
+    } else if (m_gatewayMayRun) {
+        // Still starting at the limit (or its status never answered in time): a reinstall would
+        // restart the service and so stop a gateway that may be about to answer, or already does.
+        report(LogLevel::Warning,
+               QStringLiteral("The gateway is still starting and has not answered yet; it is left running. Check its "
+                              "status again in a moment."),
+               QStringLiteral("orange"));
     } else if (restart) {
         addLog(LogLevel::Warning,
                QStringLiteral("Gateway restart returned OK but service not responding. Run: openclaw gateway install"));
     } else {
         addLog(LogLevel::Warning, QStringLiteral("Gateway start returned OK but service not responding."));
-        addLog(LogLevel::Info, QStringLiteral("Trying to install service..."));
-        installGatewayService();
+        const QString trying = QStringLiteral("Trying to install service...");
+        addLog(LogLevel::Info, trying);
+        setStartProgress(GatewayStartProgress::step(trying));
+        runInstall(true);
     }
+}
+
+QStringList CommandCenterViewModel::failureReason(const QStringList &output)
+{
+    QStringList lines;
+    for (const QString &line : output) {
+        if (!line.trimmed().isEmpty())
+            lines.append(SecretRedactor::redactConfigText(line.trimmed()));
+    }
+    // The lines that name an error say why; without one, the command's own words do.
+    static const QRegularExpression errorWord(QStringLiteral("[eE]rror"));
+    const QStringList errors = lines.filter(errorWord);
+    return (errors.isEmpty() ? lines : errors).mid(0, GatewayStartProgress::reasonLines);
+}
+
+void CommandCenterViewModel::forgetStartProgress()
+{
+    if (m_startProgress.isShown())
+        setStartProgress({});
 }
 
 void CommandCenterViewModel::startGateway()
 {
-    addLog(LogLevel::Command, QStringLiteral("Starting gateway..."));
+    const QString starting = QStringLiteral("Starting gateway...");
+    addLog(LogLevel::Command, starting);
+    setStartProgress(GatewayStartProgress::step(starting));
     const int action = ++m_gatewayAction;
+    m_startOutput.clear();
     runStreaming(
         QStringLiteral("openclaw gateway start 2>&1"),
-        [this](const QString &line) { addLog(startOutputLevel(line), line); },
+        [this, action](const QString &line) {
+            addLog(startOutputLevel(line), line);
+            if (action == m_gatewayAction)
+                m_startOutput.append(line);
+        },
         [this, action](int exitCode) { followUpStart(exitCode, false, action); });
 }
 
@@ -190,6 +238,7 @@ void CommandCenterViewModel::stopGateway()
 {
     addLog(LogLevel::Command, QStringLiteral("Stopping gateway..."));
     ++m_gatewayAction;
+    forgetStartProgress();
     runStreaming(
         stopCommand, [this](const QString &line) { addLog(LogLevel::Info, line); },
         [this](int exitCode) {
@@ -205,6 +254,7 @@ void CommandCenterViewModel::restartGateway()
 {
     addLog(LogLevel::Command, QStringLiteral("Restarting gateway..."));
     const int action = ++m_gatewayAction;
+    forgetStartProgress();
     runStreaming(
         stopCommand, [this](const QString &line) { addLog(LogLevel::Info, QStringLiteral("[stop] ") + line); },
         [this, action](int) {
@@ -221,16 +271,34 @@ void CommandCenterViewModel::restartGateway()
 
 void CommandCenterViewModel::installGatewayService()
 {
+    runInstall(false);
+}
+
+void CommandCenterViewModel::runInstall(bool forStart)
+{
     addLog(LogLevel::Command, QStringLiteral("Installing gateway service..."));
-    ++m_gatewayAction;
+    const int action = ++m_gatewayAction;
+    if (!forStart)
+        forgetStartProgress();
+    auto output = std::make_shared<QStringList>();
     runStreaming(
-        QStringLiteral("openclaw gateway install"), [this](const QString &line) { addLog(LogLevel::Info, line); },
-        [this](int exitCode) {
-            syncTokenFromConfig([this, exitCode] {
-                if (exitCode == 0)
-                    addLog(LogLevel::Success, QStringLiteral("Gateway service installed. Now you can Start Gateway."));
-                else
-                    addLog(LogLevel::Error, QStringLiteral("Install failed (exit %1)").arg(exitCode));
+        QStringLiteral("openclaw gateway install"),
+        [this, output](const QString &line) {
+            addLog(LogLevel::Info, line);
+            output->append(line);
+        },
+        [this, forStart, action, output](int exitCode) {
+            syncTokenFromConfig([this, exitCode, forStart, action, output] {
+                const QString message = exitCode == 0
+                    ? QStringLiteral("Gateway service installed. Now you can Start Gateway.")
+                    : QStringLiteral("Install failed (exit %1)").arg(exitCode);
+                addLog(exitCode == 0 ? LogLevel::Success : LogLevel::Error, message);
+                // The start that asked for it goes on to its end, unless the user has acted since.
+                if (forStart && action == m_gatewayAction)
+                    setStartProgress(exitCode == 0
+                                         ? GatewayStartProgress::outcome(message, QStringLiteral("green"))
+                                         : GatewayStartProgress::outcome(message, QStringLiteral("red"),
+                                                                         failureReason(*output)));
             });
         });
 }

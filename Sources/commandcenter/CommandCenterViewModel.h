@@ -3,6 +3,7 @@
 #include "commandcenter/AsyncCommandRunner.h"
 #include "commandcenter/CommandCenterLog.h"
 #include "commandcenter/CommandCenterSystemInfo.h"
+#include "commandcenter/GatewayStartProgress.h"
 #include "commandcenter/HealthCheckItem.h"
 #include "engine/InstallerEngine.h"
 #include "engine/StepResult.h"
@@ -30,13 +31,14 @@
 class QNetworkAccessManager;
 class QThreadPool;
 
-// The state of the advanced command centre: one per visit of its screen, on the UI thread. It owns
-// its own engine and streaming runner and keeps a log of its own (the newest 500 entries). Every
-// command, engine call, file write and request runs off the UI thread and comes back by queued
-// call; nothing of it is stored.
+// The state of the advanced command centre, on the UI thread: the window keeps one for the run
+// (CommandCenterHolder), so that its log (the newest 500 entries) and a gateway start still under
+// way outlive a visit of the screen. It owns its own engine and streaming runner. Every command,
+// engine call, file write and request runs off the UI thread and comes back by queued call;
+// nothing of it is stored.
 //
-// A screen that goes away calls discard(): whatever is still running (a gateway start, a repair)
-// runs to its end, with this object alive until then; no command is killed.
+// Its owner calls discard() instead of deleting it: whatever is still running (a gateway start, a
+// repair) runs to its end, with this object alive until then; no command is killed.
 class CommandCenterViewModel : public QObject
 {
     Q_OBJECT
@@ -113,6 +115,8 @@ public:
     // Presented while a process action waits for the user's answer (answerProcessAction); empty
     // otherwise.
     QUILLMERE_FIELD(ConfirmationRequest, processActionConfirmation, setProcessActionConfirmation, nullptr);
+    // Where the latest gateway start stands, for the Overview's Start.
+    QUILLMERE_FIELD(GatewayStartProgress, startProgress, setStartProgress, nullptr);
 
 public:
     static QString rawValue(GatewayStatus status);
@@ -134,6 +138,8 @@ public:
     void setClipboard(std::shared_ptr<TextClipboard> clipboard) { m_clipboard = std::move(clipboard); }
     void setOpenRouterSource(OpenRouterSource source) { m_openRouter = std::move(source); }
     void setTiming(Timing timing) { m_timing = timing; }
+    // Whether a command, a worker's call or a delayed step of this object is still to answer.
+    bool hasWorkRunning() const { return m_runningWork > 0; }
     // The threads this object's engine calls run on.
     static QThreadPool &workers();
 
@@ -157,6 +163,9 @@ public:
     // The dashboard's address: the token, percent-encoded, in the fragment, where it reaches neither
     // a server nor a log.
     static QString dashboardAddress(int port, const std::optional<QString> &token);
+    // Why a gateway command failed, from its output: the lines that name an error, else all of its
+    // lines, redacted, at most a few.
+    static QStringList failureReason(const QStringList &output);
 
     // --- Verified maintenance
     Q_INVOKABLE void runDoctor();
@@ -239,6 +248,12 @@ private:
     void awaitStartOutcome(int exitCode, bool restart, int action, QDeadlineTimer limit, bool waitingSaid);
     // Reports the end of a gateway start or restart once the status is known.
     void reportStartOutcome(int exitCode, bool restart);
+    // Installs the gateway service; `forStart` when a start that found no gateway asked for it, whose
+    // progress it then goes on.
+    void runInstall(bool forStart);
+    // A stop, restart or install the user asked for: the last start's progress no longer says where
+    // the gateway stands.
+    void forgetStartProgress();
     // The engine's calls as workers make them: a copy of the services and a share of the engine,
     // so that a worker never reaches into this object.
     struct EngineCalls
@@ -276,6 +291,11 @@ private:
     Timing m_timing;
     // The last status check found the gateway's process running without an answer yet.
     bool m_gatewayStarting = false;
+    // The last status check could not rule out a gateway process: one runs, or the status ran out
+    // of its time. Such a gateway is never reinstalled by a start, which would stop it.
+    bool m_gatewayMayRun = false;
+    // The output lines of the latest start, for its reason should it fail.
+    QStringList m_startOutput;
     // Counts the gateway actions begun, the latest last.
     int m_gatewayAction = 0;
     QNetworkAccessManager *m_network = nullptr;

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
 
-// NEXT ACTIONS: verify or repair the runtime, and four shortcuts.
+// NEXT ACTIONS: verify or repair the runtime, four shortcuts, and where the latest Start stands.
 SectionCard {
     id: section
 
@@ -60,6 +60,7 @@ SectionCard {
         Layout.fillWidth: true
         spacing: 10
         CompactActionButton {
+            objectName: "startGateway"
             text: "Start"; symbol: "play.fill"; tint: UI.green
             onClicked: section.screen.viewModel.startGateway()
         }
@@ -78,5 +79,6 @@ SectionCard {
             onClicked: section.screen.fixIssues()
         }
     }
+    StartProgressLine { progress: section.screen.viewModel.startProgress }
     HintText { text: "Use Control Center for health and repair. Model changes live in the Models section." }
 }

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
 import Quillmere.RoutedChat
+import Quillmere.CommandCenter
 
 // The window's content: on the first-run guide the top bar above the guide; on every other screen
 // the sidebar (while shown) beside the top bar and the current screen. The window's first frame
@@ -26,6 +27,9 @@ Item {
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
     // The routed conversation, made at the first visit of its screen and kept for the window.
     readonly property RoutedChatHolder routedChat: RoutedChatHolder {}
+    // The command centre, made at the first visit of the Control Center and kept for the window, with
+    // the log of this run and a gateway start still under way.
+    readonly property CommandCenterHolder commandCenter: CommandCenterHolder {}
 
     // After a recovery sheet has closed: the help screen's health commands, with a quick repair
     // running there.
@@ -217,7 +221,8 @@ Item {
                     }
                     setSource(file, {
                         [InstallerViewModel.HealthCenter]: { helpTab: mainView.helpTab },
-                        [InstallerViewModel.CommandCenter]: { appViewModel: InstallerViewModel },
+                        [InstallerViewModel.CommandCenter]: { appViewModel: InstallerViewModel,
+                                                              commandCenter: mainView.commandCenter },
                         [InstallerViewModel.Chat]: { goalCenter: mainView.goalCenter },
                         [InstallerViewModel.Goals]: { state: InstallerViewModel, goal: mainView.goalCenter },
                         [InstallerViewModel.RoutedChat]: { model: mainView.routedChat.chat }

@@ -168,41 +168,84 @@ TEST_F(GatewayControl, StartThatReturnsOkWithoutAGatewayInstallsTheService)
                      synced, QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1);
     EXPECT_EQ(model->gatewayStatus(), Status::Offline);
+    EXPECT_EQ(model->startProgress(),
+              GatewayStartProgress::outcome(QStringLiteral("Gateway service installed. Now you can Start Gateway."),
+                                            QStringLiteral("green")));
     for (const QString &line : logLines())
         EXPECT_FALSE(line.contains(QLatin1String("never-shown-token"))) << line.toStdString();
 }
 
+// The start's progress and outcome are kept beside the log for the Overview's Start: a failure with
+// the lines that say why.
 TEST_F(GatewayControl, StartThatFailsIsReportedUnlessTheGatewayAnswersAnyway)
 {
     statusAnswers(stopped, 1);
-    serviceCommandAnswers(QStringLiteral("start"), "Gateway service disabled.\n", 1);
+    serviceCommandAnswers(QStringLiteral("start"), "Gateway service disabled.\nTip: openclaw gateway install\n", 1);
     model->startGateway();
+    EXPECT_EQ(model->startProgress(), GatewayStartProgress::step(QStringLiteral("Starting gateway...")));
     ASSERT_TRUE(waitForLog(QStringLiteral("ERROR Gateway start failed (exit 1)")));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+    EXPECT_EQ(model->startProgress(),
+              GatewayStartProgress::outcome(
+                  QStringLiteral("Gateway start failed (exit 1)"), QStringLiteral("red"),
+                  {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: openclaw gateway install")}));
 
     statusAnswers(healthy, 0);
     model->startGateway();
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")));
     EXPECT_EQ(model->gatewayStatus(), Status::Online);
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+    EXPECT_EQ(model->startProgress(),
+              GatewayStartProgress::outcome(QStringLiteral("Gateway started successfully"), QStringLiteral("green")));
+
+    // A stop takes the place of the start: its outcome no longer says where the gateway stands.
+    model->stopGateway();
+    EXPECT_FALSE(model->startProgress().isShown());
+    ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
+}
+
+TEST(CommandCenterViewModel, AFailuresReasonIsItsErrorLinesElseItsFirstLines)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList output;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no output", {}, {}},
+        {"no error word: the first lines, blank ones left out",
+         {QStringLiteral("Gateway service disabled."), QStringLiteral("  "), QStringLiteral("Tip: one"),
+          QStringLiteral("Tip: two"), QStringLiteral("Tip: three")},
+         {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: one"), QStringLiteral("Tip: two")}},
+        {"the lines that name an error win",
+         {QStringLiteral("Loading plugins"), QStringLiteral("Error: port 18789 in use"), QStringLiteral("bye")},
+         {QStringLiteral("Error: port 18789 in use")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CommandCenterViewModel::failureReason(c.output), c.expected) << c.name;
 }
 
 // A fresh gateway on a busy machine answers only some while after its start: while its process runs
-// it is asked again, and a start is reported as not responding (and the service reinstalled, which
-// would kill the gateway mid-start) only once the limit has passed without an answer.
-TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNotResponding)
+// (or its status runs out of time) it is asked again, up to the limit. A start never reinstalls the
+// service of a gateway that may still be starting: the reinstall would stop it.
+TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForAndNeverReinstalled)
 {
     const QString waiting = QStringLiteral("INFO The gateway is still starting. Waiting for it to answer...");
+    const QString leftRunning = QStringLiteral("The gateway is still starting and has not answered yet; it is left "
+                                               "running. Check its status again in a moment.");
+    const QStringList install{QStringLiteral("gateway"), QStringLiteral("install")};
     serviceCommandAnswers(QStringLiteral("start"), "Started\n", 0);
     // A status that ran out of its time on a busy machine says nothing of the process: the wait goes on.
     statusAnswers({}, InstallerEngine::alarmExitCode);
     model->startGateway();
     ASSERT_TRUE(waitForLog(waiting)) << logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(model->gatewayStatus(), Status::Offline);
+    EXPECT_EQ(model->startProgress(), GatewayStartProgress::step(waiting.mid(5)));
     statusAnswers(healthy, 0);
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")))
         << logLines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+    EXPECT_EQ(callsWith(install), 0);
     model->gatewayLogs()->clear();
     GatewayStatusService::shared().clear();
 
@@ -213,43 +256,55 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForBeforeTheStartCountsAsNot
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")))
         << logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(logLines().filter(waiting).size(), 1);
-    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+    EXPECT_EQ(callsWith(install), 0);
 
-    // The limit must outlast a few status calls of the fake tool on a loaded machine: the waiting line
-    // comes only when an answer arrives before it.
-    const int startingLimit = 5000;
-    model->gatewayLogs()->clear();
-    model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
-                      .startingLimit = startingLimit});
-    statusAnswers(failing, 1);
-    serviceCommandAnswers(QStringLiteral("install"), "Installed LaunchAgent\n", 0);
-    model->startGateway();
-    ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_GE(callsWith({QStringLiteral("gateway"), QStringLiteral("status")}), 3) << "asked again while it started";
-    EXPECT_EQ(logLines().filter(QStringLiteral("WARN Gateway start returned OK but service not responding.")).size(), 1);
+    // The limit passes while the process runs, however few asks a busy machine managed before it (the
+    // first may answer after it): the start says so and leaves the gateway alone. Start pressed again
+    // meanwhile ends the first one's wait without a word.
+    const CommandCenterViewModel::Timing timing{.settleAfterStart = 300, .restartPause = 200,
+                                                .monitoringInterval = 8000, .startingPoll = 100,
+                                                .startingLimit = 60000};
+    for (const QByteArray &status : {failing, QByteArray()}) {
+        model->gatewayLogs()->clear();
+        GatewayStatusService::shared().clear();
+        CommandCenterViewModel::Timing brief = timing;
+        brief.startingLimit = 1000;
+        model->setTiming(brief);
+        statusAnswers(status, status.isEmpty() ? InstallerEngine::alarmExitCode : 1);
+        model->startGateway();
+        model->startGateway();
+        ASSERT_TRUE(waitForLog(QStringLiteral("WARN ") + leftRunning))
+            << logLines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
+        EXPECT_EQ(logLines().filter(leftRunning).size(), 1) << logLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(logLines().filter(QStringLiteral("Gateway start returned OK")).size(), 0);
+        EXPECT_EQ(model->startProgress(), GatewayStartProgress::outcome(leftRunning, QStringLiteral("orange")));
+        EXPECT_EQ(callsWith(install), 0);
+    }
 
+    // A restart whose gateway still starts at its limit says the same, and never installs.
     model->gatewayLogs()->clear();
     model->restartGateway();
-    ASSERT_TRUE(waitForLog(QStringLiteral(
-        "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")));
-    EXPECT_EQ(logLines().filter(waiting).size(), 1);
-    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1) << "a restart never installs";
+    ASSERT_TRUE(waitForLog(QStringLiteral("WARN ") + leftRunning)) << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(callsWith(install), 0);
 
     // A start still waiting when the user restarts ends there: its outcome would describe nothing,
-    // and its reinstall would kill the restarted gateway.
+    // and its reinstall would stop the restarted gateway.
     model->gatewayLogs()->clear();
-    model->setTiming({.settleAfterStart = 300, .restartPause = 200, .monitoringInterval = 8000, .startingPoll = 100,
-                      .startingLimit = startingLimit});
+    model->setTiming(timing);
+    statusAnswers(failing, 1);
     model->startGateway();
     ASSERT_TRUE(waitForLog(waiting));
     model->restartGateway();
+    EXPECT_FALSE(model->startProgress().isShown()) << "a restart is no longer this start";
+    statusAnswers(stopped, 1);
     ASSERT_TRUE(waitForLog(QStringLiteral(
-        "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")));
-    MainThreadWait::until([] { return false; }, startingLimit + 500); // past the start's own limit
+        "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
     EXPECT_EQ(logLines().filter(QStringLiteral("Gateway start returned OK")).size(), 0)
         << logLines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1);
+    EXPECT_EQ(callsWith(install), 0);
 }
 
 TEST_F(GatewayControl, StopIsForcedAndReportsItsOutcome)

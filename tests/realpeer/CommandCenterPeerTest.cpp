@@ -132,6 +132,17 @@ TEST_F(CommandCenterByHandPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
 
 TEST_F(SupervisedCommandCenterPeer, InstallStartRestartAndStopTheSupervisedGateway)
 {
+    // Before the service is installed, a start fails there where it was asked, and says why.
+    model->startGateway();
+    ASSERT_TRUE(waitUntil([this] { return model->startProgress().isShown() && !model->startProgress().running; },
+                          180s))
+        << shownLog();
+    EXPECT_EQ(model->startProgress().message, QStringLiteral("Gateway start failed (exit 1)")) << shownLog();
+    EXPECT_TRUE(model->startProgress().reasonText().contains(QLatin1String("Gateway service disabled.")))
+        << model->startProgress().reasonText().toStdString();
+    EXPECT_EQ(logLines().filter(QStringLiteral("Installing gateway service")).size(), 0) << shownLog();
+    model->gatewayLogs()->clear();
+
     model->installGatewayService();
     ASSERT_TRUE(waitUntil(
         [this] {

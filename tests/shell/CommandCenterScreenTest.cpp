@@ -4,6 +4,7 @@
 // in both appearances without a warning.
 #include "commandcenter/CommandCenterScreenModel.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
@@ -113,6 +114,35 @@ TEST_F(CommandCenterScreenTest, ANewScreenStartsOnOverviewWithOneAppearanceLineA
     if (first) {
         EXPECT_FALSE(first->isMonitoring());
     }
+}
+
+// The Overview's Start shows where the start stands, there where it was pressed: its step while it
+// runs, then its outcome, a failure with the lines that say why; nothing before a start.
+TEST_F(CommandCenterScreenTest, OverviewShowsTheStartsProgressAndItsFailureWithTheReason)
+{
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(screen->workspaceTab(), QStringLiteral("overview"));
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("startProgress")));
+
+    vm->setStartProgress(GatewayStartProgress::step(QStringLiteral("Starting gateway...")));
+    harness.render();
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("startProgress")));
+    EXPECT_EQ(viewtest::itemText(view, QStringLiteral("startProgressMessage")), QStringLiteral("Starting gateway..."));
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("startProgressReason")));
+
+    vm->setStartProgress(GatewayStartProgress::outcome(
+        QStringLiteral("Gateway start failed (exit 1)"), QStringLiteral("red"),
+        {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: openclaw gateway install")}));
+    harness.render();
+    EXPECT_EQ(viewtest::itemText(view, QStringLiteral("startProgressMessage")),
+              QStringLiteral("Gateway start failed (exit 1)"));
+    EXPECT_EQ(findItem(view, QStringLiteral("startProgressMessage"))->property("color").value<QColor>(),
+              harness.palette().property("red").value<QColor>());
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("startProgressReason")));
+    EXPECT_EQ(viewtest::itemText(view, QStringLiteral("startProgressReason")),
+              QStringLiteral("Gateway service disabled.\nTip: openclaw gateway install"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CommandCenterScreenTest, BackAndModelsPostTheirNotificationsOnce)
@@ -267,6 +297,11 @@ TEST_F(CommandCenterScreenTest, EveryStateLoadsInBothAppearancesWithoutAWarning)
         failed.state = HealthCheckItem::State::Failed;
         vm->setHealthChecks({HealthCheckItem{}, warning, failed});
         vm->setHealthCheckSummary(QStringLiteral("1 failed · 1 warning"));
+        harness.render();
+        vm->setStartProgress(GatewayStartProgress::step(QStringLiteral("Starting gateway...")));
+        harness.render();
+        vm->setStartProgress(GatewayStartProgress::outcome(QStringLiteral("Gateway start failed (exit 1)"),
+                                                           QStringLiteral("red"), {QStringLiteral("a reason")}));
         harness.render();
         screen->selectWorkspace(1);
         screen->setShowAdvancedActions(true);

@@ -1,6 +1,7 @@
 // The running window: past the first-run guide with "Skip to Dashboard", then every sidebar entry
 // of both levels opens its screen in the screen area, the toggle hides the sidebar, and the two
 // navigation signals are answered.
+#include "commandcenter/CommandCenterScreenModel.h"
 #include "goals/GoalCenterModel.h"
 #include "shell/InstallerPreferences.h"
 #include "shell/InstallerViewModel.h"
@@ -19,6 +20,7 @@
 
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtQml/QQmlComponent>
@@ -351,6 +353,42 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_EQ(state->screen(), Screen::Models);
     emit state->returnToHome();
     EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The window keeps one command centre for the run: leaving the Control Center and coming back shows
+// the same log, and a start's failure still stands on the Overview.
+TEST_F(WindowNavigationTest, TheControlCenterKeepsItsLogAndTheStartsOutcomeAcrossVisits)
+{
+    skipToDashboard();
+    const auto shownCommandCenter = [this]() -> CommandCenterViewModel * {
+        state->setScreen(Screen::CommandCenter);
+        window->grabWindow();
+        const QObject *shown = item(QStringLiteral("screenArea"))->property("item").value<QObject *>();
+        const auto *screen = shown ? shown->property("screen").value<CommandCenterScreenModel *>() : nullptr;
+        return screen ? screen->viewModel() : nullptr;
+    };
+    QPointer<CommandCenterViewModel> first = shownCommandCenter();
+    ASSERT_NE(first, nullptr);
+    first->addLog(CommandCenterViewModel::LogLevel::Error, QStringLiteral("Gateway service disabled."));
+    first->setStartProgress(GatewayStartProgress::outcome(QStringLiteral("Gateway start failed (exit 1)"),
+                                                          QStringLiteral("red"),
+                                                          {QStringLiteral("Gateway service disabled.")}));
+    state->setScreen(Screen::Home);
+    window->grabWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first.isNull()) << "the command centre outlives the screen";
+
+    CommandCenterViewModel *second = shownCommandCenter();
+    EXPECT_EQ(second, first.data());
+    QStringList messages;
+    for (const CommandCenterLogEntry &entry : first->log().entries())
+        messages.append(entry.message);
+    // Each visit notes that monitoring is off; leaving while it is off adds nothing.
+    EXPECT_EQ(messages, (QStringList{CommandCenterScreenModel::monitoringNote(), QStringLiteral("Gateway service disabled."),
+                                     CommandCenterScreenModel::monitoringNote()}));
+    EXPECT_EQ(viewtest::itemText(item(QStringLiteral("screenArea")), QStringLiteral("startProgressMessage")),
+              QStringLiteral("Gateway start failed (exit 1)"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -45,6 +45,15 @@ void CommandCenterGalleryStates::showMonitoring(CommandCenterScreenModel *screen
     model->setIsMonitoring(true);
 }
 
+void CommandCenterGalleryStates::showStartFailed(CommandCenterScreenModel *screen)
+{
+    if (!screen)
+        return;
+    screen->viewModel()->setStartProgress(GatewayStartProgress::outcome(
+        QStringLiteral("Gateway start failed (exit 1)"), QStringLiteral("red"),
+        {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: openclaw gateway install")}));
+}
+
 void CommandCenterGalleryStates::showCheckWithFailures(CommandCenterScreenModel *screen)
 {
     if (!screen)

@@ -22,6 +22,8 @@ public:
     Q_INVOKABLE void showMonitoring(CommandCenterScreenModel *screen);
     // A health check with each state: ok, warning with a hint, failed with a hint.
     Q_INVOKABLE void showCheckWithFailures(CommandCenterScreenModel *screen);
+    // A gateway start that failed because its service is not installed, as the Overview shows it.
+    Q_INVOKABLE void showStartFailed(CommandCenterScreenModel *screen);
     // The log at its cap, every level among its newest lines.
     Q_INVOKABLE void fillLog(CommandCenterScreenModel *screen);
 };
