@@ -117,13 +117,10 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     const QString statusCommand = bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds);
     ShellResult first = m_run(statusCommand);
     // A status cut off by its limit is no answer, and a slow gateway is not a stopped one: it is
-    // asked again before anything is validated, started or repaired.
+    // asked again before anything is validated, started or repaired. The line is short: the chat's
+    // header shows it.
     for (int retry = 1; prepareGatewayTimedOut(first) && retry <= prepareGatewaySlowStatusRetries; ++retry) {
-        report(QStringLiteral("The Gateway has not answered its status within %1 seconds. Waiting for it before any "
-                              "repair (%2 of %3)...")
-                   .arg(prepareGatewayStatusSeconds)
-                   .arg(retry)
-                   .arg(prepareGatewaySlowStatusRetries));
+        report(QStringLiteral("Waiting for a slow Gateway (%1 of %2)...").arg(retry).arg(prepareGatewaySlowStatusRetries));
         first = m_run(statusCommand);
     }
     if (prepareGatewayTimedOut(first) && !allowRuntimeUpdate)
@@ -229,8 +226,7 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds));
         lastTimedOut = prepareGatewayTimedOut(status);
         if (lastTimedOut)
-            report(QStringLiteral("The Gateway has not answered its status within %1 seconds. Waiting for it...")
-                       .arg(prepareGatewayStatusSeconds));
+            report(QStringLiteral("Waiting for a slow Gateway..."));
         lastStatus = status.output;
         const QString evidence = startupLogEvidence(runtime, baseline);
         const QString text = status.output + QLatin1Char('\n') + evidence;

@@ -163,8 +163,7 @@ TEST_F(GatewayPreparation, AStatusThatRunsOutOfItsTimeIsAskedAgainBeforeAnyRepai
     statuses({timedOut, timedOut, {0, kHealthy}});
     EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
     EXPECT_EQ(ran(kStatus), 3);
-    EXPECT_TRUE(reports.contains(QStringLiteral(
-        "The Gateway has not answered its status within 25 seconds. Waiting for it before any repair (2 of 3)...")));
+    EXPECT_TRUE(reports.contains(QStringLiteral("Waiting for a slow Gateway (2 of 3)...")));
     EXPECT_EQ(ran(kValidate), 0);
     EXPECT_FALSE(touchedTheService());
 
@@ -183,6 +182,7 @@ TEST_F(GatewayPreparation, AStatusThatRunsOutOfItsTimeIsAskedAgainBeforeAnyRepai
     statuses({{1, kStopped}, {0, kHealthy}, timedOut, {0, kHealthy}});
     EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
     EXPECT_EQ(ran(QStringLiteral("gateway start --json")), 1);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Waiting for a slow Gateway...")));
 }
 
 TEST_F(GatewayPreparation, AServiceItStartsLeavesTheScreensNoStatusFromBeforeTheStart)
