@@ -217,11 +217,10 @@ void InstallerViewModel::refreshAutomationReadiness()
         return;
     setAutomationReadinessIsLoading(true);
     // The shared status: its command line and limit are the readiness check's own.
-    const auto notBefore = GatewayStatusService::Clock::now() - GatewayStatusService::sharingWindow;
     OpenClawAction::start(
-        this, [notBefore](InstallerEngine &engine) { return GatewayStatusService::status(engine, notBefore); },
+        this, [](InstallerEngine &engine) { return GatewayStatusService::status(engine); },
         [this](const GatewayStatusService::Answer &answer) {
-            publishGatewayHealth(answer.healthy, answer.askedAt);
+            publishGatewayHealth(answer.healthy, answer.askedAt, answer.timedOut);
             setAutomationReadinessIsLoading(false);
         });
 }

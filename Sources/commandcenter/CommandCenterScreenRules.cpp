@@ -105,10 +105,25 @@ QList<HealthTile> healthTiles(const RuntimeSnapshot &snapshot, bool isMonitoring
     const auto pick = [](bool condition, const char *yes, const char *no) {
         return QString::fromLatin1(condition ? yes : no);
     };
+    // Only an answer that says the gateway is down reads "Offline".
+    const HealthTile gateway = [&snapshot]() -> HealthTile {
+        switch (snapshot.gatewayState()) {
+        case GatewayState::Checking:
+            return {QStringLiteral("Gateway"), QStringLiteral("Checking..."), QStringLiteral("circle.dashed"),
+                    QStringLiteral("muted")};
+        case GatewayState::Online:
+            return {QStringLiteral("Gateway"), QStringLiteral("Online"), QStringLiteral("checkmark.circle.fill"),
+                    QStringLiteral("green")};
+        case GatewayState::NotAnswering:
+            return {QStringLiteral("Gateway"), QStringLiteral("Not answering"), QStringLiteral("clock"),
+                    QStringLiteral("orange")};
+        case GatewayState::Offline: break;
+        }
+        return {QStringLiteral("Gateway"), QStringLiteral("Offline"), QStringLiteral("xmark.circle.fill"),
+                QStringLiteral("red")};
+    }();
     return {
-        {QStringLiteral("Gateway"), pick(snapshot.gatewayReady, "Online", "Offline"),
-         pick(snapshot.gatewayReady, "checkmark.circle.fill", "xmark.circle.fill"),
-         pick(snapshot.gatewayReady, "green", "red")},
+        gateway,
         {QStringLiteral("LLM route"), rawValue(snapshot.route), QStringLiteral("switch.2"), QStringLiteral("accent")},
         {QStringLiteral("Monitor"), pick(isMonitoring, "Active", "Off"), pick(isMonitoring, "waveform", "waveform.slash"),
          pick(isMonitoring, "green", "muted")},

@@ -27,16 +27,33 @@ QString GatewayStatusService::currentKey()
 
 GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Clock::time_point notBefore, const Run &run)
 {
+    return read(key, notBefore, Clock::time_point(), run);
+}
+
+GatewayStatusService::Answer GatewayStatusService::readRecent(const QString &key, const Run &run)
+{
+    std::chrono::milliseconds window;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        window = m_sharingWindow;
+    }
+    // A run under way answers after this moment, so it is recent enough whenever it started.
+    return read(key, Clock::time_point(), Clock::now() - window, run);
+}
+
+GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Clock::time_point askedSince,
+                                                        Clock::time_point answeredSince, const Run &run)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        notBefore = std::max(notBefore, m_forgottenAt);
+        askedSince = std::max(askedSince, m_forgottenAt);
         Gateway &gateway = m_gateways[key];
-        if (gateway.stored && gateway.stored->askedAt >= notBefore)
+        if (gateway.stored && gateway.stored->askedAt >= askedSince && gateway.stored->answeredAt >= answeredSince)
             return *gateway.stored;
         if (gateway.running) {
-            // A run asked before `notBefore` cannot answer this reader; it is waited for all the
+            // A run asked before `askedSince` cannot answer this reader; it is waited for all the
             // same, so that two never run side by side.
-            const bool joins = gateway.runningSince >= notBefore;
+            const bool joins = gateway.runningSince >= askedSince;
             const quint64 awaited = gateway.finishedRuns + 1;
             m_finished.wait(lock, [&] { return m_gateways[key].finishedRuns >= awaited; });
             if (joins)
@@ -55,7 +72,8 @@ GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Cloc
         } catch (...) {
             result = {1, QStringLiteral("Gateway status check failed.")};
         }
-        Answer answer{result, askedAt, result.exitCode == 0 && InstallerEngine::gatewayIsHealthy(result.output),
+        Answer answer{result, askedAt, Clock::now(),
+                      result.exitCode == 0 && InstallerEngine::gatewayIsHealthy(result.output),
                       result.exitCode == InstallerEngine::alarmExitCode};
 
         lock.lock();
@@ -79,6 +97,13 @@ GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Cloc
 GatewayStatusService::Answer GatewayStatusService::status(const InstallerEngine &engine, Clock::time_point notBefore)
 {
     return shared().read(currentKey(), notBefore, [&engine] {
+        return engine.gatewayCLI(gatewayStatusServiceArguments, gatewayStatusServiceLimitSeconds);
+    });
+}
+
+GatewayStatusService::Answer GatewayStatusService::status(const InstallerEngine &engine)
+{
+    return shared().readRecent(currentKey(), [&engine] {
         return engine.gatewayCLI(gatewayStatusServiceArguments, gatewayStatusServiceLimitSeconds);
     });
 }
@@ -117,6 +142,12 @@ int GatewayStatusService::runsStarted() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_runsStarted;
+}
+
+void GatewayStatusService::setSharingWindow(std::chrono::milliseconds window)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_sharingWindow = window;
 }
 
 void GatewayStatusService::clear()

@@ -14,11 +14,14 @@
 // One full `gateway status` for every screen that asks. A start of the real command line costs
 // seconds of processor time, so at most one runs at a time for a gateway (a home and a search
 // path), and every reader that asks while it runs, or soon after it answered, gets that answer.
-// An answer counts by the moment it was asked, never by when it arrived; a run that hit its time
-// limit never replaces a healthy answer (the reader gets the healthy one, and the next read runs
-// again). Beside full answers it keeps the last verdict of a chat turn (a turn that reached the
-// gateway, or one that failed because it was down), so that a turn soon after a healthy answer is
-// sent at once.
+// How recent an answer is counts from when it came (a run can take longer than the window on a
+// busy machine, and its answer is news when it comes); which of two answers is newer counts by
+// when each was asked, so an answer asked earlier never replaces one asked later. A run that hit
+// its time limit is no verdict: it never replaces a healthy answer (the reader gets the healthy
+// one, and the next read runs again), and it tells its readers that the gateway did not answer,
+// never that it is down. Beside full answers it keeps the last verdict of a chat turn (a turn that
+// reached the gateway, or one that failed because it was down), so that a turn soon after a
+// healthy answer is sent at once.
 //
 // Whatever starts, stops, restarts, installs or removes the gateway forgets every answer, when it
 // begins and when it ends (Change), so that a reader afterwards gets an answer asked afterwards.
@@ -35,11 +38,12 @@ public:
     {
         ShellResult result;
         Clock::time_point askedAt;
+        Clock::time_point answeredAt;
         bool healthy = false;
-        bool timedOut = false; // the run was ended by its time limit
+        bool timedOut = false; // the run was ended by its time limit: the gateway did not answer
     };
 
-    // How long an answer serves the screens that ask after it.
+    // How long, from when it came, an answer serves the screens that ask after it.
     static constexpr std::chrono::seconds sharingWindow{10};
     // How long a healthy answer lets a chat turn go without a status of its own.
     static constexpr std::chrono::seconds turnWindow{60};
@@ -52,11 +56,15 @@ public:
     // An answer asked at or after `notBefore`: the stored one, the one of the run under way, or a
     // run of `run` on this thread. Blocks while a status runs; never call it on the UI thread.
     Answer read(const QString &key, Clock::time_point notBefore, const Run &run);
+    // A recent answer: the stored one when it came within the sharing window, else the one of the
+    // run under way, else a run of `run` on this thread. Blocks like read.
+    Answer readRecent(const QString &key, const Run &run);
 
     // The full status of the gateway `engine` reaches, through `read`, with the command line,
     // limit and output every status screen has always used.
     static Answer status(const InstallerEngine &engine, Clock::time_point notBefore);
-    static Answer status(const InstallerEngine &engine) { return status(engine, Clock::now() - sharingWindow); }
+    // A recent answer (readRecent), as a screen that only shows the gateway's state wants it.
+    static Answer status(const InstallerEngine &engine);
     static Answer freshStatus(const InstallerEngine &engine) { return status(engine, Clock::now()); }
 
     std::optional<Answer> latest(const QString &key) const;
@@ -68,6 +76,8 @@ public:
 
     // How many runs this service started (for the tests that count tool starts).
     int runsStarted() const;
+    // The sharing window of this service; tests shorten it to meet a run slower than it.
+    void setSharingWindow(std::chrono::milliseconds window);
     // Forgets every answer; a run under way then answers only the readers already waiting for it.
     void clear();
 
@@ -107,10 +117,15 @@ private:
     };
 
     void storeVerdict(Gateway &gateway, Verdict verdict);
+    // What read and readRecent share: a stored answer asked at or after `askedSince` that came at
+    // or after `answeredSince` serves; a run under way serves when it started at or after
+    // `askedSince`.
+    Answer read(const QString &key, Clock::time_point askedSince, Clock::time_point answeredSince, const Run &run);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     QHash<QString, Gateway> m_gateways;
     int m_runsStarted = 0;
     Clock::time_point m_forgottenAt;
+    std::chrono::milliseconds m_sharingWindow = sharingWindow;
 };

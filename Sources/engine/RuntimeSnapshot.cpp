@@ -124,13 +124,28 @@ QString RuntimeSnapshot::freshnessLabel(platform::ReferenceDate now) const
     return QStringLiteral("Checked %1m ago").arg(qint64(minutes));
 }
 
+GatewayState RuntimeSnapshot::gatewayState() const
+{
+    // Every capture has a health of its own; only the placeholder, which no gateway answered, is
+    // still checking.
+    return gatewayStateOf(health != RuntimeHealth::Checking || gatewayReady, gatewayReady, gatewayNotAnswering);
+}
+
 QString RuntimeSnapshot::routeLine() const
 {
     static const QString separator = QStringLiteral(" \u00B7 ");
     const QString model = modelID.trimmed();
     return QStringLiteral("Next request: ") + (model.isEmpty() ? QStringLiteral("No model") : model) + separator
         + rawValue(route) + separator + authLabel + separator
-        + (gatewayReady ? QStringLiteral("Gateway online") : QStringLiteral("Gateway offline"));
+        + [this] {
+              switch (gatewayState()) {
+              case GatewayState::Checking: return QStringLiteral("Checking Gateway...");
+              case GatewayState::Online: return QStringLiteral("Gateway online");
+              case GatewayState::NotAnswering: return QStringLiteral("Gateway not answering");
+              case GatewayState::Offline: break;
+              }
+              return QStringLiteral("Gateway offline");
+          }();
 }
 
 QJsonObject RuntimeSnapshot::toJson() const

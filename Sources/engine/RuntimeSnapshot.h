@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/GatewayState.h"
 #include "platform/ReferenceDate.h"
 
 #include <QtCore/QJsonObject>
@@ -49,6 +50,8 @@ struct RuntimeSnapshot
     platform::ReferenceDate capturedAt;
     RuntimeHealth health = RuntimeHealth::Checking;
     bool gatewayReady = false;
+    // The status ran out of its time: the gateway is not ready, but not known to be down either.
+    bool gatewayNotAnswering = false;
     QString gatewayDetail;
     bool openClawInstalled = false;
     QString openClawVersion;
@@ -78,7 +81,11 @@ struct RuntimeSnapshot
     // How long ago the capture was, in whole seconds or minutes ("Not checked yet" for the
     // placeholder).
     QString freshnessLabel(platform::ReferenceDate now = platform::ReferenceDate::now()) const;
-    // "Next request: <model> · <route> · <auth label> · Gateway online|offline".
+    // What the gateway's part says: checking for the placeholder, else by the status's answer.
+    GatewayState gatewayState() const;
+    // "Next request: <model> · <route> · <auth label> · <gateway>", the gateway part "Gateway
+    // online", "Gateway offline", "Gateway not answering" or, before the first capture, "Checking
+    // Gateway...".
     QString routeLine() const;
 
     // Keys are the field names; enumerations as raw values; `loadedLocalModel` left out when absent.

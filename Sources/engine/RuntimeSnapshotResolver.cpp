@@ -112,6 +112,8 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     // The status Home or another screen asked for moments ago serves the snapshot too.
     const GatewayStatusService::Answer status = GatewayStatusService::status(m_engine);
     const bool gatewayReady = status.healthy;
+    // A status cut off by its time limit is no answer: the gateway may be busy, not down.
+    const bool gatewayNotAnswering = !gatewayReady && status.timedOut;
     const QString gatewayDetail = m_engine.gatewayStatusSummary(status.result.output);
 
     const QString modelID = m_engine.getCurrentModel().trimmed();
@@ -141,6 +143,11 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     if (!openClawInstalled)
         issues.append(blockingIssue("openclaw", QStringLiteral("OpenClaw is not installed"),
                                     QStringLiteral("Install or update the OpenClaw runtime before using Quillmere.")));
+    else if (gatewayNotAnswering)
+        issues.append({QStringLiteral("gateway"), QStringLiteral("Gateway is not answering"),
+                       QStringLiteral("Its status did not answer in time; a busy machine can be that slow. Quillmere "
+                                      "asks again at the next check."),
+                       RuntimeIssue::Severity::Warning});
     else if (!gatewayReady)
         issues.append(blockingIssue("gateway", QStringLiteral("Gateway is offline"), gatewayDetail));
 
@@ -171,6 +178,7 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     snapshot.health = blocked ? RuntimeHealth::Blocked : issues.isEmpty() ? RuntimeHealth::Ready : RuntimeHealth::Attention;
     snapshot.capturedAt = platform::ReferenceDate::now();
     snapshot.gatewayReady = gatewayReady;
+    snapshot.gatewayNotAnswering = gatewayNotAnswering;
     snapshot.gatewayAskedAt = status.askedAt;
     snapshot.gatewayDetail = gatewayDetail;
     snapshot.openClawInstalled = openClawInstalled;

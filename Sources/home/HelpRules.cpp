@@ -37,7 +37,15 @@ QList<HelpRules::StatusLine> HelpRules::statusLines(const RuntimeSnapshot &snaps
 {
     return {
         {QStringLiteral("OpenClaw"), snapshot.openClawVersion, snapshot.openClawInstalled},
-        {QStringLiteral("Gateway"), snapshot.gatewayReady ? QStringLiteral("Running") : QStringLiteral("Offline"),
+        {QStringLiteral("Gateway"), [&snapshot] {
+             switch (snapshot.gatewayState()) {
+             case GatewayState::Checking: return QStringLiteral("Checking...");
+             case GatewayState::Online: return QStringLiteral("Running");
+             case GatewayState::NotAnswering: return QStringLiteral("Not answering");
+             case GatewayState::Offline: break;
+             }
+             return QStringLiteral("Offline");
+         }(),
          snapshot.gatewayReady},
         {QStringLiteral("Model"), snapshot.modelID, snapshot.modelReady},
         {QStringLiteral("Authentication"), snapshot.authLabel, snapshot.authReady},

@@ -94,7 +94,12 @@ void InstallerViewModel::runHealthCheck()
             ? calls.gatewayStatus()
             : GatewayStatusService::status(engine, notBefore).result;
         const bool online = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
-        report({QStringLiteral("Gateway: ") + (online ? QStringLiteral("Online") : QStringLiteral("Offline"))
+        // A status cut off by its time limit is no answer that the gateway is down.
+        const bool notAnswering = !online && status.exitCode == InstallerEngine::alarmExitCode;
+        report({QStringLiteral("Gateway: ")
+                    + (online         ? QStringLiteral("Online")
+                       : notAnswering ? QStringLiteral("Not answering")
+                                      : QStringLiteral("Offline"))
                     + QLatin1Char('\n'),
                 std::nullopt});
 

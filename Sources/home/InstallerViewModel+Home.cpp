@@ -10,19 +10,23 @@
 
 // The Home dashboard's refresh, its on-demand machine sample and its token-usage summary.
 
-InstallerViewModel::GatewayAndModel InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine,
-                                                                           std::chrono::steady_clock::time_point notBefore)
+InstallerViewModel::GatewayAndModel
+InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine,
+                                        std::optional<std::chrono::steady_clock::time_point> notBefore)
 {
     GatewayAndModel reading;
-    const GatewayStatusService::Answer status = GatewayStatusService::status(engine, notBefore);
+    const GatewayStatusService::Answer status =
+        notBefore ? GatewayStatusService::status(engine, *notBefore) : GatewayStatusService::status(engine);
     // A failed probe says nothing about health, whatever its output looks like.
     reading.gatewayHealthy = status.healthy;
+    reading.gatewayNotAnswering = status.timedOut;
     reading.gatewayAskedAt = status.askedAt;
     reading.currentModel = engine.getCurrentModel();
     return reading;
 }
 
-void InstallerViewModel::publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt)
+void InstallerViewModel::publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt,
+                                              bool notAnswering)
 {
     // An answer that arrives late but was asked earlier than the one shown says nothing newer.
     if (askedAt != std::chrono::steady_clock::time_point() && askedAt < m_gatewayHealthAskedAt)
@@ -30,13 +34,14 @@ void InstallerViewModel::publishGatewayHealth(bool healthy, std::chrono::steady_
     if (askedAt != std::chrono::steady_clock::time_point())
         m_gatewayHealthAskedAt = askedAt;
     setGatewayIsRunning(healthy);
+    setGatewayNotAnswering(!healthy && notAnswering);
     if (!m_gatewayHasAnswered)
         setGatewayHasAnswered(true);
 }
 
 void InstallerViewModel::publishGatewayAndModel(const GatewayAndModel &reading)
 {
-    publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt);
+    publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt, reading.gatewayNotAnswering);
     setCurrentModel(reading.currentModel);
     if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
         setSelectedControlModel(reading.currentModel);
@@ -47,10 +52,9 @@ void InstallerViewModel::refreshHomeDashboard()
     if (m_isRefreshingHome)
         return;
     setIsRefreshingHome(true);
-    // A status another screen asked for moments ago serves this refresh too.
-    const auto notBefore = GatewayStatusService::Clock::now() - GatewayStatusService::sharingWindow;
-    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [notBefore] {
-                                 return readGatewayAndModel(InstallerEngine(), notBefore);
+    // A status another screen asked for, under way or answered moments ago, serves this refresh too.
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [] {
+                                 return readGatewayAndModel(InstallerEngine(), std::nullopt);
                              }),
                              [this](const GatewayAndModel &reading) {
                                  publishGatewayAndModel(reading);

@@ -60,15 +60,18 @@ public:
     struct GatewayAndModel
     {
         bool gatewayHealthy = false;
+        bool gatewayNotAnswering = false; // the status ran out of its time without an answer
         std::chrono::steady_clock::time_point gatewayAskedAt; // when the status that said so was asked
         QString currentModel;
     };
-    // The status is the shared one when it was asked at or after `notBefore`, else a new one.
+    // The status is the shared one when it was asked at or after `notBefore`, else a new one;
+    // without `notBefore`, any recent one (GatewayStatusService::status).
     static GatewayAndModel readGatewayAndModel(const InstallerEngine &engine,
-                                               std::chrono::steady_clock::time_point notBefore);
-    // Sets gatewayIsRunning from a status asked at `askedAt`, unless a later-asked one has already
-    // spoken; a zero time (a reading of unknown age) always speaks.
-    void publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt);
+                                               std::optional<std::chrono::steady_clock::time_point> notBefore);
+    // Sets gatewayIsRunning and gatewayNotAnswering from a status asked at `askedAt`, unless a
+    // later-asked one has already spoken; a zero time (a reading of unknown age) always speaks.
+    // `notAnswering`: the status ran out of its time, which says nothing of whether it is down.
+    void publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt, bool notAnswering = false);
 
 private:
     // Publishes what readGatewayAndModel found, taking an "openrouter/" model into the picker.

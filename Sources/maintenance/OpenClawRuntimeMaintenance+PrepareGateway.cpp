@@ -27,6 +27,16 @@ namespace {
 // starting after them is polled at the last wait until the health deadline.
 constexpr double prepareGatewayPolls[] = {0, 1, 2, 3, 5, 5};
 
+// The limit of one status, and how many more times a status that ran into it is asked before the
+// preparation gives up waiting: a busy machine can take longer than the limit to answer.
+constexpr int prepareGatewayStatusSeconds = 25;
+constexpr int prepareGatewaySlowStatusRetries = 3;
+
+bool prepareGatewayTimedOut(const ShellResult &status)
+{
+    return status.exitCode == InstallerEngine::alarmExitCode;
+}
+
 const QString prepareGatewayNothingSent = QStringLiteral(" No request was sent.");
 
 StepResult prepareGatewayStopped(const QString &message)
@@ -104,7 +114,20 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
         return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
 
     report(QStringLiteral("Checking the Gateway used by this chat..."));
-    const ShellResult first = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
+    const QString statusCommand = bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds);
+    ShellResult first = m_run(statusCommand);
+    // A status cut off by its limit is no answer, and a slow gateway is not a stopped one: it is
+    // asked again before anything is validated, started or repaired. The line is short: the chat's
+    // header shows it.
+    for (int retry = 1; prepareGatewayTimedOut(first) && retry <= prepareGatewaySlowStatusRetries; ++retry) {
+        report(QStringLiteral("Waiting for a slow Gateway (%1 of %2)...").arg(retry).arg(prepareGatewaySlowStatusRetries));
+        first = m_run(statusCommand);
+    }
+    if (prepareGatewayTimedOut(first) && !allowRuntimeUpdate)
+        return StepResult::fail(
+            QStringLiteral("The Gateway did not answer its status within %1 seconds. It may still be busy, so it was "
+                           "neither checked further nor restarted. No request was sent.")
+                .arg(prepareGatewayStatusSeconds * (prepareGatewaySlowStatusRetries + 1)));
     if (first.exitCode == 0 && InstallerEngine::gatewayIsHealthy(first.output) && !legacyApprovalFiles)
         return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
 
@@ -188,12 +211,22 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     const double lastPause = std::end(prepareGatewayPolls)[-1];
     bool previousHealthy = false;
     QString lastStatus;
+    // Polls past the scheduled ones that are owed to a status that ran out of its time.
+    int slowPolls = 0;
+    bool lastTimedOut = false;
     for (std::size_t poll = 0;; ++poll) {
         const bool scheduled = poll < std::size(prepareGatewayPolls);
-        if (!scheduled && !watch.stillStarting(clock()))
+        const bool slow = !scheduled && lastTimedOut && slowPolls < prepareGatewaySlowStatusRetries;
+        if (!scheduled && !watch.stillStarting(clock()) && !slow)
             break;
+        if (slow)
+            ++slowPolls;
         wait(scheduled ? prepareGatewayPolls[poll] : std::clamp(watch.deadline() - clock(), 0.0, lastPause));
-        const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
+        const ShellResult status =
+            m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds));
+        lastTimedOut = prepareGatewayTimedOut(status);
+        if (lastTimedOut)
+            report(QStringLiteral("Waiting for a slow Gateway..."));
         lastStatus = status.output;
         const QString evidence = startupLogEvidence(runtime, baseline);
         const QString text = status.output + QLatin1Char('\n') + evidence;
@@ -210,7 +243,9 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
         if (healthy && previousHealthy)
             return StepResult::ok(QStringLiteral(
                 "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
-        previousHealthy = healthy;
+        // A status cut off by its limit says nothing either way: it neither breaks nor makes a pair.
+        if (!lastTimedOut)
+            previousHealthy = healthy;
         watch.observe(status.output, evidence, clock());
         if (poll + 1 >= std::size(prepareGatewayPolls) && watch.stillStarting(clock()))
             if (const QString waitingFor = watch.newWaiting(); !waitingFor.isEmpty())

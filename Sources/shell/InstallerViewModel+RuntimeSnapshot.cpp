@@ -36,7 +36,7 @@ void InstallerViewModel::refreshRuntimeSnapshot()
 void InstallerViewModel::applyRuntimeSnapshot(const RuntimeSnapshot &snapshot)
 {
     setRuntimeSnapshot(snapshot);
-    publishGatewayHealth(snapshot.gatewayReady, snapshot.gatewayAskedAt);
+    publishGatewayHealth(snapshot.gatewayReady, snapshot.gatewayAskedAt, snapshot.gatewayNotAnswering);
     setCurrentModel(snapshot.modelID);
     switch (snapshot.health) {
     case RuntimeHealth::Checking: setHealthStatus(QStringLiteral("Checking")); break;

@@ -32,6 +32,7 @@
 #include "developer/DeveloperProject.h"
 #include "developer/DeveloperPreviewServer.h"
 #include "developer/DeveloperProjectFolder.h"
+#include "engine/GatewayState.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
 #include "engine/LocalModelMatch.h"

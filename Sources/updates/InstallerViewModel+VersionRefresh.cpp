@@ -114,6 +114,8 @@ UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
     in.isRunning = m_isRunning;
     in.modelSwitchIsBlocked = modelSwitchIsBlocked();
     in.gatewayIsRunning = m_gatewayIsRunning;
+    in.gatewayHasAnswered = m_gatewayHasAnswered;
+    in.gatewayNotAnswering = m_gatewayNotAnswering;
     in.macOS = platform::hostIsMacOS();
     // A configuration that cannot be resolved counts as missing; the panel says so, nothing more.
     try {

@@ -183,7 +183,11 @@ QList<SafetyRow> safetyRows(const Inputs &in)
     QList<SafetyRow> rows{
         {QStringLiteral("Config backup"), in.configExists,
          in.configExists ? QStringLiteral("OpenClaw config found") : QStringLiteral("No config found")},
-        {QStringLiteral("Gateway"), in.gatewayIsRunning, in.gatewayIsRunning ? QStringLiteral("Running") : QStringLiteral("Offline")},
+        {QStringLiteral("Gateway"), in.gatewayIsRunning,
+         in.gatewayIsRunning        ? QStringLiteral("Running")
+         : !in.gatewayHasAnswered   ? QStringLiteral("Checking...")
+         : in.gatewayNotAnswering   ? QStringLiteral("Not answering")
+                                    : QStringLiteral("Offline")},
         {QStringLiteral("Quillmere app"), in.appInApplications,
          in.appInApplications ? QStringLiteral("Installed app path") : QStringLiteral("Dev or custom path")},
         {QStringLiteral("DMG checksum"), checksum, checksum ? QStringLiteral("SHA256 available") : QStringLiteral("Missing checksum")},

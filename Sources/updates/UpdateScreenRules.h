@@ -30,6 +30,10 @@ struct Inputs
     bool isRunning = false;
     bool modelSwitchIsBlocked = false;
     bool gatewayIsRunning = false;
+    // Whether a gateway status has answered yet, and whether the last one ran out of its time:
+    // neither is an answer that the gateway is down.
+    bool gatewayHasAnswered = true;
+    bool gatewayNotAnswering = false;
     bool configExists = false;
     bool appInApplications = false;
     // Homebrew, the disk-image self-update and its checksum exist only on macOS; elsewhere their

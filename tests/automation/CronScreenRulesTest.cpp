@@ -149,12 +149,16 @@ TEST(CronScreenRules, ReadinessTextsCountActiveJobsAtIssueWithOneVerb)
     CronJobInfo pausedOrphan = orphan;
     pausedOrphan.enabled = false;
     const CronScreenRules::Context loaded{{cronRuleAgent(QStringLiteral("main"))}, false, {}};
-    EXPECT_EQ(CronScreenRules::readinessIssues(true, {orphan, pausedOrphan}, loaded),
+    EXPECT_EQ(CronScreenRules::readinessIssues(GatewayState::Online, {orphan, pausedOrphan}, loaded),
               QStringList{QStringLiteral("1 active job need attention")});
-    EXPECT_EQ(CronScreenRules::readinessIssues(false, {orphan, orphan}, {{}, false, {}}),
+    EXPECT_EQ(CronScreenRules::readinessIssues(GatewayState::Offline, {orphan, orphan}, {{}, false, {}}),
               (QStringList{QStringLiteral("OpenClaw Gateway is offline"), QStringLiteral("No agent is available"),
                            QStringLiteral("2 active jobs need attention")}));
-    EXPECT_EQ(CronScreenRules::readinessIssues(true, {orphan}, {{}, true, {}}), QStringList{});
+    EXPECT_EQ(CronScreenRules::readinessIssues(GatewayState::Online, {orphan}, {{}, true, {}}), QStringList{});
+    // Only an answer that says it is down is "offline"; a status that has not answered is not.
+    EXPECT_EQ(CronScreenRules::readinessIssues(GatewayState::NotAnswering, {orphan}, {{}, true, {}}),
+              QStringList{QStringLiteral("OpenClaw Gateway is not answering")});
+    EXPECT_EQ(CronScreenRules::readinessIssues(GatewayState::Checking, {orphan}, {{}, true, {}}), QStringList{});
 }
 
 TEST(CronScreenRules, EmptyMessagesAndScheduledMetric)

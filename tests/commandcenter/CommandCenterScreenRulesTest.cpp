@@ -101,7 +101,7 @@ TEST(CommandCenterScreenRulesTest, TheSixTilesFollowTheSnapshotAndTheMonitor)
     snapshot.authLabel = QStringLiteral("Local (no key)");
     QList<HealthTile> tiles = healthTiles(snapshot, false);
     ASSERT_EQ(tiles.size(), 6);
-    EXPECT_EQ(tiles[0], tile("Gateway", "Offline", "xmark.circle.fill", "red"));
+    EXPECT_EQ(tiles[0], tile("Gateway", "Checking...", "circle.dashed", "muted"));
     EXPECT_EQ(tiles[1], tile("LLM route", "Not configured", "switch.2", "accent"));
     EXPECT_EQ(tiles[2], tile("Monitor", "Off", "waveform.slash", "muted"));
     EXPECT_EQ(tiles[3], tile("Active model", "lmstudio/qwen3", "cpu.fill", "orange"));
@@ -111,6 +111,13 @@ TEST(CommandCenterScreenRulesTest, TheSixTilesFollowTheSnapshotAndTheMonitor)
     snapshot.gatewayReady = snapshot.modelReady = snapshot.openClawInstalled = snapshot.authReady = true;
     tiles = healthTiles(snapshot, true);
     EXPECT_EQ(tiles[0], tile("Gateway", "Online", "checkmark.circle.fill", "green"));
+    // A captured snapshot: offline only when the status said so, not when it ran out of its time.
+    RuntimeSnapshot captured = snapshot;
+    captured.health = RuntimeHealth::Attention;
+    captured.gatewayReady = false;
+    EXPECT_EQ(healthTiles(captured, true)[0], tile("Gateway", "Offline", "xmark.circle.fill", "red"));
+    captured.gatewayNotAnswering = true;
+    EXPECT_EQ(healthTiles(captured, true)[0], tile("Gateway", "Not answering", "clock", "orange"));
     EXPECT_EQ(tiles[2], tile("Monitor", "Active", "waveform", "green"));
     EXPECT_EQ(tiles[3].color, QStringLiteral("blue"));
     EXPECT_EQ(tiles[4].color, QStringLiteral("green"));

@@ -166,6 +166,44 @@ TEST(GatewayStatusService, ATimedOutStatusNeverReplacesAHealthyAnswerAndIsRetrie
     EXPECT_TRUE(downThenTimedOut.timedOut);
 }
 
+TEST(GatewayStatusService, AnAnswerIsRecentFromWhenItCameSoARunSlowerThanTheWindowServesTheReadersAfterIt)
+{
+    GatewayStatusService service;
+    service.setSharingWindow(500ms);
+    HeldRun slow({0, kHealthy});
+    GatewayStatusService::Answer first;
+    std::thread reader([&] { first = service.readRecent(kKey, slow.run()); });
+    ASSERT_TRUE(eventually([&] { return slow.running() == 1; }));
+    std::this_thread::sleep_for(800ms); // the run takes longer than the window
+    // A reader that asks meanwhile joins the run under way: its answer comes after it asked.
+    GatewayStatusService::Answer joined;
+    std::thread joiner([&] { joined = service.readRecent(kKey, slow.run()); });
+    std::this_thread::sleep_for(20ms);
+    slow.release();
+    reader.join();
+    joiner.join();
+    ASSERT_TRUE(first.healthy);
+    EXPECT_GE(first.answeredAt - first.askedAt, 800ms);
+    EXPECT_EQ(joined.askedAt, first.askedAt);
+
+    // Asked right after it came, the answer serves, though it was asked longer ago than the window.
+    int runs = 0;
+    EXPECT_TRUE(service.readRecent(kKey, answering({1, kStopped}, &runs)).healthy);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(slow.runs(), 1);
+    // Once the window has passed since it came, a reader runs a status of its own.
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(service.readRecent(kKey, answering({1, kStopped}, &runs)).healthy);
+    EXPECT_EQ(runs, 1);
+
+    // A status that ran out of its time is no verdict: neither healthy nor down, but not answering.
+    GatewayStatusService fresh;
+    const GatewayStatusService::Answer silent =
+        fresh.readRecent(kKey, answering({InstallerEngine::alarmExitCode, QString()}, &runs));
+    EXPECT_FALSE(silent.healthy);
+    EXPECT_TRUE(silent.timedOut);
+}
+
 TEST(GatewayStatusService, TheNewestQuestionDecidesWhateverOrderTheAnswersCameIn)
 {
     GatewayStatusService service;
@@ -190,6 +228,21 @@ TEST(GatewayStatusService, TheNewestQuestionDecidesWhateverOrderTheAnswersCameIn
     older.noteTurn(kKey, Clock::now() - GatewayStatusService::turnWindow + 5s, true);
     EXPECT_TRUE(older.recentlyHealthy(kKey));
     EXPECT_FALSE(older.recentlyHealthy(QStringLiteral("/home/other\n/usr/bin")));
+}
+
+TEST(GatewayStatusService, AHealthyVerdictLetsAChatTurnSkipItsStatusForAboutAMinuteOnly)
+{
+    // Absolute ages, not ones counted from the window itself: a window of an hour must fail here.
+    const struct
+    {
+        std::chrono::seconds age;
+        bool skips;
+    } cases[] = {{0s, true}, {30s, true}, {50s, true}, {70s, false}, {5min, false}, {1h, false}};
+    for (const auto &row : cases) {
+        GatewayStatusService service;
+        service.noteTurn(kKey, Clock::now() - row.age, true);
+        EXPECT_EQ(service.recentlyHealthy(kKey), row.skips) << "a healthy answer " << row.age.count() << " s old";
+    }
 }
 
 TEST(GatewayStatusService, AForgottenAnswerServesNoReaderAfterwards)

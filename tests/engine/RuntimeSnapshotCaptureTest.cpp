@@ -205,6 +205,23 @@ TEST_F(RuntimeSnapshotCapture, GatewayDownCarriesTheStatusSummary)
     EXPECT_EQ(statusCalls, 1);
 }
 
+TEST_F(RuntimeSnapshotCapture, AStatusThatRunsOutOfItsTimeIsNotAnsweringNotOffline)
+{
+    installOpenClaw({.exitCode = InstallerEngine::alarmExitCode});
+    configureModel(QStringLiteral("anthropic/claude-opus-4"));
+    environment.set(QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("sk-ant-test"));
+
+    const RuntimeSnapshot snapshot = resolver.capture(0);
+    EXPECT_FALSE(snapshot.gatewayReady);
+    EXPECT_TRUE(snapshot.gatewayNotAnswering);
+    EXPECT_EQ(snapshot.gatewayState(), GatewayState::NotAnswering);
+    ASSERT_EQ(issueIDs(snapshot), QStringList{QStringLiteral("gateway")});
+    EXPECT_EQ(snapshot.issues.first().title, QStringLiteral("Gateway is not answering"));
+    EXPECT_EQ(snapshot.issues.first().severity, RuntimeIssue::Severity::Warning);
+    EXPECT_EQ(snapshot.health, RuntimeHealth::Attention) << "a slow gateway is no blocked setup";
+    EXPECT_TRUE(snapshot.routeLine().endsWith(QStringLiteral("Gateway not answering")));
+}
+
 TEST_F(RuntimeSnapshotCapture, CloudModelWithoutItsKeyNeedsAuthentication)
 {
     installOpenClaw({.output = healthyStatus});

@@ -41,7 +41,7 @@ TEST(RuntimeSnapshotModel, PlaceholderLabels)
     EXPECT_EQ(placeholder.statusTitle(), QStringLiteral("Checking your setup"));
     EXPECT_EQ(placeholder.freshnessLabel(), QStringLiteral("Not checked yet"));
     EXPECT_EQ(placeholder.routeLine(), QStringLiteral("Next request: Checking...") + dot + QStringLiteral("Not configured")
-                                           + dot + QStringLiteral("Checking...") + dot + QStringLiteral("Gateway offline"));
+                                           + dot + QStringLiteral("Checking...") + dot + QStringLiteral("Checking Gateway..."));
     EXPECT_EQ(placeholder.gatewayDetail, QStringLiteral("Checking OpenClaw Gateway..."));
     EXPECT_TRUE(placeholder.issues.isEmpty());
     EXPECT_EQ(placeholder.loadedLocalModel, std::nullopt);
@@ -99,6 +99,9 @@ TEST(RuntimeSnapshotModel, RouteLine)
     snapshot.gatewayReady = false;
     EXPECT_TRUE(snapshot.routeLine().startsWith(QStringLiteral("Next request: No model") + dot));
     EXPECT_TRUE(snapshot.routeLine().endsWith(QStringLiteral("Gateway offline")));
+    // A status that ran out of its time never reads as offline.
+    snapshot.gatewayNotAnswering = true;
+    EXPECT_TRUE(snapshot.routeLine().endsWith(QStringLiteral("Gateway not answering")));
 }
 
 TEST(RuntimeSnapshotModel, JsonRoundTripAndRequiredKeys)

@@ -144,6 +144,14 @@ TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
     EXPECT_TRUE(state->healthLogs().startsWith(u"Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready"_s));
     EXPECT_TRUE(state->healthLogs().endsWith(u"GB\nRuntime: Ready\n"_s)) << state->healthLogs().toStdString();
     EXPECT_EQ(state->healthStatus(), u"Healthy"_s);
+
+    // A status that ran out of its time says the gateway is not answering, not that it is offline.
+    gatewayStatus = {InstallerEngine::alarmExitCode, QString()};
+    state->runHealthCheck();
+    ASSERT_TRUE(checkFinished());
+    settle();
+    EXPECT_TRUE(state->healthLogs().startsWith(u"Running health check...\nGateway: Not answering\n"_s))
+        << state->healthLogs().toStdString();
 }
 
 TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)

@@ -58,7 +58,7 @@ TEST(HelpRules, EachCheckLineFollowsItsOwnFlag)
     using Line = HelpRules::StatusLine;
     EXPECT_EQ(HelpRules::statusLines(RuntimeSnapshot::checking()),
               (QList<Line>{{u"OpenClaw"_s, u"Checking..."_s, false},
-                           {u"Gateway"_s, u"Offline"_s, false},
+                           {u"Gateway"_s, u"Checking..."_s, false},
                            {u"Model"_s, u"Checking..."_s, false},
                            {u"Authentication"_s, u"Checking..."_s, false}}));
 
@@ -69,6 +69,10 @@ TEST(HelpRules, EachCheckLineFollowsItsOwnFlag)
     blocked.authLabel = u"Authentication ready"_s;
     const QList<Line> lines = HelpRules::statusLines(blocked);
     EXPECT_EQ(lines[1], (Line{u"Gateway"_s, u"Running"_s, true}));
+    blocked.gatewayReady = false;
+    EXPECT_EQ(HelpRules::statusLines(blocked)[1], (Line{u"Gateway"_s, u"Offline"_s, false}));
+    blocked.gatewayNotAnswering = true;
+    EXPECT_EQ(HelpRules::statusLines(blocked)[1], (Line{u"Gateway"_s, u"Not answering"_s, false}));
     EXPECT_EQ(lines[3], (Line{u"Authentication"_s, u"Authentication ready"_s, true}));
     EXPECT_FALSE(lines[2].ok);
 }

@@ -155,6 +155,36 @@ TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
     EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 90);
 }
 
+// A status cut off by its limit is no answer: a busy gateway is waited for, said in the progress,
+// and nothing is validated, started or repaired while it has not answered.
+TEST_F(GatewayPreparation, AStatusThatRunsOutOfItsTimeIsAskedAgainBeforeAnyRepair)
+{
+    const ShellResult timedOut{InstallerEngine::alarmExitCode, QString()};
+    statuses({timedOut, timedOut, {0, kHealthy}});
+    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
+    EXPECT_EQ(ran(kStatus), 3);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Waiting for a slow Gateway (2 of 3)...")));
+    EXPECT_EQ(ran(kValidate), 0);
+    EXPECT_FALSE(touchedTheService());
+
+    // One that never answers is left as it is, and the turn says why.
+    statuses({timedOut});
+    EXPECT_EQ(prepare(), StepResult::fail(QStringLiteral(
+                             "The Gateway did not answer its status within 100 seconds. It may still be busy, so it was "
+                             "neither checked further nor restarted. No request was sent.")));
+    EXPECT_EQ(ran(kStatus), 3 + 4);
+    EXPECT_EQ(ran(kValidate), 0);
+    EXPECT_FALSE(touchedTheService());
+    EXPECT_FALSE(handedOver());
+
+    // Down, then a slow answer among the polls after the start: it neither breaks nor makes the pair.
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+    statuses({{1, kStopped}, {0, kHealthy}, timedOut, {0, kHealthy}});
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_EQ(ran(QStringLiteral("gateway start --json")), 1);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Waiting for a slow Gateway...")));
+}
+
 TEST_F(GatewayPreparation, AServiceItStartsLeavesTheScreensNoStatusFromBeforeTheStart)
 {
     statuses({{0, kHealthy}});

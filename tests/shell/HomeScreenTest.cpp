@@ -95,6 +95,9 @@ TEST_F(HomeScreenTest, TheGatewayCardSaysCheckingUntilAStatusHasAnswered)
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Checking"));
     state().setGatewayHasAnswered(true);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Offline"));
+    // A status that ran out of its time is no answer that the gateway is down.
+    state().setGatewayNotAnswering(true);
+    EXPECT_EQ(card->property("value").toString(), QStringLiteral("Not answering"));
     state().setGatewayIsRunning(true);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Online"));
 }

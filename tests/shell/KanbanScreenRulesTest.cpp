@@ -125,13 +125,17 @@ TEST(KanbanScreenRules, IssuesAndReadiness)
     QList<KanbanColumn> board = KanbanColumn::defaults();
     board[0].cards = {lone, automated};
     board[4].cards = {automated};
-    EXPECT_EQ(kanbanReadinessIssues(false, board, {{}, false}),
+    EXPECT_EQ(kanbanReadinessIssues(GatewayState::Offline, board, {{}, false}),
               (QStringList{QStringLiteral("OpenClaw Gateway is offline"), QStringLiteral("No agent is available"),
                            QStringLiteral("3 tasks need attention")}));
-    EXPECT_EQ(kanbanReadinessIssues(true, board, {{}, true}), QStringList{QStringLiteral("2 tasks need attention")});
+    EXPECT_EQ(kanbanReadinessIssues(GatewayState::Online, board, {{}, true}), QStringList{QStringLiteral("2 tasks need attention")});
+    // Only an answer that says it is down is "offline"; a status that has not answered is not.
+    EXPECT_EQ(kanbanReadinessIssues(GatewayState::NotAnswering, board, {{}, true}),
+              (QStringList{QStringLiteral("OpenClaw Gateway is not answering"), QStringLiteral("2 tasks need attention")}));
+    EXPECT_EQ(kanbanReadinessIssues(GatewayState::Checking, board, {{}, true}), QStringList{QStringLiteral("2 tasks need attention")});
     board[4].cards.clear();
     board[0].cards = {automated};
-    EXPECT_EQ(kanbanReadinessIssues(true, board, {agents}), QStringList{QStringLiteral("1 task need attention")});
+    EXPECT_EQ(kanbanReadinessIssues(GatewayState::Online, board, {agents}), QStringList{QStringLiteral("1 task need attention")});
 }
 
 TEST(KanbanScreenRules, MetricsAndEmptyColumns)

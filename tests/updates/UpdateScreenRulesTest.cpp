@@ -105,6 +105,11 @@ TEST(UpdateScreenRulesTest, SafetyRowsSayWhatEachCheckFound)
     EXPECT_EQ(rows[3].detail, u"Missing checksum"_s);
     for (const SafetyRow &row : rows)
         EXPECT_FALSE(row.ok) << row.title.toStdString();
+    // Only an answer that says the gateway is down reads "Offline".
+    in.gatewayNotAnswering = true;
+    EXPECT_EQ(safetyRows(in)[1].detail, u"Not answering"_s);
+    in.gatewayHasAnswered = false;
+    EXPECT_EQ(safetyRows(in)[1].detail, u"Checking..."_s);
 }
 
 TEST(UpdateScreenRulesTest, DependencyCountSkipsOnlyMissingAndChecking)

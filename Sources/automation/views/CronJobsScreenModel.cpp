@@ -36,10 +36,12 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
         for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
                             &InstallerViewModel::channelsIsLoadingChanged})
             connect(linked, signal, this, &CronJobsScreenModel::changed);
-        connect(linked, &InstallerViewModel::gatewayIsRunningChanged, this, [this] {
-            updateReadiness();
-            emit changed();
-        });
+        for (auto signal : {&InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
+                            &InstallerViewModel::gatewayNotAnsweringChanged})
+            connect(linked, signal, this, [this] {
+                updateReadiness();
+                emit changed();
+            });
         m_filtered.setQuery(linked->cronSearchQuery());
         m_filtered.setFilter(linked->cronListFilter());
         m_all.setRunHistory(linked->cronRunHistory());
@@ -89,12 +91,12 @@ bool CronJobsScreenModel::readinessIsChecking() const
 {
     return m_state
            && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading() || m_state->agentsIsLoading()
-               || m_state->channelsIsLoading());
+               || m_state->channelsIsLoading() || m_state->gatewayState() == GatewayState::Checking);
 }
 
 void CronJobsScreenModel::updateReadiness()
 {
-    m_readinessIssues = m_state ? CronScreenRules::readinessIssues(m_state->gatewayIsRunning(), m_all.jobs(), m_all.context())
+    m_readinessIssues = m_state ? CronScreenRules::readinessIssues(m_state->gatewayState(), m_all.jobs(), m_all.context())
                                 : QStringList();
 }
 

@@ -74,11 +74,13 @@ QList<int> filteredRows(const QList<CronJobInfo> &jobs, const QString &query, co
     return rows;
 }
 
-QStringList readinessIssues(bool gatewayIsRunning, const QList<CronJobInfo> &jobs, const Context &context)
+QStringList readinessIssues(GatewayState gateway, const QList<CronJobInfo> &jobs, const Context &context)
 {
     QStringList issues;
-    if (!gatewayIsRunning)
+    if (gateway == GatewayState::Offline)
         issues << QStringLiteral("OpenClaw Gateway is offline");
+    else if (gateway == GatewayState::NotAnswering)
+        issues << QStringLiteral("OpenClaw Gateway is not answering");
     if (!context.agentsIsLoading && context.agents.isEmpty())
         issues << QStringLiteral("No agent is available");
     const auto count = std::count_if(jobs.cbegin(), jobs.cend(),

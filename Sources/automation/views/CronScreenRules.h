@@ -6,6 +6,7 @@
 #include "automation/CronJobInfo.h"
 #include "automation/CronRunInfo.h"
 #include "channels/ChannelInfo.h"
+#include "engine/GatewayState.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -46,7 +47,8 @@ bool passesFilter(const CronJobInfo &job, const QString &filter, const Context &
 QList<int> filteredRows(const QList<CronJobInfo> &jobs, const QString &query, const QString &filter,
                         const Context &context);
 
-QStringList readinessIssues(bool gatewayIsRunning, const QList<CronJobInfo> &jobs, const Context &context);
+// The gateway is named only when an answer said it is down, or its status did not answer.
+QStringList readinessIssues(GatewayState gateway, const QList<CronJobInfo> &jobs, const Context &context);
 QString emptyListMessage(bool jobsLoading, bool hasJobs);
 
 struct Metrics

@@ -24,7 +24,8 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
             connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
         connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
         for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
-                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged})
+                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged,
+                            &InstallerViewModel::gatewayHasAnsweredChanged, &InstallerViewModel::gatewayNotAnsweringChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::changed);
     }
     updateContext(false);
@@ -120,14 +121,14 @@ bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
            && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channelsIsLoading()
-               || m_state->cronJobsIsLoading());
+               || m_state->cronJobsIsLoading() || m_state->gatewayState() == GatewayState::Checking);
 }
 
 QStringList KanbanBoardScreenModel::readinessIssues() const
 {
     if (!m_state)
         return {};
-    return KanbanScreenRules::kanbanReadinessIssues(m_state->gatewayIsRunning(), m_context->columns, m_context->rules);
+    return KanbanScreenRules::kanbanReadinessIssues(m_state->gatewayState(), m_context->columns, m_context->rules);
 }
 
 CronScreenRules::ReadinessState KanbanBoardScreenModel::readiness() const

@@ -84,11 +84,13 @@ int kanbanIssueCount(const QList<KanbanColumn> &columns, const Context &context)
     return count;
 }
 
-QStringList kanbanReadinessIssues(bool gatewayIsRunning, const QList<KanbanColumn> &columns, const Context &context)
+QStringList kanbanReadinessIssues(GatewayState gateway, const QList<KanbanColumn> &columns, const Context &context)
 {
     QStringList issues;
-    if (!gatewayIsRunning)
+    if (gateway == GatewayState::Offline)
         issues.append(QStringLiteral("OpenClaw Gateway is offline"));
+    else if (gateway == GatewayState::NotAnswering)
+        issues.append(QStringLiteral("OpenClaw Gateway is not answering"));
     if (!context.agentsIsLoading && context.agents.isEmpty())
         issues.append(QStringLiteral("No agent is available"));
     if (const int count = kanbanIssueCount(columns, context); count > 0)

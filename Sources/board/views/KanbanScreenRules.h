@@ -3,6 +3,7 @@
 #include "agents/AgentInfo.h"
 #include "board/KanbanColumn.h"
 #include "channels/ChannelInfo.h"
+#include "engine/GatewayState.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -41,7 +42,8 @@ bool kanbanCardHasIssue(const KanbanCard &card, const Context &context);
 bool kanbanCardIsShown(const KanbanCard &card, const QString &columnID, const ViewSettings &settings, const Context &context);
 QList<KanbanCard> filteredKanbanCards(const KanbanColumn &column, const ViewSettings &settings, const Context &context);
 int kanbanIssueCount(const QList<KanbanColumn> &columns, const Context &context);
-QStringList kanbanReadinessIssues(bool gatewayIsRunning, const QList<KanbanColumn> &columns, const Context &context);
+// The gateway is named only when an answer said it is down, or its status did not answer.
+QStringList kanbanReadinessIssues(GatewayState gateway, const QList<KanbanColumn> &columns, const Context &context);
 
 struct Metrics
 {

@@ -44,7 +44,8 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         for (auto signal :
-             {&InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::currentModelChanged,
+             {&InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
+              &InstallerViewModel::gatewayNotAnsweringChanged, &InstallerViewModel::currentModelChanged,
               &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
               &InstallerViewModel::machineMemoryAvailableGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged,
               &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged,
@@ -60,12 +61,24 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
 
 QString ControlCenterScreenModel::gatewayValue() const
 {
-    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("Online") : QStringLiteral("Offline");
+    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    case GatewayState::Checking: return QStringLiteral("Checking...");
+    case GatewayState::Online: return QStringLiteral("Online");
+    case GatewayState::NotAnswering: return QStringLiteral("Not answering");
+    case GatewayState::Offline: break;
+    }
+    return QStringLiteral("Offline");
 }
 
 QString ControlCenterScreenModel::gatewayTint() const
 {
-    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("green") : QStringLiteral("red");
+    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    case GatewayState::Checking:
+    case GatewayState::NotAnswering: return QStringLiteral("gray");
+    case GatewayState::Online: return QStringLiteral("green");
+    case GatewayState::Offline: break;
+    }
+    return QStringLiteral("red");
 }
 
 QVariantList ControlCenterScreenModel::machineRows() const

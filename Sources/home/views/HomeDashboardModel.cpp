@@ -33,7 +33,7 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (m_state) {
         for (auto signal :
              {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::gatewayIsRunningChanged,
-              &InstallerViewModel::gatewayHasAnsweredChanged,
+              &InstallerViewModel::gatewayHasAnsweredChanged, &InstallerViewModel::gatewayNotAnsweringChanged,
               &InstallerViewModel::currentModelChanged, &InstallerViewModel::inferenceModeChanged,
               &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
               &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
@@ -68,16 +68,24 @@ QString HomeDashboardModel::refreshTitle() const
 
 QString HomeDashboardModel::gatewayValue() const
 {
-    if (m_state && !m_state->gatewayHasAnswered())
-        return QStringLiteral("Checking");
-    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("Online") : QStringLiteral("Offline");
+    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    case GatewayState::Checking: return QStringLiteral("Checking");
+    case GatewayState::Online: return QStringLiteral("Online");
+    case GatewayState::NotAnswering: return QStringLiteral("Not answering");
+    case GatewayState::Offline: break;
+    }
+    return QStringLiteral("Offline");
 }
 
 QString HomeDashboardModel::gatewayTint() const
 {
-    if (m_state && !m_state->gatewayHasAnswered())
-        return QStringLiteral("gray");
-    return m_state && m_state->gatewayIsRunning() ? QStringLiteral("green") : QStringLiteral("orange");
+    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    case GatewayState::Checking:
+    case GatewayState::NotAnswering: return QStringLiteral("gray");
+    case GatewayState::Online: return QStringLiteral("green");
+    case GatewayState::Offline: break;
+    }
+    return QStringLiteral("orange");
 }
 
 QString HomeDashboardModel::modelLabel() const

@@ -26,7 +26,8 @@ void UpdatesScreenModel::setState(InstallerViewModel *state)
               &InstallerViewModel::installerLatestBuildChanged, &InstallerViewModel::installerUpdateStatusChanged,
               &InstallerViewModel::installerExpectedSHA256Changed, &InstallerViewModel::isRunningChanged,
               &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged,
-              &InstallerViewModel::gatewayIsRunningChanged})
+              &InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
+              &InstallerViewModel::gatewayNotAnsweringChanged})
             connect(m_state.get(), signal, this, &UpdatesScreenModel::changed);
     }
     emit stateChanged();
