@@ -1,4 +1,5 @@
 import QtQuick
+import Quillmere.Shell
 
 // What every button style draws behind its label: a rounded rectangle, filled and stroked with a
 // 1-point line centred on its outline, over an optional soft drop shadow, and the focus ring while
@@ -15,29 +16,16 @@ Item {
     property real shadowOffset: 0
     property bool focused: false
 
-    // The blur is a stack of faint rounded rectangles, from `shadowRadius` inside the edge to as
-    // far outside it, so the shadow fades out like a blurred one and every scene-graph backend
-    // (the software one included) can draw it.
-    Repeater {
-        id: shadow
-
-        readonly property int layers: surface.shadowOpacity > 0 ? Math.ceil(surface.shadowRadius) * 2 : 0
-
-        model: layers
-
-        Rectangle {
-            required property int index
-            readonly property real spread: surface.shadowRadius * ((2 * index + 1) / shadow.layers - 1)
-
-            x: -spread
-            y: surface.shadowOffset - spread
-            width: surface.width + 2 * spread
-            height: surface.height + 2 * spread
-            radius: Math.max(0, surface.radius + spread)
-            color: "black"
-            // Where every layer overlaps, the stack adds up to `shadowOpacity`.
-            opacity: 1 - Math.pow(1 - surface.shadowOpacity, 1 / shadow.layers)
-        }
+    // One item draws the whole shadow: screens hold many buttons.
+    SoftShadow {
+        visible: surface.shadowOpacity > 0 && surface.shadowRadius > 0
+        x: -surface.shadowRadius
+        y: surface.shadowOffset - surface.shadowRadius
+        width: surface.width + 2 * surface.shadowRadius
+        height: surface.height + 2 * surface.shadowRadius
+        shapeRadius: surface.radius
+        strength: surface.shadowOpacity
+        blur: surface.shadowRadius
     }
 
     // One rectangle half a point larger all round, so that its 1-point border lies centred on

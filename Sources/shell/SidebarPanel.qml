@@ -99,76 +99,72 @@ Rectangle {
                     spacing: 7
                     Repeater {
                         model: entries
-                        // Plain positioners: sixteen rows of layouts cost the window's first frame
-                        // more than anything else the panel draws.
-                        delegate: Column {
-                            id: entry
-                            width: parent ? parent.width : 0
+                        // One button per entry, its section's title above the first of a section:
+                        // sixteen rows of layouts, or of items nested for their placing, cost the
+                        // window's first screen more than anything else the panel draws.
+                        delegate: AbstractButton {
+                            id: entryButton
 
                             required property int index
                             required property string title
-                            required property string icon
+                            // The row itself, for its icon's name: a button's own `icon` is not
+                            // to be taken over.
+                            required property var model
                             required property string section
                             required property bool startsSection
                             required property bool active
 
-                            spacing: 7
+                            objectName: "sidebarEntry:" + title
+                            width: parent ? parent.width : 0
+                            // The section's title and the gap under it stand above the entry.
+                            topInset: startsSection ? sectionTitle.height + 7 : 0
+                            topPadding: topInset + 9
+                            bottomPadding: 9
+                            leftPadding: 10
+                            implicitHeight: topInset + Math.max(14, entryTitle.implicitHeight) + 18
+                            onClicked: entries.activate(index)
+                            // Return and Enter open the focused entry as Space does.
+                            Keys.onReturnPressed: entries.activate(index)
+                            Keys.onEnterPressed: entries.activate(index)
+                            onVisualFocusChanged: if (visualFocus) entriesView.reveal(entryButton)
 
                             Text {
-                                visible: entry.startsSection
+                                id: sectionTitle
+                                visible: entryButton.startsSection
                                 topPadding: 7
                                 leftPadding: 4
-                                text: entry.section.toUpperCase()
+                                text: entryButton.section.toUpperCase()
                                 textFormat: Text.PlainText
                                 color: UI.muted
                                 font.pixelSize: 9
                                 font.weight: Font.DemiBold
                             }
-                            AbstractButton {
-                                id: entryButton
+                            // The focus ring is the entry's own border, inside it: the list clips
+                            // at its sides.
+                            background: Rectangle {
+                                radius: 9
+                                color: entryButton.active ? UI.accent : UI.cardSoft
+                                border.width: entryButton.visualFocus ? 2 : 0
+                                border.color: entryButton.active ? "white" : UI.accent
+                            }
+                            contentItem: Text {
+                                id: entryTitle
+                                leftPadding: 24
+                                verticalAlignment: Text.AlignVCenter
+                                text: entryButton.title
+                                textFormat: Text.PlainText
+                                color: entryButton.active ? "white" : UI.text
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
 
-                                objectName: "sidebarEntry:" + entry.title
-                                width: entry.width
-                                implicitHeight: Math.max(entryIcon.height, entryTitle.implicitHeight) + 18
-                                onClicked: entries.activate(entry.index)
-                                // Return and Enter open the focused entry as Space does.
-                                Keys.onReturnPressed: entries.activate(entry.index)
-                                Keys.onEnterPressed: entries.activate(entry.index)
-                                onVisualFocusChanged: if (visualFocus) entriesView.reveal(entryButton)
-                                background: Rectangle {
-                                    radius: 9
-                                    color: entry.active ? UI.accent : UI.cardSoft
-                                    // Inside the entry: the list clips at its sides.
-                                    FocusRing {
-                                        shown: entryButton.visualFocus
-                                        shapeRadius: 9
-                                        outset: 0
-                                        border.color: entry.active ? "white" : UI.accent
-                                    }
-                                }
-                                contentItem: Item {
-                                    Icon {
-                                        id: entryIcon
-                                        x: 10
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 16
-                                        height: 14
-                                        symbol: entry.icon
-                                        size: 14
-                                        color: entry.active ? "white" : UI.text
-                                    }
-                                    Text {
-                                        id: entryTitle
-                                        x: 34
-                                        width: parent.width - x
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: entry.title
-                                        textFormat: Text.PlainText
-                                        color: entry.active ? "white" : UI.text
-                                        font.pixelSize: 13
-                                        font.weight: Font.DemiBold
-                                        elide: Text.ElideRight
-                                    }
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 16
+                                    height: 14
+                                    symbol: entryButton.model.icon
+                                    size: 14
+                                    color: entryButton.active ? "white" : UI.text
                                 }
                             }
                         }

@@ -5,8 +5,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
 #include <QtCore/QSet>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtQuick/QQuickWindow>
 #include <QtSvg/QSvgRenderer>
 
 Q_LOGGING_CATEGORY(lcIcons, "quillmere.icons")
@@ -38,6 +41,42 @@ void reportUnknownOnce(const QString &symbol)
         return;
     reported.insert(symbol);
     qCWarning(lcIcons).noquote() << QStringLiteral("No icon for the symbol name \"%1\"; add it to Resources/icons/symbol-map.json.").arg(symbol);
+}
+
+// One tinted picture at one size: a window shows the same few icons many times over (every row's
+// chevron, every check's mark), and each is read and drawn from its source only once. Painting may
+// run on the render thread, hence the lock.
+QImage tintedPicture(const QString &symbol, const QByteArray &svg, const QColor &color, QSize pixels, qreal ratio)
+{
+    static QMutex lock;
+    static QHash<QString, QImage> pictures;
+    const QString key = QStringLiteral("%1|%2|%3x%4@%5").arg(symbol).arg(color.rgba()).arg(pixels.width()).arg(pixels.height()).arg(ratio);
+    const QMutexLocker locked(&lock);
+    const auto found = pictures.constFind(key);
+    if (found != pictures.constEnd())
+        return *found;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(svg);
+    QSizeF picture = renderer.viewBoxF().size();
+    if (picture.isEmpty())
+        picture = QSizeF(pixels);
+    picture.scale(QSizeF(pixels), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((pixels.width() - picture.width()) / 2, (pixels.height() - picture.height()) / 2), picture);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+    // Keeping only what the picture covered and filling it with one colour tints the icon, alpha
+    // included.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(pixels)), color);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    // Sizes and colours are few; a window that somehow asked for many starts the table afresh.
+    if (pictures.size() >= 1024)
+        pictures.clear();
+    pictures.insert(key, image);
+    return image;
 }
 
 } // namespace
@@ -88,18 +127,11 @@ void SymbolIcon::paint(QPainter *painter)
         paintPlaceholder(painter, box);
         return;
     }
-    QSvgRenderer renderer(m_svg);
-    QSizeF picture = renderer.viewBoxF().size();
-    if (picture.isEmpty())
-        picture = box.size();
-    picture.scale(box.size(), Qt::KeepAspectRatio);
-    const QRectF target(box.center() - QPointF(picture.width() / 2, picture.height() / 2), picture);
-    painter->setRenderHint(QPainter::Antialiasing);
-    renderer.render(painter, target);
-    // The item paints into a texture of its own, cleared to transparent: keeping only what the
-    // picture covered and filling it with one colour tints the icon, alpha included.
-    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter->fillRect(target, m_color);
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const QSize pixels = (box.size() * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    painter->drawImage(box, tintedPicture(m_symbol, m_svg, m_color, pixels, ratio));
 }
 
 void SymbolIcon::paintPlaceholder(QPainter *painter, const QRectF &box) const

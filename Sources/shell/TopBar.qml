@@ -35,35 +35,31 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: 24
         implicitWidth: Math.max(24, label.implicitWidth + 16)
+        // The focus ring is the segment's own border, inside it: its neighbours stand close by.
         background: Rectangle {
             radius: 6
             color: segment.selected ? UI.accent : UI.cardSoft
             opacity: segment.enabled ? 1 : 0.5
-            // Inside the segment: its neighbours stand close by.
-            FocusRing {
-                shown: segment.visualFocus
-                shapeRadius: 6
-                outset: 0
-                border.color: segment.selected ? "white" : UI.accent
-            }
+            border.width: segment.visualFocus ? 2 : 0
+            border.color: segment.selected ? "white" : UI.accent
         }
-        contentItem: Item {
+        // A segment shows its icon or its text: one item, the text holding the icon.
+        contentItem: Text {
+            id: label
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: segment.symbol.length > 0 ? "" : segment.text
+            textFormat: Text.PlainText
+            color: segment.selected ? "white" : UI.text
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+
             Icon {
                 anchors.centerIn: parent
                 visible: segment.symbol.length > 0
                 symbol: segment.symbol.length > 0 ? segment.symbol : "circle"
                 size: 12
                 color: segment.selected ? "white" : UI.text
-            }
-            Text {
-                id: label
-                anchors.centerIn: parent
-                visible: text.length > 0
-                text: segment.symbol.length > 0 ? "" : segment.text
-                textFormat: Text.PlainText
-                color: segment.selected ? "white" : UI.text
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/ObjectCount.h"
 #include "shell/ScreenTour.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartBlockedPrompt.h"
@@ -54,18 +55,19 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
         std::fflush(stdout);
     });
     // The first screen is built after the first frame: the first frame that a built screen went
-    // into shows it.
+    // into shows it. With it comes the number of objects the window holds then, so that what the
+    // first screen costs to build shows beside its time.
     if (QObject *screenArea = window->findChild<QObject *>(QStringLiteral("screenArea"))) {
         auto drawing = std::make_shared<bool>(false);
         QObject::connect(window, &QQuickWindow::afterAnimating, window, [screenArea, drawing] {
             if (screenArea->property("item").value<QObject *>())
                 *drawing = true;
         });
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [drawing] {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, drawing] {
             static bool reported = false;
             if (!*drawing || std::exchange(reported, true))
                 return;
-            std::printf("first-screen\n");
+            std::printf("first-screen\nfirst-screen-objects %lld\n", static_cast<long long>(objectCount(window)));
             std::fflush(stdout);
         });
     }

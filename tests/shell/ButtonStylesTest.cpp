@@ -1,10 +1,12 @@
 // The rules of the five button styles that hold without looking: sizes, which styles take the
 // full width and which hug their label, one-line labels, and the pressed look.
 
+#include "shell/ObjectCount.h"
 #include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,38 @@ TEST_F(ButtonStylesTest, AppearanceRecoloursTheNeutralLookButNotThePrimaryOne)
             EXPECT_NE(neutralDark.stroke, neutralLight.stroke) << style;
         }
     }
+}
+
+// Screens hold many buttons: each style is a handful of items, its shadow drawn by one of them. The
+// shadow still falls under the button, darkest by its edge and fading away from it; a style without
+// one leaves the background as it is.
+TEST_F(ButtonStylesTest, EachStyleIsAFewItemsAndItsShadowFadesBelowIt)
+{
+    struct Row
+    {
+        const char *style;
+        bool shadow;
+    };
+    for (const Row &row : {Row{"CTAButton", true}, Row{"CompactGhostButton", true}, Row{"PresetPillButton", false}}) {
+        QQuickItem *view = show("Rectangle { width: 300; height: 120; color: \"white\"\n"
+                                "    " + QByteArray(row.style) + " { objectName: \"button\"; x: 40; y: 30; width: 200; text: \"Go\" } }");
+        ASSERT_NE(view, nullptr) << row.style;
+        QQuickItem *button = child(view, "button");
+        EXPECT_LE(objectCount(button), 11) << row.style;
+
+        const QImage image = harness.render();
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        const int x = int(box.center().x());
+        const auto lightness = [&](qreal y) { return QColor(image.pixel(x, int(y))).lightness(); };
+        const int background = lightness(box.bottom() + 40);
+        if (row.shadow) {
+            EXPECT_LT(lightness(box.bottom() + 1), background) << row.style;
+            EXPECT_LT(lightness(box.bottom() + 1), lightness(box.bottom() + 3)) << row.style;
+        } else {
+            EXPECT_EQ(lightness(box.bottom() + 2), background) << row.style;
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shell/InstallerPreferences.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/MainWindowFixture.h"
+#include "shell/ObjectCount.h"
 #include "shell/PluginRecoveryModel.h"
 #include "shell/ScreenPlaceholder.h"
 #include "shell/SidebarModel.h"
@@ -265,6 +266,37 @@ TEST_F(WindowNavigationTest, TheFirstFrameHoldsTheEmptyPanelsAndTheContentsFollo
         EXPECT_TRUE(built(name)) << name;
     EXPECT_GE(shownItemsNamed(viewtest::findItem(view, QStringLiteral("sidebar")), QStringLiteral("sidebarEntry:")).size(), 10);
     EXPECT_EQ(viewtest::itemText(view, QStringLiteral("screenTitle")), QStringLiteral("HOME"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The first screen of a returning user, the panels' contents and Home at the window's size, is held
+// to a budget of objects, so that what it costs to build shows when it grows: rows, buttons and
+// icons of few items each, and what stands below the fold or in a state not shown (the gauges of a
+// paused check) built later. Once a frame has shown the screen, the rest of it follows.
+TEST_F(WindowNavigationTest, TheFirstScreenKeepsToItsObjectBudgetAndTheRestFollowsItsFrame)
+{
+    constexpr qsizetype budget = 700;
+    state->setScreen(Screen::Home);
+    QQuickWindow frame;
+    frame.resize(1440, 920);
+    QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/MainView.qml")));
+    // As the window builds it: its frame first, then the contents.
+    std::unique_ptr<QObject> created(component.createWithInitialProperties(
+        {{QStringLiteral("contentWanted"), false}, {QStringLiteral("sheetsWanted"), false}}));
+    auto *view = qobject_cast<QQuickItem *>(created.get());
+    ASSERT_NE(view, nullptr) << component.errorString().toStdString();
+    view->setParentItem(frame.contentItem());
+    view->setSize(frame.size());
+    frame.grabWindow();
+    view->setProperty("contentWanted", true);
+    frame.grabWindow();
+    ASSERT_EQ(viewtest::itemText(view, QStringLiteral("screenTitle")), QStringLiteral("HOME"));
+    EXPECT_GE(shownItemsNamed(viewtest::findItem(view, QStringLiteral("sidebar")), QStringLiteral("sidebarEntry:")).size(), 10);
+    EXPECT_LE(objectCount(&frame), budget);
+    EXPECT_EQ(viewtest::findItem(view, QStringLiteral("quickActions")), nullptr);
+    EXPECT_FALSE(viewtest::findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
+
+    EXPECT_TRUE(MainThreadWait::until([&] { return viewtest::findItem(view, QStringLiteral("quickActions")) != nullptr; }, 10000));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

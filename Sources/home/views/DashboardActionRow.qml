@@ -5,7 +5,8 @@ import Quillmere.Home
 import Quillmere.Shell
 
 // A tappable row with an accent icon, title and detail, and a chevron. Also the next best
-// action's checklist row: its own tint, a wider icon frame and an arrow.
+// action's checklist row: its own tint, a wider icon frame and an arrow. Its texts and icons are
+// placed by hand, without layouts: Home holds many rows.
 T.AbstractButton {
     id: row
 
@@ -17,54 +18,54 @@ T.AbstractButton {
     property string trailingSymbol: "chevron.right"
 
     Layout.fillWidth: true
-    implicitWidth: content.implicitWidth + 20
-    implicitHeight: content.implicitHeight + 20
+    // Between the edges and the texts: the icon's frame and the chevron, each with its gaps.
+    leftPadding: 10 + iconFrame + 10
+    rightPadding: 10 + 11 + 10
+    topPadding: 10
+    bottomPadding: 10 + 2 + detailText.implicitHeight
+    implicitWidth: leftPadding + Math.max(titleText.implicitWidth, detailText.implicitWidth) + rightPadding
+    implicitHeight: topPadding + titleText.implicitHeight + bottomPadding
 
     background: Rectangle {
         radius: 9
         color: UI.card
     }
-    contentItem: Item {
-        RowLayout {
-            id: content
-            x: 10
-            y: 10
-            width: row.width - 20
-            spacing: 10
-            Icon {
-                symbol: row.symbol
-                color: row.tint
-                size: 15
-                Layout.preferredWidth: row.iconFrame
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Text {
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: row.title
-                    color: UI.text
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                }
-                Text {
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: row.detail
-                    color: UI.muted
-                    font.pixelSize: 10
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                }
-            }
-            Icon {
-                symbol: row.trailingSymbol
-                color: UI.muted
-                size: 11
-            }
-        }
+    contentItem: Text {
+        id: titleText
+        textFormat: Text.PlainText
+        text: row.title
+        color: UI.text
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+    }
+    Text {
+        id: detailText
+        x: row.leftPadding
+        y: row.height - 10 - height
+        width: row.availableWidth
+        textFormat: Text.PlainText
+        text: row.detail
+        color: UI.muted
+        font.pixelSize: 10
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+    Icon {
+        x: 10
+        width: row.iconFrame
+        height: 15
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: row.symbol
+        color: row.tint
+        size: 15
+    }
+    Icon {
+        x: row.width - 10 - width
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: row.trailingSymbol
+        color: UI.muted
+        size: 11
     }
     FocusRing {
         shown: row.visualFocus

@@ -16,37 +16,38 @@ Rectangle {
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     Layout.minimumHeight: 132
-    implicitHeight: Math.max(132, column.implicitHeight + 26)
+    implicitHeight: Math.max(132, texts.y + texts.implicitHeight + 13)
     radius: 12
     color: UI.cardSoft
     border.width: 1
     border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.22)
 
-    ColumnLayout {
-        id: column
+    Icon {
         x: 13
         y: 13
+        symbol: card.icon
+        color: card.tint
+        size: 16
+    }
+    // The dot stands in the middle of the icon's line, at its end.
+    Rectangle {
+        x: parent.width - 13 - width
+        y: 13 + 4
+        width: 8
+        height: 8
+        radius: 4
+        color: card.tint
+    }
+    Column {
+        id: texts
+        x: 13
+        y: 13 + 16 + 10
         width: parent.width - 26
         spacing: 10
 
-        RowLayout {
-            Layout.fillWidth: true
-            Icon {
-                symbol: card.icon
-                color: card.tint
-                size: 16
-            }
-            Item { Layout.fillWidth: true }
-            Rectangle {
-                width: 8
-                height: 8
-                radius: 4
-                color: card.tint
-            }
-        }
         Text {
             objectName: "kpiValue"
-            Layout.fillWidth: true
+            width: parent.width
             textFormat: Text.PlainText
             text: card.value
             color: UI.text
@@ -64,8 +65,8 @@ Rectangle {
         }
         Text {
             objectName: "kpiDetail"
-            Layout.fillWidth: true
-            Layout.minimumHeight: 28
+            width: parent.width
+            height: Math.max(28, implicitHeight)
             verticalAlignment: Text.AlignTop
             textFormat: Text.PlainText
             text: card.detail

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Quillmere.Home
 import Quillmere.Shell
 
@@ -15,21 +14,22 @@ Rectangle {
     radius: height / 2
     color: UI.card
 
-    RowLayout {
+    // The title holds its icon before it.
+    Text {
         id: label
         anchors.centerIn: parent
-        spacing: 5
+        leftPadding: 11 + 5
+        textFormat: Text.PlainText
+        text: chip.title
+        color: chip.ok ? UI.green : UI.orange
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+
         Icon {
+            anchors.verticalCenter: parent.verticalCenter
             symbol: chip.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
             color: chip.ok ? UI.green : UI.orange
             size: 11
-        }
-        Text {
-            textFormat: Text.PlainText
-            text: chip.title
-            color: chip.ok ? UI.green : UI.orange
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
         }
     }
 }

@@ -13,31 +13,31 @@ T.AbstractButton {
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     Layout.minimumWidth: 10
-    implicitHeight: Math.max(34, label.implicitHeight + 12)
+    implicitHeight: Math.max(34, title.implicitHeight + 12)
 
     background: Rectangle {
         radius: 9
         color: UI.card
     }
-    contentItem: Item {
-        RowLayout {
-            id: label
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, tile.width - 8)
-            spacing: 6
-            Icon {
-                symbol: tile.symbol
-                size: 11
-            }
-            Text {
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: tile.text
-                color: UI.text
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-            }
+    // The icon and the title stand together in the middle; a long title is cut in what the tile
+    // leaves it.
+    Text {
+        id: title
+        width: Math.min(implicitWidth, Math.max(0, tile.width - 8 - 17))
+        x: Math.round((tile.width - width - 17) / 2) + 17
+        anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
+        text: tile.text
+        color: UI.text
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+
+        Icon {
+            x: -17
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: tile.symbol
+            size: 11
         }
     }
     FocusRing {

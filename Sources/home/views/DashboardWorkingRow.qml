@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import Quillmere.Home
 import Quillmere.Shell
 
-// A "Working now" row: green when healthy, the value shortened in the middle, a status mark.
+// A "Working now" row: green when healthy, the value shortened in the middle, a status mark. Its
+// texts and icons are placed by hand, without layouts: Home holds many rows.
 T.AbstractButton {
     id: row
 
@@ -14,49 +15,54 @@ T.AbstractButton {
     property bool healthy
 
     Layout.fillWidth: true
-    implicitHeight: content.implicitHeight + 18
+    // The value takes what the icon, the title and the mark leave, each with its gap.
+    leftPadding: 9 + 18 + 9 + titleText.implicitWidth + 9
+    rightPadding: 9 + 12 + 9
+    topPadding: 9
+    bottomPadding: 9
+    implicitHeight: Math.max(13, titleText.implicitHeight, valueText.implicitHeight) + 18
 
     background: Rectangle {
         radius: 9
         color: UI.card
     }
-    contentItem: Item {
-        RowLayout {
-            id: content
-            x: 9
-            y: 9
-            width: row.width - 18
-            spacing: 9
-            Icon {
-                symbol: row.symbol
-                color: row.healthy ? UI.green : UI.orange
-                size: 13
-                Layout.preferredWidth: 18
-            }
-            Text {
-                textFormat: Text.PlainText
-                text: row.title
-                color: UI.text
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-            }
-            Text {
-                objectName: "workingValue"
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                textFormat: Text.PlainText
-                text: row.value
-                color: UI.muted
-                font.pixelSize: 10
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
-            }
-            Icon {
-                symbol: row.healthy ? "checkmark.circle.fill" : "circle.dashed"
-                color: row.healthy ? UI.green : UI.muted
-                size: 12
-            }
-        }
+    contentItem: Text {
+        id: valueText
+        objectName: "workingValue"
+        horizontalAlignment: Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
+        text: row.value
+        color: UI.muted
+        font.pixelSize: 10
+        elide: Text.ElideMiddle
+        maximumLineCount: 1
+    }
+    Text {
+        id: titleText
+        x: 9 + 18 + 9
+        anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
+        text: row.title
+        color: UI.text
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+    }
+    Icon {
+        x: 9
+        width: 18
+        height: 13
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: row.symbol
+        color: row.healthy ? UI.green : UI.orange
+        size: 13
+    }
+    Icon {
+        x: row.width - 9 - width
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: row.healthy ? "checkmark.circle.fill" : "circle.dashed"
+        color: row.healthy ? UI.green : UI.muted
+        size: 12
     }
     FocusRing {
         shown: row.visualFocus

@@ -40,66 +40,76 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    // The gauges are built when there is a sample to show, not while the panel is paused.
+    Loader {
         objectName: "performanceMeasured"
-        visible: panel.dashboard.measured
+        active: panel.dashboard.measured
+        visible: active
         Layout.fillWidth: true
-        spacing: 12
-        DashboardMeter {
-            title: "CPU"
-            value: panel.dashboard.cpuFraction
-            label: panel.dashboard.cpuLabel
-            tint: UI.accent
-        }
-        DashboardMeter {
-            title: "RAM used (" + ThisSystem.machineWord + ")"
-            value: panel.dashboard.ramFraction
-            label: panel.dashboard.ramLabel
-            tint: UI.blue
-            HoverHandler { id: ramHover }
-            ToolTip.visible: ramHover.hovered
-            ToolTip.text: panel.memoryNote
-        }
-        Text {
-            Layout.fillWidth: true
-            textFormat: Text.PlainText
-            text: panel.memoryNote
-            color: UI.muted
-            font.pixelSize: 11
-            wrapMode: Text.Wrap
-        }
-        DashboardMeter {
-            title: "Swap"
-            value: panel.dashboard.swapFraction
-            label: panel.dashboard.swapLabel
-            tint: UI[panel.dashboard.swapTint]
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            DashboardMiniStat { label: "OpenClaw"; value: panel.dashboard.openclawMemory }
-            DashboardMiniStat { label: "LM Studio"; value: panel.dashboard.lmStudioMemory }
-            DashboardMiniStat { label: "Node"; value: panel.dashboard.nodeMemory }
-        }
-        Text {
-            Layout.fillWidth: true
-            textFormat: Text.PlainText
-            text: "Process groups show resident RAM (RSS), which differs from " + ThisSystem.systemMonitor + "\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
-            color: UI.muted
-            font.pixelSize: 11
-            wrapMode: Text.Wrap
-        }
-        RowLayout {
-            spacing: 8
-            CTAButton {
-                objectName: "refreshPerformanceButton"
-                text: "Refresh performance"
-                onClicked: panel.dashboard.state.refreshMachineUsageSnapshot()
+        sourceComponent: measured
+    }
+
+    Component {
+        id: measured
+
+        ColumnLayout {
+            spacing: 12
+            DashboardMeter {
+                title: "CPU"
+                value: panel.dashboard.cpuFraction
+                label: panel.dashboard.cpuLabel
+                tint: UI.accent
             }
-            CTAButton {
-                objectName: "stopMonitoringButton"
-                text: "Stop monitoring"
-                onClicked: panel.dashboard.state.stopHomePerformanceMonitoring()
+            DashboardMeter {
+                title: "RAM used (" + ThisSystem.machineWord + ")"
+                value: panel.dashboard.ramFraction
+                label: panel.dashboard.ramLabel
+                tint: UI.blue
+                HoverHandler { id: ramHover }
+                ToolTip.visible: ramHover.hovered
+                ToolTip.text: panel.memoryNote
+            }
+            Text {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: panel.memoryNote
+                color: UI.muted
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+            DashboardMeter {
+                title: "Swap"
+                value: panel.dashboard.swapFraction
+                label: panel.dashboard.swapLabel
+                tint: UI[panel.dashboard.swapTint]
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                DashboardMiniStat { label: "OpenClaw"; value: panel.dashboard.openclawMemory }
+                DashboardMiniStat { label: "LM Studio"; value: panel.dashboard.lmStudioMemory }
+                DashboardMiniStat { label: "Node"; value: panel.dashboard.nodeMemory }
+            }
+            Text {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: "Process groups show resident RAM (RSS), which differs from " + ThisSystem.systemMonitor + "\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node."
+                color: UI.muted
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                spacing: 8
+                CTAButton {
+                    objectName: "refreshPerformanceButton"
+                    text: "Refresh performance"
+                    onClicked: panel.dashboard.state.refreshMachineUsageSnapshot()
+                }
+                CTAButton {
+                    objectName: "stopMonitoringButton"
+                    text: "Stop monitoring"
+                    onClicked: panel.dashboard.state.stopHomePerformanceMonitoring()
+                }
             }
         }
     }

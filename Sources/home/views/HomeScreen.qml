@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Home
 import Quillmere.Shell
@@ -23,6 +22,20 @@ Rectangle {
 
     Component.onCompleted: if (refreshOnShow) state.refreshHomeDashboard()
 
+    // What stands below the fold of the window's usual size is built once a frame has shown the
+    // screen, off the way of that first frame; a window that shows no frame builds it all the same.
+    FirstFrameWatch {
+        id: screenShown
+        window: home.Window.window
+    }
+    component BelowTheFold: Loader {
+        default property Component content
+
+        Layout.fillWidth: true
+        active: screenShown.shown
+        sourceComponent: content
+    }
+
     Rectangle {
         anchors.fill: parent
         anchors.topMargin: 3
@@ -33,17 +46,22 @@ Rectangle {
         opacity: 0.10
     }
 
-    ScrollView {
+    // It scrolls with no bars shown.
+    Flickable {
         id: scroll
+
+        objectName: "homeScroll"
         anchors.fill: parent
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-        contentWidth: availableWidth
+        clip: true
+        contentWidth: width
+        contentHeight: page.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
 
         ColumnLayout {
+            id: page
             x: 18
             y: 18
-            width: scroll.availableWidth - 36
+            width: scroll.width - 36
             spacing: 16
 
             RowLayout {
@@ -161,22 +179,23 @@ Rectangle {
                     DashboardPanel {
                         title: "Recent activity"
                         icon: "clock.arrow.circlepath"
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 8
-                            RepeatedRows {
+                        BelowTheFold {
+                            ColumnLayout {
                                 spacing: 8
-                                Repeater {
-                                    objectName: "activityItems"
-                                    model: home.dashboard.activityItems
-                                    DashboardFeedRow {
-                                        width: parent ? parent.width : 0
-                                        required property var modelData
-                                        source: modelData.source
-                                        text: modelData.text
-                                        detail: modelData.detail
-                                        icon: modelData.icon
-                                        tint: modelData.tint
+                                RepeatedRows {
+                                    spacing: 8
+                                    Repeater {
+                                        objectName: "activityItems"
+                                        model: home.dashboard.activityItems
+                                        DashboardFeedRow {
+                                            width: parent ? parent.width : 0
+                                            required property var modelData
+                                            source: modelData.source
+                                            text: modelData.text
+                                            detail: modelData.detail
+                                            icon: modelData.icon
+                                            tint: modelData.tint
+                                        }
                                     }
                                 }
                             }
@@ -220,12 +239,19 @@ Rectangle {
                     DashboardPanel {
                         title: "Configuration"
                         icon: "slider.horizontal.3"
-                        HomeConfigurationGroup { dashboard: home.dashboard }
+                        BelowTheFold {
+                            HomeConfigurationGroup { dashboard: home.dashboard }
+                        }
                     }
                     DashboardPanel {
                         title: "Quick actions"
                         icon: "square.grid.2x2.fill"
-                        HomeQuickActions { dashboard: home.dashboard }
+                        BelowTheFold {
+                            HomeQuickActions {
+                                objectName: "quickActions"
+                                dashboard: home.dashboard
+                            }
+                        }
                     }
                 }
             }
