@@ -18,7 +18,7 @@ namespace {
 OpenClawGoalBridge::Surroundings standardGoalBridgeSurroundings()
 {
     return {[] { return QDir::homePath(); }, [] { return platform::currentEnvironment(); },
-            [] { return GoalControllerResourceLocator::locate(QStringLiteral("goal-controller.mjs")); }, 30};
+            [] { return GoalControllerResourceLocator::locate(QStringLiteral("goal-controller.mjs")); }};
 }
 
 QString newGoalOperationID()
@@ -174,7 +174,7 @@ void OpenClawGoalBridge::ensureProcess()
     std::optional<QByteArray> line;
     try {
         line = m_outputReader.readLine(m_process->outputDescriptor(),
-                                       GoalControllerLineReader::now() + m_surroundings.lineTimeout);
+                                       GoalControllerLineReader::now() + m_surroundings.lineTimeout());
     } catch (...) {
         resetProcessNow();
         throw;
@@ -213,7 +213,7 @@ OpenClawGoalBridge::Reply OpenClawGoalBridge::requestNow(const Request &request)
         throw OpenClawGoalBridgeError::processFailed(writeError);
     }
 
-    const double deadline = GoalControllerLineReader::now() + m_surroundings.lineTimeout;
+    const double deadline = GoalControllerLineReader::now() + m_surroundings.lineTimeout();
     while (m_process) {
         std::optional<QByteArray> received;
         try {

@@ -43,8 +43,9 @@ public:
         std::function<QString()> home;
         std::function<platform::Environment()> environment;
         std::function<std::optional<QString>()> locateScript;
-        // How long a wait for one line may last, in seconds.
-        double lineTimeout = 30;
+        // How long a wait for one line may last, in seconds; read as each wait begins, so that a
+        // test can make only the wait it expects to run out short.
+        std::function<double()> lineTimeout = [] { return 30.0; };
     };
 
     static constexpr int maxPendingOperations = 64;

@@ -40,10 +40,14 @@ void GatewayStartWatch::observe(const QString &statusOutput, const QString &evid
         m_lastLine = line;
         m_lastProgress = now;
     }
+    if (!m_readyAt && saidReady(m_logPaths, m_baseline))
+        m_readyAt = now;
 }
 
 double GatewayStartWatch::deadline() const
 {
+    if (m_readyAt)
+        return *m_readyAt + m_bound;
     return std::min(m_started + m_bound, m_lastProgress + m_quiet);
 }
 
@@ -56,6 +60,8 @@ QString GatewayStartWatch::waiting() const
 {
     // The time stamp the gateway puts first says nothing to the user.
     static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT[\d:.]+(Z|[+-]\d\d:?\d\d)?\s+)"));
+    if (m_readyAt)
+        return QStringLiteral("The Gateway is ready but has not answered yet. Waiting for RPC...");
     QString line = m_lastLine;
     line.remove(stamp);
     if (line.isEmpty())
@@ -73,6 +79,25 @@ QString GatewayStartWatch::newWaiting()
         return {};
     m_told = text;
     return text;
+}
+
+bool GatewayStartWatch::saidReady(const QStringList &logPaths, const QMap<QString, quint64> &baseline)
+{
+    static const QRegularExpression colours(QStringLiteral("\x1b\\[[0-9;]*m"));
+    static const QRegularExpression ready(QStringLiteral("\\[gateway\\] ready\\b"));
+    for (const QString &path : logPaths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 size = file.size();
+        quint64 before = baseline.value(path, 0);
+        if (before > quint64(size)) // truncated or replaced since
+            before = 0;
+        if (file.seek(std::max<qint64>(qint64(before), size - kStartWatchTailBytes))
+            && ready.match(QString::fromUtf8(file.readAll()).remove(colours)).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QString GatewayStartWatch::lastStartupLine(const QStringList &logPaths, const QMap<QString, quint64> &baseline)

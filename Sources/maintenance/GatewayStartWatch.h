@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <optional>
+
 // A gateway that was started, or found starting, and has not yet answered healthy: whether it is
 // still visibly at work, and so worth another poll, and what it is doing.
 //
@@ -12,7 +14,9 @@
 // answer holds. It is waited for `quietSeconds` from the start, or from the last new line the
 // gateway wrote to its start-up logs (a fresh gateway loads its plugins for minutes on a loaded
 // machine, and says so as it goes), never past `boundSeconds` from the start. Lines that the status
-// polls themselves make it write ("[ws]" requests) are no progress.
+// polls themselves make it write ("[ws]" requests) are no progress. Once it has said that it is
+// ready, it writes nothing more while its status check may still run out of time on a busy
+// machine: it is then waited for up to `boundSeconds` from that line, whatever the quiet spell.
 class GatewayStartWatch
 {
 public:
@@ -28,7 +32,8 @@ public:
     // Whether it is still starting and within its deadline at `now`.
     bool stillStarting(double now) const;
     // What the wait is for, with the last line the gateway wrote while starting when there is one:
-    // "The Gateway is still starting (<line>). Waiting for RPC...". Secrets are masked.
+    // "The Gateway is still starting (<line>). Waiting for RPC...", or, once it said it is ready,
+    // "The Gateway is ready but has not answered yet. Waiting for RPC...". Secrets are masked.
     QString waiting() const;
     // waiting() when it differs from what this returned last, otherwise empty: what a caller
     // reports while it goes on waiting.
@@ -37,6 +42,8 @@ public:
     // The last line the gateway wrote to `logPaths` after `baseline` (of the log written last),
     // without its colours, that is no "[ws]" request; empty when none.
     static QString lastStartupLine(const QStringList &logPaths, const QMap<QString, quint64> &baseline);
+    // Whether the gateway wrote its "[gateway] ready" line to `logPaths` after `baseline`.
+    static bool saidReady(const QStringList &logPaths, const QMap<QString, quint64> &baseline);
 
 private:
     QStringList m_logPaths;
@@ -46,6 +53,7 @@ private:
     double m_bound;
     double m_lastProgress;
     QString m_lastLine;
+    std::optional<double> m_readyAt;
     QString m_told;
     bool m_processRuns = true;
     bool m_failed = false;

@@ -240,7 +240,8 @@ public:
     // plugins before it answers, which on a slow or busy machine takes well over half a minute.
     static constexpr double gatewayHealthDeadlineSeconds = 90;
     // A gateway that keeps writing start-up lines is waited for that long after its last one, up
-    // to this bound from its start (GatewayStartWatch).
+    // to this bound from its start; one that said it is ready, up to this bound from then
+    // (GatewayStartWatch).
     static constexpr double gatewayStartBoundSeconds = 240;
 
     // The verified update or repair of the selected runtime. The caller holds the maintenance lock

@@ -52,6 +52,14 @@ public:
         environment.set(QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), GatewayServiceFixture::defaultLabel);
     }
 
+    // The reinstall, forced at a gateway that verifies: the refresh before it takes one status
+    // check instead of the eight of a gateway that does not answer.
+    StepResult forcedReinstall()
+    {
+        statusAnswers(fixture(QStringLiteral("repair/gateway-status-healthy.json")));
+        return engine.recoverOpenClawRuntime(kMissingModule, true, true);
+    }
+
     // npm's global root holds the installed package (its manifest at `version`).
     void npmRootHolds(const QByteArray &manifest)
     {
@@ -64,6 +72,12 @@ public:
 };
 
 class RuntimeRecovery : public testing::Test, public RecoveryRuntime
+{
+};
+
+// The package reinstall after a refresh that did not verify: a suite of its own, as each recovery
+// runs some thirty commands and a busy machine gives the unit tests little of its time.
+class RuntimeReinstall : public testing::Test, public RecoveryRuntime
 {
 };
 
@@ -285,7 +299,7 @@ TEST_F(RuntimeRecovery, AFailedRefreshSaysWhatFailedAndReinstallsNothingWithoutP
     EXPECT_TRUE(npm.calls().isEmpty());
 }
 
-TEST_F(RuntimeRecovery, MissingModulesReinstallTheInstalledReleaseWithTheRuntimesNpm)
+TEST_F(RuntimeReinstall, MissingModulesReinstallTheInstalledReleaseWithTheRuntimesNpm)
 {
     npmRootHolds(R"({"name": "openclaw", "version": "2026.9.6"})");
     const StepResult result = engine.recoverOpenClawRuntime(kMissingModule, true, false);
@@ -301,7 +315,7 @@ TEST_F(RuntimeRecovery, MissingModulesReinstallTheInstalledReleaseWithTheRuntime
     EXPECT_FALSE(lockHeld());
 }
 
-TEST_F(RuntimeRecovery, AForcedReinstallRepairsEvenAVerifiedGateway)
+TEST_F(RuntimeReinstall, AForcedReinstallRepairsEvenAVerifiedGateway)
 {
     statusAnswers(fixture(QStringLiteral("repair/gateway-status-healthy.json")));
     npmRootHolds(R"({"name": "openclaw", "version": "2026.9.6"})");
@@ -316,29 +330,29 @@ TEST_F(RuntimeRecovery, AForcedReinstallRepairsEvenAVerifiedGateway)
     EXPECT_EQ(npm.calls().size(), npmCalls);
 }
 
-TEST_F(RuntimeRecovery, WithoutAUsableManifestTheLatestReleaseIsInstalled)
+TEST_F(RuntimeReinstall, WithoutAUsableManifestTheLatestReleaseIsInstalled)
 {
     for (const QByteArray &manifest : {QByteArray("not json"), QByteArray(R"({"version": "1.0; rm -rf ~"})"),
                                        QByteArray(R"({"version": 2026})")}) {
         RecoveryRuntime t;
         t.npmRootHolds(manifest);
-        t.engine.recoverOpenClawRuntime(kMissingModule, true, false);
+        t.forcedReinstall();
         EXPECT_EQ(t.npmCommands().value(2), QStringLiteral("i -g openclaw@latest --force --allow-scripts=openclaw"))
             << manifest.toStdString();
     }
     RecoveryRuntime t;
     t.npm.reply({.arguments = {QStringLiteral("--version")}}, {.output = "10.9.2\n"});
     t.npm.reply({.output = ""}); // `npm root -g` prints nothing
-    t.engine.recoverOpenClawRuntime(kMissingModule, true, false);
+    t.forcedReinstall();
     EXPECT_EQ(t.npmCommands().value(2), QStringLiteral("i -g openclaw@latest --force"));
 }
 
-TEST_F(RuntimeRecovery, TheReinstallWaitsForNoOtherMaintenanceAndStopsOnNpmFailure)
+TEST_F(RuntimeReinstall, TheReinstallWaitsForNoOtherMaintenanceAndStopsOnNpmFailure)
 {
     npmRootHolds(R"({"name": "openclaw", "version": "2026.9.6"})");
     {
         const std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
-        EXPECT_EQ(engine.recoverOpenClawRuntime(kMissingModule, true, false), StepResult::fail(kBusy));
+        EXPECT_EQ(forcedReinstall(), StepResult::fail(kBusy));
         EXPECT_TRUE(npm.calls().isEmpty());
     }
 
@@ -346,13 +360,13 @@ TEST_F(RuntimeRecovery, TheReinstallWaitsForNoOtherMaintenanceAndStopsOnNpmFailu
     failing.npm.reply({.arguments = {QStringLiteral("--version")}}, {.output = "11.16.0\n"});
     failing.npm.reply({.arguments = {QStringLiteral("i")}}, {.output = "npm ERR! EACCES\n", .exitCode = 243});
     failing.npm.reply({.output = ""});
-    EXPECT_EQ(failing.engine.recoverOpenClawRuntime(kMissingModule, true, false),
+    EXPECT_EQ(failing.forcedReinstall(),
               StepResult::fail(QStringLiteral("OpenClaw package reinstall failed. npm ERR! EACCES")));
     EXPECT_EQ(failing.nodeCommands().filter(kInstall).size(), 1); // the refresh's, none after npm
 
     RecoveryRuntime unjudged;
     unjudged.npm.reply({.output = "not a version\n"});
-    EXPECT_EQ(unjudged.engine.recoverOpenClawRuntime(kMissingModule, true, false),
+    EXPECT_EQ(unjudged.forcedReinstall(),
               StepResult::fail(QStringLiteral("OpenClaw package repair stopped before reinstalling. npm did not return a "
                                               "supported version; Quillmere could not choose a safe postinstall policy.")));
     EXPECT_EQ(unjudged.npmCommands(), QStringList{QStringLiteral("--version")});

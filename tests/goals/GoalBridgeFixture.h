@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -36,7 +37,8 @@ protected:
                 {QStringLiteral("FAKE_GOAL_CONTROLLER_DIR"), folder()}};
     }
 
-    OpenClawGoalBridge::Surroundings surroundings(double timeout = 5)
+    // The bridge waits `lineTimeout` seconds for each line, as it stands when the wait begins.
+    OpenClawGoalBridge::Surroundings surroundings()
     {
         return {[this] { return home.path(); }, [this] { return environment(); },
                 [this]() -> std::optional<QString> {
@@ -44,7 +46,7 @@ protected:
                         return std::nullopt;
                     return scriptPath();
                 },
-                timeout};
+                [this] { return lineTimeout.load(); }};
     }
 
     void scenario(const QByteArray &text) const
@@ -93,6 +95,9 @@ protected:
 
     TemporaryHome home;
     bool scriptMissing = false;
+    // Long enough for a controller on a busy machine: a test shortens it only around a wait it
+    // expects to run out (read on the bridge's thread).
+    std::atomic<double> lineTimeout = 120;
 };
 
 inline const QString goalStoppedText = QStringLiteral("OpenClaw Goal controller stopped unexpectedly.");

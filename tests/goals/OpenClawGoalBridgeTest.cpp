@@ -39,25 +39,28 @@ TEST_F(GoalBridgeTest, StartsTheControllerWithNodeAndAnswersAStatusWithItsSnapsh
 
 TEST_F(GoalBridgeTest, AnUnansweredChangeIsResentWithItsIdentityAcrossARestartAndAReplyEndsIt)
 {
-    scenario("reply 1 hang\n");
-    OpenClawGoalBridge bridge(surroundings(1));
+    scenario("reply 2 hang\n");
+    OpenClawGoalBridge bridge(surroundings());
+    bridge.request(request(QStringLiteral("status"))).result(); // the controller is up
+    lineTimeout = 1;
     EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QStringLiteral("later")))), goalTimedOutText);
     EXPECT_EQ(bridge.pendingOperations().size(), 1);
+    lineTimeout = 120;
 
     bridge.request(request(QStringLiteral("pause"), QStringLiteral("later"))).result();
     EXPECT_EQ(lines(QStringLiteral("starts")).size(), 2);
     const QList<QJsonObject> sent = requests();
-    EXPECT_EQ(sent.at(1).value(QLatin1String("operationId")), sent.at(0).value(QLatin1String("operationId")));
-    EXPECT_EQ(sent.at(1).value(QLatin1String("issuedAtMs")), sent.at(0).value(QLatin1String("issuedAtMs")));
+    EXPECT_EQ(sent.at(2).value(QLatin1String("operationId")), sent.at(1).value(QLatin1String("operationId")));
+    EXPECT_EQ(sent.at(2).value(QLatin1String("issuedAtMs")), sent.at(1).value(QLatin1String("issuedAtMs")));
     EXPECT_TRUE(bridge.pendingOperations().isEmpty());
 
     bridge.request(request(QStringLiteral("pause"), QStringLiteral("later"))).result();
-    EXPECT_NE(requests().at(2).value(QLatin1String("operationId")), sent.at(0).value(QLatin1String("operationId")));
+    EXPECT_NE(requests().at(3).value(QLatin1String("operationId")), sent.at(1).value(QLatin1String("operationId")));
     // Any change of the request is another operation.
-    scenario("reply 4 exit\n");
+    scenario("reply 5 exit\n");
     bridge.resetProcess().waitForFinished(); // the next controller reads the new scenario
     EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause"), QStringLiteral("sooner")))), goalStoppedText);
-    EXPECT_NE(requests().at(3).value(QLatin1String("operationId")), sent.at(0).value(QLatin1String("operationId")));
+    EXPECT_NE(requests().at(4).value(QLatin1String("operationId")), sent.at(1).value(QLatin1String("operationId")));
 }
 
 TEST_F(GoalBridgeTest, TheRetryTableHoldsSixtyFourOperations)
@@ -96,12 +99,14 @@ TEST_F(GoalBridgeTest, StartFailuresSayWhatTheControllerSaid)
          }) {
         SCOPED_TRACE(c.scenario.constData());
         scenario(c.scenario);
-        OpenClawGoalBridge bridge(surroundings(1));
+        lineTimeout = c.message == goalTimedOutText ? 1 : 120;
+        OpenClawGoalBridge bridge(surroundings());
         EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause")))), c.message);
         EXPECT_TRUE(requests().isEmpty());
         EXPECT_TRUE(bridge.pendingOperations().isEmpty());
     }
     scenario("ready blank-first\n");
+    lineTimeout = 120;
     OpenClawGoalBridge bridge(surroundings());
     EXPECT_TRUE(bridge.request(request(QStringLiteral("status"))).result().goal);
 
@@ -133,7 +138,7 @@ TEST_F(GoalBridgeTest, RepliesAreMatchedByIdAndFailuresRestartTheController)
     // A controller that died between requests is replaced.
     const pid_t dead = lastControllerPid();
     ::kill(dead, SIGKILL);
-    for (int i = 0; i < 300 && !process_table::groupMembers(dead).isEmpty(); ++i)
+    for (int i = 0; i < 3000 && !process_table::groupMembers(dead).isEmpty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     bridge.request(request(QStringLiteral("status"))).result();
     EXPECT_EQ(lines(QStringLiteral("starts")).size(), 4);

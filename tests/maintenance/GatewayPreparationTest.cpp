@@ -294,6 +294,45 @@ TEST_F(GatewayPreparation, AGatewayThatKeepsWritingStartUpLinesIsWaitedForUpToTh
     EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), OpenClawRuntimeMaintenance::gatewayHealthDeadlineSeconds);
 }
 
+// A gateway that has said it is ready writes nothing more, while its status may still run out of
+// time on a busy machine: it is waited for past the quiet deadline, up to the bound from its ready
+// line, and the wait says so.
+TEST_F(GatewayPreparation, AGatewayThatSaidItIsReadyIsWaitedForUpToTheBoundFromThen)
+{
+    home.write(QStringLiteral(".openclaw/logs/gateway.log"), "");
+    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
+    int polls = 0;
+    int healthyFrom = 0;
+    script.onCall(kStatus, [&](const QString &) {
+        ++polls;
+        if (polls == 3) { // the colours the tool writes even into a file
+            QFile log(home.filePath(QStringLiteral(".openclaw/logs/gateway.log")));
+            if (log.open(QIODevice::Append))
+                log.write("2026-12-15T13:57:12.393+00:00 \x1b[35m[gateway]\x1b[39m \x1b[36mready\x1b[39m (4 plugins, 61.2s)\n");
+        }
+        if (polls == 1)
+            return ShellResult{1, kStopped};
+        if (healthyFrom && polls >= healthyFrom)
+            return ShellResult{0, kHealthy};
+        return polls % 2 ? ShellResult{124, QString()} : ShellResult{1, kRunningUnanswered};
+    });
+
+    healthyFrom = 51; // its two healthy checks end 241 s in: past the bound from the start
+    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
+    EXPECT_GT(std::accumulate(waits.cbegin(), waits.cend(), 0.0), OpenClawRuntimeMaintenance::gatewayStartBoundSeconds);
+    EXPECT_TRUE(reports.contains(QStringLiteral("The Gateway is ready but has not answered yet. Waiting for RPC...")))
+        << reports.join(u'\n').toStdString();
+
+    // One that never answers is given up at the bound from its ready line.
+    polls = 0;
+    healthyFrom = 0;
+    waits.clear();
+    EXPECT_THAT(prepare().message.toStdString(), StartsWith("Gateway recovery stopped: The service start did not restore RPC health."));
+    const double waited = std::accumulate(waits.cbegin(), waits.cend(), 0.0);
+    EXPECT_GT(waited, OpenClawRuntimeMaintenance::gatewayStartBoundSeconds);
+    EXPECT_LT(waited, OpenClawRuntimeMaintenance::gatewayStartBoundSeconds + 20);
+}
+
 TEST_F(GatewayPreparation, AStartThatAnswersOkFalseHasFailedEvenWithExitZero)
 {
     statuses({{1, kStopped}});

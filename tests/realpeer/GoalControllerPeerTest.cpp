@@ -39,7 +39,7 @@ protected:
     OpenClawGoalBridge::Surroundings surroundings() const
     {
         return {[this] { return home(); }, [] { return platform::currentEnvironment(); },
-                [] { return std::optional<QString>(shippedController); }, 60};
+                [] { return std::optional<QString>(shippedController); }, [] { return 60.0; }};
     }
 
     // The reply, or the error's text in the message with no goal.

@@ -38,6 +38,7 @@ TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
     ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("main")));
     ASSERT_NE(engine.getCurrentModel(), localAgentModel);
 
+    const int readyBefore = supervisedReadyLines();
     state.restoreLatestRecoveryPoint();
     ASSERT_TRUE(state.recoveryRestoreConfirmation().isPresented());
     state.answerRecoveryRestore(true);
@@ -50,7 +51,10 @@ TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
     const auto after = platform::SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(after);
     EXPECT_NE(after->pid, before->pid) << "the gateway was restarted";
-    EXPECT_TRUE(healthyStatus(180s));
+    // The restarted gateway loads its plugins again, for minutes on a busy machine, and status calls
+    // while it does would take the processors it needs: the first comes once it says it is ready.
+    waitForSupervisedReadyLines(readyBefore + 1, 240s);
+    EXPECT_TRUE(healthyStatus(240s));
 
     // The snapshot refresh the restore asked for ends before the state object goes.
     EXPECT_TRUE(MainThreadWait::until([&state] { return !state.runtimeSnapshotIsRefreshing(); }, 120000));

@@ -148,7 +148,7 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
                                                                 {u"HOME"_s, controllerHome.path()},
                                                                 {u"FAKE_GOAL_CONTROLLER_DIR"_s, folder}};
                                },
-                               [&]() -> std::optional<QString> { return folder + u"/goal-controller.mjs"_s; }, 5});
+                               [&]() -> std::optional<QString> { return folder + u"/goal-controller.mjs"_s; }});
     GoalCenterModel::Services services;
     services.bridge = &bridge;
     services.resolvedChatAgentID = [] { return std::optional(u"main"_s); };
