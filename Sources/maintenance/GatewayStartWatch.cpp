@@ -17,6 +17,23 @@ namespace {
 constexpr qint64 kStartWatchTailBytes = 16384;
 constexpr qsizetype kStartWatchLineCharacters = 200;
 
+// What the gateway wrote to the log at `path` after `before` bytes (all of it where the log was
+// truncated or replaced since), at most its last part, without its colours; none when it cannot be
+// read.
+std::optional<QString> newLogText(const QString &path, quint64 before)
+{
+    static const QRegularExpression colours(QStringLiteral("\x1b\\[[0-9;]*m"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (before > quint64(size))
+        before = 0;
+    if (!file.seek(std::max<qint64>(qint64(before), size - kStartWatchTailBytes)))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll()).remove(colours);
+}
+
 } // namespace
 
 GatewayStartWatch::GatewayStartWatch(QStringList logPaths, QMap<QString, quint64> baseline, double now,
@@ -83,41 +100,25 @@ QString GatewayStartWatch::newWaiting()
 
 bool GatewayStartWatch::saidReady(const QStringList &logPaths, const QMap<QString, quint64> &baseline)
 {
-    static const QRegularExpression colours(QStringLiteral("\x1b\\[[0-9;]*m"));
     static const QRegularExpression ready(QStringLiteral("\\[gateway\\] ready\\b"));
-    for (const QString &path : logPaths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const qint64 size = file.size();
-        quint64 before = baseline.value(path, 0);
-        if (before > quint64(size)) // truncated or replaced since
-            before = 0;
-        if (file.seek(std::max<qint64>(qint64(before), size - kStartWatchTailBytes))
-            && ready.match(QString::fromUtf8(file.readAll()).remove(colours)).hasMatch())
-            return true;
-    }
-    return false;
+    return std::any_of(logPaths.cbegin(), logPaths.cend(), [&baseline](const QString &path) {
+        const std::optional<QString> text = newLogText(path, baseline.value(path, 0));
+        return text && ready.match(*text).hasMatch();
+    });
 }
 
 QString GatewayStartWatch::lastStartupLine(const QStringList &logPaths, const QMap<QString, quint64> &baseline)
 {
-    static const QRegularExpression colours(QStringLiteral("\x1b\\[[0-9;]*m"));
     QString last;
     QDateTime lastWritten;
     for (const QString &path : logPaths) {
         const QFileInfo info(path);
-        QFile file(path);
-        if (!info.isFile() || (lastWritten.isValid() && info.lastModified() < lastWritten)
-            || !file.open(QIODevice::ReadOnly))
+        if (!info.isFile() || (lastWritten.isValid() && info.lastModified() < lastWritten))
             continue;
-        const qint64 size = file.size();
-        quint64 before = baseline.value(path, 0);
-        if (before > quint64(size)) // truncated or replaced since
-            before = 0;
-        if (!file.seek(std::max<qint64>(qint64(before), size - kStartWatchTailBytes)))
+        const std::optional<QString> written = newLogText(path, baseline.value(path, 0));
+        if (!written)
             continue;
-        const QStringList lines = QString::fromUtf8(file.readAll()).remove(colours).split(QLatin1Char('\n'));
+        const QStringList lines = written->split(QLatin1Char('\n'));
         for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
             const QString text = line->trimmed();
             if (text.isEmpty() || text.contains(QLatin1String("[ws]")))
