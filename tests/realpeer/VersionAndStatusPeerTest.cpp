@@ -9,8 +9,10 @@
 #include "maintenance/OpenClawOfflineBackup.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
+#include "platform/ShellQuote.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 
 #include <gmock/gmock.h>
@@ -124,12 +126,19 @@ TEST_F(VersionAndStatusByHandPeer, StatusAndStateInventoryWithAGatewayRunInTheFo
     EXPECT_TRUE(inventory->entries.contains(QStringLiteral("./openclaw.json")));
     EXPECT_GT(inventory->bytes, 0u);
 
-    // The offline backup archives the state the gateway left, with the system's tar.
+    // The offline backup archives the state with the system's tar once the gateway has stopped. This
+    // gateway is shared and keeps running (it stages and renames its web assets at any moment), so the
+    // archive is made from a copy of its state; a file that vanished while copying is no concern here.
+    const QString stopped = home() + QStringLiteral("/stopped-state");
+    QDir(stopped).removeRecursively();
+    engine.runShell(QStringLiteral("cp -a ") + platform::shellQuote(home() + QStringLiteral("/.openclaw")) + QLatin1Char(' ')
+                    + platform::shellQuote(stopped) + QStringLiteral(" 2>/dev/null"));
+    ASSERT_TRUE(QFileInfo::exists(stopped + QStringLiteral("/openclaw.json")));
     const QString archive = home() + QStringLiteral("/backups/state.tgz");
     QDir().mkpath(home() + QStringLiteral("/backups"));
     QString backupFailure;
     try {
-        OpenClawOfflineBackup::create(home() + QStringLiteral("/.openclaw"), archive,
+        OpenClawOfflineBackup::create(stopped, archive,
                                       [this](const QString &command) { return engine.runShell(command); },
                                       [](const QString &) {});
     } catch (const MaintenanceError &failure) {
