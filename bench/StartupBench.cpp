@@ -99,10 +99,10 @@ void appendLogLines(benchmark::State &state)
     const QString line = QStringLiteral("Downloading qwen3-8b-Q4_K_M.gguf: 45.5% of 4.9 GB at 32 MB/s");
     for (auto _ : state) {
         state.PauseTiming();
-        model.setLogs(QString());
+        model.core()->setLogs(QString());
         state.ResumeTiming();
         for (int64_t index = 0; index < state.range(0); ++index)
-            model.append(line);
+            model.core()->append(line);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

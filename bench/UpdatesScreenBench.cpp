@@ -22,7 +22,7 @@ void updatesLiveLogLine(benchmark::State &run)
         lines << QStringLiteral("OpenClaw update still running (%1 s): npm install -g openclaw@2026.10.1").arg(index * 15);
     const QString log = lines.join(QLatin1Char('\n'));
     const QString longer = log + QStringLiteral("\n[OK] OpenClaw");
-    state.setLogs(log);
+    state.core()->setLogs(log);
     QQuickItem *screen = harness.show("import QtQuick\nimport Quillmere.Updates\nUpdatesView { width: 1100; height: 1400 }");
     if (!screen) {
         run.SkipWithError("the screen did not load");
@@ -30,10 +30,10 @@ void updatesLiveLogLine(benchmark::State &run)
     }
     for (auto _ : run) {
         run.PauseTiming();
-        state.setLogs(log);
+        state.core()->setLogs(log);
         harness.render();
         run.ResumeTiming();
-        state.setLogs(longer);
+        state.core()->setLogs(longer);
         benchmark::DoNotOptimize(harness.render());
     }
     run.SetComplexityN(run.range(0));

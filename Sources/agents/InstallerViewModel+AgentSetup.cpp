@@ -7,7 +7,7 @@
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"
 #include "platform/Paths.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "agents/AgentCommandLines.h"
 #include "agents/AgentWorkspaceFiles.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 #include <QtCore/QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "agents/AgentCommandLines.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 // The chat agent's skills: the installed list and its filter, ClawHub search and install, and the
 // test and repair of one skill. Skills load when the Skills or Home screen asks, never at start-up.

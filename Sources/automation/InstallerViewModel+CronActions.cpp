@@ -1,8 +1,8 @@
 #include "shell/InstallerViewModel.h"
 
 #include "automation/CronCommandLines.h"
-#include "shell/OpenClawAction.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/OpenClawAction.h"
+#include "core/ViewModelUtilities.h"
 
 // What the user does to a scheduled job: save the form, run a job now, pause or resume it, delete
 // it. Each is one bounded `cron` command that is never repeated: after a time limit the gateway

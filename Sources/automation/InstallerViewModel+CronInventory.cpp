@@ -5,8 +5,8 @@
 #include "board/KanbanCronBinding.h"
 #include "engine/GatewayStatusService.h"
 #include "platform/Preferences.h"
-#include "shell/OpenClawAction.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/OpenClawAction.h"
+#include "core/ViewModelUtilities.h"
 
 // The scheduled jobs as OpenClaw holds them: the inventory, each job's recent runs and whether the
 // gateway answers. OpenClaw's inventory is the authority; of it only the run histories read are

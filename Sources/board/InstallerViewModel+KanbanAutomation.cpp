@@ -4,8 +4,8 @@
 #include "automation/CronJobInfo.h"
 #include "board/KanbanCronBinding.h"
 #include "board/KanbanJobCommands.h"
-#include "shell/OpenClawAction.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/OpenClawAction.h"
+#include "core/ViewModelUtilities.h"
 
 // A card with automation on is a real OpenClaw scheduled job. Each change of the card sends one
 // bounded job command, never repeated: after a time limit the gateway may have done it, so nothing

@@ -3,7 +3,7 @@
 #include "automation/CronSchedule.h"
 #include "automation/CronCommandLines.h"
 #include "board/KanbanJobCommands.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 // The board's bookkeeping: moving cards between columns, deleting them, and keeping their job
 // bindings in step with what a complete job inventory lists. A move only changes where a card

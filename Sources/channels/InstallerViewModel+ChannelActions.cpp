@@ -5,7 +5,7 @@
 #include "channels/TelegramDefaultAccount.h"
 #include "engine/GatewayStatusService.h"
 #include "platform/GatewayServiceManager.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 // The row actions of a channel: repair (restart and probe) and the outbound test message. One runs
 // at a time over every channel; `channelActionInProgress` names it.

@@ -3,7 +3,7 @@
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelInventory.h"
 #include "channels/TelegramDefaultAccount.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 // The channel inventory. Channels load when a screen, an action or an editor needs them, never at
 // start-up.

@@ -7,7 +7,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/Paths.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 #include "platform/HostSystem.h"
 
 // The credential panel of every channel kind but Telegram: open, cancel, save and check.

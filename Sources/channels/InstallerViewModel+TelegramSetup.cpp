@@ -4,7 +4,7 @@
 #include "channels/ChannelCredentialProfile.h"
 #include "channels/TelegramDefaultAccount.h"
 #include "platform/FileSystem.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

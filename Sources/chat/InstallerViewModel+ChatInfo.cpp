@@ -5,7 +5,7 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/SearchPath.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>

@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "models/ModelIdentifier.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // The chat's "repair LM Studio" action. The blocking engine calls run on one worker; each stage
 // comes back to the main thread and is shown only while its run is still the current one.

@@ -6,7 +6,7 @@
 
 #include "engine/InstallerEngine.h"
 #include "models/ModelIdentifier.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/SecretRedactor.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // The recovery card's primary action under a failed turn, its busy test and help link, and the
 // retry of a message. Repairs run on a worker and report in the chat and the Help log; only the
@@ -9,7 +9,7 @@
 
 void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool useDeveloperSession)
 {
-    if (m_isRunning || m_chatIsSending || message.role != QLatin1String("error"))
+    if (m_core->isRunning() || m_chatIsSending || message.role != QLatin1String("error"))
         return;
     const ChatRecoveryKind kind = ChatRecoveryPlan::classify(message.text).kind;
     switch (kind) {
@@ -98,7 +98,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
     const QString sessionID = useDeveloperSession ? activeDeveloperChatSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
-    setIsRunning(true);
+    m_core->setIsRunning(true);
     setChatStatus(QStringLiteral("Checking Gateway..."));
     createRecoveryPoint(QStringLiteral("Before Gateway connection recovery"));
 
@@ -123,7 +123,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
         if (m_chatRecoveryMessageID != id)
             return;
         setChatRecoveryMessageID(std::nullopt);
-        setIsRunning(false);
+        m_core->setIsRunning(false);
         setChatIsSending(false);
         const bool ok = result.state == InstallState::Ok;
         chatGatewayPrepared = ok;

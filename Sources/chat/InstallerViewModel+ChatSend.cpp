@@ -5,7 +5,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
 #include "chat/ChatTurnControl.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // The main-thread half of a chat turn: whether it may start, the prompt blocks, the visible
 // message, the two local answers, the model, thinking level and budgets. The turn itself runs on
@@ -111,7 +111,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
 
-    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_isRunning || m_modeSwitchInProgress)
+    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core->isRunning() || m_modeSwitchInProgress)
         return;
     MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
     if (!maintenance.tryLock())

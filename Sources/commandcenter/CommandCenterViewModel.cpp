@@ -3,7 +3,7 @@
 #include "commandcenter/CommandCenterConfig.h"
 #include "engine/SecretRedactor.h"
 #include "platform/OwnThreadPool.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 #include <QtNetwork/QNetworkAccessManager>

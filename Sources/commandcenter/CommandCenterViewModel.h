@@ -9,10 +9,10 @@
 #include "engine/StepResult.h"
 #include "engine/SystemUsageSnapshot.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "shell/ConfirmationRequest.h"
-#include "shell/PublishedField.h"
+#include "core/ConfirmationRequest.h"
+#include "core/PublishedField.h"
 #include "shell/TextClipboard.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
@@ -215,13 +215,6 @@ public:
     static QString diagnosticReportPath();
 
 private:
-    template <typename Observer>
-    void runFieldObserver(Observer observer)
-    {
-        if constexpr (!std::is_same_v<Observer, std::nullptr_t>)
-            (this->*observer)();
-    }
-
     // Runs `work` on a worker and `answer` with its result here; this object stays alive until the
     // answer has run.
     template <typename Work, typename Answer>

@@ -4,7 +4,7 @@
 #include "goals/GoalControllerResourceLocator.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QTimer>
 

@@ -2,7 +2,7 @@
 
 #include "developer/DeveloperCommand.h"
 #include "developer/DeveloperGit.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

@@ -3,7 +3,7 @@
 #include "developer/DeveloperCommand.h"
 #include "developer/DeveloperGit.h"
 #include "developer/DeveloperGitHub.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

@@ -3,7 +3,7 @@
 #include "developer/DeveloperPreviewScaffold.h"
 #include "engine/InstallerEngine.h"
 #include "platform/DefaultBrowser.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

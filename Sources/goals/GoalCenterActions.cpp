@@ -2,7 +2,7 @@
 
 #include "goals/GoalPlanStore.h"
 #include "maintenance/MaintenanceError.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QFutureWatcher>
 

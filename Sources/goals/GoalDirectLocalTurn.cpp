@@ -3,7 +3,7 @@
 #include "goals/GoalOutputVerifier.h"
 #include "goals/GoalPlanStore.h"
 #include "goals/LocalGoalArtifactGenerator.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

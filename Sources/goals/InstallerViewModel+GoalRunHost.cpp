@@ -18,7 +18,7 @@ public:
 
     bool isAvailable() const override { return !m_state.isNull(); }
     bool chatIsSending() const override { return m_state && m_state->chatIsSending(); }
-    bool runtimeIsBusy() const override { return m_state && m_state->isRunning(); }
+    bool runtimeIsBusy() const override { return m_state && m_state->core()->isRunning(); }
     bool goalRuntimeCanStart() const override { return m_state && m_state->goalRuntimeReadiness().canStart; }
     QString selectedGoalModelID() const override { return m_state ? m_state->selectedGoalModelID() : QString(); }
     std::optional<qint64> activeLocalLMStudioContext() const override

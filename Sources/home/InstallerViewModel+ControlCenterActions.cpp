@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/SecretRedactor.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

@@ -4,7 +4,7 @@
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileReveal.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 
@@ -119,10 +119,10 @@ void InstallerViewModel::runHealthCheck()
 
 void InstallerViewModel::runQuickRepair()
 {
-    if (m_isRunning || m_chatIsSending)
+    if (m_core->isRunning() || m_chatIsSending)
         return;
     // Held from the press on, so that no second repair starts while the recovery point is made.
-    setIsRunning(true);
+    m_core->setIsRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
     createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
         setHealthLogs(m_healthLogs + QStringLiteral("\nRunning quick repair...\n"));
@@ -139,7 +139,7 @@ void InstallerViewModel::runQuickRepair()
             return result;
         });
         WorkerCall::whenAnswered(this, work, [this](const StepResult &result) {
-            setIsRunning(false);
+            m_core->setIsRunning(false);
             chatGatewayPrepared = false;
             appendHealthLine(QStringLiteral("Repair: [") + ::rawValue(result.state) + QStringLiteral("] ")
                              + result.message + QLatin1Char('\n'));

@@ -2,7 +2,7 @@
 
 #include "engine/GatewayStatusService.h"
 #include "home/HomeDashboardRules.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

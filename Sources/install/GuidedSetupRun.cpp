@@ -46,7 +46,7 @@ QString GuidedSetupRun::redacted(const QString &text) const
 
 void GuidedSetupRun::log(const QString &line) const
 {
-    post([line = redacted(line)](InstallerViewModel &state) { state.append(line); });
+    post([line = redacted(line)](InstallerViewModel &state) { state.core()->append(line); });
 }
 
 void GuidedSetupRun::logPair(const QString &title, const StepResult &result) const
@@ -84,7 +84,7 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
     post([showInstallScreen](InstallerViewModel &state) {
         state.setGuidedSetupStep(QString());
         state.setGuidedSetupStepShare(0);
-        state.setIsRunning(false);
+        state.core()->setIsRunning(false);
         // What the run installed before it stopped shows at once, here and on every other screen.
         state.refreshVersions();
         if (showInstallScreen)
@@ -299,7 +299,7 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
             state.setSelectedChatModel(configuredModel);
         state.setGuidedSetupStep(QString());
         state.setGuidedSetupStepShare(0);
-        state.setIsRunning(false);
+        state.core()->setIsRunning(false);
         state.refreshVersions();
         state.setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
     });

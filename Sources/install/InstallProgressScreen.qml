@@ -115,7 +115,7 @@ Item {
                 Text {
                     width: parent.width
                     textFormat: Text.PlainText
-                    text: InstallerViewModel.logs
+                    text: InstallerViewModel.core.logs
                     color: UI.muted
                     font.family: "monospace"
                     font.pixelSize: 12
@@ -137,7 +137,7 @@ Item {
                     elide: Text.ElideMiddle
                 }
                 Bar {
-                    value: InstallerViewModel.downloadProgress
+                    value: InstallerViewModel.core.downloadProgress
                 }
                 Text {
                     objectName: "downloadPercent"

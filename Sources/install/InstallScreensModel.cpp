@@ -52,8 +52,7 @@ void InstallScreensModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::statusModelChanged, &InstallerViewModel::statusNodeChanged,
                             &InstallerViewModel::statusOpenClawChanged, &InstallerViewModel::statusOpenClawCheckChanged,
                             &InstallerViewModel::statusConfigChanged, &InstallerViewModel::statusServiceChanged,
-                            &InstallerViewModel::isRunningChanged, &InstallerViewModel::currentDownloadFileChanged,
-                            &InstallerViewModel::downloadProgressChanged, &InstallerViewModel::brewVersionChanged,
+                            &InstallerViewModel::brewVersionChanged,
                             &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::openclawInstalledVersionChanged,
                             &InstallerViewModel::lmStudioVersionChanged, &InstallerViewModel::nodeUpToDateChanged,
                             &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
@@ -67,6 +66,9 @@ void InstallScreensModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::enableWhatsAppChanged, &InstallerViewModel::localModelCatalogStatusChanged,
                             &InstallerViewModel::nodeInstallRunningChanged})
             connect(linked, signal, this, &InstallScreensModel::changed);
+        for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
+                            &ApplicationCore::downloadProgressChanged})
+            connect(linked->core(), signal, this, &InstallScreensModel::changed);
         connect(linked, &InstallerViewModel::inferenceModeChanged, this, [this] {
             followInferenceMode();
             emit changed();
@@ -231,12 +233,12 @@ QStringList InstallScreensModel::validationErrors() const
 
 QString InstallScreensModel::runButtonTitle() const
 {
-    return InstallScreenRules::runButtonTitle(m_state && m_state->isRunning(), blockingCount());
+    return InstallScreenRules::runButtonTitle(m_state && m_state->core()->isRunning(), blockingCount());
 }
 
 bool InstallScreensModel::runButtonEnabled() const
 {
-    return m_state && InstallScreenRules::runButtonEnabled(m_state->isRunning(), !validationErrors().isEmpty(), blockingCount());
+    return m_state && InstallScreenRules::runButtonEnabled(m_state->core()->isRunning(), !validationErrors().isEmpty(), blockingCount());
 }
 
 void InstallScreensModel::fixFirstIssue()
@@ -272,7 +274,7 @@ QVariantList InstallScreensModel::timelineRows() const
         rows.removeFirst();
     QVariantList result;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const TimelineState shown = timelineState(rows[i].second, state.isRunning());
+        const TimelineState shown = timelineState(rows[i].second, state.core()->isRunning());
         result.append(QVariantMap{{QStringLiteral("index"), QStringLiteral("%1/%2").arg(i + 1).arg(rows.size())},
                                   {QStringLiteral("title"), rows[i].first},
                                   {QStringLiteral("icon"), shown.icon},
@@ -300,12 +302,12 @@ double InstallScreensModel::progress() const
 
 QString InstallScreensModel::downloadLine() const
 {
-    return InstallScreenRules::downloadLine(m_state ? m_state->currentDownloadFile() : QString());
+    return InstallScreenRules::downloadLine(m_state ? m_state->core()->currentDownloadFile() : QString());
 }
 
 QString InstallScreensModel::downloadPercent() const
 {
-    return InstallScreenRules::downloadPercent(m_state ? m_state->downloadProgress() : 0);
+    return InstallScreenRules::downloadPercent(m_state ? m_state->core()->downloadProgress() : 0);
 }
 
 QVariantList InstallScreensModel::readyRows() const

@@ -39,22 +39,22 @@ std::optional<InstallerViewModel::GuidedSetupPlan> InstallerViewModel::guidedSet
 
 void InstallerViewModel::runOpenClawGuidedSetup()
 {
-    if (m_isRunning)
+    if (m_core->isRunning())
         return;
     const QString validationFailed = QStringLiteral("Setup validation failed");
     if (const QStringList errors = setupValidationErrors(); !errors.isEmpty()) {
-        append(validationFailed);
+        m_core->append(validationFailed);
         for (const QString &error : errors)
-            append(QStringLiteral("  ↳ ") + error);
+            m_core->append(QStringLiteral("  ↳ ") + error);
         return;
     }
     const std::optional<GuidedSetupPlan> plan = guidedSetupPlan();
     if (!plan) {
-        append(validationFailed);
-        append(QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider identifier."));
+        m_core->append(validationFailed);
+        m_core->append(QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider identifier."));
         return;
     }
-    setIsRunning(true);
+    m_core->setIsRunning(true);
 
     GuidedSetupRun::Inputs inputs;
     inputs.plan = *plan;

@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "install/InstallSettings.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // The install mode, the options' validation and the overall progress of the install steps.
 

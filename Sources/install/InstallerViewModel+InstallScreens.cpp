@@ -8,7 +8,7 @@
 #include "platform/LMStudioApplication.h"
 #include "platform/VolumeCapacity.h"
 #include "shell/InstallerPreferences.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

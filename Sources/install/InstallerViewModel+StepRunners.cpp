@@ -3,7 +3,7 @@
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // The step runners: one install step's blocking work on a worker, then its state published into
 // the step's status field and its lines written to the shared log, on the main thread.
@@ -36,16 +36,16 @@ void InstallerViewModel::publishStepResult(const QString &name, const StepResult
     const QString word = ::rawValue(result.state);
     if (const StatusSetter setter = statusSetterForStep(name))
         (this->*setter)(word);
-    append(QStringLiteral("[") + word + QStringLiteral("] ") + name);
+    m_core->append(QStringLiteral("[") + word + QStringLiteral("] ") + name);
     if (!result.message.isEmpty())
-        append(QStringLiteral("  ↳ ") + SecretRedactor::redactConfigText(result.message));
+        m_core->append(QStringLiteral("  ↳ ") + SecretRedactor::redactConfigText(result.message));
 }
 
 void InstallerViewModel::beginModelStep(const QString &query)
 {
     setStatusModel(QStringLiteral("PENDING"));
-    setCurrentDownloadFile(query);
-    setDownloadProgress(0);
+    m_core->setCurrentDownloadFile(query);
+    m_core->setDownloadProgress(0);
 }
 
 void InstallerViewModel::finishModelStep(const StepResult &result)
@@ -53,9 +53,9 @@ void InstallerViewModel::finishModelStep(const StepResult &result)
     const QString word = ::rawValue(result.state);
     setStatusModel(word);
     if (result.state == InstallState::Ok || result.state == InstallState::Skip)
-        setDownloadProgress(1.0);
+        m_core->setDownloadProgress(1.0);
     // The reason of a failed download is in the lines it streamed; the message is not logged.
-    append(QStringLiteral("[") + word + QStringLiteral("] Model"));
+    m_core->append(QStringLiteral("[") + word + QStringLiteral("] Model"));
 }
 
 void InstallerViewModel::runStep(const QString &name, std::function<StepResult()> action,
@@ -88,7 +88,7 @@ void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngin
 void InstallerViewModel::installHomebrewWithUserConsent()
 {
     setShowHomebrewPrompt(false);
-    append(QStringLiteral("Installing Homebrew with administrator privileges..."));
+    m_core->append(QStringLiteral("Installing Homebrew with administrator privileges..."));
     const std::shared_ptr<InstallerEngine> installEngine = engine;
     auto install = [installEngine] {
         if (installEngine->hasCommand(QStringLiteral("brew")))
@@ -97,8 +97,8 @@ void InstallerViewModel::installHomebrewWithUserConsent()
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(install)),
                              [this](const StepResult &result) {
-                                 append(QStringLiteral("[") + ::rawValue(result.state) + QStringLiteral("] Homebrew"));
-                                 append(QStringLiteral("  ") + SecretRedactor::redactConfigText(result.message));
+                                 m_core->append(QStringLiteral("[") + ::rawValue(result.state) + QStringLiteral("] Homebrew"));
+                                 m_core->append(QStringLiteral("  ") + SecretRedactor::redactConfigText(result.message));
                                  const bool installed = result.state == InstallState::Ok;
                                  const bool present = result.state == InstallState::Skip;
                                  setStatusHomebrew(installed ? QStringLiteral("OK")
@@ -112,7 +112,7 @@ void InstallerViewModel::installNodeWithUserConsent()
         return;
     setNodeInstallRunning(true);
     setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
-    append(nodeInstallMessage());
+    m_core->append(nodeInstallMessage());
     const std::shared_ptr<InstallerEngine> installEngine = engine;
     runStep(QStringLiteral("Node"),
             [installEngine] {

@@ -12,7 +12,7 @@
 #include "platform/ProcessIdentity.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -342,7 +342,7 @@ void InstallerViewModel::runSelectedUninstall()
         work.append({entries[row], (this->*selectionFields()[row].first)()});
     setUninstallLogs(QString());
     setIsUninstalling(true);
-    auto run = std::make_shared<UninstallRun>(this, engine, std::move(work), m_isRunning);
+    auto run = std::make_shared<UninstallRun>(this, engine, std::move(work), m_core->isRunning());
     QThreadPool::globalInstance()->start([run] { run->run(); });
 }
 

@@ -4,7 +4,7 @@
 #include "platform/ReferenceDate.h"
 #include "routedchat/RoutedChatOperations.h"
 #include "routedchat/RoutedChatTurnList.h"
-#include "shell/PublishedField.h"
+#include "core/PublishedField.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
@@ -120,13 +120,6 @@ Q_SIGNALS:
     void turnsChanged();
 
 private:
-    template <typename Observer>
-    void runFieldObserver(Observer observer)
-    {
-        if constexpr (!std::is_same_v<Observer, std::nullptr_t>)
-            (this->*observer)();
-    }
-
     struct Classification;
     struct RecentDecision
     {

@@ -4,7 +4,7 @@
 
 #include "routedchat/RoutedChatError.h"
 #include "routedchat/RoutedChatViewModel.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <exception>
 

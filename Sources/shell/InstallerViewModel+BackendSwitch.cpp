@@ -4,7 +4,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
 #include "platform/HostSystem.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // Choosing the backend in two steps: the selection brings the published fields, the chat mode and
 // the chat model in line with it and changes nothing in OpenClaw; the switch writes it into
@@ -120,7 +120,7 @@ bool InstallerViewModel::modelSwitchIsBlocked() const
 {
     // The lock as it is at this moment; reading it never takes it, so the question cannot make a
     // maintenance operation's own attempt fail.
-    return m_modeSwitchInProgress || m_chatIsSending || m_isRunning || OpenClawRuntimeMaintenance::lock().isHeld();
+    return m_modeSwitchInProgress || m_chatIsSending || m_core->isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
 }
 
 void InstallerViewModel::applyInferenceModeSwitch()

@@ -3,7 +3,7 @@
 #include "shell/InstallerPreferences.h"
 #include "shell/OrderedSteps.h"
 #include "shell/StartupProbes.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 #include "updates/QuillmereSelfUpdater.h"
 
 #include <QtCore/QDir>

@@ -6,7 +6,7 @@
 #include "platform/DirectoryWalker.h"
 #include "platform/FileSystem.h"
 #include "shell/InstallerPreferences.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QFile>
 

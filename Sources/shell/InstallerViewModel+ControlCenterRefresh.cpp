@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/GatewayStatusService.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // The control centre's refresh: the gateway's health, the configured model, the machine's usage
 // and its busiest processes, read on a worker; a later refresh supersedes an earlier one.

@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
 #include "shell/StartupProbes.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDir>
 
@@ -34,7 +34,7 @@ QFuture<InstallerViewModel::SavedEnvironmentProbe> InstallerViewModel::startSave
 void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &probe)
 {
     if (probe.saved.refusal) {
-        append(QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: ")
+        m_core->append(QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: ")
                + *probe.saved.refusal);
         setCloudProviderAuthConfigured(false);
         return;
@@ -72,7 +72,7 @@ void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &prob
     if (const auto provider = SavedEnvironment::firstProviderWithKey(providerChoice().keys))
         setSelectedProvider(static_cast<AIProvider>(*provider));
     if (!probe.saved.files.isEmpty())
-        append(QStringLiteral("Loaded existing .env values"));
+        m_core->append(QStringLiteral("Loaded existing .env values"));
 
     // The worker looked up the credential of the provider the files choose; when the choice has
     // moved on since, only a key in the form counts.

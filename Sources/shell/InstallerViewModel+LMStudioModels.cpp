@@ -7,7 +7,7 @@
 #include "maintenance/MaintenanceError.h"
 #include "models/ModelIdentifier.h"
 #include "platform/Paths.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/HostSystem.h"
-#include "shell/ViewModelUtilities.h"
-#include "shell/WorkerCall.h"
+#include "core/ViewModelUtilities.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QHash>
 

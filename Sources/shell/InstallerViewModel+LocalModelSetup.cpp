@@ -2,7 +2,7 @@
 
 #include "models/ModelIdentifier.h"
 #include "platform/HostSystem.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 // Local setup (LM Studio serves one model and OpenClaw's chat agent uses it) and the advisor's
 // select-or-download. One setup at a time; a superseded setup's progress and outcome are dropped.

@@ -1,7 +1,7 @@
 #include "shell/InstallerViewModel.h"
 
-#include "shell/ViewModelUtilities.h"
-#include "shell/WorkerCall.h"
+#include "core/ViewModelUtilities.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

@@ -10,7 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/ShellQuote.h"
 #include "platform/TerminalWindow.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -139,11 +139,11 @@ void InstallerViewModel::refreshOAuthModels()
             return;
         case OAuthModelQuery::Outcome::Unavailable:
             setOauthModelsLive({});
-            append(QStringLiteral("OAuth model list unavailable"));
+            m_core->append(QStringLiteral("OAuth model list unavailable"));
             return;
         case OAuthModelQuery::Outcome::Undecodable:
             setOauthModelsLive({});
-            append(QStringLiteral("OAuth model list refresh failed: ") + answer.reply.error);
+            m_core->append(QStringLiteral("OAuth model list refresh failed: ") + answer.reply.error);
             return;
         case OAuthModelQuery::Outcome::Listed: break;
         }
@@ -160,7 +160,7 @@ void InstallerViewModel::refreshOAuthModels()
         }
         if (models.isEmpty())
             setOauthSetupStatus(QStringLiteral("No available OAuth models reported by OpenClaw"));
-        append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OAuth models"));
+        m_core->append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OAuth models"));
     });
 }
 
@@ -272,7 +272,7 @@ void InstallerViewModel::openTerminalOpenAIOAuth()
         [provider = option.authProvider, model = option.modelIdentifier] { return openOAuthTerminal(provider, model); });
     WorkerCall::whenAnswered(this, opened, [this, request](const QString &line) {
         if (request == m_oauthTerminalRequest)
-            append(line);
+            m_core->append(line);
     });
 }
 

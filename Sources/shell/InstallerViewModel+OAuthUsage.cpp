@@ -2,7 +2,7 @@
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QRegularExpression>
 

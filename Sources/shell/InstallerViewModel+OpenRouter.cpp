@@ -5,7 +5,7 @@
 #include "engine/OpenClawCompatibility.h"
 #include "platform/DefaultBrowser.h"
 #include "platform/Paths.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 
 // OpenRouter's model list and key check, and the read-back of the configured chat model at start.
@@ -36,12 +36,12 @@ void InstallerViewModel::refreshOpenRouterModels()
             m_openRouterService->fetchModels(this, key, [this](const OpenRouterService::Reply &reply) {
                 if (reply.error) {
                     setOpenRouterModelsLive({});
-                    append(QStringLiteral("OpenRouter model list refresh failed: ") + *reply.error);
+                    m_core->append(QStringLiteral("OpenRouter model list refresh failed: ") + *reply.error);
                     return;
                 }
                 if (!reply.status || *reply.status < 200 || *reply.status > 299) {
                     setOpenRouterModelsLive({});
-                    append(QStringLiteral("OpenRouter model list unavailable"));
+                    m_core->append(QStringLiteral("OpenRouter model list unavailable"));
                     return;
                 }
                 // A long list is decoded and sorted off the main thread.
@@ -51,7 +51,7 @@ void InstallerViewModel::refreshOpenRouterModels()
                     [this](const ModelChoiceList::Decoded &decoded) {
                         if (!decoded.models) {
                             setOpenRouterModelsLive({});
-                            append(QStringLiteral("OpenRouter model list refresh failed: ") + decoded.error);
+                            m_core->append(QStringLiteral("OpenRouter model list refresh failed: ") + decoded.error);
                             return;
                         }
                         const QList<OpenRouterModel> &models = *decoded.models;
@@ -64,7 +64,7 @@ void InstallerViewModel::refreshOpenRouterModels()
                             setSelectedOpenRouterModel(models.isEmpty() ? QString() : models.constFirst().id);
                         if (m_selectedChatResponseMode != ChatResponseMode::Local)
                             reconcileSelectedChatModelForCurrentMode();
-                        append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OpenRouter models"));
+                        m_core->append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OpenRouter models"));
                     });
             });
         },
@@ -80,21 +80,21 @@ void InstallerViewModel::verifyOpenRouterKey()
     }
     if (!key.startsWith(OpenRouterService::keyPrefix)) {
         setOpenRouterKeyVerified(false);
-        append(QStringLiteral("Warning: OpenRouter key should start with '") + OpenRouterService::keyPrefix + QLatin1Char('\''));
+        m_core->append(QStringLiteral("Warning: OpenRouter key should start with '") + OpenRouterService::keyPrefix + QLatin1Char('\''));
         return;
     }
-    append(QStringLiteral("Verifying OpenRouter key..."));
+    m_core->append(QStringLiteral("Verifying OpenRouter key..."));
     m_openRouterService->checkKey(this, key, [this](const OpenRouterService::Reply &reply) {
         if (reply.error) {
             setOpenRouterKeyVerified(false);
-            append(QStringLiteral("✗ OpenRouter verification error: ") + *reply.error);
+            m_core->append(QStringLiteral("✗ OpenRouter verification error: ") + *reply.error);
         } else if (reply.status == 200) {
             setOpenRouterKeyVerified(true);
-            append(QStringLiteral("✓ OpenRouter key verified successfully"));
+            m_core->append(QStringLiteral("✓ OpenRouter key verified successfully"));
             refreshOpenRouterModels();
         } else {
             setOpenRouterKeyVerified(false);
-            append(QStringLiteral("✗ OpenRouter key verification failed"));
+            m_core->append(QStringLiteral("✗ OpenRouter key verification failed"));
         }
     });
 }

@@ -4,7 +4,7 @@
 #include "models/ModelUsageStore.h"
 #include "shell/RecordsNotice.h"
 #include "shell/StoredRecords.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>

@@ -3,8 +3,8 @@
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
 #include "recovery/RecoveryRestart.h"
-#include "shell/ViewModelUtilities.h"
-#include "shell/WorkerCall.h"
+#include "core/ViewModelUtilities.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 #include <QtCore/QUrl>

@@ -1,6 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

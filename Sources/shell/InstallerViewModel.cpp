@@ -3,7 +3,7 @@
 #include "channels/TelegramDefaultAccount.h"
 #include "goals/OpenClawGoalBridge.h"
 #include "shell/InstallerPreferences.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 #include "updates/QuillmereSelfUpdater.h"
 
 #include <QtCore/QCoreApplication>
@@ -27,8 +27,10 @@ InstallerViewModel::InstallerViewModel(QObject *parent)
 
 InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *parent)
     : QObject(parent)
-    , engine(std::make_shared<InstallerEngine>())
-    , recoveryService(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()))
+    , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
+                                 this))
+    , engine(m_core->engine)
+    , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
 {
     // The workers mostly wait for child processes and the network, not for a processor: a pool only
@@ -75,10 +77,10 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {
         setScreen(Screen::Updates);
         setInstallerUpdateStatus(QStringLiteral("Update failed"));
-        append(QStringLiteral("The previous Quillmere app was restored. ") + *failure);
+        m_core->append(QStringLiteral("The previous Quillmere app was restored. ") + *failure);
     } else if (m_arguments.contains(QStringLiteral("--self-update-completed"))) {
         setScreen(Screen::Updates);
-        append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
+        m_core->append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
                + QStringLiteral(") was installed and relaunched successfully."));
     }
 }

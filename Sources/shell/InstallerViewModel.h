@@ -14,6 +14,7 @@
 #include "board/KanbanCronFields.h"
 #include "channels/ChannelInfo.h"
 #include "channels/TelegramDestinations.h"
+#include "core/ApplicationCore.h"
 #include "chat/ChatContextUsage.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatProject.h"
@@ -56,11 +57,11 @@
 #include "platform/MachineIdentity.h"
 #include "platform/Preferences.h"
 #include "recovery/RecoveryService.h"
-#include "shell/ConfirmationRequest.h"
+#include "core/ConfirmationRequest.h"
 #include "shell/PluginRecoveryModel.h"
 #include "shell/StorageRecoveryModel.h"
-#include "shell/PublishedField.h"
-#include "shell/SavedEnvironment.h"
+#include "core/PublishedField.h"
+#include "core/SavedEnvironment.h"
 #include "shell/StoredRecords.h"
 #include "shell/TextClipboard.h"
 #include "updates/InstallerUpdateDownload.h"
@@ -121,7 +122,6 @@ public:
 #include "install/InstallerViewModel+GuidedInstall.h"
 #include "shell/InstallerViewModel+Versions.h"
 #include "updates/InstallerViewModel+Updates.h"
-#include "shell/InstallerViewModel+Log.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"
 #include "chat/InstallerViewModel+ChatMemory.h"
@@ -152,8 +152,16 @@ public:
 #include "goals/InstallerViewModel+GoalReadiness.h"
 #include "goals/InstallerViewModel+GoalDiscussions.h"
 
+    // What every feature may use: the services and the shared log.
+    Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
+
+private:
+    ApplicationCore *const m_core;
+
 public:
-    // The long-lived services. Shared, so that work on a worker keeps the one it uses alive.
+    ApplicationCore *core() const { return m_core; }
+
+    // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
     const std::shared_ptr<RecoveryService> recoveryService;
     std::optional<QFuture<void>> installPollTask;
@@ -207,13 +215,6 @@ Q_SIGNALS:
     void recordsNoticeChanged();
 
 private:
-    template <typename Observer>
-    void runFieldObserver(Observer observer)
-    {
-        if constexpr (!std::is_same_v<Observer, std::nullptr_t>)
-            (this->*observer)();
-    }
-
     // What the saved-environment probe found, with the provider credential check it made for the
     // provider the files choose.
     struct SavedEnvironmentProbe

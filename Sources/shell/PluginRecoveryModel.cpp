@@ -8,7 +8,7 @@
 #include "platform/Environment.h"
 #include "platform/HostSystem.h"
 #include "platform/TerminalWindow.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

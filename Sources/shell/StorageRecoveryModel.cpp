@@ -7,7 +7,7 @@
 #include "maintenance/RuntimeBackupFolder.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Environment.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>

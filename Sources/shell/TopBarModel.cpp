@@ -16,10 +16,11 @@ void TopBarModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state, {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
                                 &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
                                 &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::chatIsSendingChanged,
-                                &InstallerViewModel::isRunningChanged,
                                 &InstallerViewModel::installerBuildNumberChanged},
                         this, &TopBarModel::changed))
         return;
+    if (state)
+        connect(state->core(), &ApplicationCore::isRunningChanged, this, &TopBarModel::changed);
     emit stateChanged();
     emit changed();
 }

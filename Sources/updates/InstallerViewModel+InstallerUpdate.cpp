@@ -2,7 +2,7 @@
 
 #include "install/QueuedChange.h"
 #include "platform/HostSystem.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 #include "updates/QuillmereSelfUpdater.h"
 
 #include <QtCore/QCoreApplication>
@@ -28,14 +28,14 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
         return;
     const QUrl url(release.dmgUrl, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
-        append(QStringLiteral("No installer download URL found in manifest. Click CHECK, then retry."));
+        m_core->append(QStringLiteral("No installer download URL found in manifest. Click CHECK, then retry."));
         return;
     }
     const QString digest = release.sha256.value_or(QString()).trimmed().toLower();
     if (!UpdateScreenRules::hasValidChecksum(digest)) {
         setInstallerUpdateStatus(QStringLiteral("Update blocked"));
-        append(QStringLiteral("DMG update blocked: the release manifest is missing a valid SHA256 checksum."));
-        append(QStringLiteral("No app or source checkout was changed. Retry CHECK later or use the explicitly labeled "
+        m_core->append(QStringLiteral("DMG update blocked: the release manifest is missing a valid SHA256 checksum."));
+        m_core->append(QStringLiteral("No app or source checkout was changed. Retry CHECK later or use the explicitly labeled "
                               "developer update only after reviewing its repository path."));
         return;
     }
@@ -44,20 +44,20 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
     if (build.isEmpty() || version.isEmpty() || m_installerCurrentVersion.isEmpty() || m_installerBuildNumber.isEmpty()
         || !QuillmereSelfUpdater::isNewer(version, build, m_installerCurrentVersion, m_installerBuildNumber)) {
         setInstallerUpdateStatus(QStringLiteral("Up to date"));
-        append(QStringLiteral("DMG update skipped: the verified manifest does not describe a newer Quillmere build."));
+        m_core->append(QStringLiteral("DMG update skipped: the verified manifest does not describe a newer Quillmere build."));
         return;
     }
     // Code signatures, Gatekeeper and disk images exist only on macOS: nothing is fetched here.
     if (!platform::hostIsMacOS()) {
         setInstallerUpdateStatus(QStringLiteral("Update blocked"));
-        append(QStringLiteral("Automatic app updates are not available on this system: it has no code signatures, "
+        m_core->append(QStringLiteral("Automatic app updates are not available on this system: it has no code signatures, "
                               "Gatekeeper or disk images. The running Quillmere app was not changed."));
         return;
     }
 
-    setIsRunning(true);
+    m_core->setIsRunning(true);
     setInstallerUpdateStatus(QStringLiteral("Downloading update..."));
-    append(QStringLiteral("Downloading the signed Quillmere update. Quillmere will install it and relaunch automatically."));
+    m_core->append(QStringLiteral("Downloading the signed Quillmere update. Quillmere will install it and relaunch automatically."));
 
     QPointer<InstallerViewModel> self(this);
     const InstallerUpdateDownload::Options options = installerDownloadOptions;
@@ -78,7 +78,7 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
             folder = InstallerUpdateDownload::createPrivateFolder();
             InstallerUpdateDownload::fetchVerifiedImage(url, folder, digest, options);
             post([](InstallerViewModel &state) {
-                state.append(QStringLiteral("Downloaded update DMG. SHA256 verified; checking Apple signatures, Team ID, "
+                state.core()->append(QStringLiteral("Downloaded update DMG. SHA256 verified; checking Apple signatures, Team ID, "
                                             "bundle identity, version, build, and Gatekeeper..."));
                 state.setInstallerUpdateStatus(QStringLiteral("Verifying update..."));
             });
@@ -88,7 +88,7 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
                 throw QuillmereSelfUpdater::UpdateError(QStringLiteral("Update verification failed before installation: ")
                                                         + verified.output.trimmed());
             post([version, build](InstallerViewModel &state) {
-                state.append(QStringLiteral("Verified Quillmere ") + version + QStringLiteral(" (") + build
+                state.core()->append(QStringLiteral("Verified Quillmere ") + version + QStringLiteral(" (") + build
                              + QStringLiteral("). Preparing automatic installation..."));
                 state.setInstallerUpdateStatus(QStringLiteral("Installing update..."));
             });
@@ -109,7 +109,7 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
                                      reportInstallerUpdateFailure(*outcome.failure);
                                      return;
                                  }
-                                 append(QStringLiteral("Update ready. Quillmere is restarting; your settings and "
+                                 m_core->append(QStringLiteral("Update ready. Quillmere is restarting; your settings and "
                                                        "conversations are preserved."));
                                  setInstallerUpdateStatus(QStringLiteral("Restarting..."));
                                  // isRunning stays set: nothing else may start while the app quits.
@@ -122,8 +122,8 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
 
 void InstallerViewModel::reportInstallerUpdateFailure(const QString &message)
 {
-    append(QStringLiteral("Quillmere DMG update failed: ") + message);
-    append(QStringLiteral("The running Quillmere app was not changed."));
+    m_core->append(QStringLiteral("Quillmere DMG update failed: ") + message);
+    m_core->append(QStringLiteral("The running Quillmere app was not changed."));
     setInstallerUpdateStatus(QStringLiteral("Update failed"));
-    setIsRunning(false);
+    m_core->setIsRunning(false);
 }

@@ -3,7 +3,7 @@
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
 #include "platform/HostSystem.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 #include "updates/UpdateScreenRules.h"
 
 // The three update actions of the Updates screen. Each refuses silently while anything else long
@@ -15,7 +15,7 @@ std::function<void(const QString &line)> InstallerViewModel::progressRelay()
     QPointer<InstallerViewModel> self(this);
     return [self](const QString &line) {
         const QString shown = SecretRedactor::redactConfigText(line);
-        postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.append(shown); });
+        postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.core()->append(shown); });
     };
 }
 
@@ -72,8 +72,8 @@ void InstallerViewModel::updateAll()
     const bool openclawDue = m_openclawUpdateStatus == QLatin1String("Needs update");
 
     auto start = [this, release, nodeDue, openclawDue] {
-        setIsRunning(true);
-        append(UpdateScreenRules::updateAllIntro(platform::hostIsMacOS()));
+        m_core->setIsRunning(true);
+        m_core->append(UpdateScreenRules::updateAllIntro(platform::hostIsMacOS()));
         const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
         UpdateStepList steps;
         if (nodeDue)
@@ -82,30 +82,30 @@ void InstallerViewModel::updateAll()
             steps.append({QStringLiteral("OpenClaw"), [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); }});
         auto failed = [this](const QString &name, const StepResult &result) {
             resetGoalControllerThen([this, name, result] {
-                setIsRunning(false);
+                m_core->setIsRunning(false);
                 chatGatewayPrepared = false;
                 refreshVersions();
-                append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
+                m_core->append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
                        + SecretRedactor::redactConfigText(result.message));
                 presentMaintenanceFailure(result.message);
             });
         };
         auto finished = [this, release] {
             resetGoalControllerThen([this, release] {
-                setIsRunning(false);
+                m_core->setIsRunning(false);
                 chatGatewayPrepared = false;
                 std::optional<InstallerUpdateManifest> offered = release;
                 // A check that finished during the runtime steps may have found a release since.
                 if (!offered && m_installerUpdateStatus == QLatin1String("Update available"))
                     offered = pendingInstallerRelease();
                 if (offered) {
-                    append(QStringLiteral("Runtime updates finished. Installing the Quillmere app update..."));
+                    m_core->append(QStringLiteral("Runtime updates finished. Installing the Quillmere app update..."));
                     startInstallerUpdate(*offered);
                     return;
                 }
                 const bool appCurrent = m_installerUpdateStatus == QLatin1String("Up to date");
                 refreshVersions();
-                append(appCurrent ? QStringLiteral("Update finished")
+                m_core->append(appCurrent ? QStringLiteral("Update finished")
                                   : QStringLiteral("Runtime updates finished. The app release check is not complete; use "
                                                    "CHECK to retry."));
             });
@@ -115,7 +115,7 @@ void InstallerViewModel::updateAll()
 
     if (!nodeDue && !openclawDue) {
         if (!release) {
-            append(QStringLiteral("No verified update is pending. Click CHECK to refresh available versions."));
+            m_core->append(QStringLiteral("No verified update is pending. Click CHECK to refresh available versions."));
             return;
         }
         start();
@@ -123,11 +123,11 @@ void InstallerViewModel::updateAll()
     }
     // Busy from here: the recovery point is written on a worker, and a second press (or another
     // card's Update) meanwhile must find the gate closed.
-    setIsRunning(true);
+    m_core->setIsRunning(true);
     createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
         if (!point) {
-            setIsRunning(false);
-            append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ") + m_recoveryStatus);
+            m_core->setIsRunning(false);
+            m_core->append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ") + m_recoveryStatus);
             return;
         }
         start();
@@ -139,30 +139,30 @@ void InstallerViewModel::updateOpenClawRuntime()
     if (modelSwitchIsBlocked())
         return;
     // Busy while the recovery point is written, as in updateAll.
-    setIsRunning(true);
+    m_core->setIsRunning(true);
     createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
         if (!point) {
-            setIsRunning(false);
-            append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
+            m_core->setIsRunning(false);
+            m_core->append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
                    + m_recoveryStatus);
             return;
         }
-        append(QStringLiteral("Updating OpenClaw runtime"));
+        m_core->append(QStringLiteral("Updating OpenClaw runtime"));
         const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
         std::function<StepResult()> step = [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); };
         resetGoalControllerThen([this, step] {
             runStep(QStringLiteral("OpenClaw"), step, [this](const StepResult &result) {
                 resetGoalControllerThen([this, result] {
-                    setIsRunning(false);
+                    m_core->setIsRunning(false);
                     if (result.state == InstallState::Fail) {
                         refreshVersions();
-                        append(QStringLiteral("OpenClaw runtime update failed."));
+                        m_core->append(QStringLiteral("OpenClaw runtime update failed."));
                         presentMaintenanceFailure(result.message);
                         return;
                     }
                     chatGatewayPrepared = false;
                     refreshVersions();
-                    append(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
+                    m_core->append(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
                 });
             });
         });
@@ -173,8 +173,8 @@ void InstallerViewModel::updateDependenciesOnly()
 {
     if (modelSwitchIsBlocked())
         return;
-    setIsRunning(true);
-    append(QStringLiteral("Updating dependencies"));
+    m_core->setIsRunning(true);
+    m_core->append(QStringLiteral("Updating dependencies"));
     const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
     const std::function<StepResult()> homebrew = [actions] {
         if (!actions->hasCommand(QStringLiteral("brew")))
@@ -188,14 +188,14 @@ void InstallerViewModel::updateDependenciesOnly()
     runUpdateSteps(
         steps, 0,
         [this](const QString &name, const StepResult &result) {
-            setIsRunning(false);
+            m_core->setIsRunning(false);
             refreshVersions();
-            append(QStringLiteral("Dependencies update stopped because ") + name + QStringLiteral(" failed. ")
+            m_core->append(QStringLiteral("Dependencies update stopped because ") + name + QStringLiteral(" failed. ")
                    + SecretRedactor::redactConfigText(result.message));
         },
         [this] {
-            setIsRunning(false);
+            m_core->setIsRunning(false);
             refreshVersions();
-            append(QStringLiteral("Dependencies update finished"));
+            m_core->append(QStringLiteral("Dependencies update finished"));
         });
 }

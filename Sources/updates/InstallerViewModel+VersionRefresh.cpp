@@ -6,7 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/HostSystem.h"
 #include "platform/Paths.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrl>
@@ -111,7 +111,7 @@ UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
     in.installerLatestBuild = m_installerLatestBuild;
     in.installerUpdateStatus = m_installerUpdateStatus;
     in.installerExpectedSHA256 = m_installerExpectedSHA256;
-    in.isRunning = m_isRunning;
+    in.isRunning = m_core->isRunning();
     in.modelSwitchIsBlocked = modelSwitchIsBlocked();
     in.gatewayIsRunning = m_gatewayIsRunning;
     in.gatewayHasAnswered = m_gatewayHasAnswered;

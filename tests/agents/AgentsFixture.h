@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 #include "shell/StateObjectFixture.h"
 #include "support/FakeToolFolder.h"
 

@@ -12,7 +12,7 @@
 #include "platform/SearchPath.h"
 #include "platform/SupervisedProcess.h"
 #include "platform/ToolPaths.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 #include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedServiceManager.h"

@@ -81,7 +81,7 @@ protected:
     }
     bool repairFinished()
     {
-        return waitUntil([this] { return state->healthLogs().contains(u"Repair: "_s) && !state->isRunning(); });
+        return waitUntil([this] { return state->healthLogs().contains(u"Repair: "_s) && !state->core()->isRunning(); });
     }
 
     ShellResult gatewayStatus{1, u"openclaw: command not found"_s};
@@ -220,7 +220,7 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
     state->setHealthLogs(u"kept\n"_s);
     state->chatGatewayPrepared = true;
     state->runQuickRepair();
-    EXPECT_TRUE(state->isRunning()) << "held from the press on";
+    EXPECT_TRUE(state->core()->isRunning()) << "held from the press on";
     ASSERT_TRUE(repairFinished());
     settle();
     const QString log = state->healthLogs();
@@ -253,7 +253,7 @@ TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
     state->runQuickRepair();
     settle();
     EXPECT_EQ(state->healthLogs(), after);
-    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->core()->isRunning());
     EXPECT_EQ(repairs, 1);
 }
 

@@ -52,15 +52,15 @@ protected:
     bool runToEnd(InstallerViewModel &state)
     {
         state.runOpenClawGuidedSetup();
-        EXPECT_TRUE(state.isRunning());
-        const bool ended = waitUntil([&state] { return !state.isRunning(); }, 120000);
+        EXPECT_TRUE(state.core()->isRunning());
+        const bool ended = waitUntil([&state] { return !state.core()->isRunning(); }, 120000);
         settle();
         return ended;
     }
     QStringList summaryTitles(const InstallerViewModel &state) const
     {
         QStringList titles;
-        for (const QString &line : state.logs().split(QLatin1Char('\n'))) {
+        for (const QString &line : state.core()->logs().split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1Char('[')))
                 titles.append(line);
         }
@@ -101,7 +101,7 @@ TEST_F(GuidedSetupFakes, AFreshInstallGetsARandomGatewayTokenThatIsNeverShown)
     ASSERT_TRUE(state->gatewayToken().isEmpty());
     ASSERT_TRUE(runToEnd(*state));
 
-    ASSERT_TRUE(state->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->logs().toStdString();
+    ASSERT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->core()->logs().toStdString();
     const QString token = configuredToken();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch()) << "32 random bytes in hex";
     EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("auth")).toObject()
@@ -109,7 +109,7 @@ TEST_F(GuidedSetupFakes, AFreshInstallGetsARandomGatewayTokenThatIsNeverShown)
               QStringLiteral("token"));
     EXPECT_TRUE(HealthCheck::tokenConfigured(configPath())) << "the health check finds token auth";
     EXPECT_EQ(state->gatewayToken(), token) << "the state holds the token the gateway checks";
-    EXPECT_FALSE(state->logs().contains(token)) << "never logged";
+    EXPECT_FALSE(state->core()->logs().contains(token)) << "never logged";
     EXPECT_FALSE(everyCommandLine().contains(token)) << "never in a command line";
     EXPECT_EQ(QFile(configPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
@@ -125,7 +125,7 @@ TEST_F(GuidedSetupFakes, AnExistingGatewayTokenIsKeptExactly)
     const auto state = cloudState();
     ASSERT_TRUE(runToEnd(*state));
 
-    ASSERT_TRUE(state->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->logs().toStdString();
+    ASSERT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->core()->logs().toStdString();
     EXPECT_EQ(configuredToken().toUtf8(), mine.toUtf8());
     EXPECT_EQ(state->gatewayToken(), mine);
     EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("port")).toInt(), 18789)
@@ -143,18 +143,18 @@ TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
     ASSERT_TRUE(runToEnd(*state));
 
     const QStringList titles = summaryTitles(*state);
-    ASSERT_GE(titles.size(), 10) << state->logs().toStdString();
+    ASSERT_GE(titles.size(), 10) << state->core()->logs().toStdString();
     EXPECT_EQ(titles.mid(0, 9),
               (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"), QStringLiteral("[SKIP] Preflight - Homebrew"),
                            QStringLiteral("[SKIP] Preflight - Brew Doctor"), QStringLiteral("[SKIP] Step 1 - Node"),
                            QStringLiteral("[OK] Step 2 - OpenClaw CLI"), QStringLiteral("[OK] Step 2b - Write gateway config"),
                            QStringLiteral("[OK] Step 2c - Write model config"), QStringLiteral("[OK] Step 2d - Write API key"),
                            QStringLiteral("[SKIP] Step 2f - Create default agent")}))
-        << state->logs().toStdString();
+        << state->core()->logs().toStdString();
     // The model writer named the chat agent; a fake on the path is no npm installation to repair.
-    EXPECT_TRUE(state->logs().contains(QStringLiteral("  Using existing agent 'main'")));
+    EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("  Using existing agent 'main'")));
     EXPECT_EQ(titles.constLast(), QStringLiteral("[FAIL] Step 3 - Repair, restart, and verify gateway"));
-    EXPECT_FALSE(state->logs().contains(providerKey)) << "the key never reaches the log";
+    EXPECT_FALSE(state->core()->logs().contains(providerKey)) << "the key never reaches the log";
     EXPECT_FALSE(toolCalls().join(QLatin1Char('\n')).contains(providerKey)) << "nor a command line";
     QFile received(home.filePath(QStringLiteral("received-key")));
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
@@ -187,7 +187,7 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
     // administrator install is tried, and the run stops at the preflight.
     curl.reply({});
     ASSERT_TRUE(runToEnd(*state));
-    EXPECT_EQ(state->logs().split(QLatin1Char('\n')),
+    EXPECT_EQ(state->core()->logs().split(QLatin1Char('\n')),
               (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"), QStringLiteral("  Xcode CLI Tools already installed"),
                            QStringLiteral("[FAIL] Preflight - Homebrew"),
                            QStringLiteral("  Homebrew install failed (admin required)."), QStringLiteral("User canceled."),
@@ -198,14 +198,14 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
     // A script that leaves brew where Homebrew puts it.
     curl.reply({.output = linkingScript(brew, QStringLiteral("brew"),
                                         {systemPath(QStringLiteral("opt/homebrew/bin")), bin.path()})});
-    state->setLogs(QString());
+    state->core()->setLogs(QString());
     ASSERT_TRUE(runToEnd(*state));
-    const QStringList lines = state->logs().split(QLatin1Char('\n'));
+    const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.mid(0, 6), (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"),
                                             QStringLiteral("  Xcode CLI Tools already installed"),
                                             QStringLiteral("[OK] Preflight - Homebrew"), QStringLiteral("  Homebrew installed"),
                                             QStringLiteral("[OK] Preflight - Brew Doctor"), QStringLiteral("  brew doctor OK")}))
-        << state->logs().toStdString();
+        << state->core()->logs().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] Step 1 - Node"))) << "Homebrew left Node as it was";
     EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
     EXPECT_EQ(brew.calls().value(0).arguments, QStringList{QStringLiteral("shellenv")}) << "put on the shell path first";
@@ -227,9 +227,9 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     state->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
     ASSERT_TRUE(runToEnd(*state));
 
-    const QStringList lines = state->logs().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.value(0), QStringLiteral("[SKIP] LM Studio")) << state->logs().toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] LM Studio provider readiness"))) << state->logs().toStdString();
+    const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("[SKIP] LM Studio")) << state->core()->logs().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] LM Studio provider readiness"))) << state->core()->logs().toStdString();
     EXPECT_EQ(state->statusLMStudio(), QStringLiteral("SKIP"));
     EXPECT_EQ(state->statusModel(), QStringLiteral("OK"));
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2c - Write model config")));

@@ -87,14 +87,14 @@ protected:
     {
         state.guidedSetupActions = actions;
         state.runOpenClawGuidedSetup();
-        EXPECT_TRUE(state.isRunning());
-        const bool ended = waitUntil([&state] { return !state.isRunning(); });
+        EXPECT_TRUE(state.core()->isRunning());
+        const bool ended = waitUntil([&state] { return !state.core()->isRunning(); });
         settle();
         return ended;
     }
     static QStringList logLines(const InstallerViewModel &state)
     {
-        return state.logs().isEmpty() ? QStringList() : state.logs().split(QLatin1Char('\n'));
+        return state.core()->logs().isEmpty() ? QStringList() : state.core()->logs().split(QLatin1Char('\n'));
     }
 };
 
@@ -240,9 +240,9 @@ TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
         EXPECT_EQ(fieldsOf(*state), row.fields);
         EXPECT_EQ(logLines(*state), row.log);
         EXPECT_EQ(state->screen(), row.screen);
-        EXPECT_FALSE(state->isRunning());
+        EXPECT_FALSE(state->core()->isRunning());
         EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
-        EXPECT_FALSE(state->logs().contains(cloudKey));
+        EXPECT_FALSE(state->core()->logs().contains(cloudKey));
     }
 }
 
@@ -293,8 +293,8 @@ TEST_F(GuidedSetup, CloudRunHandsTheCapturedValuesToTheWriters)
     EXPECT_EQ(actions->argument(QStringLiteral("gateway")), QStringLiteral("gateway-token"));
     EXPECT_EQ(actions->argument(QStringLiteral("model")), QStringLiteral("openrouter/x/y"));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
-    EXPECT_FALSE(state->logs().contains(cloudKey)) << "a step message that echoes the key is masked";
-    EXPECT_TRUE(state->logs().contains(QStringLiteral("gateway said <redacted>")));
+    EXPECT_FALSE(state->core()->logs().contains(cloudKey)) << "a step message that echoes the key is masked";
+    EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("gateway said <redacted>")));
 }
 
 TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
@@ -306,7 +306,7 @@ TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
         auto actions = std::make_shared<ScriptedSetupActions>();
         ASSERT_TRUE(runToEnd(*state, actions));
         tokens.append(actions->argument(QStringLiteral("gateway")));
-        EXPECT_FALSE(state->logs().contains(tokens.constLast())) << "the token is never logged";
+        EXPECT_FALSE(state->core()->logs().contains(tokens.constLast())) << "the token is never logged";
     }
     for (const QString &token : tokens)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch()) << token.toStdString();
@@ -328,8 +328,8 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("lmstudio lm-studio"))
         << "the tool refuses LM Studio without a key: the placeholder";
     EXPECT_EQ(fieldsOf(*state), (Fields{"OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
-    EXPECT_EQ(state->downloadProgress(), 1.0);
-    EXPECT_TRUE(state->logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
+    EXPECT_EQ(state->core()->downloadProgress(), 1.0);
+    EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
     EXPECT_EQ(state->screen(), Screen::Ready);
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
 
@@ -348,7 +348,7 @@ TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
     auto actions = std::make_shared<ScriptedSetupActions>();
     ASSERT_TRUE(runToEnd(*state, actions));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("anthropic")) << "handed over as an empty key";
-    EXPECT_FALSE(state->logs().contains(QStringLiteral("Step 2d")));
+    EXPECT_FALSE(state->core()->logs().contains(QStringLiteral("Step 2d")));
 
     // "Custom / Multi" names neither a model nor a provider: neither writer is called.
     const auto custom = cloudState();
@@ -365,7 +365,7 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
 {
     const auto state = cloudState();
     state->setOpenRouterApiKey(QString());
-    QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
+    QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
     auto actions = std::make_shared<ScriptedSetupActions>();
     state->guidedSetupActions = actions;
     state->runOpenClawGuidedSetup();
@@ -376,7 +376,7 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
 
     const auto local = localState();
     local->setSelectedModel(QStringLiteral("A model no catalog lists"));
-    QSignalSpy localRunning(local.get(), &InstallerViewModel::isRunningChanged);
+    QSignalSpy localRunning(local->core(), &ApplicationCore::isRunningChanged);
     local->guidedSetupActions = actions;
     local->runOpenClawGuidedSetup();
     EXPECT_EQ(logLines(*local),
@@ -396,16 +396,16 @@ TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
     actions->beforeNode = [release] { release->acquire(); };
     state->guidedSetupActions = actions;
     state->runOpenClawGuidedSetup();
-    ASSERT_TRUE(state->isRunning());
-    const QString logBefore = state->logs();
+    ASSERT_TRUE(state->core()->isRunning());
+    const QString logBefore = state->core()->logs();
     state->runOpenClawGuidedSetup();
-    EXPECT_EQ(state->logs(), logBefore);
+    EXPECT_EQ(state->core()->logs(), logBefore);
     // While it runs it says which step is under way and how far it is, for the screen the user is on.
     ASSERT_TRUE(waitUntil([&state] { return state->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
         << state->guidedSetupStep().toStdString();
     EXPECT_DOUBLE_EQ(state->guidedSetupStepShare(), 0.2);
     release->release();
-    ASSERT_TRUE(waitUntil([&state] { return !state->isRunning(); }));
+    ASSERT_TRUE(waitUntil([&state] { return !state->core()->isRunning(); }));
     EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
     EXPECT_EQ(state->guidedSetupStep(), QString()) << "nothing is under way once it ended";
 }

@@ -11,7 +11,7 @@ using StepRunners = MacOSFakes;
 
 QStringList logLines(const InstallerViewModel &state)
 {
-    return state.logs().isEmpty() ? QStringList() : state.logs().split(QLatin1Char('\n'));
+    return state.core()->logs().isEmpty() ? QStringList() : state.core()->logs().split(QLatin1Char('\n'));
 }
 
 TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
@@ -24,7 +24,7 @@ TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
         {QStringLiteral("OpenClaw"), &VM::statusOpenClaw}, {QStringLiteral("OpenClaw Check"), &VM::statusOpenClawCheck},
     };
     for (const auto &[name, getter] : named) {
-        state->setLogs(QString());
+        state->core()->setLogs(QString());
         bool answered = false;
         state->runStep(name, [] { return StepResult::fail(QStringLiteral("no luck")); },
                        [&answered](const StepResult &result) { answered = result.state == InstallState::Fail; });
@@ -36,7 +36,7 @@ TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
     // A name outside the table only logs; an empty message gives one line; the case matters.
     const QString before = state->statusNode();
     for (const QString &name : {QStringLiteral("Updater"), QStringLiteral("node")}) {
-        state->setLogs(QString());
+        state->core()->setLogs(QString());
         bool answered = false;
         state->runStep(name, [] { return StepResult::ok(QString()); }, [&answered](const StepResult &) { answered = true; });
         ASSERT_TRUE(waitUntil([&answered] { return answered; }));
@@ -60,24 +60,24 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
     std::optional<StepResult> result;
     state->runModelStep(state->engine, QStringLiteral("vendor/missing-model@q4_k_m"),
                         [&result](const StepResult &answer) { result = answer; });
-    EXPECT_EQ(state->currentDownloadFile(), QStringLiteral("vendor/missing-model@q4_k_m"));
+    EXPECT_EQ(state->core()->currentDownloadFile(), QStringLiteral("vendor/missing-model@q4_k_m"));
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
     EXPECT_EQ(result->state, InstallState::Fail);
     EXPECT_EQ(logLines(*state).constLast(), QStringLiteral("[FAIL] Model")) << "the message is not logged";
     EXPECT_TRUE(logLines(*state).contains(QStringLiteral("Downloading missing-q4.gguf 37%")));
-    EXPECT_DOUBLE_EQ(state->downloadProgress(), 0.37) << "a failed download keeps what its lines last showed";
-    EXPECT_EQ(state->currentDownloadFile(), QStringLiteral("missing-q4.gguf"));
+    EXPECT_DOUBLE_EQ(state->core()->downloadProgress(), 0.37) << "a failed download keeps what its lines last showed";
+    EXPECT_EQ(state->core()->currentDownloadFile(), QStringLiteral("missing-q4.gguf"));
     EXPECT_EQ(seen.constFirst(), QStringLiteral("PENDING@0"));
     EXPECT_EQ(seen.constLast(), QStringLiteral("FAIL@%1").arg(logLines(*state).size() - 1)) << "the lines came first";
 
-    state->setLogs(QString());
+    state->core()->setLogs(QString());
     result.reset();
     state->runModelStep(state->engine, QStringLiteral("qwen/qwen3-4b@q4_k_m"),
                         [&result](const StepResult &answer) { result = answer; });
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
     EXPECT_EQ(*result, StepResult::skip(QStringLiteral("Model already installed")));
     EXPECT_EQ(logLines(*state), QStringList{QStringLiteral("[SKIP] Model")});
-    EXPECT_DOUBLE_EQ(state->downloadProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(state->core()->downloadProgress(), 1.0);
     EXPECT_EQ(state->statusModel(), QStringLiteral("SKIP"));
 }
 
@@ -89,7 +89,7 @@ protected:
     {
         state.setShowHomebrewPrompt(true);
         state.setStatusHomebrew(QStringLiteral("PENDING"));
-        state.setLogs(QString());
+        state.core()->setLogs(QString());
         state.installHomebrewWithUserConsent();
         EXPECT_FALSE(state.showHomebrewPrompt());
         EXPECT_EQ(logLines(state), QStringList{QStringLiteral("Installing Homebrew with administrator privileges...")});
@@ -160,7 +160,7 @@ TEST_F(StepRunners, TheUsersOwnNodeInstallSaysHowItWentAndRunsOnceAtATime)
     platform::setHostSystemOverride(platform::HostSystem::Linux);
     onlyFakesOnPath(); // neither Node nor npm
     const auto state = makeState();
-    state->setLogs(QString());
+    state->core()->setLogs(QString());
 
     state->installNodeWithUserConsent();
     EXPECT_TRUE(state->nodeInstallRunning());

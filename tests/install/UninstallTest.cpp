@@ -234,7 +234,7 @@ TEST_F(UninstallEngine, NothingSelectedStillFinishesAndRefreshes)
     EXPECT_EQ(state->uninstallLogs(), QStringLiteral("✅ Uninstall finished"));
     EXPECT_TRUE(state->hasNodeInstalled()) << "the inventory was taken";
     EXPECT_TRUE(toolCalls().isEmpty());
-    EXPECT_TRUE(state->logs().isEmpty()) << "nothing reaches the shared log";
+    EXPECT_TRUE(state->core()->logs().isEmpty()) << "nothing reaches the shared log";
 }
 
 TEST_F(UninstallEngine, ASecondCallAndLaterSelectionChangesDoNotTouchTheRun)
@@ -269,7 +269,7 @@ TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
         ASSERT_TRUE(runToEnd(*state));
     }
     EXPECT_EQ(state->uninstallLogs(), refusal);
-    state->setIsRunning(true);
+    state->core()->setIsRunning(true);
     state->setUninstallConfigsSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     EXPECT_EQ(state->uninstallLogs(), refusal);
@@ -277,7 +277,7 @@ TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
     EXPECT_FALSE(state->uninstallConfigsSelected());
 
     // The lock is held for the whole of a run that goes ahead.
-    state->setIsRunning(false);
+    state->core()->setIsRunning(false);
     writeScript(bin.path() + QStringLiteral("/npm"), "sleep 0.5\n");
     state->setUninstallOpenClawSelected(true);
     state->runSelectedUninstall();

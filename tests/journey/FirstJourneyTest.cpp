@@ -97,7 +97,7 @@ protected:
     }
 
     InstallerViewModel &state() { return harness->state(); }
-    QString logs() { return state().logs().right(6000); }
+    QString logs() { return state().core()->logs().right(6000); }
 
     // Opens the window on a fresh start-up and waits for it to settle on onboarding. With an
     // `openRouter` service, the state object asks it (not the harness's dead port) from the start.
@@ -157,10 +157,10 @@ protected:
 
             // The guided setup runs to its summary.
             ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
-            ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
+            ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().core()->isRunning(); }, 10s)) << logs().toStdString();
             w.shoot(QStringLiteral("03-installing"));
             // npm installs offline and the gateway starts fresh: minutes, many more on a loaded machine.
-            ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 900s)) << logs().toStdString();
+            ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().core()->isRunning(); }, 900s)) << logs().toStdString();
             w.shoot(QStringLiteral("04-summary"));
             ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
             EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
@@ -374,8 +374,8 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
 
     // The guided setup stores the key and the model, and starts the gateway.
     ASSERT_TRUE(w.press(QStringLiteral("runSetup")));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isRunning(); }, 10s)) << logs().toStdString();
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isRunning(); }, 900s)) << logs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().core()->isRunning(); }, 10s)) << logs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().core()->isRunning(); }, 900s)) << logs().toStdString();
     w.shoot(QStringLiteral("cloud-02-summary"));
     noteScreen();
     ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
@@ -416,7 +416,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
         R"(^\.openclaw/(state/openclaw\.sqlite(-wal|-shm)?|agents/[^/]+/agent/auth-profiles\.json)$)"
         R"(|^\.cache/openclaw/(openclaw-sqlite-readonly-v2-[^/]+/)+database\.sqlite(\.partial)?(-wal|-shm|-journal)?$)"));
     for (const QString &secret : {key, keyCore}) {
-        EXPECT_FALSE(state().logs().contains(secret)) << "the log shows the key";
+        EXPECT_FALSE(state().core()->logs().contains(secret)) << "the log shows the key";
         EXPECT_FALSE(shown.contains(secret)) << "a screen shows the key";
         for (const QString &file : journeyFilesHolding(home(), secret))
             EXPECT_TRUE(credentialStore.match(file).hasMatch()) << file.toStdString() << " holds the key";

@@ -80,8 +80,8 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
     EXPECT_TRUE(state.gatewayIsRunning());
 
     state.runQuickRepair();
-    EXPECT_TRUE(state.isRunning());
-    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.isRunning(); }, 240000));
+    EXPECT_TRUE(state.core()->isRunning());
+    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.core()->isRunning(); }, 240000));
     EXPECT_TRUE(state.healthLogs().contains(QStringLiteral(
         "\n\nRunning quick repair...\nRepair: [OK] Gateway RPC is healthy. No running task was interrupted or replayed.\n")))
         << state.healthLogs().toStdString();

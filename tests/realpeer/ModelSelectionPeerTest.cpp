@@ -124,9 +124,9 @@ TEST_F(ModelSelectionPeer, ModelListOfTheChatAgentReadsAsNoSignInModels)
     state.setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
     state.setCloudProviderAuthConfigured(true);
     state.refreshOAuthModels();
-    ASSERT_TRUE(MainThreadWait::until([&state] { return state.logs().contains(QLatin1String("OAuth model")); }, 120000))
-        << state.logs().toStdString();
-    EXPECT_EQ(state.logs().trimmed(), QStringLiteral("✓ Loaded 0 OAuth models"));
+    ASSERT_TRUE(MainThreadWait::until([&state] { return state.core()->logs().contains(QLatin1String("OAuth model")); }, 120000))
+        << state.core()->logs().toStdString();
+    EXPECT_EQ(state.core()->logs().trimmed(), QStringLiteral("✓ Loaded 0 OAuth models"));
     EXPECT_EQ(state.oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
 }
 

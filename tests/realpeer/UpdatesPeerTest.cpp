@@ -40,7 +40,7 @@ protected:
 
     bool checked()
     {
-        return MainThreadWait::until([this] { return !state->isCheckingUpdates() && !state->isRunning(); }, 120000);
+        return MainThreadWait::until([this] { return !state->isCheckingUpdates() && !state->core()->isRunning(); }, 120000);
     }
 
     ScopedEnvironment environment;
@@ -66,13 +66,13 @@ TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesN
     state->chatGatewayPrepared = true;
     state->updateOpenClawRuntime();
     ASSERT_TRUE(MainThreadWait::until(
-        [this] { return state->logs().contains(QStringLiteral("OpenClaw runtime update failed.")); }, 180000))
-        << state->logs().toStdString();
-    const QStringList lines = state->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        [this] { return state->core()->logs().contains(QStringLiteral("OpenClaw runtime update failed.")); }, 180000))
+        << state->core()->logs().toStdString();
+    const QStringList lines = state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_TRUE(state->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
         << state->recoveryStatus().toStdString();
     EXPECT_EQ(lines.constFirst(), QStringLiteral("Updating OpenClaw runtime"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] OpenClaw"))) << state->logs().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] OpenClaw"))) << state->core()->logs().toStdString();
     EXPECT_EQ(lines.constLast(), QStringLiteral("OpenClaw runtime update failed."));
     EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("FAIL"));
     EXPECT_TRUE(state->chatGatewayPrepared) << "a failed update leaves the gateway as it was";

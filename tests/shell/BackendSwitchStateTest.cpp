@@ -66,7 +66,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
     } cases[] = {
         {"a switch runs", [](InstallerViewModel &state) { state.setModeSwitchInProgress(true); }},
         {"a chat message is sent", [](InstallerViewModel &state) { state.setChatIsSending(true); }},
-        {"a long job runs", [](InstallerViewModel &state) { state.setIsRunning(true); }},
+        {"a long job runs", [](InstallerViewModel &state) { state.core()->setIsRunning(true); }},
         {"the maintenance lock is held elsewhere", [](InstallerViewModel &) {}},
     };
     for (const auto &testCase : cases) {

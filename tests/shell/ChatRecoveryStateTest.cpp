@@ -53,9 +53,9 @@ TEST_F(ChatRecoveryState, GuardsLeaveEverythingAsItIs)
     const QList<ChatMessage> messages = conversation(u"connect ECONNREFUSED"_s);
     state->setScreen(InstallerViewModel::Screen::Chat);
     state->performChatRecovery(messages[1], false); // not an error
-    state->setIsRunning(true);
+    state->core()->setIsRunning(true);
     state->performChatRecovery(messages[3], false);
-    state->setIsRunning(false);
+    state->core()->setIsRunning(false);
     state->setChatIsSending(true);
     state->performChatRecovery(messages[3], false);
     state->retryChatMessage(messages[3], false);
@@ -95,10 +95,10 @@ TEST_F(ChatRecoveryState, GatewayRepairReportsEachEnding)
         const QList<ChatMessage> messages = conversation(u"gateway closed: may still be running this turn"_s);
         actions->gateway = result;
         state->performChatRecovery(messages[3], false);
-        EXPECT_TRUE(state->isRunning());
+        EXPECT_TRUE(state->core()->isRunning());
         EXPECT_TRUE(state->chatRecoveryIsRunning(messages[3]));
         ASSERT_TRUE(idle());
-        EXPECT_FALSE(state->isRunning());
+        EXPECT_FALSE(state->core()->isRunning());
         EXPECT_EQ(state->chatStatus(), status);
         EXPECT_EQ(texts().constLast(), text);
         EXPECT_EQ(state->chatMessages().constLast().role, result.state == InstallState::Ok ? u"assistant"_s : u"error"_s);

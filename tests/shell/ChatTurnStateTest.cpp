@@ -77,7 +77,7 @@ TEST_F(ChatTurnState, RefusalsAreSilentAndKeepTheComposer)
 {
     const QList<std::function<void(InstallerViewModel &)>> blockers = {
         [](InstallerViewModel &) {},
-        [](InstallerViewModel &s) { s.setIsRunning(true); },
+        [](InstallerViewModel &s) { s.core()->setIsRunning(true); },
         [](InstallerViewModel &s) { s.setModeSwitchInProgress(true); },
         [](InstallerViewModel &s) { s.setChatIsSending(true); },
     };

@@ -23,7 +23,7 @@ TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
     EXPECT_TRUE(state->developerProjectsPanelVisible());
     EXPECT_EQ(state->developerProjectName(), QStringLiteral("My App"));
     EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
-    EXPECT_TRUE(state->logs().isEmpty());
+    EXPECT_TRUE(state->core()->logs().isEmpty());
     // No preference was written by a setter that did not run.
     EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.responseMode.v1")));
     EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.memoryEnabled.v1")));
@@ -171,12 +171,12 @@ TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
 {
     const auto state = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")});
     EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Updates);
-    EXPECT_EQ(state->logs(), QStringLiteral("Quillmere ") + state->installerCurrentVersion() + QStringLiteral(" (")
+    EXPECT_EQ(state->core()->logs(), QStringLiteral("Quillmere ") + state->installerCurrentVersion() + QStringLiteral(" (")
                                  + state->installerBuildNumber() + QStringLiteral(") was installed and relaunched successfully."));
     EXPECT_FALSE(state->installerCurrentVersion().isEmpty());
 
     const auto plain = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed=yes")});
-    EXPECT_TRUE(plain->logs().isEmpty());
+    EXPECT_TRUE(plain->core()->logs().isEmpty());
 }
 
 TEST_F(Construction, AFailedSelfUpdateOpensUpdatesWithItsReasonWhichWinsOverSuccess)
@@ -201,12 +201,12 @@ TEST_F(Construction, AFailedSelfUpdateOpensUpdatesWithItsReasonWhichWinsOverSucc
         const auto state = makeState(arguments);
         EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Updates);
         EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update failed"));
-        EXPECT_EQ(state->logs(), line);
+        EXPECT_EQ(state->core()->logs(), line);
     }
 
     // A reason from anywhere else is not believed.
     const auto elsewhere = makeState({program, failed, home.filePath(QStringLiteral("error.txt"))});
-    EXPECT_TRUE(elsewhere->logs().isEmpty());
+    EXPECT_TRUE(elsewhere->core()->logs().isEmpty());
     EXPECT_NE(elsewhere->installerUpdateStatus(), QStringLiteral("Update failed"));
 }
 

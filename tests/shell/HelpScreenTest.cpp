@@ -83,7 +83,7 @@ TEST_F(HelpScreenTest, TheHealthCommandsCallTheirActionsEveryTime)
     QQuickItem *view = show("Health commands");
     ASSERT_NE(view, nullptr);
     click(view, QStringLiteral("quickRepairButton"));
-    EXPECT_TRUE(state().isRunning());
+    EXPECT_TRUE(state().core()->isRunning());
     ASSERT_TRUE(MainThreadWait::until([this] { return state().healthLogs().contains(QStringLiteral("Repair: [OK]")); }));
 
     click(view, QStringLiteral("storageRecoveryButton"));

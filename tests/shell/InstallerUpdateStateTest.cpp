@@ -38,7 +38,7 @@ protected:
         return {QStringLiteral("1.10"), QStringLiteral("121"), url, std::nullopt, validDigest};
     }
 
-    QStringList logLines() const { return state->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList logLines() const { return state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
     LoopbackHttpsServer server;
     std::unique_ptr<InstallerViewModel> state;
@@ -85,7 +85,7 @@ TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
         {"empty version", [](Release &r) { r.latestVersion.clear(); }, "Up to date", skippedLine},
     };
     for (const CheckCase &c : cases) {
-        state->setLogs(QString());
+        state->core()->setLogs(QString());
         state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
         Release r = release(QString::fromLatin1(server.url("/quillmere.dmg")));
         c.change(r);
@@ -93,16 +93,16 @@ TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
         EXPECT_EQ(state->installerUpdateStatus(), QString::fromUtf8(c.status)) << c.name;
         ASSERT_FALSE(logLines().isEmpty()) << c.name;
         EXPECT_EQ(logLines().constFirst(), c.firstLine) << c.name;
-        EXPECT_FALSE(state->isRunning()) << c.name;
+        EXPECT_FALSE(state->core()->isRunning()) << c.name;
     }
     settle();
     EXPECT_TRUE(server.requests().isEmpty());
 
     // Another long run holds the gate: not a word.
-    state->setLogs(QString());
-    state->setIsRunning(true);
+    state->core()->setLogs(QString());
+    state->core()->setIsRunning(true);
     state->startInstallerUpdate(release());
-    EXPECT_EQ(state->logs(), QString());
+    EXPECT_EQ(state->core()->logs(), QString());
 }
 
 // The macOS branch on this machine: the platform switch set to macOS, the disk image a tar that
@@ -190,11 +190,11 @@ TEST_F(InstallerUpdateMacState, AVerifiedImageIsHandedOverAndTheAppQuits)
     auto r = release();
     r.latestVersion = QStringLiteral("1.10' ; touch \"$HOME/escaped\" ; '");
     startWith(image(r.latestVersion, QStringLiteral("121")), r);
-    EXPECT_TRUE(state->isRunning());
+    EXPECT_TRUE(state->core()->isRunning());
     EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Downloading update..."));
     ASSERT_TRUE(ended());
     settle();
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Restarting...")) << state->logs().toStdString();
+    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Restarting...")) << state->core()->logs().toStdString();
     ASSERT_EQ(handedOver.size(), 4);
     EXPECT_TRUE(handedOver[0].endsWith(QStringLiteral("/quillmere.dmg")));
     EXPECT_EQ(handedOver[1], r.latestVersion);
@@ -203,11 +203,11 @@ TEST_F(InstallerUpdateMacState, AVerifiedImageIsHandedOverAndTheAppQuits)
     EXPECT_EQ(handedFolderMode, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                                     | QFile::ExeUser);
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(state->isRunning());
+    EXPECT_TRUE(state->core()->isRunning());
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("escaped"))));
     EXPECT_TRUE(leftoverFolders().isEmpty());
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 4) << state->logs().toStdString();
+    ASSERT_EQ(lines.size(), 4) << state->core()->logs().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Downloading the signed Quillmere update. Quillmere will install it and relaunch automatically."));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Downloaded update DMG. SHA256 verified;")));
     EXPECT_EQ(lines[2], QStringLiteral("Verified Quillmere ") + r.latestVersion + QStringLiteral(" (121). Preparing automatic installation..."));
@@ -238,7 +238,7 @@ TEST_F(InstallerUpdateMacState, EveryFailureLeavesTheAppAndNoFolderBehind)
          QStringLiteral("Update verification failed before installation: Unexpected DMG signing team: ZZZZ999999")},
     };
     for (const MacFailureCase &c : cases) {
-        state->setLogs(QString());
+        state->core()->setLogs(QString());
         state->setInstallerUpdateStatus(QStringLiteral("Update available"));
         handedOver.clear();
         c.arrange();
@@ -255,7 +255,7 @@ TEST_F(InstallerUpdateMacState, EveryFailureLeavesTheAppAndNoFolderBehind)
         ASSERT_GE(lines.size(), 2) << c.name;
         EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Quillmere DMG update failed: ") + c.message) << c.name;
         EXPECT_EQ(lines.constLast(), QStringLiteral("The running Quillmere app was not changed.")) << c.name;
-        EXPECT_FALSE(state->isRunning()) << c.name;
+        EXPECT_FALSE(state->core()->isRunning()) << c.name;
         EXPECT_TRUE(handedOver.isEmpty()) << c.name;
         EXPECT_EQ(quits, 0) << c.name;
         EXPECT_TRUE(leftoverFolders().isEmpty()) << c.name;

@@ -4,7 +4,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/HostSystem.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 #include "support/CatalogServer.h"
 
 #include <QtCore/QFile>

@@ -214,7 +214,7 @@ TEST_F(TopBarModelTest, ABlockedSwitchCallsNothing)
 {
     // Bound to the state object: blocked while a long job runs.
     EXPECT_TRUE(bar.switchEnabled());
-    state->setIsRunning(true);
+    state->core()->setIsRunning(true);
     EXPECT_FALSE(bar.switchEnabled());
     bar.chooseBackend(int(InferenceMode::Local));
     EXPECT_EQ(state->inferenceMode(), InferenceMode::Cloud);

@@ -73,7 +73,7 @@ TEST_F(OAuthSignInState, ListNeedsALoginFirst)
     EXPECT_TRUE(state->oauthModelsLive().isEmpty());
     EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required"));
     EXPECT_TRUE(lastModelsListCall().isEmpty());
-    EXPECT_TRUE(state->logs().isEmpty());
+    EXPECT_TRUE(state->core()->logs().isEmpty());
 }
 
 TEST_F(OAuthSignInState, ListCommandNamesTheChatAgentWhenThereIsOne)
@@ -96,7 +96,7 @@ TEST_F(OAuthSignInState, ListCommandNamesTheChatAgentWhenThereIsOne)
         state->setCloudProviderAuthConfigured(true);
         refreshModels(*state);
         EXPECT_EQ(lastModelsListCall(), testCase.arguments);
-        EXPECT_TRUE(state->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models\n")) || state->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models")));
+        EXPECT_TRUE(state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models\n")) || state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models")));
         EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
     }
     EXPECT_EQ(InstallerViewModel::terminalQuote(QStringLiteral("it's")), QStringLiteral("'it'\"'\"'s'"));
@@ -122,7 +122,7 @@ TEST_F(OAuthSignInState, ListFailuresEmptyTheList)
         state->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
         refreshModels(*state);
         EXPECT_TRUE(state->oauthModelsLive().isEmpty()) << testCase.line;
-        EXPECT_TRUE(state->logs().trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String(testCase.line))) << testCase.line;
+        EXPECT_TRUE(state->core()->logs().trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String(testCase.line))) << testCase.line;
     }
 }
 
@@ -246,8 +246,8 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->openTerminalOpenAIOAuth();
-    ASSERT_TRUE(waitUntil([&] { return !state->logs().isEmpty(); }));
-    EXPECT_EQ(state->logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
+    ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
+    EXPECT_EQ(state->core()->logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
     // The terminal is started detached: its record may still be being written when it first shows.
     ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
     const QStringList arguments = terminal.calls().first().arguments;
@@ -276,8 +276,8 @@ TEST_F(OAuthSignInState, StartingTheLoginFromTheSheetSaysWhatOpened)
     state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->startOAuthLoginFromAssistant();
     EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
-    ASSERT_TRUE(waitUntil([&] { return state->logs().contains(QLatin1String("OAuth login")); }));
-    EXPECT_TRUE(state->logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << state->logs().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QLatin1String("OAuth login")); }));
+    EXPECT_TRUE(state->core()->logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << state->core()->logs().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
     QFile::remove(terminal.calls().first().arguments.at(2));
 }
@@ -293,8 +293,8 @@ TEST_F(OAuthSignInState, FailedTerminalStartIsReported)
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), openclaw.tools().path() + QStringLiteral(":/usr/bin:/bin"));
     state->openTerminalOpenAIOAuth();
-    ASSERT_TRUE(waitUntil([&] { return !state->logs().isEmpty(); }));
-    EXPECT_TRUE(state->logs().startsWith(QLatin1String("Failed to open OAuth terminal: "))) << state->logs().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
+    EXPECT_TRUE(state->core()->logs().startsWith(QLatin1String("Failed to open OAuth terminal: "))) << state->core()->logs().toStdString();
 }
 
 TEST_F(OAuthSignInState, BackendUseNeedsASignIn)

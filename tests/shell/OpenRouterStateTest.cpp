@@ -29,11 +29,11 @@ protected:
     // Refreshes and waits for the log line the refresh ends with.
     void refresh(InstallerViewModel &state)
     {
-        const qsizetype before = state.logs().size();
+        const qsizetype before = state.core()->logs().size();
         state.refreshOpenRouterModels();
-        ASSERT_TRUE(waitUntil([&] { return state.logs().size() > before; }));
+        ASSERT_TRUE(waitUntil([&] { return state.core()->logs().size() > before; }));
     }
-    static QString lastLine(const InstallerViewModel &state) { return state.logs().trimmed().split(QLatin1Char('\n')).last(); }
+    static QString lastLine(const InstallerViewModel &state) { return state.core()->logs().trimmed().split(QLatin1Char('\n')).last(); }
 
     CatalogServer server;
 };
@@ -134,7 +134,7 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
         const qsizetype requests = server.requestCount();
         state->verifyOpenRouterKey();
         if (testCase.requested) {
-            ASSERT_TRUE(waitUntil([&] { return state->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
+            ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
         }
         settle();
         EXPECT_EQ(state->openRouterKeyVerified(), testCase.verified) << testCase.what;
@@ -148,9 +148,9 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
             EXPECT_TRUE(check->contains("Authorization: Bearer " + testCase.key.toUtf8() + "\r\n")) << testCase.what;
         }
         if (*testCase.line == '\0')
-            EXPECT_TRUE(state->logs().isEmpty()) << testCase.what;
+            EXPECT_TRUE(state->core()->logs().isEmpty()) << testCase.what;
         else
-            EXPECT_TRUE(state->logs().contains(QString::fromUtf8(testCase.line))) << testCase.what;
+            EXPECT_TRUE(state->core()->logs().contains(QString::fromUtf8(testCase.line))) << testCase.what;
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(ConfiguredModelReadBack, StartUpReadsTheConfiguredModelAndAsksForTheList)
         std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
     ASSERT_TRUE(bootstrapToEnd(*state));
     ASSERT_TRUE(waitUntil([&state] { return state->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));
-    ASSERT_TRUE(waitUntil([&state] { return state->logs().contains(QStringLiteral("✓ Loaded 1 OpenRouter models")); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->core()->logs().contains(QStringLiteral("✓ Loaded 1 OpenRouter models")); }));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     settle();

@@ -5,7 +5,7 @@
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "shell/InstallerPreferences.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedServiceManager.h"
 

@@ -13,14 +13,14 @@ TEST_F(SharedLogScaling, TenTimesTheLinesTakeAtMostTwelveTimesTheTime)
     const auto state = makeState();
     const QString line = QStringLiteral("Downloading qwen3-8b-Q4_K_M.gguf: 45.5% of 4.9 GB at 32 MB/s");
     const auto appendLines = [&state, &line](int count) {
-        state->setLogs(QString());
+        state->core()->setLogs(QString());
         for (int index = 0; index < count; ++index)
-            state->append(line);
+            state->core()->append(line);
     };
     std::pair<double, double> times;
     EXPECT_TRUE(scalesWithin(tenfoldLinearBound, [&] { appendLines(1000); }, [&] { appendLines(10000); }, &times, 1))
         << "1,000 lines " << times.first / 1e6 << " ms, 10,000 lines " << times.second / 1e6 << " ms";
-    EXPECT_EQ(state->logs().size(), 10000 * (line.size() + 1) - 1);
+    EXPECT_EQ(state->core()->logs().size(), 10000 * (line.size() + 1) - 1);
 }
 
 } // namespace

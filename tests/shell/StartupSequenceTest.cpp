@@ -363,7 +363,7 @@ TEST_F(SavedKeys, TheFirstFileGivesTheTokenAndTheLastGivesTheKeys)
     EXPECT_TRUE(state->enableWhatsApp());
     EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
     EXPECT_TRUE(state->cloudProviderAuthConfigured()); // the OpenRouter key is in the form
-    EXPECT_EQ(state->logs(), QStringLiteral("Loaded existing .env values"));
+    EXPECT_EQ(state->core()->logs(), QStringLiteral("Loaded existing .env values"));
 }
 
 TEST_F(SavedKeys, TheProviderIsTheFirstWithAKey)
@@ -385,7 +385,7 @@ TEST_F(SavedKeys, TheProviderIsTheFirstWithAKey)
         const auto state = loaded();
         EXPECT_EQ(state->selectedProvider(), row.provider) << row.file;
         EXPECT_EQ(state->cloudProviderAuthConfigured(), row.configured) << row.file;
-        EXPECT_EQ(state->logs(), QStringLiteral("Loaded existing .env values")) << row.file;
+        EXPECT_EQ(state->core()->logs(), QStringLiteral("Loaded existing .env values")) << row.file;
     }
     // OpenClaw reads shell-style files: an exported, single-quoted value is the value itself.
     EXPECT_EQ(loaded()->geminiApiKey(), QStringLiteral("quoted"));
@@ -393,14 +393,14 @@ TEST_F(SavedKeys, TheProviderIsTheFirstWithAKey)
 
 TEST_F(SavedKeys, NoFileLogsNothingAndAnAmbiguousProfileSaysWhy)
 {
-    EXPECT_TRUE(loaded()->logs().isEmpty());
+    EXPECT_TRUE(loaded()->core()->logs().isEmpty());
 
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
     const auto state = loaded([](InstallerViewModel &state) {
         state.setOpenRouterApiKey(QStringLiteral("typed"));
         state.setCloudProviderAuthConfigured(true);
     });
-    EXPECT_TRUE(state->logs().startsWith(
+    EXPECT_TRUE(state->core()->logs().startsWith(
         QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: OPENCLAW_PROFILE")));
     EXPECT_FALSE(state->cloudProviderAuthConfigured());
     EXPECT_EQ(state->openRouterApiKey(), QStringLiteral("typed"));

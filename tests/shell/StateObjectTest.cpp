@@ -154,13 +154,13 @@ TEST(CronAtDate, WritesTheDateInTheZoneWithItsOffset)
 TEST_F(StateObject, TheLogJoinsLinesAndPicksTheDownloadFileAndPercentage)
 {
     const auto state = makeState();
-    state->append(QString());
-    EXPECT_EQ(state->logs(), QString());
-    state->append(QStringLiteral("first"));
-    state->append(QStringLiteral("second"));
-    EXPECT_EQ(state->logs(), QStringLiteral("first\nsecond"));
-    state->append(QString());
-    EXPECT_EQ(state->logs(), QStringLiteral("first\nsecond\n"));
+    state->core()->append(QString());
+    EXPECT_EQ(state->core()->logs(), QString());
+    state->core()->append(QStringLiteral("first"));
+    state->core()->append(QStringLiteral("second"));
+    EXPECT_EQ(state->core()->logs(), QStringLiteral("first\nsecond"));
+    state->core()->append(QString());
+    EXPECT_EQ(state->core()->logs(), QStringLiteral("first\nsecond\n"));
 
     struct Row
     {
@@ -182,12 +182,12 @@ TEST_F(StateObject, TheLogJoinsLinesAndPicksTheDownloadFileAndPercentage)
     };
     double expected = 0;
     for (const Row &row : rows) {
-        state->append(QString::fromLatin1(row.line));
+        state->core()->append(QString::fromLatin1(row.line));
         if (row.progress >= 0)
             expected = row.progress;
-        EXPECT_DOUBLE_EQ(state->downloadProgress(), expected) << row.line;
+        EXPECT_DOUBLE_EQ(state->core()->downloadProgress(), expected) << row.line;
         if (*row.file) {
-            EXPECT_EQ(state->currentDownloadFile(), QString::fromLatin1(row.file)) << row.line;
+            EXPECT_EQ(state->core()->currentDownloadFile(), QString::fromLatin1(row.file)) << row.line;
         }
     }
 }

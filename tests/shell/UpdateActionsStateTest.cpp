@@ -89,7 +89,7 @@ protected:
         state->setInstallerExpectedSHA256(QString(64, QLatin1Char('a')));
     }
 
-    QStringList logLines() const { return state->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList logLines() const { return state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     bool logHas(const QString &line) const { return logLines().contains(line); }
     bool waitForLine(const QString &line) { return waitUntil([&] { return logHas(line); }); }
 
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(UpdateActionsState, NothingDueAndNoReleaseSaysSoAndChangesNothing)
 {
-    QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
+    QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
     state->updateAll();
     settle();
     EXPECT_EQ(logLines(), QStringList{u"No verified update is pending. Click CHECK to refresh available versions."_s});
@@ -115,18 +115,18 @@ TEST_F(UpdateActionsState, RefusalsAreSilent)
     state->setInstallerUpdateStatus(QStringLiteral("Checking..."));
     state->updateAll();
     state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
-    state->setIsRunning(true);
+    state->core()->setIsRunning(true);
     state->updateAll();
     state->updateOpenClawRuntime();
     state->updateDependenciesOnly();
-    state->setIsRunning(false);
+    state->core()->setIsRunning(false);
     {
         std::lock_guard held(OpenClawRuntimeMaintenance::lock());
         state->updateOpenClawRuntime();
         state->updateAll();
     }
     settle();
-    EXPECT_EQ(state->logs(), QString());
+    EXPECT_EQ(state->core()->logs(), QString());
     EXPECT_TRUE(steps.steps().isEmpty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
 {
     offerRelease();
     state->updateAll();
-    EXPECT_TRUE(state->isRunning());
+    EXPECT_TRUE(state->core()->isRunning());
     ASSERT_TRUE(waitForLine(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
     settle();
     EXPECT_EQ(goalResets, 2);
@@ -144,7 +144,7 @@ TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
                                                       "maintenance is in Dependencies."));
     // Linux hands it to the app update, which says plainly that it cannot install here.
     EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update blocked"));
-    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->core()->isRunning());
 }
 
 TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
@@ -153,7 +153,7 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     state->setNodeUpToDate(false);
     state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     state->updateAll();
-    EXPECT_TRUE(state->isRunning()) << "busy from the press on, the recovery point included";
+    EXPECT_TRUE(state->core()->isRunning()) << "busy from the press on, the recovery point included";
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"openclaw"_s}));
@@ -168,7 +168,7 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     EXPECT_LT(backup, lines.indexOf(QStringLiteral("[OK] OpenClaw")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  ↳ OpenClaw 2026.9.6 verified")));
     EXPECT_EQ(goalResets, 2);
-    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->chatGatewayPrepared);
     EXPECT_EQ(state->nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
 }
@@ -206,7 +206,7 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
     EXPECT_EQ(steps.steps(), QStringList{u"node"_s});
     EXPECT_FALSE(logHas(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
     EXPECT_EQ(goalResets, 2);
-    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->chatGatewayPrepared);
     EXPECT_TRUE(state->showStorageRecovery());
     EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
@@ -215,10 +215,10 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
 TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
 {
     home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
-    QSignalSpy running(state.get(), &InstallerViewModel::isRunningChanged);
+    QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
     state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     state->updateAll();
-    ASSERT_TRUE(waitUntil([this] { return !state->logs().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !state->core()->logs().isEmpty(); }));
     state->updateOpenClawRuntime();
     ASSERT_TRUE(waitUntil([this] { return logLines().size() == 2; }));
     settle();
@@ -226,7 +226,7 @@ TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
         "Update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
     EXPECT_TRUE(logLines()[1].startsWith(QStringLiteral(
         "OpenClaw update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
-    EXPECT_FALSE(state->isRunning()) << "the failure gives the gate back";
+    EXPECT_FALSE(state->core()->isRunning()) << "the failure gives the gate back";
     EXPECT_EQ(running.count(), 4) << "busy while each recovery point was tried";
     EXPECT_TRUE(steps.steps().isEmpty());
     EXPECT_EQ(goalResets, 0);
@@ -248,13 +248,13 @@ TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpd
               1);
     EXPECT_FALSE(logHas(QStringLiteral("Updating OpenClaw runtime")));
     EXPECT_EQ(state->recoveryPoints().size(), 1) << "one recovery point, for the one update";
-    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->core()->isRunning());
 
     // The same for the OpenClaw card's own action.
-    state->setLogs(QString());
+    state->core()->setLogs(QString());
     steps.ran.clear();
     state->updateOpenClawRuntime();
-    EXPECT_TRUE(state->isRunning());
+    EXPECT_TRUE(state->core()->isRunning());
     state->updateOpenClawRuntime();
     state->updateAll();
     ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
@@ -284,7 +284,7 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
     };
     for (const RuntimeEndCase &c : cases) {
         steps.openclaw = c.result;
-        state->setLogs(QString());
+        state->core()->setLogs(QString());
         state->chatGatewayPrepared = true;
         goalResets = 0;
         state->updateOpenClawRuntime();
@@ -295,7 +295,7 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
         EXPECT_TRUE(logHas(QStringLiteral("  ↳ ") + c.result.message)) << c.name;
         EXPECT_EQ(logLines().constLast(), QString::fromUtf8(c.lastLine)) << c.name;
         EXPECT_EQ(state->chatGatewayPrepared, c.gatewayPreparedAfter) << c.name;
-        EXPECT_FALSE(state->isRunning()) << c.name;
+        EXPECT_FALSE(state->core()->isRunning()) << c.name;
         EXPECT_EQ(goalResets, 2) << c.name;
     }
 }
@@ -311,7 +311,7 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
 {
     steps.hasBrew = false;
     state->updateDependenciesOnly();
-    EXPECT_TRUE(state->isRunning());
+    EXPECT_TRUE(state->core()->isRunning());
     ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"node"_s, u"lmstudio"_s}));
@@ -324,14 +324,14 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     steps.ran.clear();
     steps.hasBrew = true;
     steps.brewUpdate = {1, QStringLiteral("Error: Fetching /opt/homebrew failed!")};
-    state->setLogs(QString());
+    state->core()->setLogs(QString());
     state->updateDependenciesOnly();
     ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update stopped because Homebrew failed. Error: Fetching "
                                            "/opt/homebrew failed!")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"brew update"_s}));
     EXPECT_EQ(state->statusHomebrew(), QStringLiteral("FAIL"));
-    EXPECT_FALSE(state->isRunning());
+    EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->showStorageRecovery());
 }
 

@@ -108,7 +108,7 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     EXPECT_FALSE(enabled(view, u"checkButton"_s));
     EXPECT_EQ(text(view, u"summaryBadge"_s), QStringLiteral("Updating..."));
 
-    state().setIsRunning(false);
+    state().core()->setIsRunning(false);
     harness.render();
     EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("UPDATE AVAILABLE"));
     EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
@@ -120,11 +120,11 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     EXPECT_EQ(text(view, u"statusPill"_s), QStringLiteral("Status unverified"));
 
     // BACK always works, also while an update runs.
-    state().setIsRunning(true);
+    state().core()->setIsRunning(true);
     harness.render();
     ASSERT_TRUE(harness.press(view, QStringLiteral("backButton")));
     EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Home);
-    state().setIsRunning(false);
+    state().core()->setIsRunning(false);
 }
 
 TEST_F(UpdatesScreenTest, TheLiveLogShowsTheHintThenFollowsEveryChangeButNotTheFirstShow)
@@ -139,7 +139,7 @@ TEST_F(UpdatesScreenTest, TheLiveLogShowsTheHintThenFollowsEveryChangeButNotTheF
     EXPECT_EQ(hint->property("text").toString(), u"No update run yet. Click CHECK or UPDATE AVAILABLE."_s);
     EXPECT_GE(list->height() + 2, 110);
 
-    state().append(u"Updating dependencies"_s);
+    state().core()->append(u"Updating dependencies"_s);
     harness.render();
     EXPECT_FALSE(hint->isVisible());
     EXPECT_TRUE(list->property("atYEnd").toBool());
@@ -155,11 +155,11 @@ TEST_F(UpdatesScreenTest, TheLiveLogShowsTheHintThenFollowsEveryChangeButNotTheF
     EXPECT_TRUE(list->property("atYBeginning").toBool());
     EXPECT_FALSE(list->property("atYEnd").toBool());
     // Every change takes it back to the end, also after the user scrolled up.
-    state().append(u"OpenClaw update still running (6015 s)"_s);
+    state().core()->append(u"OpenClaw update still running (6015 s)"_s);
     harness.render();
     EXPECT_TRUE(list->property("atYEnd").toBool());
     list->setProperty("contentY", 0);
-    state().append(u"[OK] OpenClaw"_s);
+    state().core()->append(u"[OK] OpenClaw"_s);
     harness.render();
     EXPECT_TRUE(list->property("atYEnd").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -202,7 +202,7 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
 
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(button->window(), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(state().isRunning()) << "busy from the first click";
+    EXPECT_TRUE(state().core()->isRunning()) << "busy from the first click";
     harness.render();
     EXPECT_FALSE(button->isEnabled());
     QTest::mouseClick(button->window(), Qt::LeftButton, {}, centre);
@@ -217,11 +217,11 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
 
     ASSERT_TRUE(MainThreadWait::until([&] { return updates > 0; }));
     release = true;
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().isRunning(); }));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().core()->isRunning(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(updates, 1);
-    EXPECT_EQ(state().logs().count(QStringLiteral("Updating only components marked as needing an update.")), 1);
+    EXPECT_EQ(state().core()->logs().count(QStringLiteral("Updating only components marked as needing an update.")), 1);
     EXPECT_EQ(state().recoveryPoints().size(), 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

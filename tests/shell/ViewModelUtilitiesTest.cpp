@@ -1,4 +1,4 @@
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 #include "platform/ToolPaths.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"

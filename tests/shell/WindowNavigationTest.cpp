@@ -848,7 +848,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         return StepResult::ok(QStringLiteral("Gateway RPC is healthy."));
     };
     for (const auto &sheet : sheets) {
-        ASSERT_TRUE(MainThreadWait::until([this] { return !state->isRunning(); }));
+        ASSERT_TRUE(MainThreadWait::until([this] { return !state->core()->isRunning(); }));
         state->setHealthLogs({});
         state->setScreen(Screen::Home);
         mainView->setProperty("helpTab", QStringLiteral("FAQ"));
@@ -859,7 +859,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         ASSERT_TRUE(view->isVisible()) << sheet.sheet;
 
         ASSERT_TRUE(QMetaObject::invokeMethod(view, sheet.continuation));
-        EXPECT_TRUE(state->isRunning()) << sheet.sheet;
+        EXPECT_TRUE(state->core()->isRunning()) << sheet.sheet;
         window->grabWindow();
         EXPECT_FALSE(sheet.isOpen(*state)) << sheet.sheet;
         EXPECT_EQ(state->screen(), Screen::HealthCenter) << sheet.sheet;

@@ -1,7 +1,7 @@
 #include "agents/views/AgentsScreenModel.h"
 
 #include "platform/ToolPaths.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 AgentsScreenModel::AgentsScreenModel(QObject *parent)
     : QObject(parent)

@@ -2,7 +2,7 @@
 
 #include "agents/AgentScreenRules.h"
 #include "platform/ToolPaths.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 CronJobsScreenModel::CronJobsScreenModel(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "automation/views/CronScreenRules.h"
 
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>

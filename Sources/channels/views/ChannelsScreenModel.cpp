@@ -4,7 +4,7 @@
 #include "channels/ChannelCredentialProfile.h"
 #include "channels/ChannelScreenRules.h"
 #include "platform/ToolPaths.h"
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 ChannelsScreenModel::ChannelsScreenModel(QObject *parent)
     : QObject(parent)

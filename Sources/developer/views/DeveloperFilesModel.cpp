@@ -2,7 +2,7 @@
 
 #include "developer/views/DeveloperScreenRules.h"
 #include "shell/InstallerViewModel.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QThreadPool>

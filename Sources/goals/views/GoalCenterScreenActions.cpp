@@ -2,7 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QThreadPool>

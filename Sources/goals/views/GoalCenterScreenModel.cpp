@@ -1,6 +1,6 @@
 #include "goals/views/GoalCenterScreenModel.h"
 
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 

@@ -24,11 +24,12 @@ void UpdatesScreenModel::setState(InstallerViewModel *state)
               &InstallerViewModel::lmStudioUpToDateChanged, &InstallerViewModel::installerCurrentVersionChanged,
               &InstallerViewModel::installerBuildNumberChanged, &InstallerViewModel::installerLatestVersionChanged,
               &InstallerViewModel::installerLatestBuildChanged, &InstallerViewModel::installerUpdateStatusChanged,
-              &InstallerViewModel::installerExpectedSHA256Changed, &InstallerViewModel::isRunningChanged,
+              &InstallerViewModel::installerExpectedSHA256Changed,
               &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged,
               &InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
               &InstallerViewModel::gatewayNotAnsweringChanged})
             connect(m_state.get(), signal, this, &UpdatesScreenModel::changed);
+        connect(m_state->core(), &ApplicationCore::isRunningChanged, this, &UpdatesScreenModel::changed);
     }
     emit stateChanged();
     emit changed();

@@ -157,7 +157,7 @@ Rectangle {
                 Layout.bottomMargin: 18
                 title: "Live log"
                 placeholder: updates.screen.liveLogPlaceholder
-                source: updates.screen.state
+                source: updates.screen.state ? updates.screen.state.core : null
                 field: "logs"
                 minimumHeight: 110
                 maximumHeight: 160

@@ -10,7 +10,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.isRunning = false
+        InstallerViewModel.core.isRunning = false
         InstallerViewModel.chip = "Apple M3 Pro"
         InstallerViewModel.ram = "36 GB"
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud

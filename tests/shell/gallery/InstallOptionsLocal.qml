@@ -10,7 +10,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.isRunning = false
+        InstallerViewModel.core.isRunning = false
         InstallerViewModel.chip = ""
         InstallerViewModel.ram = "16 GB"
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local

@@ -9,7 +9,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.isRunning = false
+        InstallerViewModel.core.isRunning = false
         InstallerViewModel.chip = "Apple M4"
         InstallerViewModel.ram = "24 GB"
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth

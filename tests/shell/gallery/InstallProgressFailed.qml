@@ -10,7 +10,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.isRunning = false
+        InstallerViewModel.core.isRunning = false
         InstallerViewModel.statusHomebrew = "SKIP"
         InstallerViewModel.statusLMStudio = "SKIP"
         InstallerViewModel.statusModel = "SKIP"
@@ -19,8 +19,8 @@ Rectangle {
         InstallerViewModel.statusConfig = "FAIL"
         InstallerViewModel.statusService = "PENDING"
         InstallerViewModel.statusOpenClawCheck = "PENDING"
-        InstallerViewModel.currentDownloadFile = ""
-        InstallerViewModel.downloadProgress = 0
+        InstallerViewModel.core.currentDownloadFile = ""
+        InstallerViewModel.core.downloadProgress = 0
     }
 
     InstallProgressScreen {

@@ -18,8 +18,8 @@ Rectangle {
         InstallerViewModel.statusConfig = "PENDING"
         InstallerViewModel.statusService = "PENDING"
         InstallerViewModel.statusOpenClawCheck = "PENDING"
-        InstallerViewModel.logs = "[SKIP] Homebrew\n  Homebrew already installed\n[OK] LM Studio\n  ↳ LM Studio installed\nDownloading qwen3-8b-Q4_K_M.gguf 42%"
-        InstallerViewModel.isRunning = true
+        InstallerViewModel.core.logs = "[SKIP] Homebrew\n  Homebrew already installed\n[OK] LM Studio\n  ↳ LM Studio installed\nDownloading qwen3-8b-Q4_K_M.gguf 42%"
+        InstallerViewModel.core.isRunning = true
     }
 
     InstallProgressScreen {

@@ -19,7 +19,7 @@ void UpdatesGalleryStates::registerForPages()
 void UpdatesGalleryStates::showChecking(InstallerViewModel *state)
 {
     const QString checking = QStringLiteral("Checking...");
-    state->setIsRunning(false);
+    state->core()->setIsRunning(false);
     for (auto setter : {&InstallerViewModel::setOpenclawInstalledVersion, &InstallerViewModel::setOpenclawLatestVersion,
                         &InstallerViewModel::setOpenclawUpdateStatus, &InstallerViewModel::setBrewVersion,
                         &InstallerViewModel::setNodeVersion, &InstallerViewModel::setLmStudioVersion,
@@ -33,7 +33,7 @@ void UpdatesGalleryStates::showChecking(InstallerViewModel *state)
     state->setNodeUpToDate(false);
     state->setLmStudioUpToDate(false);
     state->setGatewayIsRunning(false);
-    state->setLogs(QString());
+    state->core()->setLogs(QString());
 }
 
 void UpdatesGalleryStates::showAllCurrent(InstallerViewModel *state)
@@ -67,8 +67,8 @@ void UpdatesGalleryStates::showUpdating(InstallerViewModel *state, int lines)
                                    "maintenance is in Dependencies.")};
     for (int i = 1; log.size() < lines; ++i)
         log << QStringLiteral("OpenClaw update still running (%1 s): npm install -g openclaw@2026.10.1").arg(i * 15);
-    state->setLogs(log.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    state->setIsRunning(true);
+    state->core()->setLogs(log.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    state->core()->setIsRunning(true);
 }
 
 void UpdatesGalleryStates::showManifestUnavailable(InstallerViewModel *state)
@@ -88,7 +88,7 @@ void UpdatesGalleryStates::showFailedRelaunch(InstallerViewModel *state)
     state->setInstallerLatestVersion(QStringLiteral("1.5.0"));
     state->setInstallerLatestBuild(QStringLiteral("131"));
     state->setInstallerUpdateStatus(QStringLiteral("Update failed"));
-    state->setLogs(QStringLiteral("The previous Quillmere app was restored. The new version did not finish launching within "
+    state->core()->setLogs(QStringLiteral("The previous Quillmere app was restored. The new version did not finish launching within "
                                   "90 seconds.\n"));
 }
 

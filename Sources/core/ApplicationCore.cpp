@@ -1,11 +1,19 @@
-#include "shell/InstallerViewModel.h"
+#include "core/ApplicationCore.h"
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+
+ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObject *parent)
+    : QObject(parent)
+    , engine(std::make_shared<InstallerEngine>())
+    , recoveryService(std::move(recovery))
+{
+}
+
 // The shared log: one line per call, no time stamp, no level; each line carries its own prefix.
 // On the way, the last model file and download percentage a line names feed the download display.
-
-void InstallerViewModel::append(const QString &line)
+void ApplicationCore::append(const QString &line)
 {
     // Appended in place, so that a long install's log grows in amortised constant time per line
     // instead of being copied whole at every line; announced like any assignment.

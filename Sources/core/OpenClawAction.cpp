@@ -1,7 +1,7 @@
-#include "shell/OpenClawAction.h"
+#include "core/OpenClawAction.h"
 
 #include "engine/SecretRedactor.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 
 namespace OpenClawAction {
 

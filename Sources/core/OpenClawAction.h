@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/InstallerEngine.h"
-#include "shell/WorkerCall.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 
 #include "engine/BoundedProcessRunner.h"
 #include "platform/AppBundle.h"

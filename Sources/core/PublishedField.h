@@ -3,13 +3,26 @@
 #include <cstddef>
 #include <type_traits>
 
-// One published field of the application state: a Q_PROPERTY with its getter, its setter and its
+namespace PublishedField {
+
+// Runs a field's observer, a member function of the object that owns the field, or nothing for
+// nullptr.
+template <typename Owner, typename Observer>
+void runObserver(Owner *owner, Observer observer)
+{
+    if constexpr (!std::is_same_v<Observer, std::nullptr_t>)
+        (owner->*observer)();
+}
+
+} // namespace PublishedField
+
+// One published field of a state object (the application's or a feature's): a Q_PROPERTY with its getter, its setter and its
 // change signal, backed by a member named m_<name>. Write the starting value after the macro:
 //
 //     QUILLMERE_FIELD(QString, currentModel, setCurrentModel, nullptr) = QStringLiteral("Unknown");
 //
 // Every assignment stores the value, announces it and then runs the field's observer (a member
-// function of the state object, or nullptr), also when the value did not change: restoring a
+// function of the object that owns the field, or nullptr), also when the value did not change: restoring a
 // stored preference assigns the value it already holds so that its observer writes it back, and
 // a view that binds to a field sees every assignment. The value is stored before the signal, so a
 // binding that re-reads the field on the signal reads the new value.
@@ -24,7 +37,7 @@ public:                                                                         
     {                                                                                               \
         m_##name = value;                                                                           \
         Q_EMIT name##Changed();                                                                     \
-        runFieldObserver(observer);                                                                 \
+        PublishedField::runObserver(this, observer);                                                 \
     }                                                                                               \
     Q_SIGNAL void name##Changed();                                                                  \
                                                                                                     \

@@ -1,8 +1,8 @@
-#include "shell/SavedEnvironment.h"
+#include "core/SavedEnvironment.h"
 
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
-#include "shell/ViewModelUtilities.h"
+#include "core/ViewModelUtilities.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
