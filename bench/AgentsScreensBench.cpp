@@ -42,9 +42,9 @@ void skillsScreen(benchmark::State &run)
     const QList<OpenClawSkill> skills = benchSkills(int(run.range(0)));
     for (auto _ : run) {
         run.PauseTiming();
-        state.setInstalledSkills({});
+        state.skills()->setInstalledSkills({});
         run.ResumeTiming();
-        state.setInstalledSkills(skills);
+        state.skills()->setInstalledSkills(skills);
         QQuickItem *screen = harness.show("import QtQuick\nimport Quillmere.Agents\n"
                                           "SkillsCenter { width: 1200; height: 1000; loadsWhenShown: false }");
         if (!screen) {

@@ -33,11 +33,11 @@ void visibleInstalledSkills(benchmark::State &run)
     auto decoded = OpenClawSkillsListResponse::decode(skillListSample(int(run.range(0))));
     QList<OpenClawSkill> skills = std::get<OpenClawSkillsListResponse>(decoded).skills;
     OpenClawSkill::sortInstalled(skills);
-    state.setInstalledSkills(skills);
-    state.setSkillsCatalogFilter(QStringLiteral("Ready"));
-    state.setSkillsSearchQuery(QStringLiteral("task number 1"));
+    state.skills()->setInstalledSkills(skills);
+    state.skills()->setSkillsCatalogFilter(QStringLiteral("Ready"));
+    state.skills()->setSkillsSearchQuery(QStringLiteral("task number 1"));
     for (auto _ : run)
-        benchmark::DoNotOptimize(state.visibleInstalledSkills());
+        benchmark::DoNotOptimize(state.skills()->visibleInstalledSkills());
     run.SetComplexityN(run.range(0));
 }
 

@@ -62,8 +62,8 @@ void InstallerViewModel::refreshHomeDashboard()
                                  const QString notLoaded = QStringLiteral("Not loaded");
                                  if (m_channelsStatus == notLoaded)
                                      refreshChannels();
-                                 if (m_skillsStatus == notLoaded)
-                                     refreshSkills();
+                                 if (m_skills->skillsStatus() == notLoaded)
+                                     m_skills->refreshSkills();
                                  if (m_cronJobsStatus == notLoaded)
                                      refreshCronJobs(false);
                                  refreshRuntimeSnapshot();

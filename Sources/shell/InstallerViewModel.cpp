@@ -29,6 +29,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     : QObject(parent)
     , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
                                  this))
+    , m_skills(new SkillsController(this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)

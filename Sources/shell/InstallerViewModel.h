@@ -3,6 +3,7 @@
 #include "agents/AgentListModel.h"
 #include "agents/AgentModelMode.h"
 #include "agents/SkillListModel.h"
+#include "agents/SkillsController.h"
 #include "automation/AutomationReceipt.h"
 #include "automation/AutomationReceiptStore.h"
 #include "automation/CronJobInfo.h"
@@ -116,7 +117,6 @@ public:
 #include "shell/InstallerViewModel+Hardware.h"
 #include "shell/InstallerViewModel+MachineDetails.h"
 #include "shell/InstallerViewModel+Models.h"
-#include "shell/InstallerViewModel+Skills.h"
 #include "shell/InstallerViewModel+Credentials.h"
 #include "shell/InstallerViewModel+InstallStatus.h"
 #include "install/InstallerViewModel+GuidedInstall.h"
@@ -155,11 +155,16 @@ public:
     // What every feature may use: the services and the shared log.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
 
+    // One controller per feature, each owning that feature's published fields and actions.
+    Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
+
 private:
     ApplicationCore *const m_core;
+    SkillsController *const m_skills;
 
 public:
     ApplicationCore *core() const { return m_core; }
+    SkillsController *skills() const { return m_skills; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -33,8 +33,8 @@ protected:
     {
         std::unique_ptr<InstallerViewModel> state = makeState();
         for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
-                 state->agentsModel(), state->installedSkillsModel(), state->clawHubSkillsModel(),
-                 state->visibleInstalledSkillsModel()})
+                 state->agentsModel(), state->skills()->installedSkillsModel(), state->skills()->clawHubSkillsModel(),
+                 state->skills()->visibleInstalledSkillsModel()})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal));
         return state;

@@ -142,8 +142,8 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
     const QList<Case> lists{
         {"channels", [](const InstallerViewModel &s) { return s.channelsStatus(); },
          [](InstallerViewModel &s, const QString &text) { s.setChannelsStatus(text); }},
-        {"skills", [](const InstallerViewModel &s) { return s.skillsStatus(); },
-         [](InstallerViewModel &s, const QString &text) { s.setSkillsStatus(text); }},
+        {"skills", [](const InstallerViewModel &s) { return s.skills()->skillsStatus(); },
+         [](InstallerViewModel &s, const QString &text) { s.skills()->setSkillsStatus(text); }},
         {"jobs", [](const InstallerViewModel &s) { return s.cronJobsStatus(); },
          [](InstallerViewModel &s, const QString &text) { s.setCronJobsStatus(text); }},
     };

@@ -97,8 +97,8 @@ TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
 TEST_F(AgentsSkillsPeer, BundledSkillsLoadAndAnOfflineSearchFails)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.refreshSkills();
-    ASSERT_TRUE(waitFor([&state] { return !state.skillsIsLoading(); }));
+    state.skills()->refreshSkills();
+    ASSERT_TRUE(waitFor([&state] { return !state.skills()->skillsIsLoading(); }));
 
     // The counts the tool's own JSON gives.
     const auto listed = openclaw({QStringLiteral("skills"), QStringLiteral("list"), QStringLiteral("--json"),
@@ -118,22 +118,22 @@ TEST_F(AgentsSkillsPeer, BundledSkillsLoadAndAnOfflineSearchFails)
         needsSetup += lacking ? 1 : 0;
     }
     EXPECT_EQ(skills.size(), 57); // OpenClaw 2026.9.6
-    EXPECT_EQ(state.skillsStatus(), QStringLiteral("%1 skills found \u00B7 %2 ready").arg(skills.size()).arg(eligible))
-        << state.skillsLog().toStdString();
-    EXPECT_EQ(state.installedSkills().size(), skills.size());
+    EXPECT_EQ(state.skills()->skillsStatus(), QStringLiteral("%1 skills found \u00B7 %2 ready").arg(skills.size()).arg(eligible))
+        << state.skills()->skillsLog().toStdString();
+    EXPECT_EQ(state.skills()->installedSkills().size(), skills.size());
     // Every skill carries a record of missing requirements, most of them empty: the screen counts
     // only the disabled skills and those that lack something.
-    const SkillScreenRules::Counts counts = SkillScreenRules::counts(state.installedSkills(), 0);
+    const SkillScreenRules::Counts counts = SkillScreenRules::counts(state.skills()->installedSkills(), 0);
     EXPECT_EQ(counts.needsSetup, needsSetup);
     EXPECT_LT(counts.needsSetup, counts.installed);
-    EXPECT_TRUE(state.skillsLog().startsWith(QStringLiteral("Workspace: ") + home() + QStringLiteral("/.openclaw/workspace")));
+    EXPECT_TRUE(state.skills()->skillsLog().startsWith(QStringLiteral("Workspace: ") + home() + QStringLiteral("/.openclaw/workspace")));
 
-    state.setSkillsSearchQuery(QStringLiteral("weather"));
-    state.searchClawHubSkills();
-    ASSERT_TRUE(waitFor([&state] { return state.skillsStatus() != QLatin1String("Searching ClawHub..."); }));
-    EXPECT_EQ(state.skillsStatus(), QStringLiteral("ClawHub search failed"));
-    EXPECT_TRUE(state.skillsLog().contains(QLatin1String("fetch failed"))) << state.skillsLog().toStdString();
-    EXPECT_TRUE(state.clawHubSkills().isEmpty());
+    state.skills()->setSkillsSearchQuery(QStringLiteral("weather"));
+    state.skills()->searchClawHubSkills();
+    ASSERT_TRUE(waitFor([&state] { return state.skills()->skillsStatus() != QLatin1String("Searching ClawHub..."); }));
+    EXPECT_EQ(state.skills()->skillsStatus(), QStringLiteral("ClawHub search failed"));
+    EXPECT_TRUE(state.skills()->skillsLog().contains(QLatin1String("fetch failed"))) << state.skills()->skillsLog().toStdString();
+    EXPECT_TRUE(state.skills()->clawHubSkills().isEmpty());
 }
 
 } // namespace

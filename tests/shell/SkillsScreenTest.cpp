@@ -46,7 +46,7 @@ QList<OpenClawSkill> clawHubHits()
 class SkillsScreenTest : public ::testing::Test
 {
 protected:
-    InstallerViewModel &state() { return harness.state(); }
+    SkillsController &skills() { return *harness.state().skills(); }
 
     QQuickItem *show()
     {
@@ -79,17 +79,17 @@ protected:
 TEST_F(SkillsScreenTest, EveryStateLoadsInBothAppearances)
 {
     const auto states = std::vector<std::function<void()>>{
-        [this] { state().setSkillsIsLoading(true); },
+        [this] { skills().setSkillsIsLoading(true); },
         [this] {
-            state().setSkillsIsLoading(false);
-            state().setInstalledSkills(installedSkills());
-            state().setSkillsSearchQuery(QStringLiteral("git"));
+            skills().setSkillsIsLoading(false);
+            skills().setInstalledSkills(installedSkills());
+            skills().setSkillsSearchQuery(QStringLiteral("git"));
         },
-        [this] { state().setSkillsCatalogFilter(QStringLiteral("Needs setup")); },
+        [this] { skills().setSkillsCatalogFilter(QStringLiteral("Needs setup")); },
         [this] {
-            state().setClawHubSkills(clawHubHits());
-            state().setInstallingSkillName(QStringLiteral("calendar-sync"));
-            state().setSkillsLog(QStringLiteral("Installing calendar-sync..."));
+            skills().setClawHubSkills(clawHubHits());
+            skills().setInstallingSkillName(QStringLiteral("calendar-sync"));
+            skills().setSkillsLog(QStringLiteral("Installing calendar-sync..."));
         },
     };
     for (const auto &change : states) {
@@ -107,17 +107,17 @@ TEST_F(SkillsScreenTest, CountsTitlesAndEmptyTextsFollowTheFilterAndQuery)
     QQuickItem *clawHub = findItem(view, QStringLiteral("clawHubPanel"));
     EXPECT_EQ(text(installed, QStringLiteral("panelEmptyText")), QStringLiteral("No skill found for this filter."));
     EXPECT_EQ(text(clawHub, QStringLiteral("panelEmptyText")), QStringLiteral("Search ClawHub to find new skills."));
-    state().setSkillsIsLoading(true);
+    skills().setSkillsIsLoading(true);
     harness.render();
     EXPECT_EQ(text(installed, QStringLiteral("panelEmptyText")), QStringLiteral("Loading skills..."));
-    state().setSkillsIsLoading(false);
+    skills().setSkillsIsLoading(false);
 
-    state().setInstalledSkills(installedSkills());
+    skills().setInstalledSkills(installedSkills());
     auto *screen = view->property("screen").value<SkillsScreenModel *>();
     ASSERT_NE(screen, nullptr);
     for (const char *filter : {"Installed", "Ready", "Needs setup", "Broken"}) {
-        state().setSkillsCatalogFilter(QString::fromUtf8(filter));
-        state().setSkillsSearchQuery(QStringLiteral("o"));
+        skills().setSkillsCatalogFilter(QString::fromUtf8(filter));
+        skills().setSkillsSearchQuery(QStringLiteral("o"));
         harness.render();
         EXPECT_EQ(text(installed, QStringLiteral("panelTitle")), QString::fromUtf8(filter) + QStringLiteral(" skills"));
         // Installed, active (weather only), needs setup (github lacks gh, notion is disabled), results.
@@ -125,7 +125,7 @@ TEST_F(SkillsScreenTest, CountsTitlesAndEmptyTextsFollowTheFilterAndQuery)
                   QList<int>({4, 1, 2, 0}))
             << filter;
     }
-    state().setSkillsSearchQuery(QStringLiteral("   "));
+    skills().setSkillsSearchQuery(QStringLiteral("   "));
     harness.render();
     EXPECT_EQ(text(clawHub, QStringLiteral("panelEmptyText")), QStringLiteral("No ClawHub result yet."));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -133,18 +133,18 @@ TEST_F(SkillsScreenTest, CountsTitlesAndEmptyTextsFollowTheFilterAndQuery)
 
 TEST_F(SkillsScreenTest, ReturnSearchesWhateverTheFieldHoldsAndTheButtonOnlyText)
 {
-    state().setClawHubSkills(clawHubHits());
-    state().setSkillsSearchQuery(QStringLiteral("   "));
+    skills().setClawHubSkills(clawHubHits());
+    skills().setSkillsSearchQuery(QStringLiteral("   "));
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     QQuickItem *button = findItem(view, QStringLiteral("searchClawHubButton"));
     EXPECT_FALSE(button->isEnabled());
     // A blank search empties the results: Return reached the search.
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("skillsSearchField")), "accepted"));
-    EXPECT_TRUE(state().clawHubSkills().isEmpty());
+    EXPECT_TRUE(skills().clawHubSkills().isEmpty());
 
-    state().setSkillsIsLoading(true);
-    state().setSkillsSearchQuery(QStringLiteral("calendar"));
+    skills().setSkillsIsLoading(true);
+    skills().setSkillsSearchQuery(QStringLiteral("calendar"));
     harness.render();
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(findItem(view, QStringLiteral("refreshSkillsButton"))->isEnabled());
@@ -152,10 +152,10 @@ TEST_F(SkillsScreenTest, ReturnSearchesWhateverTheFieldHoldsAndTheButtonOnlyText
 
 TEST_F(SkillsScreenTest, RowButtonsWaitForTheirActions)
 {
-    state().setInstalledSkills(installedSkills());
-    state().setClawHubSkills(clawHubHits());
-    state().setInstallingSkillName(QStringLiteral("calendar-sync"));
-    state().setSkillsIsLoading(true);
+    skills().setInstalledSkills(installedSkills());
+    skills().setClawHubSkills(clawHubHits());
+    skills().setInstallingSkillName(QStringLiteral("calendar-sync"));
+    skills().setSkillsIsLoading(true);
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
 
@@ -173,8 +173,8 @@ TEST_F(SkillsScreenTest, RowButtonsWaitForTheirActions)
     for (QQuickItem *test : all(installedPanel, QStringLiteral("testButton")))
         EXPECT_TRUE(test->isEnabled());
 
-    state().setSkillsIsLoading(false);
-    state().setInstallingSkillName(QString());
+    skills().setSkillsIsLoading(false);
+    skills().setInstallingSkillName(QString());
     harness.render();
     for (QQuickItem *repair : repairs)
         EXPECT_TRUE(repair->isEnabled());
@@ -192,13 +192,13 @@ TEST_F(SkillsScreenShown, AnEmptyListLoadsOnceAndAFullOneNever)
     openclaw().reply({.output = R"({"skills":[]})", .delay = 300ms});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     SkillsScreenModel screen;
-    screen.setState(state.get());
+    screen.setState(state->skills());
     screen.shown();
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->skillsIsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state->skills()->skillsIsLoading(); }));
     EXPECT_EQ(calls().size(), 1);
 
-    state->setInstalledSkills(installedSkills());
+    state->skills()->setInstalledSkills(installedSkills());
     screen.shown();
     settle();
     EXPECT_EQ(calls().size(), 1);

@@ -109,9 +109,9 @@ Rectangle {
             objectName: "installButton"
             visible: row.installPanel
             Layout.alignment: Qt.AlignTop
-            text: InstallerViewModel.installingSkillName === row.name ? "Installing..." : "Install"
-            enabled: InstallerViewModel.installingSkillName === ""
-            onClicked: InstallerViewModel.installSkill(row.name)
+            text: InstallerViewModel.skills.installingSkillName === row.name ? "Installing..." : "Install"
+            enabled: InstallerViewModel.skills.installingSkillName === ""
+            onClicked: InstallerViewModel.skills.installSkill(row.name)
         }
         RowLayout {
             visible: !row.installPanel
@@ -123,17 +123,17 @@ Rectangle {
             }
             CompactChatButton {
                 objectName: "testButton"
-                text: InstallerViewModel.testingSkillName === row.name ? "Testing" : "Test"
+                text: InstallerViewModel.skills.testingSkillName === row.name ? "Testing" : "Test"
                 symbol: "checkmark.seal"
-                enabled: InstallerViewModel.testingSkillName === ""
-                onClicked: InstallerViewModel.testSkill(row.name)
+                enabled: InstallerViewModel.skills.testingSkillName === ""
+                onClicked: InstallerViewModel.skills.testSkill(row.name)
             }
             CompactChatButton {
                 objectName: "repairButton"
                 text: "Repair"
                 symbol: "wrench.and.screwdriver"
-                enabled: !InstallerViewModel.skillsIsLoading
-                onClicked: InstallerViewModel.repairSkill(row.name)
+                enabled: !InstallerViewModel.skills.skillsIsLoading
+                onClicked: InstallerViewModel.skills.repairSkill(row.name)
             }
         }
     }

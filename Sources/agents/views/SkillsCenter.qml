@@ -12,7 +12,7 @@ Rectangle {
 
     // The screen's reading of the state object; a page may hand in its own.
     property SkillsScreenModel screen: SkillsScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.skills
     }
     // Whether becoming current loads an empty installed list (the galleries show the screen as it is).
     property bool loadsWhenShown: true
@@ -80,8 +80,8 @@ Rectangle {
                 LoadingStatusPill {
                     objectName: "skillsStatusPill"
                     Layout.alignment: Qt.AlignTop
-                    text: InstallerViewModel.skillsStatus
-                    loading: InstallerViewModel.skillsIsLoading
+                    text: InstallerViewModel.skills.skillsStatus
+                    loading: InstallerViewModel.skills.skillsIsLoading
                 }
             }
 
@@ -117,8 +117,8 @@ Rectangle {
                             placeholderText: "Search installed skills or ClawHub"
                             placeholderTextColor: Qt.rgba(UI.muted.r, UI.muted.g, UI.muted.b, 0.8)
                             selectByMouse: true
-                            text: InstallerViewModel.skillsSearchQuery
-                            onTextEdited: InstallerViewModel.skillsSearchQuery = text
+                            text: InstallerViewModel.skills.skillsSearchQuery
+                            onTextEdited: InstallerViewModel.skills.skillsSearchQuery = text
                             onAccepted: center.screen.submitSearch()
                         }
                     }
@@ -134,8 +134,8 @@ Rectangle {
                 CTAButton {
                     objectName: "refreshSkillsButton"
                     text: "Refresh"
-                    enabled: !InstallerViewModel.skillsIsLoading
-                    onClicked: InstallerViewModel.refreshSkills()
+                    enabled: !InstallerViewModel.skills.skillsIsLoading
+                    onClicked: InstallerViewModel.skills.refreshSkills()
                 }
                 CTAButton {
                     objectName: "searchClawHubButton"
@@ -200,7 +200,7 @@ Rectangle {
                     screen: center.screen
                     title: center.screen.installedTitle
                     emptyText: center.screen.installedEmptyText
-                    skills: InstallerViewModel.visibleInstalledSkills
+                    skills: InstallerViewModel.skills.visibleInstalledSkills
                 }
                 SkillsListPanel {
                     objectName: "clawHubPanel"
@@ -211,7 +211,7 @@ Rectangle {
                     installPanel: true
                     title: "Available on ClawHub"
                     emptyText: center.screen.clawHubEmptyText
-                    skills: InstallerViewModel.clawHubSkills
+                    skills: InstallerViewModel.skills.clawHubSkills
                 }
             }
 
@@ -220,7 +220,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 18
                 visible: lineCount > 0
-                source: InstallerViewModel
+                source: InstallerViewModel.skills
                 field: "skillsLog"
                 maximumHeight: 140
                 showsScrollBar: true

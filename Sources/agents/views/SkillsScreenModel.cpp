@@ -5,17 +5,17 @@ SkillsScreenModel::SkillsScreenModel(QObject *parent)
 {
 }
 
-void SkillsScreenModel::setState(InstallerViewModel *state)
+void SkillsScreenModel::setState(SkillsController *state)
 {
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        InstallerViewModel *linked = m_state.get();
+        SkillsController *linked = m_state.get();
         for (QAbstractItemModel *list : {static_cast<QAbstractItemModel *>(linked->installedSkillsModel()),
                                          static_cast<QAbstractItemModel *>(linked->clawHubSkillsModel())})
             connect(list, &QAbstractItemModel::modelReset, this, &SkillsScreenModel::updateCounts);
-        for (auto signal : {&InstallerViewModel::skillsCatalogFilterChanged, &InstallerViewModel::skillsIsLoadingChanged,
-                            &InstallerViewModel::skillsSearchQueryChanged})
+        for (auto signal : {&SkillsController::skillsCatalogFilterChanged, &SkillsController::skillsIsLoadingChanged,
+                            &SkillsController::skillsSearchQueryChanged})
             connect(linked, signal, this, &SkillsScreenModel::changed);
     }
     updateCounts();

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "agents/SkillScreenRules.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "agents/SkillsController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// What the Skills screen shows of the state object beyond its lists, and what its controls start:
+// What the Skills screen shows of the skills controller beyond its lists, and what its controls start:
 // the counts over the whole installed list, the panels' titles and empty texts, the rows' badges.
 class SkillsScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(SkillsController *state READ state WRITE setState NOTIFY stateChanged)
 
     Q_PROPERTY(int installedCount READ installedCount NOTIFY countsChanged)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
@@ -33,8 +33,8 @@ class SkillsScreenModel : public QObject
 public:
     explicit SkillsScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    SkillsController *state() const { return m_state.get(); }
+    void setState(SkillsController *state);
 
     int installedCount() const { return m_counts.installed; }
     int activeCount() const { return m_counts.active; }
@@ -68,6 +68,6 @@ signals:
 private:
     void updateCounts();
 
-    StateObjectLink m_state{this};
+    FollowedObject<SkillsController> m_state{this};
     SkillScreenRules::Counts m_counts;
 };

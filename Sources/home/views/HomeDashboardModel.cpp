@@ -39,8 +39,7 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
               &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
               &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::runtimeSnapshotChanged,
               &InstallerViewModel::channelsChanged, &InstallerViewModel::channelsStatusChanged,
-              &InstallerViewModel::skillsStatusChanged, &InstallerViewModel::cronJobsChanged,
-              &InstallerViewModel::channelSetupLogsChanged, &InstallerViewModel::skillsLogChanged,
+              &InstallerViewModel::cronJobsChanged, &InstallerViewModel::channelSetupLogsChanged,
               &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged,
               &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged,
               &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged,
@@ -50,8 +49,10 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
               &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
               &InstallerViewModel::openclawInstalledVersionChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&SkillsController::skillsStatusChanged, &SkillsController::skillsLogChanged})
+            connect(m_state->skills(), signal, this, &HomeDashboardModel::changed);
         // The skill list is a model of its own.
-        QAbstractItemModel *skills = m_state->installedSkillsModel();
+        QAbstractItemModel *skills = m_state->skills()->installedSkillsModel();
         connect(skills, &QAbstractItemModel::modelReset, this, &HomeDashboardModel::changed);
         connect(skills, &QAbstractItemModel::rowsInserted, this, &HomeDashboardModel::changed);
         connect(skills, &QAbstractItemModel::rowsRemoved, this, &HomeDashboardModel::changed);
@@ -173,7 +174,7 @@ QVariantList HomeDashboardModel::actionItems() const
     QVariantList items;
     for (const HomeRules::ActionItem &item :
          HomeRules::actionItems(m_state->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()),
-                            HomeRules::activeSkills(m_state->installedSkills()), HomeRules::activeCronJobs(m_state->cronJobs()),
+                            HomeRules::activeSkills(m_state->skills()->installedSkills()), HomeRules::activeCronJobs(m_state->cronJobs()),
                             homeScreens))
         items.append(QVariantMap{{QStringLiteral("title"), item.title},
                                  {QStringLiteral("detail"), item.detail},
@@ -187,7 +188,7 @@ QVariantList HomeDashboardModel::activityItems() const
 {
     HomeRules::FeedTexts texts;
     if (m_state)
-        texts = {m_state->channelSetupLogs(), m_state->skillsLog(), m_state->healthLogs(), m_state->usageLogs(),
+        texts = {m_state->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->healthLogs(), m_state->usageLogs(),
                  m_state->modelsApplyStatus()};
     QVariantList items;
     for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
@@ -205,14 +206,14 @@ QVariantList HomeDashboardModel::workingRows() const
         return {};
     const RuntimeSnapshot &snapshot = m_state->runtimeSnapshot();
     const int connected = HomeRules::connectedChannels(m_state->channels());
-    const int skills = HomeRules::activeSkills(m_state->installedSkills());
+    const int skills = HomeRules::activeSkills(m_state->skills()->installedSkills());
     const int jobs = HomeRules::activeCronJobs(m_state->cronJobs());
     return {
         homeWorkingRow(QStringLiteral("Chat"), HomeRules::healthWord(snapshot.health), QStringLiteral("message.badge.waveform"),
                        snapshot.health == RuntimeHealth::Ready, HomeRules::openChatTarget),
         homeWorkingRow(QStringLiteral("Channels"), HomeRules::channelsSummary(connected, int(m_state->channels().size())),
                        QStringLiteral("bubble.left.and.bubble.right.fill"), connected > 0, int(HomeScreenValue::ChannelSetup)),
-        homeWorkingRow(QStringLiteral("Skills"), HomeRules::skillsSummary(skills, int(m_state->installedSkills().size())),
+        homeWorkingRow(QStringLiteral("Skills"), HomeRules::skillsSummary(skills, int(m_state->skills()->installedSkills().size())),
                        QStringLiteral("wand.and.stars"), skills > 0, int(HomeScreenValue::Skills)),
         homeWorkingRow(QStringLiteral("Models"), m_state->openClawChatModelLabel(), QStringLiteral("cpu.fill"),
                        !HomeRules::modelNeedsSetup(snapshot), int(HomeScreenValue::Models)),
@@ -284,7 +285,7 @@ QString HomeDashboardModel::channelsStatus() const
 
 QString HomeDashboardModel::skillsStatus() const
 {
-    return m_state ? m_state->skillsStatus() : QString();
+    return m_state ? m_state->skills()->skillsStatus() : QString();
 }
 
 QString HomeDashboardModel::modeText() const

@@ -11,8 +11,8 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showInstalledSkills(InstallerViewModel)
-        InstallerViewModel.skillsCatalogFilter = "Broken"
-        InstallerViewModel.skillsSearchQuery = "o"
+        InstallerViewModel.skills.skillsCatalogFilter = "Broken"
+        InstallerViewModel.skills.skillsSearchQuery = "o"
     }
 
     SkillsCenter {

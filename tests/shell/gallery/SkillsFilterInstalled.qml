@@ -11,8 +11,8 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showInstalledSkills(InstallerViewModel)
-        InstallerViewModel.skillsCatalogFilter = "Installed"
-        InstallerViewModel.skillsSearchQuery = "o"
+        InstallerViewModel.skills.skillsCatalogFilter = "Installed"
+        InstallerViewModel.skills.skillsSearchQuery = "o"
     }
 
     SkillsCenter {

@@ -11,8 +11,8 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showInstalledSkills(InstallerViewModel)
-        InstallerViewModel.skillsCatalogFilter = "Needs setup"
-        InstallerViewModel.skillsSearchQuery = "o"
+        InstallerViewModel.skills.skillsCatalogFilter = "Needs setup"
+        InstallerViewModel.skills.skillsSearchQuery = "o"
     }
 
     SkillsCenter {

@@ -11,8 +11,8 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showInstalledSkills(InstallerViewModel)
-        InstallerViewModel.skillsCatalogFilter = "Ready"
-        InstallerViewModel.skillsSearchQuery = "o"
+        InstallerViewModel.skills.skillsCatalogFilter = "Ready"
+        InstallerViewModel.skills.skillsSearchQuery = "o"
     }
 
     SkillsCenter {

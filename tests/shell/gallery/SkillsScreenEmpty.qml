@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showNoSkills(InstallerViewModel)
-        InstallerViewModel.skillsStatus = "0 skills"
+        InstallerViewModel.skills.skillsStatus = "0 skills"
     }
 
     SkillsCenter {

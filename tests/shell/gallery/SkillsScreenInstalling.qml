@@ -12,11 +12,11 @@ Rectangle {
     Component.onCompleted: {
         AgentsStates.showInstalledSkills(InstallerViewModel)
         AgentsStates.showClawHubResults(InstallerViewModel)
-        InstallerViewModel.skillsCatalogFilter = "Installed"
-        InstallerViewModel.skillsSearchQuery = "calendar"
-        InstallerViewModel.installingSkillName = "calendar-sync"
-        InstallerViewModel.skillsStatus = "Installing calendar-sync..."
-        InstallerViewModel.skillsLog = "Found 2 ClawHub skills.\nInstalling calendar-sync..."
+        InstallerViewModel.skills.skillsCatalogFilter = "Installed"
+        InstallerViewModel.skills.skillsSearchQuery = "calendar"
+        InstallerViewModel.skills.installingSkillName = "calendar-sync"
+        InstallerViewModel.skills.skillsStatus = "Installing calendar-sync..."
+        InstallerViewModel.skills.skillsLog = "Found 2 ClawHub skills.\nInstalling calendar-sync..."
     }
 
     SkillsCenter {

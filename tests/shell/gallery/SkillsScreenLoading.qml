@@ -11,9 +11,9 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showNoSkills(InstallerViewModel)
-        InstallerViewModel.skillsIsLoading = true
-        InstallerViewModel.skillsStatus = "Loading skills..."
-        InstallerViewModel.skillsLog = "Running openclaw skills list..."
+        InstallerViewModel.skills.skillsIsLoading = true
+        InstallerViewModel.skills.skillsStatus = "Loading skills..."
+        InstallerViewModel.skills.skillsLog = "Running openclaw skills list..."
     }
 
     SkillsCenter {

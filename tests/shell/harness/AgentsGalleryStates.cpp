@@ -70,13 +70,13 @@ void AgentsGalleryStates::showNoAgents(InstallerViewModel *state)
 
 void AgentsGalleryStates::showNoSkills(InstallerViewModel *state)
 {
-    state->setInstalledSkills({});
-    state->setClawHubSkills({});
-    state->setSkillsIsLoading(false);
-    state->setSkillsLog(QString());
-    state->setSkillsCatalogFilter(QStringLiteral("Installed"));
-    state->setSkillsSearchQuery(QString());
-    state->setInstallingSkillName(QString());
+    state->skills()->setInstalledSkills({});
+    state->skills()->setClawHubSkills({});
+    state->skills()->setSkillsIsLoading(false);
+    state->skills()->setSkillsLog(QString());
+    state->skills()->setSkillsCatalogFilter(QStringLiteral("Installed"));
+    state->skills()->setSkillsSearchQuery(QString());
+    state->skills()->setInstallingSkillName(QString());
 }
 
 void AgentsGalleryStates::showInstalledSkills(InstallerViewModel *state)
@@ -101,12 +101,12 @@ void AgentsGalleryStates::showInstalledSkills(InstallerViewModel *state)
     OpenClawSkill summarize = skill("summarize", nullptr, {}, {}, {});
     summarize.source = QStringLiteral("openclaw-workspace");
     summarize.bundled = false;
-    state->setInstalledSkills({skill("weather", "Current weather and forecasts for any place, without a key.", false, true,
+    state->skills()->setInstalledSkills({skill("weather", "Current weather and forecasts for any place, without a key.", false, true,
                                      QStringLiteral("\u2600\uFE0F")),
                                github, notion, summarize});
-    state->setSkillsStatus(QStringLiteral("4 skills"));
-    state->setSkillsIsLoading(false);
-    state->setSkillsLog(QString());
+    state->skills()->setSkillsStatus(QStringLiteral("4 skills"));
+    state->skills()->setSkillsIsLoading(false);
+    state->skills()->setSkillsLog(QString());
 }
 
 void AgentsGalleryStates::showClawHubResults(InstallerViewModel *state)
@@ -115,7 +115,7 @@ void AgentsGalleryStates::showClawHubResults(InstallerViewModel *state)
                                     QStringLiteral("Keeps your calendars in step and answers what is next."),
                                     QStringLiteral("1.2.0"), QStringLiteral("ana")};
     const OpenClawHubSkill pdf{QStringLiteral("pdf-tools"), {}, {}, {}, {}};
-    state->setClawHubSkills({calendar.asSkill(), pdf.asSkill()});
+    state->skills()->setClawHubSkills({calendar.asSkill(), pdf.asSkill()});
 }
 
 } // namespace viewtest

@@ -92,8 +92,8 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     OpenClawSkill weather;
     weather.name = QStringLiteral("weather");
     weather.eligible = true;
-    state->installedSkillsModel()->setSkills({weather});
-    state->setSkillsStatus(QStringLiteral("1 skill"));
+    state->skills()->installedSkillsModel()->setSkills({weather});
+    state->skills()->setSkillsStatus(QStringLiteral("1 skill"));
     CronJobInfo job;
     job.id = job.name = QStringLiteral("morning-brief");
     state->setCronJobs({job});

@@ -1,13 +1,30 @@
-// Skills, included in the class body of InstallerViewModel: the chat agent's installed skills, the
-// Skills screen's filter, ClawHub search and install, test and repair. Members in Sources/agents.
-QUILLMERE_FIELD(QString, skillsSearchQuery, setSkillsSearchQuery, &InstallerViewModel::refreshVisibleInstalledSkills);
-QUILLMERE_FIELD(QString, skillsStatus, setSkillsStatus, nullptr) = QStringLiteral("Not loaded");
-QUILLMERE_FIELD(QString, skillsLog, setSkillsLog, nullptr);
-QUILLMERE_FIELD(bool, skillsIsLoading, setSkillsIsLoading, nullptr) = false;
-QUILLMERE_FIELD(QString, installingSkillName, setInstallingSkillName, nullptr);
-QUILLMERE_FIELD(QString, skillsCatalogFilter, setSkillsCatalogFilter, &InstallerViewModel::refreshVisibleInstalledSkills)
-    = QStringLiteral("Installed");
-QUILLMERE_FIELD(QString, testingSkillName, setTestingSkillName, nullptr);
+#pragma once
+
+#include "agents/OpenClawSkill.h"
+#include "agents/SkillListModel.h"
+#include "core/PublishedField.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// The Skills screen's state and actions: the chat agent's installed skills, the screen's filter,
+// ClawHub search and install, test and repair. Skills load when the Skills or Home screen asks,
+// never at start-up. It needs nothing of another feature: its commands name the chat agent that
+// a fresh engine resolves.
+class SkillsController : public QObject
+{
+    Q_OBJECT
+
+    QUILLMERE_FIELD(QString, skillsSearchQuery, setSkillsSearchQuery, &SkillsController::refreshVisibleInstalledSkills);
+    QUILLMERE_FIELD(QString, skillsStatus, setSkillsStatus, nullptr) = QStringLiteral("Not loaded");
+    QUILLMERE_FIELD(QString, skillsLog, setSkillsLog, nullptr);
+    QUILLMERE_FIELD(bool, skillsIsLoading, setSkillsIsLoading, nullptr) = false;
+    QUILLMERE_FIELD(QString, installingSkillName, setInstallingSkillName, nullptr);
+    QUILLMERE_FIELD(QString, skillsCatalogFilter, setSkillsCatalogFilter, &SkillsController::refreshVisibleInstalledSkills)
+        = QStringLiteral("Installed");
+    QUILLMERE_FIELD(QString, testingSkillName, setTestingSkillName, nullptr);
 
     // The lists as models for the views: installed skills in name order, ClawHub hits in the
     // registry's order, and the installed skills that the filter and the search text let through.
@@ -49,3 +66,7 @@ private:
     SkillListModel m_clawHubSkillsModel;
     SkillListModel m_visibleInstalledSkillsModel;
     QStringList m_installedSkillSearchTexts;
+
+public:
+    explicit SkillsController(QObject *parent = nullptr);
+};

@@ -1,7 +1,10 @@
-#include "shell/InstallerViewModel.h"
+#include "agents/SkillsController.h"
 
 #include "agents/AgentCommandLines.h"
 #include "core/OpenClawAction.h"
+#include "engine/InstallerEngine.h"
+
+#include <algorithm>
 
 // The chat agent's skills: the installed list and its filter, ClawHub search and install, and the
 // test and repair of one skill. Skills load when the Skills or Home screen asks, never at start-up.
@@ -30,24 +33,29 @@ std::optional<Response> decodedOrReported(const ShellResult &result, QString &re
 
 } // namespace
 
-void InstallerViewModel::setInstalledSkills(const QList<OpenClawSkill> &skills)
+SkillsController::SkillsController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SkillsController::setInstalledSkills(const QList<OpenClawSkill> &skills)
 {
     m_installedSkillsModel.setSkills(skills);
     m_installedSkillSearchTexts = OpenClawSkill::searchTexts(skills);
     refreshVisibleInstalledSkills();
 }
 
-QList<OpenClawSkill> InstallerViewModel::visibleInstalledSkills() const
+QList<OpenClawSkill> SkillsController::visibleInstalledSkills() const
 {
     return OpenClawSkill::visible(installedSkills(), m_installedSkillSearchTexts, m_skillsCatalogFilter, m_skillsSearchQuery);
 }
 
-void InstallerViewModel::refreshVisibleInstalledSkills()
+void SkillsController::refreshVisibleInstalledSkills()
 {
     m_visibleInstalledSkillsModel.setSkills(visibleInstalledSkills());
 }
 
-OpenClawSkill InstallerViewModel::skillNamed(const QString &name) const
+OpenClawSkill SkillsController::skillNamed(const QString &name) const
 {
     for (const QList<OpenClawSkill> *list : {&installedSkills(), &clawHubSkills()}) {
         for (const OpenClawSkill &skill : *list) {
@@ -60,7 +68,7 @@ OpenClawSkill InstallerViewModel::skillNamed(const QString &name) const
     return bare;
 }
 
-void InstallerViewModel::refreshSkills()
+void SkillsController::refreshSkills()
 {
     if (m_skillsIsLoading)
         return;
@@ -106,7 +114,7 @@ void InstallerViewModel::refreshSkills()
         });
 }
 
-void InstallerViewModel::searchClawHubSkills()
+void SkillsController::searchClawHubSkills()
 {
     const QString query = m_skillsSearchQuery.trimmed();
     if (query.isEmpty()) {
@@ -142,12 +150,12 @@ void InstallerViewModel::searchClawHubSkills()
         });
 }
 
-void InstallerViewModel::installSkill(const QString &name)
+void SkillsController::installSkill(const QString &name)
 {
     installSkill(skillNamed(name));
 }
 
-void InstallerViewModel::installSkill(const OpenClawSkill &skill)
+void SkillsController::installSkill(const OpenClawSkill &skill)
 {
     const QString slug = skill.name.trimmed();
     if (slug.isEmpty() || !m_installingSkillName.isEmpty())
@@ -184,12 +192,12 @@ void InstallerViewModel::installSkill(const OpenClawSkill &skill)
         });
 }
 
-void InstallerViewModel::testSkill(const QString &name)
+void SkillsController::testSkill(const QString &name)
 {
     testSkill(skillNamed(name));
 }
 
-void InstallerViewModel::testSkill(const OpenClawSkill &skill)
+void SkillsController::testSkill(const OpenClawSkill &skill)
 {
     const QString name = skill.name.trimmed();
     if (name.isEmpty())
@@ -201,12 +209,12 @@ void InstallerViewModel::testSkill(const OpenClawSkill &skill)
     setTestingSkillName(QString());
 }
 
-void InstallerViewModel::repairSkill(const QString &name)
+void SkillsController::repairSkill(const QString &name)
 {
     repairSkill(skillNamed(name));
 }
 
-void InstallerViewModel::repairSkill(const OpenClawSkill &skill)
+void SkillsController::repairSkill(const OpenClawSkill &skill)
 {
     const QString name = skill.name.trimmed();
     if (name.isEmpty())
