@@ -32,7 +32,7 @@ struct AdvisorState
         state->setLocalLMStudioModels(downloaded);
         state->setSelectedLocalLMStudioModel(downloaded.last());
         state->setActiveLocalLMStudioModel(downloaded.last());
-        state->setCurrentModel(QStringLiteral("lmstudio/") + downloaded.last());
+        state->core()->setCurrentModel(QStringLiteral("lmstudio/") + downloaded.last());
         state->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
     }
 

@@ -75,7 +75,7 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
             // loaded. It is told what LM Studio would say, that the model is loaded.
             state.setLocalLMStudioModels({u"stub/qm-test"_s});
             state.setActiveLocalLMStudioModel(u"stub/qm-test"_s);
-            state.setCurrentModel(chatTurnBenchModel);
+            state.core()->setCurrentModel(chatTurnBenchModel);
             state.setChatInput(message);
             QElapsedTimer sent;
             sent.start();

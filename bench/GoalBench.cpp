@@ -46,7 +46,7 @@ void goalRuntimeReadiness(benchmark::State &run)
     state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state.setSelectedChatModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     state.setActiveLocalLMStudioModel(catalog.last().providerId);
-    state.setCurrentModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
+    state.core()->setCurrentModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     for (auto _ : run)
         benchmark::DoNotOptimize(state.goalRuntimeReadiness());
 }

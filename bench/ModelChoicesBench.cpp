@@ -41,7 +41,7 @@ void availableChatModels(benchmark::State &run)
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     const ModelChoiceList::Decoded live = ModelChoiceList::openRouterModels(openRouterReply(int(run.range(0))));
     state.setOpenRouterModelsLive(*live.models);
-    state.setCurrentModel(live.models->at(live.models->size() / 2).id);
+    state.core()->setCurrentModel(live.models->at(live.models->size() / 2).id);
     state.setSelectedChatModel(live.models->last().id);
     for (auto _ : run)
         benchmark::DoNotOptimize(state.availableChatModels());

@@ -42,7 +42,7 @@ QString InstallerViewModel::suggestedNewAgentID() const
 
 QString InstallerViewModel::currentModelForAgentSetup() const
 {
-    const QString current = m_currentModel.trimmed();
+    const QString current = m_core->currentModel().trimmed();
     return isPlaceholderModel(current) ? m_selectedChatModel.trimmed() : current;
 }
 
@@ -72,7 +72,7 @@ QStringList InstallerViewModel::agentModelChoices(AgentModelMode mode) const
     switch (mode) {
     case AgentModelMode::Local: {
         const QLatin1String prefix("lmstudio/");
-        offerWhen(m_currentModel, m_currentModel.startsWith(prefix));
+        offerWhen(m_core->currentModel(), m_core->currentModel().startsWith(prefix));
         offerWhen(m_selectedChatModel, m_selectedChatModel.startsWith(prefix));
         for (const QString &model : m_localLMStudioModels)
             offer(choices, model.startsWith(prefix) ? model : prefix + model);
@@ -80,7 +80,7 @@ QStringList InstallerViewModel::agentModelChoices(AgentModelMode mode) const
     }
     case AgentModelMode::Cloud: {
         const QLatin1String prefix("openrouter/");
-        offerWhen(m_currentModel, m_currentModel.startsWith(prefix));
+        offerWhen(m_core->currentModel(), m_core->currentModel().startsWith(prefix));
         offerWhen(m_selectedChatModel, m_selectedChatModel.startsWith(prefix));
         offer(choices, m_selectedOpenRouterModel);
         const QList<OpenRouterModel> &live =
@@ -90,7 +90,7 @@ QStringList InstallerViewModel::agentModelChoices(AgentModelMode mode) const
         break;
     }
     case AgentModelMode::OAuth:
-        offerWhen(m_currentModel, ModelIdentifier::isOAuthRuntimeModelID(m_currentModel));
+        offerWhen(m_core->currentModel(), ModelIdentifier::isOAuthRuntimeModelID(m_core->currentModel()));
         offerWhen(m_selectedChatModel, ModelIdentifier::isOAuthRuntimeModelID(m_selectedChatModel));
         for (const OpenRouterModel &model : m_oauthModelsLive)
             offer(choices, model.id);

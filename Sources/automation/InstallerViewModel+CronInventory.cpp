@@ -220,7 +220,7 @@ void InstallerViewModel::refreshAutomationReadiness()
     OpenClawAction::start(
         this, [](InstallerEngine &engine) { return GatewayStatusService::status(engine); },
         [this](const GatewayStatusService::Answer &answer) {
-            publishGatewayHealth(answer.healthy, answer.askedAt, answer.timedOut);
+            m_core->publishGatewayHealth(answer.healthy, answer.askedAt, answer.timedOut);
             setAutomationReadinessIsLoading(false);
         });
 }

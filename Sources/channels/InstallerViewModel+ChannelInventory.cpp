@@ -54,6 +54,6 @@ void InstallerViewModel::refreshChannels()
             setChannels(merged);
             setChannelsStatus(ChannelInventory::inventoryStatus(merged));
             appendChannelLog(QStringLiteral("Channel inventory refreshed."));
-            refreshRuntimeSnapshot();
+            m_core->refreshRuntimeSnapshot();
         });
 }

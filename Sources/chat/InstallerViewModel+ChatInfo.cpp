@@ -46,7 +46,7 @@ void InstallerViewModel::refreshOpenClawChatInfo()
 
 void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasKey)
 {
-    setCurrentModel(reading.currentModel);
+    m_core->setCurrentModel(reading.currentModel);
     setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
     setLocalLMStudioModels(reading.localModels);
     setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());

@@ -59,7 +59,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
     setSelectedCloudAuthMode(CloudAuthMode::Api);
     setSelectedOpenRouterModel(id);
     setSelectedChatModel(id);
-    setCurrentModel(id);
+    m_core->setCurrentModel(id);
     chatGatewayPrepared = false;
     resetMainAgentSessions();
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [id] {
@@ -89,7 +89,7 @@ void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSes
     setSelectedCloudAuthMode(CloudAuthMode::OAuth);
     setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatModel(id);
-    setCurrentModel(id);
+    m_core->setCurrentModel(id);
     chatGatewayPrepared = false;
     resetMainAgentSessions();
     changeModelInBackground(id, [this, useDeveloperSession](const StepResult &result) {

@@ -301,7 +301,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         if (runtimeModel && !runtimeModel->trimmed().isEmpty())
             shown = *runtimeModel;
         if (runtimeModel && !runtimeModel->isEmpty())
-            state.setCurrentModel(*runtimeModel);
+            state.core()->setCurrentModel(*runtimeModel);
         if (exitCode == 0 && pluginRepaired)
             state.appendChatMessage(
                 ChatMessage::make(QStringLiteral("assistant"),
@@ -317,7 +317,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                                 plan.sessionID);
         if (exitCode == 0 && state.tokenMonitoringEnabled()) {
             QList<ModelUsageRecord> records = state.modelUsageRecords();
-            if (ModelUsage::recordModelUsage(records, runtimeModel.value_or(state.currentModel()), usage.input,
+            if (ModelUsage::recordModelUsage(records, runtimeModel.value_or(state.core()->currentModel()), usage.input,
                                              usage.output, usage.total))
                 state.setModelUsageRecords(records);
         }

@@ -52,7 +52,7 @@ void CommandCenterScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (state)
-        connect(state, &InstallerViewModel::runtimeSnapshotChanged, this, &CommandCenterScreenModel::runtimeChanged);
+        connect(state->core(), &ApplicationCore::runtimeSnapshotChanged, this, &CommandCenterScreenModel::runtimeChanged);
     Q_EMIT stateChanged();
     Q_EMIT runtimeChanged();
 }
@@ -120,7 +120,7 @@ QStringList CommandCenterScreenModel::rightTabs()
 
 RuntimeSnapshot CommandCenterScreenModel::snapshot() const
 {
-    return m_state ? m_state->runtimeSnapshot() : RuntimeSnapshot::checking();
+    return m_state ? m_state->core()->runtimeSnapshot() : RuntimeSnapshot::checking();
 }
 
 QString CommandCenterScreenModel::runtimeStatusLabel() const
@@ -231,7 +231,7 @@ QString CommandCenterScreenModel::monitoringNote()
 void CommandCenterScreenModel::appeared()
 {
     if (m_state)
-        m_state->refreshRuntimeSnapshot();
+        m_state->core()->refreshRuntimeSnapshot();
     m_viewModel->addLog(CommandCenterViewModel::LogLevel::Info, monitoringNote());
 }
 
@@ -268,7 +268,7 @@ void CommandCenterScreenModel::pressMainAction()
         return;
     }
     if (m_state)
-        m_state->refreshRuntimeSnapshot();
+        m_state->core()->refreshRuntimeSnapshot();
     m_viewModel->runHealthCheck();
 }
 

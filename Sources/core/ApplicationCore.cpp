@@ -1,6 +1,9 @@
 #include "core/ApplicationCore.h"
 
+#include "platform/WorkerCall.h"
+
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThreadPool>
 
 #include <algorithm>
 
@@ -36,4 +39,52 @@ void ApplicationCore::append(const QString &line)
         if (read)
             setDownloadProgress(std::clamp(value / 100.0, 0.0, 1.0));
     }
+}
+
+void ApplicationCore::publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt, bool notAnswering)
+{
+    // An answer that arrives late but was asked earlier than the one shown says nothing newer.
+    if (askedAt != std::chrono::steady_clock::time_point() && askedAt < m_gatewayHealthAskedAt)
+        return;
+    if (askedAt != std::chrono::steady_clock::time_point())
+        m_gatewayHealthAskedAt = askedAt;
+    setGatewayIsRunning(healthy);
+    setGatewayNotAnswering(!healthy && notAnswering);
+    if (!m_gatewayHasAnswered)
+        setGatewayHasAnswered(true);
+}
+
+void ApplicationCore::refreshRuntimeSnapshot()
+{
+    if (m_runtimeSnapshotIsRefreshing)
+        return;
+    setRuntimeSnapshotIsRefreshing(true);
+    const int connected = connectedChannelCount ? connectedChannelCount() : 0;
+
+    // A capture that throws still answers, with nothing, so that the refresh ends and the next
+    // request is not dropped forever; the published snapshot then stays as it was.
+    const std::shared_ptr<RuntimeSnapshotResolver> resolver = runtimeSnapshotResolver;
+    const QFuture<std::optional<RuntimeSnapshot>> capture =
+        WorkerCall::start(*QThreadPool::globalInstance(), [resolver, connected]() -> std::optional<RuntimeSnapshot> {
+            try {
+                return resolver->capture(connected);
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
+    WorkerCall::whenAnswered(this, capture, [this](const std::optional<RuntimeSnapshot> &snapshot) {
+        if (snapshot)
+            applyRuntimeSnapshot(*snapshot);
+        else
+            setRuntimeSnapshotIsRefreshing(false);
+    });
+}
+
+void ApplicationCore::applyRuntimeSnapshot(const RuntimeSnapshot &snapshot)
+{
+    setRuntimeSnapshot(snapshot);
+    publishGatewayHealth(snapshot.gatewayReady, snapshot.gatewayAskedAt, snapshot.gatewayNotAnswering);
+    setCurrentModel(snapshot.modelID);
+    Q_EMIT runtimeSnapshotApplied(snapshot);
+    setRuntimeSnapshotIsRefreshing(false);
 }

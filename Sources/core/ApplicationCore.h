@@ -1,16 +1,20 @@
 #pragma once
 
 #include "core/PublishedField.h"
+#include "engine/GatewayState.h"
 #include "engine/InstallerEngine.h"
+#include "engine/RuntimeSnapshotResolver.h"
 #include "recovery/RecoveryService.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
-// What every feature of the application may use and none of them owns: the long-lived services and
-// the shared log. It knows no feature. It lives on the main thread, owned by the application state
+// What every feature of the application may use and none of them owns: the long-lived services, the
+// shared log and the gateway's runtime status. It knows no feature. It lives on the main thread, owned by the application state
 // object, from the window's first build to the end of the process.
 class ApplicationCore : public QObject
 {
@@ -23,6 +27,19 @@ class ApplicationCore : public QObject
     QUILLMERE_FIELD(QString, currentDownloadFile, setCurrentDownloadFile, nullptr);
     QUILLMERE_FIELD(bool, isRunning, setIsRunning, nullptr) = false;
 
+    // The gateway as the latest answers describe it, and the model the runtime uses.
+    QUILLMERE_FIELD(bool, gatewayIsRunning, setGatewayIsRunning, nullptr) = false;
+    // Whether any gateway status has answered yet; until then the gateway is being checked.
+    QUILLMERE_FIELD(bool, gatewayHasAnswered, setGatewayHasAnswered, nullptr) = false;
+    // The last status that spoke ran out of its time without an answer: the gateway is not
+    // answering, which is not the same as down.
+    QUILLMERE_FIELD(bool, gatewayNotAnswering, setGatewayNotAnswering, nullptr) = false;
+    QUILLMERE_FIELD(QString, currentModel, setCurrentModel, nullptr) = QStringLiteral("Unknown");
+
+    // The runtime snapshot: the latest capture and whether one is running.
+    QUILLMERE_FIELD(RuntimeSnapshot, runtimeSnapshot, setRuntimeSnapshot, nullptr) = RuntimeSnapshot::checking();
+    QUILLMERE_FIELD(bool, runtimeSnapshotIsRefreshing, setRuntimeSnapshotIsRefreshing, nullptr) = false;
+
 public:
     // The services. Shared, so that work on a worker keeps the one it uses alive.
     const std::shared_ptr<InstallerEngine> engine;
@@ -31,4 +48,37 @@ public:
     ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObject *parent = nullptr);
 
     Q_INVOKABLE void append(const QString &line);
+
+    // Checking until a status answered; then online, not answering (a status that ran out of its
+    // time) or offline (an answer that says it is down).
+    GatewayState gatewayState() const
+    {
+        return gatewayStateOf(m_gatewayHasAnswered, m_gatewayIsRunning, m_gatewayNotAnswering);
+    }
+    // Sets gatewayIsRunning and gatewayNotAnswering from a status asked at `askedAt`, unless a
+    // later-asked one has already spoken; a zero time (a reading of unknown age) always speaks.
+    // `notAnswering`: the status ran out of its time, which says nothing of whether it is down.
+    void publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt, bool notAnswering = false);
+
+    // Makes the runtime snapshots. One for the life of the core. Shared, so that a capture still
+    // running on a worker keeps it alive; a test may put a resolver of its own here before refreshing.
+    std::shared_ptr<RuntimeSnapshotResolver> runtimeSnapshotResolver = std::make_shared<RuntimeSnapshotResolver>();
+    // How many messaging channels are connected, which a capture reports; the feature that knows
+    // the channels answers it. None connected until it is set.
+    std::function<int()> connectedChannelCount;
+
+    // Captures on a worker and publishes the result; returns at once. A request made while a
+    // capture runs is dropped, not queued.
+    Q_INVOKABLE void refreshRuntimeSnapshot();
+    // Publishes a capture with its gateway and model, lets the features mirror the rest, and ends
+    // the refresh.
+    void applyRuntimeSnapshot(const RuntimeSnapshot &snapshot);
+
+Q_SIGNALS:
+    // A capture was published (its gateway and model too); the refresh ends after the receivers ran.
+    void runtimeSnapshotApplied(const RuntimeSnapshot &snapshot);
+
+private:
+    // When the status behind gatewayIsRunning was asked.
+    std::chrono::steady_clock::time_point m_gatewayHealthAskedAt;
 };

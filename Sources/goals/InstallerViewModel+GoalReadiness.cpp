@@ -117,7 +117,7 @@ GoalRuntimeReadiness InstallerViewModel::localGoalReadiness(const QString &model
         return blockedGoalReadiness(QStringLiteral("Choose a local model"), QStringLiteral("No LM Studio model is selected."),
                            suggestion);
     const bool loaded =
-        GoalModelIdentity::matches(modelID, m_activeLocalLMStudioModel) && m_currentModel.startsWith(goalLMStudioPrefix);
+        GoalModelIdentity::matches(modelID, m_activeLocalLMStudioModel) && m_core->currentModel().startsWith(goalLMStudioPrefix);
     if (!loaded)
         return blockedGoalReadiness(QStringLiteral("Prepare the local model"),
                            key + QStringLiteral(" must be loaded in LM Studio before it can work on a goal."), suggestion);

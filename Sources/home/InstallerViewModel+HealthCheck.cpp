@@ -74,7 +74,7 @@ void InstallerViewModel::runHealthCheck()
                 appendHealthLine(step.line);
                 return;
             }
-            applyRuntimeSnapshot(*step.snapshot);
+            m_core->applyRuntimeSnapshot(*step.snapshot);
             appendHealthLine(QStringLiteral("Runtime: ") + ::rawValue(step.snapshot->health)
                              + QLatin1Char('\n'));
             for (const RuntimeIssue &issue : step.snapshot->issues)
@@ -84,7 +84,7 @@ void InstallerViewModel::runHealthCheck()
                                  + QLatin1Char('\n'));
         });
     const HealthCommandCalls calls = healthCommandCalls;
-    const std::shared_ptr<RuntimeSnapshotResolver> resolver = runtimeSnapshotResolver;
+    const std::shared_ptr<RuntimeSnapshotResolver> resolver = m_core->runtimeSnapshotResolver;
     // A check asked for now is answered by a status asked from now on, shared with any screen.
     const auto notBefore = GatewayStatusService::Clock::now();
     const QFuture<void> check = WorkerCall::start(*QThreadPool::globalInstance(), [calls, resolver, connected,
@@ -153,7 +153,7 @@ void InstallerViewModel::runQuickRepair()
 
 void InstallerViewModel::exportSupportReport()
 {
-    const SupportReportSnapshot snapshot = supportReportSnapshot(m_runtimeSnapshot);
+    const SupportReportSnapshot snapshot = supportReportSnapshot(m_core->runtimeSnapshot());
     const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channelSetupLogs, m_cronJobLogs};
     const std::shared_ptr<RecoveryService> service = recoveryService;
     const QString version = m_installerCurrentVersion;

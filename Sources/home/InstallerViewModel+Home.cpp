@@ -25,24 +25,10 @@ InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine,
     return reading;
 }
 
-void InstallerViewModel::publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt,
-                                              bool notAnswering)
-{
-    // An answer that arrives late but was asked earlier than the one shown says nothing newer.
-    if (askedAt != std::chrono::steady_clock::time_point() && askedAt < m_gatewayHealthAskedAt)
-        return;
-    if (askedAt != std::chrono::steady_clock::time_point())
-        m_gatewayHealthAskedAt = askedAt;
-    setGatewayIsRunning(healthy);
-    setGatewayNotAnswering(!healthy && notAnswering);
-    if (!m_gatewayHasAnswered)
-        setGatewayHasAnswered(true);
-}
-
 void InstallerViewModel::publishGatewayAndModel(const GatewayAndModel &reading)
 {
-    publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt, reading.gatewayNotAnswering);
-    setCurrentModel(reading.currentModel);
+    m_core->publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt, reading.gatewayNotAnswering);
+    m_core->setCurrentModel(reading.currentModel);
     if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
         setSelectedControlModel(reading.currentModel);
 }
@@ -66,7 +52,7 @@ void InstallerViewModel::refreshHomeDashboard()
                                      m_skills->refreshSkills();
                                  if (m_cronJobsStatus == notLoaded)
                                      refreshCronJobs(false);
-                                 refreshRuntimeSnapshot();
+                                 m_core->refreshRuntimeSnapshot();
                                  setIsRefreshingHome(false);
                              });
 }

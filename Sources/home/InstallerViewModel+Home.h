@@ -68,10 +68,6 @@ public:
     // without `notBefore`, any recent one (GatewayStatusService::status).
     static GatewayAndModel readGatewayAndModel(const InstallerEngine &engine,
                                                std::optional<std::chrono::steady_clock::time_point> notBefore);
-    // Sets gatewayIsRunning and gatewayNotAnswering from a status asked at `askedAt`, unless a
-    // later-asked one has already spoken; a zero time (a reading of unknown age) always speaks.
-    // `notAnswering`: the status ran out of its time, which says nothing of whether it is down.
-    void publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt, bool notAnswering = false);
 
 private:
     // Publishes what readGatewayAndModel found, taking an "openrouter/" model into the picker.
@@ -87,6 +83,4 @@ private:
 
     // Advanced by each stop: a sample taken before it is dropped.
     int m_machineSampleGeneration = 0;
-    // When the status behind gatewayIsRunning was asked.
-    std::chrono::steady_clock::time_point m_gatewayHealthAskedAt;
     std::function<void()> m_pendingControlCenterAction;

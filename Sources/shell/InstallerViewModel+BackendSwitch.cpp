@@ -74,7 +74,7 @@ void InstallerViewModel::prepareOAuthModelSelection()
         const QList<OpenRouterModel> fallback = runtimeOAuthFallbackModels();
         setSelectedChatModel(!fallback.isEmpty() ? fallback.constFirst().id : selectedOAuthProviderOption().modelIdentifier);
     }
-    setCurrentModel(m_selectedChatModel);
+    m_core->setCurrentModel(m_selectedChatModel);
 }
 
 void InstallerViewModel::startOAuthLoginFromAssistant()
@@ -184,7 +184,7 @@ void InstallerViewModel::finishCloudSwitch(const QString &model, const QString &
         status = QStringLiteral("Could not switch to ") + label;
     } else {
         setSelectedChatModel(model);
-        setCurrentModel(model);
+        m_core->setCurrentModel(model);
         resetMainAgentSessions();
         setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[OK] Switched to ") + label + QStringLiteral(": ") + model
                              + QLatin1Char('\n'));
@@ -250,7 +250,7 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
                              + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
     } else {
         const QString final = loaded ? loaded->model : key;
-        setCurrentModel(QStringLiteral("lmstudio/") + final);
+        m_core->setCurrentModel(QStringLiteral("lmstudio/") + final);
         setActiveLocalLMStudioModel(final);
         setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
         setSelectedChatModel(QStringLiteral("lmstudio/") + final);

@@ -109,7 +109,7 @@ void InstallerViewModel::bootstrap()
     step({QFuture<void>(label)}, [this, label] { setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
     step({}, [this] { refreshVersionsAtStart(); }); // answers by itself
     // Started here, in their place; they publish when they answer and the sequence does not wait.
-    step({}, [this] { refreshRuntimeSnapshot(); });
+    step({}, [this] { m_core->refreshRuntimeSnapshot(); });
     step({}, [this] { refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({}, [this] { refreshUninstallInventory(); }); // answers by itself

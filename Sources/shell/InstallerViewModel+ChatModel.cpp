@@ -122,7 +122,7 @@ std::pair<QString, bool> InstallerViewModel::configuredChatModel() const
 {
     if (m_inferenceMode == InferenceMode::Local && !m_activeLocalLMStudioModel.trimmed().isEmpty())
         return {m_activeLocalLMStudioModel.trimmed(), true};
-    const QString current = m_currentModel.trimmed();
+    const QString current = m_core->currentModel().trimmed();
     if (!current.isEmpty() && current != QLatin1String("Unknown") && !current.toLower().startsWith(QLatin1String("error:")))
         return {current, true};
     switch (m_inferenceMode) {
@@ -167,8 +167,8 @@ void InstallerViewModel::syncChatModelModeWithSelection()
 
 void InstallerViewModel::restoreChatSelectionAfterFailedSwitch()
 {
-    if (RuntimeSnapshotResolver::route(m_currentModel, false) != RuntimeRoute::Unavailable) {
-        setSelectedChatModel(m_currentModel);
+    if (RuntimeSnapshotResolver::route(m_core->currentModel(), false) != RuntimeRoute::Unavailable) {
+        setSelectedChatModel(m_core->currentModel());
         syncChatModelModeWithSelection();
     } else {
         setSelectedChatModel(QString());

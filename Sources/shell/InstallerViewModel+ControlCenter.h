@@ -1,12 +1,5 @@
 // Control centre and machine usage, included in the class body of InstallerViewModel.
 QUILLMERE_FIELD(QString, controlCenterLogs, setControlCenterLogs, nullptr);
-QUILLMERE_FIELD(bool, gatewayIsRunning, setGatewayIsRunning, nullptr) = false;
-// Whether any gateway status has answered yet; until then the gateway is being checked.
-QUILLMERE_FIELD(bool, gatewayHasAnswered, setGatewayHasAnswered, nullptr) = false;
-// The last status that spoke ran out of its time without an answer: the gateway is not answering,
-// which is not the same as down.
-QUILLMERE_FIELD(bool, gatewayNotAnswering, setGatewayNotAnswering, nullptr) = false;
-QUILLMERE_FIELD(QString, currentModel, setCurrentModel, nullptr) = QStringLiteral("Unknown");
 QUILLMERE_FIELD(QString, selectedControlModel, setSelectedControlModel, nullptr) = QStringLiteral("kimi");
 QUILLMERE_FIELD(InstallMode, mode, setMode, nullptr) = InstallMode::OpenClawOnly;
 QUILLMERE_FIELD(double, machineCPUPercent, setMachineCPUPercent, nullptr) = 0;
@@ -23,12 +16,6 @@ QUILLMERE_FIELD(bool, hasMachineUsageSnapshot, setHasMachineUsageSnapshot, nullp
 QUILLMERE_FIELD(bool, isRefreshingHome, setIsRefreshingHome, nullptr) = false;
 
 public:
-    // Checking until a status answered; then online, not answering (a status that ran out of its
-    // time) or offline (an answer that says it is down).
-    GatewayState gatewayState() const
-    {
-        return gatewayStateOf(m_gatewayHasAnswered, m_gatewayIsRunning, m_gatewayNotAnswering);
-    }
     // Reads the gateway's health, the configured model and the machine's usage on a worker and
     // publishes them; also refreshes the OpenRouter list and the runtime snapshot.
     Q_INVOKABLE void refreshControlCenter() { refreshControlCenter({}); }

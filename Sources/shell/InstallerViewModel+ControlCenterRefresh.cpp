@@ -41,7 +41,7 @@ void InstallerViewModel::refreshControlCenter(std::function<void()> then)
                                  refreshOpenRouterModels();
                                  publishMachineUsage(reading.usage);
                                  setTopProcesses(reading.processes);
-                                 refreshRuntimeSnapshot();
+                                 m_core->refreshRuntimeSnapshot();
                                  if (then)
                                      then();
                              });

@@ -61,8 +61,8 @@ void InstallerViewModel::applyLMStudioListing(const LMStudioListing &listing)
     const QString loadedMatch = ModelIdentifier::localModelMatch(m_activeLocalLMStudioModel, models);
     if (!loadedMatch.isEmpty()) {
         setSelectedLocalLMStudioModel(loadedMatch);
-    } else if (m_currentModel.startsWith(QLatin1String("lmstudio/"))) {
-        const QString configured = ModelIdentifier::localModelMatch(m_currentModel, models);
+    } else if (m_core->currentModel().startsWith(QLatin1String("lmstudio/"))) {
+        const QString configured = ModelIdentifier::localModelMatch(m_core->currentModel(), models);
         setSelectedLocalLMStudioModel(!configured.isEmpty() ? configured : models.value(0));
     } else if (!m_selectedLocalLMStudioModel.isEmpty() && models.contains(m_selectedLocalLMStudioModel)) {
         // Still listed: left as it is, without a change the views would hear.
@@ -94,8 +94,8 @@ bool InstallerViewModel::localLMStudioModelIsReady(const QString &modelID) const
     const QString key = ModelIdentifier::localLMStudioModelID(modelID);
     if (key.isEmpty() || ModelIdentifier::localLMStudioModelID(m_activeLocalLMStudioModel) != key)
         return false;
-    return m_currentModel.startsWith(QLatin1String("lmstudio/"))
-        && ModelIdentifier::localLMStudioModelID(m_currentModel) == key;
+    return m_core->currentModel().startsWith(QLatin1String("lmstudio/"))
+        && ModelIdentifier::localLMStudioModelID(m_core->currentModel()) == key;
 }
 
 void InstallerViewModel::resolveLocalLMStudioModelId(bool preferLive, std::function<void(const QString &)> answer)
@@ -119,8 +119,8 @@ QString InstallerViewModel::resolveLocalLMStudioModelIdAfterLiveAnswer(const QSt
         if (!match.isEmpty())
             return match;
     }
-    if (m_currentModel.startsWith(QLatin1String("lmstudio/"))) {
-        const QString configured = ModelIdentifier::localModelMatch(m_currentModel, models);
+    if (m_core->currentModel().startsWith(QLatin1String("lmstudio/"))) {
+        const QString configured = ModelIdentifier::localModelMatch(m_core->currentModel(), models);
         if (!configured.isEmpty())
             return configured;
     }

@@ -171,6 +171,6 @@ QString InstallerViewModel::localModelAdvisorSummary() const
 
 QList<ModelHealthRow> InstallerViewModel::modelHealthRows() const
 {
-    return ModelHealthRow::rows(m_currentModel, m_selectedLocalLMStudioModel, m_activeLocalLMStudioModel,
+    return ModelHealthRow::rows(m_core->currentModel(), m_selectedLocalLMStudioModel, m_activeLocalLMStudioModel,
                                 m_localLMStudioModels, isCloudLikeInferenceMode());
 }

@@ -103,7 +103,7 @@ QString InstallerViewModel::useLocalModelInChat(const QString &key, const std::o
 {
     // What LM Studio reports loaded wins over the key asked for: it may load under another key.
     const QString model = loaded ? loaded->model : key;
-    setCurrentModel(QStringLiteral("lmstudio/") + model);
+    m_core->setCurrentModel(QStringLiteral("lmstudio/") + model);
     setActiveLocalLMStudioModel(model);
     setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
     setSelectedLocalLMStudioModel(model);

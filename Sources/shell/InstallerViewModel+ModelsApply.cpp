@@ -21,7 +21,7 @@ void InstallerViewModel::applyModelsTabSelection()
         return;
     // What is configured now: "Use everywhere" names the new model at once, and a failed apply
     // puts this back.
-    const QString configured = m_currentModel;
+    const QString configured = m_core->currentModel();
     switch (m_inferenceMode) {
     case InferenceMode::Local: {
         const QString key = m_selectedLocalLMStudioModel;
@@ -39,7 +39,7 @@ void InstallerViewModel::applyModelsTabSelection()
         setUpLocalModelInBackground(key, progress, [this, key](const LocalSetupOutcome &outcome) {
             if (outcome.result.state == InstallState::Ok) {
                 const QString final = outcome.loaded ? outcome.loaded->model : key;
-                setCurrentModel(QStringLiteral("lmstudio/") + final);
+                m_core->setCurrentModel(QStringLiteral("lmstudio/") + final);
                 setSelectedChatModel(QStringLiteral("lmstudio/") + final);
             }
             if (outcome.loaded)
@@ -87,11 +87,11 @@ void InstallerViewModel::applyCloudModel(const QString &model, const QString &co
         // The engine rolled a failed change back: the chat then names what is configured, not the
         // model that was asked for.
         if (result.state == InstallState::Ok) {
-            setCurrentModel(model);
+            m_core->setCurrentModel(model);
             setSelectedChatResponseMode(ChatResponseMode::Cloud);
             setSelectedChatModel(model);
         } else {
-            setCurrentModel(configured);
+            m_core->setCurrentModel(configured);
             restoreChatSelectionAfterFailedSwitch();
         }
         setModelsApplyStatus(stepLine(result));
@@ -109,7 +109,7 @@ void InstallerViewModel::useSelectedModelEverywhere()
             return;
         setSelectedChatResponseMode(ChatResponseMode::Local);
         setSelectedChatModel(QStringLiteral("lmstudio/") + key);
-        setCurrentModel(m_selectedChatModel);
+        m_core->setCurrentModel(m_selectedChatModel);
         setModelsApplyStatus(QStringLiteral("Applying local model everywhere: ") + key);
         return;
     }
@@ -118,7 +118,7 @@ void InstallerViewModel::useSelectedModelEverywhere()
         return;
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
     setSelectedChatModel(model);
-    setCurrentModel(model);
+    m_core->setCurrentModel(model);
     setModelsApplyStatus(QStringLiteral("Applying model everywhere: ") + model);
 }
 

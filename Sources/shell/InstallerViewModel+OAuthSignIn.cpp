@@ -155,7 +155,7 @@ void InstallerViewModel::refreshOAuthModels()
                 setSelectedChatModel(normalised);
             else if (!models.isEmpty())
                 setSelectedChatModel(models.constFirst().id);
-            setCurrentModel(m_selectedChatModel);
+            m_core->setCurrentModel(m_selectedChatModel);
             refreshOAuthUsage(false);
         }
         if (models.isEmpty())

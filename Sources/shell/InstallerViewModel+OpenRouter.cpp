@@ -164,7 +164,7 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
         setSelectedCloudAuthMode(CloudAuthMode::Api);
         setSelectedOpenRouterModel(model);
         setSelectedProvider(AIProvider::OpenRouter);
-        setCurrentModel(model);
+        m_core->setCurrentModel(model);
         setSelectedChatModel(model);
         return;
     case ConfiguredModelReading::Branch::SignIn:
@@ -173,13 +173,13 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
         setSelectedCloudAuthMode(CloudAuthMode::OAuth);
         setSelectedProvider(AIProvider::OpenAI);
         setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
-        setCurrentModel(model);
+        m_core->setCurrentModel(model);
         setSelectedChatModel(model);
         return;
     case ConfiguredModelReading::Branch::Local: {
         // What OpenClaw has configured is known before the mode changes, so that the mode's
         // reconcile keeps the chat on that model, not on a name the label falls back to.
-        setCurrentModel(model);
+        m_core->setCurrentModel(model);
         setInferenceMode(InferenceMode::Local);
         setSelectedChatResponseMode(ChatResponseMode::Local);
         const QString key = QString(model).remove(QStringLiteral("lmstudio/"));

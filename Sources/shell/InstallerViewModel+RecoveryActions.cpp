@@ -136,7 +136,7 @@ void InstallerViewModel::answerRecoveryRestore(bool confirmed)
         // The preferences the point put back reach the live fields as they do at launch.
         if (!outcome.preferenceKeys.isEmpty())
             applyStoredPreferences();
-        refreshRuntimeSnapshot();
+        m_core->refreshRuntimeSnapshot();
     });
 }
 

@@ -61,6 +61,13 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     connectDeveloperChatHooks();
 
     setChannels(ChannelInfo::seededChannels());
+    // A runtime snapshot reports the connected channels; its health and its cloud authentication
+    // read into the older fields.
+    m_core->connectedChannelCount = [this] {
+        return int(std::count_if(m_channels.cbegin(), m_channels.cend(),
+                                 [](const ChannelInfo &channel) { return channel.isActive(); }));
+    };
+    connect(m_core, &ApplicationCore::runtimeSnapshotApplied, this, &InstallerViewModel::mirrorRuntimeSnapshot);
 
     // Maintenance that changes the runtime stops the goal controller before and after its work, so
     // that the next goal action starts one for the runtime as it is then. Called on a worker.
@@ -99,4 +106,18 @@ InstallerViewModel::~InstallerViewModel()
 InstallerViewModel *InstallerViewModel::create(QQmlEngine *, QJSEngine *)
 {
     return new InstallerViewModel;
+}
+
+void InstallerViewModel::mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot)
+{
+    switch (snapshot.health) {
+    case RuntimeHealth::Checking: setHealthStatus(QStringLiteral("Checking")); break;
+    case RuntimeHealth::Ready: setHealthStatus(QStringLiteral("Healthy")); break;
+    case RuntimeHealth::Attention: setHealthStatus(QStringLiteral("Warning")); break;
+    case RuntimeHealth::Blocked: setHealthStatus(QStringLiteral("Critical")); break;
+    }
+    // A local or missing model says nothing about the cloud credentials the user set up.
+    if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
+        || snapshot.route == RuntimeRoute::Custom)
+        setCloudProviderAuthConfigured(snapshot.authReady);
 }

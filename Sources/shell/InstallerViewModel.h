@@ -139,7 +139,6 @@ public:
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
-#include "shell/InstallerViewModel+RuntimeSnapshot.h"
 #include "shell/InstallerViewModel+RecoveryActions.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
 #include "shell/InstallerViewModel+LocalModelAdvisor.h"
@@ -234,6 +233,8 @@ private:
     void applySavedEnvironment(const SavedEnvironmentProbe &probe);
     void applyGatewayToken(const std::optional<QString> &token);
     void applyFirstScreen();
+    // What a runtime snapshot says of the health and the cloud authentication.
+    void mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot);
     void applyRecommendation();
 
     void restoreStoredRecords();

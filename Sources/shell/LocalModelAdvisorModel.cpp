@@ -50,13 +50,22 @@ void LocalModelAdvisorModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::modelsRecommendationFilterChanged, &InstallerViewModel::detectedHardwareProfileChanged,
-                            &InstallerViewModel::remoteLocalModelCandidatesChanged, &InstallerViewModel::localLMStudioModelsChanged,
-                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::localModelCatalogIsRefreshingChanged,
-                            &InstallerViewModel::localModelCatalogStatusChanged, &InstallerViewModel::currentModelChanged,
-                            &InstallerViewModel::selectedLocalLMStudioModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
+        for (auto signal : {&InstallerViewModel::modelsRecommendationFilterChanged,
+                            &InstallerViewModel::detectedHardwareProfileChanged,
+                            &InstallerViewModel::remoteLocalModelCandidatesChanged,
+                            &InstallerViewModel::localLMStudioModelsChanged,
+                            &InstallerViewModel::modelsApplyInProgressChanged,
+                            &InstallerViewModel::localModelCatalogIsRefreshingChanged,
+                            &InstallerViewModel::localModelCatalogStatusChanged,
+                            &InstallerViewModel::selectedLocalLMStudioModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::inferenceModeChanged})
             connect(m_state.get(), signal, this, [this] {
+                rank();
+                emit changed();
+            });
+        for (auto signal : {&ApplicationCore::currentModelChanged})
+            connect(m_state->core(), signal, this, [this] {
                 rank();
                 emit changed();
             });

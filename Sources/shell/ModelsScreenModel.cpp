@@ -24,21 +24,23 @@ void ModelsScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::runtimeSnapshotChanged, &InstallerViewModel::inferenceModeChanged,
+        const auto update = [this] {
+            updateChoices();
+            emit changed();
+        };
+        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
                             &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
                             &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
                             &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::currentModelChanged,
+                            &InstallerViewModel::oauthModelsLiveChanged,
                             &InstallerViewModel::cloudProviderAuthConfiguredChanged,
                             &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::selectedOAuthProviderChanged,
                             &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
                             &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::modelsApplyStatusChanged,
-                            &InstallerViewModel::openclawInstalledVersionChanged}) {
-            connect(m_state.get(), signal, this, [this] {
-                updateChoices();
-                emit changed();
-            });
-        }
+                            &InstallerViewModel::openclawInstalledVersionChanged})
+            connect(m_state.get(), signal, this, update);
+        for (auto signal : {&ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::currentModelChanged})
+            connect(m_state->core(), signal, this, update);
     }
     updateChoices();
     emit stateChanged();
@@ -62,7 +64,7 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
              [state] { state->refreshOpenClawChatInfo(); },
              [state] { state->refreshOpenRouterModels(); },
              [state] { state->refreshLocalLMStudioModels(); },
-             [state] { state->refreshRuntimeSnapshot(); },
+             [state] { state->core()->refreshRuntimeSnapshot(); },
              [state] { state->refreshLocalModelCatalog(); }},
             [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
             // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
@@ -89,22 +91,22 @@ void ModelsScreenModel::updateChoices()
 
 QString ModelsScreenModel::activeModel() const
 {
-    return m_state ? m_state->runtimeSnapshot().modelID : QString();
+    return m_state ? m_state->core()->runtimeSnapshot().modelID : QString();
 }
 
 QString ModelsScreenModel::routeText() const
 {
-    return rawValue(m_state ? m_state->runtimeSnapshot().route : RuntimeRoute::Unavailable);
+    return rawValue(m_state ? m_state->core()->runtimeSnapshot().route : RuntimeRoute::Unavailable);
 }
 
 QString ModelsScreenModel::routeIcon() const
 {
-    return ModelsScreenRules::routeIcon(m_state ? m_state->runtimeSnapshot().route : RuntimeRoute::Unavailable);
+    return ModelsScreenRules::routeIcon(m_state ? m_state->core()->runtimeSnapshot().route : RuntimeRoute::Unavailable);
 }
 
 QString ModelsScreenModel::authLabel() const
 {
-    return m_state ? m_state->runtimeSnapshot().authLabel : QString();
+    return m_state ? m_state->core()->runtimeSnapshot().authLabel : QString();
 }
 
 int ModelsScreenModel::localModelCount() const
@@ -170,7 +172,7 @@ QVariantList ModelsScreenModel::currentRows() const
 {
     ModelsScreenRules::CurrentState current;
     if (m_state) {
-        current = {m_state->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
+        current = {m_state->core()->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
                    m_state->selectedOpenRouterModel(),        m_state->cloudProviderAuthConfigured(),
                    m_state->selectedLocalLMStudioModel(),     !m_state->localLMStudioModels().isEmpty(),
                    m_state->activeLocalLMStudioModel()};

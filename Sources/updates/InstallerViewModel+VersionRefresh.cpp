@@ -90,7 +90,7 @@ void InstallerViewModel::rewriteModelIdentifiersForInstalledOpenClaw()
 {
     // Through the setters, so that the chat model's observer stores the rewritten identifier.
     setSelectedChatModel(OpenClawCompatibility::modelID(m_selectedChatModel, m_openclawInstalledVersion));
-    setCurrentModel(OpenClawCompatibility::modelID(m_currentModel, m_openclawInstalledVersion));
+    m_core->setCurrentModel(OpenClawCompatibility::modelID(m_core->currentModel(), m_openclawInstalledVersion));
 }
 
 UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
@@ -113,9 +113,9 @@ UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
     in.installerExpectedSHA256 = m_installerExpectedSHA256;
     in.isRunning = m_core->isRunning();
     in.modelSwitchIsBlocked = modelSwitchIsBlocked();
-    in.gatewayIsRunning = m_gatewayIsRunning;
-    in.gatewayHasAnswered = m_gatewayHasAnswered;
-    in.gatewayNotAnswering = m_gatewayNotAnswering;
+    in.gatewayIsRunning = m_core->gatewayIsRunning();
+    in.gatewayHasAnswered = m_core->gatewayHasAnswered();
+    in.gatewayNotAnswering = m_core->gatewayNotAnswering();
     in.macOS = platform::hostIsMacOS();
     // A configuration that cannot be resolved counts as missing; the panel says so, nothing more.
     try {

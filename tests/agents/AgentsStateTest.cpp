@@ -127,7 +127,7 @@ TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
 TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
+    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
     state->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
     state->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
     state->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
@@ -255,7 +255,7 @@ TEST_F(AgentsState, SavingMainWritesTheChatModelAndReadsItBack)
     state->setAgentSetupModel(QStringLiteral("openrouter/qwen/qwen3.8-flash"));
     state->saveAgentSetup();
     EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Saving agent..."));
-    ASSERT_TRUE(waitUntil([&] { return state->currentModel() == QLatin1String("openrouter/qwen/qwen3.8-flash"); }))
+    ASSERT_TRUE(waitUntil([&] { return state->core()->currentModel() == QLatin1String("openrouter/qwen/qwen3.8-flash"); }))
         << state->agentSetupStatus().toStdString();
     EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Model set to openrouter/qwen/qwen3.8-flash.\nWorkspace identity file ready."));
     EXPECT_TRUE(readFile(home.path() + QStringLiteral("/.openclaw/openclaw.json")).contains(QLatin1String("openrouter/qwen/qwen3.8-flash")));

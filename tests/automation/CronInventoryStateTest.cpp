@@ -262,10 +262,10 @@ TEST_F(CronInventoryState, HistoryFailuresAreLoggedOnlyWhenAskedForAndKeepEarlie
 TEST_F(CronInventoryState, ReadinessWithoutAnInstallationIsNoGateway)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setGatewayIsRunning(true);
+    state->core()->setGatewayIsRunning(true);
     state->refreshAutomationReadiness();
     EXPECT_TRUE(state->automationReadinessIsLoading());
     state->refreshAutomationReadiness(); // dropped
     ASSERT_TRUE(waitUntil([&] { return !state->automationReadinessIsLoading(); }));
-    EXPECT_FALSE(state->gatewayIsRunning());
+    EXPECT_FALSE(state->core()->gatewayIsRunning());
 }

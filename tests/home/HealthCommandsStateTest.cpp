@@ -121,7 +121,7 @@ TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
               "BLOCKED: OpenClaw is not installed - Open Install.\n"
               "WARNING: LM Studio is missing - Optional.\n"_s);
     EXPECT_EQ(state->healthStatus(), u"Critical"_s);
-    EXPECT_EQ(state->runtimeSnapshot(), captured);
+    EXPECT_EQ(state->core()->runtimeSnapshot(), captured);
 }
 
 TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)

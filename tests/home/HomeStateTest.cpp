@@ -61,7 +61,7 @@ TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
             probes << call;
     // One from the refresh; the runtime snapshot the refresh asks for may probe once more.
     EXPECT_LE(probes.size(), 2);
-    EXPECT_TRUE(state->gatewayIsRunning());
+    EXPECT_TRUE(state->core()->gatewayIsRunning());
 }
 
 TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
@@ -74,7 +74,7 @@ TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
     };
     answerStatus(healthyStatus, 0);
     refresh();
-    ASSERT_TRUE(state->gatewayIsRunning());
+    ASSERT_TRUE(state->core()->gatewayIsRunning());
     settle();
     const qsizetype before = statusRuns();
 
@@ -82,18 +82,18 @@ TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
     answerStatus({}, InstallerEngine::alarmExitCode);
     bool refreshed = false;
     state->refreshControlCenter([&refreshed] { refreshed = true; });
-    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->runtimeSnapshotIsRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->core()->runtimeSnapshotIsRefreshing(); }));
     settle();
     EXPECT_GT(statusRuns(), before);
-    EXPECT_TRUE(state->gatewayIsRunning()) << "a time-out replaced the healthy answer";
-    EXPECT_TRUE(state->runtimeSnapshot().gatewayReady);
+    EXPECT_TRUE(state->core()->gatewayIsRunning()) << "a time-out replaced the healthy answer";
+    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
 
     // A gateway that really stopped says so.
     answerStatus(stoppedStatus, 0);
     refreshed = false;
     state->refreshControlCenter([&refreshed] { refreshed = true; });
-    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->runtimeSnapshotIsRefreshing(); }));
-    EXPECT_FALSE(state->gatewayIsRunning());
+    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->core()->runtimeSnapshotIsRefreshing(); }));
+    EXPECT_FALSE(state->core()->gatewayIsRunning());
 }
 
 TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
@@ -105,16 +105,16 @@ TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
         int exitCode;
         bool running;
     };
-    EXPECT_FALSE(state->gatewayHasAnswered()) << "Home says it is checking until a status answers";
+    EXPECT_FALSE(state->core()->gatewayHasAnswered()) << "Home says it is checking until a status answers";
     for (const Case &row : {Case{"healthy", healthyStatus, 0, true}, Case{"exit 0, not healthy", stoppedStatus, 0, false},
                             Case{"exit 1, healthy-looking", healthyStatus, 1, false}}) {
         settle();
         GatewayStatusService::shared().clear(); // each row is another moment of the gateway
         answerStatus(row.output, row.exitCode);
-        state->setGatewayIsRunning(!row.running);
+        state->core()->setGatewayIsRunning(!row.running);
         refresh();
-        EXPECT_EQ(state->gatewayIsRunning(), row.running) << row.name;
-        EXPECT_TRUE(state->gatewayHasAnswered());
+        EXPECT_EQ(state->core()->gatewayIsRunning(), row.running) << row.name;
+        EXPECT_TRUE(state->core()->gatewayHasAnswered());
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)
     for (const char *model : {"openrouter", "OpenRouter/moonshotai/kimi-k2", "lmstudio/qwen/qwen3-8b"}) {
         configureModel(QString::fromUtf8(model));
         refresh();
-        EXPECT_EQ(state->currentModel(), QString::fromUtf8(model));
+        EXPECT_EQ(state->core()->currentModel(), QString::fromUtf8(model));
         EXPECT_EQ(state->selectedControlModel(), QStringLiteral("kimi")) << model;
     }
     configureModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));

@@ -505,14 +505,14 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
     // 4. Home has nothing the user must do.
     EXPECT_TRUE(JourneyWindow::waitFor([this] { return state().openclawInstalledVersion() != QStringLiteral("Not installed"); }, 60s))
         << "the versions are read again after the install";
-    const auto checkedBefore = state().runtimeSnapshot().capturedAt;
+    const auto checkedBefore = state().core()->runtimeSnapshot().capturedAt;
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Home")));
     ASSERT_EQ(state().screen(), Screen::Home);
     // Home reads the setup afresh when it is shown; a user waits for that.
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return !state().isRefreshingHome() && state().runtimeSnapshot().capturedAt != checkedBefore
-                                                    && state().runtimeSnapshot().health != RuntimeHealth::Checking; },
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return !state().isRefreshingHome() && state().core()->runtimeSnapshot().capturedAt != checkedBefore
+                                                    && state().core()->runtimeSnapshot().health != RuntimeHealth::Checking; },
                                        120s));
-    EXPECT_NE(state().runtimeSnapshot().health, RuntimeHealth::Blocked) << state().runtimeSnapshot().statusTitle().toStdString();
+    EXPECT_NE(state().core()->runtimeSnapshot().health, RuntimeHealth::Blocked) << state().core()->runtimeSnapshot().statusTitle().toStdString();
     EXPECT_FALSE(journeyTextBelow(w.find(QStringLiteral("screenArea"))).contains(QStringLiteral("Action required")));
     w.shoot(QStringLiteral("bare-03-home"));
 

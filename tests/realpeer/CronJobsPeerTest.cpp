@@ -70,7 +70,7 @@ TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
     // A gateway started by hand answers, but nothing keeps it running: no healthy service.
     state.refreshAutomationReadiness();
     ASSERT_TRUE(idle(state));
-    EXPECT_FALSE(state.gatewayIsRunning());
+    EXPECT_FALSE(state.core()->gatewayIsRunning());
 
     fill(state, u"Morning brief"_s, u"cron"_s, u"0 9 * * 1-5"_s, u"last"_s);
     state.createCronJobFromForm();

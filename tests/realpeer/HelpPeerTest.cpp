@@ -77,7 +77,7 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
     EXPECT_TRUE(state.healthLogs().startsWith(
         QStringLiteral("Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready (")))
         << state.healthLogs().toStdString();
-    EXPECT_TRUE(state.gatewayIsRunning());
+    EXPECT_TRUE(state.core()->gatewayIsRunning());
 
     state.runQuickRepair();
     EXPECT_TRUE(state.core()->isRunning());

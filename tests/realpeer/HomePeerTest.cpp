@@ -41,13 +41,13 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     InstallerViewModel state(QStringList{});
 
     ASSERT_TRUE(refreshed(state));
-    EXPECT_FALSE(state.gatewayIsRunning()) << "no gateway runs yet";
-    EXPECT_EQ(state.currentModel(), localAgentModel);
+    EXPECT_FALSE(state.core()->gatewayIsRunning()) << "no gateway runs yet";
+    EXPECT_EQ(state.core()->currentModel(), localAgentModel);
     EXPECT_EQ(state.selectedControlModel(), QStringLiteral("kimi")) << "a local model is no control model";
 
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     ASSERT_TRUE(refreshed(state));
-    EXPECT_TRUE(state.gatewayIsRunning());
+    EXPECT_TRUE(state.core()->gatewayIsRunning());
 
     state.setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
     state.restartGatewayAction();
@@ -55,7 +55,7 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     EXPECT_EQ(state.controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
     ASSERT_TRUE(healthyStatus(180s));
     ASSERT_TRUE(refreshed(state));
-    EXPECT_TRUE(state.gatewayIsRunning()) << "the restarted gateway answers again";
+    EXPECT_TRUE(state.core()->gatewayIsRunning()) << "the restarted gateway answers again";
 
     state.setRecoveryPoints({});
     state.runDoctor();
@@ -69,7 +69,7 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     EXPECT_TRUE(log.endsWith(QLatin1Char('\n')));
 
     // The refreshes the actions asked for end before the state object goes.
-    EXPECT_TRUE(MainThreadWait::until([&state] { return !state.runtimeSnapshotIsRefreshing(); }, 120000));
+    EXPECT_TRUE(MainThreadWait::until([&state] { return !state.core()->runtimeSnapshotIsRefreshing(); }, 120000));
     QThreadPool::globalInstance()->waitForDone();
 }
 

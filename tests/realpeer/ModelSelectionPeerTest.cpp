@@ -59,7 +59,7 @@ TEST_F(ModelSelectionPeer, LocalModelTheToolSetReadsBackAsTheLocalBackend)
     state.refreshOpenClawChatInfo();
     EXPECT_EQ(state.chatStatus(), QStringLiteral("Checking setup..."));
     EXPECT_TRUE(MainThreadWait::until([&state] { return state.chatStatus() == QLatin1String("Ready"); }, 120000));
-    EXPECT_EQ(state.currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    EXPECT_EQ(state.core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
     EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
     EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
 }
@@ -83,7 +83,7 @@ TEST_F(ModelSelectionPeer, RetiredIdIsRewrittenIntoAConfigurationTheToolAccepts)
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     readBack(state);
     EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
-    EXPECT_EQ(state.currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(state.core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
 
     const auto validate = openclaw({QStringLiteral("config"), QStringLiteral("validate"), QStringLiteral("--json")});
     const QString printed = RealPeer::printed(validate);

@@ -57,7 +57,7 @@ TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
     EXPECT_TRUE(healthyStatus(240s));
 
     // The snapshot refresh the restore asked for ends before the state object goes.
-    EXPECT_TRUE(MainThreadWait::until([&state] { return !state.runtimeSnapshotIsRefreshing(); }, 120000));
+    EXPECT_TRUE(MainThreadWait::until([&state] { return !state.core()->runtimeSnapshotIsRefreshing(); }, 120000));
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -82,7 +82,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         EXPECT_EQ(state->modeSwitchInProgress(), inProgress) << testCase.what;
         EXPECT_TRUE(state->modeSwitchStatus().isEmpty()) << testCase.what;
         EXPECT_TRUE(state->controlCenterLogs().isEmpty()) << testCase.what;
-        EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown")) << testCase.what;
+        EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown")) << testCase.what;
     }
     // Asking never takes the lock: a later try takes it.
     std::unique_ptr<InstallerViewModel> state = makeState();
@@ -174,7 +174,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
             rejectConfiguration();
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-        state->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+        state->core()->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
         state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         applySwitch(*state);
@@ -190,7 +190,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
             EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Could not switch to Cloud LLM"));
             EXPECT_FALSE(state->modeSwitchSucceeded());
             // The chat names what OpenClaw kept after the rollback, not what was asked for.
-            EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+            EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
             EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
         }
         settle();
@@ -215,7 +215,7 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
             rejectConfiguration();
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-        state->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+        state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
         state->setInferenceMode(Mode::OAuth);
         state->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
         applySwitch(*state);

@@ -97,7 +97,7 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
     EXPECT_EQ(actions->setups, QStringList{QStringLiteral("qwen/qwen3-4b 32768 1")});
     EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b\n• Runtime repaired\n"
                                                              "• Loading qwen/qwen3-4b"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(state->activeLocalLMStudioContext(), 8192);
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);

@@ -71,7 +71,7 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
         state->setLocalLMStudioModels(testCase.localModels);
         state->setOpenRouterModelsLive(testCase.live);
         state->setOauthModelsLive(testCase.oauthLive);
-        state->setCurrentModel(testCase.currentModel);
+        state->core()->setCurrentModel(testCase.currentModel);
         state->setSelectedChatModel(testCase.chatModel);
         EXPECT_EQ(ids(state->availableChatModels()), testCase.expected) << testCase.what;
     }
@@ -93,7 +93,7 @@ TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setInferenceMode(Mode::Local);
         state->setLocalLMStudioModels(testCase.localModels);
-        state->setCurrentModel(QStringLiteral("Unknown"));
+        state->core()->setCurrentModel(QStringLiteral("Unknown"));
         state->setRecommendation(QString());
         state->setSelectedModel(QString());
         state->setSelectedChatModel(testCase.before);
@@ -124,7 +124,7 @@ TEST_F(ChatModelState, ACatalogNameIsNeverAChatModel)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setInferenceMode(Mode::Local);
         state->setLocalLMStudioModels(testCase.localModels);
-        state->setCurrentModel(QStringLiteral("Unknown"));
+        state->core()->setCurrentModel(QStringLiteral("Unknown"));
         state->setRecommendation(name);
         state->setSelectedModel(name);
         state->setSelectedChatModel(testCase.before);
@@ -153,7 +153,7 @@ TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
     for (const auto &testCase : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setSelectedChatModel(QStringLiteral("openrouter/asked/for"));
-        state->setCurrentModel(testCase.currentModel);
+        state->core()->setCurrentModel(testCase.currentModel);
         state->restoreChatSelectionAfterFailedSwitch();
         EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
         if (!testCase.chatModel.isEmpty()) {
@@ -268,7 +268,7 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
     settle();
     EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
     EXPECT_EQ(state->inferenceMode(), before);
-    EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
 
     // A pick of a cloud model switches the backend and writes the configuration.
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
@@ -277,7 +277,7 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
     EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
     EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_TRUE(chatModelFileContents(home.filePath(config)).contains("openrouter/z-ai/glm-5.3-flash"));
     settle();

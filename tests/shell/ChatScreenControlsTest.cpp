@@ -180,7 +180,7 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
         state->setChatStatus(QStringLiteral("Checking setup..."));
         state->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
         EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
-        EXPECT_EQ(state->currentModel(), testCase.current) << testCase.what;
+        EXPECT_EQ(state->core()->currentModel(), testCase.current) << testCase.what;
         EXPECT_EQ(state->localLMStudioModels(), testCase.keys) << testCase.what;
         EXPECT_EQ(state->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
         EXPECT_EQ(state->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
@@ -204,7 +204,7 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     state->refreshOpenClawChatInfo();
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Checking setup..."));
     ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
     QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
     ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));

@@ -107,7 +107,7 @@ TEST_F(ChatToolsState, Limit)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setInferenceMode(example.mode);
         state->setSelectedChatModel(example.chatModel);
-        state->setCurrentModel(example.currentModel);
+        state->core()->setCurrentModel(example.currentModel);
         state->setActiveLocalLMStudioContext(example.context);
         EXPECT_EQ(state->chatContextLimitTokens(), example.limit) << example.what;
         EXPECT_EQ(state->chatContextUsage().maxTokens, example.limit) << example.what;

@@ -112,7 +112,7 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
     EXPECT_EQ(reply.modelName, u"lmstudio/stub/qm-test"_s);
     EXPECT_TRUE(reply.metadata->endsWith(u" \u2022 limit 420s \u2022 thinking medium \u2022 in 31t \u2022 out 4t \u2022 total 35t"_s))
         << reply.metadata->toStdString();
-    EXPECT_EQ(state->currentModel(), u"lmstudio/stub/qm-test"_s);
+    EXPECT_EQ(state->core()->currentModel(), u"lmstudio/stub/qm-test"_s);
     ASSERT_FALSE(state->modelUsageRecords().isEmpty());
     EXPECT_EQ(state->modelUsageRecords().first().totalTokens, 35);
     EXPECT_EQ(state->chatStatus(), u"Ready"_s);

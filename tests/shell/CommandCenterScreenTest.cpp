@@ -96,7 +96,7 @@ protected:
 TEST_F(CommandCenterScreenTest, ANewScreenStartsOnOverviewWithOneAppearanceLineAndLeavingGivesANewModel)
 {
     // A refresh already running is not started again.
-    state().setRuntimeSnapshotIsRefreshing(true);
+    state().core()->setRuntimeSnapshotIsRefreshing(true);
     ASSERT_NE(showScreen(), nullptr);
     EXPECT_EQ(screen->workspaceTab(), QStringLiteral("overview"));
     EXPECT_EQ(screen->rightTab(), QStringLiteral("resources"));
@@ -197,7 +197,7 @@ TEST_F(CommandCenterScreenTest, TheRepairButtonsSwitchToOperationsAndLogsBeforeT
     ASSERT_NE(view, nullptr);
     RuntimeSnapshot blocked = RuntimeSnapshot::checking();
     blocked.health = RuntimeHealth::Blocked;
-    state().setRuntimeSnapshot(blocked);
+    state().core()->setRuntimeSnapshot(blocked);
     harness.render();
 
     QString tabsAtRepair;

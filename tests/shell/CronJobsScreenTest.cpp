@@ -303,7 +303,7 @@ TEST_F(CronJobsScreenControls, EachRowButtonStartsItsAction)
 TEST_F(CronJobsScreenControls, CheckAgainRunsItsFourRefreshes)
 {
     InstallerViewModel &state = harness.state();
-    state.setGatewayIsRunning(false); // an issue: the panel offers "Check again"
+    state.core()->setGatewayIsRunning(false); // an issue: the panel offers "Check again"
     QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\n"
                                                "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }"));
     ASSERT_NE(view, nullptr);

@@ -50,7 +50,7 @@ protected:
     void refreshEverything()
     {
         state->refreshHomeDashboard();
-        ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome() && !state->runtimeSnapshotIsRefreshing(); }));
+        ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
         state->refreshAutomationReadiness();
         ASSERT_TRUE(waitUntil([this] {
             return !state->automationReadinessIsLoading() && !state->agentsIsLoading() && !state->channelsIsLoading()
@@ -76,22 +76,22 @@ TEST_F(GatewayStateScreens, OnlyAnAnswerThatSaysDownIsOfflineOnAnyScreen)
     EXPECT_EQ(control.gatewayValue(), QStringLiteral("Checking..."));
     EXPECT_EQ(board.readinessLine(), QStringLiteral("Checking Gateway, agents, and delivery channels..."));
     EXPECT_EQ(cron.readinessLine(), QStringLiteral("Checking Gateway, agents, and delivery channels..."));
-    EXPECT_TRUE(state->runtimeSnapshot().routeLine().endsWith(QStringLiteral("Checking Gateway...")));
+    EXPECT_TRUE(state->core()->runtimeSnapshot().routeLine().endsWith(QStringLiteral("Checking Gateway...")));
 
     // The status runs out of its time: the gateway is not answering, never offline.
     answerStatus({.exitCode = InstallerEngine::alarmExitCode});
     refreshEverything();
-    EXPECT_EQ(state->gatewayState(), GatewayState::NotAnswering);
-    EXPECT_FALSE(state->gatewayIsRunning());
+    EXPECT_EQ(state->core()->gatewayState(), GatewayState::NotAnswering);
+    EXPECT_FALSE(state->core()->gatewayIsRunning());
     EXPECT_EQ(dashboard.gatewayValue(), QStringLiteral("Not answering"));
     EXPECT_EQ(control.gatewayValue(), QStringLiteral("Not answering"));
     for (const QString &line : {board.readinessLine(), cron.readinessLine()}) {
         EXPECT_TRUE(line.contains(QStringLiteral("OpenClaw Gateway is not answering"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("offline"), Qt::CaseInsensitive)) << line.toStdString();
     }
-    EXPECT_TRUE(state->runtimeSnapshot().routeLine().endsWith(QStringLiteral("Gateway not answering")));
+    EXPECT_TRUE(state->core()->runtimeSnapshot().routeLine().endsWith(QStringLiteral("Gateway not answering")));
     QStringList titles;
-    for (const RuntimeIssue &issue : state->runtimeSnapshot().issues)
+    for (const RuntimeIssue &issue : state->core()->runtimeSnapshot().issues)
         titles << issue.title;
     EXPECT_TRUE(titles.contains(QStringLiteral("Gateway is not answering"))) << titles.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(titles.contains(QStringLiteral("Gateway is offline")));
@@ -100,12 +100,12 @@ TEST_F(GatewayStateScreens, OnlyAnAnswerThatSaysDownIsOfflineOnAnyScreen)
     GatewayStatusService::shared().clear();
     answerStatus({.output = stoppedStatus});
     refreshEverything();
-    EXPECT_EQ(state->gatewayState(), GatewayState::Offline);
+    EXPECT_EQ(state->core()->gatewayState(), GatewayState::Offline);
     EXPECT_EQ(dashboard.gatewayValue(), QStringLiteral("Offline"));
     EXPECT_EQ(control.gatewayValue(), QStringLiteral("Offline"));
     EXPECT_TRUE(board.readinessLine().startsWith(QStringLiteral("OpenClaw Gateway is offline")));
     EXPECT_TRUE(cron.readinessLine().startsWith(QStringLiteral("OpenClaw Gateway is offline")));
-    EXPECT_TRUE(state->runtimeSnapshot().routeLine().endsWith(QStringLiteral("Gateway offline")));
+    EXPECT_TRUE(state->core()->runtimeSnapshot().routeLine().endsWith(QStringLiteral("Gateway offline")));
 }
 
 TEST_F(GatewayStateScreens, AStartRunsTheStatusOnceWhenOneRunIsSlowerThanTheSharingWindow)
@@ -117,13 +117,13 @@ TEST_F(GatewayStateScreens, AStartRunsTheStatusOnceWhenOneRunIsSlowerThanTheShar
     state->refreshHomeDashboard();
     state->refreshAutomationReadiness();
     ASSERT_TRUE(waitUntil([this] {
-        return !state->isRefreshingHome() && !state->runtimeSnapshotIsRefreshing()
-               && !state->automationReadinessIsLoading() && state->runtimeSnapshot().health != RuntimeHealth::Checking;
+        return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
+               && !state->automationReadinessIsLoading() && state->core()->runtimeSnapshot().health != RuntimeHealth::Checking;
     }));
     settle();
     EXPECT_EQ(statusRuns(), 1);
     EXPECT_EQ(dashboard.gatewayValue(), QStringLiteral("Online"));
-    EXPECT_TRUE(state->runtimeSnapshot().gatewayReady);
+    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
 }
 
 } // namespace gateway_state_screens_test

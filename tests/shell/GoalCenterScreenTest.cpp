@@ -356,7 +356,7 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
     state->setSelectedLocalLMStudioModel(u"someone/custom-model"_s);
     state->setSelectedChatModel(u"lmstudio/someone/custom-model"_s);
     state->setActiveLocalLMStudioModel(u"someone/custom-model"_s);
-    state->setCurrentModel(u"lmstudio/someone/custom-model"_s);
+    state->core()->setCurrentModel(u"lmstudio/someone/custom-model"_s);
     EXPECT_EQ(screen.readinessColor(), u"orange"_s);
     EXPECT_TRUE(screen.showsRecommendation());
     EXPECT_FALSE(screen.recommendationPrimary());

@@ -243,7 +243,7 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
         state->setSelectedLocalLMStudioModel(QString());
         state->setActiveLocalLMStudioModel(testCase.active);
         state->setActiveLocalLMStudioContext(testCase.context);
-        state->setCurrentModel(testCase.currentModel);
+        state->core()->setCurrentModel(testCase.currentModel);
         EXPECT_EQ(state->goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }

@@ -65,7 +65,7 @@ TEST_F(HelpScreenTest, RunCheckRefreshesTheSnapshotAndWritesTheLog)
     EXPECT_EQ(logBox->property("text").toString(), QStringLiteral("No diagnostic run yet."));
 
     click(view, QStringLiteral("runCheckButton"));
-    EXPECT_TRUE(state().runtimeSnapshotIsRefreshing() || captures > 0);
+    EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing() || captures > 0);
     EXPECT_EQ(state().healthLogs(), QStringLiteral("Running health check...\n"));
     ASSERT_TRUE(MainThreadWait::until([this] { return state().healthLogs().contains(QStringLiteral("Runtime: ")); }));
     harness.render();

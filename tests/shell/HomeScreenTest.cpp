@@ -69,19 +69,19 @@ TEST_F(HomeScreenTest, TheReadinessButtonFollowsTheHealthAtTheTap)
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Check now"));
 
     // Drawn as "Check now", blocked by the time of the tap: Help opens, nothing is refreshed.
-    state().setRuntimeSnapshot(withHealth(RuntimeHealth::Blocked));
-    state().setRuntimeSnapshotIsRefreshing(false);
+    state().core()->setRuntimeSnapshot(withHealth(RuntimeHealth::Blocked));
+    state().core()->setRuntimeSnapshotIsRefreshing(false);
     ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
     EXPECT_EQ(state().screen(), Screen::HealthCenter);
-    EXPECT_FALSE(state().runtimeSnapshotIsRefreshing());
+    EXPECT_FALSE(state().core()->runtimeSnapshotIsRefreshing());
     harness.render();
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Resolve issue"));
 
     state().setScreen(Screen::Home);
-    state().setRuntimeSnapshot(withHealth(RuntimeHealth::Attention));
+    state().core()->setRuntimeSnapshot(withHealth(RuntimeHealth::Attention));
     ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
     EXPECT_EQ(state().screen(), Screen::Home);
-    EXPECT_TRUE(state().runtimeSnapshotIsRefreshing()) << "a new snapshot was asked for";
+    EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing()) << "a new snapshot was asked for";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -93,12 +93,12 @@ TEST_F(HomeScreenTest, TheGatewayCardSaysCheckingUntilAStatusHasAnswered)
     QQuickItem *card = findItem(view, QStringLiteral("gatewayCard"));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Checking"));
-    state().setGatewayHasAnswered(true);
+    state().core()->setGatewayHasAnswered(true);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Offline"));
     // A status that ran out of its time is no answer that the gateway is down.
-    state().setGatewayNotAnswering(true);
+    state().core()->setGatewayNotAnswering(true);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Not answering"));
-    state().setGatewayIsRunning(true);
+    state().core()->setGatewayIsRunning(true);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Online"));
 }
 

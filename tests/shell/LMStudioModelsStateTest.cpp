@@ -70,7 +70,7 @@ TEST_F(LMStudioModelsState, RefreshChoosesTheSelectionByItsRules)
         else
             lmStudio.showLoaded(testCase.loaded, QStringLiteral("8192"));
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setCurrentModel(testCase.current);
+        state->core()->setCurrentModel(testCase.current);
         state->setSelectedLocalLMStudioModel(testCase.before);
         refresh(*state);
         EXPECT_EQ(state->localLMStudioModels(), testCase.listed) << testCase.what;
@@ -85,7 +85,7 @@ TEST_F(LMStudioModelsState, ListedSelectionIsNotAnnouncedAgain)
 {
     listModels({QStringLiteral("a/one"), QStringLiteral("b/two")});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     state->setSelectedLocalLMStudioModel(QStringLiteral("b/two"));
     int announced = 0;
     QObject::connect(state.get(), &InstallerViewModel::selectedLocalLMStudioModelChanged, [&announced] { ++announced; });
@@ -106,11 +106,11 @@ TEST_F(LMStudioModelsState, InstalledIdAndReadiness)
     EXPECT_FALSE(state->installedLocalModelID(candidate));
 
     state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-8b"));
-    state->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
     EXPECT_TRUE(state->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
     EXPECT_TRUE(state->localLMStudioModelIsReady(QStringLiteral("lmstudio/qwen/qwen3-8b")));
     EXPECT_FALSE(state->localLMStudioModelIsReady(QStringLiteral("qwen3-8b")));
-    state->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_FALSE(state->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
 }
 
@@ -119,7 +119,7 @@ TEST_F(LMStudioModelsState, ResolutionPrefersTheLiveAnswerAndFillsTheCatalogChoi
     listModels({QStringLiteral("a/one"), QStringLiteral("b/two"), QStringLiteral("google/gemma-4-e2b")});
     lmStudio.answerModels({200, R"({"data":[{"id":"two"}]})"});
     std::unique_ptr<InstallerViewModel> live = makeState();
-    live->setCurrentModel(QStringLiteral("lmstudio/one"));
+    live->core()->setCurrentModel(QStringLiteral("lmstudio/one"));
     EXPECT_EQ(resolved(*live, true), QStringLiteral("b/two"));
     EXPECT_EQ(resolved(*live, false), QStringLiteral("a/one")); // the refresh selected the configured model
     EXPECT_TRUE(live->selectedModel().isEmpty());
@@ -128,7 +128,7 @@ TEST_F(LMStudioModelsState, ResolutionPrefersTheLiveAnswerAndFillsTheCatalogChoi
     lmStudio.answerModels({500, "{}"});
     listModels({QStringLiteral("a/one"), QStringLiteral("google/gemma-4-e2b")});
     std::unique_ptr<InstallerViewModel> catalogChoice = makeState();
-    catalogChoice->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
+    catalogChoice->core()->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
     catalogChoice->setRecommendation(QStringLiteral("Gemma 4 E2B Q4_K_M"));
     catalogChoice->setSelectedLocalLMStudioModel(QStringLiteral("z/elsewhere"));
     EXPECT_EQ(resolved(*catalogChoice, true), QStringLiteral("a/one")); // the refresh selects the first key
@@ -138,7 +138,7 @@ TEST_F(LMStudioModelsState, ResolutionWithoutAnyMatchFillsSelectedModel)
 {
     listModels({});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
+    state->core()->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
     state->setRecommendation(QString());
     EXPECT_EQ(resolved(*state, true), QString());
     EXPECT_EQ(state->selectedModel(), QStringLiteral("Qwen 3.8 27B Q4_K_M")); // the first catalog name

@@ -65,7 +65,7 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     EXPECT_TRUE(lmStudio.lms().calls().isEmpty());
 
     state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
-    state->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
     state->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
     state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
@@ -251,7 +251,7 @@ TEST_F(ModelsApplyState, RefusalsChangeNothing)
     state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
     EXPECT_FALSE(state->modelsApplyInProgress());
 
     state->setInferenceMode(Mode::Cloud);
@@ -275,18 +275,18 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
                             {.output = R"({"valid": false, "issues": [{"message": "token=sk-or-v1-madeupmadeupmadeupmadeup"}]})",
                              .exitCode = 1});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+    state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
     state->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
     state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     waitForApply(*state);
     EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->modelsApplyStatus().toStdString();
     EXPECT_FALSE(state->modelsApplyStatus().contains(QLatin1String("madeup")));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
 }
 
@@ -300,13 +300,13 @@ TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
     waitForApply(*state);
     EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
         << state->modelsApplyStatus().toStdString();
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
 
     state->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
     state->applyModelChange();
     EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
     ASSERT_TRUE(waitUntil([&state] { return state->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
-    ASSERT_TRUE(waitUntil([&state] { return state->currentModel() == QStringLiteral("openrouter/openai/gpt-5.4"); }, 60000));
+    ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/openai/gpt-5.4"); }, 60000));
     settle();
 }
 
@@ -322,13 +322,13 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     state->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
     waitForApply(*state);
     EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->modelsApplyStatus().toStdString();
     EXPECT_FALSE(state->activeLocalLMStudioModel().isEmpty());
     EXPECT_NE(state->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/") + state->activeLocalLMStudioModel());
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->activeLocalLMStudioModel());
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
 }
 
@@ -342,11 +342,11 @@ TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
     // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.5"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     waitForApply(*state);
     EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
         << state->modelsApplyStatus().toStdString();
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.5"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
 }

@@ -63,7 +63,7 @@ TEST_F(ModelsScreenTest, EveryModeLoadsInBothAppearancesWithEitherSnapshot)
     captured.authLabel = QStringLiteral("API key");
     state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
     for (const RuntimeSnapshot &snapshot : {RuntimeSnapshot::checking(), captured}) {
-        state().setRuntimeSnapshot(snapshot);
+        state().core()->setRuntimeSnapshot(snapshot);
         for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
             state().setInferenceMode(mode);
             for (const char *appearance : {"dark", "light"}) {
@@ -83,9 +83,9 @@ TEST_F(ModelsScreenTest, EveryModeLoadsInBothAppearancesWithEitherSnapshot)
 
 TEST_F(ModelsScreenTest, ShowingTheScreenStartsItsRefreshAndRefreshRunsTheFiveInOrder)
 {
-    ASSERT_FALSE(state().runtimeSnapshotIsRefreshing());
+    ASSERT_FALSE(state().core()->runtimeSnapshotIsRefreshing());
     ASSERT_NE(harness.show("import QtQuick\nimport Quillmere.Shell\nModelsCenter { width: 1100; height: 1400 }"), nullptr);
-    EXPECT_TRUE(state().runtimeSnapshotIsRefreshing());
+    EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing());
     EXPECT_TRUE(state().localModelCatalogIsRefreshing());
 
     QQuickItem *view = showModels();

@@ -174,10 +174,10 @@ TEST_F(OAuthSignInState, SignInModeTakesTheListedChatModel)
         if (testCase.signInMode)
             state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
         state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
-        state->setCurrentModel(QStringLiteral("before"));
+        state->core()->setCurrentModel(QStringLiteral("before"));
         refreshModels(*state);
         EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.what;
-        EXPECT_EQ(state->currentModel(), testCase.signInMode ? testCase.chatModel : QStringLiteral("before")) << testCase.what;
+        EXPECT_EQ(state->core()->currentModel(), testCase.signInMode ? testCase.chatModel : QStringLiteral("before")) << testCase.what;
     }
 }
 

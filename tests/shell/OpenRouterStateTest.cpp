@@ -201,7 +201,7 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         readBack(*state);
         const char *what = testCase.configured.constData();
         EXPECT_EQ(state->inferenceMode(), testCase.mode) << what;
-        EXPECT_EQ(state->currentModel(), testCase.currentModel) << what;
+        EXPECT_EQ(state->core()->currentModel(), testCase.currentModel) << what;
         if (!testCase.chatModel.isEmpty()) {
             EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << what;
         }
@@ -236,7 +236,7 @@ TEST_F(ConfiguredModelReadBack, AStartKeepsTheChatOnAModelTheRuntimeHas)
         ASSERT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("stub/qm-test"));
         EXPECT_FALSE(state->selectedModel().isEmpty()); // the install's catalog choice, a name for people
         EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
-        EXPECT_EQ(state->currentModel(), QStringLiteral("lmstudio/stub/qm-test"));
+        EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/stub/qm-test"));
         EXPECT_EQ(state->selectedChatModel(), QString::fromUtf8(testCase.expected));
         EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QString::fromUtf8(testCase.expected));
     }
@@ -259,7 +259,7 @@ TEST_F(ConfiguredModelReadBack, OpenAIModelsFollowTheSignInReport)
         std::unique_ptr<InstallerViewModel> state = makeState();
         readBack(*state);
         EXPECT_EQ(state->inferenceMode(), testCase.mode);
-        EXPECT_EQ(state->currentModel(),
+        EXPECT_EQ(state->core()->currentModel(),
                   testCase.mode == InstallerViewModel::InferenceMode::OAuth ? QStringLiteral("openai/gpt-5.4") : QStringLiteral("Unknown"));
     }
     ASSERT_FALSE(openclaw.calls().isEmpty());
@@ -272,7 +272,7 @@ TEST_F(ConfiguredModelReadBack, LegacyIdIsWrittenBackRepaired)
     std::unique_ptr<InstallerViewModel> state = makeState();
     readBack(*state);
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_TRUE(configuration().contains("openrouter/openai/gpt-5.4-mini"));
     EXPECT_FALSE(configuration().contains("kimi"));
@@ -285,7 +285,7 @@ TEST_F(ConfiguredModelReadBack, NothingConfiguredChangesNothing)
             home.write(QStringLiteral(".openclaw/openclaw.json"), contents);
         std::unique_ptr<InstallerViewModel> state = makeState();
         readBack(*state);
-        EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+        EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
         EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     }
 }
@@ -327,7 +327,7 @@ TEST_F(ConfiguredModelReadBack, StartUpReadsTheConfiguredModelAndAsksForTheList)
     state->replaceOpenRouterService(
         std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
     ASSERT_TRUE(bootstrapToEnd(*state));
-    ASSERT_TRUE(waitUntil([&state] { return state->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->logs().contains(QStringLiteral("✓ Loaded 1 OpenRouter models")); }));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));

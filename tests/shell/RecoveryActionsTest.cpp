@@ -37,7 +37,7 @@ class RecoveryActions : public StateObjectFixture
 protected:
     RecoveryActions()
     {
-        state->runtimeSnapshotResolver = resolver;
+        state->core()->runtimeSnapshotResolver = resolver;
         openclaw.install(home);
     }
 

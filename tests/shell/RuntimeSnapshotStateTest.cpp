@@ -47,12 +47,12 @@ RuntimeSnapshot snapshotOf(RuntimeRoute route, RuntimeHealth health, bool authRe
 class RuntimeSnapshotState : public StateObjectFixture
 {
 protected:
-    RuntimeSnapshotState() { state->runtimeSnapshotResolver = resolver; }
+    RuntimeSnapshotState() { state->core()->runtimeSnapshotResolver = resolver; }
     ~RuntimeSnapshotState() override { resolver->gate.release(100); } // nothing waits past the test
 
     bool refreshEnds() const
     {
-        return waitUntil([this] { return !state->runtimeSnapshotIsRefreshing(); });
+        return waitUntil([this] { return !state->core()->runtimeSnapshotIsRefreshing(); });
     }
 
     std::unique_ptr<InstallerViewModel> state = makeState();
@@ -62,7 +62,7 @@ protected:
 TEST_F(RuntimeSnapshotState, OneCaptureAtATimeWithTheActiveChannelsCounted)
 {
     InstallerViewModel &state = *this->state;
-    EXPECT_EQ(state.runtimeSnapshot(), RuntimeSnapshot::checking());
+    EXPECT_EQ(state.core()->runtimeSnapshot(), RuntimeSnapshot::checking());
     QList<ChannelInfo> channels = state.channels();
     ASSERT_GE(channels.size(), 3);
     channels[0].connected = true;
@@ -71,20 +71,20 @@ TEST_F(RuntimeSnapshotState, OneCaptureAtATimeWithTheActiveChannelsCounted)
     state.setChannels(channels);
     resolver->answer = snapshotOf(RuntimeRoute::Cloud, RuntimeHealth::Ready, true);
 
-    state.refreshRuntimeSnapshot();
-    EXPECT_TRUE(state.runtimeSnapshotIsRefreshing());
-    state.refreshRuntimeSnapshot(); // dropped, not queued
+    state.core()->refreshRuntimeSnapshot();
+    EXPECT_TRUE(state.core()->runtimeSnapshotIsRefreshing());
+    state.core()->refreshRuntimeSnapshot(); // dropped, not queued
     resolver->gate.release(2);
     ASSERT_TRUE(refreshEnds());
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(resolver->calls, 1);
-    EXPECT_EQ(state.runtimeSnapshot().connectedChannels, 2);
-    EXPECT_EQ(state.runtimeSnapshot().route, RuntimeRoute::Cloud);
+    EXPECT_EQ(state.core()->runtimeSnapshot().connectedChannels, 2);
+    EXPECT_EQ(state.core()->runtimeSnapshot().route, RuntimeRoute::Cloud);
     EXPECT_EQ(state.healthStatus(), QStringLiteral("Healthy"));
 
     // Once it has ended, the next request captures again.
     resolver->gate.release();
-    state.refreshRuntimeSnapshot();
+    state.core()->refreshRuntimeSnapshot();
     ASSERT_TRUE(refreshEnds());
     EXPECT_EQ(resolver->calls, 2);
 }
@@ -94,17 +94,17 @@ TEST_F(RuntimeSnapshotState, ACaptureThatThrowsStillEndsTheRefresh)
     InstallerViewModel &state = *this->state;
     resolver->throws = true;
     resolver->gate.release();
-    state.refreshRuntimeSnapshot();
+    state.core()->refreshRuntimeSnapshot();
     ASSERT_TRUE(refreshEnds());
-    EXPECT_EQ(state.runtimeSnapshot(), RuntimeSnapshot::checking());
+    EXPECT_EQ(state.core()->runtimeSnapshot(), RuntimeSnapshot::checking());
 
     resolver->throws = false;
     resolver->answer = snapshotOf(RuntimeRoute::Local, RuntimeHealth::Attention, true);
     resolver->gate.release();
-    state.refreshRuntimeSnapshot();
+    state.core()->refreshRuntimeSnapshot();
     ASSERT_TRUE(refreshEnds());
     EXPECT_EQ(resolver->calls, 2);
-    EXPECT_EQ(state.runtimeSnapshot().route, RuntimeRoute::Local);
+    EXPECT_EQ(state.core()->runtimeSnapshot().route, RuntimeRoute::Local);
 }
 
 TEST_F(RuntimeSnapshotState, ApplyMirrorsGatewayModelHealthAndCloudAuthentication)
@@ -129,16 +129,16 @@ TEST_F(RuntimeSnapshotState, ApplyMirrorsGatewayModelHealthAndCloudAuthenticatio
     for (const Case &c : cases) {
         SCOPED_TRACE(rawValue(c.route).toStdString());
         state.setCloudProviderAuthConfigured(true);
-        state.setGatewayIsRunning(false);
-        state.setRuntimeSnapshotIsRefreshing(true);
+        state.core()->setGatewayIsRunning(false);
+        state.core()->setRuntimeSnapshotIsRefreshing(true);
         const RuntimeSnapshot snapshot = snapshotOf(c.route, c.health, c.authReady);
-        state.applyRuntimeSnapshot(snapshot);
-        EXPECT_EQ(state.runtimeSnapshot(), snapshot);
-        EXPECT_TRUE(state.gatewayIsRunning());
-        EXPECT_EQ(state.currentModel(), snapshot.modelID);
+        state.core()->applyRuntimeSnapshot(snapshot);
+        EXPECT_EQ(state.core()->runtimeSnapshot(), snapshot);
+        EXPECT_TRUE(state.core()->gatewayIsRunning());
+        EXPECT_EQ(state.core()->currentModel(), snapshot.modelID);
         EXPECT_EQ(state.healthStatus(), QString::fromLatin1(c.healthStatus));
         EXPECT_EQ(state.cloudProviderAuthConfigured(), c.cloudAuthAfter);
-        EXPECT_FALSE(state.runtimeSnapshotIsRefreshing());
+        EXPECT_FALSE(state.core()->runtimeSnapshotIsRefreshing());
     }
 }
 

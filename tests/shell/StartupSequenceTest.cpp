@@ -120,8 +120,8 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
         return versions;
     };
     bool snapshotStarted = false;
-    QObject::connect(state.get(), &InstallerViewModel::runtimeSnapshotIsRefreshingChanged,
-                     [&snapshotStarted, &state] { snapshotStarted |= state->runtimeSnapshotIsRefreshing(); });
+    QObject::connect(state->core(), &ApplicationCore::runtimeSnapshotIsRefreshingChanged,
+                     [&snapshotStarted, &state] { snapshotStarted |= state->core()->runtimeSnapshotIsRefreshing(); });
     ASSERT_TRUE(bootstrapToEnd(*state));
     EXPECT_TRUE(snapshotStarted);
     EXPECT_TRUE(waitUntil([&state] { return !state->machineDetails().isEmpty(); }));
@@ -202,7 +202,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     ASSERT_EQ(state->screen(), Screen::Home);
     state->refreshHomeDashboard();
     ASSERT_TRUE(waitUntil([&state] {
-        return state->gatewayIsRunning() && !state->isRefreshingHome() && !state->runtimeSnapshotIsRefreshing()
+        return state->core()->gatewayIsRunning() && !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
             && !state->cronJobsIsLoading();
     }));
     for (int round = 0; round < 3; ++round) { // answers that start more work, and that work's answers
@@ -223,7 +223,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     const std::string listed = starts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(statuses, 1) << listed;
     EXPECT_LE(starts.size(), 8) << listed;
-    EXPECT_TRUE(state->gatewayIsRunning());
+    EXPECT_TRUE(state->core()->gatewayIsRunning());
 }
 
 // The window shows its first screen before the sequence begins, and a user can leave it at once:

@@ -21,7 +21,7 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     ASSERT_EQ(state->chatSessions().size(), 1);
     EXPECT_EQ(state->chatSessions().constFirst().title, QStringLiteral("Main setup"));
     EXPECT_EQ(state->activeChatSessionID(), state->chatSessions().constFirst().id);
-    EXPECT_EQ(state->currentModel(), QStringLiteral("Unknown"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
     EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING"));
@@ -45,9 +45,9 @@ TEST_F(StateObject, AnEqualAssignmentStillAnnouncesAndStores)
 
     // The value is stored before it is announced: a binding re-reading on the signal sees it.
     QString seen;
-    QObject::connect(state.get(), &InstallerViewModel::currentModelChanged,
-                     [&seen, &state] { seen = state->currentModel(); });
-    state->setCurrentModel(QStringLiteral("lmstudio/qwen"));
+    QObject::connect(state->core(), &ApplicationCore::currentModelChanged,
+                     [&seen, &state] { seen = state->core()->currentModel(); });
+    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen"));
     EXPECT_EQ(seen, QStringLiteral("lmstudio/qwen"));
 }
 
@@ -305,7 +305,7 @@ TEST_F(StateObject, ViewsReachTheOneStateObjectAndItsFields)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Quillmere.Shell\n"
-                      "QtObject { property string model: InstallerViewModel.currentModel\n"
+                      "QtObject { property string model: InstallerViewModel.core.currentModel\n"
                       "           property bool onboarding: InstallerViewModel.screen === InstallerViewModel.Onboarding }",
                       QUrl());
     std::unique_ptr<QObject> view(component.create());
@@ -315,7 +315,7 @@ TEST_F(StateObject, ViewsReachTheOneStateObjectAndItsFields)
 
     auto *state = engine.singletonInstance<InstallerViewModel *>(qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
     ASSERT_TRUE(state);
-    state->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
+    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
     EXPECT_EQ(view->property("model").toString(), QStringLiteral("lmstudio/qwen3-8b"));
 }
 

@@ -113,7 +113,7 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
 {
     server.answer({200, goodManifest});
     state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
-    state->setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
+    state->core()->setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
     state->installedVersionsProbe = [] {
         InstallerViewModel::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("Unknown"), false};
@@ -128,7 +128,7 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
     EXPECT_EQ(state->openclawUpdateStatus(), QStringLiteral("Unknown"));
     EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update available"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
-    EXPECT_EQ(state->currentModel(), QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.4"));
     // The stored value follows the field.
     auto reopened = makeState();
     EXPECT_EQ(reopened->selectedChatModel(), state->selectedChatModel());

@@ -26,10 +26,14 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::agentDeleteCandidateNameChanged})
             connect(linked, signal, this, &AgentsScreenModel::changed);
         for (auto signal : {&InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::currentModelChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
-                            &InstallerViewModel::agentSetupEditingIDChanged})
+                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedChatModelChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::agentSetupEditingIDChanged})
             connect(linked, signal, this, [this] {
+                ++m_modelChoicesRevision;
+                emit modelChoicesChanged();
+            });
+        for (auto signal : {&ApplicationCore::currentModelChanged})
+            connect(linked->core(), signal, this, [this] {
                 ++m_modelChoicesRevision;
                 emit modelChoicesChanged();
             });

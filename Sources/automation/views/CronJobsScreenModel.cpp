@@ -36,9 +36,8 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
         for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
                             &InstallerViewModel::channelsIsLoadingChanged})
             connect(linked, signal, this, &CronJobsScreenModel::changed);
-        for (auto signal : {&InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
-                            &InstallerViewModel::gatewayNotAnsweringChanged})
-            connect(linked, signal, this, [this] {
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+            connect(linked->core(), signal, this, [this] {
                 updateReadiness();
                 emit changed();
             });
@@ -91,12 +90,12 @@ bool CronJobsScreenModel::readinessIsChecking() const
 {
     return m_state
            && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading() || m_state->agentsIsLoading()
-               || m_state->channelsIsLoading() || m_state->gatewayState() == GatewayState::Checking);
+               || m_state->channelsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
 void CronJobsScreenModel::updateReadiness()
 {
-    m_readinessIssues = m_state ? CronScreenRules::readinessIssues(m_state->gatewayState(), m_all.jobs(), m_all.context())
+    m_readinessIssues = m_state ? CronScreenRules::readinessIssues(m_state->core()->gatewayState(), m_all.jobs(), m_all.context())
                                 : QStringList();
 }
 

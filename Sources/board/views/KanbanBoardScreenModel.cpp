@@ -23,10 +23,10 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::kanbanHideCompletedChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
         connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
-        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
-                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged,
-                            &InstallerViewModel::gatewayHasAnsweredChanged, &InstallerViewModel::gatewayNotAnsweringChanged})
+        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged, &InstallerViewModel::channelsIsLoadingChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::changed);
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+            connect(linked->core(), signal, this, &KanbanBoardScreenModel::changed);
     }
     updateContext(false);
     updateReceipts();
@@ -121,14 +121,14 @@ bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
            && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channelsIsLoading()
-               || m_state->cronJobsIsLoading() || m_state->gatewayState() == GatewayState::Checking);
+               || m_state->cronJobsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
 QStringList KanbanBoardScreenModel::readinessIssues() const
 {
     if (!m_state)
         return {};
-    return KanbanScreenRules::kanbanReadinessIssues(m_state->gatewayState(), m_context->columns, m_context->rules);
+    return KanbanScreenRules::kanbanReadinessIssues(m_state->core()->gatewayState(), m_context->columns, m_context->rules);
 }
 
 CronScreenRules::ReadinessState KanbanBoardScreenModel::readiness() const

@@ -14,27 +14,23 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::chatStatusChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::currentModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
                             &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
                             &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
                             &InstallerViewModel::localLMStudioSetupInProgressChanged,
                             &InstallerViewModel::localLMStudioRepairInProgressChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged}) {
-            connect(m_state.get(), signal, this, [this] {
-                updateChoices();
-                emit changed();
-            });
-        }
+                            &InstallerViewModel::selectedCloudAuthModeChanged})
+            connect(m_state.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         // The estimate follows the conversation, the input, the memory and the model.
         for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
                             &InstallerViewModel::chatInputChanged, &InstallerViewModel::chatMemoryEnabledChanged,
                             &InstallerViewModel::chatProjectMemoriesChanged, &InstallerViewModel::chatSavedNotesChanged,
                             &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::currentModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::activeLocalLMStudioContextChanged})
             connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
+        connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::contextChanged);
     }
     updateChoices();
     emit stateChanged();

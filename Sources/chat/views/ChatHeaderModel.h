@@ -97,6 +97,12 @@ signals:
 private:
     Actions actions() const;
     void updateChoices();
+    // The same, announced as a change of the header.
+    void updateChoicesAndAnnounce()
+    {
+        updateChoices();
+        emit changed();
+    }
 
     StateObjectLink m_state{this};
     std::optional<Actions> m_actions;

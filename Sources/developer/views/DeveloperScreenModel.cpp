@@ -30,19 +30,10 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::developerProjectNameChanged, &InstallerViewModel::developerProjectPathChanged,
-                            &InstallerViewModel::developerGitStatusChanged, &InstallerViewModel::developerPreviewStatusChanged,
-                            &InstallerViewModel::developerActiveTabChanged, &InstallerViewModel::chatIsSendingChanged,
-                            &InstallerViewModel::developerInputChanged, &InstallerViewModel::developerImagePathChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::currentModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged,
-                            &InstallerViewModel::chatStatusChanged, &InstallerViewModel::developerGitActionRunningChanged,
-                            &InstallerViewModel::developerGitRepoInputChanged,
-                            &InstallerViewModel::developerProjectDeleteCandidateNameChanged,
-                            &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged})
+        for (auto signal : {&InstallerViewModel::developerProjectNameChanged, &InstallerViewModel::developerProjectPathChanged, &InstallerViewModel::developerGitStatusChanged, &InstallerViewModel::developerPreviewStatusChanged, &InstallerViewModel::developerActiveTabChanged, &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::developerInputChanged, &InstallerViewModel::developerImagePathChanged, &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::chatStatusChanged, &InstallerViewModel::developerGitActionRunningChanged, &InstallerViewModel::developerGitRepoInputChanged, &InstallerViewModel::developerProjectDeleteCandidateNameChanged, &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::localLMStudioModelsChanged})
             connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
+        for (auto signal : {&ApplicationCore::currentModelChanged})
+            connect(m_state->core(), signal, this, &DeveloperScreenModel::update);
     }
     update();
     emit stateChanged();

@@ -24,13 +24,14 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
         {&S::inferenceModeChanged, &S::selectedChatModelChanged, &S::modelsApplyInProgressChanged,
          &S::localLMStudioSetupInProgressChanged, &S::hasExistingOpenClawSetupChanged, &S::statusOpenClawChanged,
          &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged, &S::openRouterApiKeyChanged,
-         &S::activeLocalLMStudioModelChanged, &S::activeLocalLMStudioContextChanged, &S::currentModelChanged,
+         &S::activeLocalLMStudioModelChanged, &S::activeLocalLMStudioContextChanged,
          &S::selectedLocalLMStudioModelChanged, &S::selectedOpenRouterModelChanged, &S::localLMStudioModelsChanged,
          &S::remoteLocalModelCandidatesChanged, &S::detectedHardwareProfileChanged},
         this, &GoalCenterScreenModel::changed);
     if (!relinked)
         return;
     if (state) {
+        connect(state->core(), &ApplicationCore::currentModelChanged, this, &GoalCenterScreenModel::changed);
         connect(state, &S::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
         connect(state, &S::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
         for (const auto change : {&S::inferenceModeChanged, &S::localLMStudioModelsChanged, &S::selectedChatModelChanged})
@@ -89,7 +90,7 @@ GoalCenterScreenModel::Actions GoalCenterScreenModel::actions() const
     Actions real;
     real.refreshRuntimeSnapshot = [state = QPointer<InstallerViewModel>(m_state.get())] {
         if (state)
-            state->refreshRuntimeSnapshot();
+            state->core()->refreshRuntimeSnapshot();
     };
     real.applyChatModel = [state = QPointer<InstallerViewModel>(m_state.get())] {
         if (state)

@@ -57,7 +57,7 @@ ControlCenterSection {
     Text {
         objectName: "currentModelLine"
         textFormat: Text.PlainText
-        text: "Current: " + section.control.state.currentModel
+        text: "Current: " + section.control.state.core.currentModel
         color: UI.muted
         font.pixelSize: 12
     }

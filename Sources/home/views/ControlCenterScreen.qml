@@ -82,7 +82,7 @@ Item {
                         StatusIndicator {
                             objectName: "modelIndicator"
                             title: "Model"
-                            value: center.state.currentModel
+                            value: center.state.core.currentModel
                             tint: UI.blue
                         }
                     }

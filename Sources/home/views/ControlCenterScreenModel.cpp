@@ -43,17 +43,10 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal :
-             {&InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
-              &InstallerViewModel::gatewayNotAnsweringChanged, &InstallerViewModel::currentModelChanged,
-              &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
-              &InstallerViewModel::machineMemoryAvailableGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged,
-              &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged,
-              &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged,
-              &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::topProcessesChanged,
-              &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::selectedControlModelChanged,
-              &InstallerViewModel::controlCenterLogsChanged, &InstallerViewModel::controlCenterActionRunningChanged})
+        for (auto signal : {&InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged, &InstallerViewModel::machineMemoryAvailableGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::topProcessesChanged, &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::selectedControlModelChanged, &InstallerViewModel::controlCenterLogsChanged, &InstallerViewModel::controlCenterActionRunningChanged})
             connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged})
+            connect(m_state->core(), signal, this, &ControlCenterScreenModel::changed);
     }
     emit stateChanged();
     emit changed();
@@ -61,7 +54,7 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
 
 QString ControlCenterScreenModel::gatewayValue() const
 {
-    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    switch (m_state ? m_state->core()->gatewayState() : GatewayState::Offline) {
     case GatewayState::Checking: return QStringLiteral("Checking...");
     case GatewayState::Online: return QStringLiteral("Online");
     case GatewayState::NotAnswering: return QStringLiteral("Not answering");
@@ -72,7 +65,7 @@ QString ControlCenterScreenModel::gatewayValue() const
 
 QString ControlCenterScreenModel::gatewayTint() const
 {
-    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    switch (m_state ? m_state->core()->gatewayState() : GatewayState::Offline) {
     case GatewayState::Checking:
     case GatewayState::NotAnswering: return QStringLiteral("gray");
     case GatewayState::Online: return QStringLiteral("green");

@@ -29,7 +29,7 @@ Rectangle {
     Component.onCompleted: {
         if (!refreshOnShow)
             return
-        state.refreshRuntimeSnapshot()
+        state.core.refreshRuntimeSnapshot()
         state.refreshRecoveryPoints()
     }
 
@@ -75,7 +75,7 @@ Rectangle {
                     objectName: "runCheckButton"
                     text: "Run check"
                     onClicked: {
-                        page.state.refreshRuntimeSnapshot()
+                        page.state.core.refreshRuntimeSnapshot()
                         page.state.runHealthCheck()
                     }
                 }

@@ -13,8 +13,10 @@ void HelpScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::runtimeSnapshotChanged, &InstallerViewModel::healthLogsChanged})
+        for (auto signal : {&InstallerViewModel::healthLogsChanged})
             connect(m_state.get(), signal, this, &HelpScreenModel::changed);
+        for (auto signal : {&ApplicationCore::runtimeSnapshotChanged})
+            connect(m_state->core(), signal, this, &HelpScreenModel::changed);
     }
     emit stateChanged();
     emit changed();
@@ -41,25 +43,25 @@ int HelpScreenModel::guideColumns(double width)
 
 QString HelpScreenModel::healthTint() const
 {
-    return HomeDashboardRules::healthTint(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+    return HomeDashboardRules::healthTint(m_state ? m_state->core()->runtimeSnapshot().health : RuntimeHealth::Checking);
 }
 
 QString HelpScreenModel::badge() const
 {
     // The badge reads the health's own word, which is also the log's.
-    return rawValue(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+    return rawValue(m_state ? m_state->core()->runtimeSnapshot().health : RuntimeHealth::Checking);
 }
 
 QString HelpScreenModel::statusTitle() const
 {
-    return (m_state ? m_state->runtimeSnapshot() : RuntimeSnapshot::checking()).statusTitle();
+    return (m_state ? m_state->core()->runtimeSnapshot() : RuntimeSnapshot::checking()).statusTitle();
 }
 
 QVariantList HelpScreenModel::statusLines() const
 {
     QVariantList lines;
     for (const HelpRules::StatusLine &line :
-         HelpRules::statusLines(m_state ? m_state->runtimeSnapshot() : RuntimeSnapshot::checking()))
+         HelpRules::statusLines(m_state ? m_state->core()->runtimeSnapshot() : RuntimeSnapshot::checking()))
         lines.append(QVariantMap{{QStringLiteral("title"), line.title},
                                  {QStringLiteral("value"), line.value},
                                  {QStringLiteral("ok"), line.ok}});

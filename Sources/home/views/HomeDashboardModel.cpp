@@ -31,24 +31,10 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal :
-             {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::gatewayIsRunningChanged,
-              &InstallerViewModel::gatewayHasAnsweredChanged, &InstallerViewModel::gatewayNotAnsweringChanged,
-              &InstallerViewModel::currentModelChanged, &InstallerViewModel::inferenceModeChanged,
-              &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
-              &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
-              &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::runtimeSnapshotChanged,
-              &InstallerViewModel::channelsChanged, &InstallerViewModel::channelsStatusChanged,
-              &InstallerViewModel::cronJobsChanged, &InstallerViewModel::channelSetupLogsChanged,
-              &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged,
-              &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged,
-              &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged,
-              &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
-              &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
-              &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
-              &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
-              &InstallerViewModel::openclawInstalledVersionChanged})
+        for (auto signal : {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::channelsChanged, &InstallerViewModel::channelsStatusChanged, &InstallerViewModel::cronJobsChanged, &InstallerViewModel::channelSetupLogsChanged, &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged, &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged, &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged, &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::openclawInstalledVersionChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged, &ApplicationCore::runtimeSnapshotChanged})
+            connect(m_state->core(), signal, this, &HomeDashboardModel::changed);
         for (auto signal : {&SkillsController::skillsStatusChanged, &SkillsController::skillsLogChanged})
             connect(m_state->skills(), signal, this, &HomeDashboardModel::changed);
         // The skill list is a model of its own.
@@ -69,7 +55,7 @@ QString HomeDashboardModel::refreshTitle() const
 
 QString HomeDashboardModel::gatewayValue() const
 {
-    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    switch (m_state ? m_state->core()->gatewayState() : GatewayState::Offline) {
     case GatewayState::Checking: return QStringLiteral("Checking");
     case GatewayState::Online: return QStringLiteral("Online");
     case GatewayState::NotAnswering: return QStringLiteral("Not answering");
@@ -80,7 +66,7 @@ QString HomeDashboardModel::gatewayValue() const
 
 QString HomeDashboardModel::gatewayTint() const
 {
-    switch (m_state ? m_state->gatewayState() : GatewayState::Offline) {
+    switch (m_state ? m_state->core()->gatewayState() : GatewayState::Offline) {
     case GatewayState::Checking:
     case GatewayState::NotAnswering: return QStringLiteral("gray");
     case GatewayState::Online: return QStringLiteral("green");
@@ -96,22 +82,22 @@ QString HomeDashboardModel::modelLabel() const
 
 QString HomeDashboardModel::healthTitle() const
 {
-    return m_state ? m_state->runtimeSnapshot().statusTitle() : QString();
+    return m_state ? m_state->core()->runtimeSnapshot().statusTitle() : QString();
 }
 
 QString HomeDashboardModel::healthDetail() const
 {
-    return m_state ? HomeRules::healthDetail(m_state->runtimeSnapshot(), platform::ReferenceDate::now()) : QString();
+    return m_state ? HomeRules::healthDetail(m_state->core()->runtimeSnapshot(), platform::ReferenceDate::now()) : QString();
 }
 
 QString HomeDashboardModel::healthTint() const
 {
-    return HomeRules::healthTint(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+    return HomeRules::healthTint(m_state ? m_state->core()->runtimeSnapshot().health : RuntimeHealth::Checking);
 }
 
 QString HomeDashboardModel::healthWord() const
 {
-    return HomeRules::healthWord(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+    return HomeRules::healthWord(m_state ? m_state->core()->runtimeSnapshot().health : RuntimeHealth::Checking);
 }
 
 QString HomeDashboardModel::channelsValue() const
@@ -151,20 +137,20 @@ QString HomeDashboardModel::usageDetail() const
 
 QString HomeDashboardModel::routeLine() const
 {
-    return m_state ? m_state->runtimeSnapshot().routeLine() : QString();
+    return m_state ? m_state->core()->runtimeSnapshot().routeLine() : QString();
 }
 
 QVariantList HomeDashboardModel::readinessChecks() const
 {
     QVariantList checks;
-    for (const HomeRules::ReadinessCheck &check : HomeRules::readinessChecks(m_state ? m_state->runtimeSnapshot() : RuntimeSnapshot::checking()))
+    for (const HomeRules::ReadinessCheck &check : HomeRules::readinessChecks(m_state ? m_state->core()->runtimeSnapshot() : RuntimeSnapshot::checking()))
         checks.append(QVariantMap{{QStringLiteral("title"), check.title}, {QStringLiteral("ok"), check.ready}});
     return checks;
 }
 
 QString HomeDashboardModel::readinessButtonTitle() const
 {
-    return HomeRules::readinessButtonTitle(m_state ? m_state->runtimeSnapshot().health : RuntimeHealth::Checking);
+    return HomeRules::readinessButtonTitle(m_state ? m_state->core()->runtimeSnapshot().health : RuntimeHealth::Checking);
 }
 
 QVariantList HomeDashboardModel::actionItems() const
@@ -173,7 +159,7 @@ QVariantList HomeDashboardModel::actionItems() const
         return {};
     QVariantList items;
     for (const HomeRules::ActionItem &item :
-         HomeRules::actionItems(m_state->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()),
+         HomeRules::actionItems(m_state->core()->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()),
                             HomeRules::activeSkills(m_state->skills()->installedSkills()), HomeRules::activeCronJobs(m_state->cronJobs()),
                             homeScreens))
         items.append(QVariantMap{{QStringLiteral("title"), item.title},
@@ -204,7 +190,7 @@ QVariantList HomeDashboardModel::workingRows() const
 {
     if (!m_state)
         return {};
-    const RuntimeSnapshot &snapshot = m_state->runtimeSnapshot();
+    const RuntimeSnapshot &snapshot = m_state->core()->runtimeSnapshot();
     const int connected = HomeRules::connectedChannels(m_state->channels());
     const int skills = HomeRules::activeSkills(m_state->skills()->installedSkills());
     const int jobs = HomeRules::activeCronJobs(m_state->cronJobs());
@@ -327,10 +313,10 @@ void HomeDashboardModel::readinessAction()
 {
     if (!m_state)
         return;
-    if (HomeRules::readinessButtonOpensHelp(m_state->runtimeSnapshot().health))
+    if (HomeRules::readinessButtonOpensHelp(m_state->core()->runtimeSnapshot().health))
         m_state->setScreen(HomeScreenValue::HealthCenter);
     else
-        m_state->refreshRuntimeSnapshot();
+        m_state->core()->refreshRuntimeSnapshot();
 }
 
 void HomeDashboardModel::chooseUsageWindow(int index)

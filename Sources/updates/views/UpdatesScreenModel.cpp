@@ -16,19 +16,10 @@ void UpdatesScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal :
-             {&InstallerViewModel::openclawInstalledVersionChanged, &InstallerViewModel::openclawLatestVersionChanged,
-              &InstallerViewModel::openclawUpdateStatusChanged, &InstallerViewModel::brewVersionChanged,
-              &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::lmStudioVersionChanged,
-              &InstallerViewModel::brewUpToDateChanged, &InstallerViewModel::nodeUpToDateChanged,
-              &InstallerViewModel::lmStudioUpToDateChanged, &InstallerViewModel::installerCurrentVersionChanged,
-              &InstallerViewModel::installerBuildNumberChanged, &InstallerViewModel::installerLatestVersionChanged,
-              &InstallerViewModel::installerLatestBuildChanged, &InstallerViewModel::installerUpdateStatusChanged,
-              &InstallerViewModel::installerExpectedSHA256Changed,
-              &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged,
-              &InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
-              &InstallerViewModel::gatewayNotAnsweringChanged})
+        for (auto signal : {&InstallerViewModel::openclawInstalledVersionChanged, &InstallerViewModel::openclawLatestVersionChanged, &InstallerViewModel::openclawUpdateStatusChanged, &InstallerViewModel::brewVersionChanged, &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::lmStudioVersionChanged, &InstallerViewModel::brewUpToDateChanged, &InstallerViewModel::nodeUpToDateChanged, &InstallerViewModel::lmStudioUpToDateChanged, &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::installerBuildNumberChanged, &InstallerViewModel::installerLatestVersionChanged, &InstallerViewModel::installerLatestBuildChanged, &InstallerViewModel::installerUpdateStatusChanged, &InstallerViewModel::installerExpectedSHA256Changed, &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged})
             connect(m_state.get(), signal, this, &UpdatesScreenModel::changed);
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+            connect(m_state->core(), signal, this, &UpdatesScreenModel::changed);
         connect(m_state->core(), &ApplicationCore::isRunningChanged, this, &UpdatesScreenModel::changed);
     }
     emit stateChanged();

@@ -52,7 +52,7 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     telegram.id = QStringLiteral("telegram");
     telegram.running = true;
     state->setChannels({telegram});
-    state->setGatewayIsRunning(true);
+    state->core()->setGatewayIsRunning(true);
 
     if (!jobs.isEmpty()) {
         CronRunInfo ok;

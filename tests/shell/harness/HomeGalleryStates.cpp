@@ -19,7 +19,7 @@ void HomeGalleryStates::registerForPages()
 void HomeGalleryStates::showChecking(InstallerViewModel *state)
 {
     if (state)
-        state->setRuntimeSnapshot(RuntimeSnapshot::checking());
+        state->core()->setRuntimeSnapshot(RuntimeSnapshot::checking());
 }
 
 void HomeGalleryStates::showAttention(InstallerViewModel *state, int issues)
@@ -37,7 +37,7 @@ void HomeGalleryStates::showAttention(InstallerViewModel *state, int issues)
     for (int index = 0; index < issues; ++index)
         snapshot.issues.append({QStringLiteral("local-model"), QStringLiteral("Model not loaded"),
                                 QStringLiteral("Load the model in LM Studio."), RuntimeIssue::Severity::Warning});
-    state->setRuntimeSnapshot(snapshot);
+    state->core()->setRuntimeSnapshot(snapshot);
 }
 
 void HomeGalleryStates::showBlocked(InstallerViewModel *state)
@@ -59,8 +59,8 @@ void HomeGalleryStates::showBlocked(InstallerViewModel *state)
         {QStringLiteral("lmstudio"), QStringLiteral("LM Studio is not running"), QStringLiteral("Local models are unavailable."),
          RuntimeIssue::Severity::Warning},
     };
-    state->setRuntimeSnapshot(snapshot);
-    state->setCurrentModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
+    state->core()->setRuntimeSnapshot(snapshot);
+    state->core()->setCurrentModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
 }
 
 void HomeGalleryStates::showReady(InstallerViewModel *state)
@@ -74,9 +74,9 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     snapshot.route = RuntimeRoute::Local;
     snapshot.modelID = QStringLiteral("lmstudio/qwen/qwen3-8b");
     snapshot.authLabel = QStringLiteral("Local");
-    state->setRuntimeSnapshot(snapshot);
-    state->setGatewayIsRunning(true);
-    state->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    state->core()->setRuntimeSnapshot(snapshot);
+    state->core()->setGatewayIsRunning(true);
+    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
@@ -138,8 +138,8 @@ void HomeGalleryStates::showControlCenterLoaded(InstallerViewModel *state)
                                          "--port 1234 --a-very-long-argument-list-that-does-not-fit")
                               .arg(i + 1)});
     state->setTopProcesses(processes);
-    state->setGatewayIsRunning(true);
-    state->setCurrentModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
+    state->core()->setGatewayIsRunning(true);
+    state->core()->setCurrentModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
     state->setOpenRouterModelsLive({
         {QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")},
         {QStringLiteral("openrouter/deepseek/deepseek-v4-flash"), QStringLiteral("DeepSeek V4 Flash")},

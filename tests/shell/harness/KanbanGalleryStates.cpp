@@ -124,7 +124,7 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     telegram.label = QStringLiteral("Telegram");
     telegram.running = true;
     state->setChannels({telegram});
-    state->setGatewayIsRunning(true);
+    state->core()->setGatewayIsRunning(true);
 }
 
 void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
@@ -137,7 +137,7 @@ void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
     state->setKanbanStatus(QStringLiteral("Ready"));
     state->agentsModel()->setAgents({});
     state->setChannels({});
-    state->setGatewayIsRunning(false);
+    state->core()->setGatewayIsRunning(false);
 }
 
 namespace {

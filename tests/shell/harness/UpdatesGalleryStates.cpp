@@ -32,7 +32,7 @@ void UpdatesGalleryStates::showChecking(InstallerViewModel *state)
     state->setBrewUpToDate(false);
     state->setNodeUpToDate(false);
     state->setLmStudioUpToDate(false);
-    state->setGatewayIsRunning(false);
+    state->core()->setGatewayIsRunning(false);
     state->core()->setLogs(QString());
 }
 
@@ -52,7 +52,7 @@ void UpdatesGalleryStates::showAllCurrent(InstallerViewModel *state)
     state->setInstallerLatestBuild(QStringLiteral("120"));
     state->setInstallerExpectedSHA256(QStringLiteral("3f2a9c0e5b7d14c68e21f0a9b3d5c7e9f1a2b4c6d8e0f1a3b5c7d9e1f3a5b7c9"));
     state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
-    state->setGatewayIsRunning(true);
+    state->core()->setGatewayIsRunning(true);
 }
 
 void UpdatesGalleryStates::showUpdating(InstallerViewModel *state, int lines)
