@@ -38,7 +38,7 @@ bool InstallerViewModel::hasScheduledKanbanAutomation() const
 
 void InstallerViewModel::mainViewTick()
 {
-    if (m_screen != Screen::Kanban || !hasScheduledKanbanAutomation() || m_cronJobsIsLoading)
+    if (m_core->screen() != Screen::Kanban || !hasScheduledKanbanAutomation() || m_cronJobsIsLoading)
         return;
     refreshCronJobs(true);
 }

@@ -214,6 +214,6 @@ void InstallerViewModel::editChatMessage(const ChatMessage &message)
 void InstallerViewModel::sendChatMessageToChannel(const ChatMessage &message)
 {
     clipboard->setPlainText(message.text);
-    setScreen(Screen::ChannelSetup);
+    m_core->setScreen(Screen::ChannelSetup);
     appendChatSystemMessageOnce(QStringLiteral("Message copied. Pick a connected channel to send it."));
 }

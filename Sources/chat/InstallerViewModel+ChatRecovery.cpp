@@ -15,14 +15,14 @@ void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool us
     switch (kind) {
     case ChatRecoveryKind::appResources:
         setChatStatus(QStringLiteral("Update or reinstall Quillmere to restore its repair resources"));
-        setScreen(Screen::Updates);
+        m_core->setScreen(Screen::Updates);
         return;
     case ChatRecoveryKind::storage:
     case ChatRecoveryKind::pluginPermissions:
         presentMaintenanceFailure(message.text);
         return;
     case ChatRecoveryKind::runtimeVersion:
-        setScreen(Screen::Updates);
+        m_core->setScreen(Screen::Updates);
         if (chatNeighbourHooks.updateOpenClawRuntime)
             chatNeighbourHooks.updateOpenClawRuntime();
         return;
@@ -34,7 +34,7 @@ void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool us
     case ChatRecoveryKind::authentication:
     case ChatRecoveryKind::localModel:
         setChatStatus(QStringLiteral("Open Models to finish recovery"));
-        setScreen(Screen::Models);
+        m_core->setScreen(Screen::Models);
         return;
     case ChatRecoveryKind::session:
         chatGatewayPrepared = false;
@@ -151,7 +151,7 @@ bool InstallerViewModel::chatRecoveryIsRunning(const ChatMessage &message) const
 
 void InstallerViewModel::openChatRecoveryHelp(const ChatMessage &message)
 {
-    setScreen(Screen::HealthCenter);
+    m_core->setScreen(Screen::HealthCenter);
     if (chatNeighbourHooks.runHealthCheck)
         chatNeighbourHooks.runHealthCheck();
     setHealthLogs(m_healthLogs + QStringLiteral("\nLatest chat error:\n") + SecretRedactor::redactConfigText(message.text)

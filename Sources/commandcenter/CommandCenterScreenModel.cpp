@@ -245,13 +245,13 @@ void CommandCenterScreenModel::disappeared()
 void CommandCenterScreenModel::back()
 {
     if (m_state)
-        Q_EMIT m_state->returnToHome();
+        Q_EMIT m_state->core()->returnToHome();
 }
 
 void CommandCenterScreenModel::openModels()
 {
     if (m_state)
-        Q_EMIT m_state->openModelsCenter();
+        Q_EMIT m_state->core()->openModelsCenter();
 }
 
 void CommandCenterScreenModel::switchToRepair()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Navigation.h"
 #include "core/PublishedField.h"
 #include "engine/GatewayState.h"
 #include "engine/InstallerEngine.h"
@@ -13,12 +14,21 @@
 #include <functional>
 #include <memory>
 
-// What every feature of the application may use and none of them owns: the long-lived services, the
-// shared log and the gateway's runtime status. It knows no feature. It lives on the main thread, owned by the application state
+// What every feature of the application may use and none of them owns: the long-lived services,
+// navigation, the shared log and the gateway's runtime status. It knows no feature. It lives on the main thread, owned by the application state
 // object, from the window's first build to the end of the process.
 class ApplicationCore : public QObject
 {
     Q_OBJECT
+
+public:
+    using Screen = Navigation::Screen;
+
+private:
+    // Navigation: the screen shown (the constructor and the start-up choose the first one), and
+    // the offer to install Homebrew.
+    QUILLMERE_FIELD(Screen, screen, setScreen, nullptr) = Screen::Onboarding;
+    QUILLMERE_FIELD(bool, showHomebrewPrompt, setShowHomebrewPrompt, nullptr) = false;
 
     // The shared log and the run flag. append() is the only writer of `logs`; it also picks the
     // download file and percentage out of each line.
@@ -75,6 +85,9 @@ public:
     void applyRuntimeSnapshot(const RuntimeSnapshot &snapshot);
 
 Q_SIGNALS:
+    // Posted by screens that send the user elsewhere; the main view answers them (Home, Models).
+    void returnToHome();
+    void openModelsCenter();
     // A capture was published (its gateway and model too); the refresh ends after the receivers ran.
     void runtimeSnapshotApplied(const RuntimeSnapshot &snapshot);
 

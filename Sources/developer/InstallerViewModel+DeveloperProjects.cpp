@@ -156,7 +156,7 @@ void InstallerViewModel::developerNewApp()
                       + m_developerProjectPath
                       + QStringLiteral(". Set up a minimal runnable project, then tell me how to preview it locally "
                                        "inside Quillmere."));
-    setScreen(Screen::Developer);
+    m_core->setScreen(Screen::Developer);
 }
 
 void InstallerViewModel::openDeveloperProject(const DeveloperProject &project)

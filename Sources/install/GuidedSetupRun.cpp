@@ -88,7 +88,7 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
         // What the run installed before it stopped shows at once, here and on every other screen.
         state.refreshVersions();
         if (showInstallScreen)
-            state.setScreen(InstallerViewModel::Screen::Install);
+            state.core()->setScreen(InstallerViewModel::Screen::Install);
     });
 }
 
@@ -301,6 +301,6 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
         state.setGuidedSetupStepShare(0);
         state.core()->setIsRunning(false);
         state.refreshVersions();
-        state.setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
+        state.core()->setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
     });
 }

@@ -260,7 +260,7 @@ Item {
                 CTAButton {
                     objectName: "back"
                     text: "Back"
-                    onClicked: InstallerViewModel.screen = InstallerViewModel.Home
+                    onClicked: InstallerViewModel.core.screen = Navigation.Home
                 }
                 CTAButton {
                     objectName: "runSetup"

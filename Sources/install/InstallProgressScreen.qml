@@ -152,7 +152,7 @@ Item {
                 CTAButton {
                     objectName: "backToSetup"
                     text: "Back to setup"
-                    onClicked: InstallerViewModel.screen = InstallerViewModel.Options
+                    onClicked: InstallerViewModel.core.screen = Navigation.Options
                 }
                 CTAButton {
                     objectName: "retryFailedStep"

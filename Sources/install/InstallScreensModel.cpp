@@ -251,7 +251,7 @@ void InstallScreensModel::fixFirstIssue()
     case FixFirstIssue::InstallNode: m_state->installNodeWithUserConsent(); break;
     case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
     case FixFirstIssue::ChooseRecommendedModel: m_state->setSelectedModel(m_state->recommendation()); break;
-    case FixFirstIssue::ShowHelp: m_state->setScreen(InstallerViewModel::Screen::HealthCenter); break;
+    case FixFirstIssue::ShowHelp: m_state->core()->setScreen(InstallerViewModel::Screen::HealthCenter); break;
     }
 }
 

@@ -23,7 +23,7 @@ void InstallerViewModel::chooseMode(InstallMode mode)
         probeOpenClaw = true;
         break;
     case InstallMode::UpdateOnly:
-        setScreen(Screen::Updates);
+        m_core->setScreen(Screen::Updates);
         return;
     case InstallMode::FullInstall:
         setStatusModel(pending);
@@ -31,7 +31,7 @@ void InstallerViewModel::chooseMode(InstallMode mode)
         probeOpenClaw = true;
         break;
     }
-    setScreen(Screen::Options);
+    m_core->setScreen(Screen::Options);
     if (!probeOpenClaw)
         return;
     const std::shared_ptr<InstallerEngine> probeEngine = engine;

@@ -87,7 +87,7 @@ void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngin
 
 void InstallerViewModel::installHomebrewWithUserConsent()
 {
-    setShowHomebrewPrompt(false);
+    m_core->setShowHomebrewPrompt(false);
     m_core->append(QStringLiteral("Installing Homebrew with administrator privileges..."));
     const std::shared_ptr<InstallerEngine> installEngine = engine;
     auto install = [installEngine] {

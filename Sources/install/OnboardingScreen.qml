@@ -73,12 +73,12 @@ Item {
                 text: "Start Setup"
                 primary: true
                 // The options open with the install mode and step states as they stand.
-                onClicked: InstallerViewModel.completeOnboarding(InstallerViewModel.Options)
+                onClicked: InstallerViewModel.completeOnboarding(Navigation.Options)
             }
             CTAButton {
                 objectName: "skipToDashboard"
                 text: "Skip to Dashboard"
-                onClicked: InstallerViewModel.completeOnboarding(InstallerViewModel.Home)
+                onClicked: InstallerViewModel.completeOnboarding(Navigation.Home)
             }
         }
         Text {

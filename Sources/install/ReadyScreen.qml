@@ -126,7 +126,7 @@ Item {
                     CTAButton {
                         objectName: "updateCenter"
                         text: "Update center"
-                        onClicked: InstallerViewModel.screen = InstallerViewModel.Updates
+                        onClicked: InstallerViewModel.core.screen = Navigation.Updates
                     }
                 }
                 Text {
@@ -155,7 +155,7 @@ Item {
                 objectName: "backToHome"
                 Layout.alignment: Qt.AlignHCenter
                 text: "← Back to Home"
-                onClicked: InstallerViewModel.screen = InstallerViewModel.Home
+                onClicked: InstallerViewModel.core.screen = Navigation.Home
             }
         }
     }

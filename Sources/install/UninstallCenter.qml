@@ -286,7 +286,7 @@ Item {
                         CTAButton {
                             objectName: "back"
                             text: "Back"
-                            onClicked: InstallerViewModel.screen = InstallerViewModel.Home
+                            onClicked: InstallerViewModel.core.screen = Navigation.Home
                         }
                     }
                 }

@@ -91,7 +91,7 @@ Rectangle {
                     objectName: "tryRoutedChat"
                     Layout.topMargin: 4
                     text: "Try Routed Chat · BETA"
-                    onClicked: InstallerViewModel.screen = InstallerViewModel.RoutedChat
+                    onClicked: InstallerViewModel.core.screen = Navigation.RoutedChat
                 }
             }
         }
@@ -110,7 +110,7 @@ Rectangle {
                 CTAButton {
                     objectName: "openUpdates"
                     text: "Open Updates"
-                    onClicked: InstallerViewModel.screen = InstallerViewModel.Updates
+                    onClicked: InstallerViewModel.core.screen = Navigation.Updates
                 }
             }
             DecisionSetupStep {

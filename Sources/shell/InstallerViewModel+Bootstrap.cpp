@@ -116,7 +116,7 @@ void InstallerViewModel::bootstrap()
     step({}, [this] { loadOpenRouterModelFromConfig(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))
-            setShowHomebrewPrompt(true);
+            m_core->setShowHomebrewPrompt(true);
     });
 
     connect(steps, &OrderedSteps::finished, this, &InstallerViewModel::bootstrapFinished);
@@ -127,11 +127,11 @@ void InstallerViewModel::applyFirstScreen()
 {
     if (m_arguments.contains(QStringLiteral("--self-update-completed"))
         || QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath()))
-        setScreen(Screen::Updates);
+        m_core->setScreen(Screen::Updates);
     else if (platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted))
-        setScreen(Screen::Home);
+        m_core->setScreen(Screen::Home);
     else
-        setScreen(Screen::Onboarding);
+        m_core->setScreen(Screen::Onboarding);
 }
 
 void InstallerViewModel::applyRecommendation()

@@ -106,7 +106,7 @@ void InstallerViewModel::openOpenClawChat()
         if (!normal.isEmpty())
             setSelectedChatSessionID(normal.constFirst().id);
     }
-    setScreen(Screen::Chat);
+    m_core->setScreen(Screen::Chat);
 }
 
 // Each write takes the value as it is now (a shared copy) and the store it goes to, and ends by

@@ -1,13 +1,8 @@
 // The state object's enumerations, included in the class body of InstallerViewModel. Each one
 // with a raw value has rawValue() and a parser that accepts exactly those texts.
 public:
-    // The screens the main view switches between, in the order of the sidebar's code.
-    enum class Screen {
-        Onboarding, Home, Options, Install, Ready, Updates, ControlCenter, CommandCenter,
-        UninstallCenter, ChannelSetup, Agents, CronJobs, Kanban, HealthCenter, UsageCenter, Chat,
-        RoutedChat, Goals, Models, Skills, Developer
-    };
-    Q_ENUM(Screen)
+    // The screens the main view switches between (the core's navigation).
+    using Screen = Navigation::Screen;
 
     // The AI backend; the raw value is also what every picker shows.
     enum class InferenceMode { Cloud, OAuth, Local };

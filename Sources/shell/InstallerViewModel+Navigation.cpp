@@ -5,11 +5,11 @@
 void InstallerViewModel::completeOnboarding(Screen next)
 {
     platform::Preferences::standard().set(InstallerPreferences::onboardingCompleted, true);
-    setScreen(next);
+    m_core->setScreen(next);
 }
 
 void InstallerViewModel::reopenOnboarding()
 {
     platform::Preferences::standard().set(InstallerPreferences::onboardingCompleted, false);
-    setScreen(Screen::Onboarding);
+    m_core->setScreen(Screen::Onboarding);
 }

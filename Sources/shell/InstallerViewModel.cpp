@@ -83,11 +83,11 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 
     // The relaunch after a self-update: a failed one names its reason, which wins over success.
     if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {
-        setScreen(Screen::Updates);
+        m_core->setScreen(Screen::Updates);
         setInstallerUpdateStatus(QStringLiteral("Update failed"));
         m_core->append(QStringLiteral("The previous Quillmere app was restored. ") + *failure);
     } else if (m_arguments.contains(QStringLiteral("--self-update-completed"))) {
-        setScreen(Screen::Updates);
+        m_core->setScreen(Screen::Updates);
         m_core->append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
                + QStringLiteral(") was installed and relaunched successfully."));
     }

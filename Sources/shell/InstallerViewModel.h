@@ -111,7 +111,6 @@ public:
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
-#include "shell/InstallerViewModel+Navigation.h"
 #include "shell/InstallerViewModel+ControlCenter.h"
 #include "home/InstallerViewModel+Home.h"
 #include "shell/InstallerViewModel+Hardware.h"
@@ -186,6 +185,12 @@ public:
     // in order, once it and every earlier step have answered. A later call supersedes an earlier
     // one, whose answers are dropped.
     Q_INVOKABLE void bootstrap();
+    // Records that the first-run guide has been seen, so that start-up opens Home from now on, and
+    // shows `next`.
+    Q_INVOKABLE void completeOnboarding(Navigation::Screen next);
+    // The Help screen's "Setup guide": the first-run guide at once, and again at the next start
+    // until it is completed.
+    Q_INVOKABLE void reopenOnboarding();
     // The build label from a source checkout; answers later.
     Q_INVOKABLE void refreshQuillmereBuildLabel();
     // Saved keys, WhatsApp number and gateway token from the profile's .env and .env.local.

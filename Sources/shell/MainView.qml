@@ -13,10 +13,10 @@ import Quillmere.CommandCenter
 Item {
     id: mainView
 
-    readonly property int screen: InstallerViewModel.screen
+    readonly property int screen: InstallerViewModel.core.screen
     property bool sidebarVisible: true
     property string appearance: "dark"
-    readonly property bool onboarding: screen === InstallerViewModel.Onboarding
+    readonly property bool onboarding: screen === Navigation.Onboarding
     // The help screen's tab, by its raw value; it survives screen changes and is never stored.
     property string helpTab: "Step by step"
     // Whether the window's contents are built: its first frame shows only its frame (the
@@ -34,7 +34,7 @@ Item {
     // After a recovery sheet has closed: the help screen's health commands, with a quick repair
     // running there.
     function showHealthCommands() {
-        InstallerViewModel.screen = InstallerViewModel.HealthCenter
+        InstallerViewModel.core.screen = Navigation.HealthCenter
         helpTab = "Health commands"
         InstallerViewModel.runQuickRepair()
     }
@@ -63,9 +63,9 @@ Item {
     }
 
     Connections {
-        target: InstallerViewModel
-        function onReturnToHome() { InstallerViewModel.screen = InstallerViewModel.Home }
-        function onOpenModelsCenter() { InstallerViewModel.screen = InstallerViewModel.Models }
+        target: InstallerViewModel.core
+        function onReturnToHome() { InstallerViewModel.core.screen = Navigation.Home }
+        function onOpenModelsCenter() { InstallerViewModel.core.screen = Navigation.Models }
     }
 
     // A panel's empty card: what the first frame shows of the sidebar and the top bar.
@@ -211,7 +211,7 @@ Item {
                     const installFile = mainView.installScreenFiles[screen]
                     if (installFile !== undefined) {
                         setSource("qrc:/qt/qml/Quillmere/Shell/InstallScroll.qml",
-                                  { file: installFile, centred: screen === InstallerViewModel.Install })
+                                  { file: installFile, centred: screen === Navigation.Install })
                         return
                     }
                     const file = mainView.screenFiles[screen]
@@ -220,14 +220,14 @@ Item {
                         return
                     }
                     setSource(file, {
-                        [InstallerViewModel.HealthCenter]: { helpTab: mainView.helpTab },
-                        [InstallerViewModel.CommandCenter]: { appViewModel: InstallerViewModel,
+                        [Navigation.HealthCenter]: { helpTab: mainView.helpTab },
+                        [Navigation.CommandCenter]: { appViewModel: InstallerViewModel,
                                                               commandCenter: mainView.commandCenter },
-                        [InstallerViewModel.Chat]: { goalCenter: mainView.goalCenter },
-                        [InstallerViewModel.Goals]: { state: InstallerViewModel, goal: mainView.goalCenter },
-                        [InstallerViewModel.RoutedChat]: { model: mainView.routedChat.chat }
+                        [Navigation.Chat]: { goalCenter: mainView.goalCenter },
+                        [Navigation.Goals]: { state: InstallerViewModel, goal: mainView.goalCenter },
+                        [Navigation.RoutedChat]: { model: mainView.routedChat.chat }
                     }[screen] ?? {})
-                    showsHelp = screen === InstallerViewModel.HealthCenter
+                    showsHelp = screen === Navigation.HealthCenter
                 }
 
                 onShownScreenChanged: show()
@@ -251,28 +251,28 @@ Item {
     // Each screen by its file; the guided install's screens scroll in an InstallScroll, where the
     // install progress stands centred.
     readonly property var screenFiles: ({
-        [InstallerViewModel.Home]: "qrc:/qt/qml/Quillmere/Home/HomeScreen.qml",
-        [InstallerViewModel.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",
-        [InstallerViewModel.HealthCenter]: "qrc:/qt/qml/Quillmere/Home/HelpScreen.qml",
-        [InstallerViewModel.Models]: "qrc:/qt/qml/Quillmere/Shell/ModelsCenter.qml",
-        [InstallerViewModel.UsageCenter]: "qrc:/qt/qml/Quillmere/Shell/UsageCenter.qml",
-        [InstallerViewModel.CommandCenter]: "qrc:/qt/qml/Quillmere/CommandCenter/AdvancedCommandCenterView.qml",
-        [InstallerViewModel.Chat]: "qrc:/qt/qml/Quillmere/Chat/OpenClawChat.qml",
-        [InstallerViewModel.Agents]: "qrc:/qt/qml/Quillmere/Agents/AgentsCenter.qml",
-        [InstallerViewModel.Skills]: "qrc:/qt/qml/Quillmere/Agents/SkillsCenter.qml",
-        [InstallerViewModel.ChannelSetup]: "qrc:/qt/qml/Quillmere/Channels/ChannelsCenter.qml",
-        [InstallerViewModel.CronJobs]: "qrc:/qt/qml/Quillmere/Automation/CronJobsCenter.qml",
-        [InstallerViewModel.Goals]: "qrc:/qt/qml/Quillmere/Goals/GoalCenterView.qml",
-        [InstallerViewModel.RoutedChat]: "qrc:/qt/qml/Quillmere/RoutedChat/RoutedChatView.qml",
-        [InstallerViewModel.Developer]: "qrc:/qt/qml/Quillmere/Developer/DeveloperCenter.qml",
-        [InstallerViewModel.Kanban]: "qrc:/qt/qml/Quillmere/Board/KanbanCenter.qml",
-        [InstallerViewModel.Updates]: "qrc:/qt/qml/Quillmere/Updates/UpdatesView.qml"
+        [Navigation.Home]: "qrc:/qt/qml/Quillmere/Home/HomeScreen.qml",
+        [Navigation.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",
+        [Navigation.HealthCenter]: "qrc:/qt/qml/Quillmere/Home/HelpScreen.qml",
+        [Navigation.Models]: "qrc:/qt/qml/Quillmere/Shell/ModelsCenter.qml",
+        [Navigation.UsageCenter]: "qrc:/qt/qml/Quillmere/Shell/UsageCenter.qml",
+        [Navigation.CommandCenter]: "qrc:/qt/qml/Quillmere/CommandCenter/AdvancedCommandCenterView.qml",
+        [Navigation.Chat]: "qrc:/qt/qml/Quillmere/Chat/OpenClawChat.qml",
+        [Navigation.Agents]: "qrc:/qt/qml/Quillmere/Agents/AgentsCenter.qml",
+        [Navigation.Skills]: "qrc:/qt/qml/Quillmere/Agents/SkillsCenter.qml",
+        [Navigation.ChannelSetup]: "qrc:/qt/qml/Quillmere/Channels/ChannelsCenter.qml",
+        [Navigation.CronJobs]: "qrc:/qt/qml/Quillmere/Automation/CronJobsCenter.qml",
+        [Navigation.Goals]: "qrc:/qt/qml/Quillmere/Goals/GoalCenterView.qml",
+        [Navigation.RoutedChat]: "qrc:/qt/qml/Quillmere/RoutedChat/RoutedChatView.qml",
+        [Navigation.Developer]: "qrc:/qt/qml/Quillmere/Developer/DeveloperCenter.qml",
+        [Navigation.Kanban]: "qrc:/qt/qml/Quillmere/Board/KanbanCenter.qml",
+        [Navigation.Updates]: "qrc:/qt/qml/Quillmere/Updates/UpdatesView.qml"
     })
     readonly property var installScreenFiles: ({
-        [InstallerViewModel.Options]: "qrc:/qt/qml/Quillmere/Install/InstallOptionsScreen.qml",
-        [InstallerViewModel.Install]: "qrc:/qt/qml/Quillmere/Install/InstallProgressScreen.qml",
-        [InstallerViewModel.Ready]: "qrc:/qt/qml/Quillmere/Install/ReadyScreen.qml",
-        [InstallerViewModel.UninstallCenter]: "qrc:/qt/qml/Quillmere/Install/UninstallCenter.qml"
+        [Navigation.Options]: "qrc:/qt/qml/Quillmere/Install/InstallOptionsScreen.qml",
+        [Navigation.Install]: "qrc:/qt/qml/Quillmere/Install/InstallProgressScreen.qml",
+        [Navigation.Ready]: "qrc:/qt/qml/Quillmere/Install/ReadyScreen.qml",
+        [Navigation.UninstallCenter]: "qrc:/qt/qml/Quillmere/Install/UninstallCenter.qml"
     })
 
     // The sheets and alerts: the window builds them once its first screen is on screen, without

@@ -99,7 +99,7 @@ void ScreenTour::plan()
         };
     };
 
-    if (m_state->screen() == InstallerViewModel::Screen::Onboarding) {
+    if (m_state->core()->screen() == InstallerViewModel::Screen::Onboarding) {
         m_steps << bothAppearances(QStringLiteral("Guide"), QStringLiteral("Onboarding"));
         m_steps << [this] {
             click(QStringLiteral("skipToDashboard"));

@@ -39,7 +39,7 @@ void SidebarModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        connect(m_state.get(), &InstallerViewModel::screenChanged, this, &SidebarModel::refreshMarks);
+        connect(m_state->core(), &ApplicationCore::screenChanged, this, &SidebarModel::refreshMarks);
         connect(m_state.get(), &InstallerViewModel::openclawInstalledVersionChanged, this, &SidebarModel::versionChanged);
     }
     refreshMarks();
@@ -94,7 +94,7 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     case StartsSectionRole:
         return index.row() == 0 || m_entries.at(index.row() - 1).section != entry.section;
     case ActiveRole:
-        return m_state && marks(entry.screen, m_state->screen());
+        return m_state && marks(entry.screen, m_state->core()->screen());
     default:
         return {};
     }
@@ -145,5 +145,5 @@ void SidebarModel::activate(int row)
         m_state->chooseMode(InstallerViewModel::InstallMode::FullInstall);
         return;
     }
-    m_state->setScreen(target);
+    m_state->core()->setScreen(target);
 }

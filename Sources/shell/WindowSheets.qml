@@ -81,10 +81,10 @@ Item {
     SheetPopup {
         objectName: "homebrewPrompt"
         // Follows the flag; closing by Escape clears it.
-        readonly property bool wanted: InstallerViewModel.showHomebrewPrompt
+        readonly property bool wanted: InstallerViewModel.core.showHomebrewPrompt
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showHomebrewPrompt = false
+        onClosed: if (wanted) InstallerViewModel.core.showHomebrewPrompt = false
         modal: true
         anchors.centerIn: parent
         padding: 0
@@ -92,7 +92,7 @@ Item {
         sheet: Component {
             HomebrewRequiredDialog {
                 objectName: "homebrewRequired"
-                onClosed: InstallerViewModel.showHomebrewPrompt = false
+                onClosed: InstallerViewModel.core.showHomebrewPrompt = false
             }
         }
     }

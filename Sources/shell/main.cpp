@@ -76,7 +76,7 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
     if (!state)
         return;
     QObject::connect(state, &InstallerViewModel::bootstrapFinished, state, [state] {
-        std::printf("start-up-finished %s\n", state->screen() == InstallerViewModel::Screen::Home ? "home" : "other");
+        std::printf("start-up-finished %s\n", state->core()->screen() == InstallerViewModel::Screen::Home ? "home" : "other");
         std::fflush(stdout);
     });
 }

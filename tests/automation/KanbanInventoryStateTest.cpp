@@ -119,15 +119,15 @@ TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRe
     bound.cronJobID = QStringLiteral("job-1");
     bound.cronEnabled = false; // a job held with automation off still counts
 
-    state->setScreen(InstallerViewModel::Screen::Kanban);
+    state->core()->setScreen(InstallerViewModel::Screen::Kanban);
     state->mainViewTick(); // no bound card
     state->setKanbanColumns(board({{"ready", bound}}));
     EXPECT_TRUE(state->hasScheduledKanbanAutomation());
-    state->setScreen(InstallerViewModel::Screen::CronJobs);
+    state->core()->setScreen(InstallerViewModel::Screen::CronJobs);
     state->mainViewTick(); // another screen
     EXPECT_FALSE(state->cronJobsIsLoading());
 
-    state->setScreen(InstallerViewModel::Screen::Kanban);
+    state->core()->setScreen(InstallerViewModel::Screen::Kanban);
     state->mainViewTick();
     EXPECT_TRUE(state->cronJobsIsLoading());
     state->mainViewTick(); // a refresh is out

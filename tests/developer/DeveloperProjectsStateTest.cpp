@@ -252,7 +252,7 @@ TEST_F(DeveloperFoldersState, ASyncThatCannotMakeTheFolderChangesNothing)
     EXPECT_EQ(state->developerProjectPath(), before);
     EXPECT_TRUE(state->developerInput().isEmpty());
     EXPECT_TRUE(state->developerProjects().isEmpty());
-    EXPECT_NE(state->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_NE(state->core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s));
 }
 
@@ -273,7 +273,7 @@ TEST_F(DeveloperFoldersState, NewAppsGetAFreshSessionAFolderAndAPreparedRequest)
     EXPECT_EQ(state->developerInput(), u"Create a new web app named My App in "_s + folder(u"my-app"_s)
                                            + u". Set up a minimal runnable project, then tell me how to preview it "
                                              u"locally inside Quillmere."_s);
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_EQ(state->developerPreviewStatus(), u"Project folder ready: my-app"_s);
 
     state->developerNewApp();

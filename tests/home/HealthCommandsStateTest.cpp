@@ -180,7 +180,7 @@ TEST_F(HealthCommands, OneCheckAtATimeAndTheChatHelpRunsIt)
 {
     holdVerify = true;
     state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::HealthCenter);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
     ASSERT_TRUE(waitUntil([this] { return state->healthLogs().contains(u"Gateway: Offline"_s); }));
     state->runHealthCheck(); // while the first waits in its verification
     release.set_value();

@@ -169,7 +169,7 @@ TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
     EXPECT_EQ(state->statusService(), state->statusOpenClawCheck());
     EXPECT_TRUE(state->hasExistingOpenClawSetup());
     EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("FAIL"));
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Install);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Install);
 }
 
 TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
@@ -181,7 +181,7 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
     FakeTool &curl = tool(QStringLiteral("curl"));
     const auto state = makeState();
     state->setOpenRouterApiKey(providerKey);
-    state->setScreen(InstallerViewModel::Screen::Options);
+    state->core()->setScreen(InstallerViewModel::Screen::Options);
 
     // The script fetched nothing: `bash -c ""` succeeds, yet no brew is there, so the
     // administrator install is tried, and the run stops at the preflight.
@@ -193,7 +193,7 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
                            QStringLiteral("  Homebrew install failed (admin required)."), QStringLiteral("User canceled."),
                            QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw.")}));
     EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Options);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Options);
 
     // A script that leaves brew where Homebrew puts it.
     curl.reply({.output = linkingScript(brew, QStringLiteral("brew"),

@@ -70,7 +70,7 @@ protected:
         state->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
         state->setOpenRouterApiKey(cloudKey);
         state->setGatewayToken(QStringLiteral("gateway-token"));
-        state->setScreen(Screen::Options);
+        state->core()->setScreen(Screen::Options);
         return state;
     }
     std::unique_ptr<InstallerViewModel> localState()
@@ -79,7 +79,7 @@ protected:
         state->setInferenceMode(Mode::Local);
         state->setSelectedProvider(Provider::Custom);
         state->setSelectedModel(state->localModelCatalog().constFirst().name);
-        state->setScreen(Screen::Options);
+        state->core()->setScreen(Screen::Options);
         return state;
     }
     // Runs with the scripted engine calls to the end of the run.
@@ -239,7 +239,7 @@ TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
         EXPECT_EQ(actions->calls(), row.calls);
         EXPECT_EQ(fieldsOf(*state), row.fields);
         EXPECT_EQ(logLines(*state), row.log);
-        EXPECT_EQ(state->screen(), row.screen);
+        EXPECT_EQ(state->core()->screen(), row.screen);
         EXPECT_FALSE(state->core()->isRunning());
         EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
         EXPECT_FALSE(state->core()->logs().contains(cloudKey));
@@ -330,7 +330,7 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
     EXPECT_EQ(fieldsOf(*state), (Fields{"OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
     EXPECT_EQ(state->core()->downloadProgress(), 1.0);
     EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
-    EXPECT_EQ(state->screen(), Screen::Ready);
+    EXPECT_EQ(state->core()->screen(), Screen::Ready);
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
 
     // Without a loaded model the catalog's provider id is written.

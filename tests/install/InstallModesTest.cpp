@@ -112,14 +112,14 @@ TEST_F(InstallModes, ChoosingAModePreparesItsStepsAndScreen)
         state->setStatusOpenClawCheck(QStringLiteral("FAIL"));
         state->setStatusNode(QStringLiteral("FAIL"));
         state->setHasExistingOpenClawSetup(false);
-        state->setScreen(Screen::Home);
+        state->core()->setScreen(Screen::Home);
 
         state->chooseMode(c.mode);
         EXPECT_EQ(state->mode(), c.mode);
         EXPECT_EQ(state->statusModel(), QString::fromLatin1(c.model));
         EXPECT_EQ(state->statusOpenClawCheck(), QString::fromLatin1(c.check));
         EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL")) << "other steps are not reset";
-        EXPECT_EQ(state->screen(), c.screen);
+        EXPECT_EQ(state->core()->screen(), c.screen);
         settle();
         EXPECT_EQ(state->hasExistingOpenClawSetup(), c.probesOpenClaw) << "found on a worker, when asked";
     }

@@ -87,11 +87,11 @@ protected:
     // Presses "Install Homebrew" and waits for the status it leads to.
     QStringList consent(InstallerViewModel &state)
     {
-        state.setShowHomebrewPrompt(true);
+        state.core()->setShowHomebrewPrompt(true);
         state.setStatusHomebrew(QStringLiteral("PENDING"));
         state.core()->setLogs(QString());
         state.installHomebrewWithUserConsent();
-        EXPECT_FALSE(state.showHomebrewPrompt());
+        EXPECT_FALSE(state.core()->showHomebrewPrompt());
         EXPECT_EQ(logLines(state), QStringList{QStringLiteral("Installing Homebrew with administrator privileges...")});
         EXPECT_TRUE(waitUntil([&state] { return state.statusHomebrew() != QLatin1String("PENDING"); }));
         return logLines(state).mid(1);

@@ -126,7 +126,7 @@ protected:
             // Onboarding, then the options: local mode and the first model of the catalog.
             w.shoot(QStringLiteral("01-onboarding"));
             ASSERT_TRUE(w.press(QStringLiteral("startSetup")));
-            ASSERT_EQ(state().screen(), Screen::Options);
+            ASSERT_EQ(state().core()->screen(), Screen::Options);
             QQuickItem *modes = w.find(QStringLiteral("modePicker"));
             ASSERT_NE(modes, nullptr);
             ASSERT_TRUE(w.press(w.find(QStringLiteral("segment2"), modes)));
@@ -162,7 +162,7 @@ protected:
             // npm installs offline and the gateway starts fresh: minutes, many more on a loaded machine.
             ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().core()->isRunning(); }, 900s)) << logs().toStdString();
             w.shoot(QStringLiteral("04-summary"));
-            ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
+            ASSERT_EQ(state().core()->screen(), Screen::Ready) << logs().toStdString();
             EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
             EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
             EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2c - Write model config"))) << logs().toStdString();
@@ -214,7 +214,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
 
     // 4. Chat: two messages in one discussion, each answered by the stub.
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
-    ASSERT_EQ(state().screen(), Screen::Chat);
+    ASSERT_EQ(state().core()->screen(), Screen::Chat);
     // The screen reads back the configured model and LM Studio's first; a user waits for that.
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
     std::printf("chat status: %s\n", qPrintable(w.text(QStringLiteral("chatStatusText"))));
@@ -247,7 +247,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     // 5. The control center sees the gateway online and its health check runs.
     ASSERT_TRUE(w.press(QStringLiteral("advancedLevel")));
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Control Center")));
-    ASSERT_EQ(state().screen(), Screen::CommandCenter);
+    ASSERT_EQ(state().core()->screen(), Screen::CommandCenter);
     // The gateway's row and the screen's runtime read the tool's status under its 25 s limit, which
     // a machine loaded to the full can cross: the row then fails and the gateway shows offline, and
     // a user comes back to the screen and checks again, for as long as it takes rather than a
@@ -284,7 +284,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     // 6. The uninstall centre removes OpenClaw and its state with the typed confirmation.
     const auto gateway = platform::SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Uninstall")));
-    ASSERT_EQ(state().screen(), Screen::UninstallCenter);
+    ASSERT_EQ(state().core()->screen(), Screen::UninstallCenter);
     // The screen looks afresh for what is installed when it is shown; until its answer, the rows show
     // what start-up found, before the guided setup made the state folder. A user waits for the switch.
     const auto switchOf = [&](const QString &row) { return w.find(QStringLiteral("switch"), w.find(row)); };
@@ -360,7 +360,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
 
     // Cloud mode: the stub's catalog, its one model chosen, the key typed and verified.
     ASSERT_TRUE(w.press(QStringLiteral("startSetup")));
-    ASSERT_EQ(state().screen(), Screen::Options);
+    ASSERT_EQ(state().core()->screen(), Screen::Options);
     ASSERT_TRUE(w.press(w.find(QStringLiteral("segment0"), w.find(QStringLiteral("modePicker")))));
     ASSERT_TRUE(w.find(QStringLiteral("apiKeyForm"))->isVisible());
     const QString model = QStringLiteral("openrouter/stub/qm-test");
@@ -378,7 +378,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().core()->isRunning(); }, 900s)) << logs().toStdString();
     w.shoot(QStringLiteral("cloud-02-summary"));
     noteScreen();
-    ASSERT_EQ(state().screen(), Screen::Ready) << logs().toStdString();
+    ASSERT_EQ(state().core()->screen(), Screen::Ready) << logs().toStdString();
     EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
     EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2d - Write API key"))) << logs().toStdString();
 
@@ -392,7 +392,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
 
     // A message answered by the cloud model.
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
-    ASSERT_EQ(state().screen(), Screen::Chat);
+    ASSERT_EQ(state().core()->screen(), Screen::Chat);
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
     const qsizetype before = state().chatMessages().size();
     ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), QStringLiteral("Hello from the cloud journey")));
@@ -507,7 +507,7 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
         << "the versions are read again after the install";
     const auto checkedBefore = state().core()->runtimeSnapshot().capturedAt;
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Home")));
-    ASSERT_EQ(state().screen(), Screen::Home);
+    ASSERT_EQ(state().core()->screen(), Screen::Home);
     // Home reads the setup afresh when it is shown; a user waits for that.
     ASSERT_TRUE(JourneyWindow::waitFor([&] { return !state().isRefreshingHome() && state().core()->runtimeSnapshot().capturedAt != checkedBefore
                                                     && state().core()->runtimeSnapshot().health != RuntimeHealth::Checking; },

@@ -315,7 +315,7 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
         {"another screen", Screen::Models, true, Qt::ControlModifier, false, false, "Draft pasted text"},
     };
     for (const auto &testCase : cases) {
-        state().setScreen(testCase.screen);
+        state().core()->setScreen(testCase.screen);
         state().setChatImagePath(QString());
         state().setDeveloperImagePath(QString());
         clipboard->asImage = testCase.image ? composerPicture() : QImage();
@@ -337,7 +337,7 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
             EXPECT_EQ(view->property("bound").toString(), QString::fromUtf8(testCase.editorText)) << testCase.what;
         }
     }
-    state().setScreen(Screen::Home);
+    state().core()->setScreen(Screen::Home);
     state().clipboard = TextClipboard::system();
 }
 

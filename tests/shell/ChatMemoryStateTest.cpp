@@ -213,6 +213,6 @@ TEST_F(ChatMemoryState, PinEditAndSendToAChannel)
     state->clipboard = clipboard;
     state->sendChatMessageToChannel(withImage);
     EXPECT_EQ(clipboard->copied, QStringList{QStringLiteral("look")});
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::ChannelSetup);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::ChannelSetup);
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Message copied. Pick a connected channel to send it.")});
 }

@@ -51,7 +51,7 @@ protected:
 TEST_F(ChatRecoveryState, GuardsLeaveEverythingAsItIs)
 {
     const QList<ChatMessage> messages = conversation(u"connect ECONNREFUSED"_s);
-    state->setScreen(InstallerViewModel::Screen::Chat);
+    state->core()->setScreen(InstallerViewModel::Screen::Chat);
     state->performChatRecovery(messages[1], false); // not an error
     state->core()->setIsRunning(true);
     state->performChatRecovery(messages[3], false);
@@ -59,7 +59,7 @@ TEST_F(ChatRecoveryState, GuardsLeaveEverythingAsItIs)
     state->setChatIsSending(true);
     state->performChatRecovery(messages[3], false);
     state->retryChatMessage(messages[3], false);
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Chat);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Chat);
     EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"connect ECONNREFUSED"_s}));
     EXPECT_TRUE(actions->callList().isEmpty());
 }
@@ -74,10 +74,10 @@ TEST_F(ChatRecoveryState, ScreenKindsMoveTheUserOn)
         {u"uses newer schema version 9; build supports 7"_s, Screen::Updates, u"Ready"_s},
     };
     for (const auto &[error, screen, status] : cases) {
-        state->setScreen(Screen::Chat);
+        state->core()->setScreen(Screen::Chat);
         state->setChatStatus(u"Ready"_s);
         state->performChatRecovery(ChatMessage::make(u"error"_s, error), false);
-        EXPECT_EQ(state->screen(), screen) << error.toStdString();
+        EXPECT_EQ(state->core()->screen(), screen) << error.toStdString();
         EXPECT_EQ(state->chatStatus(), status) << error.toStdString();
     }
     EXPECT_EQ(updates, 1);
@@ -174,7 +174,7 @@ TEST_F(ChatRecoveryState, SessionAndTimeoutKindsSendAgainOrContinue)
 TEST_F(ChatRecoveryState, HelpLinkLogsTheRedactedError)
 {
     state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::HealthCenter);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
     EXPECT_TRUE(state->healthLogs().contains(u"\nLatest chat error:\nfailed with"_s));
     EXPECT_FALSE(state->healthLogs().contains(u"sk-secret-value-123456"_s));
 }

@@ -88,7 +88,7 @@ TEST_F(ChatScreenControls, ViewControlsFollowAndSwitchTheirFields)
     EXPECT_EQ(hiddenTools(*state), QStringList());
 
     controls.openGoals();
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Goals);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Goals);
 }
 
 TEST_F(ChatScreenControls, ProjectColoursByName)

@@ -275,7 +275,7 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
     EXPECT_EQ(state().chatStatus(), QStringLiteral("OpenClaw not installed"));
 
     ASSERT_TRUE(harness.press(view, QStringLiteral("chatInstallOpenClaw")));
-    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Options);
+    EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::Options);
 
     // Found again: ready, and nothing offered.
     reading.openClawFound = true;
@@ -291,7 +291,7 @@ TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
     state().setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
     state().setLocalLMStudioSetupInProgress(true);
     state().setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));
-    state().setScreen(InstallerViewModel::Screen::Chat);
+    state().core()->setScreen(InstallerViewModel::Screen::Chat);
     const char *const controls[] = {"screenTitle",     "modePill",        "localModelPicker", "autoSetupButton",
                                     "scanButton",      "repairButton",    "openGoalsButton",  "toolsMenuButton",
                                     "cleanViewButton", "memoryPanelButton", "chatStatusIcon", "chatStatusText"};

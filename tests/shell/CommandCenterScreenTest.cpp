@@ -149,8 +149,8 @@ TEST_F(CommandCenterScreenTest, BackAndModelsPostTheirNotificationsOnce)
 {
     QQuickItem *view = showScreen();
     ASSERT_NE(view, nullptr);
-    QSignalSpy home(&state(), &InstallerViewModel::returnToHome);
-    QSignalSpy models(&state(), &InstallerViewModel::openModelsCenter);
+    QSignalSpy home(state().core(), &ApplicationCore::returnToHome);
+    QSignalSpy models(state().core(), &ApplicationCore::openModelsCenter);
     click(view, QStringLiteral("backButton"));
     EXPECT_EQ(home.count(), 1);
     EXPECT_EQ(models.count(), 0);

@@ -170,7 +170,7 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
 TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
 {
     const auto state = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")});
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Updates);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Updates);
     EXPECT_EQ(state->core()->logs(), QStringLiteral("Quillmere ") + state->installerCurrentVersion() + QStringLiteral(" (")
                                  + state->installerBuildNumber() + QStringLiteral(") was installed and relaunched successfully."));
     EXPECT_FALSE(state->installerCurrentVersion().isEmpty());
@@ -199,7 +199,7 @@ TEST_F(Construction, AFailedSelfUpdateOpensUpdatesWithItsReasonWhichWinsOverSucc
     for (const QStringList &arguments : {QStringList{program, failed, errorFile},
                                          QStringList{program, QStringLiteral("--self-update-completed"), failed, errorFile}}) {
         const auto state = makeState(arguments);
-        EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Updates);
+        EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Updates);
         EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update failed"));
         EXPECT_EQ(state->core()->logs(), line);
     }

@@ -277,11 +277,11 @@ TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothi
     screen.prepareProjectChecks();
     EXPECT_EQ(state->developerInput(), u"Run the project checks for /p/my app and summarize failures with fixes."_s);
 
-    state->setScreen(InstallerViewModel::Screen::Home);
+    state->core()->setScreen(InstallerViewModel::Screen::Home);
     screen.reviewChanges();
     EXPECT_EQ(state->developerInput(),
               u"Review the current Git changes in this project. Explain what changed, risks, and what should be tested before committing."_s);
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_EQ(calls, QStringList{u"git"_s});
     EXPECT_TRUE(state->developerChatMessages().isEmpty());
 }

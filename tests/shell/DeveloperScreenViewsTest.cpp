@@ -379,7 +379,7 @@ TEST_F(DeveloperScreenViewsTest, TheWindowShowsTheScreenFromTheSidebarAndAsksBef
     std::unique_ptr<QQuickWindow> window(
         qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{u"runsStartup"_s, false}})));
     ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-    state().setScreen(InstallerViewModel::Screen::Home);
+    state().core()->setScreen(InstallerViewModel::Screen::Home);
     window->grabWindow();
     QQuickItem *root = window->contentItem();
     const auto click = [&](const QString &name) {
@@ -390,7 +390,7 @@ TEST_F(DeveloperScreenViewsTest, TheWindowShowsTheScreenFromTheSidebarAndAsksBef
     };
 
     click(u"sidebarEntry:Developer"_s);
-    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_EQ(viewtest::findItem(root, u"screenTitle"_s)->property("text").toString(), u"Developer"_s);
     EXPECT_EQ(preparedGitRefreshes, 1);
     click(u"sidebarEntry:Home"_s);

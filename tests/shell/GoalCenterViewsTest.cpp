@@ -123,7 +123,7 @@ TEST_F(GoalCenterViewsTest, OpenDiscussionShowsTheChatAndClearAsksFirst)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(findItem(view, u"latestResultText"_s)->property("text").toString().left(11), u"Step 2 is d"_s);
     ASSERT_TRUE(harness.press(view, u"openDiscussionButton"_s));
-    EXPECT_EQ(harness.state().screen(), InstallerViewModel::Screen::Chat);
+    EXPECT_EQ(harness.state().core()->screen(), InstallerViewModel::Screen::Chat);
 
     ASSERT_TRUE(harness.press(view, u"clearButton"_s));
     EXPECT_TRUE(goal->showClearConfirmation());

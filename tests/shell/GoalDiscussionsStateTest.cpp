@@ -179,7 +179,7 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     EXPECT_EQ(actions.recoveryCard(messageID).value(u"firstLabel"_s).toString(), u"Resume Goal"_s);
     actions.performRecovery(messageID);
 
-    EXPECT_EQ(state->screen(), InstallerViewModel::Screen::Goals);
+    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Goals);
     EXPECT_TRUE(std::none_of(state->chatMessages().cbegin(), state->chatMessages().cend(),
                              [&](const ChatMessage &message) { return message.id == timedOut.id; }));
     ASSERT_TRUE(MainThreadWait::until([&] {

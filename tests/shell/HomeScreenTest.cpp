@@ -61,7 +61,7 @@ protected:
 
 TEST_F(HomeScreenTest, TheReadinessButtonFollowsTheHealthAtTheTap)
 {
-    state().setScreen(Screen::Home);
+    state().core()->setScreen(Screen::Home);
     QQuickItem *view = show("HomeScreen");
     ASSERT_NE(view, nullptr);
     QQuickItem *button = findItem(view, QStringLiteral("readinessButton"));
@@ -72,22 +72,22 @@ TEST_F(HomeScreenTest, TheReadinessButtonFollowsTheHealthAtTheTap)
     state().core()->setRuntimeSnapshot(withHealth(RuntimeHealth::Blocked));
     state().core()->setRuntimeSnapshotIsRefreshing(false);
     ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
-    EXPECT_EQ(state().screen(), Screen::HealthCenter);
+    EXPECT_EQ(state().core()->screen(), Screen::HealthCenter);
     EXPECT_FALSE(state().core()->runtimeSnapshotIsRefreshing());
     harness.render();
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Resolve issue"));
 
-    state().setScreen(Screen::Home);
+    state().core()->setScreen(Screen::Home);
     state().core()->setRuntimeSnapshot(withHealth(RuntimeHealth::Attention));
     ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
-    EXPECT_EQ(state().screen(), Screen::Home);
+    EXPECT_EQ(state().core()->screen(), Screen::Home);
     EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing()) << "a new snapshot was asked for";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(HomeScreenTest, TheGatewayCardSaysCheckingUntilAStatusHasAnswered)
 {
-    state().setScreen(Screen::Home);
+    state().core()->setScreen(Screen::Home);
     QQuickItem *view = show("HomeScreen");
     ASSERT_NE(view, nullptr);
     QQuickItem *card = findItem(view, QStringLiteral("gatewayCard"));

@@ -151,7 +151,7 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     EXPECT_EQ(state().selectedModel(), QStringLiteral("Qwen3 8B Q4_K_M"));
     EXPECT_EQ(screen.blockingCount(), 1);
     screen.fixFirstIssue();
-    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::HealthCenter);
+    EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::HealthCenter);
 
     screen.setProperty("freeBytesOverride", qint64(20'000'000'000));
     EXPECT_EQ(screen.blockingCount(), 0);

@@ -59,7 +59,7 @@ TEST_F(KanbanTaskEditorWindowTest, NewTaskAndATilesEditOpenTheSheetAndAddTaskSch
     KanbanCard existing = card("existing", "Tidy the inbox");
     existing.cronEnabled = false;
     state->setKanbanColumns(board({{"ready", existing}}));
-    state->setScreen(InstallerViewModel::Screen::Kanban);
+    state->core()->setScreen(InstallerViewModel::Screen::Kanban);
     window->grabWindow();
     ASSERT_NE(window->findChild<QObject *>(QStringLiteral("kanbanTaskEditor")), nullptr);
     EXPECT_FALSE(editorShown());

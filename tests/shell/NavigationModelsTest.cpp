@@ -90,7 +90,7 @@ TEST_F(NavigationModelsTest, MarksTheEntryOfTheScreenOnViewAtMostOnce)
     };
     for (const auto &row : cases) {
         sidebar.setAdvanced(row.advanced);
-        state->setScreen(row.screen);
+        state->core()->setScreen(row.screen);
         EXPECT_EQ(marked(), row.marked) << QMetaEnum::fromType<Screen>().valueToKey(int(row.screen))
                                         << (row.advanced ? " (advanced)" : " (essentials)");
     }
@@ -102,10 +102,10 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     sidebar.setAdvanced(true);
     const int skills = int(titles().indexOf(u"Skills"_s));
     sidebar.activate(skills);
-    EXPECT_EQ(state->screen(), Screen::Skills);
+    EXPECT_EQ(state->core()->screen(), Screen::Skills);
 
     sidebar.setAdvanced(false);
-    EXPECT_EQ(state->screen(), Screen::Skills);
+    EXPECT_EQ(state->core()->screen(), Screen::Skills);
     EXPECT_TRUE(marked().isEmpty());
 
     // "Install" starts a full installation afresh whatever was chosen before: the mode, the two
@@ -119,7 +119,7 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     state->setStatusNode(u"FAIL"_s);
     state->setHasExistingOpenClawSetup(false);
     sidebar.activate(int(titles().indexOf(u"Install"_s)));
-    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
     EXPECT_EQ(state->statusModel(), u"PENDING"_s);
     EXPECT_EQ(state->statusOpenClawCheck(), u"PENDING"_s);
@@ -127,9 +127,9 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     settle();
     EXPECT_TRUE(state->hasExistingOpenClawSetup());
     sidebar.activate(int(titles().indexOf(u"Help"_s)));
-    EXPECT_EQ(state->screen(), Screen::HealthCenter);
+    EXPECT_EQ(state->core()->screen(), Screen::HealthCenter);
     sidebar.activate(99);
-    EXPECT_EQ(state->screen(), Screen::HealthCenter);
+    EXPECT_EQ(state->core()->screen(), Screen::HealthCenter);
 }
 
 TEST_F(NavigationModelsTest, VersionLabelAndDot)

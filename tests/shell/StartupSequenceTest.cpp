@@ -88,7 +88,7 @@ TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
         EXPECT_EQ(state->hasExistingOpenClawSetup(), row.openClaw) << context;
         EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("PENDING"));
         EXPECT_EQ(state->statusModel(), QStringLiteral("SKIP")) << context; // the starting mode installs no model
-        EXPECT_EQ(state->showHomebrewPrompt(), row.prompt) << context;
+        EXPECT_EQ(state->core()->showHomebrewPrompt(), row.prompt) << context;
         // One Node probe serves the three lines that ask.
         EXPECT_EQ(rowTools.tool(QStringLiteral("node")).calls().size(), 1) << context;
     }
@@ -169,10 +169,10 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
         preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), row.onboardingCompleted);
         const auto state = makeState(row.arguments);
         state->bootstrap();
-        EXPECT_EQ(state->screen(), row.screen); // set before bootstrap returns
+        EXPECT_EQ(state->core()->screen(), row.screen); // set before bootstrap returns
         EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING")); // nothing probed has arrived yet
         ASSERT_TRUE(waitUntil([&state] { return state->statusNode() == QLatin1String("SKIP"); }));
-        EXPECT_EQ(state->screen(), row.screen);
+        EXPECT_EQ(state->core()->screen(), row.screen);
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
 
     const auto state = makeState();
     ASSERT_TRUE(bootstrapToEnd(*state));
-    ASSERT_EQ(state->screen(), Screen::Home);
+    ASSERT_EQ(state->core()->screen(), Screen::Home);
     state->refreshHomeDashboard();
     ASSERT_TRUE(waitUntil([&state] {
         return state->core()->gatewayIsRunning() && !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
@@ -233,10 +233,10 @@ TEST_F(StartupSequence, LeavesTheScreenTheUserMovedToBeforeItBegan)
     node(true, std::chrono::milliseconds(0));
     preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), false);
     const auto state = makeState();
-    ASSERT_EQ(state->screen(), Screen::Onboarding);
-    state->setScreen(Screen::Options);
+    ASSERT_EQ(state->core()->screen(), Screen::Onboarding);
+    state->core()->setScreen(Screen::Options);
     ASSERT_TRUE(bootstrapToEnd(*state));
-    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_EQ(state->core()->screen(), Screen::Options);
 }
 
 TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
@@ -249,7 +249,7 @@ TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
     QObject::connect(state.get(), &InstallerViewModel::statusNodeChanged, [&changes] { changes << QStringLiteral("statuses"); });
     QObject::connect(state.get(), &InstallerViewModel::quillmereBuildLabelChanged, [&changes] { changes << QStringLiteral("label"); });
     QObject::connect(state.get(), &InstallerViewModel::gatewayTokenChanged, [&changes] { changes << QStringLiteral("token"); });
-    QObject::connect(state.get(), &InstallerViewModel::showHomebrewPromptChanged, [&changes] { changes << QStringLiteral("prompt"); });
+    QObject::connect(state->core(), &ApplicationCore::showHomebrewPromptChanged, [&changes] { changes << QStringLiteral("prompt"); });
 
     ASSERT_TRUE(bootstrapToEnd(*state));
     EXPECT_EQ(changes, (QStringList{QStringLiteral("statuses"), QStringLiteral("label"), QStringLiteral("token")}));

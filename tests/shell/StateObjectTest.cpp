@@ -236,7 +236,7 @@ TEST_F(StateObject, OpeningTheChatSelectsTheFirstNormalSessionOnlyWhenNoneIsSele
     state->setSelectedChatSessionID(QString());
     state->openOpenClawChat();
     EXPECT_EQ(state->selectedChatSessionID(), second.id);
-    EXPECT_EQ(state->screen(), Screen::Chat);
+    EXPECT_EQ(state->core()->screen(), Screen::Chat);
     EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedSession.v1")).toString(), second.id);
 
     state->setSelectedChatSessionID(QStringLiteral("kept-as-chosen"));

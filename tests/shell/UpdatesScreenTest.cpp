@@ -123,7 +123,7 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     state().core()->setIsRunning(true);
     harness.render();
     ASSERT_TRUE(harness.press(view, QStringLiteral("backButton")));
-    EXPECT_EQ(state().screen(), InstallerViewModel::Screen::Home);
+    EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::Home);
     state().core()->setIsRunning(false);
 }
 

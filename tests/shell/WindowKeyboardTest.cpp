@@ -101,7 +101,7 @@ TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
         std::function<bool()> flag;
     };
     const Case cases[] = {
-        {"homebrewPrompt", [this] { state->setShowHomebrewPrompt(true); }, [this] { return state->showHomebrewPrompt(); }},
+        {"homebrewPrompt", [this] { state->core()->setShowHomebrewPrompt(true); }, [this] { return state->core()->showHomebrewPrompt(); }},
         {"oauthSetupAssistant", [this] { state->setShowOAuthSetupAssistant(true); },
          [this] { return state->showOAuthSetupAssistant(); }},
         {"storageRecovery",
@@ -175,7 +175,7 @@ TEST_F(WindowKeyboardTest, KeysNeverReachWhatLiesBehindAModalSheet)
 // different while it holds the focus.
 TEST_F(WindowKeyboardTest, TabWalksTheScreenInReadingOrderAndMarksTheFocusedControl)
 {
-    state->setScreen(Screen::ControlCenter);
+    state->core()->setScreen(Screen::ControlCenter);
     window->grabWindow();
     QQuickItem *sidebar = item(QStringLiteral("sidebar"));
     QQuickItem *topBar = item(QStringLiteral("topBar"));
@@ -259,7 +259,7 @@ TEST_F(WindowKeyboardTest, TabMarksEachFeatureControlOfAScreenWithARing)
     ASSERT_NE(screenArea, nullptr);
     for (const Screen screen : {Screen::Home, Screen::CommandCenter, Screen::Chat, Screen::Developer, Screen::HealthCenter}) {
         SCOPED_TRACE(int(screen));
-        state->setScreen(screen);
+        state->core()->setScreen(screen);
         window->grabWindow();
         item(QStringLiteral("sidebarEntry:Home"))->forceActiveFocus(Qt::TabFocusReason);
         QList<QQuickItem *> reached;
@@ -357,7 +357,7 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
     for (const Case &alert : cases) {
         SCOPED_TRACE(alert.popup);
         const QString name = QString::fromLatin1(alert.popup);
-        state->setScreen(alert.screen);
+        state->core()->setScreen(alert.screen);
         ASSERT_TRUE(MainThreadWait::until([this] { return item(QStringLiteral("sidebarEntry:Home")) != nullptr; }));
         window->grabWindow();
         item(QStringLiteral("sidebarEntry:Home"))->forceActiveFocus(Qt::TabFocusReason);
@@ -411,7 +411,7 @@ TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
     };
     for (const Case &field : cases) {
         SCOPED_TRACE(field.field + std::string(" on screen ") + std::to_string(int(field.screen)));
-        state->setScreen(field.screen);
+        state->core()->setScreen(field.screen);
         field.open();
         const auto find = [&]() -> QQuickItem * {
             QQuickItem *root = field.within ? item(QString::fromLatin1(field.within)) : window->contentItem();
@@ -457,13 +457,13 @@ TEST_F(WindowKeyboardTest, ReturnAndEnterOpenTheFocusedSidebarEntry)
     } cases[] = {{Qt::Key_Return, "sidebarEntry:Help", Screen::HealthCenter}, {Qt::Key_Enter, "sidebarEntry:Cron Jobs", Screen::CronJobs}};
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.entry);
-        state->setScreen(Screen::Home);
+        state->core()->setScreen(Screen::Home);
         window->grabWindow();
         QQuickItem *button = item(QString::fromLatin1(entry.entry));
         ASSERT_NE(button, nullptr);
         button->forceActiveFocus(Qt::TabFocusReason);
         press(entry.key);
-        EXPECT_EQ(state->screen(), entry.screen);
+        EXPECT_EQ(state->core()->screen(), entry.screen);
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -476,7 +476,7 @@ TEST_F(WindowKeyboardTest, ControlQQuits)
     QSignalSpy quit(&harness.engine(), &QQmlEngine::quit);
     press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.count(), 1);
-    state->setShowHomebrewPrompt(true);
+    state->core()->setShowHomebrewPrompt(true);
     window->grabWindow();
     press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.count(), 2);

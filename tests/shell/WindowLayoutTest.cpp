@@ -79,7 +79,7 @@ protected:
 // switching items on (which shows what each removes) moves none of them sideways.
 TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
 {
-    state->setScreen(InstallerViewModel::Screen::UninstallCenter);
+    state->core()->setScreen(InstallerViewModel::Screen::UninstallCenter);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
     // Six items; Homebrew's is shown only where Homebrew is the way to install.
@@ -114,7 +114,7 @@ TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
 // in a tooltip.
 TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCard)
 {
-    state->setScreen(InstallerViewModel::Screen::Chat);
+    state->core()->setScreen(InstallerViewModel::Screen::Chat);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
     const QString longStatus = QStringLiteral("Gateway needs attention before this chat can answer");
@@ -139,7 +139,7 @@ TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCard)
 // The preview's address reads whole beside its five buttons at both sizes.
 TEST_F(WindowLayoutTest, ThePreviewAddressReadsWhole)
 {
-    state->setScreen(InstallerViewModel::Screen::Developer);
+    state->core()->setScreen(InstallerViewModel::Screen::Developer);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
     for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
@@ -164,7 +164,7 @@ TEST_F(WindowLayoutTest, TheCardActionsFitTheirCard)
 {
     viewtest::KanbanGalleryStates states;
     states.showCards(state);
-    state->setScreen(InstallerViewModel::Screen::Kanban);
+    state->core()->setScreen(InstallerViewModel::Screen::Kanban);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
     const QStringList actions = {QStringLiteral("moveLeftButton"), QStringLiteral("runNowButton"), QStringLiteral("startButton"),
@@ -218,7 +218,7 @@ TEST_F(WindowLayoutTest, NoScreenRunsPastTheSmallestWindow)
     for (int index = 0; index < screens.keyCount(); ++index) {
         const auto screen = InstallerViewModel::Screen(screens.value(index));
         SCOPED_TRACE(screens.key(index));
-        state->setScreen(screen);
+        state->core()->setScreen(screen);
         settle();
         QThreadPool::globalInstance()->waitForDone();
         settle();
@@ -251,7 +251,7 @@ TEST_F(WindowLayoutTest, TheDeveloperRequestColumnKeepsItsStatusBesideThePreview
     state->setSelectedDeveloperProjectID(project.id);
     state->setDeveloperProjectsPanelVisible(true);
     state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
-    state->setScreen(InstallerViewModel::Screen::Developer);
+    state->core()->setScreen(InstallerViewModel::Screen::Developer);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
     state->setChatStatus(QStringLiteral("Checking setup..."));

@@ -249,10 +249,10 @@ TEST_F(WindowNavigationTest, TheFirstFrameHoldsTheEmptyPanelsAndTheContentsFollo
         return loader && loader->property("item").value<QObject *>() != nullptr;
     };
     frame.grabWindow();
-    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    ASSERT_EQ(state->core()->screen(), Screen::Onboarding);
     EXPECT_FALSE(built("onboardingLayout"));
 
-    state->setScreen(Screen::Home);
+    state->core()->setScreen(Screen::Home);
     frame.grabWindow();
     for (const char *name : {"onboardingLayout", "sidebar", "topBar", "screenArea"})
         EXPECT_FALSE(built(name)) << name;
@@ -276,7 +276,7 @@ TEST_F(WindowNavigationTest, TheFirstFrameHoldsTheEmptyPanelsAndTheContentsFollo
 TEST_F(WindowNavigationTest, TheFirstScreenKeepsToItsObjectBudgetAndTheRestFollowsItsFrame)
 {
     constexpr qsizetype budget = 700;
-    state->setScreen(Screen::Home);
+    state->core()->setScreen(Screen::Home);
     QQuickWindow frame;
     frame.resize(1440, 920);
     QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/MainView.qml")));
@@ -302,14 +302,14 @@ TEST_F(WindowNavigationTest, TheFirstScreenKeepsToItsObjectBudgetAndTheRestFollo
 
 TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
 {
-    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    ASSERT_EQ(state->core()->screen(), Screen::Onboarding);
     window->grabWindow();
     EXPECT_FALSE(sidebarShown());
     ASSERT_NE(item(QStringLiteral("onboardingLayout")), nullptr);
     EXPECT_TRUE(item(QStringLiteral("onboardingLayout"))->isVisible());
 
     click(QStringLiteral("skipToDashboard"));
-    EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_EQ(state->core()->screen(), Screen::Home);
     EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     EXPECT_TRUE(sidebarShown());
     EXPECT_EQ(shownTitle(), QStringLiteral("HOME"));
@@ -337,7 +337,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     click(QStringLiteral("advancedLevel"));
     for (const SidebarModel::Entry &entry : SidebarModel::table()) {
         click(QStringLiteral("sidebarEntry:") + entry.title);
-        EXPECT_EQ(state->screen(), entry.screen) << entry.title.toStdString();
+        EXPECT_EQ(state->core()->screen(), entry.screen) << entry.title.toStdString();
         EXPECT_EQ(shownTitle(), builtScreens.value(entry.screen, ScreenPlaceholder::text(entry.screen).title))
             << entry.title.toStdString();
         // A title can match its placeholder's: the screen itself must be what the area shows.
@@ -356,23 +356,23 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_TRUE(tick->property("running").toBool());
 
     // The basic control centre opens from Home's header, and "BACK" returns.
-    state->setScreen(Screen::Home);
+    state->core()->setScreen(Screen::Home);
     window->grabWindow();
     click(QStringLiteral("controlCenterButton"));
-    EXPECT_EQ(state->screen(), Screen::ControlCenter);
+    EXPECT_EQ(state->core()->screen(), Screen::ControlCenter);
     EXPECT_EQ(shownTitle(), QStringLiteral("CONTROL CENTER"));
     click(QStringLiteral("backButton"));
-    EXPECT_EQ(state->screen(), Screen::Home);
+    EXPECT_EQ(state->core()->screen(), Screen::Home);
 
     // No entry leads to the Usage screen; it opens from the features that report usage.
-    state->setScreen(Screen::UsageCenter);
+    state->core()->setScreen(Screen::UsageCenter);
     window->grabWindow();
     EXPECT_EQ(shownTitle(), builtScreens.value(Screen::UsageCenter));
     // Nor to the guided run's two ends.
-    state->setScreen(Screen::Install);
+    state->core()->setScreen(Screen::Install);
     window->grabWindow();
     EXPECT_EQ(shownTitle(), QStringLiteral("Step 3: Installing"));
-    state->setScreen(Screen::Ready);
+    state->core()->setScreen(Screen::Ready);
     window->grabWindow();
     EXPECT_EQ(shownTitle(), QStringLiteral("Installation complete!"));
 
@@ -381,10 +381,10 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     click(QStringLiteral("sidebarToggle"));
     EXPECT_TRUE(sidebarShown());
 
-    emit state->openModelsCenter();
-    EXPECT_EQ(state->screen(), Screen::Models);
-    emit state->returnToHome();
-    EXPECT_EQ(state->screen(), Screen::Home);
+    emit state->core()->openModelsCenter();
+    EXPECT_EQ(state->core()->screen(), Screen::Models);
+    emit state->core()->returnToHome();
+    EXPECT_EQ(state->core()->screen(), Screen::Home);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -394,7 +394,7 @@ TEST_F(WindowNavigationTest, TheControlCenterKeepsItsLogAndTheStartsOutcomeAcros
 {
     skipToDashboard();
     const auto shownCommandCenter = [this]() -> CommandCenterViewModel * {
-        state->setScreen(Screen::CommandCenter);
+        state->core()->setScreen(Screen::CommandCenter);
         window->grabWindow();
         const QObject *shown = item(QStringLiteral("screenArea"))->property("item").value<QObject *>();
         const auto *screen = shown ? shown->property("screen").value<CommandCenterScreenModel *>() : nullptr;
@@ -406,7 +406,7 @@ TEST_F(WindowNavigationTest, TheControlCenterKeepsItsLogAndTheStartsOutcomeAcros
     first->setStartProgress(GatewayStartProgress::outcome(QStringLiteral("Gateway start failed (exit 1)"),
                                                           QStringLiteral("red"),
                                                           {QStringLiteral("Gateway service disabled.")}));
-    state->setScreen(Screen::Home);
+    state->core()->setScreen(Screen::Home);
     window->grabWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(first.isNull()) << "the command centre outlives the screen";
@@ -504,7 +504,7 @@ TEST_F(WindowNavigationTest, TheAppearanceSwitchShowsItsTip)
 TEST_F(WindowNavigationTest, TheInstallProgressStandsCentredInTheScreenArea)
 {
     click(QStringLiteral("skipToDashboard"));
-    state->setScreen(Screen::Install);
+    state->core()->setScreen(Screen::Install);
     window->grabWindow();
     ASSERT_EQ(shownTitle(), QStringLiteral("Step 3: Installing"));
     const auto card = [this] {
@@ -580,7 +580,7 @@ TEST_F(WindowNavigationTest, ReturningToRoutedChatKeepsTheConversationAndResetsT
 // step states as they stand.
 TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
 {
-    ASSERT_EQ(state->screen(), Screen::Onboarding);
+    ASSERT_EQ(state->core()->screen(), Screen::Onboarding);
     EXPECT_FALSE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     state->setMode(InstallerViewModel::InstallMode::LLMOnly);
     state->setStatusNode(QStringLiteral("OK"));
@@ -588,7 +588,7 @@ TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
     window->grabWindow();
 
     click(QStringLiteral("startSetup"));
-    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::LLMOnly);
     EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
@@ -605,7 +605,7 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
     bin.putFirstOnPath();
     bin.tool(QStringLiteral("openclaw")).reply({.output = "OpenClaw 2026.9.6"});
     // Where an earlier run ended.
-    state->setScreen(Screen::Ready);
+    state->core()->setScreen(Screen::Ready);
     window->grabWindow();
     state->setMode(InstallerViewModel::InstallMode::LLMOnly);
     state->setStatusModel(QStringLiteral("FAIL"));
@@ -614,7 +614,7 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
     state->setHasExistingOpenClawSetup(false);
 
     click(QStringLiteral("sidebarEntry:Install"));
-    EXPECT_EQ(state->screen(), Screen::Options);
+    EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
     EXPECT_EQ(state->statusModel(), QStringLiteral("PENDING"));
@@ -635,11 +635,11 @@ TEST_F(WindowNavigationTest, OpenGoalsShowsTheCurrentDiscussionOnTheGoalsScreen)
         if (session.id == sessionID)
             title = session.title;
     ASSERT_FALSE(title.isEmpty());
-    state->setScreen(Screen::Chat);
+    state->core()->setScreen(Screen::Chat);
     window->grabWindow();
 
     click(QStringLiteral("openGoalsButton"));
-    EXPECT_EQ(state->screen(), Screen::Goals);
+    EXPECT_EQ(state->core()->screen(), Screen::Goals);
     QQuickItem *goals = item(QStringLiteral("screenArea"))->property("item").value<QQuickItem *>();
     ASSERT_NE(goals, nullptr);
     auto *goal = goals->property("goal").value<GoalCenterModel *>();
@@ -658,7 +658,7 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     QObject *popup = window->findChild<QObject *>(QStringLiteral("homebrewPrompt"));
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->property("visible").toBool());
-    state->setShowHomebrewPrompt(true);
+    state->core()->setShowHomebrewPrompt(true);
     window->grabWindow();
     EXPECT_TRUE(popup->property("visible").toBool());
 #ifndef Q_OS_MACOS
@@ -688,7 +688,7 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
               QStringLiteral("Node v26.15.0 installed for this user in /home/me/Node"));
 #endif
     click(QStringLiteral("closeHomebrewPrompt"));
-    EXPECT_FALSE(state->showHomebrewPrompt());
+    EXPECT_FALSE(state->core()->showHomebrewPrompt());
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -726,7 +726,7 @@ TEST_F(WindowNavigationTest, AnAgentsDeleteRaisesTheWindowsAlert)
     // Loaded once already: showing the screen starts nothing.
     state->setAgentsStatus(QStringLiteral("0 active · 1 agents"));
     state->setCronJobsStatus(QStringLiteral("No cron jobs"));
-    state->setScreen(Screen::Agents);
+    state->core()->setScreen(Screen::Agents);
     window->grabWindow();
     QObject *popup = window->findChild<QObject *>(QStringLiteral("agentDeleteConfirmation"));
     ASSERT_NE(popup, nullptr);
@@ -850,7 +850,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
     for (const auto &sheet : sheets) {
         ASSERT_TRUE(MainThreadWait::until([this] { return !state->core()->isRunning(); }));
         state->setHealthLogs({});
-        state->setScreen(Screen::Home);
+        state->core()->setScreen(Screen::Home);
         mainView->setProperty("helpTab", QStringLiteral("FAQ"));
         sheet.open(*state, true);
         window->grabWindow();
@@ -862,7 +862,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         EXPECT_TRUE(state->core()->isRunning()) << sheet.sheet;
         window->grabWindow();
         EXPECT_FALSE(sheet.isOpen(*state)) << sheet.sheet;
-        EXPECT_EQ(state->screen(), Screen::HealthCenter) << sheet.sheet;
+        EXPECT_EQ(state->core()->screen(), Screen::HealthCenter) << sheet.sheet;
         EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("Health commands")) << sheet.sheet;
         EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));
         EXPECT_TRUE(item(QStringLiteral("healthCommandsTab"))->isVisible()) << sheet.sheet;
@@ -879,14 +879,14 @@ TEST_F(WindowNavigationTest, HelpKeepsItsTabAndItsCardsOnlySwitchScreens)
 {
     click(QStringLiteral("skipToDashboard"));
     click(QStringLiteral("sidebarEntry:Help"));
-    EXPECT_EQ(state->screen(), Screen::HealthCenter);
+    EXPECT_EQ(state->core()->screen(), Screen::HealthCenter);
     EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));
     EXPECT_TRUE(item(QStringLiteral("guideTab"))->isVisible());
 
     ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("helpTabPicker")), "activated", Q_ARG(int, 1)));
     window->grabWindow();
     EXPECT_TRUE(item(QStringLiteral("faqTab"))->isVisible());
-    state->setScreen(Screen::Home);
+    state->core()->setScreen(Screen::Home);
     window->grabWindow();
     EXPECT_EQ(shownTitle(), QStringLiteral("HOME"));
     click(QStringLiteral("sidebarEntry:Help"));
@@ -895,12 +895,12 @@ TEST_F(WindowNavigationTest, HelpKeepsItsTabAndItsCardsOnlySwitchScreens)
 
     state->setMode(InstallerViewModel::InstallMode::UpdateOnly);
     click(QStringLiteral("installTopic"));
-    EXPECT_EQ(state->screen(), Screen::Install);
+    EXPECT_EQ(state->core()->screen(), Screen::Install);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::UpdateOnly);
 
     click(QStringLiteral("sidebarEntry:Help"));
     click(QStringLiteral("setupGuideButton"));
-    EXPECT_EQ(state->screen(), Screen::Onboarding);
+    EXPECT_EQ(state->core()->screen(), Screen::Onboarding);
     EXPECT_FALSE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     EXPECT_TRUE(item(QStringLiteral("onboardingLayout"))->isVisible());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -928,7 +928,7 @@ TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
     job.scheduleValue = QStringLiteral("1h");
     state->setCronJobs({job});
     state->setCronJobsStatus(QStringLiteral("1 jobs"));
-    state->setScreen(Screen::CronJobs);
+    state->core()->setScreen(Screen::CronJobs);
     window->grabWindow();
     QObject *editor = window->findChild<QObject *>(QStringLiteral("cronJobEditor"));
     QObject *deletion = window->findChild<QObject *>(QStringLiteral("cronJobDeletion"));
@@ -1041,7 +1041,7 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     state->setCronJobsStatus(QStringLiteral("1 jobs"));
     state->setAgentsStatus(QStringLiteral("0 active · 0 agents"));
     state->setChannelsStatus(QStringLiteral("0 configured"));
-    state->setScreen(Screen::CronJobs);
+    state->core()->setScreen(Screen::CronJobs);
     window->grabWindow();
     click(QStringLiteral("deleteButton"));
     ASSERT_TRUE(shown(QStringLiteral("cronJobDeletion")));

@@ -102,7 +102,7 @@ bool ChatHeaderModel::offersOpenClawInstall() const
 void ChatHeaderModel::openInstall()
 {
     if (m_state)
-        m_state->setScreen(InstallerViewModel::Screen::Options);
+        m_state->core()->setScreen(InstallerViewModel::Screen::Options);
 }
 
 int ChatHeaderModel::chatModelIndex() const

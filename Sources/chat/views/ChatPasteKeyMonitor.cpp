@@ -46,7 +46,7 @@ bool ChatPasteKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (!isPasteKey(key->key(), key->modifiers()))
         return false;
-    const std::optional<ImageTarget> target = pasteTarget(m_state->screen());
+    const std::optional<ImageTarget> target = pasteTarget(m_state->core()->screen());
     if (!target || !InstallerViewModel::imageFromPasteboard(*m_state->clipboard))
         return false;
     m_state->pasteChatImageFromClipboard(*target);

@@ -161,7 +161,7 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
     // The goal takes the work back: the failed turn leaves the conversation and the goal screen
     // shows how the run goes on.
     m_state->removeGoalMessage(sessionID, found->id);
-    m_state->setScreen(InstallerViewModel::Screen::Goals);
+    m_state->core()->setScreen(InstallerViewModel::Screen::Goals);
     QPointer<GoalCenterModel> goals = m_goalCenter;
     if (!goals)
         return;

@@ -118,7 +118,7 @@ void ChatViewControlsModel::openGoals()
     // Taken before the switch, which takes the chat screen and these controls away.
     const QString sessionID = m_state->activeChatSessionID();
     const QPointer<GoalCenterModel> goals = m_goalCenter;
-    m_state->setScreen(InstallerViewModel::Screen::Goals);
+    m_state->core()->setScreen(InstallerViewModel::Screen::Goals);
     // After the goals screen has come, so that the discussion chosen here is the one it shows.
     if (goals)
         goals->selectSession(sessionID);

@@ -271,7 +271,7 @@ void DeveloperScreenModel::reviewChanges()
         return;
     actions().refreshGitStatus();
     prepareRequest(u"gitReview"_s);
-    m_state->setScreen(InstallerViewModel::Screen::Developer);
+    m_state->core()->setScreen(InstallerViewModel::Screen::Developer);
 }
 
 void DeveloperScreenModel::chatModelPickerShown()

@@ -285,5 +285,5 @@ void GoalCenterScreenModel::revealOutput()
 void GoalCenterScreenModel::openDiscussion()
 {
     if (m_state)
-        m_state->setScreen(InstallerViewModel::Screen::Chat);
+        m_state->core()->setScreen(InstallerViewModel::Screen::Chat);
 }

@@ -212,7 +212,7 @@ Item {
                     CTAButton {
                         objectName: "backButton"
                         text: "BACK"
-                        onClicked: center.state.screen = InstallerViewModel.Home
+                        onClicked: center.state.core.screen = Navigation.Home
                     }
                 }
             }

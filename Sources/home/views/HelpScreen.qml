@@ -121,7 +121,7 @@ Rectangle {
                         detail: "Open guided install, updates, and recovery."
                         symbol: "arrow.down.app.fill"
                         tint: UI.accent
-                        onClicked: page.state.screen = InstallerViewModel.Install
+                        onClicked: page.state.core.screen = Navigation.Install
                     }
                     HelpActionCard {
                         objectName: "modelsTopic"
@@ -131,7 +131,7 @@ Rectangle {
                         detail: "Fix local/cloud/OAuth model issues."
                         symbol: "cpu.fill"
                         tint: UI.purple
-                        onClicked: page.state.screen = InstallerViewModel.Models
+                        onClicked: page.state.core.screen = Navigation.Models
                     }
                     HelpActionCard {
                         objectName: "channelsTopic"
@@ -141,7 +141,7 @@ Rectangle {
                         detail: "Repair Telegram, Discord, Slack, WhatsApp and more."
                         symbol: "bubble.left.and.bubble.right.fill"
                         tint: UI.blue
-                        onClicked: page.state.screen = InstallerViewModel.ChannelSetup
+                        onClicked: page.state.core.screen = Navigation.ChannelSetup
                     }
                     HelpActionCard {
                         objectName: "automationsTopic"
@@ -151,7 +151,7 @@ Rectangle {
                         detail: "Check agents, cron jobs, and Kanban tasks."
                         symbol: "calendar.badge.clock"
                         tint: UI.green
-                        onClicked: page.state.screen = InstallerViewModel.CronJobs
+                        onClicked: page.state.core.screen = Navigation.CronJobs
                     }
                 }
             }

@@ -306,7 +306,7 @@ void HomeDashboardModel::open(int target)
     if (target == HomeRules::openChatTarget)
         m_state->openOpenClawChat();
     else
-        m_state->setScreen(HomeScreenValue(target));
+        m_state->core()->setScreen(HomeScreenValue(target));
 }
 
 void HomeDashboardModel::readinessAction()
@@ -314,7 +314,7 @@ void HomeDashboardModel::readinessAction()
     if (!m_state)
         return;
     if (HomeRules::readinessButtonOpensHelp(m_state->core()->runtimeSnapshot().health))
-        m_state->setScreen(HomeScreenValue::HealthCenter);
+        m_state->core()->setScreen(HomeScreenValue::HealthCenter);
     else
         m_state->core()->refreshRuntimeSnapshot();
 }

@@ -21,18 +21,18 @@ ColumnLayout {
         title: "Connect channels"
         detail: group.dashboard.channelsStatus
         symbol: "plus.message.fill"
-        onClicked: group.dashboard.open(InstallerViewModel.ChannelSetup)
+        onClicked: group.dashboard.open(Navigation.ChannelSetup)
     }
     DashboardActionRow {
         title: "Manage models"
         detail: group.dashboard.modeText
         symbol: "cpu.fill"
-        onClicked: group.dashboard.open(InstallerViewModel.Models)
+        onClicked: group.dashboard.open(Navigation.Models)
     }
     DashboardActionRow {
         title: "Add skills"
         detail: group.dashboard.skillsStatus
         symbol: "wand.and.stars"
-        onClicked: group.dashboard.open(InstallerViewModel.Skills)
+        onClicked: group.dashboard.open(Navigation.Skills)
     }
 }

@@ -14,7 +14,7 @@ GridLayout {
     rowSpacing: 8
     columnSpacing: 8
     DashboardShortcut { text: "Install"; symbol: "plus.circle.fill"; onClicked: grid.dashboard.chooseFullInstall() }
-    DashboardShortcut { text: "Updates"; symbol: "arrow.clockwise.circle.fill"; onClicked: grid.dashboard.open(InstallerViewModel.Updates) }
-    DashboardShortcut { text: "Health"; symbol: "cross.case.fill"; onClicked: grid.dashboard.open(InstallerViewModel.HealthCenter) }
-    DashboardShortcut { text: "Control"; symbol: "speedometer"; onClicked: grid.dashboard.open(InstallerViewModel.CommandCenter) }
+    DashboardShortcut { text: "Updates"; symbol: "arrow.clockwise.circle.fill"; onClicked: grid.dashboard.open(Navigation.Updates) }
+    DashboardShortcut { text: "Health"; symbol: "cross.case.fill"; onClicked: grid.dashboard.open(Navigation.HealthCenter) }
+    DashboardShortcut { text: "Control"; symbol: "speedometer"; onClicked: grid.dashboard.open(Navigation.CommandCenter) }
 }

@@ -90,7 +90,7 @@ Rectangle {
                     objectName: "controlCenterButton"
                     Layout.alignment: Qt.AlignTop
                     text: "Control Center"
-                    onClicked: home.state.screen = InstallerViewModel.ControlCenter
+                    onClicked: home.state.core.screen = Navigation.ControlCenter
                 }
                 CTAButton {
                     objectName: "homeRefreshButton"

@@ -99,7 +99,7 @@ void UpdatesScreenModel::check()
 void UpdatesScreenModel::back()
 {
     if (m_state)
-        m_state->setScreen(InstallerViewModel::Screen::Home);
+        m_state->core()->setScreen(InstallerViewModel::Screen::Home);
 }
 
 void UpdatesScreenModel::runCard(int index)

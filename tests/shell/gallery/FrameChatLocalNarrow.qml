@@ -14,18 +14,18 @@ MainView {
 
     Component.onCompleted: {
         previousMode = InstallerViewModel.inferenceMode
-        previousScreen = InstallerViewModel.screen
+        previousScreen = InstallerViewModel.core.screen
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
         InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
         InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
         InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
         InstallerViewModel.chatStatus = "Checking setup..."
-        InstallerViewModel.screen = InstallerViewModel.Screen.Chat
+        InstallerViewModel.core.screen = Navigation.Chat
     }
 
     // The pages after this one start in the mode and on the screen they found.
     Component.onDestruction: {
         InstallerViewModel.inferenceMode = previousMode
-        InstallerViewModel.screen = previousScreen
+        InstallerViewModel.core.screen = previousScreen
     }
 }

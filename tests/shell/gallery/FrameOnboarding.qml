@@ -8,5 +8,5 @@ MainView {
     sidebarVisible: true
     appearance: UI.appearance
 
-    Component.onCompleted: InstallerViewModel.screen = InstallerViewModel.Onboarding
+    Component.onCompleted: InstallerViewModel.core.screen = Navigation.Onboarding
 }

@@ -8,5 +8,5 @@ MainView {
     sidebarVisible: false
     appearance: UI.appearance
 
-    Component.onCompleted: InstallerViewModel.screen = InstallerViewModel.Models
+    Component.onCompleted: InstallerViewModel.core.screen = Navigation.Models
 }
