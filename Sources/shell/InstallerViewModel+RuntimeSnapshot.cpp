@@ -11,7 +11,8 @@ void InstallerViewModel::refreshRuntimeSnapshot()
     if (m_runtimeSnapshotIsRefreshing)
         return;
     setRuntimeSnapshotIsRefreshing(true);
-    const int connected = int(std::count_if(m_channels.cbegin(), m_channels.cend(),
+    const QList<ChannelInfo> &known = m_channels->channels();
+    const int connected = int(std::count_if(known.cbegin(), known.cend(),
                                             [](const ChannelInfo &channel) { return channel.isActive(); }));
 
     // A capture that throws still answers, with nothing, so that the refresh ends and the next

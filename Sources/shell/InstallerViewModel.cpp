@@ -30,6 +30,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
                                  this))
     , m_skills(new SkillsController(this))
+    , m_channels(new ChannelsController({.refreshRuntimeSnapshot = [this] { refreshRuntimeSnapshot(); }}, this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -59,8 +60,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &InstallerViewModel::flushChatStore);
     connectDeveloperChatHooks();
-
-    setChannels(ChannelInfo::seededChannels());
 
     // Maintenance that changes the runtime stops the goal controller before and after its work, so
     // that the next goal action starts one for the runtime as it is then. Called on a worker.

@@ -16,17 +16,19 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
         InstallerViewModel *linked = m_state.get();
         connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
         connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, [this] { updateContext(true); });
-        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::channelsChanged,
-                            &InstallerViewModel::kanbanRunningCardIDsChanged, &InstallerViewModel::kanbanSchedulingCardIDsChanged})
+        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::kanbanRunningCardIDsChanged,
+                            &InstallerViewModel::kanbanSchedulingCardIDsChanged})
             connect(linked, signal, this, [this] { updateContext(true); });
+        connect(linked->channels(), &ChannelsController::channelsChanged, this, [this] { updateContext(true); });
         for (auto signal : {&InstallerViewModel::kanbanSearchQueryChanged, &InstallerViewModel::kanbanListFilterChanged,
                             &InstallerViewModel::kanbanHideCompletedChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
         connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
         for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
-                            &InstallerViewModel::channelsIsLoadingChanged, &InstallerViewModel::gatewayIsRunningChanged,
-                            &InstallerViewModel::gatewayHasAnsweredChanged, &InstallerViewModel::gatewayNotAnsweringChanged})
+                            &InstallerViewModel::gatewayIsRunningChanged, &InstallerViewModel::gatewayHasAnsweredChanged,
+                            &InstallerViewModel::gatewayNotAnsweringChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::changed);
+        connect(linked->channels(), &ChannelsController::channelsIsLoadingChanged, this, &KanbanBoardScreenModel::changed);
     }
     updateContext(false);
     updateReceipts();
@@ -76,7 +78,7 @@ void KanbanBoardScreenModel::updateBoard()
 void KanbanBoardScreenModel::updateContext(bool refilter)
 {
     if (m_state) {
-        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels(), m_state->kanbanRunningCardIDs()};
+        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels(), m_state->kanbanRunningCardIDs()};
         m_context->schedulingCardIDs = m_state->kanbanSchedulingCardIDs();
         m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents().size()).agents;
     } else {
@@ -114,13 +116,13 @@ void KanbanBoardScreenModel::updateReceipts()
 
 bool KanbanBoardScreenModel::refreshDisabled() const
 {
-    return m_state && (m_state->agentsIsLoading() || m_state->channelsIsLoading() || m_state->automationReadinessIsLoading());
+    return m_state && (m_state->agentsIsLoading() || m_state->channels()->channelsIsLoading() || m_state->automationReadinessIsLoading());
 }
 
 bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channelsIsLoading()
+           && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channels()->channelsIsLoading()
                || m_state->cronJobsIsLoading() || m_state->gatewayState() == GatewayState::Checking);
 }
 
@@ -144,8 +146,8 @@ void KanbanBoardScreenModel::shown()
     m_state->refreshAutomationReadiness();
     if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
         m_state->refreshAgents();
-    if (m_state->channelsStatus() == notLoaded || m_state->channels().isEmpty())
-        m_state->refreshChannels();
+    if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
+        m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
         m_state->refreshCronJobs(true);
 }
@@ -156,7 +158,7 @@ void KanbanBoardScreenModel::refresh()
         return;
     m_state->refreshAutomationReadiness();
     m_state->refreshAgents();
-    m_state->refreshChannels();
+    m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
         m_state->refreshCronJobs(true);
 }
@@ -167,7 +169,7 @@ void KanbanBoardScreenModel::checkAgain()
         return;
     m_state->refreshAutomationReadiness();
     m_state->refreshAgents();
-    m_state->refreshChannels();
+    m_state->channels()->refreshChannels();
     m_state->refreshCronJobs(true);
 }
 
