@@ -63,3 +63,30 @@ TEST_F(ChannelInventoryState, AListingPastItsLimitEndsTheRun)
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the listing would take";
     EXPECT_EQ(channels().channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"));
 }
+
+TEST_F(ChannelInventoryState, AControllerOfItsOwnStartsSeededAndAsksForTheRuntimeStatusOnlyWhileItLives)
+{
+    int snapshotRequests = 0;
+    const ChannelsController::Dependencies dependencies{.refreshRuntimeSnapshot = [&snapshotRequests] { ++snapshotRequests; }};
+    ChannelsController controller(dependencies);
+    const auto ids = [](const QList<ChannelInfo> &channels) {
+        QStringList list;
+        for (const ChannelInfo &channel : channels)
+            list << channel.id;
+        return list;
+    };
+    EXPECT_EQ(ids(controller.channels()), ids(ChannelInfo::seededChannels()));
+    controller.refreshChannels();
+    ASSERT_TRUE(waitUntil([&] { return !controller.channelsIsLoading(); }));
+    EXPECT_EQ(snapshotRequests, 1);
+
+    // An inventory whose controller is gone lands nowhere.
+    openclaw().reply({.output = "{}", .delay = 300ms});
+    auto gone = std::make_unique<ChannelsController>(dependencies);
+    gone->refreshChannels();
+    gone.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(snapshotRequests, 1);
+}

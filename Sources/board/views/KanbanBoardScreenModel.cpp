@@ -78,7 +78,8 @@ void KanbanBoardScreenModel::updateBoard()
 void KanbanBoardScreenModel::updateContext(bool refilter)
 {
     if (m_state) {
-        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels(), m_state->kanbanRunningCardIDs()};
+        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels(),
+                            m_state->kanbanRunningCardIDs()};
         m_context->schedulingCardIDs = m_state->kanbanSchedulingCardIDs();
         m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents().size()).agents;
     } else {

@@ -124,7 +124,8 @@ QString HomeDashboardModel::channelsDetail() const
 {
     if (!m_state)
         return HomeRules::channelsCardDetail(0, 0);
-    return HomeRules::channelsCardDetail(int(m_state->channels()->channels().size()), HomeRules::accountCount(m_state->channels()->channels()));
+    const QList<ChannelInfo> &channels = m_state->channels()->channels();
+    return HomeRules::channelsCardDetail(int(channels.size()), HomeRules::accountCount(channels));
 }
 
 QVariantList HomeDashboardModel::usageWindows() const
