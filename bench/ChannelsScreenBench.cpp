@@ -22,7 +22,7 @@ void channelsActivityLine(benchmark::State &run)
     for (int index = 0; index < run.range(0); ++index)
         lines << QStringLiteral("Channel inventory refreshed. (%1)").arg(index);
     const QString log = lines.join(QLatin1Char('\n'));
-    state.setChannelSetupLogs(log);
+    state.channels()->setChannelSetupLogs(log);
     QQuickItem *screen = harness.show("import QtQuick\nimport Quillmere.Channels\n"
                                       "ChannelsCenter { width: 1200; height: 900; loadsWhenShown: false }");
     if (!screen) {
@@ -32,10 +32,10 @@ void channelsActivityLine(benchmark::State &run)
     harness.render();
     for (auto _ : run) {
         run.PauseTiming();
-        state.setChannelSetupLogs(log);
+        state.channels()->setChannelSetupLogs(log);
         harness.render();
         run.ResumeTiming();
-        state.setChannelSetupLogs(state.channelSetupLogs() + QStringLiteral("\nRunning channel inventory..."));
+        state.channels()->setChannelSetupLogs(state.channels()->channelSetupLogs() + QStringLiteral("\nRunning channel inventory..."));
         benchmark::DoNotOptimize(harness.render());
     }
     run.SetComplexityN(run.range(0));

@@ -51,7 +51,7 @@ void InstallerViewModel::applyCronScheduleKind()
 QList<ChannelInfo> InstallerViewModel::activeCronDeliveryChannels() const
 {
     QList<ChannelInfo> active;
-    for (const ChannelInfo &channel : m_channels) {
+    for (const ChannelInfo &channel : m_channels->channels()) {
         if (channel.configured || channel.running || channel.connected)
             active.append(channel);
     }
@@ -61,7 +61,7 @@ QList<ChannelInfo> InstallerViewModel::activeCronDeliveryChannels() const
 QList<CronDeliveryDestination> InstallerViewModel::activeCronDeliveryDestinations(const QString &channel) const
 {
     QList<CronDeliveryDestination> matching;
-    for (const CronDeliveryDestination &destination : m_cronDeliveryDestinations) {
+    for (const CronDeliveryDestination &destination : m_channels->cronDeliveryDestinations()) {
         if (destination.channel == channel)
             matching.append(destination);
     }
@@ -111,8 +111,8 @@ void InstallerViewModel::refreshChoicesForCronForm()
 {
     if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
         refreshAgents();
-    if (m_channels.isEmpty() || m_channelsStatus == QLatin1String("Not loaded"))
-        refreshChannels();
+    if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
+        m_channels->refreshChannels();
 }
 
 void InstallerViewModel::prepareCronJobCreator()

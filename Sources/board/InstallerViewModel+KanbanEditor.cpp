@@ -31,8 +31,8 @@ void InstallerViewModel::openKanbanTaskEditor()
     // The sheet's pickers fill in when these answer.
     if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
         refreshAgents();
-    if (m_channels.isEmpty() || m_channelsStatus == QLatin1String("Not loaded"))
-        refreshChannels();
+    if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
+        m_channels->refreshChannels();
 }
 
 void InstallerViewModel::applyKanbanScheduleKind()

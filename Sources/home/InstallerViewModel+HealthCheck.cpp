@@ -65,7 +65,8 @@ void InstallerViewModel::runHealthCheck()
     m_healthCheckRunning = true;
     // Lines other features append while the check runs (the chat recovery's) stay after this one.
     setHealthLogs(QStringLiteral("Running health check...\n"));
-    const int connected = int(std::count_if(m_channels.cbegin(), m_channels.cend(),
+    const QList<ChannelInfo> &known = m_channels->channels();
+    const int connected = int(std::count_if(known.cbegin(), known.cend(),
                                             [](const ChannelInfo &channel) { return channel.isActive(); }));
 
     const std::function<void(const HealthCheckStep &)> report =
@@ -154,7 +155,7 @@ void InstallerViewModel::runQuickRepair()
 void InstallerViewModel::exportSupportReport()
 {
     const SupportReportSnapshot snapshot = supportReportSnapshot(m_core->runtimeSnapshot());
-    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channelSetupLogs, m_cronJobLogs};
+    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels->channelSetupLogs(), m_cronJobLogs};
     const std::shared_ptr<RecoveryService> service = recoveryService;
     const QString version = m_installerCurrentVersion;
     const QString build = m_installerBuildNumber;

@@ -46,8 +46,8 @@ void InstallerViewModel::refreshHomeDashboard()
                                  publishGatewayAndModel(reading);
                                  // Each list is loaded once by Home; later its own screen keeps it.
                                  const QString notLoaded = QStringLiteral("Not loaded");
-                                 if (m_channelsStatus == notLoaded)
-                                     refreshChannels();
+                                 if (m_channels->channelsStatus() == notLoaded)
+                                     m_channels->refreshChannels();
                                  if (m_skills->skillsStatus() == notLoaded)
                                      m_skills->refreshSkills();
                                  if (m_cronJobsStatus == notLoaded)

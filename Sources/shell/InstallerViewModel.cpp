@@ -30,6 +30,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
                                  this))
     , m_skills(new SkillsController(this))
+    , m_channels(new ChannelsController(*m_core, this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -60,11 +61,11 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
         connect(application, &QCoreApplication::aboutToQuit, this, &InstallerViewModel::flushChatStore);
     connectDeveloperChatHooks();
 
-    setChannels(ChannelInfo::seededChannels());
     // A runtime snapshot reports the connected channels; its health and its cloud authentication
     // read into the older fields.
     m_core->connectedChannelCount = [this] {
-        return int(std::count_if(m_channels.cbegin(), m_channels.cend(),
+        const QList<ChannelInfo> &channels = m_channels->channels();
+        return int(std::count_if(channels.cbegin(), channels.cend(),
                                  [](const ChannelInfo &channel) { return channel.isActive(); }));
     };
     connect(m_core, &ApplicationCore::runtimeSnapshotApplied, this, &InstallerViewModel::mirrorRuntimeSnapshot);

@@ -15,6 +15,7 @@
 #include "board/KanbanCronFields.h"
 #include "channels/ChannelInfo.h"
 #include "channels/TelegramDestinations.h"
+#include "channels/ChannelsController.h"
 #include "core/ApplicationCore.h"
 #include "chat/ChatContextUsage.h"
 #include "chat/ChatMessage.h"
@@ -132,7 +133,6 @@ public:
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
-#include "shell/InstallerViewModel+Channels.h"
 #include "shell/InstallerViewModel+Agents.h"
 #include "shell/InstallerViewModel+CronJobs.h"
 #include "shell/InstallerViewModel+Kanban.h"
@@ -155,14 +155,17 @@ public:
 
     // One controller per feature, each owning that feature's published fields and actions.
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
+    Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
 
 private:
     ApplicationCore *const m_core;
     SkillsController *const m_skills;
+    ChannelsController *const m_channels;
 
 public:
     ApplicationCore *core() const { return m_core; }
     SkillsController *skills() const { return m_skills; }
+    ChannelsController *channels() const { return m_channels; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

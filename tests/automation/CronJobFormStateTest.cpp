@@ -104,10 +104,10 @@ TEST_F(CronJobFormState, NewJobsKeepTheFormButTheIdAgentAndChannel)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->prepareCronJobEditor(listedJob(R"({"id":"c","name":"Old","agentId":"ghost","schedule":{"kind":"cron","expr":"0 9 * * *"}})"));
-    QList<ChannelInfo> channels = state->channels();
+    QList<ChannelInfo> channels = state->channels()->channels();
     for (ChannelInfo &channel : channels)
         channel.configured = channel.id == QLatin1String("discord") || channel.id == QLatin1String("telegram");
-    state->setChannels(channels);
+    state->channels()->setChannels(channels);
     const QString firstActive = state->activeCronDeliveryChannels().first().id;
 
     state->prepareCronJobCreator();
@@ -143,7 +143,7 @@ TEST_F(CronJobFormState, DeliverySummaryAndDestinations)
     EXPECT_EQ(state->cronDeliveryCommandArguments(),
               QStringLiteral("--announce --channel 'my_custom-chat' --account 'ops' --to 'O'\\''Brien'"));
 
-    state->setCronDeliveryDestinations({{QStringLiteral("telegram:1"), QStringLiteral("telegram"), QStringLiteral("1"), QStringLiteral("Ann"), {}},
+    state->channels()->setCronDeliveryDestinations({{QStringLiteral("telegram:1"), QStringLiteral("telegram"), QStringLiteral("1"), QStringLiteral("Ann"), {}},
                                         {QStringLiteral("discord:2"), QStringLiteral("discord"), QStringLiteral("2"), QStringLiteral("Bo"), {}},
                                         {QStringLiteral("telegram:3"), QStringLiteral("telegram"), QStringLiteral("3"), QStringLiteral("Cy"), {}}});
     const QList<CronDeliveryDestination> telegram = state->activeCronDeliveryDestinations(QStringLiteral("telegram"));

@@ -12,11 +12,11 @@ protected:
 
     bool actionEnded()
     {
-        return settled([this] { return state().channelActionInProgress().isEmpty(); });
+        return settled([this] { return channels().channelActionInProgress().isEmpty(); });
     }
     bool telegramEnded()
     {
-        return settled([this] { return !state().telegramSetupIsRunning(); });
+        return settled([this] { return !channels().telegramSetupIsRunning(); });
     }
     QString tokenFile() const { return stateFolder() + QStringLiteral("/secrets/telegram-default-token"); }
     void knowChats()
@@ -31,24 +31,24 @@ TEST_F(ChannelActionsState, RepairNormalisesTelegramOnlyAndOneActionRunsAtATime)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"channels":{"telegram":{"botToken":"123456:ABCDEF"}}})");
     openclaw().replyFirst({.arguments = words("gateway restart")}, {.output = "Restarted", .delay = 300ms});
-    state().repairChannelConnection(channel("  telegram ", "Telegram"));
-    EXPECT_EQ(state().channelActionInProgress(), QStringLiteral("repair:telegram"));
-    EXPECT_EQ(state().channelsStatus(), QStringLiteral("Repairing Telegram..."));
-    state().sendChannelTestMessage(channel("discord", "Discord")); // ignored, not even logged
-    state().repairChannelConnection(channel(" ", "Blank"));
+    channels().repairChannelConnection(channel("  telegram ", "Telegram"));
+    EXPECT_EQ(channels().channelActionInProgress(), QStringLiteral("repair:telegram"));
+    EXPECT_EQ(channels().channelsStatus(), QStringLiteral("Repairing Telegram..."));
+    channels().sendChannelTestMessage(channel("discord", "Discord")); // ignored, not even logged
+    channels().repairChannelConnection(channel(" ", "Blank"));
     ASSERT_TRUE(actionEnded());
 
     EXPECT_EQ(commands().mid(0, 2), (QStringList{QStringLiteral("--no-color gateway restart"),
                                                  QStringLiteral("--no-color channels status --channel telegram --probe --timeout 8000")}));
-    EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral("Repairing Telegram...\nTelegram repair finished.\nRestarted\n")));
-    EXPECT_FALSE(state().channelSetupLogs().contains(QLatin1String("Discord")));
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral("Repairing Telegram...\nTelegram repair finished.\nRestarted\n")));
+    EXPECT_FALSE(channels().channelSetupLogs().contains(QLatin1String("Discord")));
     const QByteArray config = platform::FileSystem::readRegularFile(stateFolder() + QStringLiteral("/openclaw.json"), 1 << 20).value();
     EXPECT_TRUE(config.contains("\"defaultAccount\""));
 
     // Another channel: no normalisation before its restart (the inventory afterwards does it).
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"channels":{"telegram":{"botToken":"123456:ABCDEF"}}})");
     const qsizetype before = calls().size();
-    state().repairChannelConnection(channel("slack", "Slack"));
+    channels().repairChannelConnection(channel("slack", "Slack"));
     ASSERT_TRUE(waitUntil([&] { return calls().size() > before; }));
     EXPECT_FALSE(platform::FileSystem::readRegularFile(stateFolder() + QStringLiteral("/openclaw.json"), 1 << 20)
                      .value()
@@ -58,38 +58,38 @@ TEST_F(ChannelActionsState, RepairNormalisesTelegramOnlyAndOneActionRunsAtATime)
 
 TEST_F(ChannelActionsState, TestMessagesGoToTheFirstKnownChatOrLetOpenClawChoose)
 {
-    state().sendChannelTestMessage(channel("telegram", "Telegram"));
+    channels().sendChannelTestMessage(channel("telegram", "Telegram"));
     ASSERT_TRUE(actionEnded());
-    EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral(
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral(
         "Sending test to Telegram...\nTelegram outbound test needs a known chat target. Send a message to the bot first, "
         "approve pairing if needed, refresh Channels, then retry.")));
     EXPECT_FALSE(commands().join(QLatin1Char('\n')).contains(QLatin1String("message send")));
 
     knowChats();
-    state().setChannelSetupLogs(QString());
-    state().sendChannelTestMessage(channel("telegram", "Tele'gram"));
+    channels().setChannelSetupLogs(QString());
+    channels().sendChannelTestMessage(channel("telegram", "Tele'gram"));
     ASSERT_TRUE(actionEnded());
     EXPECT_TRUE(commands().contains(QStringLiteral(
         "--no-color message send --channel telegram --target 7 --message Quillmere channel test: Tele'gram is able to send "
         "outbound messages.")))
         << commands().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(state().channelSetupLogs().startsWith(
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(
         QStringLiteral("Sending test to Tele'gram...\nTele'gram outbound test sent to Ann \u00B7 private.\nRunning")))
-        << state().channelSetupLogs().toStdString();
+        << channels().channelSetupLogs().toStdString();
 
     // The real tool refuses a send without a target.
     openclaw().replyFirst({.arguments = words("message send")},
                           {.output = "error: Missing required option \"-t, --target <dest>\".", .exitCode = 1});
     openclaw().replyFirst({.arguments = words("--channel discord --probe")}, {.output = "discord: not configured"});
-    state().setChannelSetupLogs(QString());
-    state().sendChannelTestMessage(channel("discord", "Discord"));
+    channels().setChannelSetupLogs(QString());
+    channels().sendChannelTestMessage(channel("discord", "Discord"));
     ASSERT_TRUE(actionEnded());
     EXPECT_TRUE(commands().contains(QStringLiteral(
         "--no-color message send --channel discord --message Quillmere channel test: Discord is able to send outbound messages.")));
-    EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral(
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral(
         "Sending test to Discord...\nDiscord outbound test failed.\nerror: Missing required option \"-t, --target <dest>\".\n"
         "discord: not configured\nRunning")))
-        << state().channelSetupLogs().toStdString();
+        << channels().channelSetupLogs().toStdString();
 }
 
 TEST_F(ChannelActionsState, AnActionPastItsLimitClearsItsMarker)
@@ -98,26 +98,26 @@ TEST_F(ChannelActionsState, AnActionPastItsLimitClearsItsMarker)
     openclaw().replyFirst({.arguments = words("gateway restart")}, {.output = "slow", .delay = 60s});
     QElapsedTimer clock;
     clock.start();
-    state().repairChannelConnection(channel("slack", "Slack"));
+    channels().repairChannelConnection(channel("slack", "Slack"));
     ASSERT_TRUE(actionEnded());
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the restart would take";
-    EXPECT_TRUE(state().channelSetupLogs().contains(QLatin1String("after 1s"))) << state().channelSetupLogs().toStdString();
+    EXPECT_TRUE(channels().channelSetupLogs().contains(QLatin1String("after 1s"))) << channels().channelSetupLogs().toStdString();
 }
 
 TEST_F(ChannelActionsState, TheTokenSaveWritesAPrivateFileAndVerifiesOnlyALiveProbe)
 {
-    state().setTelegramSetupToken(QStringLiteral("   "));
-    state().saveTelegramBotToken();
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Paste the Telegram bot token first."));
-    EXPECT_FALSE(state().telegramSetupIsRunning());
+    channels().setTelegramSetupToken(QStringLiteral("   "));
+    channels().saveTelegramBotToken();
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Paste the Telegram bot token first."));
+    EXPECT_FALSE(channels().telegramSetupIsRunning());
 
     // The real tool with no reachable gateway: the probe exits 0 on the configuration alone.
     openclaw().replyFirst({.arguments = words("channels add")}, {.output = "Added Telegram account \"default\"."});
     openclaw().replyFirst({.arguments = words("--channel telegram --probe")},
                           {.output = "Gateway not reachable: unknown channel: telegram"});
-    state().setTelegramSetupToken(QStringLiteral("  123456:ABC-secret \n"));
-    state().saveTelegramBotToken();
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Saving Telegram token..."));
+    channels().setTelegramSetupToken(QStringLiteral("  123456:ABC-secret \n"));
+    channels().saveTelegramBotToken();
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Saving Telegram token..."));
     ASSERT_TRUE(telegramEnded());
     EXPECT_EQ(platform::FileSystem::readRegularFile(tokenFile(), 100), QByteArray("123456:ABC-secret"));
     EXPECT_EQ(platform::FileSystem::linkStatus(tokenFile())->mode, mode_t(0600));
@@ -130,33 +130,33 @@ TEST_F(ChannelActionsState, TheTokenSaveWritesAPrivateFileAndVerifiesOnlyALivePr
         QStringLiteral("--no-color channels status --channel telegram --probe --timeout 5000")}));
     const QString unverified = QStringLiteral("Telegram credentials were saved, but restart/probe did not verify the connection. "
                                               "Use Repair and review the diagnostic before retrying.");
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Telegram token stored in a persistent private file.\nAdded Telegram "
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Telegram token stored in a persistent private file.\nAdded Telegram "
                                                             "account \"default\".\nGateway not reachable: unknown channel: "
                                                             "telegram\n") + unverified);
-    EXPECT_TRUE(state().telegramSetupToken().isEmpty());
-    EXPECT_FALSE(state().channelSetupLogs().contains(QLatin1String("ABC-secret")));
+    EXPECT_TRUE(channels().telegramSetupToken().isEmpty());
+    EXPECT_FALSE(channels().channelSetupLogs().contains(QLatin1String("ABC-secret")));
 
     // A live probe verifies; a failed restart skips the probe.
     openclaw().replyFirst({.arguments = words("--channel telegram --probe")}, {.output = "telegram default: connected"});
-    state().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
-    state().saveTelegramBotToken();
+    channels().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
+    channels().saveTelegramBotToken();
     ASSERT_TRUE(telegramEnded());
-    EXPECT_TRUE(state().telegramSetupStatus().endsWith(QLatin1String("\nTelegram connection verified.")));
+    EXPECT_TRUE(channels().telegramSetupStatus().endsWith(QLatin1String("\nTelegram connection verified.")));
 
     openclaw().replyFirst({.arguments = words("gateway restart")}, {.output = "restart failed", .exitCode = 1});
     const qsizetype before = calls().size();
-    state().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
-    state().saveTelegramBotToken();
+    channels().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
+    channels().saveTelegramBotToken();
     ASSERT_TRUE(telegramEnded());
     EXPECT_FALSE(commands().mid(before, 4).contains(QStringLiteral("--no-color channels status --channel telegram --probe --timeout 5000")));
-    EXPECT_TRUE(state().telegramSetupStatus().endsWith(QStringLiteral("restart failed\n") + unverified));
+    EXPECT_TRUE(channels().telegramSetupStatus().endsWith(QStringLiteral("restart failed\n") + unverified));
 }
 
 TEST_F(ChannelActionsState, TheTokenSaveFallsBackToTheScopedPluginAndStopsWhenBothFail)
 {
     openclaw().replyFirst({.arguments = words("plugins enable telegram")}, {.output = "not found: telegram", .exitCode = 1});
-    state().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
-    state().saveTelegramBotToken();
+    channels().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
+    channels().saveTelegramBotToken();
     ASSERT_TRUE(telegramEnded());
     EXPECT_EQ(commands().mid(0, 3), (QStringList{QStringLiteral("--no-color plugins enable telegram"),
                                                  QStringLiteral("--no-color plugins enable @openclaw/telegram"),
@@ -164,20 +164,20 @@ TEST_F(ChannelActionsState, TheTokenSaveFallsBackToTheScopedPluginAndStopsWhenBo
                                                                 "--token-file ") + tokenFile() + QStringLiteral(" --name Telegram")}));
 
     openclaw().replyFirst({.arguments = words("plugins enable @openclaw/telegram")}, {.exitCode = 1});
-    state().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
-    state().saveTelegramBotToken();
+    channels().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
+    channels().saveTelegramBotToken();
     ASSERT_TRUE(telegramEnded());
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Telegram setup stopped before channel configuration. Review and "
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Telegram setup stopped before channel configuration. Review and "
                                                             "approve any requested plugin capabilities, then retry.\nnot found: telegram"));
-    EXPECT_TRUE(state().telegramSetupToken().isEmpty());
+    EXPECT_TRUE(channels().telegramSetupToken().isEmpty());
 }
 
 TEST_F(ChannelActionsState, AMistypedTokenNeverReplacesTheWorkingOne)
 {
     home.write(QStringLiteral(".openclaw/secrets/telegram-default-token"), "111111:WORKING-token");
     const auto saveWith = [this](const char *token) {
-        state().setTelegramSetupToken(QString::fromUtf8(token));
-        state().saveTelegramBotToken();
+        channels().setTelegramSetupToken(QString::fromUtf8(token));
+        channels().saveTelegramBotToken();
         return telegramEnded();
     };
     const auto secrets = [this] { return QDir(stateFolder() + QStringLiteral("/secrets")).entryList(QDir::Files); };
@@ -210,8 +210,8 @@ TEST_F(ChannelActionsState, AMistypedTokenNeverReplacesTheWorkingOne)
 TEST_F(ChannelActionsState, TheTokenReachesOpenClawThroughAStateFolderWithAQuote)
 {
     environment.set(QStringLiteral("OPENCLAW_STATE_DIR"), home.filePath(QStringLiteral("it's state")));
-    state().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
-    state().saveTelegramBotToken();
+    channels().setTelegramSetupToken(QStringLiteral("123456:ABC-secret"));
+    channels().saveTelegramBotToken();
     ASSERT_TRUE(telegramEnded());
     const QString file = home.filePath(QStringLiteral("it's state/secrets/telegram-default-token"));
     EXPECT_EQ(platform::FileSystem::readRegularFile(file, 100), QByteArray("123456:ABC-secret"));
@@ -223,8 +223,8 @@ TEST_F(ChannelActionsState, TheTokenReachesOpenClawThroughAStateFolderWithAQuote
 
 TEST_F(ChannelActionsState, PairingMessagesAndTheRestart)
 {
-    state().approveTelegramPairing();
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Paste the pairing code received in Telegram first."));
+    channels().approveTelegramPairing();
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Paste the pairing code received in Telegram first."));
 
     const struct
     {
@@ -239,18 +239,18 @@ TEST_F(ChannelActionsState, PairingMessagesAndTheRestart)
     };
     for (const auto &c : cases) {
         openclaw().replyFirst({.arguments = words("pairing approve")}, c.reply);
-        state().setTelegramSetupPairingCode(QStringLiteral(" ABCD1234 "));
-        state().approveTelegramPairing();
+        channels().setTelegramSetupPairingCode(QStringLiteral(" ABCD1234 "));
+        channels().approveTelegramPairing();
         ASSERT_TRUE(telegramEnded());
-        EXPECT_EQ(state().telegramSetupStatus(), QString::fromUtf8(c.status));
-        EXPECT_EQ(state().telegramSetupPairingCode().isEmpty(), !c.keepsCode) << c.status;
+        EXPECT_EQ(channels().telegramSetupStatus(), QString::fromUtf8(c.status));
+        EXPECT_EQ(channels().telegramSetupPairingCode().isEmpty(), !c.keepsCode) << c.status;
         EXPECT_TRUE(commands().contains(QStringLiteral("--no-color pairing approve --channel telegram ABCD1234 --notify")));
     }
 
-    state().restartTelegramAndRefresh();
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Restarting Telegram channel..."));
-    state().cancelTelegramSetup(); // refused while it runs
+    channels().restartTelegramAndRefresh();
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Restarting Telegram channel..."));
+    channels().cancelTelegramSetup(); // refused while it runs
     ASSERT_TRUE(telegramEnded());
-    EXPECT_EQ(state().telegramSetupStatus(), QStringLiteral("Telegram restarted. Status refreshed."));
-    EXPECT_TRUE(state().channelSetupLogs().contains(QLatin1String("\nTelegram restart/check finished.")));
+    EXPECT_EQ(channels().telegramSetupStatus(), QStringLiteral("Telegram restarted. Status refreshed."));
+    EXPECT_TRUE(channels().channelSetupLogs().contains(QLatin1String("\nTelegram restart/check finished.")));
 }

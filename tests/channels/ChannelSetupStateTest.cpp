@@ -17,18 +17,18 @@ class ChannelSetupState : public ChannelsFixture
 protected:
     ChannelSetupState() { openclaw().reply({.output = ""}); }
 
-    void open(const char *id, const char *label, const InstallerViewModel::TextMap &values)
+    void open(const char *id, const char *label, const ChannelsController::TextMap &values)
     {
-        state().beginChannelCredentialSetup(channel(id, label));
-        InstallerViewModel::TextMap entered = state().channelCredentialValues();
+        channels().beginChannelCredentialSetup(channel(id, label));
+        ChannelsController::TextMap entered = channels().channelCredentialValues();
         for (auto it = values.begin(); it != values.end(); ++it)
             entered.insert(it.key(), it.value());
-        state().setChannelCredentialValues(entered);
+        channels().setChannelCredentialValues(entered);
     }
     bool saved()
     {
-        state().saveChannelCredentialSetup();
-        return settled([this] { return !state().channelCredentialIsRunning(); });
+        channels().saveChannelCredentialSetup();
+        return settled([this] { return !channels().channelCredentialIsRunning(); });
     }
     // The `channels add` call's arguments.
     QStringList addCall()
@@ -50,16 +50,16 @@ TEST_F(ChannelSetupState, SlackTokensGoToTheProfileEnvironmentAndNeverIntoAnArgu
     home.write(QStringLiteral(".openclaw/.env"), "OPENROUTER_API_KEY=k1\nSLACK_BOT_TOKEN=old-token");
     open("slack", "Slack", {{QStringLiteral("botToken"), QStringLiteral(" xoxb-it's-a-token ")},
                             {QStringLiteral("appToken"), QStringLiteral("xapp-1-app-secret")}});
-    state().setChannelCredentialAccount(QStringLiteral("  "));
-    state().setChannelCredentialDisplayName(QString());
+    channels().setChannelCredentialAccount(QStringLiteral("  "));
+    channels().setChannelCredentialDisplayName(QString());
     openclaw().reply({.arguments = words("channels add")}, {.output = "Added Slack account with xoxb-it's-a-token", .delay = 3s});
-    state().saveChannelCredentialSetup();
+    channels().saveChannelCredentialSetup();
 
     // While the add runs (the login shell, the time-limit wrapper and the tool itself are all up),
     // no process shows either token to anyone who lists them.
     ASSERT_TRUE(waitUntil([this] { return !addCall().isEmpty(); }));
     int samples = 0;
-    while (state().channelCredentialIsRunning() && samples < 20) {
+    while (channels().channelCredentialIsRunning() && samples < 20) {
         for (const QByteArray &line : process_table::commandLines()) {
             EXPECT_FALSE(line.contains("xoxb-it's-a-token")) << line.toStdString();
             EXPECT_FALSE(line.contains("xapp-1-app-secret")) << line.toStdString();
@@ -67,7 +67,7 @@ TEST_F(ChannelSetupState, SlackTokensGoToTheProfileEnvironmentAndNeverIntoAnArgu
         ++samples;
         waitUntil([] { return false; }, 50);
     }
-    ASSERT_TRUE(settled([this] { return !state().channelCredentialIsRunning(); }));
+    ASSERT_TRUE(settled([this] { return !channels().channelCredentialIsRunning(); }));
     EXPECT_GT(samples, 0);
 
     EXPECT_EQ(commands(), (QStringList{
@@ -82,10 +82,10 @@ TEST_F(ChannelSetupState, SlackTokensGoToTheProfileEnvironmentAndNeverIntoAnArgu
     EXPECT_EQ(platform::FileSystem::readRegularFile(env, 1000),
               QByteArray("OPENROUTER_API_KEY=k1\nSLACK_BOT_TOKEN=`xoxb-it's-a-token`\nSLACK_APP_TOKEN='xapp-1-app-secret'"));
     EXPECT_EQ(platform::FileSystem::linkStatus(env)->mode, mode_t(0600));
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Slack saved.\nAdded Slack account with <hidden>"));
-    EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral("Saving Slack...\nSlack saved.\nAdded Slack account with <hidden>\n")));
-    EXPECT_EQ(state().channelCredentialValues(),
-              (InstallerViewModel::TextMap{{QStringLiteral("botToken"), QString()}, {QStringLiteral("appToken"), QString()}}));
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("Slack saved.\nAdded Slack account with <hidden>"));
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral("Saving Slack...\nSlack saved.\nAdded Slack account with <hidden>\n")));
+    EXPECT_EQ(channels().channelCredentialValues(),
+              (ChannelsController::TextMap{{QStringLiteral("botToken"), QString()}, {QStringLiteral("appToken"), QString()}}));
 }
 
 TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPutsTheEnvironmentBack)
@@ -95,7 +95,7 @@ TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPut
         const char *id;
         const char *label;
         const char *account;
-        InstallerViewModel::TextMap values;
+        ChannelsController::TextMap values;
         const char *status;
     } refusals[] = {
         {"msteams", "Microsoft Teams", "default",
@@ -117,10 +117,10 @@ TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPut
     };
     for (const auto &refusal : refusals) {
         open(refusal.id, refusal.label, refusal.values);
-        state().setChannelCredentialAccount(QString::fromUtf8(refusal.account));
+        channels().setChannelCredentialAccount(QString::fromUtf8(refusal.account));
         ASSERT_TRUE(saved()) << refusal.id;
         // The machine is named as this system names it.
-        EXPECT_EQ(state().channelCredentialStatus(),
+        EXPECT_EQ(channels().channelCredentialStatus(),
                   QString::fromUtf8(refusal.status).replace(QLatin1String("this Mac"), platform::thisMachine()));
     }
     EXPECT_TRUE(calls().isEmpty()) << commands().join(QLatin1Char('\n')).toStdString();
@@ -130,9 +130,9 @@ TEST_F(ChannelSetupState, ASecretWithNoSafeWayToTheToolIsRefusedAndAFailedAddPut
     home.write(QStringLiteral(".openclaw/.env"), "DISCORD_BOT_TOKEN=working-token\nOTHER=1\n");
     openclaw().replyFirst({.arguments = words("channels add")}, {.output = "Invalid Discord token", .exitCode = 1});
     open("discord", "Discord", {{QStringLiteral("botToken"), QStringLiteral("mistyped-token")}});
-    state().setChannelCredentialAccount(QStringLiteral("default"));
+    channels().setChannelCredentialAccount(QStringLiteral("default"));
     ASSERT_TRUE(saved());
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Discord setup failed:\nInvalid Discord token"));
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("Discord setup failed:\nInvalid Discord token"));
     const QByteArray env = *platform::FileSystem::readRegularFile(stateFolder() + QStringLiteral("/.env"), 1000);
     EXPECT_TRUE(env.contains("DISCORD_BOT_TOKEN=working-token")) << env.toStdString();
     EXPECT_TRUE(env.contains("OTHER=1"));
@@ -159,7 +159,7 @@ TEST_F(ChannelSetupState, FileCredentialsArePrivateAndKeptOnlyWhenTheConfigurati
     EXPECT_EQ(platform::FileSystem::linkStatus(stateFolder() + QStringLiteral("/secrets"))->mode, mode_t(0700));
 
     // Only the token went to a file, and the status shows neither it nor its path's secret.
-    EXPECT_FALSE(state().channelSetupLogs().contains(QLatin1String("syt_secret_token")));
+    EXPECT_FALSE(channels().channelSetupLogs().contains(QLatin1String("syt_secret_token")));
 }
 
 TEST_F(ChannelSetupState, CredentialFilesAreWrittenPrivateAndRemovedUnlessTheChannelNamesThem)
@@ -203,16 +203,16 @@ TEST_F(ChannelSetupState, LineWithoutItsSecretWritesOneFileAndWhatsAppLogsInUnde
     EXPECT_EQ(whatsapp.mid(1, 3), (QStringList{QStringLiteral("--no-color channels login --channel whatsapp"),
                                                QStringLiteral("--no-color gateway restart"),
                                                QStringLiteral("--no-color channels status --channel whatsapp --probe --timeout 5000")}));
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("WhatsApp saved.\nScan the QR code"));
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("WhatsApp saved.\nScan the QR code"));
 }
 
 TEST_F(ChannelSetupState, MissingFieldsAreNamedAndFailuresKeepWhatWasTyped)
 {
     open("msteams", "Microsoft Teams", {{QStringLiteral("appToken"), QStringLiteral("  ")}});
-    state().saveChannelCredentialSetup();
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Missing App token. Fill it before saving Microsoft Teams."));
-    EXPECT_FALSE(state().channelCredentialIsRunning());
-    EXPECT_TRUE(state().channelSetupLogs().isEmpty());
+    channels().saveChannelCredentialSetup();
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("Missing App token. Fill it before saving Microsoft Teams."));
+    EXPECT_FALSE(channels().channelCredentialIsRunning());
+    EXPECT_TRUE(channels().channelSetupLogs().isEmpty());
     EXPECT_TRUE(calls().isEmpty());
 
     const struct
@@ -236,9 +236,9 @@ TEST_F(ChannelSetupState, MissingFieldsAreNamedAndFailuresKeepWhatWasTyped)
         openclaw().replyFirst({.arguments = words("channels add")}, failure.reply);
         open("discord", "Discord", {{QStringLiteral("botToken"), QStringLiteral("discord-token-123456")}});
         ASSERT_TRUE(saved()) << failure.title;
-        EXPECT_EQ(state().channelCredentialStatus(), QString::fromUtf8(failure.status)) << failure.title;
-        EXPECT_TRUE(state().channelSetupLogs().contains(QStringLiteral("\n") + QString::fromUtf8(failure.status))) << failure.title;
-        EXPECT_EQ(state().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("discord-token-123456"))
+        EXPECT_EQ(channels().channelCredentialStatus(), QString::fromUtf8(failure.status)) << failure.title;
+        EXPECT_TRUE(channels().channelSetupLogs().contains(QStringLiteral("\n") + QString::fromUtf8(failure.status))) << failure.title;
+        EXPECT_EQ(channels().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("discord-token-123456"))
             << failure.title;
         EXPECT_FALSE(commands().contains(QStringLiteral("--no-color gateway restart"))) << failure.title;
     }
@@ -249,35 +249,35 @@ TEST_F(ChannelSetupState, AResultReachesOnlyThePanelOfItsChannelAndIsRedacted)
     openclaw().reply({.arguments = words("channels add")},
                      {.output = "added; OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .delay = 400ms});
     open("discord", "Discord", {{QStringLiteral("botToken"), QStringLiteral("discord-token-123456")}});
-    state().saveChannelCredentialSetup();
+    channels().saveChannelCredentialSetup();
     open("slack", "Slack", {{QStringLiteral("botToken"), QStringLiteral("typed meanwhile")}});
-    ASSERT_TRUE(settled([this] { return !state().channelCredentialIsRunning(); }));
-    EXPECT_EQ(state().channelCredentialStatus(), ChannelCredentialProfile::forChannel(QStringLiteral("slack"), {}).subtitle);
-    EXPECT_EQ(state().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("typed meanwhile"));
-    EXPECT_TRUE(state().channelSetupLogs().contains(QLatin1String("Discord saved.")));
-    EXPECT_FALSE(state().channelSetupLogs().contains(QLatin1String("abcdefabcdef"))) << state().channelSetupLogs().toStdString();
+    ASSERT_TRUE(settled([this] { return !channels().channelCredentialIsRunning(); }));
+    EXPECT_EQ(channels().channelCredentialStatus(), ChannelCredentialProfile::forChannel(QStringLiteral("slack"), {}).subtitle);
+    EXPECT_EQ(channels().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("typed meanwhile"));
+    EXPECT_TRUE(channels().channelSetupLogs().contains(QLatin1String("Discord saved.")));
+    EXPECT_FALSE(channels().channelSetupLogs().contains(QLatin1String("abcdefabcdef"))) << channels().channelSetupLogs().toStdString();
 }
 
 TEST_F(ChannelSetupState, TheCheckRestartsProbesAndReports)
 {
-    state().checkChannelCredentialStatus(); // no channel: nothing
-    EXPECT_FALSE(state().channelCredentialIsRunning());
+    channels().checkChannelCredentialStatus(); // no channel: nothing
+    EXPECT_FALSE(channels().channelCredentialIsRunning());
 
-    state().beginChannelCredentialSetup(channel("my-bot", ""));
-    state().checkChannelCredentialStatus();
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Checking My Bot..."));
-    state().saveChannelCredentialSetup(); // refused while the check runs
-    ASSERT_TRUE(settled([this] { return !state().channelCredentialIsRunning(); }));
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("My Bot checked."));
+    channels().beginChannelCredentialSetup(channel("my-bot", ""));
+    channels().checkChannelCredentialStatus();
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("Checking My Bot..."));
+    channels().saveChannelCredentialSetup(); // refused while the check runs
+    ASSERT_TRUE(settled([this] { return !channels().channelCredentialIsRunning(); }));
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("My Bot checked."));
     EXPECT_EQ(commands().mid(0, 2), (QStringList{QStringLiteral("--no-color gateway restart"),
                                                  QStringLiteral("--no-color channels status --channel my-bot --probe --timeout 5000")}));
-    EXPECT_TRUE(state().channelSetupLogs().startsWith(QStringLiteral("\nMy Bot check finished.\nRunning channel inventory...")))
-        << state().channelSetupLogs().toStdString();
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral("\nMy Bot check finished.\nRunning channel inventory...")))
+        << channels().channelSetupLogs().toStdString();
 
     openclaw().replyFirst({.arguments = words("gateway restart")}, {.output = "Restarted"});
     openclaw().replyFirst({.arguments = words("--channel my-bot")}, {.output = "my-bot: not configured", .exitCode = 1});
-    state().checkChannelCredentialStatus();
-    ASSERT_TRUE(settled([this] { return !state().channelCredentialIsRunning(); }));
-    EXPECT_EQ(state().channelCredentialStatus(), QStringLiteral("Restarted\nmy-bot: not configured"));
-    EXPECT_TRUE(state().channelSetupLogs().contains(QStringLiteral("My Bot check finished.\nRestarted\nmy-bot: not configured")));
+    channels().checkChannelCredentialStatus();
+    ASSERT_TRUE(settled([this] { return !channels().channelCredentialIsRunning(); }));
+    EXPECT_EQ(channels().channelCredentialStatus(), QStringLiteral("Restarted\nmy-bot: not configured"));
+    EXPECT_TRUE(channels().channelSetupLogs().contains(QStringLiteral("My Bot check finished.\nRestarted\nmy-bot: not configured")));
 }

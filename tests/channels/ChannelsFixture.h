@@ -14,14 +14,14 @@ class ChannelsFixture : public AgentsFixture
 protected:
     bool refreshed(InstallerViewModel &state)
     {
-        state.refreshChannels();
-        return waitUntil([&state] { return !state.channelsIsLoading(); });
+        state.channels()->refreshChannels();
+        return waitUntil([&state] { return !state.channels()->channelsIsLoading(); });
     }
     // Waits for an action to end and the inventory it starts to finish.
     bool settled(const std::function<bool()> &idle)
     {
         return waitUntil([&] { return idle(); }) && (QThreadPool::globalInstance()->waitForDone(), true)
-               && waitUntil([this] { return m_state && !m_state->channelsIsLoading(); });
+               && waitUntil([this] { return m_state && !m_state->channels()->channelsIsLoading(); });
     }
     // The `openclaw` commands of every call, joined by blanks, in order.
     // The tool's calls in order, without its version probes: the runtime snapshot that follows an
@@ -42,6 +42,7 @@ protected:
             m_state = makeState();
         return *m_state;
     }
+    ChannelsController &channels() { return *state().channels(); }
     QString stateFolder() const { return home.filePath(QStringLiteral(".openclaw")); }
     static ChannelInfo channel(const char *id, const char *label)
     {

@@ -132,7 +132,7 @@ TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
         channel.connected = channel.running = false;
     channels[0].running = true;
     channels[1].connected = true;
-    state->setChannels(channels);
+    state->channels()->setChannels(channels);
     gatewayStatus = {0, uR"({"rpc": {"ok": true}, "service": {"runtime": {"status": "running"}}})"_s};
     verified = StepResult::ok(u"OpenClaw ready (2026.9.6); gateway RPC healthy"_s);
     captured = snapshotWith(RuntimeHealth::Ready, {});

@@ -140,8 +140,8 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
         std::function<void(InstallerViewModel &, const QString &)> setStatus;
     };
     const QList<Case> lists{
-        {"channels", [](const InstallerViewModel &s) { return s.channelsStatus(); },
-         [](InstallerViewModel &s, const QString &text) { s.setChannelsStatus(text); }},
+        {"channels", [](const InstallerViewModel &s) { return s.channels()->channelsStatus(); },
+         [](InstallerViewModel &s, const QString &text) { s.channels()->setChannelsStatus(text); }},
         {"skills", [](const InstallerViewModel &s) { return s.skills()->skillsStatus(); },
          [](InstallerViewModel &s, const QString &text) { s.skills()->setSkillsStatus(text); }},
         {"jobs", [](const InstallerViewModel &s) { return s.cronJobsStatus(); },

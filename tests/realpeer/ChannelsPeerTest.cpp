@@ -30,12 +30,12 @@ protected:
     static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 600000); }
     bool refreshed(InstallerViewModel &state)
     {
-        state.refreshChannels();
-        return waitFor([&state] { return !state.channelsIsLoading(); });
+        state.channels()->refreshChannels();
+        return waitFor([&state] { return !state.channels()->channelsIsLoading(); });
     }
     static const ChannelInfo *listed(const InstallerViewModel &state, const char *id)
     {
-        for (const ChannelInfo &channel : state.channels())
+        for (const ChannelInfo &channel : state.channels()->channels())
             if (channel.id == QLatin1String(id))
                 return &channel;
         return nullptr;
@@ -46,10 +46,10 @@ TEST_F(ChannelsPeer, TheInventoryWithoutAGatewayListsTheCatalogueAndAnEnabledPlu
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     ASSERT_TRUE(refreshed(state));
-    EXPECT_EQ(state.channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"))
-        << state.channelSetupLogs().toStdString();
-    EXPECT_EQ(state.channels().size(), 22);
-    EXPECT_TRUE(state.cronDeliveryDestinations().isEmpty());
+    EXPECT_EQ(state.channels()->channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"))
+        << state.channels()->channelSetupLogs().toStdString();
+    EXPECT_EQ(state.channels()->channels().size(), 22);
+    EXPECT_TRUE(state.channels()->cronDeliveryDestinations().isEmpty());
 
     const auto enabled = openclaw({QStringLiteral("--no-color"), QStringLiteral("plugins"), QStringLiteral("enable"),
                                    QStringLiteral("telegram")});
@@ -60,23 +60,23 @@ TEST_F(ChannelsPeer, TheInventoryWithoutAGatewayListsTheCatalogueAndAnEnabledPlu
     EXPECT_TRUE(telegram->installed);
     EXPECT_FALSE(telegram->configured);
     EXPECT_EQ(telegram->origin, QStringLiteral("available"));
-    EXPECT_EQ(state.channels().size(), 22); // the ids outside the catalogue stay out until configured
+    EXPECT_EQ(state.channels()->channels().size(), 22); // the ids outside the catalogue stay out until configured
 }
 
 TEST_F(ChannelsPeer, TheTelegramTokenIsSavedToAFileOpenClawKeepsAndPairingFindsNoRequest)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.setTelegramSetupToken(QStringLiteral("123456789:AAHmadeUpTokenForTheQuillmereSuite"));
-    state.saveTelegramBotToken();
-    ASSERT_TRUE(waitFor([&state] { return !state.telegramSetupIsRunning(); }));
-    const QString status = state.telegramSetupStatus();
+    state.channels()->setTelegramSetupToken(QStringLiteral("123456789:AAHmadeUpTokenForTheQuillmereSuite"));
+    state.channels()->saveTelegramBotToken();
+    ASSERT_TRUE(waitFor([&state] { return !state.channels()->telegramSetupIsRunning(); }));
+    const QString status = state.channels()->telegramSetupStatus();
     const QStringList lines = status.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.value(0), QStringLiteral("Telegram token stored in a persistent private file.")) << status.toStdString();
     EXPECT_TRUE(status.contains(QLatin1String("Added Telegram account \"default\"."))) << status.toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("Telegram credentials were saved, but restart/probe did not verify the connection. "
                                            "Use Repair and review the diagnostic before retrying."))
         << status.toStdString();
-    EXPECT_FALSE(state.channelSetupLogs().contains(QLatin1String("AAHmadeUpToken")));
+    EXPECT_FALSE(state.channels()->channelSetupLogs().contains(QLatin1String("AAHmadeUpToken")));
     const QString tokenFile = home() + QStringLiteral("/.openclaw/secrets/telegram-default-token");
     EXPECT_EQ(platform::FileSystem::linkStatus(tokenFile)->mode, mode_t(0600));
 
@@ -85,20 +85,20 @@ TEST_F(ChannelsPeer, TheTelegramTokenIsSavedToAFileOpenClawKeepsAndPairingFindsN
     ASSERT_TRUE(report) << RealPeer::printed(validated).toStdString();
     EXPECT_EQ(report->value(QStringLiteral("valid")), QJsonValue(true)) << RealPeer::printed(validated).toStdString();
 
-    ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+    ASSERT_TRUE(waitFor([&state] { return !state.channels()->channelsIsLoading(); }));
     const ChannelInfo *telegram = listed(state, "telegram");
     ASSERT_TRUE(telegram);
-    EXPECT_TRUE(telegram->configured) << state.channelSetupLogs().toStdString();
+    EXPECT_TRUE(telegram->configured) << state.channels()->channelSetupLogs().toStdString();
     EXPECT_EQ(telegram->accounts, QStringList{QStringLiteral("default")});
     EXPECT_EQ(telegram->tokenSource, QStringLiteral("tokenFile"));
 
-    state.setTelegramSetupPairingCode(QStringLiteral("ABCD1234"));
-    state.approveTelegramPairing();
-    ASSERT_TRUE(waitFor([&state] { return !state.telegramSetupIsRunning(); }));
-    EXPECT_EQ(state.telegramSetupStatus(),
+    state.channels()->setTelegramSetupPairingCode(QStringLiteral("ABCD1234"));
+    state.channels()->approveTelegramPairing();
+    ASSERT_TRUE(waitFor([&state] { return !state.channels()->telegramSetupIsRunning(); }));
+    EXPECT_EQ(state.channels()->telegramSetupStatus(),
               QStringLiteral("No pending Telegram request found for ABCD1234. Send /start to the bot again, wait for a new "
                              "code, then paste that exact fresh code in Step 2."))
-        << state.channelSetupLogs().toStdString();
+        << state.channels()->channelSetupLogs().toStdString();
 }
 
 // A channel add samples the process list while it runs: no secret in any argument list (the login
@@ -151,24 +151,24 @@ TEST_F(ChannelsPeer, ADiscordAddShowsItsTokenInNoProcessListAndTheToolTakesItsFo
     ChannelInfo discord;
     discord.id = QStringLiteral("discord");
     discord.label = QStringLiteral("Discord");
-    state.beginChannelCredentialSetup(discord);
-    state.setChannelCredentialValues({{QStringLiteral("botToken"), token}});
-    state.saveChannelCredentialSetup();
+    state.channels()->beginChannelCredentialSetup(discord);
+    state.channels()->setChannelCredentialValues({{QStringLiteral("botToken"), token}});
+    state.channels()->saveChannelCredentialSetup();
     int samples = 0;
-    while (state.channelCredentialIsRunning()) {
+    while (state.channels()->channelCredentialIsRunning()) {
         for (const QByteArray &line : process_table::commandLines())
             EXPECT_FALSE(line.contains(token.toUtf8())) << line.toStdString();
         ++samples;
         MainThreadWait::until([] { return false; }, 100);
     }
     EXPECT_GT(samples, 0);
-    const QString status = state.channelCredentialStatus();
+    const QString status = state.channels()->channelCredentialStatus();
     EXPECT_FALSE(status.contains(QLatin1String("unsupported by this OpenClaw version"))) << status.toStdString();
     EXPECT_FALSE(status.contains(QLatin1String("does not recognize option"))) << status.toStdString();
-    EXPECT_FALSE(state.channelSetupLogs().contains(token));
+    EXPECT_FALSE(state.channels()->channelSetupLogs().contains(token));
     const auto env = platform::FileSystem::readRegularFile(home() + QStringLiteral("/.openclaw/.env"), 4096);
     EXPECT_FALSE(env && env->contains(token.toUtf8())) << "a token the tool did not take stays out of the environment";
-    ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+    ASSERT_TRUE(waitFor([&state] { return !state.channels()->channelsIsLoading(); }));
 
     // The other kinds that hand their secrets over by the tool's variables: the tool takes the form.
     for (const char *channel : {"slack", "mattermost", "nostr"}) {
@@ -188,14 +188,14 @@ TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)
     ChannelInfo discord;
     discord.id = QStringLiteral("discord");
     discord.label = QStringLiteral("Discord");
-    state.sendChannelTestMessage(discord);
-    ASSERT_TRUE(waitFor([&state] { return state.channelActionInProgress().isEmpty(); }));
-    const QStringList log = state.channelSetupLogs().split(QLatin1Char('\n'));
-    ASSERT_GE(log.size(), 3) << state.channelSetupLogs().toStdString();
-    EXPECT_EQ(log[1], QStringLiteral("Discord outbound test failed.")) << state.channelSetupLogs().toStdString();
-    EXPECT_TRUE(state.channelSetupLogs().contains(QLatin1String("Missing required option \"-t, --target <dest>\".")))
-        << state.channelSetupLogs().toStdString();
-    ASSERT_TRUE(waitFor([&state] { return !state.channelsIsLoading(); }));
+    state.channels()->sendChannelTestMessage(discord);
+    ASSERT_TRUE(waitFor([&state] { return state.channels()->channelActionInProgress().isEmpty(); }));
+    const QStringList log = state.channels()->channelSetupLogs().split(QLatin1Char('\n'));
+    ASSERT_GE(log.size(), 3) << state.channels()->channelSetupLogs().toStdString();
+    EXPECT_EQ(log[1], QStringLiteral("Discord outbound test failed.")) << state.channels()->channelSetupLogs().toStdString();
+    EXPECT_TRUE(state.channels()->channelSetupLogs().contains(QLatin1String("Missing required option \"-t, --target <dest>\".")))
+        << state.channels()->channelSetupLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.channels()->channelsIsLoading(); }));
 }
 
 } // namespace
@@ -237,11 +237,11 @@ TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
 
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     const auto refreshed = [&state] {
-        state.refreshChannels();
-        return MainThreadWait::until([&state] { return !state.channelsIsLoading(); }, 240000);
+        state.channels()->refreshChannels();
+        return MainThreadWait::until([&state] { return !state.channels()->channelsIsLoading(); }, 240000);
     };
     const auto failureShown = [&state] {
-        const std::optional<QString> error = state.channels().isEmpty() ? std::nullopt : state.channels().first().lastError;
+        const std::optional<QString> error = state.channels()->channels().isEmpty() ? std::nullopt : state.channels()->channels().first().lastError;
         return error && error->contains(QLatin1String("ENETUNREACH"));
     };
     ASSERT_TRUE(refreshed());
@@ -253,8 +253,8 @@ TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
     gateway.stop(3s);
 
     // The closed network: the bot runs, cannot reach Telegram, and its probe says so.
-    EXPECT_EQ(state.channelsStatus(), QStringLiteral("1 active \u00B7 1 configured \u00B7 22 available"));
-    const ChannelInfo &telegram = state.channels().first();
+    EXPECT_EQ(state.channels()->channelsStatus(), QStringLiteral("1 active \u00B7 1 configured \u00B7 22 available"));
+    const ChannelInfo &telegram = state.channels()->channels().first();
     EXPECT_EQ(telegram.id, QStringLiteral("telegram"));
     EXPECT_TRUE(telegram.running && telegram.configured && telegram.installed);
     EXPECT_FALSE(telegram.connected);

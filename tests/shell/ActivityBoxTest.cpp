@@ -85,14 +85,14 @@ TEST(ActivityLogLinesTest, FollowsATextPropertyOfAnObject)
     TemporaryHome home;
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
-    InstallerViewModel &state = harness.state();
-    state.setChannelSetupLogs(QStringLiteral("Running channel inventory..."));
+    ChannelsController &channels = *harness.state().channels();
+    channels.setChannelSetupLogs(QStringLiteral("Running channel inventory..."));
     ActivityLogLines lines;
     QAbstractItemModelTester tester{&lines, QAbstractItemModelTester::FailureReportingMode::Fatal};
-    lines.setSource(&state);
+    lines.setSource(&channels);
     lines.setField(QStringLiteral("channelSetupLogs"));
     EXPECT_EQ(lines.count(), 1);
-    state.setChannelSetupLogs(state.channelSetupLogs() + QStringLiteral("\nChannel inventory refreshed."));
+    channels.setChannelSetupLogs(channels.channelSetupLogs() + QStringLiteral("\nChannel inventory refreshed."));
     EXPECT_EQ(lines.line(1), QStringLiteral("Channel inventory refreshed."));
     EXPECT_TRUE(log.messages().isEmpty());
 
@@ -101,7 +101,7 @@ TEST(ActivityLogLinesTest, FollowsATextPropertyOfAnObject)
         lines.setField(QString::fromLatin1(field));
         EXPECT_TRUE(log.messages().join(QLatin1Char('\n')).contains(QLatin1String(field))) << field;
     }
-    state.setChannelSetupLogs(state.channelSetupLogs() + QStringLiteral("\nRunning channel inventory..."));
+    channels.setChannelSetupLogs(channels.channelSetupLogs() + QStringLiteral("\nRunning channel inventory..."));
     EXPECT_EQ(lines.count(), 2);
 }
 

@@ -30,6 +30,7 @@ protected:
     ChannelsScreenTest() { tools.putFirstOnPath(); }
 
     InstallerViewModel &state() { return harness.state(); }
+    ChannelsController &channels() { return *harness.state().channels(); }
     QQuickItem *show(const char *qml = "ChannelsCenter { width: 1100; height: 1400; loadsWhenShown: false }")
     {
         QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Channels\n") + qml);
@@ -59,24 +60,24 @@ TEST_F(ChannelsScreenTest, EveryStateLoadsInBothAppearances)
     const auto states = std::vector<std::function<void()>>{
         [] {},
         [this] {
-            state().setChannelsIsLoading(true);
-            state().setChannelsStatus(QStringLiteral("Checking channels..."));
+            channels().setChannelsIsLoading(true);
+            channels().setChannelsStatus(QStringLiteral("Checking channels..."));
         },
         [this] {
-            state().setChannelsIsLoading(false);
-            state().setChannels(channelsAfterARun());
-            state().setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
-            state().setChannelActionInProgress(QStringLiteral("repair:discord"));
+            channels().setChannelsIsLoading(false);
+            channels().setChannels(channelsAfterARun());
+            channels().setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
+            channels().setChannelActionInProgress(QStringLiteral("repair:discord"));
         },
         [this] {
-            state().setChannelActionInProgress(QString());
-            state().setShowTelegramSetupPanel(true);
-            state().setTelegramSetupIsRunning(true);
-            state().setTelegramSetupStatus(QStringLiteral("Telegram pairing failed: code expired"));
-            state().setShowChannelCredentialPanel(true);
-            state().setChannelCredentialID(QStringLiteral("slack"));
-            state().setChannelCredentialIsRunning(true);
-            state().setChannelCredentialStatus(QStringLiteral("Slack setup failed: invalid_auth"));
+            channels().setChannelActionInProgress(QString());
+            channels().setShowTelegramSetupPanel(true);
+            channels().setTelegramSetupIsRunning(true);
+            channels().setTelegramSetupStatus(QStringLiteral("Telegram pairing failed: code expired"));
+            channels().setShowChannelCredentialPanel(true);
+            channels().setChannelCredentialID(QStringLiteral("slack"));
+            channels().setChannelCredentialIsRunning(true);
+            channels().setChannelCredentialStatus(QStringLiteral("Slack setup failed: invalid_auth"));
         },
     };
     for (const auto &change : states) {
@@ -97,27 +98,27 @@ TEST_F(ChannelsScreenTest, EveryStateLoadsInBothAppearances)
 TEST_F(ChannelsScreenTest, FirstShowLoadsOnceAndRefreshWaits)
 {
     ChannelsScreenModel screen;
-    screen.setState(&state());
+    screen.setState(&channels());
     QAbstractItemModelTester tester(screen.channels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(screen.channels()->rowCount(), 22) << "the seeded kinds";
     QQuickItem *view = show("ChannelsCenter { width: 1100; height: 900 }");
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(state().channelsIsLoading());
-    EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory..."));
+    EXPECT_TRUE(channels().channelsIsLoading());
+    EXPECT_EQ(channels().channelSetupLogs(), QStringLiteral("Running channel inventory..."));
     EXPECT_FALSE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
     screen.shown();
-    EXPECT_EQ(state().channelSetupLogs(), QStringLiteral("Running channel inventory...")) << "a second show starts nothing";
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().channelsIsLoading(); }, 60000));
+    EXPECT_EQ(channels().channelSetupLogs(), QStringLiteral("Running channel inventory...")) << "a second show starts nothing";
+    ASSERT_TRUE(MainThreadWait::until([this] { return !channels().channelsIsLoading(); }, 60000));
     harness.render();
     EXPECT_TRUE(findItem(view, QStringLiteral("refreshChannelsButton"))->isEnabled());
-    const QString status = state().channelsStatus();
+    const QString status = channels().channelsStatus();
     screen.shown();
-    EXPECT_FALSE(state().channelsIsLoading()) << "loaded once: " << status.toStdString();
+    EXPECT_FALSE(channels().channelsIsLoading()) << "loaded once: " << status.toStdString();
 }
 
 TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
 {
-    state().setChannels(channelsAfterARun());
+    channels().setChannels(channelsAfterARun());
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     auto *screen = view->property("screen").value<ChannelsScreenModel *>();
@@ -135,7 +136,7 @@ TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
     EXPECT_FALSE(inRow(view, "whatsapp", "testButton")->isEnabled()) << "not configured";
     EXPECT_TRUE(inRow(view, "slack", "editButton")->isEnabled());
 
-    state().setChannelActionInProgress(QStringLiteral("repair:discord"));
+    channels().setChannelActionInProgress(QStringLiteral("repair:discord"));
     harness.render();
     EXPECT_EQ(text(inRow(view, "discord", "repairButton")), QStringLiteral("Repairing"));
     EXPECT_EQ(text(inRow(view, "slack", "repairButton")), QStringLiteral("Repair connection"));
@@ -143,17 +144,17 @@ TEST_F(ChannelsScreenTest, CardsConnectAndWaitForARunningAction)
         EXPECT_FALSE(inRow(view, id, "repairButton")->isEnabled()) << id;
         EXPECT_FALSE(inRow(view, id, "testButton")->isEnabled()) << id;
     }
-    state().setChannelActionInProgress(QString());
+    channels().setChannelActionInProgress(QString());
     harness.render();
 
     // Telegram's Connect closes the credential panel and opens its own.
     click(inRow(view, "slack", "connectButton"));
-    EXPECT_TRUE(state().showChannelCredentialPanel());
-    EXPECT_EQ(state().channelCredentialID(), QStringLiteral("slack"));
+    EXPECT_TRUE(channels().showChannelCredentialPanel());
+    EXPECT_EQ(channels().channelCredentialID(), QStringLiteral("slack"));
     EXPECT_EQ(text(findItem(view, QStringLiteral("credentialTitle"))), QStringLiteral("Slack setup"));
     click(inRow(view, "telegram", "connectButton"));
-    EXPECT_FALSE(state().showChannelCredentialPanel());
-    EXPECT_TRUE(state().showTelegramSetupPanel());
+    EXPECT_FALSE(channels().showChannelCredentialPanel());
+    EXPECT_TRUE(channels().showTelegramSetupPanel());
     EXPECT_EQ(findItem(view, QStringLiteral("telegramTokenField"))->property("echoMode").toInt(), 2 /* Password */);
     EXPECT_EQ(findItem(view, QStringLiteral("telegramCodeField"))->property("echoMode").toInt(), 0);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -163,7 +164,7 @@ TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
 {
     ChannelInfo discord = viewtest::ChannelsGalleryStates::channelWithFlags("discord", "Discord", "gamecontroller.fill", "i");
     ChannelInfo imessage = viewtest::ChannelsGalleryStates::channelWithFlags("imessage", "iMessage", "message.fill", "i");
-    state().setChannels({discord, imessage});
+    channels().setChannels({discord, imessage});
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     click(inRow(view, "discord", "connectButton"));
@@ -182,17 +183,17 @@ TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
     QQuickItem *input = findItem(token, QStringLiteral("input"));
     EXPECT_EQ(input->property("echoMode").toInt(), 2);
 
-    state().setChannelCredentialValues({});
+    channels().setChannelCredentialValues({});
     input->setProperty("text", QStringLiteral("abc"));
     ASSERT_TRUE(QMetaObject::invokeMethod(input, "textEdited"));
-    EXPECT_EQ(state().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("abc"));
+    EXPECT_EQ(channels().channelCredentialValues().value(QStringLiteral("botToken")), QStringLiteral("abc"));
 
-    state().setChannelCredentialIsRunning(true);
+    channels().setChannelCredentialIsRunning(true);
     harness.render();
     for (const char *name : {"credentialSaveButton", "credentialCheckButton", "credentialCancelButton"})
         EXPECT_FALSE(findItem(view, QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_TRUE(input->isEnabled()) << "the inputs stay editable";
-    state().setChannelCredentialIsRunning(false);
+    channels().setChannelCredentialIsRunning(false);
     harness.render();
 
     platform::setHostSystemOverride(platform::HostSystem::MacOS);
@@ -214,20 +215,20 @@ TEST_F(ChannelsScreenTest, CredentialPanelFollowsTheProfileAndWritesTypedValues)
 TEST_F(ChannelsScreenTest, IMessageSaysItIsNotAvailableAwayFromMacOS)
 {
     platform::setHostSystemOverride(platform::HostSystem::Linux);
-    state().setChannels({viewtest::ChannelsGalleryStates::channelWithFlags("imessage", "iMessage", "message.fill", "i")});
+    channels().setChannels({viewtest::ChannelsGalleryStates::channelWithFlags("imessage", "iMessage", "message.fill", "i")});
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     click(inRow(view, "imessage", "connectButton"));
     harness.render();
     const QString unavailable = QStringLiteral("iMessage needs macOS Messages, which is not available on this system.");
-    EXPECT_TRUE(state().showChannelCredentialPanel());
-    EXPECT_EQ(state().channelCredentialStatus(), unavailable);
+    EXPECT_TRUE(channels().showChannelCredentialPanel());
+    EXPECT_EQ(channels().channelCredentialStatus(), unavailable);
     EXPECT_EQ(findItem(view, QStringLiteral("credentialField_service")), nullptr);
     EXPECT_FALSE(findItem(view, QStringLiteral("credentialSaveButton"))->isEnabled());
-    state().setChannelCredentialStatus(QString());
-    state().saveChannelCredentialSetup();
-    EXPECT_EQ(state().channelCredentialStatus(), unavailable);
-    EXPECT_FALSE(state().channelCredentialIsRunning());
+    channels().setChannelCredentialStatus(QString());
+    channels().saveChannelCredentialSetup();
+    EXPECT_EQ(channels().channelCredentialStatus(), unavailable);
+    EXPECT_FALSE(channels().channelCredentialIsRunning());
     platform::setHostSystemOverride(std::nullopt);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -238,7 +239,7 @@ TEST_F(ChannelsScreenTest, OpenDocsStaysEnabledAndHandsTheChannelsPageToTheOpene
 {
     FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
     platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
-    state().setChannelsIsLoading(true);
+    channels().setChannelsIsLoading(true);
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     QQuickItem *docs = findItem(view, QStringLiteral("openDocsButton"));
@@ -271,7 +272,7 @@ TEST_F(ChannelsScreenTest, TelegramButtonsWaitWhileItsActionRuns)
     for (const char *field : {"telegramTokenField", "telegramCodeField"})
         EXPECT_TRUE(findItem(view, QString::fromLatin1(field))->isEnabled()) << field;
 
-    state().setTelegramSetupIsRunning(false);
+    channels().setTelegramSetupIsRunning(false);
     harness.render();
     for (const QString &name : buttons)
         EXPECT_TRUE(findItem(view, name)->isEnabled()) << name.toStdString();

@@ -28,7 +28,7 @@ TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
     EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.responseMode.v1")));
     EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.memoryEnabled.v1")));
 
-    const QList<ChannelInfo> channels = state->channels();
+    const QList<ChannelInfo> channels = state->channels()->channels();
     ASSERT_EQ(channels.size(), 22);
     EXPECT_EQ(channels.constFirst().id, QStringLiteral("telegram"));
     for (const ChannelInfo &channel : channels) {

@@ -204,14 +204,14 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEach
     screen.shown();
     EXPECT_TRUE(state->cronJobsIsLoading());
     EXPECT_TRUE(state->agentsIsLoading());
-    EXPECT_TRUE(state->channelsIsLoading());
-    const auto loaded = [&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channelsIsLoading(); };
+    EXPECT_TRUE(state->channels()->channelsIsLoading());
+    const auto loaded = [&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channels()->channelsIsLoading(); };
     ASSERT_TRUE(waitUntil(loaded));
     // The listed channels stay; an emptied list is asked again.
-    ASSERT_FALSE(state->channels().isEmpty());
+    ASSERT_FALSE(state->channels()->channels().isEmpty());
     screen.shown();
     ASSERT_TRUE(waitUntil(loaded));
-    state->setChannels({});
+    state->channels()->setChannels({});
     screen.shown();
     ASSERT_TRUE(waitUntil(loaded));
     settle();
@@ -310,7 +310,7 @@ TEST_F(CronJobsScreenControls, CheckAgainRunsItsFourRefreshes)
     ASSERT_TRUE(harness.press(view, QStringLiteral("checkAgainButton")));
     EXPECT_TRUE(state.automationReadinessIsLoading());
     EXPECT_TRUE(state.agentsIsLoading());
-    EXPECT_TRUE(state.channelsIsLoading());
+    EXPECT_TRUE(state.channels()->channelsIsLoading());
     EXPECT_TRUE(state.cronJobsIsLoading());
     EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("list")}));
     EXPECT_TRUE(called({QStringLiteral("agents"), QStringLiteral("list")}));

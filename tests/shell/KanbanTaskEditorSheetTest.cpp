@@ -274,13 +274,13 @@ TEST_F(KanbanTaskEditorSheetTest, DeliveryOffersTheUsableChannelsAndTheChosenCha
     EXPECT_EQ(selectedPills(sheet, "destinationPill"), QStringList{QStringLiteral("Ada Lovelace \u00B7 @ada")});
 
     // A refresh that ends while the sheet is open shows at once.
-    ChannelInfo telegram = state().channels().first();
+    ChannelInfo telegram = state().channels()->channels().first();
     telegram.connected = true;
     ChannelInfo discord;
     discord.id = QStringLiteral("discord");
     discord.label = QStringLiteral("Discord");
     discord.configured = true;
-    state().setChannels({telegram, discord});
+    state().channels()->setChannels({telegram, discord});
     EXPECT_EQ(optionTexts(editor.channelOptions()),
               (QStringList{QStringLiteral("Telegram \u00B7 Connected"), QStringLiteral("Discord \u00B7 Configured")}));
     editor.chooseChannel(1);
@@ -289,7 +289,7 @@ TEST_F(KanbanTaskEditorSheetTest, DeliveryOffersTheUsableChannelsAndTheChosenCha
     EXPECT_EQ(text(sheet, "destinationPill0"), QStringLiteral("General"));
     EXPECT_FALSE(shown(sheet, "destinationPill1"));
 
-    state().setChannels({});
+    state().channels()->setChannels({});
     EXPECT_EQ(optionTexts(editor.channelOptions()), QStringList{QStringLiteral("No configured channel")});
     editor.chooseChannel(0);
     EXPECT_EQ(state().kanbanEditorDeliveryChannel(), QString());

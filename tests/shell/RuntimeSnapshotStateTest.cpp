@@ -63,12 +63,12 @@ TEST_F(RuntimeSnapshotState, OneCaptureAtATimeWithTheActiveChannelsCounted)
 {
     InstallerViewModel &state = *this->state;
     EXPECT_EQ(state.core()->runtimeSnapshot(), RuntimeSnapshot::checking());
-    QList<ChannelInfo> channels = state.channels();
+    QList<ChannelInfo> channels = state.channels()->channels();
     ASSERT_GE(channels.size(), 3);
     channels[0].connected = true;
     channels[1].running = true;
     channels[2].configured = true; // configured alone is not active
-    state.setChannels(channels);
+    state.channels()->setChannels(channels);
     resolver->answer = snapshotOf(RuntimeRoute::Cloud, RuntimeHealth::Ready, true);
 
     state.core()->refreshRuntimeSnapshot();

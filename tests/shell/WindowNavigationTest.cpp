@@ -919,8 +919,8 @@ TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
     telegram.configured = true;
-    state->setChannels({telegram});
-    state->setChannelsStatus(QStringLiteral("1 configured"));
+    state->channels()->setChannels({telegram});
+    state->channels()->setChannelsStatus(QStringLiteral("1 configured"));
     CronJobInfo job;
     job.id = QStringLiteral("job-1");
     job.name = QStringLiteral("Morning check");
@@ -1040,7 +1040,7 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     state->setCronJobs({job});
     state->setCronJobsStatus(QStringLiteral("1 jobs"));
     state->setAgentsStatus(QStringLiteral("0 active · 0 agents"));
-    state->setChannelsStatus(QStringLiteral("0 configured"));
+    state->channels()->setChannelsStatus(QStringLiteral("0 configured"));
     state->core()->setScreen(Screen::CronJobs);
     window->grabWindow();
     click(QStringLiteral("deleteButton"));

@@ -152,8 +152,8 @@ Rectangle {
                     spacing: 6
                     DeliveryHeading {
                         Layout.fillWidth: true
-                        refreshing: InstallerViewModel.channelsIsLoading
-                        onRefreshRequested: InstallerViewModel.refreshChannels()
+                        refreshing: InstallerViewModel.channels.channelsIsLoading
+                        onRefreshRequested: InstallerViewModel.channels.refreshChannels()
                     }
                     DeliveryModeControl {
                         Layout.fillWidth: true

@@ -22,8 +22,8 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
         InstallerViewModel *linked = m_state.get();
         connect(linked, &InstallerViewModel::cronJobsChanged, this, &CronJobsScreenModel::updateJobs);
         connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::updateContext);
-        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::channelsChanged})
-            connect(linked, signal, this, &CronJobsScreenModel::updateContext);
+        connect(linked, &InstallerViewModel::agentsIsLoadingChanged, this, &CronJobsScreenModel::updateContext);
+        connect(linked->channels(), &ChannelsController::channelsChanged, this, &CronJobsScreenModel::updateContext);
         connect(linked, &InstallerViewModel::cronRunHistoryChanged, this,
                 [this] { m_all.setRunHistory(m_state->cronRunHistory()); });
         connect(linked, &InstallerViewModel::cronManualRunInFlightJobIDsChanged, this,
@@ -33,10 +33,11 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
                 [this] { m_filtered.setQuery(m_state->cronSearchQuery()); });
         connect(linked, &InstallerViewModel::cronListFilterChanged, this,
                 [this] { m_filtered.setFilter(m_state->cronListFilter()); });
-        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged,
-                            &InstallerViewModel::channelsIsLoadingChanged})
+        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged})
             connect(linked, signal, this, &CronJobsScreenModel::changed);
-        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+        connect(linked->channels(), &ChannelsController::channelsIsLoadingChanged, this, &CronJobsScreenModel::changed);
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
+                            &ApplicationCore::gatewayNotAnsweringChanged})
             connect(linked->core(), signal, this, [this] {
                 updateReadiness();
                 emit changed();
@@ -64,7 +65,7 @@ void CronJobsScreenModel::updateJobs()
 void CronJobsScreenModel::updateContext()
 {
     if (m_state)
-        m_all.setContext({m_state->agents(), m_state->agentsIsLoading(), m_state->channels()});
+        m_all.setContext({m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels()});
     else
         m_all.setContext({});
     m_filtered.refilter();
@@ -90,7 +91,7 @@ bool CronJobsScreenModel::readinessIsChecking() const
 {
     return m_state
            && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading() || m_state->agentsIsLoading()
-               || m_state->channelsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
+               || m_state->channels()->channelsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
 void CronJobsScreenModel::updateReadiness()
@@ -115,8 +116,8 @@ void CronJobsScreenModel::shown()
         m_state->refreshCronJobs(false);
     if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
         m_state->refreshAgents();
-    if (m_state->channelsStatus() == notLoaded || m_state->channels().isEmpty())
-        m_state->refreshChannels();
+    if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
+        m_state->channels()->refreshChannels();
 }
 
 void CronJobsScreenModel::checkAgain()
@@ -125,7 +126,7 @@ void CronJobsScreenModel::checkAgain()
         return;
     m_state->refreshAutomationReadiness();
     m_state->refreshAgents();
-    m_state->refreshChannels();
+    m_state->channels()->refreshChannels();
     m_state->refreshCronJobs(true);
 }
 

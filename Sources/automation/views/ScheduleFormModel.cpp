@@ -11,8 +11,8 @@ void ScheduleFormModel::setState(InstallerViewModel *state)
         for (StateSignal signal : m_changes)
             connect(linked, signal, this, &ScheduleFormModel::changed);
         // The options follow their lists, so a refresh that ends while the sheet is open shows at once.
-        for (StateSignal signal : {&InstallerViewModel::cronDeliveryDestinationsChanged, &InstallerViewModel::channelsChanged})
-            connect(linked, signal, this, &ScheduleFormModel::changed);
+        for (auto signal : {&ChannelsController::cronDeliveryDestinationsChanged, &ChannelsController::channelsChanged})
+            connect(linked->channels(), signal, this, &ScheduleFormModel::changed);
         connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
         followed(linked);
     }

@@ -95,8 +95,8 @@ Rectangle {
             }
             DeliveryHeading {
                 Layout.fillWidth: true
-                refreshing: InstallerViewModel.channelsIsLoading
-                onRefreshRequested: InstallerViewModel.refreshChannels()
+                refreshing: InstallerViewModel.channels.channelsIsLoading
+                onRefreshRequested: InstallerViewModel.channels.refreshChannels()
             }
             DeliveryModeControl {
                 Layout.fillWidth: true

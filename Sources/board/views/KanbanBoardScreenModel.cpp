@@ -16,17 +16,21 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
         InstallerViewModel *linked = m_state.get();
         connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
         connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, [this] { updateContext(true); });
-        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::channelsChanged,
-                            &InstallerViewModel::kanbanRunningCardIDsChanged, &InstallerViewModel::kanbanSchedulingCardIDsChanged})
+        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::kanbanRunningCardIDsChanged,
+                            &InstallerViewModel::kanbanSchedulingCardIDsChanged})
             connect(linked, signal, this, [this] { updateContext(true); });
+        connect(linked->channels(), &ChannelsController::channelsChanged, this, [this] { updateContext(true); });
         for (auto signal : {&InstallerViewModel::kanbanSearchQueryChanged, &InstallerViewModel::kanbanListFilterChanged,
                             &InstallerViewModel::kanbanHideCompletedChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
         connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
-        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged, &InstallerViewModel::automationReadinessIsLoadingChanged, &InstallerViewModel::channelsIsLoadingChanged})
+        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged,
+                            &InstallerViewModel::automationReadinessIsLoadingChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::changed);
-        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
+                            &ApplicationCore::gatewayNotAnsweringChanged})
             connect(linked->core(), signal, this, &KanbanBoardScreenModel::changed);
+        connect(linked->channels(), &ChannelsController::channelsIsLoadingChanged, this, &KanbanBoardScreenModel::changed);
     }
     updateContext(false);
     updateReceipts();
@@ -76,7 +80,8 @@ void KanbanBoardScreenModel::updateBoard()
 void KanbanBoardScreenModel::updateContext(bool refilter)
 {
     if (m_state) {
-        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels(), m_state->kanbanRunningCardIDs()};
+        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels(),
+                            m_state->kanbanRunningCardIDs()};
         m_context->schedulingCardIDs = m_state->kanbanSchedulingCardIDs();
         m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents().size()).agents;
     } else {
@@ -114,13 +119,13 @@ void KanbanBoardScreenModel::updateReceipts()
 
 bool KanbanBoardScreenModel::refreshDisabled() const
 {
-    return m_state && (m_state->agentsIsLoading() || m_state->channelsIsLoading() || m_state->automationReadinessIsLoading());
+    return m_state && (m_state->agentsIsLoading() || m_state->channels()->channelsIsLoading() || m_state->automationReadinessIsLoading());
 }
 
 bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channelsIsLoading()
+           && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channels()->channelsIsLoading()
                || m_state->cronJobsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
@@ -144,8 +149,8 @@ void KanbanBoardScreenModel::shown()
     m_state->refreshAutomationReadiness();
     if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
         m_state->refreshAgents();
-    if (m_state->channelsStatus() == notLoaded || m_state->channels().isEmpty())
-        m_state->refreshChannels();
+    if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
+        m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
         m_state->refreshCronJobs(true);
 }
@@ -156,7 +161,7 @@ void KanbanBoardScreenModel::refresh()
         return;
     m_state->refreshAutomationReadiness();
     m_state->refreshAgents();
-    m_state->refreshChannels();
+    m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
         m_state->refreshCronJobs(true);
 }
@@ -167,7 +172,7 @@ void KanbanBoardScreenModel::checkAgain()
         return;
     m_state->refreshAutomationReadiness();
     m_state->refreshAgents();
-    m_state->refreshChannels();
+    m_state->channels()->refreshChannels();
     m_state->refreshCronJobs(true);
 }
 

@@ -30,7 +30,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 10
             Icon {
-                symbol: InstallerViewModel.channelCredentialIcon
+                symbol: InstallerViewModel.channels.channelCredentialIcon
                 size: 14
             }
             Text {
@@ -46,7 +46,7 @@ Rectangle {
             }
             BusyIndicator {
                 objectName: "credentialSpinner"
-                visible: InstallerViewModel.channelCredentialIsRunning
+                visible: InstallerViewModel.channels.channelCredentialIsRunning
                 running: visible
                 implicitWidth: 24
                 implicitHeight: 24
@@ -55,8 +55,8 @@ Rectangle {
             CompactChatButton {
                 objectName: "credentialCancelButton"
                 text: "Cancel"
-                enabled: !InstallerViewModel.channelCredentialIsRunning
-                onClicked: InstallerViewModel.cancelChannelCredentialSetup()
+                enabled: !InstallerViewModel.channels.channelCredentialIsRunning
+                onClicked: InstallerViewModel.channels.cancelChannelCredentialSetup()
             }
         }
         Text {
@@ -79,16 +79,16 @@ Rectangle {
             ChannelSetupPlainField {
                 objectName: "accountField"
                 title: "Account ID"
-                text: InstallerViewModel.channelCredentialAccount
+                text: InstallerViewModel.channels.channelCredentialAccount
                 placeholder: "default"
-                onEdited: text => InstallerViewModel.channelCredentialAccount = text
+                onEdited: text => InstallerViewModel.channels.channelCredentialAccount = text
             }
             ChannelSetupPlainField {
                 objectName: "displayNameField"
                 title: "Display name"
-                text: InstallerViewModel.channelCredentialDisplayName
-                placeholder: InstallerViewModel.channelCredentialLabel
-                onEdited: text => InstallerViewModel.channelCredentialDisplayName = text
+                text: InstallerViewModel.channels.channelCredentialDisplayName
+                placeholder: InstallerViewModel.channels.channelCredentialLabel
+                onEdited: text => InstallerViewModel.channels.channelCredentialDisplayName = text
             }
             Repeater {
                 model: panel.screen.credentialFields
@@ -115,14 +115,14 @@ Rectangle {
                 objectName: "credentialSaveButton"
                 primary: true
                 text: panel.screen.credentialPrimaryButton
-                enabled: panel.screen.credentialAvailable && !InstallerViewModel.channelCredentialIsRunning
-                onClicked: InstallerViewModel.saveChannelCredentialSetup()
+                enabled: panel.screen.credentialAvailable && !InstallerViewModel.channels.channelCredentialIsRunning
+                onClicked: InstallerViewModel.channels.saveChannelCredentialSetup()
             }
             CTAButton {
                 objectName: "credentialCheckButton"
                 text: "Check"
-                enabled: !InstallerViewModel.channelCredentialIsRunning
-                onClicked: InstallerViewModel.checkChannelCredentialStatus()
+                enabled: !InstallerViewModel.channels.channelCredentialIsRunning
+                onClicked: InstallerViewModel.channels.checkChannelCredentialStatus()
             }
             Item {
                 Layout.fillWidth: true

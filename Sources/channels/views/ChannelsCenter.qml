@@ -13,7 +13,7 @@ Rectangle {
 
     // The screen's reading of the state object; a page may hand in its own.
     property ChannelsScreenModel screen: ChannelsScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.channels
     }
     // Whether becoming current loads what was never loaded (the galleries show the screen as it is).
     property bool loadsWhenShown: true
@@ -67,15 +67,15 @@ Rectangle {
             }
             LoadingStatusPill {
                 objectName: "channelsStatusPill"
-                text: InstallerViewModel.channelsStatus
-                loading: InstallerViewModel.channelsIsLoading
+                text: InstallerViewModel.channels.channelsStatus
+                loading: InstallerViewModel.channels.channelsIsLoading
             }
             CTAButton {
                 objectName: "refreshChannelsButton"
                 primary: true
                 text: "Refresh"
-                enabled: !InstallerViewModel.channelsIsLoading
-                onClicked: InstallerViewModel.refreshChannels()
+                enabled: !InstallerViewModel.channels.channelsIsLoading
+                onClicked: InstallerViewModel.channels.refreshChannels()
             }
             CTAButton {
                 objectName: "openDocsButton"
@@ -129,7 +129,7 @@ Rectangle {
         Loader {
             objectName: "telegramPanelArea"
             Layout.fillWidth: true
-            active: InstallerViewModel.showTelegramSetupPanel
+            active: InstallerViewModel.channels.showTelegramSetupPanel
             visible: active
             sourceComponent: TelegramSetupPanel {
                 screen: center.screen
@@ -138,7 +138,7 @@ Rectangle {
         Loader {
             objectName: "credentialPanelArea"
             Layout.fillWidth: true
-            active: InstallerViewModel.showChannelCredentialPanel
+            active: InstallerViewModel.channels.showChannelCredentialPanel
             visible: active
             sourceComponent: ChannelCredentialSetupPanel {
                 screen: center.screen
@@ -180,7 +180,7 @@ Rectangle {
             objectName: "channelActivity"
             Layout.fillWidth: true
             visible: lineCount > 0
-            source: InstallerViewModel
+            source: InstallerViewModel.channels
             field: "channelSetupLogs"
             maximumHeight: 110
         }

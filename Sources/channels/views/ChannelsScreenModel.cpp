@@ -5,28 +5,29 @@
 #include "channels/ChannelScreenRules.h"
 #include "platform/ToolPaths.h"
 #include "core/OpenClawAction.h"
+#include "shell/InstallerViewModel.h"
 
 ChannelsScreenModel::ChannelsScreenModel(QObject *parent)
     : QObject(parent)
 {
 }
 
-void ChannelsScreenModel::setState(InstallerViewModel *state)
+void ChannelsScreenModel::setState(ChannelsController *state)
 {
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        InstallerViewModel *linked = m_state.get();
-        connect(linked, &InstallerViewModel::channelsChanged, this, &ChannelsScreenModel::updateChannels);
-        connect(linked, &InstallerViewModel::channelActionInProgressChanged, this,
+        ChannelsController *linked = m_state.get();
+        connect(linked, &ChannelsController::channelsChanged, this, &ChannelsScreenModel::updateChannels);
+        connect(linked, &ChannelsController::channelActionInProgressChanged, this,
                 [this] { m_channels.setActionInProgress(m_state->channelActionInProgress()); });
-        for (auto signal : {&InstallerViewModel::channelCredentialIDChanged, &InstallerViewModel::channelCredentialLabelChanged})
+        for (auto signal : {&ChannelsController::channelCredentialIDChanged, &ChannelsController::channelCredentialLabelChanged})
             connect(linked, signal, this, &ChannelsScreenModel::credentialChanged);
-        connect(linked, &InstallerViewModel::channelCredentialValuesChanged, this, [this] {
+        connect(linked, &ChannelsController::channelCredentialValuesChanged, this, [this] {
             ++m_credentialValuesRevision;
             emit credentialValuesChanged();
         });
-        for (auto signal : {&InstallerViewModel::channelCredentialStatusChanged, &InstallerViewModel::telegramSetupStatusChanged})
+        for (auto signal : {&ChannelsController::channelCredentialStatusChanged, &ChannelsController::telegramSetupStatusChanged})
             connect(linked, signal, this, &ChannelsScreenModel::statusChanged);
     }
     updateChannels();
@@ -64,7 +65,7 @@ int ChannelsScreenModel::toConnectCount() const
 
 namespace {
 
-ChannelCredentialProfile channelsScreenProfile(const InstallerViewModel *state)
+ChannelCredentialProfile channelsScreenProfile(const ChannelsController *state)
 {
     return state ? ChannelCredentialProfile::forChannel(state->channelCredentialID(), state->channelCredentialLabel())
                  : ChannelCredentialProfile();
@@ -134,7 +135,7 @@ void ChannelsScreenModel::setCredentialValue(const QString &fieldID, const QStri
 {
     if (!m_state)
         return;
-    InstallerViewModel::TextMap values = m_state->channelCredentialValues();
+    ChannelsController::TextMap values = m_state->channelCredentialValues();
     if (values.contains(fieldID) && values.value(fieldID) == text)
         return;
     values.insert(fieldID, text);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "channels/ChannelsController.h"
 #include "channels/views/ChannelListModel.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// What the Channels screen and its two panels show of the state object, and what their controls
+// What the Channels screen and its two panels show of the channels controller, and what their controls
 // start. The cards come from `channels`, read by id when a button acts, so that a card acts on the
 // record the inventory last published.
 class ChannelsScreenModel : public QObject
@@ -16,7 +16,7 @@ class ChannelsScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChannelsController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(ChannelListModel *channels READ channels CONSTANT)
 
     Q_PROPERTY(int appCount READ appCount NOTIFY countsChanged)
@@ -41,8 +41,8 @@ class ChannelsScreenModel : public QObject
 public:
     explicit ChannelsScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChannelsController *state() const { return m_state.get(); }
+    void setState(ChannelsController *state);
     ChannelListModel *channels() { return &m_channels; }
 
     int appCount() const;
@@ -87,7 +87,7 @@ private:
     void updateChannels();
     std::optional<ChannelInfo> channelRecord(const QString &channelID) const;
 
-    StateObjectLink m_state{this};
+    FollowedObject<ChannelsController> m_state{this};
     ChannelListModel m_channels;
     int m_credentialValuesRevision = 0;
 };

@@ -91,7 +91,7 @@ Rectangle {
             }
             BusyIndicator {
                 objectName: "telegramSpinner"
-                visible: InstallerViewModel.telegramSetupIsRunning
+                visible: InstallerViewModel.channels.telegramSetupIsRunning
                 running: visible
                 implicitWidth: 24
                 implicitHeight: 24
@@ -100,8 +100,8 @@ Rectangle {
             CompactChatButton {
                 objectName: "telegramCancelButton"
                 text: "Cancel"
-                enabled: !InstallerViewModel.telegramSetupIsRunning
-                onClicked: InstallerViewModel.cancelTelegramSetup()
+                enabled: !InstallerViewModel.channels.telegramSetupIsRunning
+                onClicked: InstallerViewModel.channels.cancelTelegramSetup()
             }
         }
         GridLayout {
@@ -129,15 +129,15 @@ Rectangle {
                     padding: 10
                     echoMode: TextInput.Password
                     placeholderText: "Paste token from @BotFather"
-                    text: InstallerViewModel.telegramSetupToken
-                    onTextEdited: InstallerViewModel.telegramSetupToken = text
+                    text: InstallerViewModel.channels.telegramSetupToken
+                    onTextEdited: InstallerViewModel.channels.telegramSetupToken = text
                 }
                 CTAButton {
                     objectName: "telegramSaveButton"
                     primary: true
                     text: "1 Save token + restart"
-                    enabled: !InstallerViewModel.telegramSetupIsRunning
-                    onClicked: InstallerViewModel.saveTelegramBotToken()
+                    enabled: !InstallerViewModel.channels.telegramSetupIsRunning
+                    onClicked: InstallerViewModel.channels.saveTelegramBotToken()
                 }
             }
             ColumnLayout {
@@ -157,8 +157,8 @@ Rectangle {
                     Layout.fillWidth: true
                     padding: 10
                     placeholderText: "Code received after /start"
-                    text: InstallerViewModel.telegramSetupPairingCode
-                    onTextEdited: InstallerViewModel.telegramSetupPairingCode = text
+                    text: InstallerViewModel.channels.telegramSetupPairingCode
+                    onTextEdited: InstallerViewModel.channels.telegramSetupPairingCode = text
                 }
                 RowLayout {
                     spacing: 8
@@ -166,14 +166,14 @@ Rectangle {
                         objectName: "telegramApproveButton"
                         primary: true
                         text: "2 Approve pairing code"
-                        enabled: !InstallerViewModel.telegramSetupIsRunning
-                        onClicked: InstallerViewModel.approveTelegramPairing()
+                        enabled: !InstallerViewModel.channels.telegramSetupIsRunning
+                        onClicked: InstallerViewModel.channels.approveTelegramPairing()
                     }
                     CTAButton {
                         objectName: "telegramCheckButton"
                         text: "Check"
-                        enabled: !InstallerViewModel.telegramSetupIsRunning
-                        onClicked: InstallerViewModel.restartTelegramAndRefresh()
+                        enabled: !InstallerViewModel.channels.telegramSetupIsRunning
+                        onClicked: InstallerViewModel.channels.restartTelegramAndRefresh()
                     }
                 }
             }

@@ -31,10 +31,26 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::channelsChanged, &InstallerViewModel::channelsStatusChanged, &InstallerViewModel::cronJobsChanged, &InstallerViewModel::channelSetupLogsChanged, &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged, &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged, &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged, &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::openclawInstalledVersionChanged})
+        for (auto signal : {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::inferenceModeChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged,
+                            &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged,
+                            &InstallerViewModel::cronJobsChanged, &InstallerViewModel::healthLogsChanged,
+                            &InstallerViewModel::usageLogsChanged, &InstallerViewModel::modelsApplyStatusChanged,
+                            &InstallerViewModel::selectedHomeUsageWindowChanged, &InstallerViewModel::modelUsageRecordsChanged,
+                            &InstallerViewModel::hasMachineUsageSnapshotChanged, &InstallerViewModel::machineCPUPercentChanged,
+                            &InstallerViewModel::machineMemoryUsedGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged,
+                            &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged,
+                            &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged,
+                            &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::openclawInstalledVersionChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
-        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged, &ApplicationCore::runtimeSnapshotChanged})
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
+                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
+                            &ApplicationCore::runtimeSnapshotChanged})
             connect(m_state->core(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&ChannelsController::channelsChanged, &ChannelsController::channelsStatusChanged,
+                            &ChannelsController::channelSetupLogsChanged})
+            connect(m_state->channels(), signal, this, &HomeDashboardModel::changed);
         for (auto signal : {&SkillsController::skillsStatusChanged, &SkillsController::skillsLogChanged})
             connect(m_state->skills(), signal, this, &HomeDashboardModel::changed);
         // The skill list is a model of its own.
@@ -102,14 +118,15 @@ QString HomeDashboardModel::healthWord() const
 
 QString HomeDashboardModel::channelsValue() const
 {
-    return QString::number(m_state ? HomeRules::connectedChannels(m_state->channels()) : 0) + QStringLiteral(" active");
+    return QString::number(m_state ? HomeRules::connectedChannels(m_state->channels()->channels()) : 0) + QStringLiteral(" active");
 }
 
 QString HomeDashboardModel::channelsDetail() const
 {
     if (!m_state)
         return HomeRules::channelsCardDetail(0, 0);
-    return HomeRules::channelsCardDetail(int(m_state->channels().size()), HomeRules::accountCount(m_state->channels()));
+    const QList<ChannelInfo> &channels = m_state->channels()->channels();
+    return HomeRules::channelsCardDetail(int(channels.size()), HomeRules::accountCount(channels));
 }
 
 QVariantList HomeDashboardModel::usageWindows() const
@@ -159,7 +176,7 @@ QVariantList HomeDashboardModel::actionItems() const
         return {};
     QVariantList items;
     for (const HomeRules::ActionItem &item :
-         HomeRules::actionItems(m_state->core()->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()),
+         HomeRules::actionItems(m_state->core()->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()->channels()),
                             HomeRules::activeSkills(m_state->skills()->installedSkills()), HomeRules::activeCronJobs(m_state->cronJobs()),
                             homeScreens))
         items.append(QVariantMap{{QStringLiteral("title"), item.title},
@@ -174,7 +191,7 @@ QVariantList HomeDashboardModel::activityItems() const
 {
     HomeRules::FeedTexts texts;
     if (m_state)
-        texts = {m_state->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->healthLogs(), m_state->usageLogs(),
+        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->healthLogs(), m_state->usageLogs(),
                  m_state->modelsApplyStatus()};
     QVariantList items;
     for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
@@ -191,13 +208,13 @@ QVariantList HomeDashboardModel::workingRows() const
     if (!m_state)
         return {};
     const RuntimeSnapshot &snapshot = m_state->core()->runtimeSnapshot();
-    const int connected = HomeRules::connectedChannels(m_state->channels());
+    const int connected = HomeRules::connectedChannels(m_state->channels()->channels());
     const int skills = HomeRules::activeSkills(m_state->skills()->installedSkills());
     const int jobs = HomeRules::activeCronJobs(m_state->cronJobs());
     return {
         homeWorkingRow(QStringLiteral("Chat"), HomeRules::healthWord(snapshot.health), QStringLiteral("message.badge.waveform"),
                        snapshot.health == RuntimeHealth::Ready, HomeRules::openChatTarget),
-        homeWorkingRow(QStringLiteral("Channels"), HomeRules::channelsSummary(connected, int(m_state->channels().size())),
+        homeWorkingRow(QStringLiteral("Channels"), HomeRules::channelsSummary(connected, int(m_state->channels()->channels().size())),
                        QStringLiteral("bubble.left.and.bubble.right.fill"), connected > 0, int(HomeScreenValue::ChannelSetup)),
         homeWorkingRow(QStringLiteral("Skills"), HomeRules::skillsSummary(skills, int(m_state->skills()->installedSkills().size())),
                        QStringLiteral("wand.and.stars"), skills > 0, int(HomeScreenValue::Skills)),
@@ -266,7 +283,7 @@ QString HomeDashboardModel::nodeMemory() const
 
 QString HomeDashboardModel::channelsStatus() const
 {
-    return m_state ? m_state->channelsStatus() : QString();
+    return m_state ? m_state->channels()->channelsStatus() : QString();
 }
 
 QString HomeDashboardModel::skillsStatus() const

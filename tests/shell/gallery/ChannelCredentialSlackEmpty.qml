@@ -18,7 +18,7 @@ Rectangle {
         y: 20
         width: 960
         screen: ChannelsScreenModel {
-            state: InstallerViewModel
+            state: InstallerViewModel.channels
         }
     }
 }

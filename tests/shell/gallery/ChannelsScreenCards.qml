@@ -14,7 +14,7 @@ Rectangle {
     Component.onCompleted: {
         ChannelsStates.showSeededChannels(InstallerViewModel)
         ChannelsStates.showChannelsAfterARun(InstallerViewModel)
-        InstallerViewModel.channelActionInProgress = "repair:discord"
+        InstallerViewModel.channels.channelActionInProgress = "repair:discord"
     }
 
     ChannelsCenter {

@@ -11,9 +11,9 @@ Rectangle {
 
     Component.onCompleted: {
         ChannelsStates.showSeededChannels(InstallerViewModel)
-        InstallerViewModel.channelsIsLoading = true
-        InstallerViewModel.channelsStatus = "Checking channels..."
-        InstallerViewModel.channelSetupLogs = "Running channel inventory..."
+        InstallerViewModel.channels.channelsIsLoading = true
+        InstallerViewModel.channels.channelsStatus = "Checking channels..."
+        InstallerViewModel.channels.channelSetupLogs = "Running channel inventory..."
     }
 
     ChannelsCenter {

@@ -12,14 +12,14 @@ Rectangle {
 
     Component.onCompleted: {
         ChannelsStates.showSeededChannels(InstallerViewModel)
-        InstallerViewModel.showTelegramSetupPanel = true
-        InstallerViewModel.telegramSetupStatus = "Telegram pairing failed: code expired"
-        InstallerViewModel.showChannelCredentialPanel = true
-        InstallerViewModel.channelCredentialID = "discord"
-        InstallerViewModel.channelCredentialLabel = "Discord"
-        InstallerViewModel.channelCredentialIcon = "gamecontroller.fill"
-        InstallerViewModel.channelCredentialStatus = "Missing Bot token."
-        InstallerViewModel.channelSetupLogs = "Running channel inventory...\nChannel inventory refreshed."
+        InstallerViewModel.channels.showTelegramSetupPanel = true
+        InstallerViewModel.channels.telegramSetupStatus = "Telegram pairing failed: code expired"
+        InstallerViewModel.channels.showChannelCredentialPanel = true
+        InstallerViewModel.channels.channelCredentialID = "discord"
+        InstallerViewModel.channels.channelCredentialLabel = "Discord"
+        InstallerViewModel.channels.channelCredentialIcon = "gamecontroller.fill"
+        InstallerViewModel.channels.channelCredentialStatus = "Missing Bot token."
+        InstallerViewModel.channels.channelSetupLogs = "Running channel inventory...\nChannel inventory refreshed."
     }
 
     ChannelsCenter {

@@ -50,59 +50,63 @@ QList<ChannelInfo> ChannelsGalleryStates::channelsAfterARun()
 
 void ChannelsGalleryStates::showChannelsAfterARun(InstallerViewModel *state)
 {
-    state->setChannels(channelsAfterARun());
-    state->setChannelsIsLoading(false);
-    state->setChannelsStatus(QStringLiteral("2 active · 3 configured · 5 available"));
-    state->setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
+    ChannelsController &channels = *state->channels();
+    channels.setChannels(channelsAfterARun());
+    channels.setChannelsIsLoading(false);
+    channels.setChannelsStatus(QStringLiteral("2 active · 3 configured · 5 available"));
+    channels.setChannelSetupLogs(QStringLiteral("Running channel inventory...\nChannel inventory refreshed."));
 }
 
 void ChannelsGalleryStates::showSeededChannels(InstallerViewModel *state)
 {
-    state->setChannels(ChannelInfo::seededChannels());
-    state->setChannelsIsLoading(false);
-    state->setChannelsStatus(QStringLiteral("Not loaded"));
-    state->setChannelSetupLogs(QString());
-    state->setChannelActionInProgress(QString());
-    state->setShowTelegramSetupPanel(false);
-    state->setShowChannelCredentialPanel(false);
-    state->setChannelCredentialIsRunning(false);
-    state->setTelegramSetupIsRunning(false);
+    ChannelsController &channels = *state->channels();
+    channels.setChannels(ChannelInfo::seededChannels());
+    channels.setChannelsIsLoading(false);
+    channels.setChannelsStatus(QStringLiteral("Not loaded"));
+    channels.setChannelSetupLogs(QString());
+    channels.setChannelActionInProgress(QString());
+    channels.setShowTelegramSetupPanel(false);
+    channels.setShowChannelCredentialPanel(false);
+    channels.setChannelCredentialIsRunning(false);
+    channels.setTelegramSetupIsRunning(false);
 }
 
 void ChannelsGalleryStates::showCredentialPanel(InstallerViewModel *state, const QString &id, const QString &phase)
 {
+    ChannelsController &channels = *state->channels();
     showSeededChannels(state);
     ChannelInfo channel;
     for (const ChannelInfo &seeded : ChannelInfo::seededChannels()) {
         if (seeded.id == id)
             channel = seeded;
     }
-    state->beginChannelCredentialSetup(channel);
+    channels.beginChannelCredentialSetup(channel);
     if (phase == QLatin1String("empty"))
         return;
-    InstallerViewModel::TextMap values;
+    ChannelsController::TextMap values;
     for (const ChannelCredentialField &field : ChannelCredentialProfile::forChannel(channel.id, channel.label).fields)
         values.insert(field.id, field.secure ? QStringLiteral("xoxb-1234-secret") : QStringLiteral("auto"));
-    state->setChannelCredentialValues(values);
-    state->setChannelCredentialAccount(QStringLiteral("work"));
+    channels.setChannelCredentialValues(values);
+    channels.setChannelCredentialAccount(QStringLiteral("work"));
     if (phase == QLatin1String("saving")) {
-        state->setChannelCredentialIsRunning(true);
-        state->setChannelCredentialStatus(QStringLiteral("Saving ") + channel.label + QStringLiteral("..."));
+        channels.setChannelCredentialIsRunning(true);
+        channels.setChannelCredentialStatus(QStringLiteral("Saving ") + channel.label + QStringLiteral("..."));
         return;
     }
-    state->setChannelCredentialStatus(ChannelMessages::channelCredentialErrorMessage(
+    channels.setChannelCredentialStatus(ChannelMessages::channelCredentialErrorMessage(
         channel.label, QStringLiteral("Error: the gateway refused the credentials (invalid_auth).")));
 }
 
 void ChannelsGalleryStates::showTelegramPanel(InstallerViewModel *state, const QString &phase)
 {
+    ChannelsController &channels = *state->channels();
     showSeededChannels(state);
-    state->beginTelegramSetup(std::nullopt);
+    channels.beginTelegramSetup(std::nullopt);
     if (phase != QLatin1String("running"))
         return;
-    state->setTelegramSetupToken(QStringLiteral("123456789:AAHmadeUpTokenForTheGallery"));
-    state->setTelegramSetupIsRunning(true);
-    state->setTelegramSetupStatus(QStringLiteral("Saving Telegram token..."));
+    channels.setTelegramSetupToken(QStringLiteral("123456789:AAHmadeUpTokenForTheGallery"));
+    channels.setTelegramSetupIsRunning(true);
+    channels.setTelegramSetupStatus(QStringLiteral("Saving Telegram token..."));
 }
 
 } // namespace viewtest

@@ -51,7 +51,7 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
     telegram.running = true;
-    state->setChannels({telegram});
+    state->channels()->setChannels({telegram});
     state->core()->setGatewayIsRunning(true);
 
     if (!jobs.isEmpty()) {
@@ -94,7 +94,7 @@ void CronJobsGalleryStates::showNothing(InstallerViewModel *state)
     state->setCronJobs({});
     state->setCronJobsStatus(QStringLiteral("Not loaded"));
     state->agentsModel()->setAgents({});
-    state->setChannels({});
+    state->channels()->setChannels({});
     state->setCronRunHistory({});
     state->setCronManualRunInFlightJobIDs({});
     state->setAutomationReceipts({});
@@ -141,8 +141,8 @@ void CronJobsGalleryStates::openOneShotEdit(InstallerViewModel *state)
     telegram.configured = true;
     telegram.running = true;
     telegram.connected = true;
-    state->setChannels({telegram});
-    state->setCronDeliveryDestinations(
+    state->channels()->setChannels({telegram});
+    state->channels()->setCronDeliveryDestinations(
         {{QStringLiteral("telegram:5551234"), QStringLiteral("telegram"), QStringLiteral("5551234"), QStringLiteral("Ada Lovelace"),
           QStringLiteral("@ada")},
          {QStringLiteral("telegram:-100777"), QStringLiteral("telegram"), QStringLiteral("-100777"), QStringLiteral("Family group"),

@@ -87,8 +87,8 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     discord.id = QStringLiteral("discord");
     discord.label = QStringLiteral("Discord");
     discord.running = true;
-    state->setChannels({telegram, discord});
-    state->setChannelsStatus(QStringLiteral("2 channels"));
+    state->channels()->setChannels({telegram, discord});
+    state->channels()->setChannelsStatus(QStringLiteral("2 channels"));
     OpenClawSkill weather;
     weather.name = QStringLiteral("weather");
     weather.eligible = true;
@@ -97,7 +97,7 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     CronJobInfo job;
     job.id = job.name = QStringLiteral("morning-brief");
     state->setCronJobs({job});
-    state->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
+    state->channels()->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
     state->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
     state->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));
     state->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));

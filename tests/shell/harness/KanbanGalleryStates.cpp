@@ -123,7 +123,7 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     telegram.id = QStringLiteral("telegram");
     telegram.label = QStringLiteral("Telegram");
     telegram.running = true;
-    state->setChannels({telegram});
+    state->channels()->setChannels({telegram});
     state->core()->setGatewayIsRunning(true);
 }
 
@@ -136,7 +136,7 @@ void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
     state->setAutomationReceipts({});
     state->setKanbanStatus(QStringLiteral("Ready"));
     state->agentsModel()->setAgents({});
-    state->setChannels({});
+    state->channels()->setChannels({});
     state->core()->setGatewayIsRunning(false);
 }
 
@@ -146,8 +146,8 @@ namespace {
 void showKanbanEditorGround(KanbanGalleryStates &states, InstallerViewModel *state)
 {
     states.showCards(state);
-    state->setChannelsStatus(QStringLiteral("1 configured"));
-    state->setCronDeliveryDestinations(
+    state->channels()->setChannelsStatus(QStringLiteral("1 configured"));
+    state->channels()->setCronDeliveryDestinations(
         {{QStringLiteral("telegram:5551234"), QStringLiteral("telegram"), QStringLiteral("5551234"), QStringLiteral("Ada Lovelace"),
           QStringLiteral("@ada")},
          {QStringLiteral("discord:general"), QStringLiteral("discord"), QStringLiteral("general"), QStringLiteral("General"),
@@ -188,7 +188,7 @@ void KanbanGalleryStates::openCronEditWithoutChannels(InstallerViewModel *state)
 {
     showKanbanEditorGround(*this, state);
     editKanbanGalleryCard(state, QStringLiteral("weekly"));
-    state->setChannels({});
+    state->channels()->setChannels({});
     state->setKanbanEditorDeliveryChannel(QString());
     state->setKanbanEditorDeliveryTo(QString());
 }

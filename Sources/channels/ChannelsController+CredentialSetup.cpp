@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "channels/ChannelsController.h"
 
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelCredentialFiles.h"
@@ -136,7 +136,7 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
         if (save.profile.needsLoginAfterAdd)
             login = OpenClawAction::run(ChannelCommandLines::login(save.channelID),
                                         ChannelCommandLines::loginAlarmSeconds + limit).output;
-        const QString restart = InstallerViewModel::restartGatewayForChannels(engine, limit).output;
+        const QString restart = ChannelsController::restartGatewayForChannels(engine, limit).output;
         const QString probe = OpenClawAction::run(ChannelCommandLines::probeChannel(save.channelID, 5000), limit).output;
         result.status = ChannelMessages::joinedLines({save.label + QStringLiteral(" saved."), addOutput, shown(login), shown(restart),
                                        shown(probe)});
@@ -147,7 +147,7 @@ CredentialSaveResult runCredentialSave(InstallerEngine &engine, const Credential
 
 } // namespace
 
-void InstallerViewModel::beginChannelCredentialSetup(const ChannelInfo &channel)
+void ChannelsController::beginChannelCredentialSetup(const ChannelInfo &channel)
 {
     setShowTelegramSetupPanel(false);
     const ChannelCredentialProfile profile = ChannelCredentialProfile::forChannel(channel.id, channel.label);
@@ -166,7 +166,7 @@ void InstallerViewModel::beginChannelCredentialSetup(const ChannelInfo &channel)
     setShowChannelCredentialPanel(true);
 }
 
-void InstallerViewModel::cancelChannelCredentialSetup()
+void ChannelsController::cancelChannelCredentialSetup()
 {
     if (m_channelCredentialIsRunning)
         return;
@@ -175,7 +175,7 @@ void InstallerViewModel::cancelChannelCredentialSetup()
     setChannelCredentialValues({});
 }
 
-void InstallerViewModel::saveChannelCredentialSetup()
+void ChannelsController::saveChannelCredentialSetup()
 {
     if (m_channelCredentialIsRunning)
         return;
@@ -229,7 +229,7 @@ void InstallerViewModel::saveChannelCredentialSetup()
         });
 }
 
-void InstallerViewModel::checkChannelCredentialStatus()
+void ChannelsController::checkChannelCredentialStatus()
 {
     const QString channelID = m_channelCredentialID.trimmed();
     if (channelID.isEmpty() || m_channelCredentialIsRunning)
@@ -242,7 +242,7 @@ void InstallerViewModel::checkChannelCredentialStatus()
         this,
         [channelID](InstallerEngine &engine) {
             const int limit = OpenClawAction::limits().listing;
-            const QString restart = InstallerViewModel::restartGatewayForChannels(engine, limit).output;
+            const QString restart = ChannelsController::restartGatewayForChannels(engine, limit).output;
             const QString probe = OpenClawAction::run(ChannelCommandLines::probeChannel(channelID, 5000), limit).output;
             return OpenClawAction::shown(ChannelMessages::joinedLines({restart, probe}));
         },

@@ -1,9 +1,11 @@
-#include "shell/InstallerViewModel.h"
+#include "channels/ChannelsController.h"
 
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelInventory.h"
 #include "channels/TelegramDefaultAccount.h"
 #include "core/OpenClawAction.h"
+
+#include <utility>
 
 // The channel inventory. Channels load when a screen, an action or an editor needs them, never at
 // start-up.
@@ -21,12 +23,19 @@ struct ChannelSources
 
 } // namespace
 
-void InstallerViewModel::appendChannelLog(const QString &line)
+ChannelsController::ChannelsController(ApplicationCore &core, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+{
+    setChannels(ChannelInfo::seededChannels());
+}
+
+void ChannelsController::appendChannelLog(const QString &line)
 {
     setChannelSetupLogs(OpenClawAction::appendedLine(m_channelSetupLogs, line));
 }
 
-void InstallerViewModel::refreshChannels()
+void ChannelsController::refreshChannels()
 {
     if (m_channelsIsLoading)
         return;
@@ -54,6 +63,6 @@ void InstallerViewModel::refreshChannels()
             setChannels(merged);
             setChannelsStatus(ChannelInventory::inventoryStatus(merged));
             appendChannelLog(QStringLiteral("Channel inventory refreshed."));
-            m_core->refreshRuntimeSnapshot();
+            m_core.refreshRuntimeSnapshot();
         });
 }

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "channels/ChannelsController.h"
 
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelCredentialProfile.h"
@@ -71,7 +71,7 @@ TokenSaveResult runTelegramTokenSave(InstallerEngine &engine, const QString &tok
 
     TelegramDefaultAccount::ensureTelegramDefaultAccountToken();
     lines << QStringLiteral("Telegram token stored in a persistent private file.") << step.output;
-    const ShellResult restart = InstallerViewModel::restartGatewayForChannels(engine, limit);
+    const ShellResult restart = ChannelsController::restartGatewayForChannels(engine, limit);
     lines << restart.output;
     bool verified = false;
     if (restart.exitCode == 0) {
@@ -88,7 +88,7 @@ TokenSaveResult runTelegramTokenSave(InstallerEngine &engine, const QString &tok
 
 } // namespace
 
-void InstallerViewModel::beginTelegramSetup(const std::optional<ChannelInfo> &channel)
+void ChannelsController::beginTelegramSetup(const std::optional<ChannelInfo> &channel)
 {
     setTelegramSetupToken(QString());
     setTelegramSetupPairingCode(QString());
@@ -100,7 +100,7 @@ void InstallerViewModel::beginTelegramSetup(const std::optional<ChannelInfo> &ch
     setShowTelegramSetupPanel(true);
 }
 
-void InstallerViewModel::cancelTelegramSetup()
+void ChannelsController::cancelTelegramSetup()
 {
     if (m_telegramSetupIsRunning)
         return;
@@ -110,7 +110,7 @@ void InstallerViewModel::cancelTelegramSetup()
     setTelegramSetupPairingCode(QString());
 }
 
-void InstallerViewModel::saveTelegramBotToken()
+void ChannelsController::saveTelegramBotToken()
 {
     if (m_telegramSetupIsRunning)
         return;
@@ -146,7 +146,7 @@ void InstallerViewModel::saveTelegramBotToken()
         });
 }
 
-void InstallerViewModel::approveTelegramPairing()
+void ChannelsController::approveTelegramPairing()
 {
     if (m_telegramSetupIsRunning)
         return;
@@ -180,7 +180,7 @@ void InstallerViewModel::approveTelegramPairing()
         });
 }
 
-void InstallerViewModel::restartTelegramAndRefresh()
+void ChannelsController::restartTelegramAndRefresh()
 {
     if (m_telegramSetupIsRunning)
         return;
@@ -190,7 +190,7 @@ void InstallerViewModel::restartTelegramAndRefresh()
         this,
         [](InstallerEngine &engine) {
             const int limit = OpenClawAction::limits().listing;
-            const QString restart = InstallerViewModel::restartGatewayForChannels(engine, limit).output;
+            const QString restart = ChannelsController::restartGatewayForChannels(engine, limit).output;
             const QString probe =
                 OpenClawAction::run(ChannelCommandLines::probeChannel(QStringLiteral("telegram"), 5000), limit).output;
             return OpenClawAction::shown(ChannelMessages::joinedLines({restart, probe}));

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "channels/ChannelsController.h"
 
 #include "channels/ChannelCommandLines.h"
 #include "channels/ChannelCredentialProfile.h"
@@ -22,7 +22,7 @@ struct TestMessageResult
 
 } // namespace
 
-ShellResult InstallerViewModel::restartGatewayForChannels(const InstallerEngine &engine, int limitSeconds)
+ShellResult ChannelsController::restartGatewayForChannels(const InstallerEngine &engine, int limitSeconds)
 {
     if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised)
         return engine.gatewayCLI(QStringLiteral("gateway restart 2>&1"), limitSeconds);
@@ -30,7 +30,7 @@ ShellResult InstallerViewModel::restartGatewayForChannels(const InstallerEngine 
     return OpenClawAction::run(ChannelCommandLines::gatewayRestart(), limitSeconds);
 }
 
-QString InstallerViewModel::startChannelRowAction(const QString &kind, const ChannelInfo &channel, const QString &startLine)
+QString ChannelsController::startChannelRowAction(const QString &kind, const ChannelInfo &channel, const QString &startLine)
 {
     const QString channelID = channel.id.trimmed();
     if (channelID.isEmpty() || !m_channelActionInProgress.isEmpty())
@@ -41,7 +41,7 @@ QString InstallerViewModel::startChannelRowAction(const QString &kind, const Cha
     return channelID;
 }
 
-void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
+void ChannelsController::repairChannelConnection(const ChannelInfo &channel)
 {
     const QString channelID =
         startChannelRowAction(QStringLiteral("repair:"), channel, QStringLiteral("Repairing ") + channel.label + QStringLiteral("..."));
@@ -67,7 +67,7 @@ void InstallerViewModel::repairChannelConnection(const ChannelInfo &channel)
         });
 }
 
-void InstallerViewModel::sendChannelTestMessage(const ChannelInfo &channel)
+void ChannelsController::sendChannelTestMessage(const ChannelInfo &channel)
 {
     const QString channelID = startChannelRowAction(QStringLiteral("test:"), channel,
                                                     QStringLiteral("Sending test to ") + channel.label + QStringLiteral("..."));
