@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agents/AgentListModel.h"
 #include "agents/AgentModelMode.h"
+#include "agents/AgentsController.h"
 #include "agents/SkillListModel.h"
 #include "agents/SkillsController.h"
 #include "automation/AutomationReceipt.h"
@@ -134,7 +134,6 @@ public:
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
 #include "shell/InstallerViewModel+Channels.h"
-#include "shell/InstallerViewModel+Agents.h"
 #include "shell/InstallerViewModel+CronJobs.h"
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
@@ -157,14 +156,20 @@ public:
 
     // One controller per feature, each owning that feature's published fields and actions.
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
+    Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
 
 private:
     ApplicationCore *const m_core;
     SkillsController *const m_skills;
+    AgentsController *const m_agents;
+
+    // What the agent setup reads and starts of the model choice, over this object's members.
+    AgentsController::Dependencies agentsDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
     SkillsController *skills() const { return m_skills; }
+    AgentsController *agents() const { return m_agents; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -13,17 +13,17 @@ class AgentsState : public AgentsFixture
 protected:
     bool refreshed(InstallerViewModel &state)
     {
-        state.refreshAgents();
-        return waitUntil([&state] { return !state.agentsIsLoading(); });
+        state.agents()->refreshAgents();
+        return waitUntil([&state] { return !state.agents()->agentsIsLoading(); });
     }
     QStringList listedIDs(const InstallerViewModel &state)
     {
         QStringList ids;
-        for (const AgentInfo &agent : state.agents())
+        for (const AgentInfo &agent : state.agents()->agents())
             ids << agent.id;
         return ids;
     }
-    QString lastLogLine(const InstallerViewModel &state) { return state.agentLogs().split(QLatin1Char('\n')).last(); }
+    QString lastLogLine(const InstallerViewModel &state) { return state.agents()->agentLogs().split(QLatin1Char('\n')).last(); }
     QString readFile(const QString &path)
     {
         QFile file(path);
@@ -38,21 +38,21 @@ TEST_F(AgentsState, RefreshListsAgentsInOrderWithGoalsFromTheirWorkspaces)
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list.json")), .delay = 300ms});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
 
-    state->refreshAgents();
-    EXPECT_TRUE(state->agentsIsLoading());
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("Checking agents..."));
-    state->refreshAgents(); // dropped, not queued
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading(); }));
+    state->agents()->refreshAgents();
+    EXPECT_TRUE(state->agents()->agentsIsLoading());
+    EXPECT_EQ(state->agents()->agentsStatus(), QStringLiteral("Checking agents..."));
+    state->agents()->refreshAgents(); // dropped, not queued
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentsIsLoading(); }));
 
     EXPECT_EQ(calls(), QList<QStringList>{words("--no-color agents list --json")});
     EXPECT_EQ(listedIDs(*state), (QStringList{QStringLiteral("main"), QStringLiteral("support"), QStringLiteral("writer")}));
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("1 active \u00B7 3 agents"));
-    EXPECT_EQ(state->agents()[0].goal, QStringLiteral("Run the house"));
-    EXPECT_EQ(state->agents()[1].goal, QStringLiteral("Answer tickets"));
-    EXPECT_FALSE(state->agents()[2].goal);
-    EXPECT_EQ(state->agentLogs(), QStringLiteral("Running agent inventory...\nAgent inventory refreshed."));
-    ASSERT_EQ(state->agentsModel()->rowCount(), 3);
-    EXPECT_EQ(state->agentsModel()->data(state->agentsModel()->index(1), AgentListModel::RuntimeTintRole), QStringLiteral("accent"));
+    EXPECT_EQ(state->agents()->agentsStatus(), QStringLiteral("1 active \u00B7 3 agents"));
+    EXPECT_EQ(state->agents()->agents()[0].goal, QStringLiteral("Run the house"));
+    EXPECT_EQ(state->agents()->agents()[1].goal, QStringLiteral("Answer tickets"));
+    EXPECT_FALSE(state->agents()->agents()[2].goal);
+    EXPECT_EQ(state->agents()->agentLogs(), QStringLiteral("Running agent inventory...\nAgent inventory refreshed."));
+    ASSERT_EQ(state->agents()->agentsModel()->rowCount(), 3);
+    EXPECT_EQ(state->agents()->agentsModel()->data(state->agents()->agentsModel()->index(1), AgentListModel::RuntimeTintRole), QStringLiteral("accent"));
 }
 
 TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
@@ -60,7 +60,7 @@ TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list-warning.txt"))});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     ASSERT_TRUE(refreshed(*state));
-    ASSERT_EQ(state->agents().size(), 3) << state->agentLogs().toStdString();
+    ASSERT_EQ(state->agents()->agents().size(), 3) << state->agents()->agentLogs().toStdString();
 
     const struct
     {
@@ -77,22 +77,22 @@ TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
     for (const auto &failure : failures) {
         openclaw().reply(failure.reply);
         ASSERT_TRUE(refreshed(*state)) << failure.title;
-        EXPECT_EQ(state->agentsStatus(), QStringLiteral("Could not load agents")) << failure.title;
-        EXPECT_EQ(state->agents().size(), 3) << failure.title;
+        EXPECT_EQ(state->agents()->agentsStatus(), QStringLiteral("Could not load agents")) << failure.title;
+        EXPECT_EQ(state->agents()->agents().size(), 3) << failure.title;
         // Output is shown as the redactor gives it back (JSON re-indented).
         if (failure.logged) {
-            EXPECT_TRUE(state->agentLogs().endsWith(QStringLiteral("\nFailed to load agents: ")
+            EXPECT_TRUE(state->agents()->agentLogs().endsWith(QStringLiteral("\nFailed to load agents: ")
                                                     + SecretRedactor::redactConfigText(QString::fromUtf8(failure.logged))))
                 << failure.title;
         } else {
-            EXPECT_FALSE(state->agentLogs().contains(QLatin1String("abcdefabcdef"))) << state->agentLogs().toStdString();
+            EXPECT_FALSE(state->agents()->agentLogs().contains(QLatin1String("abcdefabcdef"))) << state->agents()->agentLogs().toStdString();
         }
     }
 
     openclaw().reply({.output = "[]"});
     ASSERT_TRUE(refreshed(*state));
-    EXPECT_TRUE(state->agents().isEmpty());
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("0 active \u00B7 0 agents"));
+    EXPECT_TRUE(state->agents()->agents().isEmpty());
+    EXPECT_EQ(state->agents()->agentsStatus(), QStringLiteral("0 active \u00B7 0 agents"));
 }
 
 TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
@@ -104,8 +104,8 @@ TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
     clock.start();
     ASSERT_TRUE(refreshed(*state));
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the listing would take";
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("Could not load agents"));
-    EXPECT_TRUE(lastLogLine(*state).contains(QLatin1String("after 1s"))) << state->agentLogs().toStdString();
+    EXPECT_EQ(state->agents()->agentsStatus(), QStringLiteral("Could not load agents"));
+    EXPECT_TRUE(lastLogLine(*state).contains(QLatin1String("after 1s"))) << state->agents()->agentLogs().toStdString();
 }
 
 TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
@@ -114,14 +114,14 @@ TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
     std::unique_ptr<InstallerViewModel> state = makeState();
     ASSERT_TRUE(refreshed(*state));
     state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->beginNewAgentSetup();
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupID(), QStringLiteral("agent-4"));
-    EXPECT_EQ(state->agentSetupEmoji(), QStringLiteral("\u26A1"));
-    EXPECT_EQ(state->agentSetupWorkspace(), home.path() + QStringLiteral("/.openclaw/workspaces/agent-4"));
-    EXPECT_EQ(state->agentSetupMode(), AgentModelMode::Cloud);
-    EXPECT_EQ(state->agentSetupModel(), state->agentModelChoices(AgentModelMode::Cloud).value(0));
-    EXPECT_TRUE(state->agentSetupEditingID().isEmpty());
+    state->agents()->beginNewAgentSetup();
+    ASSERT_TRUE(waitUntil([&] { return state->agents()->showAgentSetupPanel(); }));
+    EXPECT_EQ(state->agents()->agentSetupID(), QStringLiteral("agent-4"));
+    EXPECT_EQ(state->agents()->agentSetupEmoji(), QStringLiteral("\u26A1"));
+    EXPECT_EQ(state->agents()->agentSetupWorkspace(), home.path() + QStringLiteral("/.openclaw/workspaces/agent-4"));
+    EXPECT_EQ(state->agents()->agentSetupMode(), AgentModelMode::Cloud);
+    EXPECT_EQ(state->agents()->agentSetupModel(), state->agents()->agentModelChoices(AgentModelMode::Cloud).value(0));
+    EXPECT_TRUE(state->agents()->agentSetupEditingID().isEmpty());
 }
 
 TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
@@ -132,23 +132,23 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     state->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
     state->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
-    EXPECT_EQ(state->agentModelChoices(AgentModelMode::Local),
+    EXPECT_EQ(state->agents()->agentModelChoices(AgentModelMode::Local),
               (QStringList{QStringLiteral("lmstudio/qwen3-8b"), QStringLiteral("lmstudio/gemma")}));
-    EXPECT_EQ(state->agentModelChoices(AgentModelMode::OAuth),
+    EXPECT_EQ(state->agents()->agentModelChoices(AgentModelMode::OAuth),
               (QStringList{QStringLiteral("openai/gpt-5.4"), QStringLiteral("openai/gpt-5.5")}));
-    const QStringList cloud = state->agentModelChoices(AgentModelMode::Cloud);
+    const QStringList cloud = state->agents()->agentModelChoices(AgentModelMode::Cloud);
     EXPECT_EQ(cloud.first(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(cloud.size(), 14); // the built-in list, the selected one among them
 
-    state->setAgentSetupModel(QStringLiteral("lmstudio/gemma"));
-    state->setAgentSetupMode(AgentModelMode::Local);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("lmstudio/gemma"));
-    state->setAgentSetupMode(AgentModelMode::OAuth);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
+    state->agents()->setAgentSetupModel(QStringLiteral("lmstudio/gemma"));
+    state->agents()->setAgentSetupMode(AgentModelMode::Local);
+    EXPECT_EQ(state->agents()->agentSetupModel(), QStringLiteral("lmstudio/gemma"));
+    state->agents()->setAgentSetupMode(AgentModelMode::OAuth);
+    EXPECT_EQ(state->agents()->agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
     state->setOauthModelsLive({});
     state->setSelectedChatModel(QString());
-    state->setAgentSetupMode(AgentModelMode::OAuth);
-    EXPECT_EQ(state->agentSetupModel(), QString());
+    state->agents()->setAgentSetupMode(AgentModelMode::OAuth);
+    EXPECT_EQ(state->agents()->agentSetupModel(), QString());
 }
 
 TEST_F(AgentsState, EditingKeepsTheAgentsOwnModelAndAnEmptyNameForANameEqualToTheId)
@@ -158,30 +158,30 @@ TEST_F(AgentsState, EditingKeepsTheAgentsOwnModelAndAnEmptyNameForANameEqualToTh
     std::unique_ptr<InstallerViewModel> state = makeState();
     ASSERT_TRUE(refreshed(*state));
 
-    state->beginEditAgentSetup(QStringLiteral("support"));
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupEditingID(), QStringLiteral("support"));
-    EXPECT_EQ(state->agentSetupName(), QStringLiteral("Help Desk"));
-    EXPECT_EQ(state->agentSetupGoal(), QStringLiteral("Answer tickets"));
-    EXPECT_EQ(state->agentSetupWorkspace(), QStringLiteral("~/support-ws"));
+    state->agents()->beginEditAgentSetup(QStringLiteral("support"));
+    ASSERT_TRUE(waitUntil([&] { return state->agents()->showAgentSetupPanel(); }));
+    EXPECT_EQ(state->agents()->agentSetupEditingID(), QStringLiteral("support"));
+    EXPECT_EQ(state->agents()->agentSetupName(), QStringLiteral("Help Desk"));
+    EXPECT_EQ(state->agents()->agentSetupGoal(), QStringLiteral("Answer tickets"));
+    EXPECT_EQ(state->agents()->agentSetupWorkspace(), QStringLiteral("~/support-ws"));
     // Not an OpenRouter id, so in no list: still the model it keeps.
-    EXPECT_EQ(state->agentSetupMode(), AgentModelMode::Cloud);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
-    state->setAgentSetupMode(AgentModelMode::Local);
-    state->setAgentSetupMode(AgentModelMode::Cloud);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
+    EXPECT_EQ(state->agents()->agentSetupMode(), AgentModelMode::Cloud);
+    EXPECT_EQ(state->agents()->agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
+    state->agents()->setAgentSetupMode(AgentModelMode::Local);
+    state->agents()->setAgentSetupMode(AgentModelMode::Cloud);
+    EXPECT_EQ(state->agents()->agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
 
-    state->cancelAgentSetup();
-    EXPECT_FALSE(state->showAgentSetupPanel());
-    state->beginEditAgentSetup(QStringLiteral("writer"));
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupName(), QString());
+    state->agents()->cancelAgentSetup();
+    EXPECT_FALSE(state->agents()->showAgentSetupPanel());
+    state->agents()->beginEditAgentSetup(QStringLiteral("writer"));
+    ASSERT_TRUE(waitUntil([&] { return state->agents()->showAgentSetupPanel(); }));
+    EXPECT_EQ(state->agents()->agentSetupName(), QString());
     // A goal written since the listing is read again.
     home.write(QStringLiteral("main-ws/IDENTITY.md"), "- **Goal:** Fresh goal\n");
-    state->cancelAgentSetup();
-    state->beginEditAgentSetup(QStringLiteral("main"));
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupGoal(), QStringLiteral("Fresh goal"));
+    state->agents()->cancelAgentSetup();
+    state->agents()->beginEditAgentSetup(QStringLiteral("main"));
+    ASSERT_TRUE(waitUntil([&] { return state->agents()->showAgentSetupPanel(); }));
+    EXPECT_EQ(state->agents()->agentSetupGoal(), QStringLiteral("Fresh goal"));
 }
 
 TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
@@ -189,23 +189,23 @@ TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
     openclaw().reply({.output = "[]"});
     std::unique_ptr<InstallerViewModel> state = makeState();
     const QString workspace = home.path() + QStringLiteral("/o'brien ws");
-    state->setAgentSetupID(QStringLiteral("  support "));
-    state->setAgentSetupName(QStringLiteral("Sam's desk"));
-    state->setAgentSetupEmoji(QStringLiteral("🛟"));
-    state->setAgentSetupGoal(QStringLiteral("Answer tickets"));
-    state->setAgentSetupWorkspace(workspace);
-    state->setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    state->setShowAgentSetupPanel(true);
-    state->saveAgentSetup();
-    EXPECT_TRUE(state->agentSetupIsRunning());
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Creating agent..."));
-    state->cancelAgentSetup(); // nothing while the save runs
-    EXPECT_TRUE(state->showAgentSetupPanel());
-    ASSERT_TRUE(waitUntil([&] { return !state->agentSetupIsRunning() && !state->agentsIsLoading() && calls().size() == 3; }));
+    state->agents()->setAgentSetupID(QStringLiteral("  support "));
+    state->agents()->setAgentSetupName(QStringLiteral("Sam's desk"));
+    state->agents()->setAgentSetupEmoji(QStringLiteral("🛟"));
+    state->agents()->setAgentSetupGoal(QStringLiteral("Answer tickets"));
+    state->agents()->setAgentSetupWorkspace(workspace);
+    state->agents()->setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    state->agents()->setShowAgentSetupPanel(true);
+    state->agents()->saveAgentSetup();
+    EXPECT_TRUE(state->agents()->agentSetupIsRunning());
+    EXPECT_EQ(state->agents()->agentSetupStatus(), QStringLiteral("Creating agent..."));
+    state->agents()->cancelAgentSetup(); // nothing while the save runs
+    EXPECT_TRUE(state->agents()->showAgentSetupPanel());
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentSetupIsRunning() && !state->agents()->agentsIsLoading() && calls().size() == 3; }));
 
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
+    EXPECT_EQ(state->agents()->agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
                                                         "Goal saved.\nName and emoji saved."));
-    EXPECT_FALSE(state->showAgentSetupPanel());
+    EXPECT_FALSE(state->agents()->showAgentSetupPanel());
     const QList<QStringList> received = calls();
     EXPECT_EQ(received[0], (QStringList{QStringLiteral("--no-color"), QStringLiteral("agents"), QStringLiteral("add"),
                                         QStringLiteral("support"), QStringLiteral("--workspace"), workspace,
@@ -219,26 +219,26 @@ TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
     EXPECT_TRUE(QDir(workspace).exists());
     EXPECT_EQ(readFile(home.path() + QStringLiteral("/.openclaw/agents/support/.model")),
               QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    EXPECT_TRUE(state->agentLogs().startsWith(QStringLiteral("Creating agent...\nAgent support created.")));
+    EXPECT_TRUE(state->agents()->agentLogs().startsWith(QStringLiteral("Creating agent...\nAgent support created.")));
 }
 
 TEST_F(AgentsState, SaveRefusals)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const char *id : {"", "two words", "dot.ted", "n\u00E4me", "--help", "-x"}) {
-        state->setAgentSetupStatus(QString());
-        state->setAgentSetupID(QString::fromUtf8(id));
-        state->saveAgentSetup();
-        EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Use only letters, numbers, dash or underscore for the agent id."))
+        state->agents()->setAgentSetupStatus(QString());
+        state->agents()->setAgentSetupID(QString::fromUtf8(id));
+        state->agents()->saveAgentSetup();
+        EXPECT_EQ(state->agents()->agentSetupStatus(), QStringLiteral("Use only letters, numbers, dash or underscore for the agent id."))
             << id;
-        EXPECT_FALSE(state->agentSetupIsRunning()) << id;
+        EXPECT_FALSE(state->agents()->agentSetupIsRunning()) << id;
     }
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
-    state->setAgentSetupID(QStringLiteral("fine"));
-    state->saveAgentSetup();
-    EXPECT_TRUE(state->agentSetupStatus().startsWith(
+    state->agents()->setAgentSetupID(QStringLiteral("fine"));
+    state->agents()->saveAgentSetup();
+    EXPECT_TRUE(state->agents()->agentSetupStatus().startsWith(
         QStringLiteral("Select one OpenClaw profile before creating or editing an agent. Nothing was changed. ")));
-    EXPECT_FALSE(state->agentSetupIsRunning());
+    EXPECT_FALSE(state->agents()->agentSetupIsRunning());
     settle();
     EXPECT_TRUE(calls().isEmpty());
 }
@@ -248,16 +248,16 @@ TEST_F(AgentsState, SavingMainWritesTheChatModelAndReadsItBack)
     openclaw().reply({.output = R"([{"id":"main","isDefault":true}])"});
     std::unique_ptr<InstallerViewModel> state = makeState();
     ASSERT_TRUE(refreshed(*state));
-    state->setAgentSetupEditingID(QStringLiteral("main"));
-    state->setAgentSetupID(QStringLiteral("main"));
-    state->setAgentSetupName(QString());
-    state->setAgentSetupEmoji(QString());
-    state->setAgentSetupModel(QStringLiteral("openrouter/qwen/qwen3.8-flash"));
-    state->saveAgentSetup();
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Saving agent..."));
+    state->agents()->setAgentSetupEditingID(QStringLiteral("main"));
+    state->agents()->setAgentSetupID(QStringLiteral("main"));
+    state->agents()->setAgentSetupName(QString());
+    state->agents()->setAgentSetupEmoji(QString());
+    state->agents()->setAgentSetupModel(QStringLiteral("openrouter/qwen/qwen3.8-flash"));
+    state->agents()->saveAgentSetup();
+    EXPECT_EQ(state->agents()->agentSetupStatus(), QStringLiteral("Saving agent..."));
     ASSERT_TRUE(waitUntil([&] { return state->currentModel() == QLatin1String("openrouter/qwen/qwen3.8-flash"); }))
-        << state->agentSetupStatus().toStdString();
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Model set to openrouter/qwen/qwen3.8-flash.\nWorkspace identity file ready."));
+        << state->agents()->agentSetupStatus().toStdString();
+    EXPECT_EQ(state->agents()->agentSetupStatus(), QStringLiteral("Model set to openrouter/qwen/qwen3.8-flash.\nWorkspace identity file ready."));
     EXPECT_TRUE(readFile(home.path() + QStringLiteral("/.openclaw/openclaw.json")).contains(QLatin1String("openrouter/qwen/qwen3.8-flash")));
     EXPECT_EQ(readFile(home.path() + QStringLiteral("/.openclaw/agents/main/.model")), QStringLiteral("openrouter/qwen/qwen3.8-flash"));
     // An edit runs no create command.
@@ -269,14 +269,14 @@ TEST_F(AgentsState, ASaveThatFailsKeepsThePanelAndWhatWasTyped)
 {
     openclaw().reply(FakeWhen{.arguments = words("agents add")}, {.output = "Error: workspace is not writable", .exitCode = 1});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setAgentSetupID(QStringLiteral("helper"));
-    state->setAgentSetupName(QStringLiteral("Helper"));
-    state->setShowAgentSetupPanel(true);
-    state->saveAgentSetup();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentSetupIsRunning(); }));
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Agent create failed: Error: workspace is not writable"));
-    EXPECT_TRUE(state->showAgentSetupPanel());
-    EXPECT_EQ(state->agentSetupName(), QStringLiteral("Helper"));
+    state->agents()->setAgentSetupID(QStringLiteral("helper"));
+    state->agents()->setAgentSetupName(QStringLiteral("Helper"));
+    state->agents()->setShowAgentSetupPanel(true);
+    state->agents()->saveAgentSetup();
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentSetupIsRunning(); }));
+    EXPECT_EQ(state->agents()->agentSetupStatus(), QStringLiteral("Agent create failed: Error: workspace is not writable"));
+    EXPECT_TRUE(state->agents()->showAgentSetupPanel());
+    EXPECT_EQ(state->agents()->agentSetupName(), QStringLiteral("Helper"));
     EXPECT_EQ(calls().size(), 1);
 }
 
@@ -287,22 +287,22 @@ TEST_F(AgentsState, DeletionGuardsAndOutcomes)
     std::unique_ptr<InstallerViewModel> state = makeState();
     ASSERT_TRUE(refreshed(*state));
 
-    state->requestDeleteAgent(QStringLiteral("boss")); // the default agent
-    EXPECT_FALSE(state->showAgentDeleteConfirmation());
-    state->requestDeleteAgent(QStringLiteral("main")); // asked, never run
-    EXPECT_TRUE(state->showAgentDeleteConfirmation());
-    const QString logBefore = state->agentLogs();
-    state->deletePendingAgent();
-    EXPECT_FALSE(state->agentDeleteIsRunning());
-    EXPECT_EQ(state->agentLogs(), logBefore);
+    state->agents()->requestDeleteAgent(QStringLiteral("boss")); // the default agent
+    EXPECT_FALSE(state->agents()->showAgentDeleteConfirmation());
+    state->agents()->requestDeleteAgent(QStringLiteral("main")); // asked, never run
+    EXPECT_TRUE(state->agents()->showAgentDeleteConfirmation());
+    const QString logBefore = state->agents()->agentLogs();
+    state->agents()->deletePendingAgent();
+    EXPECT_FALSE(state->agents()->agentDeleteIsRunning());
+    EXPECT_EQ(state->agents()->agentLogs(), logBefore);
 
     openclaw().reply(FakeWhen{.arguments = words("agents delete")}, {.exitCode = 1});
-    state->requestDeleteAgent(QStringLiteral("o'neil"));
-    state->deletePendingAgent();
-    EXPECT_TRUE(state->agentDeleteIsRunning());
-    ASSERT_TRUE(waitUntil([&] { return !state->agentDeleteIsRunning(); }));
+    state->agents()->requestDeleteAgent(QStringLiteral("o'neil"));
+    state->agents()->deletePendingAgent();
+    EXPECT_TRUE(state->agents()->agentDeleteIsRunning());
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentDeleteIsRunning(); }));
     EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to delete agent Neil: unknown error"));
-    EXPECT_TRUE(state->agentDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state->agents()->agentDeleteCandidateID().isEmpty());
     EXPECT_EQ(calls().last(), (QStringList{QStringLiteral("--no-color"), QStringLiteral("agents"), QStringLiteral("delete"),
                                            QStringLiteral("o'neil"), QStringLiteral("--force"), QStringLiteral("--json")}));
     const qsizetype callsAfterFailure = calls().size();
@@ -316,14 +316,14 @@ TEST_F(AgentsState, DeletingTheAgentBeingEditedClosesThePanelAndRefreshes)
     openclaw().reply(FakeWhen{.arguments = words("agents delete")}, {.output = R"({"deleted":"helper"})"});
     std::unique_ptr<InstallerViewModel> state = makeState();
     ASSERT_TRUE(refreshed(*state));
-    state->setAgentSetupEditingID(QStringLiteral("helper"));
-    state->setShowAgentSetupPanel(true);
-    state->requestDeleteAgent(QStringLiteral("helper"));
-    state->deletePendingAgent();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentDeleteIsRunning() && !state->agentsIsLoading() && calls().size() == 3; }));
-    EXPECT_FALSE(state->showAgentSetupPanel());
-    EXPECT_TRUE(state->agentSetupEditingID().isEmpty());
-    EXPECT_TRUE(state->agentLogs().contains(QStringLiteral("Deleting agent helper...\nDeleted agent helper.\n")
+    state->agents()->setAgentSetupEditingID(QStringLiteral("helper"));
+    state->agents()->setShowAgentSetupPanel(true);
+    state->agents()->requestDeleteAgent(QStringLiteral("helper"));
+    state->agents()->deletePendingAgent();
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentDeleteIsRunning() && !state->agents()->agentsIsLoading() && calls().size() == 3; }));
+    EXPECT_FALSE(state->agents()->showAgentSetupPanel());
+    EXPECT_TRUE(state->agents()->agentSetupEditingID().isEmpty());
+    EXPECT_TRUE(state->agents()->agentLogs().contains(QStringLiteral("Deleting agent helper...\nDeleted agent helper.\n")
                                             + SecretRedactor::redactConfigText(QStringLiteral("{\"deleted\":\"helper\"}"))))
-        << state->agentLogs().toStdString();
+        << state->agents()->agentLogs().toStdString();
 }

@@ -21,12 +21,12 @@ protected:
     static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 240000); }
     bool refreshed(InstallerViewModel &state)
     {
-        state.refreshAgents();
-        return waitFor([&state] { return !state.agentsIsLoading(); });
+        state.agents()->refreshAgents();
+        return waitFor([&state] { return !state.agents()->agentsIsLoading(); });
     }
     const AgentInfo *listed(const InstallerViewModel &state, const QString &id)
     {
-        for (const AgentInfo &agent : state.agents())
+        for (const AgentInfo &agent : state.agents()->agents())
             if (agent.id == id)
                 return &agent;
         return nullptr;
@@ -39,36 +39,36 @@ TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
 
     // A fresh profile lists OpenClaw's implicit main agent.
     ASSERT_TRUE(refreshed(state));
-    ASSERT_EQ(state.agents().size(), 1) << state.agentLogs().toStdString();
-    EXPECT_EQ(state.agents().first().id, QStringLiteral("main"));
-    EXPECT_TRUE(state.agents().first().isDefault);
-    EXPECT_EQ(state.agents().first().runtimeLabel(), QStringLiteral("Runtime unknown"));
-    EXPECT_EQ(state.agentsStatus(), QStringLiteral("1 active \u00B7 1 agents"));
+    ASSERT_EQ(state.agents()->agents().size(), 1) << state.agents()->agentLogs().toStdString();
+    EXPECT_EQ(state.agents()->agents().first().id, QStringLiteral("main"));
+    EXPECT_TRUE(state.agents()->agents().first().isDefault);
+    EXPECT_EQ(state.agents()->agents().first().runtimeLabel(), QStringLiteral("Runtime unknown"));
+    EXPECT_EQ(state.agents()->agentsStatus(), QStringLiteral("1 active \u00B7 1 agents"));
 
     const QString workspace = home() + QStringLiteral("/o'brien workspace");
-    state.setAgentSetupEditingID(QString());
-    state.setAgentSetupID(QStringLiteral("support"));
-    state.setAgentSetupName(QStringLiteral("Sam's desk"));
-    state.setAgentSetupEmoji(QStringLiteral("🛟"));
-    state.setAgentSetupGoal(QStringLiteral("Answer support tickets"));
-    state.setAgentSetupWorkspace(workspace);
-    state.setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    state.saveAgentSetup();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentSetupIsRunning(); }));
-    ASSERT_EQ(state.agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
+    state.agents()->setAgentSetupEditingID(QString());
+    state.agents()->setAgentSetupID(QStringLiteral("support"));
+    state.agents()->setAgentSetupName(QStringLiteral("Sam's desk"));
+    state.agents()->setAgentSetupEmoji(QStringLiteral("🛟"));
+    state.agents()->setAgentSetupGoal(QStringLiteral("Answer support tickets"));
+    state.agents()->setAgentSetupWorkspace(workspace);
+    state.agents()->setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    state.agents()->saveAgentSetup();
+    ASSERT_TRUE(waitFor([&state] { return !state.agents()->agentSetupIsRunning(); }));
+    ASSERT_EQ(state.agents()->agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
                                                        "Goal saved.\nName and emoji saved."))
-        << state.agentLogs().toStdString();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentsIsLoading(); }));
+        << state.agents()->agentLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.agents()->agentsIsLoading(); }));
 
     const AgentInfo *support = listed(state, QStringLiteral("support"));
-    ASSERT_TRUE(support) << state.agentLogs().toStdString();
+    ASSERT_TRUE(support) << state.agents()->agentLogs().toStdString();
     EXPECT_EQ(support->displayName(), QStringLiteral("Sam's desk"));
     EXPECT_EQ(support->identityEmoji, QStringLiteral("🛟"));
     EXPECT_EQ(support->model, QStringLiteral("lmstudio/google/gemma-4-e4b"));
     EXPECT_EQ(support->runtimeLabel(), QStringLiteral("Local LLM"));
     EXPECT_EQ(support->workspace, workspace);
     EXPECT_EQ(support->goal, QStringLiteral("Answer support tickets"));
-    EXPECT_EQ(state.agentsStatus(), QStringLiteral("1 active \u00B7 2 agents"));
+    EXPECT_EQ(state.agents()->agentsStatus(), QStringLiteral("1 active \u00B7 2 agents"));
     // The tool's own IDENTITY.md is kept, with the goal put in.
     QFile identity(workspace + QStringLiteral("/IDENTITY.md"));
     ASSERT_TRUE(identity.open(QIODevice::ReadOnly));
@@ -76,22 +76,22 @@ TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
     EXPECT_FALSE(identityText.trimmed().endsWith(QLatin1String("_Managed by Quillmere_"))) << identityText.toStdString();
     EXPECT_TRUE(identityText.contains(QLatin1String("- **Goal:** Answer support tickets"))) << identityText.toStdString();
 
-    state.requestDeleteAgent(QStringLiteral("support"));
-    ASSERT_TRUE(state.showAgentDeleteConfirmation());
-    state.deletePendingAgent();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentDeleteIsRunning() && !state.agentsIsLoading(); }));
-    EXPECT_TRUE(state.agentLogs().contains(QLatin1String("Deleted agent Sam's desk."))) << state.agentLogs().toStdString();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentsIsLoading(); }));
+    state.agents()->requestDeleteAgent(QStringLiteral("support"));
+    ASSERT_TRUE(state.agents()->showAgentDeleteConfirmation());
+    state.agents()->deletePendingAgent();
+    ASSERT_TRUE(waitFor([&state] { return !state.agents()->agentDeleteIsRunning() && !state.agents()->agentsIsLoading(); }));
+    EXPECT_TRUE(state.agents()->agentLogs().contains(QLatin1String("Deleted agent Sam's desk."))) << state.agents()->agentLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.agents()->agentsIsLoading(); }));
     EXPECT_FALSE(listed(state, QStringLiteral("support")));
 
     // Deleting it again is the tool's failure, logged in its own words.
-    state.setAgentDeleteCandidateID(QStringLiteral("support"));
-    state.deletePendingAgent();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentDeleteIsRunning(); }));
-    EXPECT_TRUE(state.agentLogs().contains(QLatin1String("Failed to delete agent support: ")));
+    state.agents()->setAgentDeleteCandidateID(QStringLiteral("support"));
+    state.agents()->deletePendingAgent();
+    ASSERT_TRUE(waitFor([&state] { return !state.agents()->agentDeleteIsRunning(); }));
+    EXPECT_TRUE(state.agents()->agentLogs().contains(QLatin1String("Failed to delete agent support: ")));
     // The tool answers in JSON, which the log shows as the redactor re-indents it.
-    EXPECT_TRUE(state.agentLogs().contains(QLatin1String(R"("message": "Agent \"support\" not found.)")))
-        << state.agentLogs().toStdString();
+    EXPECT_TRUE(state.agents()->agentLogs().contains(QLatin1String(R"("message": "Agent \"support\" not found.)")))
+        << state.agents()->agentLogs().toStdString();
 }
 
 TEST_F(AgentsSkillsPeer, BundledSkillsLoadAndAnOfflineSearchFails)

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome() && !state->runtimeSnapshotIsRefreshing(); }));
         state->refreshAutomationReadiness();
         ASSERT_TRUE(waitUntil([this] {
-            return !state->automationReadinessIsLoading() && !state->agentsIsLoading() && !state->channelsIsLoading()
+            return !state->automationReadinessIsLoading() && !state->agents()->agentsIsLoading() && !state->channelsIsLoading()
                    && !state->cronJobsIsLoading();
         }));
         settle();
