@@ -205,7 +205,9 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEach
     EXPECT_TRUE(state->cronJobsIsLoading());
     EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_TRUE(state->channelsIsLoading());
-    const auto loaded = [&] { return !state->agents()->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channelsIsLoading(); };
+    const auto loaded = [&] {
+        return !state->agents()->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channelsIsLoading();
+    };
     ASSERT_TRUE(waitUntil(loaded));
     // The listed channels stay; an emptied list is asked again.
     ASSERT_FALSE(state->channels().isEmpty());

@@ -23,8 +23,7 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
             connect(linked, signal, this, &AgentsScreenModel::updateAssignments);
         for (auto signal : {&AgentsController::agentsIsLoadingChanged, &AgentsController::agentSetupEditingIDChanged,
                             &AgentsController::agentSetupIsRunningChanged, &AgentsController::agentSetupStatusChanged,
-                            &AgentsController::agentDeleteCandidateIDChanged,
-                            &AgentsController::agentDeleteCandidateNameChanged})
+                            &AgentsController::agentDeleteCandidateIDChanged, &AgentsController::agentDeleteCandidateNameChanged})
             connect(agents, signal, this, &AgentsScreenModel::changed);
         // The models offered come from the model choice, and the edited agent's own model leads them.
         const auto bumpModelChoices = [this] {
@@ -66,7 +65,7 @@ void AgentsScreenModel::updateAssignments()
 QString AgentsScreenModel::emptyText() const
 {
     return m_state && m_state->agents()->agentsIsLoading() ? QStringLiteral("Checking agents...")
-                                                 : QStringLiteral("No agent inventory loaded yet.");
+                                                           : QStringLiteral("No agent inventory loaded yet.");
 }
 
 QString AgentsScreenModel::setupTitle() const
@@ -81,7 +80,8 @@ QString AgentsScreenModel::setupIcon() const
 
 QString AgentsScreenModel::saveLabel() const
 {
-    return m_state ? AgentScreenRules::saveLabel(m_state->agents()->agentSetupEditingID(), m_state->agents()->agentSetupIsRunning())
+    return m_state ? AgentScreenRules::saveLabel(m_state->agents()->agentSetupEditingID(),
+                                                 m_state->agents()->agentSetupIsRunning())
                    : AgentScreenRules::saveLabel(QString(), false);
 }
 
@@ -102,7 +102,8 @@ QStringList AgentsScreenModel::emojiChoices()
 
 QString AgentsScreenModel::deleteMessage() const
 {
-    return m_state ? AgentScreenRules::deleteMessage(m_state->agents()->agentDeleteCandidateName(), m_state->agents()->agentDeleteCandidateID())
+    return m_state ? AgentScreenRules::deleteMessage(m_state->agents()->agentDeleteCandidateName(),
+                                                     m_state->agents()->agentDeleteCandidateID())
                    : QString();
 }
 

@@ -38,7 +38,8 @@ CronEditorRules::SelectedAgent CronJobEditorModel::agent() const
 {
     if (!m_state)
         return {};
-    return CronEditorRules::selectedAgent(m_state->cronCreateAgentID(), m_state->agents()->agents(), m_state->agents()->agentsIsLoading());
+    const AgentsController &agents = *m_state->agents();
+    return CronEditorRules::selectedAgent(m_state->cronCreateAgentID(), agents.agents(), agents.agentsIsLoading());
 }
 
 QVariantList CronJobEditorModel::agentBadges() const

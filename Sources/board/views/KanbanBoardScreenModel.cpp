@@ -77,7 +77,8 @@ void KanbanBoardScreenModel::updateBoard()
 void KanbanBoardScreenModel::updateContext(bool refilter)
 {
     if (m_state) {
-        m_context->rules = {m_state->agents()->agents(), m_state->agents()->agentsIsLoading(), m_state->channels(), m_state->kanbanRunningCardIDs()};
+        m_context->rules = {m_state->agents()->agents(), m_state->agents()->agentsIsLoading(), m_state->channels(),
+                            m_state->kanbanRunningCardIDs()};
         m_context->schedulingCardIDs = m_state->kanbanSchedulingCardIDs();
         m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents()->agents().size()).agents;
     } else {
@@ -115,7 +116,8 @@ void KanbanBoardScreenModel::updateReceipts()
 
 bool KanbanBoardScreenModel::refreshDisabled() const
 {
-    return m_state && (m_state->agents()->agentsIsLoading() || m_state->channelsIsLoading() || m_state->automationReadinessIsLoading());
+    return m_state
+           && (m_state->agents()->agentsIsLoading() || m_state->channelsIsLoading() || m_state->automationReadinessIsLoading());
 }
 
 bool KanbanBoardScreenModel::readinessIsChecking() const
