@@ -86,9 +86,9 @@ void agentsScreen(benchmark::State &run)
     state.setKanbanColumns(columns);
     for (auto _ : run) {
         run.PauseTiming();
-        state.setAgents({});
+        state.agents()->setAgents({});
         run.ResumeTiming();
-        state.setAgents(agents);
+        state.agents()->setAgents(agents);
         QQuickItem *screen = harness.show("import QtQuick\nimport Quillmere.Agents\n"
                                           "AgentsCenter { width: 1200; height: 900; loadsWhenShown: false }");
         if (!screen) {
@@ -110,19 +110,19 @@ void activityBoxLine(benchmark::State &run)
         lines << QStringLiteral("Agent inventory refreshed. (%1)").arg(index);
     const QString log = lines.join(QLatin1Char('\n'));
     const QString longer = log + QStringLiteral("\nRunning agent inventory...");
-    state.setAgentLogs(log);
+    state.agents()->setAgentLogs(log);
     QQuickItem *box = harness.show("import QtQuick\nimport Quillmere.Agents\nimport Quillmere.Shell\n"
-                                   "ActivityBox { width: 900; source: InstallerViewModel; field: \"agentLogs\" }");
+                                   "ActivityBox { width: 900; source: InstallerViewModel.agents; field: \"agentLogs\" }");
     if (!box) {
         run.SkipWithError("the box did not load");
         return;
     }
     for (auto _ : run) {
         run.PauseTiming();
-        state.setAgentLogs(log);
+        state.agents()->setAgentLogs(log);
         harness.render();
         run.ResumeTiming();
-        state.setAgentLogs(longer);
+        state.agents()->setAgentLogs(longer);
         benchmark::DoNotOptimize(harness.render());
     }
     run.SetComplexityN(run.range(0));

@@ -124,7 +124,7 @@ void InstallerViewModel::runCronJobNow(const QString &jobID)
     receipt.title = job ? job->name : jobID;
     receipt.startedAt = platform::ReferenceDate::now();
     receipt.agentID = job && job->agentID ? *job->agentID : QStringLiteral("main");
-    for (const AgentInfo &agent : agents()) {
+    for (const AgentInfo &agent : m_agents->agents()) {
         if (agent.id == receipt.agentID) {
             receipt.modelID = agent.model;
             break;

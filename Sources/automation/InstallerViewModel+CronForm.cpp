@@ -93,7 +93,7 @@ void InstallerViewModel::resetCronJobCreator()
     ++m_cronFormGeneration;
     setCronEditingJobID(QString());
     setCronCreateName(QString());
-    setCronCreateAgentID(cronFormDefaultAgent(agents()));
+    setCronCreateAgentID(cronFormDefaultAgent(m_agents->agents()));
     setCronCreateScheduleKind(QStringLiteral("every"));
     setCronCreateScheduleValue(QStringLiteral("30m"));
     setCronCreateAtDate(cronFormHourAhead());
@@ -109,8 +109,8 @@ void InstallerViewModel::resetCronJobCreator()
 
 void InstallerViewModel::refreshChoicesForCronForm()
 {
-    if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
-        refreshAgents();
+    if (m_agents->agents().isEmpty() || m_agents->agentsStatus() == QLatin1String("Not loaded"))
+        m_agents->refreshAgents();
     if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
         m_channels->refreshChannels();
 }
@@ -119,10 +119,10 @@ void InstallerViewModel::prepareCronJobCreator()
 {
     ++m_cronFormGeneration;
     setCronEditingJobID(QString());
-    const bool listed = std::any_of(agents().cbegin(), agents().cend(),
+    const bool listed = std::any_of(m_agents->agents().cbegin(), m_agents->agents().cend(),
                                     [this](const AgentInfo &agent) { return agent.id == m_cronCreateAgentID; });
     if (!listed)
-        setCronCreateAgentID(cronFormDefaultAgent(agents()));
+        setCronCreateAgentID(cronFormDefaultAgent(m_agents->agents()));
     const QList<ChannelInfo> active = activeCronDeliveryChannels();
     if (!active.isEmpty())
         setCronCreateDeliveryChannel(active.first().id);
@@ -135,7 +135,7 @@ void InstallerViewModel::prepareCronJobEditor(const CronJobInfo &job)
     ++m_cronFormGeneration;
     setCronEditingJobID(job.id);
     setCronCreateName(job.name);
-    setCronCreateAgentID(job.agentID.value_or(cronFormDefaultAgent(agents())));
+    setCronCreateAgentID(job.agentID.value_or(cronFormDefaultAgent(m_agents->agents())));
     const QString kind = CronSchedule::formScheduleKind(job.scheduleKind, job.scheduleLabel);
     setCronCreateScheduleKind(kind);
     const QString value = job.scheduleValue.isEmpty() ? QStringLiteral("30m") : job.scheduleValue;

@@ -366,7 +366,7 @@ void InstallerViewModel::runKanbanCardNow(const QString &cardID)
     receipt.title = card.title;
     receipt.startedAt = platform::ReferenceDate::now();
     receipt.agentID = agentID;
-    for (const AgentInfo &agent : agents()) {
+    for (const AgentInfo &agent : m_agents->agents()) {
         if (agent.id == agentID) {
             receipt.modelID = agent.model;
             break;

@@ -29,8 +29,8 @@ void InstallerViewModel::openKanbanTaskEditor()
     setKanbanEditorError(QString());
     setShowKanbanTaskEditor(true);
     // The sheet's pickers fill in when these answer.
-    if (agents().isEmpty() || m_agentsStatus == QLatin1String("Not loaded"))
-        refreshAgents();
+    if (m_agents->agents().isEmpty() || m_agents->agentsStatus() == QLatin1String("Not loaded"))
+        m_agents->refreshAgents();
     if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
         m_channels->refreshChannels();
 }
@@ -52,7 +52,7 @@ void InstallerViewModel::beginCreateKanbanCard(const QString &columnID)
     setKanbanEditorDetail(QString());
     setKanbanEditorPriority(QStringLiteral("Normal"));
     QString agentID = QStringLiteral("main");
-    for (const AgentInfo &agent : agents()) {
+    for (const AgentInfo &agent : m_agents->agents()) {
         if (agent.isDefault) {
             agentID = agent.id;
             break;

@@ -31,6 +31,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
                                  this))
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
+    , m_agents(new AgentsController(agentsDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -92,6 +93,32 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
         m_core->append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
                + QStringLiteral(") was installed and relaunched successfully."));
     }
+}
+
+AgentsController::Dependencies InstallerViewModel::agentsDependencies()
+{
+    AgentsController::Dependencies dependencies;
+    dependencies.currentModel = [this] { return m_core->currentModel(); };
+    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
+    dependencies.localModelIDs = [this] { return m_localLMStudioModels; };
+    dependencies.openRouterModels = [this] { return m_openRouterModelsLive; };
+    dependencies.oauthModels = [this] { return m_oauthModelsLive; };
+    dependencies.chatMode = [this] {
+        switch (m_inferenceMode) {
+        case InferenceMode::Local:
+            return AgentModelMode::Local;
+        case InferenceMode::Cloud:
+            return AgentModelMode::Cloud;
+        case InferenceMode::OAuth:
+            return AgentModelMode::OAuth;
+        }
+        return AgentModelMode::Cloud;
+    };
+    dependencies.refreshLocalModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); };
+    dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
+    dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
+    return dependencies;
 }
 
 InstallerViewModel::~InstallerViewModel()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agents/AgentListModel.h"
 #include "agents/AgentModelMode.h"
+#include "agents/AgentsController.h"
 #include "agents/SkillListModel.h"
 #include "agents/SkillsController.h"
 #include "automation/AutomationReceipt.h"
@@ -133,7 +133,6 @@ public:
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
-#include "shell/InstallerViewModel+Agents.h"
 #include "shell/InstallerViewModel+CronJobs.h"
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
@@ -156,16 +155,22 @@ public:
     // One controller per feature, each owning that feature's published fields and actions.
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
+    Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
 
 private:
     ApplicationCore *const m_core;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
+    AgentsController *const m_agents;
+
+    // What the agent setup reads and starts of the model choice, over this object's members.
+    AgentsController::Dependencies agentsDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }
+    AgentsController *agents() const { return m_agents; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -100,10 +100,10 @@ Item {
     // "Delete this agent?" while its flag is set; either button, or Escape, clears the flag.
     SheetPopup {
         objectName: "agentDeleteConfirmation"
-        readonly property bool wanted: InstallerViewModel.showAgentDeleteConfirmation
+        readonly property bool wanted: InstallerViewModel.agents.showAgentDeleteConfirmation
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showAgentDeleteConfirmation = false
+        onClosed: if (wanted) InstallerViewModel.agents.showAgentDeleteConfirmation = false
         modal: true
         anchors.centerIn: parent
         padding: 0

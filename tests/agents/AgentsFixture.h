@@ -33,7 +33,7 @@ protected:
     {
         std::unique_ptr<InstallerViewModel> state = makeState();
         for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
-                 state->agentsModel(), state->skills()->installedSkillsModel(), state->skills()->clawHubSkillsModel(),
+                 state->agents()->agentsModel(), state->skills()->installedSkillsModel(), state->skills()->clawHubSkillsModel(),
                  state->skills()->visibleInstalledSkillsModel()})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal));

@@ -1,4 +1,5 @@
-// The agent inventory, setup, save and deletion of the state object over a fake `openclaw`.
+// The agent inventory, setup, save and deletion of the agents controller over a fake `openclaw`,
+// with the model choice of the state object that owns it.
 #include "AgentsFixture.h"
 
 #include "engine/SecretRedactor.h"
@@ -11,19 +12,19 @@ using namespace std::chrono_literals;
 class AgentsState : public AgentsFixture
 {
 protected:
-    bool refreshed(InstallerViewModel &state)
+    bool refreshed(AgentsController &agents)
     {
-        state.refreshAgents();
-        return waitUntil([&state] { return !state.agentsIsLoading(); });
+        agents.refreshAgents();
+        return waitUntil([&agents] { return !agents.agentsIsLoading(); });
     }
-    QStringList listedIDs(const InstallerViewModel &state)
+    static QStringList listedIDs(const AgentsController &agents)
     {
         QStringList ids;
-        for (const AgentInfo &agent : state.agents())
+        for (const AgentInfo &agent : agents.agents())
             ids << agent.id;
         return ids;
     }
-    QString lastLogLine(const InstallerViewModel &state) { return state.agentLogs().split(QLatin1Char('\n')).last(); }
+    static QString lastLogLine(const AgentsController &agents) { return agents.agentLogs().split(QLatin1Char('\n')).last(); }
     QString readFile(const QString &path)
     {
         QFile file(path);
@@ -37,30 +38,32 @@ TEST_F(AgentsState, RefreshListsAgentsInOrderWithGoalsFromTheirWorkspaces)
     home.write(QStringLiteral("support-ws/IDENTITY.md"), "- **Mission:**  Answer   tickets  \n");
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list.json")), .delay = 300ms});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    AgentsController &agents = *state->agents();
 
-    state->refreshAgents();
-    EXPECT_TRUE(state->agentsIsLoading());
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("Checking agents..."));
-    state->refreshAgents(); // dropped, not queued
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading(); }));
+    agents.refreshAgents();
+    EXPECT_TRUE(agents.agentsIsLoading());
+    EXPECT_EQ(agents.agentsStatus(), QStringLiteral("Checking agents..."));
+    agents.refreshAgents(); // dropped, not queued
+    ASSERT_TRUE(waitUntil([&] { return !agents.agentsIsLoading(); }));
 
     EXPECT_EQ(calls(), QList<QStringList>{words("--no-color agents list --json")});
-    EXPECT_EQ(listedIDs(*state), (QStringList{QStringLiteral("main"), QStringLiteral("support"), QStringLiteral("writer")}));
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("1 active \u00B7 3 agents"));
-    EXPECT_EQ(state->agents()[0].goal, QStringLiteral("Run the house"));
-    EXPECT_EQ(state->agents()[1].goal, QStringLiteral("Answer tickets"));
-    EXPECT_FALSE(state->agents()[2].goal);
-    EXPECT_EQ(state->agentLogs(), QStringLiteral("Running agent inventory...\nAgent inventory refreshed."));
-    ASSERT_EQ(state->agentsModel()->rowCount(), 3);
-    EXPECT_EQ(state->agentsModel()->data(state->agentsModel()->index(1), AgentListModel::RuntimeTintRole), QStringLiteral("accent"));
+    EXPECT_EQ(listedIDs(agents), (QStringList{QStringLiteral("main"), QStringLiteral("support"), QStringLiteral("writer")}));
+    EXPECT_EQ(agents.agentsStatus(), QStringLiteral("1 active \u00B7 3 agents"));
+    EXPECT_EQ(agents.agents()[0].goal, QStringLiteral("Run the house"));
+    EXPECT_EQ(agents.agents()[1].goal, QStringLiteral("Answer tickets"));
+    EXPECT_FALSE(agents.agents()[2].goal);
+    EXPECT_EQ(agents.agentLogs(), QStringLiteral("Running agent inventory...\nAgent inventory refreshed."));
+    ASSERT_EQ(agents.agentsModel()->rowCount(), 3);
+    EXPECT_EQ(agents.agentsModel()->data(agents.agentsModel()->index(1), AgentListModel::RuntimeTintRole), QStringLiteral("accent"));
 }
 
 TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
 {
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list-warning.txt"))});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
-    ASSERT_TRUE(refreshed(*state));
-    ASSERT_EQ(state->agents().size(), 3) << state->agentLogs().toStdString();
+    AgentsController &agents = *state->agents();
+    ASSERT_TRUE(refreshed(agents));
+    ASSERT_EQ(agents.agents().size(), 3) << agents.agentLogs().toStdString();
 
     const struct
     {
@@ -76,23 +79,23 @@ TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
     };
     for (const auto &failure : failures) {
         openclaw().reply(failure.reply);
-        ASSERT_TRUE(refreshed(*state)) << failure.title;
-        EXPECT_EQ(state->agentsStatus(), QStringLiteral("Could not load agents")) << failure.title;
-        EXPECT_EQ(state->agents().size(), 3) << failure.title;
+        ASSERT_TRUE(refreshed(agents)) << failure.title;
+        EXPECT_EQ(agents.agentsStatus(), QStringLiteral("Could not load agents")) << failure.title;
+        EXPECT_EQ(agents.agents().size(), 3) << failure.title;
         // Output is shown as the redactor gives it back (JSON re-indented).
         if (failure.logged) {
-            EXPECT_TRUE(state->agentLogs().endsWith(QStringLiteral("\nFailed to load agents: ")
+            EXPECT_TRUE(agents.agentLogs().endsWith(QStringLiteral("\nFailed to load agents: ")
                                                     + SecretRedactor::redactConfigText(QString::fromUtf8(failure.logged))))
                 << failure.title;
         } else {
-            EXPECT_FALSE(state->agentLogs().contains(QLatin1String("abcdefabcdef"))) << state->agentLogs().toStdString();
+            EXPECT_FALSE(agents.agentLogs().contains(QLatin1String("abcdefabcdef"))) << agents.agentLogs().toStdString();
         }
     }
 
     openclaw().reply({.output = "[]"});
-    ASSERT_TRUE(refreshed(*state));
-    EXPECT_TRUE(state->agents().isEmpty());
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("0 active \u00B7 0 agents"));
+    ASSERT_TRUE(refreshed(agents));
+    EXPECT_TRUE(agents.agents().isEmpty());
+    EXPECT_EQ(agents.agentsStatus(), QStringLiteral("0 active \u00B7 0 agents"));
 }
 
 TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
@@ -100,55 +103,82 @@ TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
     OpenClawAction::limits().listing = 1;
     openclaw().reply({.output = "[]", .delay = 60s});
     std::unique_ptr<InstallerViewModel> state = makeState();
+    AgentsController &agents = *state->agents();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(refreshed(*state));
+    ASSERT_TRUE(refreshed(agents));
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the listing would take";
-    EXPECT_EQ(state->agentsStatus(), QStringLiteral("Could not load agents"));
-    EXPECT_TRUE(lastLogLine(*state).contains(QLatin1String("after 1s"))) << state->agentLogs().toStdString();
+    EXPECT_EQ(agents.agentsStatus(), QStringLiteral("Could not load agents"));
+    EXPECT_TRUE(lastLogLine(agents).contains(QLatin1String("after 1s"))) << agents.agentLogs().toStdString();
 }
 
 TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
 {
     openclaw().reply({.output = R"([{"id":"agent-1"},{"id":"agent-3"}])"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    ASSERT_TRUE(refreshed(*state));
+    AgentsController &agents = *state->agents();
+    ASSERT_TRUE(refreshed(agents));
     state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->beginNewAgentSetup();
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupID(), QStringLiteral("agent-4"));
-    EXPECT_EQ(state->agentSetupEmoji(), QStringLiteral("\u26A1"));
-    EXPECT_EQ(state->agentSetupWorkspace(), home.path() + QStringLiteral("/.openclaw/workspaces/agent-4"));
-    EXPECT_EQ(state->agentSetupMode(), AgentModelMode::Cloud);
-    EXPECT_EQ(state->agentSetupModel(), state->agentModelChoices(AgentModelMode::Cloud).value(0));
-    EXPECT_TRUE(state->agentSetupEditingID().isEmpty());
+    agents.beginNewAgentSetup();
+    ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); }));
+    EXPECT_EQ(agents.agentSetupID(), QStringLiteral("agent-4"));
+    EXPECT_EQ(agents.agentSetupEmoji(), QStringLiteral("\u26A1"));
+    EXPECT_EQ(agents.agentSetupWorkspace(), home.path() + QStringLiteral("/.openclaw/workspaces/agent-4"));
+    EXPECT_EQ(agents.agentSetupMode(), AgentModelMode::Cloud);
+    EXPECT_EQ(agents.agentSetupModel(), agents.agentModelChoices(AgentModelMode::Cloud).value(0));
+    EXPECT_TRUE(agents.agentSetupEditingID().isEmpty());
+}
+
+// The backend kind reaches the controller through the state object's dependencies: each one the
+// panel starts with, from a mode it did not hold before.
+TEST_F(AgentsState, ANewAgentStartsWithTheBackendKindChatRunsOn)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    AgentsController &agents = *state->agents();
+    const struct
+    {
+        InstallerViewModel::InferenceMode chat;
+        AgentModelMode agent;
+    } cases[] = {
+        {InstallerViewModel::InferenceMode::Local, AgentModelMode::Local},
+        {InstallerViewModel::InferenceMode::OAuth, AgentModelMode::OAuth},
+        {InstallerViewModel::InferenceMode::Cloud, AgentModelMode::Cloud},
+    };
+    for (const auto &mode : cases) {
+        agents.cancelAgentSetup();
+        state->setInferenceMode(mode.chat);
+        agents.beginNewAgentSetup();
+        ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); })) << int(mode.chat);
+        EXPECT_EQ(agents.agentSetupMode(), mode.agent) << int(mode.chat);
+    }
 }
 
 TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
+    AgentsController &agents = *state->agents();
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
     state->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
     state->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
     state->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
-    EXPECT_EQ(state->agentModelChoices(AgentModelMode::Local),
+    EXPECT_EQ(agents.agentModelChoices(AgentModelMode::Local),
               (QStringList{QStringLiteral("lmstudio/qwen3-8b"), QStringLiteral("lmstudio/gemma")}));
-    EXPECT_EQ(state->agentModelChoices(AgentModelMode::OAuth),
+    EXPECT_EQ(agents.agentModelChoices(AgentModelMode::OAuth),
               (QStringList{QStringLiteral("openai/gpt-5.4"), QStringLiteral("openai/gpt-5.5")}));
-    const QStringList cloud = state->agentModelChoices(AgentModelMode::Cloud);
+    const QStringList cloud = agents.agentModelChoices(AgentModelMode::Cloud);
     EXPECT_EQ(cloud.first(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(cloud.size(), 14); // the built-in list, the selected one among them
 
-    state->setAgentSetupModel(QStringLiteral("lmstudio/gemma"));
-    state->setAgentSetupMode(AgentModelMode::Local);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("lmstudio/gemma"));
-    state->setAgentSetupMode(AgentModelMode::OAuth);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
+    agents.setAgentSetupModel(QStringLiteral("lmstudio/gemma"));
+    agents.setAgentSetupMode(AgentModelMode::Local);
+    EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("lmstudio/gemma"));
+    agents.setAgentSetupMode(AgentModelMode::OAuth);
+    EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
     state->setOauthModelsLive({});
     state->setSelectedChatModel(QString());
-    state->setAgentSetupMode(AgentModelMode::OAuth);
-    EXPECT_EQ(state->agentSetupModel(), QString());
+    agents.setAgentSetupMode(AgentModelMode::OAuth);
+    EXPECT_EQ(agents.agentSetupModel(), QString());
 }
 
 TEST_F(AgentsState, EditingKeepsTheAgentsOwnModelAndAnEmptyNameForANameEqualToTheId)
@@ -156,56 +186,58 @@ TEST_F(AgentsState, EditingKeepsTheAgentsOwnModelAndAnEmptyNameForANameEqualToTh
     home.write(QStringLiteral("support-ws/IDENTITY.md"), "- **Goal:** Answer tickets\n");
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list.json"))});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    ASSERT_TRUE(refreshed(*state));
+    AgentsController &agents = *state->agents();
+    ASSERT_TRUE(refreshed(agents));
 
-    state->beginEditAgentSetup(QStringLiteral("support"));
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupEditingID(), QStringLiteral("support"));
-    EXPECT_EQ(state->agentSetupName(), QStringLiteral("Help Desk"));
-    EXPECT_EQ(state->agentSetupGoal(), QStringLiteral("Answer tickets"));
-    EXPECT_EQ(state->agentSetupWorkspace(), QStringLiteral("~/support-ws"));
+    agents.beginEditAgentSetup(QStringLiteral("support"));
+    ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); }));
+    EXPECT_EQ(agents.agentSetupEditingID(), QStringLiteral("support"));
+    EXPECT_EQ(agents.agentSetupName(), QStringLiteral("Help Desk"));
+    EXPECT_EQ(agents.agentSetupGoal(), QStringLiteral("Answer tickets"));
+    EXPECT_EQ(agents.agentSetupWorkspace(), QStringLiteral("~/support-ws"));
     // Not an OpenRouter id, so in no list: still the model it keeps.
-    EXPECT_EQ(state->agentSetupMode(), AgentModelMode::Cloud);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
-    state->setAgentSetupMode(AgentModelMode::Local);
-    state->setAgentSetupMode(AgentModelMode::Cloud);
-    EXPECT_EQ(state->agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
+    EXPECT_EQ(agents.agentSetupMode(), AgentModelMode::Cloud);
+    EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
+    agents.setAgentSetupMode(AgentModelMode::Local);
+    agents.setAgentSetupMode(AgentModelMode::Cloud);
+    EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("anthropic/claude-sonnet-5"));
 
-    state->cancelAgentSetup();
-    EXPECT_FALSE(state->showAgentSetupPanel());
-    state->beginEditAgentSetup(QStringLiteral("writer"));
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupName(), QString());
+    agents.cancelAgentSetup();
+    EXPECT_FALSE(agents.showAgentSetupPanel());
+    agents.beginEditAgentSetup(QStringLiteral("writer"));
+    ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); }));
+    EXPECT_EQ(agents.agentSetupName(), QString());
     // A goal written since the listing is read again.
     home.write(QStringLiteral("main-ws/IDENTITY.md"), "- **Goal:** Fresh goal\n");
-    state->cancelAgentSetup();
-    state->beginEditAgentSetup(QStringLiteral("main"));
-    ASSERT_TRUE(waitUntil([&] { return state->showAgentSetupPanel(); }));
-    EXPECT_EQ(state->agentSetupGoal(), QStringLiteral("Fresh goal"));
+    agents.cancelAgentSetup();
+    agents.beginEditAgentSetup(QStringLiteral("main"));
+    ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); }));
+    EXPECT_EQ(agents.agentSetupGoal(), QStringLiteral("Fresh goal"));
 }
 
 TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
 {
     openclaw().reply({.output = "[]"});
     std::unique_ptr<InstallerViewModel> state = makeState();
+    AgentsController &agents = *state->agents();
     const QString workspace = home.path() + QStringLiteral("/o'brien ws");
-    state->setAgentSetupID(QStringLiteral("  support "));
-    state->setAgentSetupName(QStringLiteral("Sam's desk"));
-    state->setAgentSetupEmoji(QStringLiteral("🛟"));
-    state->setAgentSetupGoal(QStringLiteral("Answer tickets"));
-    state->setAgentSetupWorkspace(workspace);
-    state->setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    state->setShowAgentSetupPanel(true);
-    state->saveAgentSetup();
-    EXPECT_TRUE(state->agentSetupIsRunning());
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Creating agent..."));
-    state->cancelAgentSetup(); // nothing while the save runs
-    EXPECT_TRUE(state->showAgentSetupPanel());
-    ASSERT_TRUE(waitUntil([&] { return !state->agentSetupIsRunning() && !state->agentsIsLoading() && calls().size() == 3; }));
+    agents.setAgentSetupID(QStringLiteral("  support "));
+    agents.setAgentSetupName(QStringLiteral("Sam's desk"));
+    agents.setAgentSetupEmoji(QStringLiteral("🛟"));
+    agents.setAgentSetupGoal(QStringLiteral("Answer tickets"));
+    agents.setAgentSetupWorkspace(workspace);
+    agents.setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    agents.setShowAgentSetupPanel(true);
+    agents.saveAgentSetup();
+    EXPECT_TRUE(agents.agentSetupIsRunning());
+    EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Creating agent..."));
+    agents.cancelAgentSetup(); // nothing while the save runs
+    EXPECT_TRUE(agents.showAgentSetupPanel());
+    ASSERT_TRUE(waitUntil([&] { return !agents.agentSetupIsRunning() && !agents.agentsIsLoading() && calls().size() == 3; }));
 
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
+    EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
                                                         "Goal saved.\nName and emoji saved."));
-    EXPECT_FALSE(state->showAgentSetupPanel());
+    EXPECT_FALSE(agents.showAgentSetupPanel());
     const QList<QStringList> received = calls();
     EXPECT_EQ(received[0], (QStringList{QStringLiteral("--no-color"), QStringLiteral("agents"), QStringLiteral("add"),
                                         QStringLiteral("support"), QStringLiteral("--workspace"), workspace,
@@ -219,26 +251,27 @@ TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
     EXPECT_TRUE(QDir(workspace).exists());
     EXPECT_EQ(readFile(home.path() + QStringLiteral("/.openclaw/agents/support/.model")),
               QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    EXPECT_TRUE(state->agentLogs().startsWith(QStringLiteral("Creating agent...\nAgent support created.")));
+    EXPECT_TRUE(agents.agentLogs().startsWith(QStringLiteral("Creating agent...\nAgent support created.")));
 }
 
 TEST_F(AgentsState, SaveRefusals)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
+    AgentsController &agents = *state->agents();
     for (const char *id : {"", "two words", "dot.ted", "n\u00E4me", "--help", "-x"}) {
-        state->setAgentSetupStatus(QString());
-        state->setAgentSetupID(QString::fromUtf8(id));
-        state->saveAgentSetup();
-        EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Use only letters, numbers, dash or underscore for the agent id."))
+        agents.setAgentSetupStatus(QString());
+        agents.setAgentSetupID(QString::fromUtf8(id));
+        agents.saveAgentSetup();
+        EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Use only letters, numbers, dash or underscore for the agent id."))
             << id;
-        EXPECT_FALSE(state->agentSetupIsRunning()) << id;
+        EXPECT_FALSE(agents.agentSetupIsRunning()) << id;
     }
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
-    state->setAgentSetupID(QStringLiteral("fine"));
-    state->saveAgentSetup();
-    EXPECT_TRUE(state->agentSetupStatus().startsWith(
+    agents.setAgentSetupID(QStringLiteral("fine"));
+    agents.saveAgentSetup();
+    EXPECT_TRUE(agents.agentSetupStatus().startsWith(
         QStringLiteral("Select one OpenClaw profile before creating or editing an agent. Nothing was changed. ")));
-    EXPECT_FALSE(state->agentSetupIsRunning());
+    EXPECT_FALSE(agents.agentSetupIsRunning());
     settle();
     EXPECT_TRUE(calls().isEmpty());
 }
@@ -247,17 +280,18 @@ TEST_F(AgentsState, SavingMainWritesTheChatModelAndReadsItBack)
 {
     openclaw().reply({.output = R"([{"id":"main","isDefault":true}])"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    ASSERT_TRUE(refreshed(*state));
-    state->setAgentSetupEditingID(QStringLiteral("main"));
-    state->setAgentSetupID(QStringLiteral("main"));
-    state->setAgentSetupName(QString());
-    state->setAgentSetupEmoji(QString());
-    state->setAgentSetupModel(QStringLiteral("openrouter/qwen/qwen3.8-flash"));
-    state->saveAgentSetup();
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Saving agent..."));
+    AgentsController &agents = *state->agents();
+    ASSERT_TRUE(refreshed(agents));
+    agents.setAgentSetupEditingID(QStringLiteral("main"));
+    agents.setAgentSetupID(QStringLiteral("main"));
+    agents.setAgentSetupName(QString());
+    agents.setAgentSetupEmoji(QString());
+    agents.setAgentSetupModel(QStringLiteral("openrouter/qwen/qwen3.8-flash"));
+    agents.saveAgentSetup();
+    EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Saving agent..."));
     ASSERT_TRUE(waitUntil([&] { return state->core()->currentModel() == QLatin1String("openrouter/qwen/qwen3.8-flash"); }))
-        << state->agentSetupStatus().toStdString();
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Model set to openrouter/qwen/qwen3.8-flash.\nWorkspace identity file ready."));
+        << agents.agentSetupStatus().toStdString();
+    EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Model set to openrouter/qwen/qwen3.8-flash.\nWorkspace identity file ready."));
     EXPECT_TRUE(readFile(home.path() + QStringLiteral("/.openclaw/openclaw.json")).contains(QLatin1String("openrouter/qwen/qwen3.8-flash")));
     EXPECT_EQ(readFile(home.path() + QStringLiteral("/.openclaw/agents/main/.model")), QStringLiteral("openrouter/qwen/qwen3.8-flash"));
     // An edit runs no create command.
@@ -269,14 +303,15 @@ TEST_F(AgentsState, ASaveThatFailsKeepsThePanelAndWhatWasTyped)
 {
     openclaw().reply(FakeWhen{.arguments = words("agents add")}, {.output = "Error: workspace is not writable", .exitCode = 1});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setAgentSetupID(QStringLiteral("helper"));
-    state->setAgentSetupName(QStringLiteral("Helper"));
-    state->setShowAgentSetupPanel(true);
-    state->saveAgentSetup();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentSetupIsRunning(); }));
-    EXPECT_EQ(state->agentSetupStatus(), QStringLiteral("Agent create failed: Error: workspace is not writable"));
-    EXPECT_TRUE(state->showAgentSetupPanel());
-    EXPECT_EQ(state->agentSetupName(), QStringLiteral("Helper"));
+    AgentsController &agents = *state->agents();
+    agents.setAgentSetupID(QStringLiteral("helper"));
+    agents.setAgentSetupName(QStringLiteral("Helper"));
+    agents.setShowAgentSetupPanel(true);
+    agents.saveAgentSetup();
+    ASSERT_TRUE(waitUntil([&] { return !agents.agentSetupIsRunning(); }));
+    EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Agent create failed: Error: workspace is not writable"));
+    EXPECT_TRUE(agents.showAgentSetupPanel());
+    EXPECT_EQ(agents.agentSetupName(), QStringLiteral("Helper"));
     EXPECT_EQ(calls().size(), 1);
 }
 
@@ -285,24 +320,25 @@ TEST_F(AgentsState, DeletionGuardsAndOutcomes)
     openclaw().reply(FakeWhen{.arguments = words("agents list")},
                      {.output = R"([{"id":"main"},{"id":"boss","isDefault":true},{"id":"o'neil","identityName":"Neil"}])"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    ASSERT_TRUE(refreshed(*state));
+    AgentsController &agents = *state->agents();
+    ASSERT_TRUE(refreshed(agents));
 
-    state->requestDeleteAgent(QStringLiteral("boss")); // the default agent
-    EXPECT_FALSE(state->showAgentDeleteConfirmation());
-    state->requestDeleteAgent(QStringLiteral("main")); // asked, never run
-    EXPECT_TRUE(state->showAgentDeleteConfirmation());
-    const QString logBefore = state->agentLogs();
-    state->deletePendingAgent();
-    EXPECT_FALSE(state->agentDeleteIsRunning());
-    EXPECT_EQ(state->agentLogs(), logBefore);
+    agents.requestDeleteAgent(QStringLiteral("boss")); // the default agent
+    EXPECT_FALSE(agents.showAgentDeleteConfirmation());
+    agents.requestDeleteAgent(QStringLiteral("main")); // asked, never run
+    EXPECT_TRUE(agents.showAgentDeleteConfirmation());
+    const QString logBefore = agents.agentLogs();
+    agents.deletePendingAgent();
+    EXPECT_FALSE(agents.agentDeleteIsRunning());
+    EXPECT_EQ(agents.agentLogs(), logBefore);
 
     openclaw().reply(FakeWhen{.arguments = words("agents delete")}, {.exitCode = 1});
-    state->requestDeleteAgent(QStringLiteral("o'neil"));
-    state->deletePendingAgent();
-    EXPECT_TRUE(state->agentDeleteIsRunning());
-    ASSERT_TRUE(waitUntil([&] { return !state->agentDeleteIsRunning(); }));
-    EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to delete agent Neil: unknown error"));
-    EXPECT_TRUE(state->agentDeleteCandidateID().isEmpty());
+    agents.requestDeleteAgent(QStringLiteral("o'neil"));
+    agents.deletePendingAgent();
+    EXPECT_TRUE(agents.agentDeleteIsRunning());
+    ASSERT_TRUE(waitUntil([&] { return !agents.agentDeleteIsRunning(); }));
+    EXPECT_EQ(lastLogLine(agents), QStringLiteral("Failed to delete agent Neil: unknown error"));
+    EXPECT_TRUE(agents.agentDeleteCandidateID().isEmpty());
     EXPECT_EQ(calls().last(), (QStringList{QStringLiteral("--no-color"), QStringLiteral("agents"), QStringLiteral("delete"),
                                            QStringLiteral("o'neil"), QStringLiteral("--force"), QStringLiteral("--json")}));
     const qsizetype callsAfterFailure = calls().size();
@@ -315,15 +351,16 @@ TEST_F(AgentsState, DeletingTheAgentBeingEditedClosesThePanelAndRefreshes)
     openclaw().reply(FakeWhen{.arguments = words("agents list")}, {.output = R"([{"id":"main"},{"id":"helper"}])"});
     openclaw().reply(FakeWhen{.arguments = words("agents delete")}, {.output = R"({"deleted":"helper"})"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    ASSERT_TRUE(refreshed(*state));
-    state->setAgentSetupEditingID(QStringLiteral("helper"));
-    state->setShowAgentSetupPanel(true);
-    state->requestDeleteAgent(QStringLiteral("helper"));
-    state->deletePendingAgent();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentDeleteIsRunning() && !state->agentsIsLoading() && calls().size() == 3; }));
-    EXPECT_FALSE(state->showAgentSetupPanel());
-    EXPECT_TRUE(state->agentSetupEditingID().isEmpty());
-    EXPECT_TRUE(state->agentLogs().contains(QStringLiteral("Deleting agent helper...\nDeleted agent helper.\n")
+    AgentsController &agents = *state->agents();
+    ASSERT_TRUE(refreshed(agents));
+    agents.setAgentSetupEditingID(QStringLiteral("helper"));
+    agents.setShowAgentSetupPanel(true);
+    agents.requestDeleteAgent(QStringLiteral("helper"));
+    agents.deletePendingAgent();
+    ASSERT_TRUE(waitUntil([&] { return !agents.agentDeleteIsRunning() && !agents.agentsIsLoading() && calls().size() == 3; }));
+    EXPECT_FALSE(agents.showAgentSetupPanel());
+    EXPECT_TRUE(agents.agentSetupEditingID().isEmpty());
+    EXPECT_TRUE(agents.agentLogs().contains(QStringLiteral("Deleting agent helper...\nDeleted agent helper.\n")
                                             + SecretRedactor::redactConfigText(QStringLiteral("{\"deleted\":\"helper\"}"))))
-        << state->agentLogs().toStdString();
+        << agents.agentLogs().toStdString();
 }

@@ -19,14 +19,14 @@ class AgentsSkillsPeer : public StatePeerTest
 {
 protected:
     static bool waitFor(const std::function<bool()> &done) { return MainThreadWait::until(done, 240000); }
-    bool refreshed(InstallerViewModel &state)
+    bool refreshed(AgentsController &agents)
     {
-        state.refreshAgents();
-        return waitFor([&state] { return !state.agentsIsLoading(); });
+        agents.refreshAgents();
+        return waitFor([&agents] { return !agents.agentsIsLoading(); });
     }
-    const AgentInfo *listed(const InstallerViewModel &state, const QString &id)
+    static const AgentInfo *listed(const AgentsController &agents, const QString &id)
     {
-        for (const AgentInfo &agent : state.agents())
+        for (const AgentInfo &agent : agents.agents())
             if (agent.id == id)
                 return &agent;
         return nullptr;
@@ -36,39 +36,40 @@ protected:
 TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
+    AgentsController &agents = *state.agents();
 
     // A fresh profile lists OpenClaw's implicit main agent.
-    ASSERT_TRUE(refreshed(state));
-    ASSERT_EQ(state.agents().size(), 1) << state.agentLogs().toStdString();
-    EXPECT_EQ(state.agents().first().id, QStringLiteral("main"));
-    EXPECT_TRUE(state.agents().first().isDefault);
-    EXPECT_EQ(state.agents().first().runtimeLabel(), QStringLiteral("Runtime unknown"));
-    EXPECT_EQ(state.agentsStatus(), QStringLiteral("1 active \u00B7 1 agents"));
+    ASSERT_TRUE(refreshed(agents));
+    ASSERT_EQ(agents.agents().size(), 1) << agents.agentLogs().toStdString();
+    EXPECT_EQ(agents.agents().first().id, QStringLiteral("main"));
+    EXPECT_TRUE(agents.agents().first().isDefault);
+    EXPECT_EQ(agents.agents().first().runtimeLabel(), QStringLiteral("Runtime unknown"));
+    EXPECT_EQ(agents.agentsStatus(), QStringLiteral("1 active \u00B7 1 agents"));
 
     const QString workspace = home() + QStringLiteral("/o'brien workspace");
-    state.setAgentSetupEditingID(QString());
-    state.setAgentSetupID(QStringLiteral("support"));
-    state.setAgentSetupName(QStringLiteral("Sam's desk"));
-    state.setAgentSetupEmoji(QStringLiteral("🛟"));
-    state.setAgentSetupGoal(QStringLiteral("Answer support tickets"));
-    state.setAgentSetupWorkspace(workspace);
-    state.setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    state.saveAgentSetup();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentSetupIsRunning(); }));
-    ASSERT_EQ(state.agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
-                                                       "Goal saved.\nName and emoji saved."))
-        << state.agentLogs().toStdString();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentsIsLoading(); }));
+    agents.setAgentSetupEditingID(QString());
+    agents.setAgentSetupID(QStringLiteral("support"));
+    agents.setAgentSetupName(QStringLiteral("Sam's desk"));
+    agents.setAgentSetupEmoji(QStringLiteral("🛟"));
+    agents.setAgentSetupGoal(QStringLiteral("Answer support tickets"));
+    agents.setAgentSetupWorkspace(workspace);
+    agents.setAgentSetupModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
+    agents.saveAgentSetup();
+    ASSERT_TRUE(waitFor([&agents] { return !agents.agentSetupIsRunning(); }));
+    ASSERT_EQ(agents.agentSetupStatus(), QStringLiteral("Agent support created.\nModel set to lmstudio/google/gemma-4-e4b.\n"
+                                                        "Goal saved.\nName and emoji saved."))
+        << agents.agentLogs().toStdString();
+    ASSERT_TRUE(waitFor([&agents] { return !agents.agentsIsLoading(); }));
 
-    const AgentInfo *support = listed(state, QStringLiteral("support"));
-    ASSERT_TRUE(support) << state.agentLogs().toStdString();
+    const AgentInfo *support = listed(agents, QStringLiteral("support"));
+    ASSERT_TRUE(support) << agents.agentLogs().toStdString();
     EXPECT_EQ(support->displayName(), QStringLiteral("Sam's desk"));
     EXPECT_EQ(support->identityEmoji, QStringLiteral("🛟"));
     EXPECT_EQ(support->model, QStringLiteral("lmstudio/google/gemma-4-e4b"));
     EXPECT_EQ(support->runtimeLabel(), QStringLiteral("Local LLM"));
     EXPECT_EQ(support->workspace, workspace);
     EXPECT_EQ(support->goal, QStringLiteral("Answer support tickets"));
-    EXPECT_EQ(state.agentsStatus(), QStringLiteral("1 active \u00B7 2 agents"));
+    EXPECT_EQ(agents.agentsStatus(), QStringLiteral("1 active \u00B7 2 agents"));
     // The tool's own IDENTITY.md is kept, with the goal put in.
     QFile identity(workspace + QStringLiteral("/IDENTITY.md"));
     ASSERT_TRUE(identity.open(QIODevice::ReadOnly));
@@ -76,22 +77,22 @@ TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
     EXPECT_FALSE(identityText.trimmed().endsWith(QLatin1String("_Managed by Quillmere_"))) << identityText.toStdString();
     EXPECT_TRUE(identityText.contains(QLatin1String("- **Goal:** Answer support tickets"))) << identityText.toStdString();
 
-    state.requestDeleteAgent(QStringLiteral("support"));
-    ASSERT_TRUE(state.showAgentDeleteConfirmation());
-    state.deletePendingAgent();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentDeleteIsRunning() && !state.agentsIsLoading(); }));
-    EXPECT_TRUE(state.agentLogs().contains(QLatin1String("Deleted agent Sam's desk."))) << state.agentLogs().toStdString();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentsIsLoading(); }));
-    EXPECT_FALSE(listed(state, QStringLiteral("support")));
+    agents.requestDeleteAgent(QStringLiteral("support"));
+    ASSERT_TRUE(agents.showAgentDeleteConfirmation());
+    agents.deletePendingAgent();
+    ASSERT_TRUE(waitFor([&agents] { return !agents.agentDeleteIsRunning() && !agents.agentsIsLoading(); }));
+    EXPECT_TRUE(agents.agentLogs().contains(QLatin1String("Deleted agent Sam's desk."))) << agents.agentLogs().toStdString();
+    ASSERT_TRUE(waitFor([&agents] { return !agents.agentsIsLoading(); }));
+    EXPECT_FALSE(listed(agents, QStringLiteral("support")));
 
     // Deleting it again is the tool's failure, logged in its own words.
-    state.setAgentDeleteCandidateID(QStringLiteral("support"));
-    state.deletePendingAgent();
-    ASSERT_TRUE(waitFor([&state] { return !state.agentDeleteIsRunning(); }));
-    EXPECT_TRUE(state.agentLogs().contains(QLatin1String("Failed to delete agent support: ")));
+    agents.setAgentDeleteCandidateID(QStringLiteral("support"));
+    agents.deletePendingAgent();
+    ASSERT_TRUE(waitFor([&agents] { return !agents.agentDeleteIsRunning(); }));
+    EXPECT_TRUE(agents.agentLogs().contains(QLatin1String("Failed to delete agent support: ")));
     // The tool answers in JSON, which the log shows as the redactor re-indents it.
-    EXPECT_TRUE(state.agentLogs().contains(QLatin1String(R"("message": "Agent \"support\" not found.)")))
-        << state.agentLogs().toStdString();
+    EXPECT_TRUE(agents.agentLogs().contains(QLatin1String(R"("message": "Agent \"support\" not found.)")))
+        << agents.agentLogs().toStdString();
 }
 
 TEST_F(AgentsSkillsPeer, BundledSkillsLoadAndAnOfflineSearchFails)

@@ -11,6 +11,8 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,7 +113,7 @@ protected:
     // The box over the agents' log, followed as a field or bound as a text.
     QQuickItem *show(const QString &text, const char *log, int maximumHeight = 110)
     {
-        harness.state().setAgentLogs(text);
+        harness.state().agents()->setAgentLogs(text);
         QQuickItem *view = harness.show(QStringLiteral("import QtQuick\nimport Quillmere.Agents\nimport Quillmere.Shell\n"
                                                        "ActivityBox { width: 600; %1; maximumHeight: %2 }")
                                             .arg(QLatin1String(log))
@@ -135,7 +137,7 @@ protected:
 
 TEST_F(ActivityBoxTest, ShowsTheStartFirstAndFollowsTheEndAfterwards)
 {
-    QQuickItem *view = show(numberedLines(2000), "source: InstallerViewModel; field: \"agentLogs\"");
+    QQuickItem *view = show(numberedLines(2000), "source: InstallerViewModel.agents; field: \"agentLogs\"");
     ASSERT_NE(view, nullptr);
     QQuickItem *list = findItem(view, QStringLiteral("activityLines"));
     ASSERT_NE(list, nullptr);
@@ -145,7 +147,7 @@ TEST_F(ActivityBoxTest, ShowsTheStartFirstAndFollowsTheEndAfterwards)
     // Only the lines in view are made.
     EXPECT_LT(list->property("contentItem").value<QQuickItem *>()->childItems().size(), 40);
 
-    harness.state().setAgentLogs(harness.state().agentLogs() + QStringLiteral("\n<b>Saved</b> & done"));
+    harness.state().agents()->setAgentLogs(harness.state().agents()->agentLogs() + QStringLiteral("\n<b>Saved</b> & done"));
     harness.render();
     EXPECT_EQ(view->property("lineCount").toInt(), 2001);
     EXPECT_TRUE(list->property("atYEnd").toBool());
@@ -160,14 +162,14 @@ TEST_F(ActivityBoxTest, ShowsTheStartFirstAndFollowsTheEndAfterwards)
 
 TEST_F(ActivityBoxTest, AShortLogGrowsTheBoxUpToItsBoundAndKeepsItsEndInView)
 {
-    QQuickItem *view = show(QStringLiteral("Running agent inventory..."), "text: InstallerViewModel.agentLogs", 140);
+    QQuickItem *view = show(QStringLiteral("Running agent inventory..."), "text: InstallerViewModel.agents.agentLogs", 140);
     ASSERT_NE(view, nullptr);
     QQuickItem *list = findItem(view, QStringLiteral("activityLines"));
     ASSERT_NE(list, nullptr);
     const qreal oneLine = list->height();
     EXPECT_LT(oneLine, 60);
     for (int index = 0; index < 12; ++index) {
-        harness.state().setAgentLogs(harness.state().agentLogs() + QStringLiteral("\nline %1").arg(index));
+        harness.state().agents()->setAgentLogs(harness.state().agents()->agentLogs() + QStringLiteral("\nline %1").arg(index));
         harness.render();
         EXPECT_TRUE(list->property("atYEnd").toBool()) << index;
     }
@@ -183,11 +185,11 @@ TEST_F(ActivityBoxTest, ALineAtTenThousandLinesCostsLittleMoreThanAtOneThousand)
     const QString shortLog = numberedLines(1000);
     const QString longLog = numberedLines(10000);
     InstallerViewModel &state = harness.state();
-    state.setAgentLogs(shortLog);
+    state.agents()->setAgentLogs(shortLog);
     state.setCronJobLogs(longLog);
     // Both boxes are drawn in every frame, so the two cases differ only in the log they grow.
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Agents\nimport Quillmere.Shell\n"
-                                    "Row { ActivityBox { width: 500; source: InstallerViewModel; field: \"agentLogs\" }\n"
+                                    "Row { ActivityBox { width: 500; source: InstallerViewModel.agents; field: \"agentLogs\" }\n"
                                     "      ActivityBox { width: 500; source: InstallerViewModel; field: \"cronJobLogs\" } }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     // Only the appended line is timed: the log is set back and the longer one made beforehand. What
@@ -195,14 +197,14 @@ TEST_F(ActivityBoxTest, ALineAtTenThousandLinesCostsLittleMoreThanAtOneThousand)
     // cost about ten times as much.
     const QString shortLonger = shortLog + line;
     const QString longLonger = longLog + line;
-    const auto appendLine = [this](void (InstallerViewModel::*set)(const QString &), const QString &log,
+    const auto appendLine = [this](const std::function<void(const QString &)> &set, const QString &log,
                                    const QString &longer) {
         double best = std::numeric_limits<double>::max();
         for (int round = 0; round < 20; ++round) {
-            (harness.state().*set)(log);
+            set(log);
             harness.render();
             const double started = threadCpuNanoseconds();
-            (harness.state().*set)(longer);
+            set(longer);
             harness.render();
             best = std::min(best, threadCpuNanoseconds() - started);
         }
@@ -210,8 +212,8 @@ TEST_F(ActivityBoxTest, ALineAtTenThousandLinesCostsLittleMoreThanAtOneThousand)
     };
     std::pair<double, double> times;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        times = {appendLine(&InstallerViewModel::setAgentLogs, shortLog, shortLonger),
-                 appendLine(&InstallerViewModel::setCronJobLogs, longLog, longLonger)};
+        times = {appendLine([&state](const QString &text) { state.agents()->setAgentLogs(text); }, shortLog, shortLonger),
+                 appendLine([&state](const QString &text) { state.setCronJobLogs(text); }, longLog, longLonger)};
         if (times.second <= 3 * times.first)
             break;
     }

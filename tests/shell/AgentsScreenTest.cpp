@@ -38,6 +38,7 @@ class AgentsScreenTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    AgentsController &agents() { return *harness.state().agents(); }
 
     QQuickItem *show(const char *qml = "AgentsCenter { width: 1100; height: 900; loadsWhenShown: false }")
     {
@@ -57,16 +58,16 @@ protected:
 TEST_F(AgentsScreenTest, EveryStateLoadsInBothAppearances)
 {
     const auto states = std::vector<std::function<void()>>{
-        [this] { state().setAgentsIsLoading(true); },
+        [this] { agents().setAgentsIsLoading(true); },
         [this] {
-            state().setAgentsIsLoading(false);
-            state().setAgents(threeAgents());
-            state().setAgentLogs(QStringLiteral("Running agent inventory...\nAgent inventory refreshed."));
+            agents().setAgentsIsLoading(false);
+            agents().setAgents(threeAgents());
+            agents().setAgentLogs(QStringLiteral("Running agent inventory...\nAgent inventory refreshed."));
         },
-        [this] { state().beginEditAgentSetup(QStringLiteral("support")); },
+        [this] { agents().beginEditAgentSetup(QStringLiteral("support")); },
         [this] {
-            state().setAgentSetupIsRunning(true);
-            state().setAgentSetupStatus(QStringLiteral("Failed to create agent: exit 1"));
+            agents().setAgentSetupIsRunning(true);
+            agents().setAgentSetupStatus(QStringLiteral("Failed to create agent: exit 1"));
         },
     };
     for (const auto &change : states) {
@@ -84,13 +85,13 @@ TEST_F(AgentsScreenTest, CountsRowsAndTheEmptyList)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(findItem(view, QStringLiteral("agentsEmptyText"))->property("text").toString(),
               QStringLiteral("No agent inventory loaded yet."));
-    state().setAgentsIsLoading(true);
+    agents().setAgentsIsLoading(true);
     harness.render();
     EXPECT_EQ(findItem(view, QStringLiteral("agentsEmptyText"))->property("text").toString(), QStringLiteral("Checking agents..."));
     EXPECT_FALSE(enabled(view, QStringLiteral("refreshAgentsButton")));
 
-    state().setAgentsIsLoading(false);
-    state().setAgents(threeAgents());
+    agents().setAgentsIsLoading(false);
+    agents().setAgents(threeAgents());
     CronJobInfo job;
     job.agentID = QStringLiteral(" support ");
     state().setCronJobs({job, job});
@@ -114,7 +115,7 @@ TEST_F(AgentsScreenTest, CountsRowsAndTheEmptyList)
 
 TEST_F(AgentsScreenTest, DeleteWaitsForARunningDeletionAndNeverTakesTheDefault)
 {
-    state().setAgents(threeAgents());
+    agents().setAgents(threeAgents());
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     QQuickItem *mainDelete = findItem(row(view, QStringLiteral("main")), QStringLiteral("deleteButton"));
@@ -128,11 +129,11 @@ TEST_F(AgentsScreenTest, DeleteWaitsForARunningDeletionAndNeverTakesTheDefault)
     EXPECT_EQ(supportDelete->parentItem()->property("helpTip").toString(),
               QStringLiteral("Delete this agent and its OpenClaw state/workspace."));
 
-    state().setAgentDeleteIsRunning(true);
+    agents().setAgentDeleteIsRunning(true);
     harness.render();
     EXPECT_FALSE(mainDelete->isEnabled());
     EXPECT_FALSE(supportDelete->isEnabled());
-    state().setAgentDeleteIsRunning(false);
+    agents().setAgentDeleteIsRunning(false);
     harness.render();
     EXPECT_TRUE(supportDelete->isEnabled());
     EXPECT_FALSE(mainDelete->isEnabled());
@@ -140,33 +141,33 @@ TEST_F(AgentsScreenTest, DeleteWaitsForARunningDeletionAndNeverTakesTheDefault)
 
 TEST_F(AgentsScreenTest, TheAlertsButtonsClearTheFlagAndOnlyDeleteAgentDeletes)
 {
-    state().setAgents(threeAgents());
-    state().requestDeleteAgent(QStringLiteral("writer"));
-    ASSERT_TRUE(state().showAgentDeleteConfirmation());
+    agents().setAgents(threeAgents());
+    agents().requestDeleteAgent(QStringLiteral("writer"));
+    ASSERT_TRUE(agents().showAgentDeleteConfirmation());
     QQuickItem *alert = show("AgentDeleteAlert {}");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(findItem(alert, QStringLiteral("alertMessage"))->property("text").toString(),
               QStringLiteral("Deleting writer also removes its OpenClaw state/workspace and any routes that depend on it. "
                              "This cannot be undone."));
     click(alert, QStringLiteral("cancelDeleteButton"));
-    EXPECT_FALSE(state().showAgentDeleteConfirmation());
-    EXPECT_FALSE(state().agentDeleteIsRunning());
-    EXPECT_EQ(state().agentDeleteCandidateID(), QStringLiteral("writer"));
+    EXPECT_FALSE(agents().showAgentDeleteConfirmation());
+    EXPECT_FALSE(agents().agentDeleteIsRunning());
+    EXPECT_EQ(agents().agentDeleteCandidateID(), QStringLiteral("writer"));
 
-    state().setShowAgentDeleteConfirmation(true);
+    agents().setShowAgentDeleteConfirmation(true);
     click(alert, QStringLiteral("confirmDeleteButton"));
-    EXPECT_FALSE(state().showAgentDeleteConfirmation());
-    EXPECT_TRUE(state().agentDeleteIsRunning());
-    EXPECT_TRUE(state().agentLogs().contains(QStringLiteral("Deleting agent writer...")));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().agentDeleteIsRunning(); }, 60000));
+    EXPECT_FALSE(agents().showAgentDeleteConfirmation());
+    EXPECT_TRUE(agents().agentDeleteIsRunning());
+    EXPECT_TRUE(agents().agentLogs().contains(QStringLiteral("Deleting agent writer...")));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !agents().agentDeleteIsRunning(); }, 60000));
 }
 
 TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
 {
-    state().setAgents(threeAgents());
+    agents().setAgents(threeAgents());
     state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
-    state().beginEditAgentSetup(QStringLiteral("support"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state().showAgentSetupPanel(); }, 60000));
+    agents().beginEditAgentSetup(QStringLiteral("support"));
+    ASSERT_TRUE(MainThreadWait::until([this] { return agents().showAgentSetupPanel(); }, 60000));
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(findItem(view, QStringLiteral("setupTitle"))->property("text").toString(), QStringLiteral("Edit agent"));
@@ -177,26 +178,26 @@ TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
     ASSERT_TRUE(QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0)));
-    EXPECT_EQ(state().agentSetupModel(), QString());
+    EXPECT_EQ(agents().agentSetupModel(), QString());
     harness.render();
     EXPECT_EQ(picker->property("currentIndex").toInt(), 0);
     // Typing one of the choices selects it; any other id selects no entry.
-    state().setAgentSetupModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    agents().setAgentSetupModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
     harness.render();
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
-    state().setAgentSetupModel(QStringLiteral("lmstudio/qwen/qwen3"));
+    agents().setAgentSetupModel(QStringLiteral("lmstudio/qwen/qwen3"));
     harness.render();
     EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
 
     QQuickItem *status = findItem(view, QStringLiteral("setupStatus"));
-    state().setAgentSetupStatus(QStringLiteral("Identity update failed: exit 2"));
+    agents().setAgentSetupStatus(QStringLiteral("Identity update failed: exit 2"));
     harness.render();
     EXPECT_EQ(status->property("color").value<QColor>().rgba(), harness.palette().red().rgba());
-    state().setAgentSetupStatus(QStringLiteral("Agent saved."));
+    agents().setAgentSetupStatus(QStringLiteral("Agent saved."));
     harness.render();
     EXPECT_EQ(status->property("color").value<QColor>().rgba(), harness.palette().muted().rgba());
 
-    state().setAgentSetupIsRunning(true);
+    agents().setAgentSetupIsRunning(true);
     harness.render();
     EXPECT_EQ(findItem(view, QStringLiteral("saveAgentButton"))->property("text").toString(), QStringLiteral("Saving..."));
     EXPECT_FALSE(enabled(view, QStringLiteral("saveAgentButton")));
@@ -218,10 +219,10 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
     AgentsScreenModel screen;
     screen.setState(state.get());
     screen.shown();
-    EXPECT_TRUE(state->agentsIsLoading());
+    EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentsIsLoading() && !state->cronJobsIsLoading(); }));
     screen.shown();
     settle();
     int agentLists = 0, cronLists = 0;
@@ -249,7 +250,7 @@ TEST_F(AgentsScreenShown, OpenDocsHandsTheAgentsPageToTheOpener)
     platform::ToolPaths::setOverride(platform::Tool::Open, QString());
     ASSERT_EQ(opener.calls().size(), 1);
     EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/agents")});
-    EXPECT_TRUE(state->agentLogs().isEmpty());
+    EXPECT_TRUE(state->agents()->agentLogs().isEmpty());
 }
 
 } // namespace

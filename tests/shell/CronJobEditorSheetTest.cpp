@@ -96,10 +96,10 @@ TEST_F(CronJobEditorSheetTest, TextsAndSectionsFollowModeKindAndRunningSave)
     harness.render();
     EXPECT_FALSE(shown(sheet, "agentBadges"));
     EXPECT_FALSE(shown(sheet, "agentsLoadingLine"));
-    state().setAgentsIsLoading(true);
+    state().agents()->setAgentsIsLoading(true);
     harness.render();
     EXPECT_TRUE(shown(sheet, "agentsLoadingLine"));
-    state().setAgentsIsLoading(false);
+    state().agents()->setAgentsIsLoading(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

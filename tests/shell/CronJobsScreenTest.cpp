@@ -57,10 +57,10 @@ TEST_F(CronJobsScreenTest, EveryStateLoadsInBothAppearances)
             state().setCronSearchQuery(QString());
             states.showReceipt(&state(), QStringLiteral("Running"));
             states.showLongActivityLog(&state());
-            state().setAgentsIsLoading(true);
+            state().agents()->setAgentsIsLoading(true);
         },
         [this] {
-            state().setAgentsIsLoading(false);
+            state().agents()->setAgentsIsLoading(false);
             states.showReceipt(&state(), QStringLiteral("Unknown"));
         },
     };
@@ -81,10 +81,10 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("Checking cron jobs..."));
     EXPECT_FALSE(enabled(view, QStringLiteral("refreshJobsButton")));
     state().setCronJobsIsLoading(false);
-    state().setAgentsIsLoading(true);
+    state().agents()->setAgentsIsLoading(true);
     harness.render();
     EXPECT_TRUE(enabled(view, QStringLiteral("refreshJobsButton")));
-    state().setAgentsIsLoading(false);
+    state().agents()->setAgentsIsLoading(false);
 
     states.showRecordedJobs(&state());
     harness.render();
@@ -144,7 +144,7 @@ TEST_F(CronJobsScreenTest, TheLatestRunShowsEachStatusWithItsOutcome)
 TEST_F(CronJobsScreenTest, ARowWithAMissingAgentWarnsOnlyOnceTheAgentsAreLoaded)
 {
     states.showRecordedJobs(&state());
-    state().setAgentsIsLoading(true);
+    state().agents()->setAgentsIsLoading(true);
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     // The last row: brought into view.
@@ -154,7 +154,7 @@ TEST_F(CronJobsScreenTest, ARowWithAMissingAgentWarnsOnlyOnceTheAgentsAreLoaded)
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(text(orphan, "rowBadge2", "label"), QStringLiteral("Checking runtime..."));
     EXPECT_FALSE(findItem(orphan, QStringLiteral("modelLine"))->isVisible());
-    state().setAgentsIsLoading(false);
+    state().agents()->setAgentsIsLoading(false);
     harness.render();
     EXPECT_EQ(text(orphan, "rowBadge2", "label"), QStringLiteral("Runtime unknown"));
     EXPECT_EQ(text(orphan, "modelLine"),
@@ -203,9 +203,11 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEach
     screen.setState(state.get());
     screen.shown();
     EXPECT_TRUE(state->cronJobsIsLoading());
-    EXPECT_TRUE(state->agentsIsLoading());
+    EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_TRUE(state->channels()->channelsIsLoading());
-    const auto loaded = [&] { return !state->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channels()->channelsIsLoading(); };
+    const auto loaded = [&] {
+        return !state->agents()->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channels()->channelsIsLoading();
+    };
     ASSERT_TRUE(waitUntil(loaded));
     // The listed channels stay; an emptied list is asked again.
     ASSERT_FALSE(state->channels()->channels().isEmpty());
@@ -309,7 +311,7 @@ TEST_F(CronJobsScreenControls, CheckAgainRunsItsFourRefreshes)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(harness.press(view, QStringLiteral("checkAgainButton")));
     EXPECT_TRUE(state.automationReadinessIsLoading());
-    EXPECT_TRUE(state.agentsIsLoading());
+    EXPECT_TRUE(state.agents()->agentsIsLoading());
     EXPECT_TRUE(state.channels()->channelsIsLoading());
     EXPECT_TRUE(state.cronJobsIsLoading());
     EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("list")}));

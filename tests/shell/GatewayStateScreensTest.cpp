@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
         state->refreshAutomationReadiness();
         ASSERT_TRUE(waitUntil([this] {
-            return !state->automationReadinessIsLoading() && !state->agentsIsLoading() && !state->channels()->channelsIsLoading()
+            return !state->automationReadinessIsLoading() && !state->agents()->agentsIsLoading() && !state->channels()->channelsIsLoading()
                    && !state->cronJobsIsLoading();
         }));
         settle();

@@ -247,7 +247,7 @@ protected:
     bool quiet(InstallerViewModel &state)
     {
         const bool done = waitUntil([&state] {
-            return !state.agentsIsLoading() && !state.channels()->channelsIsLoading() && !state.cronJobsIsLoading()
+            return !state.agents()->agentsIsLoading() && !state.channels()->channelsIsLoading() && !state.cronJobsIsLoading()
                    && !state.automationReadinessIsLoading();
         });
         settle();
@@ -269,7 +269,7 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
 
     screen.shown();
     EXPECT_TRUE(state->automationReadinessIsLoading());
-    EXPECT_TRUE(state->agentsIsLoading());
+    EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_TRUE(state->channels()->channelsIsLoading());
     EXPECT_FALSE(state->cronJobsIsLoading()) << "no card holds a job";
     EXPECT_TRUE(screen.refreshDisabled());

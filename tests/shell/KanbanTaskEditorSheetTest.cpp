@@ -309,7 +309,7 @@ TEST_F(KanbanTaskEditorSheetTest, TheAgentAndPriorityPickersWriteTheirValues)
     editor.chooseAgent(1);
     EXPECT_EQ(state().kanbanEditorAgentID(), QStringLiteral("writer"));
     EXPECT_EQ(editor.agentIndex(), 1);
-    state().agentsModel()->setAgents({});
+    state().agents()->agentsModel()->setAgents({});
     EXPECT_EQ(optionTexts(editor.agentOptions()), QStringList{QStringLiteral("Main assistant")});
     EXPECT_EQ(editor.agentIndex(), -1) << "a vanished agent is no option";
     editor.chooseAgent(0);

@@ -113,8 +113,8 @@ TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
          [this] { return state->showStorageRecovery(); }},
         {"developerProjectRemoval", [&] { state->setDeveloperProjectDeleteCandidateID(projectID); },
          [this] { return !state->developerProjectDeleteCandidateID().isEmpty(); }},
-        {"agentDeleteConfirmation", [this] { state->setShowAgentDeleteConfirmation(true); },
-         [this] { return state->showAgentDeleteConfirmation(); }},
+        {"agentDeleteConfirmation", [this] { state->agents()->setShowAgentDeleteConfirmation(true); },
+         [this] { return state->agents()->showAgentDeleteConfirmation(); }},
     };
     for (const Case &sheet : cases) {
         SCOPED_TRACE(sheet.popup);

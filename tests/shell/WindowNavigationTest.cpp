@@ -722,9 +722,9 @@ TEST_F(WindowNavigationTest, AnAgentsDeleteRaisesTheWindowsAlert)
     AgentInfo support;
     support.id = QStringLiteral("support");
     support.identityName = QStringLiteral("Support agent");
-    state->setAgents({support});
+    state->agents()->setAgents({support});
     // Loaded once already: showing the screen starts nothing.
-    state->setAgentsStatus(QStringLiteral("0 active · 1 agents"));
+    state->agents()->setAgentsStatus(QStringLiteral("0 active · 1 agents"));
     state->setCronJobsStatus(QStringLiteral("No cron jobs"));
     state->core()->setScreen(Screen::Agents);
     window->grabWindow();
@@ -733,15 +733,15 @@ TEST_F(WindowNavigationTest, AnAgentsDeleteRaisesTheWindowsAlert)
     EXPECT_FALSE(popup->property("visible").toBool());
 
     click(QStringLiteral("deleteButton"));
-    EXPECT_TRUE(state->showAgentDeleteConfirmation());
+    EXPECT_TRUE(state->agents()->showAgentDeleteConfirmation());
     EXPECT_TRUE(popup->property("visible").toBool());
     EXPECT_EQ(item(QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("Delete this agent?"));
     EXPECT_TRUE(item(QStringLiteral("alertMessage"))->property("text").toString().startsWith(
         QStringLiteral("Deleting Support agent also removes")));
     click(QStringLiteral("cancelDeleteButton"));
-    EXPECT_FALSE(state->showAgentDeleteConfirmation());
+    EXPECT_FALSE(state->agents()->showAgentDeleteConfirmation());
     EXPECT_FALSE(popup->property("visible").toBool());
-    EXPECT_FALSE(state->agentDeleteIsRunning());
+    EXPECT_FALSE(state->agents()->agentDeleteIsRunning());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -914,8 +914,8 @@ TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
     AgentInfo main;
     main.id = QStringLiteral("main");
     main.isDefault = true;
-    state->setAgents({main});
-    state->setAgentsStatus(QStringLiteral("1 active · 1 agents"));
+    state->agents()->setAgents({main});
+    state->agents()->setAgentsStatus(QStringLiteral("1 active · 1 agents"));
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
     telegram.configured = true;
@@ -1039,7 +1039,7 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     job.scheduleValue = QStringLiteral("1h");
     state->setCronJobs({job});
     state->setCronJobsStatus(QStringLiteral("1 jobs"));
-    state->setAgentsStatus(QStringLiteral("0 active · 0 agents"));
+    state->agents()->setAgentsStatus(QStringLiteral("0 active · 0 agents"));
     state->channels()->setChannelsStatus(QStringLiteral("0 configured"));
     state->core()->setScreen(Screen::CronJobs);
     window->grabWindow();

@@ -7,7 +7,7 @@ import Quillmere.Agents
 // The "Activity" area of a screen: a log in a monospaced, scrolling box of bounded height. The log
 // is a text, or a text property of an object that the box follows (which keeps a long log out of
 // the script engine):
-//     ActivityBox { source: InstallerViewModel; field: "agentLogs"; maximumHeight: 110 }
+//     ActivityBox { source: InstallerViewModel.agents; field: "agentLogs"; maximumHeight: 110 }
 //     ActivityBox { text: updateLog; showsScrollBar: true }
 //     ActivityBox { title: "Live log"; placeholder: "Nothing yet."; minimumHeight: 110 }
 // The log is drawn as rows of lines, only those in view, so a line appended to a long log costs

@@ -53,7 +53,7 @@ Rectangle {
                 objectName: "cancelDeleteButton"
                 text: "Cancel"
                 onClicked: {
-                    InstallerViewModel.showAgentDeleteConfirmation = false
+                    InstallerViewModel.agents.showAgentDeleteConfirmation = false
                 }
             }
             CTAButton {
@@ -62,8 +62,8 @@ Rectangle {
                 labelColor: UI.red
                 Accessible.description: "Destructive"
                 onClicked: {
-                    InstallerViewModel.showAgentDeleteConfirmation = false
-                    InstallerViewModel.deletePendingAgent()
+                    InstallerViewModel.agents.showAgentDeleteConfirmation = false
+                    InstallerViewModel.agents.deletePendingAgent()
                 }
             }
         }

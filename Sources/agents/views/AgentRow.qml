@@ -113,7 +113,7 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             text: "Edit"
             symbol: "pencil"
-            onClicked: InstallerViewModel.beginEditAgentSetup(row.agentID)
+            onClicked: InstallerViewModel.agents.beginEditAgentSetup(row.agentID)
         }
         // A disabled button takes no hover, so its wrapper shows the help tip.
         Item {
@@ -140,9 +140,9 @@ Rectangle {
                 anchors.fill: parent
                 text: "Delete"
                 symbol: "trash"
-                enabled: !row.isDefault && !InstallerViewModel.agentDeleteIsRunning
+                enabled: !row.isDefault && !InstallerViewModel.agents.agentDeleteIsRunning
                 labelColor: row.isDefault ? Qt.rgba(UI.muted.r, UI.muted.g, UI.muted.b, 0.35) : UI.red
-                onClicked: InstallerViewModel.requestDeleteAgent(row.agentID)
+                onClicked: InstallerViewModel.agents.requestDeleteAgent(row.agentID)
             }
         }
     }

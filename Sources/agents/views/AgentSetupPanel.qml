@@ -11,7 +11,7 @@ Rectangle {
     id: panel
 
     required property AgentsScreenModel screen
-    readonly property int mode: InstallerViewModel.agentSetupMode
+    readonly property int mode: InstallerViewModel.agents.agentSetupMode
 
     implicitHeight: content.implicitHeight + 28
     radius: 14
@@ -52,7 +52,7 @@ Rectangle {
             }
             BusyIndicator {
                 objectName: "savingSpinner"
-                visible: InstallerViewModel.agentSetupIsRunning
+                visible: InstallerViewModel.agents.agentSetupIsRunning
                 running: visible
                 implicitWidth: 24
                 implicitHeight: 24
@@ -60,8 +60,8 @@ Rectangle {
             CompactChatButton {
                 objectName: "cancelSetupButton"
                 text: "Cancel"
-                enabled: !InstallerViewModel.agentSetupIsRunning
-                onClicked: InstallerViewModel.cancelAgentSetup()
+                enabled: !InstallerViewModel.agents.agentSetupIsRunning
+                onClicked: InstallerViewModel.agents.cancelAgentSetup()
             }
         }
 
@@ -75,28 +75,28 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 180
                 title: "Agent ID"
-                text: InstallerViewModel.agentSetupID
+                text: InstallerViewModel.agents.agentSetupID
                 placeholder: "support"
-                disabled: InstallerViewModel.agentSetupEditingID !== ""
-                onEdited: value => InstallerViewModel.agentSetupID = value
+                disabled: InstallerViewModel.agents.agentSetupEditingID !== ""
+                onEdited: value => InstallerViewModel.agents.agentSetupID = value
             }
             AgentSetupTextField {
                 objectName: "displayNameField"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 220
                 title: "Display name"
-                text: InstallerViewModel.agentSetupName
+                text: InstallerViewModel.agents.agentSetupName
                 placeholder: "Support agent"
-                onEdited: value => InstallerViewModel.agentSetupName = value
+                onEdited: value => InstallerViewModel.agents.agentSetupName = value
             }
             AgentSetupTextField {
                 objectName: "workspaceField"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 180
                 title: "Workspace"
-                text: InstallerViewModel.agentSetupWorkspace
+                text: InstallerViewModel.agents.agentSetupWorkspace
                 placeholder: "~/.openclaw/workspaces/support"
-                onEdited: value => InstallerViewModel.agentSetupWorkspace = value
+                onEdited: value => InstallerViewModel.agents.agentSetupWorkspace = value
             }
         }
 
@@ -115,12 +115,12 @@ Rectangle {
                         id: emojiButton
 
                         required property string modelData
-                        readonly property bool selected: modelData === InstallerViewModel.agentSetupEmoji
+                        readonly property bool selected: modelData === InstallerViewModel.agents.agentSetupEmoji
 
                         implicitWidth: 36
                         implicitHeight: 30
                         Accessible.name: modelData
-                        onClicked: InstallerViewModel.agentSetupEmoji = modelData
+                        onClicked: InstallerViewModel.agents.agentSetupEmoji = modelData
                         background: Rectangle {
                             radius: 8
                             color: emojiButton.selected ? Qt.rgba(UI.accent.r, UI.accent.g, UI.accent.b, 0.22) : UI.card
@@ -173,9 +173,9 @@ Rectangle {
                     color: UI.text
                     placeholderText: "What should this agent do? Example: Handle local coding tasks using only LM Studio."
                     placeholderTextColor: Qt.rgba(UI.muted.r, UI.muted.g, UI.muted.b, 0.8)
-                    text: InstallerViewModel.agentSetupGoal
+                    text: InstallerViewModel.agents.agentSetupGoal
                     background: null
-                    onTextChanged: if (text !== InstallerViewModel.agentSetupGoal) InstallerViewModel.agentSetupGoal = text
+                    onTextChanged: if (text !== InstallerViewModel.agents.agentSetupGoal) InstallerViewModel.agents.agentSetupGoal = text
                     // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
                     Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(goal, event.key, event.modifiers)
                     Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(goal, event.key, event.modifiers)
@@ -215,16 +215,16 @@ Rectangle {
                     Layout.preferredWidth: 320
                     Layout.maximumWidth: 320
                     model: panel.screen.modelEntries(panel.mode, panel.screen.modelChoicesRevision)
-                    currentIndex: panel.screen.modelIndex(panel.mode, InstallerViewModel.agentSetupModel,
+                    currentIndex: panel.screen.modelIndex(panel.mode, InstallerViewModel.agents.agentSetupModel,
                                                           panel.screen.modelChoicesRevision)
                     onActivated: index => panel.screen.chooseModel(panel.mode, index)
                 }
                 AgentTextInput {
                     objectName: "modelField"
                     Layout.fillWidth: true
-                    text: InstallerViewModel.agentSetupModel
+                    text: InstallerViewModel.agents.agentSetupModel
                     placeholderText: "custom model id, ex: lmstudio/google/gemma-4-e2b"
-                    onTextEdited: InstallerViewModel.agentSetupModel = text
+                    onTextEdited: InstallerViewModel.agents.agentSetupModel = text
                 }
             }
         }
@@ -236,8 +236,8 @@ Rectangle {
                 objectName: "saveAgentButton"
                 primary: true
                 text: panel.screen.saveLabel
-                enabled: !InstallerViewModel.agentSetupIsRunning
-                onClicked: InstallerViewModel.saveAgentSetup()
+                enabled: !InstallerViewModel.agents.agentSetupIsRunning
+                onClicked: InstallerViewModel.agents.saveAgentSetup()
             }
             Text {
                 objectName: "setupStatus"

@@ -66,20 +66,20 @@ Rectangle {
             }
             LoadingStatusPill {
                 objectName: "agentsStatusPill"
-                text: InstallerViewModel.agentsStatus
-                loading: InstallerViewModel.agentsIsLoading
+                text: InstallerViewModel.agents.agentsStatus
+                loading: InstallerViewModel.agents.agentsIsLoading
             }
             CTAButton {
                 objectName: "newAgentButton"
                 primary: true
                 text: "New Agent"
-                onClicked: InstallerViewModel.beginNewAgentSetup()
+                onClicked: InstallerViewModel.agents.beginNewAgentSetup()
             }
             CTAButton {
                 objectName: "refreshAgentsButton"
                 text: "Refresh"
-                enabled: !InstallerViewModel.agentsIsLoading
-                onClicked: InstallerViewModel.refreshAgents()
+                enabled: !InstallerViewModel.agents.agentsIsLoading
+                onClicked: InstallerViewModel.agents.refreshAgents()
             }
             CTAButton {
                 objectName: "openDocsButton"
@@ -129,7 +129,7 @@ Rectangle {
         Loader {
             objectName: "setupPanelArea"
             Layout.fillWidth: true
-            active: InstallerViewModel.showAgentSetupPanel
+            active: InstallerViewModel.agents.showAgentSetupPanel
             visible: active
             sourceComponent: AgentSetupPanel {
                 screen: center.screen
@@ -146,7 +146,7 @@ Rectangle {
             clip: true
             spacing: 10
             boundsBehavior: Flickable.StopAtBounds
-            model: InstallerViewModel.agents
+            model: InstallerViewModel.agents.agents
             header: Item {
                 width: list.width
                 implicitHeight: list.count > 0 ? caption.implicitHeight + 10 : emptyNote.implicitHeight + 4
@@ -193,7 +193,7 @@ Rectangle {
             objectName: "agentActivity"
             Layout.fillWidth: true
             visible: lineCount > 0
-            source: InstallerViewModel
+            source: InstallerViewModel.agents
             field: "agentLogs"
             maximumHeight: 110
         }

@@ -14,29 +14,28 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         InstallerViewModel *linked = m_state.get();
-        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, [this] {
+        AgentsController *agents = linked->agents();
+        connect(agents->agentsModel(), &QAbstractItemModel::modelReset, this, [this] {
             updateCounts();
             updateAssignments();
         });
         for (auto signal : {&InstallerViewModel::cronJobsChanged, &InstallerViewModel::kanbanColumnsChanged})
             connect(linked, signal, this, &AgentsScreenModel::updateAssignments);
-        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::agentSetupEditingIDChanged,
-                            &InstallerViewModel::agentSetupIsRunningChanged, &InstallerViewModel::agentSetupStatusChanged,
-                            &InstallerViewModel::agentDeleteCandidateIDChanged,
-                            &InstallerViewModel::agentDeleteCandidateNameChanged})
-            connect(linked, signal, this, &AgentsScreenModel::changed);
+        for (auto signal : {&AgentsController::agentsIsLoadingChanged, &AgentsController::agentSetupEditingIDChanged,
+                            &AgentsController::agentSetupIsRunningChanged, &AgentsController::agentSetupStatusChanged,
+                            &AgentsController::agentDeleteCandidateIDChanged, &AgentsController::agentDeleteCandidateNameChanged})
+            connect(agents, signal, this, &AgentsScreenModel::changed);
+        // The models offered come from the model choice, and the edited agent's own model leads them.
+        const auto bumpModelChoices = [this] {
+            ++m_modelChoicesRevision;
+            emit modelChoicesChanged();
+        };
         for (auto signal : {&InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::openRouterModelsLiveChanged,
                             &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::agentSetupEditingIDChanged})
-            connect(linked, signal, this, [this] {
-                ++m_modelChoicesRevision;
-                emit modelChoicesChanged();
-            });
-        for (auto signal : {&ApplicationCore::currentModelChanged})
-            connect(linked->core(), signal, this, [this] {
-                ++m_modelChoicesRevision;
-                emit modelChoicesChanged();
-            });
+                            &InstallerViewModel::selectedOpenRouterModelChanged})
+            connect(linked, signal, this, bumpModelChoices);
+        connect(agents, &AgentsController::agentSetupEditingIDChanged, this, bumpModelChoices);
+        connect(linked->core(), &ApplicationCore::currentModelChanged, this, bumpModelChoices);
     }
     updateCounts();
     updateAssignments();
@@ -46,7 +45,7 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
 
 void AgentsScreenModel::updateCounts()
 {
-    m_counts = m_state ? AgentScreenRules::counts(m_state->agents()) : AgentScreenRules::Counts();
+    m_counts = m_state ? AgentScreenRules::counts(m_state->agents()->agents()) : AgentScreenRules::Counts();
     emit countsChanged();
 }
 
@@ -66,34 +65,35 @@ void AgentsScreenModel::updateAssignments()
 
 QString AgentsScreenModel::emptyText() const
 {
-    return m_state && m_state->agentsIsLoading() ? QStringLiteral("Checking agents...")
-                                                 : QStringLiteral("No agent inventory loaded yet.");
+    return m_state && m_state->agents()->agentsIsLoading() ? QStringLiteral("Checking agents...")
+                                                           : QStringLiteral("No agent inventory loaded yet.");
 }
 
 QString AgentsScreenModel::setupTitle() const
 {
-    return AgentScreenRules::setupHeader(m_state ? m_state->agentSetupEditingID() : QString()).label;
+    return AgentScreenRules::setupHeader(m_state ? m_state->agents()->agentSetupEditingID() : QString()).label;
 }
 
 QString AgentsScreenModel::setupIcon() const
 {
-    return AgentScreenRules::setupHeader(m_state ? m_state->agentSetupEditingID() : QString()).icon;
+    return AgentScreenRules::setupHeader(m_state ? m_state->agents()->agentSetupEditingID() : QString()).icon;
 }
 
 QString AgentsScreenModel::saveLabel() const
 {
-    return m_state ? AgentScreenRules::saveLabel(m_state->agentSetupEditingID(), m_state->agentSetupIsRunning())
+    return m_state ? AgentScreenRules::saveLabel(m_state->agents()->agentSetupEditingID(),
+                                                 m_state->agents()->agentSetupIsRunning())
                    : AgentScreenRules::saveLabel(QString(), false);
 }
 
 QString AgentsScreenModel::setupStatusText() const
 {
-    return AgentScreenRules::setupStatusText(m_state ? m_state->agentSetupStatus() : QString());
+    return AgentScreenRules::setupStatusText(m_state ? m_state->agents()->agentSetupStatus() : QString());
 }
 
 bool AgentsScreenModel::setupStatusIsFailure() const
 {
-    return m_state && AgentScreenRules::setupStatusIsFailure(m_state->agentSetupStatus());
+    return m_state && AgentScreenRules::setupStatusIsFailure(m_state->agents()->agentSetupStatus());
 }
 
 QStringList AgentsScreenModel::emojiChoices()
@@ -103,7 +103,8 @@ QStringList AgentsScreenModel::emojiChoices()
 
 QString AgentsScreenModel::deleteMessage() const
 {
-    return m_state ? AgentScreenRules::deleteMessage(m_state->agentDeleteCandidateName(), m_state->agentDeleteCandidateID())
+    return m_state ? AgentScreenRules::deleteMessage(m_state->agents()->agentDeleteCandidateName(),
+                                                     m_state->agents()->agentDeleteCandidateID())
                    : QString();
 }
 
@@ -124,29 +125,29 @@ QVariantList AgentsScreenModel::routes(const QString &agentID, bool isDefault, i
 
 QStringList AgentsScreenModel::modelEntries(int mode, int) const
 {
-    return AgentScreenRules::modelPickerEntries(m_state ? m_state->agentModelChoices(mode) : QStringList());
+    return AgentScreenRules::modelPickerEntries(m_state ? m_state->agents()->agentModelChoices(mode) : QStringList());
 }
 
 int AgentsScreenModel::modelIndex(int mode, const QString &model, int) const
 {
-    return AgentScreenRules::modelPickerIndex(m_state ? m_state->agentModelChoices(mode) : QStringList(), model);
+    return AgentScreenRules::modelPickerIndex(m_state ? m_state->agents()->agentModelChoices(mode) : QStringList(), model);
 }
 
 void AgentsScreenModel::chooseMode(int mode)
 {
     if (m_state && mode >= 0 && mode < AgentModels::allModes().size())
-        m_state->setAgentSetupMode(AgentModels::allModes().at(mode));
+        m_state->agents()->setAgentSetupMode(AgentModels::allModes().at(mode));
 }
 
 void AgentsScreenModel::chooseModel(int mode, int index)
 {
     if (!m_state)
         return;
-    const QStringList choices = m_state->agentModelChoices(mode);
+    const QStringList choices = m_state->agents()->agentModelChoices(mode);
     if (index == 0)
-        m_state->setAgentSetupModel(QString());
+        m_state->agents()->setAgentSetupModel(QString());
     else if (index > 0 && index <= choices.size())
-        m_state->setAgentSetupModel(choices.at(index - 1));
+        m_state->agents()->setAgentSetupModel(choices.at(index - 1));
 }
 
 void AgentsScreenModel::shown()
@@ -154,8 +155,8 @@ void AgentsScreenModel::shown()
     if (!m_state)
         return;
     const QString notLoaded = QStringLiteral("Not loaded");
-    if (m_state->agentsStatus() == notLoaded)
-        m_state->refreshAgents();
+    if (m_state->agents()->agentsStatus() == notLoaded)
+        m_state->agents()->refreshAgents();
     if (m_state->cronJobsStatus() == notLoaded)
         m_state->refreshCronJobs(true);
 }

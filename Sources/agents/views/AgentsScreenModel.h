@@ -10,9 +10,10 @@
 #include <QtCore/QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// What the Agents screen, its setup panel and the deletion alert show of the state object, and
-// what their controls start. The rows come from the state object's agent list; this model adds
-// what a row cannot know alone: where each agent is used, from the scheduled jobs and the board.
+// What the Agents screen, its setup panel and the deletion alert show of the agents controller, and
+// what their controls start. The rows come from the controller's agent list; this model adds what a
+// row cannot know alone: where each agent is used, from the scheduled jobs and the board. So it
+// follows the application state object, which owns those features beside the agents.
 class AgentsScreenModel : public QObject
 {
     Q_OBJECT

@@ -10,9 +10,14 @@ CronJobEditorModel::CronJobEditorModel(QObject *parent)
                          &InstallerViewModel::cronCreateScheduleValueChanged, &InstallerViewModel::cronCreateAtDateChanged,
                          &InstallerViewModel::cronCreateTimeZoneIDChanged, &InstallerViewModel::cronCreateDeliveryModeChanged,
                          &InstallerViewModel::cronCreateDeliveryChannelChanged, &InstallerViewModel::cronCreateDeliveryAccountChanged,
-                         &InstallerViewModel::cronCreateDeliveryToChanged, &InstallerViewModel::agentsIsLoadingChanged},
+                         &InstallerViewModel::cronCreateDeliveryToChanged},
                         parent)
 {
+}
+
+void CronJobEditorModel::followed(InstallerViewModel *state)
+{
+    connect(state->agents(), &AgentsController::agentsIsLoadingChanged, this, &CronJobEditorModel::changed);
 }
 
 ScheduleFormModel::Fields CronJobEditorModel::fields() const
@@ -33,7 +38,8 @@ CronEditorRules::SelectedAgent CronJobEditorModel::agent() const
 {
     if (!m_state)
         return {};
-    return CronEditorRules::selectedAgent(m_state->cronCreateAgentID(), m_state->agents(), m_state->agentsIsLoading());
+    const AgentsController &agents = *m_state->agents();
+    return CronEditorRules::selectedAgent(m_state->cronCreateAgentID(), agents.agents(), agents.agentsIsLoading());
 }
 
 QVariantList CronJobEditorModel::agentBadges() const

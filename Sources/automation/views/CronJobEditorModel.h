@@ -37,6 +37,7 @@ public:
 
 protected:
     Fields fields() const override;
+    void followed(InstallerViewModel *state) override;
 
 private:
     CronEditorRules::SheetTexts texts() const;

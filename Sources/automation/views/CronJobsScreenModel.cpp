@@ -21,8 +21,8 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
     if (m_state) {
         InstallerViewModel *linked = m_state.get();
         connect(linked, &InstallerViewModel::cronJobsChanged, this, &CronJobsScreenModel::updateJobs);
-        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::updateContext);
-        connect(linked, &InstallerViewModel::agentsIsLoadingChanged, this, &CronJobsScreenModel::updateContext);
+        connect(linked->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::updateContext);
+        connect(linked->agents(), &AgentsController::agentsIsLoadingChanged, this, &CronJobsScreenModel::updateContext);
         connect(linked->channels(), &ChannelsController::channelsChanged, this, &CronJobsScreenModel::updateContext);
         connect(linked, &InstallerViewModel::cronRunHistoryChanged, this,
                 [this] { m_all.setRunHistory(m_state->cronRunHistory()); });
@@ -65,7 +65,7 @@ void CronJobsScreenModel::updateJobs()
 void CronJobsScreenModel::updateContext()
 {
     if (m_state)
-        m_all.setContext({m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels()});
+        m_all.setContext({m_state->agents()->agents(), m_state->agents()->agentsIsLoading(), m_state->channels()->channels()});
     else
         m_all.setContext({});
     m_filtered.refilter();
@@ -90,7 +90,7 @@ QString CronJobsScreenModel::emptyText() const
 bool CronJobsScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading() || m_state->agentsIsLoading()
+           && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading() || m_state->agents()->agentsIsLoading()
                || m_state->channels()->channelsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
@@ -114,8 +114,8 @@ void CronJobsScreenModel::shown()
     // A loaded but empty inventory is not asked again; empty agents or channels are.
     if (m_state->cronJobsStatus() == notLoaded)
         m_state->refreshCronJobs(false);
-    if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
-        m_state->refreshAgents();
+    if (m_state->agents()->agentsStatus() == notLoaded || m_state->agents()->agents().isEmpty())
+        m_state->agents()->refreshAgents();
     if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
         m_state->channels()->refreshChannels();
 }
@@ -125,7 +125,7 @@ void CronJobsScreenModel::checkAgain()
     if (!m_state)
         return;
     m_state->refreshAutomationReadiness();
-    m_state->refreshAgents();
+    m_state->agents()->refreshAgents();
     m_state->channels()->refreshChannels();
     m_state->refreshCronJobs(true);
 }

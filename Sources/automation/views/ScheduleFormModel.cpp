@@ -13,7 +13,7 @@ void ScheduleFormModel::setState(InstallerViewModel *state)
         // The options follow their lists, so a refresh that ends while the sheet is open shows at once.
         for (auto signal : {&ChannelsController::cronDeliveryDestinationsChanged, &ChannelsController::channelsChanged})
             connect(linked->channels(), signal, this, &ScheduleFormModel::changed);
-        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
+        connect(linked->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
         followed(linked);
     }
     emit stateChanged();
@@ -30,7 +30,7 @@ QString ScheduleFormModel::runOnceCaption() const
 
 QList<CronEditorRules::Option> ScheduleFormModel::agentChoices() const
 {
-    return CronEditorRules::agentOptions(m_state ? m_state->agents() : QList<AgentInfo>());
+    return CronEditorRules::agentOptions(m_state ? m_state->agents()->agents() : QList<AgentInfo>());
 }
 
 QList<CronEditorRules::Option> ScheduleFormModel::zoneChoices() const

@@ -15,9 +15,9 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
     if (m_state) {
         InstallerViewModel *linked = m_state.get();
         connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
-        connect(linked->agentsModel(), &QAbstractItemModel::modelReset, this, [this] { updateContext(true); });
-        for (auto signal : {&InstallerViewModel::agentsIsLoadingChanged, &InstallerViewModel::kanbanRunningCardIDsChanged,
-                            &InstallerViewModel::kanbanSchedulingCardIDsChanged})
+        connect(linked->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, [this] { updateContext(true); });
+        connect(linked->agents(), &AgentsController::agentsIsLoadingChanged, this, [this] { updateContext(true); });
+        for (auto signal : {&InstallerViewModel::kanbanRunningCardIDsChanged, &InstallerViewModel::kanbanSchedulingCardIDsChanged})
             connect(linked, signal, this, [this] { updateContext(true); });
         connect(linked->channels(), &ChannelsController::channelsChanged, this, [this] { updateContext(true); });
         for (auto signal : {&InstallerViewModel::kanbanSearchQueryChanged, &InstallerViewModel::kanbanListFilterChanged,
@@ -73,17 +73,17 @@ void KanbanBoardScreenModel::updateBoard()
         m_columns.at(index)->setColumn(board.at(index));
         m_columns.at(index)->contextChanged(false); // first and last column, colours
     }
-    m_metrics = KanbanScreenRules::metrics(board, m_state ? m_state->agents().size() : 0);
+    m_metrics = KanbanScreenRules::metrics(board, m_state ? m_state->agents()->agents().size() : 0);
     emit changed();
 }
 
 void KanbanBoardScreenModel::updateContext(bool refilter)
 {
     if (m_state) {
-        m_context->rules = {m_state->agents(), m_state->agentsIsLoading(), m_state->channels()->channels(),
+        m_context->rules = {m_state->agents()->agents(), m_state->agents()->agentsIsLoading(), m_state->channels()->channels(),
                             m_state->kanbanRunningCardIDs()};
         m_context->schedulingCardIDs = m_state->kanbanSchedulingCardIDs();
-        m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents().size()).agents;
+        m_metrics.agents = KanbanScreenRules::metrics({}, m_state->agents()->agents().size()).agents;
     } else {
         m_context->rules = {};
         m_context->schedulingCardIDs.clear();
@@ -119,13 +119,14 @@ void KanbanBoardScreenModel::updateReceipts()
 
 bool KanbanBoardScreenModel::refreshDisabled() const
 {
-    return m_state && (m_state->agentsIsLoading() || m_state->channels()->channelsIsLoading() || m_state->automationReadinessIsLoading());
+    return m_state
+           && (m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading() || m_state->automationReadinessIsLoading());
 }
 
 bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->automationReadinessIsLoading() || m_state->agentsIsLoading() || m_state->channels()->channelsIsLoading()
+           && (m_state->automationReadinessIsLoading() || m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
                || m_state->cronJobsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
@@ -147,8 +148,8 @@ void KanbanBoardScreenModel::shown()
         return;
     const QString notLoaded = QStringLiteral("Not loaded");
     m_state->refreshAutomationReadiness();
-    if (m_state->agentsStatus() == notLoaded || m_state->agents().isEmpty())
-        m_state->refreshAgents();
+    if (m_state->agents()->agentsStatus() == notLoaded || m_state->agents()->agents().isEmpty())
+        m_state->agents()->refreshAgents();
     if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
         m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
@@ -160,7 +161,7 @@ void KanbanBoardScreenModel::refresh()
     if (!m_state)
         return;
     m_state->refreshAutomationReadiness();
-    m_state->refreshAgents();
+    m_state->agents()->refreshAgents();
     m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
         m_state->refreshCronJobs(true);
@@ -171,7 +172,7 @@ void KanbanBoardScreenModel::checkAgain()
     if (!m_state)
         return;
     m_state->refreshAutomationReadiness();
-    m_state->refreshAgents();
+    m_state->agents()->refreshAgents();
     m_state->channels()->refreshChannels();
     m_state->refreshCronJobs(true);
 }

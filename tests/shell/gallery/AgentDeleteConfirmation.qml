@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showAgents(InstallerViewModel)
-        InstallerViewModel.requestDeleteAgent("support")
+        InstallerViewModel.agents.requestDeleteAgent("support")
     }
 
     AgentDeleteAlert {

@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showAgents(InstallerViewModel)
-        InstallerViewModel.agentLogs = "Running agent inventory...\nAgent inventory refreshed."
+        InstallerViewModel.agents.agentLogs = "Running agent inventory...\nAgent inventory refreshed."
     }
 
     AgentsCenter {

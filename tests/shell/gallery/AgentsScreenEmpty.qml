@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showNoAgents(InstallerViewModel)
-        InstallerViewModel.agentsStatus = "Not loaded"
+        InstallerViewModel.agents.agentsStatus = "Not loaded"
     }
 
     AgentsCenter {

@@ -10,9 +10,9 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.agentsIsLoading = true
-        InstallerViewModel.agentsStatus = "Checking agents..."
-        InstallerViewModel.agentLogs = "Running agent inventory..."
+        InstallerViewModel.agents.agentsIsLoading = true
+        InstallerViewModel.agents.agentsStatus = "Checking agents..."
+        InstallerViewModel.agents.agentLogs = "Running agent inventory..."
     }
 
     AgentsCenter {

@@ -11,18 +11,18 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showAgents(InstallerViewModel)
-        InstallerViewModel.agentSetupIsRunning = false
-        InstallerViewModel.agentSetupName = ""
-        InstallerViewModel.agentSetupGoal = ""
-        InstallerViewModel.agentSetupWorkspace = ""
-        InstallerViewModel.agentSetupStatus = ""
-        InstallerViewModel.agentSetupEditingID = ""
-        InstallerViewModel.agentSetupID = "research"
-        InstallerViewModel.agentSetupEmoji = "🦊"
-        InstallerViewModel.agentSetupMode = 1
-        InstallerViewModel.agentSetupModel = "openrouter/qwen/qwen3.8-flash"
-        InstallerViewModel.agentSetupStatus = "Failed to create agent research: exit 1"
-        InstallerViewModel.showAgentSetupPanel = true
+        InstallerViewModel.agents.agentSetupIsRunning = false
+        InstallerViewModel.agents.agentSetupName = ""
+        InstallerViewModel.agents.agentSetupGoal = ""
+        InstallerViewModel.agents.agentSetupWorkspace = ""
+        InstallerViewModel.agents.agentSetupStatus = ""
+        InstallerViewModel.agents.agentSetupEditingID = ""
+        InstallerViewModel.agents.agentSetupID = "research"
+        InstallerViewModel.agents.agentSetupEmoji = "🦊"
+        InstallerViewModel.agents.agentSetupMode = 1
+        InstallerViewModel.agents.agentSetupModel = "openrouter/qwen/qwen3.8-flash"
+        InstallerViewModel.agents.agentSetupStatus = "Failed to create agent research: exit 1"
+        InstallerViewModel.agents.showAgentSetupPanel = true
     }
 
     AgentsCenter {

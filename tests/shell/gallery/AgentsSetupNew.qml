@@ -12,18 +12,18 @@ Rectangle {
     Component.onCompleted: {
         AgentsStates.showAgents(InstallerViewModel)
         InstallerViewModel.localLMStudioModels = ["google/gemma-4-e2b", "qwen/qwen3-8b"]
-        InstallerViewModel.agentSetupIsRunning = false
-        InstallerViewModel.agentSetupName = ""
-        InstallerViewModel.agentSetupGoal = ""
-        InstallerViewModel.agentSetupWorkspace = ""
-        InstallerViewModel.agentSetupStatus = ""
-        InstallerViewModel.agentSetupEditingID = ""
-        InstallerViewModel.agentSetupID = "agent-2"
-        InstallerViewModel.agentSetupEmoji = "⚡"
-        InstallerViewModel.agentSetupWorkspace = "~/.openclaw/workspaces/agent-2"
-        InstallerViewModel.agentSetupMode = 0
-        InstallerViewModel.agentSetupModel = ""
-        InstallerViewModel.showAgentSetupPanel = true
+        InstallerViewModel.agents.agentSetupIsRunning = false
+        InstallerViewModel.agents.agentSetupName = ""
+        InstallerViewModel.agents.agentSetupGoal = ""
+        InstallerViewModel.agents.agentSetupWorkspace = ""
+        InstallerViewModel.agents.agentSetupStatus = ""
+        InstallerViewModel.agents.agentSetupEditingID = ""
+        InstallerViewModel.agents.agentSetupID = "agent-2"
+        InstallerViewModel.agents.agentSetupEmoji = "⚡"
+        InstallerViewModel.agents.agentSetupWorkspace = "~/.openclaw/workspaces/agent-2"
+        InstallerViewModel.agents.agentSetupMode = 0
+        InstallerViewModel.agents.agentSetupModel = ""
+        InstallerViewModel.agents.showAgentSetupPanel = true
     }
 
     AgentsCenter {

@@ -12,22 +12,22 @@ Rectangle {
     Component.onCompleted: {
         AgentsStates.showAgents(InstallerViewModel)
         InstallerViewModel.localLMStudioModels = ["google/gemma-4-e2b"]
-        InstallerViewModel.agentSetupIsRunning = false
-        InstallerViewModel.agentSetupName = ""
-        InstallerViewModel.agentSetupGoal = ""
-        InstallerViewModel.agentSetupWorkspace = ""
-        InstallerViewModel.agentSetupStatus = ""
-        InstallerViewModel.agentSetupEditingID = "support"
-        InstallerViewModel.agentSetupID = "support"
-        InstallerViewModel.agentSetupName = "Support agent"
-        InstallerViewModel.agentSetupEmoji = "💬"
-        InstallerViewModel.agentSetupGoal = "Answer customer tickets from the shop's Telegram channel.\nKeep answers short.\nHand refunds to a person.\nNever promise delivery dates.\nSign as the shop."
-        InstallerViewModel.agentSetupWorkspace = "~/.openclaw/workspaces/support"
-        InstallerViewModel.agentSetupMode = 0
-        InstallerViewModel.agentSetupModel = "lmstudio/google/gemma-4-e2b"
-        InstallerViewModel.agentSetupIsRunning = true
-        InstallerViewModel.agentSetupStatus = "Saving agent support..."
-        InstallerViewModel.showAgentSetupPanel = true
+        InstallerViewModel.agents.agentSetupIsRunning = false
+        InstallerViewModel.agents.agentSetupName = ""
+        InstallerViewModel.agents.agentSetupGoal = ""
+        InstallerViewModel.agents.agentSetupWorkspace = ""
+        InstallerViewModel.agents.agentSetupStatus = ""
+        InstallerViewModel.agents.agentSetupEditingID = "support"
+        InstallerViewModel.agents.agentSetupID = "support"
+        InstallerViewModel.agents.agentSetupName = "Support agent"
+        InstallerViewModel.agents.agentSetupEmoji = "💬"
+        InstallerViewModel.agents.agentSetupGoal = "Answer customer tickets from the shop's Telegram channel.\nKeep answers short.\nHand refunds to a person.\nNever promise delivery dates.\nSign as the shop."
+        InstallerViewModel.agents.agentSetupWorkspace = "~/.openclaw/workspaces/support"
+        InstallerViewModel.agents.agentSetupMode = 0
+        InstallerViewModel.agents.agentSetupModel = "lmstudio/google/gemma-4-e2b"
+        InstallerViewModel.agents.agentSetupIsRunning = true
+        InstallerViewModel.agents.agentSetupStatus = "Saving agent support..."
+        InstallerViewModel.agents.showAgentSetupPanel = true
     }
 
     AgentsCenter {

@@ -38,10 +38,10 @@ void AgentsGalleryStates::showAgents(InstallerViewModel *state)
     writer.id = QStringLiteral("writer");
     writer.model = QStringLiteral("lmstudio/google/gemma-4-e2b");
     writer.workspace = QStringLiteral("~/.openclaw/workspaces/writer");
-    state->setAgents({main, support, writer});
-    state->setAgentsIsLoading(false);
-    state->setAgentLogs(QString());
-    state->setAgentsStatus(AgentInfo::inventoryStatus(state->agents()));
+    state->agents()->setAgents({main, support, writer});
+    state->agents()->setAgentsIsLoading(false);
+    state->agents()->setAgentLogs(QString());
+    state->agents()->setAgentsStatus(AgentInfo::inventoryStatus(state->agents()->agents()));
 
     CronJobInfo digest;
     digest.agentID = QStringLiteral("support");
@@ -61,11 +61,11 @@ void AgentsGalleryStates::showAgents(InstallerViewModel *state)
 
 void AgentsGalleryStates::showNoAgents(InstallerViewModel *state)
 {
-    state->setAgents({});
-    state->setAgentsIsLoading(false);
-    state->setAgentLogs(QString());
+    state->agents()->setAgents({});
+    state->agents()->setAgentsIsLoading(false);
+    state->agents()->setAgentLogs(QString());
     state->setCronJobs({});
-    state->setShowAgentSetupPanel(false);
+    state->agents()->setShowAgentSetupPanel(false);
 }
 
 void AgentsGalleryStates::showNoSkills(InstallerViewModel *state)

@@ -47,7 +47,7 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     main.id = QStringLiteral("main");
     main.isDefault = true;
     main.model = QStringLiteral("lmstudio/qwen/qwen3-8b");
-    state->agentsModel()->setAgents({main});
+    state->agents()->agentsModel()->setAgents({main});
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
     telegram.running = true;
@@ -93,7 +93,7 @@ void CronJobsGalleryStates::showNothing(InstallerViewModel *state)
 {
     state->setCronJobs({});
     state->setCronJobsStatus(QStringLiteral("Not loaded"));
-    state->agentsModel()->setAgents({});
+    state->agents()->agentsModel()->setAgents({});
     state->channels()->setChannels({});
     state->setCronRunHistory({});
     state->setCronManualRunInFlightJobIDs({});
@@ -169,7 +169,7 @@ void CronJobsGalleryStates::openFormWithoutChannels(InstallerViewModel *state)
     state->setCronEditingJobID(QStringLiteral("a1c9e0f2-5b1d-4d7e-9b8c-2f6f0e3c7d41"));
     state->setCronCreateName(QStringLiteral("Weekly digest"));
     state->setCronCreateAgentID(QStringLiteral("writer"));
-    state->setAgentsIsLoading(true);
+    state->agents()->setAgentsIsLoading(true);
     state->setCronCreateScheduleKind(QStringLiteral("cron"));
     state->setCronCreateScheduleValue(QStringLiteral("0 9 * * 1"));
     state->setCronCreateDeliveryMode(QStringLiteral("channel"));

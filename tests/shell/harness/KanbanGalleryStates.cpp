@@ -117,8 +117,8 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     AgentInfo writer;
     writer.id = QStringLiteral("writer");
     writer.identityName = QStringLiteral("Scribe");
-    state->agentsModel()->setAgents({main, writer});
-    state->setAgentsStatus(QStringLiteral("2 agents"));
+    state->agents()->agentsModel()->setAgents({main, writer});
+    state->agents()->setAgentsStatus(QStringLiteral("2 agents"));
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
     telegram.label = QStringLiteral("Telegram");
@@ -135,7 +135,7 @@ void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
     state->setKanbanSchedulingCardIDs({});
     state->setAutomationReceipts({});
     state->setKanbanStatus(QStringLiteral("Ready"));
-    state->agentsModel()->setAgents({});
+    state->agents()->agentsModel()->setAgents({});
     state->channels()->setChannels({});
     state->core()->setGatewayIsRunning(false);
 }

@@ -1,10 +1,14 @@
-#include "shell/InstallerViewModel.h"
+#include "agents/AgentsController.h"
 
 #include "agents/AgentCommandLines.h"
 #include "agents/AgentWorkspaceFiles.h"
 #include "core/OpenClawAction.h"
+#include "engine/InstallerEngine.h"
 
 #include <QtCore/QJsonArray>
+
+#include <optional>
+#include <utility>
 
 // The agent inventory and deletion. Agents load when a screen or an editor needs them, never at
 // start-up.
@@ -39,12 +43,18 @@ std::optional<QList<AgentInfo>> parsedAgents(const ShellResult &result)
 
 } // namespace
 
-void InstallerViewModel::appendAgentLog(const QString &line)
+AgentsController::AgentsController(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+{
+}
+
+void AgentsController::appendAgentLog(const QString &line)
 {
     setAgentLogs(OpenClawAction::appendedLine(m_agentLogs, line));
 }
 
-const AgentInfo *InstallerViewModel::listedAgent(const QString &agentID) const
+const AgentInfo *AgentsController::listedAgent(const QString &agentID) const
 {
     for (const AgentInfo &agent : agents()) {
         if (agent.id == agentID)
@@ -53,7 +63,7 @@ const AgentInfo *InstallerViewModel::listedAgent(const QString &agentID) const
     return nullptr;
 }
 
-void InstallerViewModel::refreshAgents()
+void AgentsController::refreshAgents()
 {
     if (m_agentsIsLoading)
         return;
@@ -81,13 +91,13 @@ void InstallerViewModel::refreshAgents()
         });
 }
 
-void InstallerViewModel::requestDeleteAgent(const QString &agentID)
+void AgentsController::requestDeleteAgent(const QString &agentID)
 {
     if (const AgentInfo *agent = listedAgent(agentID))
         requestDeleteAgent(*agent);
 }
 
-void InstallerViewModel::requestDeleteAgent(const AgentInfo &agent)
+void AgentsController::requestDeleteAgent(const AgentInfo &agent)
 {
     if (agent.isDefault || m_agentDeleteIsRunning)
         return;
@@ -96,7 +106,7 @@ void InstallerViewModel::requestDeleteAgent(const AgentInfo &agent)
     setShowAgentDeleteConfirmation(true);
 }
 
-void InstallerViewModel::deletePendingAgent()
+void AgentsController::deletePendingAgent()
 {
     const QString id = m_agentDeleteCandidateID.trimmed();
     if (id.isEmpty() || id == QLatin1String("main") || m_agentDeleteIsRunning)

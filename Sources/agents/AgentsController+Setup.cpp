@@ -1,15 +1,18 @@
-#include "shell/InstallerViewModel.h"
+#include "agents/AgentsController.h"
 
 #include "agents/AgentCommandLines.h"
 #include "agents/AgentSaveChain.h"
 #include "agents/AgentWorkspaceFiles.h"
+#include "core/OpenClawAction.h"
+#include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"
+#include "platform/Environment.h"
 #include "platform/Paths.h"
-#include "core/OpenClawAction.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 
 // The agent setup panel: its fields for a new or an existing agent, the models each backend kind
@@ -32,7 +35,7 @@ void offer(QStringList &choices, const QString &candidate)
 
 } // namespace
 
-QString InstallerViewModel::suggestedNewAgentID() const
+QString AgentsController::suggestedNewAgentID() const
 {
     qsizetype number = agents().size() + 1;
     while (listedAgent(QStringLiteral("agent-") + QString::number(number)))
@@ -40,13 +43,13 @@ QString InstallerViewModel::suggestedNewAgentID() const
     return QStringLiteral("agent-") + QString::number(number);
 }
 
-QString InstallerViewModel::currentModelForAgentSetup() const
+QString AgentsController::currentModelForAgentSetup() const
 {
-    const QString current = m_core->currentModel().trimmed();
-    return isPlaceholderModel(current) ? m_selectedChatModel.trimmed() : current;
+    const QString current = m_dependencies.currentModel().trimmed();
+    return isPlaceholderModel(current) ? m_dependencies.selectedChatModel().trimmed() : current;
 }
 
-QString InstallerViewModel::defaultAgentWorkspace(const QString &agentID)
+QString AgentsController::defaultAgentWorkspace(const QString &agentID)
 {
     QString state;
     try {
@@ -57,7 +60,7 @@ QString InstallerViewModel::defaultAgentWorkspace(const QString &agentID)
     return QDir(state).filePath(QStringLiteral("workspaces/") + agentID);
 }
 
-QStringList InstallerViewModel::agentModelChoices(AgentModelMode mode) const
+QStringList AgentsController::agentModelChoices(AgentModelMode mode) const
 {
     QStringList choices;
     // While an agent is edited, its own model leads its mode's choices.
@@ -69,51 +72,56 @@ QStringList InstallerViewModel::agentModelChoices(AgentModelMode mode) const
         if (fits)
             offer(choices, candidate);
     };
+    const QString currentModel = m_dependencies.currentModel();
+    const QString selectedChatModel = m_dependencies.selectedChatModel();
     switch (mode) {
     case AgentModelMode::Local: {
         const QLatin1String prefix("lmstudio/");
-        offerWhen(m_core->currentModel(), m_core->currentModel().startsWith(prefix));
-        offerWhen(m_selectedChatModel, m_selectedChatModel.startsWith(prefix));
-        for (const QString &model : m_localLMStudioModels)
+        offerWhen(currentModel, currentModel.startsWith(prefix));
+        offerWhen(selectedChatModel, selectedChatModel.startsWith(prefix));
+        for (const QString &model : m_dependencies.localModelIDs())
             offer(choices, model.startsWith(prefix) ? model : prefix + model);
         break;
     }
     case AgentModelMode::Cloud: {
         const QLatin1String prefix("openrouter/");
-        offerWhen(m_core->currentModel(), m_core->currentModel().startsWith(prefix));
-        offerWhen(m_selectedChatModel, m_selectedChatModel.startsWith(prefix));
-        offer(choices, m_selectedOpenRouterModel);
-        const QList<OpenRouterModel> &live =
-            m_openRouterModelsLive.isEmpty() ? ModelChoiceList::builtInOpenRouterModels() : m_openRouterModelsLive;
-        for (const OpenRouterModel &model : live)
+        offerWhen(currentModel, currentModel.startsWith(prefix));
+        offerWhen(selectedChatModel, selectedChatModel.startsWith(prefix));
+        offer(choices, m_dependencies.selectedOpenRouterModel());
+        const QList<OpenRouterModel> live = m_dependencies.openRouterModels();
+        for (const OpenRouterModel &model : live.isEmpty() ? ModelChoiceList::builtInOpenRouterModels() : live)
             offer(choices, model.id);
         break;
     }
     case AgentModelMode::OAuth:
-        offerWhen(m_core->currentModel(), ModelIdentifier::isOAuthRuntimeModelID(m_core->currentModel()));
-        offerWhen(m_selectedChatModel, ModelIdentifier::isOAuthRuntimeModelID(m_selectedChatModel));
-        for (const OpenRouterModel &model : m_oauthModelsLive)
+        offerWhen(currentModel, ModelIdentifier::isOAuthRuntimeModelID(currentModel));
+        offerWhen(selectedChatModel, ModelIdentifier::isOAuthRuntimeModelID(selectedChatModel));
+        for (const OpenRouterModel &model : m_dependencies.oauthModels())
             offer(choices, model.id);
         break;
     }
     return choices;
 }
 
-void InstallerViewModel::reconcileAgentSetupModelForMode()
+void AgentsController::reconcileAgentSetupModelForMode()
 {
     const QStringList choices = agentModelChoices(m_agentSetupMode);
     if (!choices.contains(m_agentSetupModel))
         setAgentSetupModel(choices.value(0));
 }
 
-void InstallerViewModel::beginNewAgentSetup()
+void AgentsController::beginNewAgentSetup()
 {
-    if (m_openRouterModelsLive.isEmpty())
-        refreshOpenRouterModels();
-    refreshLocalLMStudioModels([this] { continueNewAgentSetup(); });
+    if (m_dependencies.openRouterModels().isEmpty())
+        m_dependencies.refreshOpenRouterModels();
+    // The model choice reads the list and may answer after this controller is gone.
+    m_dependencies.refreshLocalModels([this, alive = QPointer<AgentsController>(this)] {
+        if (alive)
+            continueNewAgentSetup();
+    });
 }
 
-void InstallerViewModel::continueNewAgentSetup()
+void AgentsController::continueNewAgentSetup()
 {
     const QString id = suggestedNewAgentID();
     setAgentSetupEditingID(QString());
@@ -122,31 +130,24 @@ void InstallerViewModel::continueNewAgentSetup()
     setAgentSetupEmoji(QStringLiteral("\u26A1"));
     setAgentSetupGoal(QString());
     setAgentSetupWorkspace(defaultAgentWorkspace(id));
-    switch (m_inferenceMode) {
-    case InferenceMode::Local:
-        setAgentSetupMode(AgentModelMode::Local);
-        break;
-    case InferenceMode::Cloud:
-        setAgentSetupMode(AgentModelMode::Cloud);
-        break;
-    case InferenceMode::OAuth:
-        setAgentSetupMode(AgentModelMode::OAuth);
-        break;
-    }
+    setAgentSetupMode(m_dependencies.chatMode());
     setAgentSetupModel(agentModelChoices(m_agentSetupMode).value(0));
     setAgentSetupStatus(QString());
     setShowAgentSetupPanel(true);
 }
 
-void InstallerViewModel::beginEditAgentSetup(const QString &agentID)
+void AgentsController::beginEditAgentSetup(const QString &agentID)
 {
     if (const AgentInfo *agent = listedAgent(agentID))
         beginEditAgentSetup(*agent);
 }
 
-void InstallerViewModel::beginEditAgentSetup(const AgentInfo &agent)
+void AgentsController::beginEditAgentSetup(const AgentInfo &agent)
 {
-    refreshLocalLMStudioModels([this, agent] {
+    // The model choice reads the list and may answer after this controller is gone.
+    m_dependencies.refreshLocalModels([this, alive = QPointer<AgentsController>(this), agent] {
+        if (!alive)
+            return;
         if (agent.goal) {
             continueEditAgentSetup(agent);
             return;
@@ -162,7 +163,7 @@ void InstallerViewModel::beginEditAgentSetup(const AgentInfo &agent)
     });
 }
 
-void InstallerViewModel::continueEditAgentSetup(const AgentInfo &agent)
+void AgentsController::continueEditAgentSetup(const AgentInfo &agent)
 {
     setAgentSetupEditingID(agent.id);
     setAgentSetupID(agent.id);
@@ -178,7 +179,7 @@ void InstallerViewModel::continueEditAgentSetup(const AgentInfo &agent)
     setShowAgentSetupPanel(true);
 }
 
-void InstallerViewModel::cancelAgentSetup()
+void AgentsController::cancelAgentSetup()
 {
     if (m_agentSetupIsRunning)
         return;
@@ -186,7 +187,7 @@ void InstallerViewModel::cancelAgentSetup()
     setAgentSetupStatus(QString());
 }
 
-void InstallerViewModel::saveAgentSetup()
+void AgentsController::saveAgentSetup()
 {
     if (m_agentSetupIsRunning)
         return;
@@ -242,6 +243,6 @@ void InstallerViewModel::saveAgentSetup()
             refreshAgents();
             // The chat shows the model just written for it.
             if (id == QLatin1String("main"))
-                refreshOpenClawChatInfo();
+                m_dependencies.refreshChatModelInfo();
         });
 }

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "agents/AgentInfo.h"
+#include "agents/AgentListModel.h"
+#include "agents/AgentModelMode.h"
+#include "core/PublishedField.h"
+#include "models/OpenRouterModel.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+// The Agents screen's state and actions: the inventory, the setup panel and the deletion. Agents
+// load when a screen or an editor needs them, never at start-up. The setup panel offers the models
+// that the model choice knows of, which it reads through its dependencies at each ask.
+class AgentsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the setup panel reads and starts of the model choice, which it does not own.
+    struct Dependencies
+    {
+        // The chat agent's model as last read ("Unknown" or "Not configured" before that).
+        std::function<QString()> currentModel;
+        // The model chosen for chat.
+        std::function<QString()> selectedChatModel;
+        // The OpenRouter model chosen on the Models screen.
+        std::function<QString()> selectedOpenRouterModel;
+        // LM Studio's downloaded models, with or without their "lmstudio/" prefix.
+        std::function<QStringList()> localModelIDs;
+        // OpenRouter's live list, empty until it has been read.
+        std::function<QList<OpenRouterModel>()> openRouterModels;
+        // The signed-in providers' models.
+        std::function<QList<OpenRouterModel>()> oauthModels;
+        // The backend kind chat runs on, which a new agent starts with.
+        std::function<AgentModelMode()> chatMode;
+        // Re-reads LM Studio's model list, then calls `then`, whether the read worked or not.
+        std::function<void(std::function<void()> then)> refreshLocalModels;
+        // Starts a read of OpenRouter's live list.
+        std::function<void()> refreshOpenRouterModels;
+        // Re-reads the chat agent's model for the chat screen.
+        std::function<void()> refreshChatModelInfo;
+    };
+
+private:
+    QUILLMERE_FIELD(QString, agentsStatus, setAgentsStatus, nullptr) = QStringLiteral("Not loaded");
+    QUILLMERE_FIELD(bool, agentsIsLoading, setAgentsIsLoading, nullptr) = false;
+    QUILLMERE_FIELD(QString, agentLogs, setAgentLogs, nullptr);
+    QUILLMERE_FIELD(bool, showAgentSetupPanel, setShowAgentSetupPanel, nullptr) = false;
+    QUILLMERE_FIELD(bool, showAgentDeleteConfirmation, setShowAgentDeleteConfirmation, nullptr) = false;
+    QUILLMERE_FIELD(QString, agentDeleteCandidateID, setAgentDeleteCandidateID, nullptr);
+    QUILLMERE_FIELD(QString, agentDeleteCandidateName, setAgentDeleteCandidateName, nullptr);
+    QUILLMERE_FIELD(bool, agentDeleteIsRunning, setAgentDeleteIsRunning, nullptr) = false;
+    QUILLMERE_FIELD(QString, agentSetupEditingID, setAgentSetupEditingID, nullptr);
+    QUILLMERE_FIELD(QString, agentSetupID, setAgentSetupID, nullptr);
+    QUILLMERE_FIELD(QString, agentSetupName, setAgentSetupName, nullptr);
+    QUILLMERE_FIELD(QString, agentSetupEmoji, setAgentSetupEmoji, nullptr);
+    QUILLMERE_FIELD(QString, agentSetupGoal, setAgentSetupGoal, nullptr);
+    QUILLMERE_FIELD(QString, agentSetupWorkspace, setAgentSetupWorkspace, nullptr);
+    QUILLMERE_FIELD(QString, agentSetupModel, setAgentSetupModel, nullptr);
+    // Every assignment keeps the setup's model among the new mode's choices.
+    QUILLMERE_FIELD(AgentModelMode, agentSetupMode, setAgentSetupMode, &AgentsController::reconcileAgentSetupModelForMode)
+        = AgentModelMode::Cloud;
+    QUILLMERE_FIELD(QString, agentSetupStatus, setAgentSetupStatus, nullptr);
+    QUILLMERE_FIELD(bool, agentSetupIsRunning, setAgentSetupIsRunning, nullptr) = false;
+
+    // The agents of the last good listing, in listing order; `agents` in the views is their model.
+    Q_PROPERTY(AgentListModel *agents READ agentsModel CONSTANT)
+
+public:
+    explicit AgentsController(Dependencies dependencies, QObject *parent = nullptr);
+
+    const QList<AgentInfo> &agents() const { return m_agentsModel.agents(); }
+    void setAgents(const QList<AgentInfo> &agents) { m_agentsModel.setAgents(agents); }
+    AgentListModel *agentsModel() { return &m_agentsModel; }
+
+    // Reads OpenClaw's agents, their goals and publishes them; nothing while a refresh runs.
+    Q_INVOKABLE void refreshAgents();
+    // The setup panel for a new agent, after the LM Studio list has been refreshed.
+    Q_INVOKABLE void beginNewAgentSetup();
+    // The setup panel for the agent with this id, after the LM Studio list has been refreshed.
+    Q_INVOKABLE void beginEditAgentSetup(const QString &agentID);
+    void beginEditAgentSetup(const AgentInfo &agent);
+    Q_INVOKABLE void cancelAgentSetup();
+    Q_INVOKABLE void saveAgentSetup();
+    // Keeps the setup's model among the choices of its mode.
+    void reconcileAgentSetupModelForMode();
+    // The models offered for a mode, in offer order, without repeats.
+    QStringList agentModelChoices(AgentModelMode mode) const;
+    Q_INVOKABLE QStringList agentModelChoices(int mode) const { return agentModelChoices(static_cast<AgentModelMode>(mode)); }
+    // The deletion alert for the agent with this id; nothing for the default agent.
+    Q_INVOKABLE void requestDeleteAgent(const QString &agentID);
+    void requestDeleteAgent(const AgentInfo &agent);
+    Q_INVOKABLE void deletePendingAgent();
+
+    static AgentModelMode agentModelMode(const QString &modelID) { return AgentModels::modeForModel(modelID); }
+
+private:
+    QString suggestedNewAgentID() const;
+    QString currentModelForAgentSetup() const;
+    static QString defaultAgentWorkspace(const QString &agentID);
+    void continueNewAgentSetup();
+    void continueEditAgentSetup(const AgentInfo &agent);
+    const AgentInfo *listedAgent(const QString &agentID) const;
+    void appendAgentLog(const QString &line);
+
+    const Dependencies m_dependencies;
+    AgentListModel m_agentsModel;
+};
