@@ -7,7 +7,5 @@ public:
     Q_INVOKABLE void refreshUsageCostEstimate();
     // A page of OpenClaw's documentation ("/plugins/onnx") in the default browser.
     Q_INVOKABLE void openOpenClawDocsPage(const QString &path);
-    // The address of a page of OpenClaw's documentation (a path such as "/cli/agents").
-    static QString openClawDocsAddress(const QString &path);
 
 private:

@@ -1,5 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
+#include "core/OpenClawDocs.h"
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"
 #include "engine/OpenClawCompatibility.h"
@@ -212,11 +213,6 @@ void InstallerViewModel::openProviderURL()
         {AIProvider::Custom, QStringLiteral("https://docs.openclaw.ai")},
     };
     platform::openInDefaultBrowser(pages.value(m_selectedProvider));
-}
-
-QString InstallerViewModel::openClawDocsAddress(const QString &path)
-{
-    return QStringLiteral("https://docs.openclaw.ai") + path;
 }
 
 void InstallerViewModel::openOpenClawDocs()

@@ -1,7 +1,8 @@
 #include "agents/views/AgentsScreenModel.h"
 
-#include "platform/ToolPaths.h"
 #include "core/OpenClawAction.h"
+#include "core/OpenClawDocs.h"
+#include "platform/ToolPaths.h"
 
 AgentsScreenModel::AgentsScreenModel(QObject *parent)
     : QObject(parent)
@@ -166,7 +167,7 @@ void AgentsScreenModel::openDocs()
     // The address names OpenClaw, so the profile guard refuses it while no single profile is
     // selected; like a browser that does not open, that is not reported.
     const QString command = AgentScreenRules::openDocsCommand(platform::ToolPaths::path(platform::Tool::Open),
-                                                              InstallerViewModel::openClawDocsAddress(QStringLiteral("/cli/agents")));
+                                                              openClawDocsAddress(QStringLiteral("/cli/agents")));
     OpenClawAction::start(
         this, [command](InstallerEngine &) { return OpenClawAction::run(command, OpenClawAction::limits().listing); },
         [](const ShellResult &) {});

@@ -1,6 +1,7 @@
 #include "automation/views/CronJobsScreenModel.h"
 
 #include "agents/AgentScreenRules.h"
+#include "core/OpenClawDocs.h"
 #include "platform/ToolPaths.h"
 #include "core/OpenClawAction.h"
 
@@ -134,7 +135,7 @@ void CronJobsScreenModel::openDocs()
 {
     // Like a browser that does not open, a refusal of the profile guard is not reported.
     const QString command = AgentScreenRules::openDocsCommand(platform::ToolPaths::path(platform::Tool::Open),
-                                                              InstallerViewModel::openClawDocsAddress(QStringLiteral("/cli/cron")));
+                                                              openClawDocsAddress(QStringLiteral("/cli/cron")));
     OpenClawAction::start(
         this, [command](InstallerEngine &) { return OpenClawAction::run(command, OpenClawAction::limits().listing); },
         [](const ShellResult &) {});

@@ -3,9 +3,9 @@
 #include "agents/AgentScreenRules.h"
 #include "channels/ChannelCredentialProfile.h"
 #include "channels/ChannelScreenRules.h"
-#include "platform/ToolPaths.h"
 #include "core/OpenClawAction.h"
-#include "shell/InstallerViewModel.h"
+#include "core/OpenClawDocs.h"
+#include "platform/ToolPaths.h"
 
 ChannelsScreenModel::ChannelsScreenModel(QObject *parent)
     : QObject(parent)
@@ -187,7 +187,7 @@ void ChannelsScreenModel::openDocs()
     // As on the Agents screen: the profile guard may refuse it, and a browser that does not open is
     // not reported.
     const QString command = AgentScreenRules::openDocsCommand(platform::ToolPaths::path(platform::Tool::Open),
-                                                              InstallerViewModel::openClawDocsAddress(QStringLiteral("/channels")));
+                                                              openClawDocsAddress(QStringLiteral("/channels")));
     OpenClawAction::start(
         this, [command](InstallerEngine &) { return OpenClawAction::run(command, OpenClawAction::limits().listing); },
         [](const ShellResult &) {});
