@@ -44,7 +44,7 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 12
             // Until the stored records are in, nothing here can be shown or changed.
-            enabled: InstallerViewModel.recordsRestored
+            enabled: InstallerViewModel.core.recordsRestored
             opacity: enabled ? 1 : 0.4
 
             ChatSidebarFrame {
@@ -84,7 +84,7 @@ Rectangle {
     Text {
         objectName: "recordsLoading"
         anchors.centerIn: parent
-        visible: !InstallerViewModel.recordsRestored
+        visible: !InstallerViewModel.core.recordsRestored
         textFormat: Text.PlainText
         text: "Loading..."
         color: UI.muted

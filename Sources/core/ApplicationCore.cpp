@@ -88,3 +88,13 @@ void ApplicationCore::applyRuntimeSnapshot(const RuntimeSnapshot &snapshot)
     Q_EMIT runtimeSnapshotApplied(snapshot);
     setRuntimeSnapshotIsRefreshing(false);
 }
+
+void ApplicationCore::ensureRecordsRestored()
+{
+    if (m_recordsRestored || !m_restoreRecords)
+        return;
+    // In from now on: what the restore sets must not ask for the records again.
+    m_recordsRestored = true;
+    m_restoreRecords();
+    Q_EMIT recordsRestoredChanged();
+}

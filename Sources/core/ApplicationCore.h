@@ -15,7 +15,8 @@
 #include <memory>
 
 // What every feature of the application may use and none of them owns: the long-lived services,
-// navigation, the shared log and the gateway's runtime status. It knows no feature. It lives on the main thread, owned by the application state
+// navigation, the shared log, the stored records' gate and the gateway's runtime status. It knows
+// no feature. It lives on the main thread, owned by the application state
 // object, from the window's first build to the end of the process.
 class ApplicationCore : public QObject
 {
@@ -59,6 +60,19 @@ public:
 
     Q_INVOKABLE void append(const QString &line);
 
+    // Whether the stored records (conversations, notes, developer projects, usage, the board) are
+    // in. They are read on a worker from the start on; until they arrive the views that show them
+    // say they are loading.
+    Q_PROPERTY(bool recordsRestored READ recordsRestored NOTIFY recordsRestoredChanged)
+    bool recordsRestored() const { return m_recordsRestored; }
+    // Applies the stored records now, waiting for their reading if need be. Every action that
+    // changes a record calls it first, so that nothing it makes is built on (or stored over) the
+    // state before the restore. Nothing once they are in, or while no restore is set.
+    void ensureRecordsRestored();
+    // What takes the records in: it waits for their reading and applies them. Set once, by whoever
+    // restores them.
+    void setRecordsRestore(std::function<void()> restore) { m_restoreRecords = std::move(restore); }
+
     // Checking until a status answered; then online, not answering (a status that ran out of its
     // time) or offline (an answer that says it is down).
     GatewayState gatewayState() const
@@ -90,8 +104,11 @@ Q_SIGNALS:
     void openModelsCenter();
     // A capture was published (its gateway and model too); the refresh ends after the receivers ran.
     void runtimeSnapshotApplied(const RuntimeSnapshot &snapshot);
+    void recordsRestoredChanged();
 
 private:
+    bool m_recordsRestored = false;
+    std::function<void()> m_restoreRecords;
     // When the status behind gatewayIsRunning was asked.
     std::chrono::steady_clock::time_point m_gatewayHealthAskedAt;
 };

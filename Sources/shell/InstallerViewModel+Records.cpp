@@ -83,6 +83,9 @@ void InstallerViewModel::restoreStoredRecords()
                                          environment = platform::currentEnvironment()] {
             return StoredRecords::read(preferences, sessions, home, environment);
         });
+    // Rarely more than a moment: the worker started with the window, and an action that needs the
+    // records comes after the user saw them arrive or was quicker than a decode.
+    m_core->setRecordsRestore([this] { applyStoredRecords(m_storedRecords->wait()); });
     WorkerCall::whenAnswered(this, m_storedRecords->future(), [this](const StoredRecords &) {
         if (!m_recordsHeld)
             ensureRecordsRestored();
@@ -128,17 +131,6 @@ void InstallerViewModel::releaseStoredRecords()
         ensureRecordsRestored();
 }
 
-void InstallerViewModel::ensureRecordsRestored()
-{
-    if (m_recordsRestored || !m_storedRecords)
-        return;
-    // Rarely more than a moment: the worker started with the window, and an action that needs the
-    // records comes after the user saw them arrive or was quicker than a decode.
-    const StoredRecords records = m_storedRecords->wait();
-    m_recordsRestored = true;
-    applyStoredRecords(records);
-    Q_EMIT recordsRestoredChanged();
-}
 
 void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
 {

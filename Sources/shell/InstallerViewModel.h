@@ -206,15 +206,9 @@ public:
     // The gateway token of the selected OpenClaw configuration.
     Q_INVOKABLE void loadTokenFromConfig();
 
-    // Whether the stored records (conversations, notes, developer projects, usage, the board) are
-    // in. They are read on a worker from construction on; until they arrive the views that show
-    // them say they are loading.
-    Q_PROPERTY(bool recordsRestored READ recordsRestored NOTIFY recordsRestoredChanged)
-    bool recordsRestored() const { return m_recordsRestored; }
-    // Applies the stored records now, waiting for the worker that reads them if need be. Every
-    // action that changes a record calls it first, so that nothing it makes is built on (or
-    // stored over) the state before the restore.
-    void ensureRecordsRestored();
+    // Applies the stored records now, waiting for the worker that reads them if need be (the core's
+    // records gate, for the root's own actions).
+    void ensureRecordsRestored() { m_core->ensureRecordsRestored(); }
     // The window's first frame needs no record: records that arrive before it wait for it (an
     // action that needs them still takes them in at once).
     Q_INVOKABLE void holdStoredRecordsUntilShown();
@@ -228,7 +222,6 @@ public:
 Q_SIGNALS:
     // The last step of the latest start-up sequence has been applied.
     void bootstrapFinished();
-    void recordsRestoredChanged();
     void recordsNoticeChanged();
 
 private:
@@ -256,7 +249,6 @@ private:
 
     QStringList m_arguments;
     std::shared_ptr<StoredRecordsReading> m_storedRecords;
-    bool m_recordsRestored = false;
     bool m_recordsHeld = false;
     QString m_recordsNotice;
     QString m_recordsNoticeKey; // the record the notice is about

@@ -35,10 +35,10 @@ TEST(RecordsLoadingViews, TheWindowTakesTheRecordsInAfterItsFirstFrame)
     QThreadPool::globalInstance()->waitForDone();
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();
-    EXPECT_FALSE(state.recordsRestored());
+    EXPECT_FALSE(state.core()->recordsRestored());
 
     window->show();
-    EXPECT_TRUE(MainThreadWait::until([&] { return state.recordsRestored(); }));
+    EXPECT_TRUE(MainThreadWait::until([&] { return state.core()->recordsRestored(); }));
     window.reset();
     StartupProbes::pool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
@@ -66,13 +66,13 @@ TEST(RecordsLoadingViews, LoadingIsShownUntilTheRecordsAreIn)
         // Read already, and still held back.
         QThreadPool::globalInstance()->waitForDone();
         harness.render();
-        ASSERT_FALSE(state.recordsRestored());
+        ASSERT_FALSE(state.core()->recordsRestored());
         EXPECT_TRUE(itemShown(view, QStringLiteral("recordsLoading")));
         EXPECT_EQ(itemText(view, QStringLiteral("recordsLoading")), QStringLiteral("Loading..."));
         EXPECT_FALSE(itemEnabled(view, QString::fromLatin1(c.content)));
 
         state.releaseStoredRecords();
-        ASSERT_TRUE(MainThreadWait::until([&] { return state.recordsRestored(); }));
+        ASSERT_TRUE(MainThreadWait::until([&] { return state.core()->recordsRestored(); }));
         harness.render();
         EXPECT_FALSE(itemShown(view, QStringLiteral("recordsLoading")));
         EXPECT_TRUE(itemEnabled(view, QString::fromLatin1(c.content)));

@@ -70,12 +70,12 @@ TEST_F(RecordsRestoreState, TheRecordsArriveAfterConstructionThroughTheEventLoop
 {
     std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
     // Construction returned without them: they come back to the main thread through its events.
-    EXPECT_FALSE(state->recordsRestored());
+    EXPECT_FALSE(state->core()->recordsRestored());
     EXPECT_FALSE(sessionTitles(state->chatSessions()).contains(QStringLiteral("Stored")));
     EXPECT_TRUE(state->chatSavedNotes().isEmpty());
 
-    QSignalSpy restored(state.get(), &InstallerViewModel::recordsRestoredChanged);
-    ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
+    QSignalSpy restored(state->core(), &ApplicationCore::recordsRestoredChanged);
+    ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
     EXPECT_EQ(restored.count(), 1);
     EXPECT_EQ(sessionTitles(state->chatSessions()), QStringList{QStringLiteral("Stored")});
     EXPECT_EQ(messageTexts(state->chatSessions().constFirst().messages), messageTexts(stored.messages));
@@ -107,9 +107,9 @@ TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
         SCOPED_TRACE(c.name);
         layHistory();
         std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
-        ASSERT_FALSE(state->recordsRestored());
+        ASSERT_FALSE(state->core()->recordsRestored());
         c.act(*state);
-        EXPECT_TRUE(state->recordsRestored());
+        EXPECT_TRUE(state->core()->recordsRestored());
         EXPECT_EQ(sessionTitles(state->chatSessions()), c.sessions);
         EXPECT_EQ(sessionTitles(storedSessions(*state).sessions), c.sessions);
         EXPECT_EQ(storedNotes(*state), c.notes);
@@ -135,7 +135,7 @@ TEST_F(RecordsRestoreState, AStartRewritesNoRecordItReadUnchanged)
     ASSERT_TRUE(before.contains(QStringLiteral("record ") + QString::fromLatin1(ModelUsageStore::recordsKey.name)));
 
     std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
-    ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
+    ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
     EXPECT_EQ(state->modelUsageRecords().size(), 3);
     state->flushChatStore();
     // (The board, never stored, is: a first start lays its columns.)
@@ -172,7 +172,7 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
         preferences().sync();
         ASSERT_EQ(rowsIn(preferences().databasePath()).contains(QStringLiteral("order ") + key), c.inParts);
         std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
-        ASSERT_TRUE(waitUntil([&] { return state->recordsRestored(); }));
+        ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
         ASSERT_EQ(sessionTitles(state->chatSessions()), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
         state->flushChatStore();
         const QMap<QString, qint64> before = rowsIn(preferences().databasePath());

@@ -261,7 +261,7 @@ Rectangle {
         RowLayout {
             objectName: "kanbanColumns"
             // Until the stored records are in, nothing here can be shown or changed.
-            enabled: InstallerViewModel.recordsRestored
+            enabled: InstallerViewModel.core.recordsRestored
             opacity: enabled ? 1 : 0.4
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -285,7 +285,7 @@ Rectangle {
     Text {
         objectName: "recordsLoading"
         anchors.centerIn: parent
-        visible: !InstallerViewModel.recordsRestored
+        visible: !InstallerViewModel.core.recordsRestored
         textFormat: Text.PlainText
         text: "Loading..."
         color: UI.muted
