@@ -36,8 +36,8 @@ protected:
     bool idle(InstallerViewModel &state)
     {
         const auto quiet = [&state] {
-            return !state.cronJobsIsLoading() && !state.cronCreateIsRunning() && !state.cronDeleteIsRunning()
-                   && state.cronManualRunInFlightJobIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+            return !state.cron()->cronJobsIsLoading() && !state.cron()->cronCreateIsRunning() && !state.cron()->cronDeleteIsRunning()
+                   && state.cron()->cronManualRunInFlightJobIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
         };
         for (int round = 0; round < 3; ++round) { // an answer may start more work (histories)
             if (!waitUntil(quiet))
@@ -46,7 +46,7 @@ protected:
         }
         return waitUntil(quiet);
     }
-    static QString lastLogLine(const InstallerViewModel &state) { return state.cronJobLogs().split(QLatin1Char('\n')).last(); }
+    static QString lastLogLine(const InstallerViewModel &state) { return state.cron()->cronJobLogs().split(QLatin1Char('\n')).last(); }
 
     CronCommandLines::Limits savedCronLimits = CronCommandLines::limits();
 };
