@@ -96,9 +96,10 @@ void CronController::refreshCronJobs(bool silent)
             // Cards are bound again or retired only from a complete list: a job missing from a
             // partial one may simply not have been printed.
             if (inventory.isPartial())
-                m_dependencies.setBoardStatus(QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount)
-                                + QStringLiteral(" of ") + QString::number(inventory.total)
-                                + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
+                m_dependencies.setBoardStatus(
+                    QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount) + QStringLiteral(" of ")
+                    + QString::number(inventory.total)
+                    + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
             else
                 m_dependencies.bindBoardCards(answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());

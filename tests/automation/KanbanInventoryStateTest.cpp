@@ -135,3 +135,34 @@ TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRe
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
     EXPECT_EQ(state->cron()->cronJobLogs(), QString()) << "silent";
 }
+
+TEST_F(KanbanInventoryState, AControllerOfItsOwnTakesInTheRecordsThenHandsTheBoardEachListAfterPublishingIt)
+{
+    ApplicationCore core(nullptr);
+    AgentsController agents({});
+    ChannelsController channels(core);
+    QStringList steps;
+    const CronController *listing = nullptr;
+    const auto listed = [&listing] { return QString::number(listing->cronJobs().size()); };
+    const CronController::Dependencies dependencies{
+        .ensureRecordsRestored = [&steps] { steps << QStringLiteral("records"); },
+        .setBoardStatus = [&](const QString &status) { steps << listed() + QStringLiteral(" status: ") + status; },
+        .bindBoardCards = [&](const QMap<QString, QString> &bindings) {
+            steps << listed() + QStringLiteral(" bind: ") + QStringList(bindings.keys()).join(QLatin1Char(','));
+        },
+    };
+    CronController cron(core, agents, channels, dependencies);
+    listing = &cron;
+    const char *lost = R"({"id":"job-lost","description":"Managed by Quillmere card lost"})";
+    const char *other = R"({"id":"job-other"})";
+
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lost}, R"(,"total":3)")});
+    cron.refreshCronJobs(true);
+    ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lost, other})});
+    cron.refreshCronJobs(true);
+    ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("1 status: Cron inventory is partial (1 of 3). Quillmere kept every card "
+                                                 "binding until a complete inventory is available."),
+                                  QStringLiteral("records"), QStringLiteral("2 bind: lost"), QStringLiteral("records")}));
+}

@@ -26,9 +26,10 @@ protected:
     // No command out and no answer on its way: an answer can start the next command (a refresh).
     static bool idle(InstallerViewModel &state, int milliseconds = 90000)
     {
-        const auto quiet = [&state] {
-            return !state.cron()->cronJobsIsLoading() && !state.cron()->cronCreateIsRunning() && !state.cron()->cronDeleteIsRunning()
-                   && state.cron()->cronManualRunInFlightJobIDs().isEmpty() && !state.cron()->automationReadinessIsLoading()
+        const CronController &cron = *state.cron();
+        const auto quiet = [&cron] {
+            return !cron.cronJobsIsLoading() && !cron.cronCreateIsRunning() && !cron.cronDeleteIsRunning()
+                   && cron.cronManualRunInFlightJobIDs().isEmpty() && !cron.automationReadinessIsLoading()
                    && QThreadPool::globalInstance()->activeThreadCount() == 0;
         };
         for (int round = 0; round < 3; ++round) {

@@ -22,6 +22,7 @@ class CronJobsScreenTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    CronController &cron() { return *harness.state().cron(); }
 
     QQuickItem *show()
     {
@@ -47,14 +48,14 @@ TEST_F(CronJobsScreenTest, EveryStateLoadsInBothAppearances)
 {
     const auto changes = std::vector<std::function<void()>>{
         [this] { states.showNothing(&state()); },
-        [this] { state().cron()->setCronJobsIsLoading(true); },
+        [this] { cron().setCronJobsIsLoading(true); },
         [this] {
-            state().cron()->setCronJobsIsLoading(false);
+            cron().setCronJobsIsLoading(false);
             states.showRecordedJobs(&state());
         },
-        [this] { state().cron()->setCronSearchQuery(QStringLiteral("no such job")); },
+        [this] { cron().setCronSearchQuery(QStringLiteral("no such job")); },
         [this] {
-            state().cron()->setCronSearchQuery(QString());
+            cron().setCronSearchQuery(QString());
             states.showReceipt(&state(), QStringLiteral("Running"));
             states.showLongActivityLog(&state());
             state().agents()->setAgentsIsLoading(true);
@@ -76,11 +77,11 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("No cron jobs configured yet."));
-    state().cron()->setCronJobsIsLoading(true);
+    cron().setCronJobsIsLoading(true);
     harness.render();
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("Checking cron jobs..."));
     EXPECT_FALSE(enabled(view, QStringLiteral("refreshJobsButton")));
-    state().cron()->setCronJobsIsLoading(false);
+    cron().setCronJobsIsLoading(false);
     state().agents()->setAgentsIsLoading(true);
     harness.render();
     EXPECT_TRUE(enabled(view, QStringLiteral("refreshJobsButton")));
@@ -88,7 +89,7 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
 
     states.showRecordedJobs(&state());
     harness.render();
-    const QList<CronJobInfo> jobs = state().cron()->cronJobs();
+    const QList<CronJobInfo> jobs = cron().cronJobs();
     ASSERT_GE(jobs.size(), 2);
     EXPECT_EQ(text(view, "shownCount"), QString::number(jobs.size()) + QStringLiteral(" shown"));
     // The first job's run is in flight: its Run waits, the next row's does not.
@@ -104,10 +105,10 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     EXPECT_NE(text(first, "nextRunBadge", "label"), QStringLiteral("Next run set"));
     EXPECT_EQ(text(view, "receiptHeading"), QStringLiteral("Latest Cron Job run"));
 
-    state().cron()->setCronListFilter(QStringLiteral("Paused"));
+    cron().setCronListFilter(QStringLiteral("Paused"));
     harness.render();
     EXPECT_EQ(text(view, "shownCount"), QStringLiteral("1 shown"));
-    state().cron()->setCronSearchQuery(QStringLiteral("nothing like this"));
+    cron().setCronSearchQuery(QStringLiteral("nothing like this"));
     harness.render();
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("No jobs match the current search and filter."));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -167,17 +168,17 @@ TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
     states.holdForDeletion(&state());
     QQuickItem *sheet = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobDeleteSheet {}"));
     ASSERT_NE(sheet, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(text(sheet, "deleteJobName"), state().cron()->cronJobs().first().name);
+    EXPECT_EQ(text(sheet, "deleteJobName"), cron().cronJobs().first().name);
     EXPECT_FALSE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
-    state().cron()->setCronDeleteConfirmText(QStringLiteral(" DELETE\n"));
+    cron().setCronDeleteConfirmText(QStringLiteral(" DELETE\n"));
     harness.render();
     EXPECT_TRUE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
-    state().cron()->setCronDeleteIsRunning(true);
+    cron().setCronDeleteIsRunning(true);
     harness.render();
     EXPECT_EQ(text(sheet, "confirmDeleteButton"), QStringLiteral("Deleting..."));
     EXPECT_FALSE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
     EXPECT_FALSE(enabled(sheet, QStringLiteral("cancelDeleteButton")));
-    state().cron()->setCronDeleteIsRunning(false);
+    cron().setCronDeleteIsRunning(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -12,10 +12,13 @@ void writeForm(InstallerViewModel &state, const QString &value)
 } // namespace
 
 CronJobEditorModel::CronJobEditorModel(QObject *parent)
-    : ScheduleFormModel({&writeForm<&CronController::setCronCreateAgentID>, &writeForm<&CronController::setCronCreateScheduleKind>,
-                         &writeForm<&CronController::setCronCreateScheduleValue>, &writeForm<&CronController::setCronCreateTimeZoneID>,
+    : ScheduleFormModel({&writeForm<&CronController::setCronCreateAgentID>,
+                         &writeForm<&CronController::setCronCreateScheduleKind>,
+                         &writeForm<&CronController::setCronCreateScheduleValue>,
+                         &writeForm<&CronController::setCronCreateTimeZoneID>,
                          &writeForm<&CronController::setCronCreateDeliveryMode>,
-                         &writeForm<&CronController::setCronCreateDeliveryChannel>, &writeForm<&CronController::setCronCreateDeliveryTo>},
+                         &writeForm<&CronController::setCronCreateDeliveryChannel>,
+                         &writeForm<&CronController::setCronCreateDeliveryTo>},
                         {}, parent)
 {
 }

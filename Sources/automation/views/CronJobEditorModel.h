@@ -25,7 +25,10 @@ public:
     QString title() const { return texts().title; }
     QString subtitle() const { return texts().subtitle; }
     QString saveLabel() const { return texts().saveLabel; }
-    QString scheduleHelp() const { return CronEditorRules::scheduleHelp(m_state ? m_state->cron()->cronCreateScheduleKind() : QString()); }
+    QString scheduleHelp() const
+    {
+        return CronEditorRules::scheduleHelp(m_state ? m_state->cron()->cronCreateScheduleKind() : QString());
+    }
     bool agentFound() const { return agent().found; }
     QVariantList agentBadges() const;
     QString agentModelLine() const { return agent().modelLine; }

@@ -90,8 +90,9 @@ QString CronJobsScreenModel::emptyText() const
 bool CronJobsScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->cron()->automationReadinessIsLoading() || m_state->cron()->cronJobsIsLoading() || m_state->agents()->agentsIsLoading()
-               || m_state->channels()->channelsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
+           && (m_state->cron()->automationReadinessIsLoading() || m_state->cron()->cronJobsIsLoading()
+               || m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
+               || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
 void CronJobsScreenModel::updateReadiness()

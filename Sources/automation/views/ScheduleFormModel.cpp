@@ -57,7 +57,8 @@ QList<CronEditorRules::Pill> ScheduleFormModel::destinationChoices() const
     if (!m_state)
         return {};
     const Fields form = fields();
-    return CronEditorRules::destinationPills(m_state->cron()->activeCronDeliveryDestinations(form.deliveryChannel), form.deliveryTo);
+    return CronEditorRules::destinationPills(m_state->cron()->activeCronDeliveryDestinations(form.deliveryChannel),
+                                             form.deliveryTo);
 }
 
 void ScheduleFormModel::chooseScheduleKind(int index)

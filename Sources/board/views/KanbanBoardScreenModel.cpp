@@ -119,14 +119,16 @@ void KanbanBoardScreenModel::updateReceipts()
 bool KanbanBoardScreenModel::refreshDisabled() const
 {
     return m_state
-           && (m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading() || m_state->cron()->automationReadinessIsLoading());
+           && (m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
+               || m_state->cron()->automationReadinessIsLoading());
 }
 
 bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->cron()->automationReadinessIsLoading() || m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
-               || m_state->cron()->cronJobsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
+           && (m_state->cron()->automationReadinessIsLoading() || m_state->agents()->agentsIsLoading()
+               || m_state->channels()->channelsIsLoading() || m_state->cron()->cronJobsIsLoading()
+               || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
 QStringList KanbanBoardScreenModel::readinessIssues() const

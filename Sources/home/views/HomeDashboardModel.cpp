@@ -178,8 +178,8 @@ QVariantList HomeDashboardModel::actionItems() const
     QVariantList items;
     for (const HomeRules::ActionItem &item :
          HomeRules::actionItems(m_state->core()->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()->channels()),
-                            HomeRules::activeSkills(m_state->skills()->installedSkills()), HomeRules::activeCronJobs(m_state->cron()->cronJobs()),
-                            homeScreens))
+                                HomeRules::activeSkills(m_state->skills()->installedSkills()),
+                                HomeRules::activeCronJobs(m_state->cron()->cronJobs()), homeScreens))
         items.append(QVariantMap{{QStringLiteral("title"), item.title},
                                  {QStringLiteral("detail"), item.detail},
                                  {QStringLiteral("icon"), item.icon},
