@@ -82,7 +82,7 @@ void agentsScreen(benchmark::State &run)
         card.agentID = agents.at((index * 7) % agentCount).id;
         columns[index % columns.size()].cards.append(card);
     }
-    state.setCronJobs(jobs);
+    state.cron()->setCronJobs(jobs);
     state.setKanbanColumns(columns);
     for (auto _ : run) {
         run.PauseTiming();

@@ -19,7 +19,7 @@ void cronSearchLetter(benchmark::State &run)
     TemporaryHome home;
     viewtest::ViewHarness harness;
     InstallerViewModel &state = harness.state();
-    state.setCronJobs(CronInventory::read(cronListSample(int(run.range(0))))->jobs);
+    state.cron()->setCronJobs(CronInventory::read(cronListSample(int(run.range(0))))->jobs);
     QQuickItem *screen = harness.show("import QtQuick\nimport Quillmere.Automation\n"
                                       "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }");
     if (!screen) {
@@ -28,10 +28,10 @@ void cronSearchLetter(benchmark::State &run)
     }
     for (auto _ : run) {
         run.PauseTiming();
-        state.setCronSearchQuery(QString());
+        state.cron()->setCronSearchQuery(QString());
         harness.render();
         run.ResumeTiming();
-        state.setCronSearchQuery(QStringLiteral("7"));
+        state.cron()->setCronSearchQuery(QStringLiteral("7"));
         benchmark::DoNotOptimize(harness.render());
     }
     run.SetComplexityN(run.range(0));

@@ -168,7 +168,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
             const QString output = kanbanCommandOutput(answer.result, limit);
             if (answer.result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Automation change state is unknown. No rollback or retry was started. ") + output);
-                refreshCronJobs(false);
+                m_cron->refreshCronJobs(false);
                 return;
             }
             if (answer.result.exitCode != 0) {
@@ -181,7 +181,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
             if (!answer.jobID) {
                 setKanbanStatus(QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No rollback or "
                                                "retry was started; Quillmere is checking the exact declaration in Cron Jobs."));
-                refreshCronJobs(false);
+                m_cron->refreshCronJobs(false);
                 return;
             }
             if (const auto location = kanbanCardLocation(cardID)) {
@@ -192,7 +192,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
                 setKanbanBoard(columns);
             }
             setKanbanStatus(QStringLiteral("Automation scheduled. It will run at the configured time."));
-            refreshCronJobs(false);
+            m_cron->refreshCronJobs(false);
         });
 }
 
@@ -244,7 +244,7 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
             const QString output = kanbanCommandOutput(result, limit);
             if (result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Automation removal state is unknown. No rollback or retry was started. ") + output);
-                refreshCronJobs(false);
+                m_cron->refreshCronJobs(false);
                 return;
             }
             if (result.exitCode == 0 || KanbanJobCommands::cronRemovalAlreadyComplete(result.output)) {
@@ -256,7 +256,7 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
                     setKanbanBoard(columns);
                 }
                 setKanbanStatus(QStringLiteral("Automation disabled."));
-                refreshCronJobs(false);
+                m_cron->refreshCronJobs(false);
                 return;
             }
             handleKanbanAutomationFailure(
@@ -298,47 +298,48 @@ void InstallerViewModel::openCronJobForKanbanCard(const KanbanCard &card)
         prepareCronFromKanbanCard(card);
         return;
     }
-    for (const CronJobInfo &job : m_cronJobs) {
+    for (const CronJobInfo &job : m_cron->cronJobs()) {
         if (job.id == card.cronJobID) {
-            prepareCronJobEditor(job);
+            m_cron->prepareCronJobEditor(job);
             return;
         }
     }
     setKanbanStatus(QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
-    refreshCronJobs(false);
+    m_cron->refreshCronJobs(false);
 }
 
 void InstallerViewModel::prepareCronFromKanbanCard(const KanbanCard &card)
 {
-    setCronCreateName(card.title);
-    setCronCreateAgentID(card.agentID.isEmpty() ? QStringLiteral("main") : card.agentID);
-    setCronCreateScheduleKind(card.scheduleKind.isEmpty() ? QStringLiteral("every") : card.scheduleKind);
-    setCronCreateScheduleValue(card.reviewSchedule.isEmpty() ? QStringLiteral("1d") : card.reviewSchedule);
-    setCronCreateTimeZoneID(card.scheduleTimeZoneID.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId())
-                                                              : card.scheduleTimeZoneID);
+    m_cron->setCronCreateName(card.title);
+    m_cron->setCronCreateAgentID(card.agentID.isEmpty() ? QStringLiteral("main") : card.agentID);
+    m_cron->setCronCreateScheduleKind(card.scheduleKind.isEmpty() ? QStringLiteral("every") : card.scheduleKind);
+    m_cron->setCronCreateScheduleValue(card.reviewSchedule.isEmpty() ? QStringLiteral("1d") : card.reviewSchedule);
+    m_cron->setCronCreateTimeZoneID(card.scheduleTimeZoneID.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId())
+                                                                      : card.scheduleTimeZoneID);
     // While the kind is "at", assigning the date writes the value in the form's zone.
-    setCronCreateAtDate(CronSchedule::cronAtDate(card.reviewSchedule).value_or(QDateTime::currentDateTimeUtc().addSecs(3600)));
+    m_cron->setCronCreateAtDate(
+        CronSchedule::cronAtDate(card.reviewSchedule).value_or(QDateTime::currentDateTimeUtc().addSecs(3600)));
     QStringList message;
     for (const QString &part : {card.title, card.detail})
         if (!part.trimmed().isEmpty())
             message.append(part);
-    setCronCreateMessage(message.join(QStringLiteral("\n\n")));
+    m_cron->setCronCreateMessage(message.join(QStringLiteral("\n\n")));
     QString mode = card.deliveryMode;
     if (!card.cronEnabled)
         mode = QStringLiteral("none");
     else if (mode.isEmpty())
         mode = KanbanCard::deliveryModeForChannel(card.deliveryChannel);
-    setCronCreateDeliveryMode(mode);
+    m_cron->setCronCreateDeliveryMode(mode);
     if (mode == QLatin1String("channel")) {
-        setCronCreateDeliveryChannel(card.deliveryChannel);
-        setCronCreateDeliveryAccount(card.deliveryAccount);
-        setCronCreateDeliveryTo(card.deliveryTo);
+        m_cron->setCronCreateDeliveryChannel(card.deliveryChannel);
+        m_cron->setCronCreateDeliveryAccount(card.deliveryAccount);
+        m_cron->setCronCreateDeliveryTo(card.deliveryTo);
     } else {
-        setCronCreateDeliveryAccount(QString());
-        setCronCreateDeliveryTo(QString());
+        m_cron->setCronCreateDeliveryAccount(QString());
+        m_cron->setCronCreateDeliveryTo(QString());
     }
-    setCronCreateError(QString());
-    setShowCronJobCreator(true);
+    m_cron->setCronCreateError(QString());
+    m_cron->setShowCronJobCreator(true);
     setKanbanStatus(QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
 }
 
@@ -374,11 +375,11 @@ void InstallerViewModel::runKanbanCardNow(const QString &cardID)
     }
     receipt.destination = KanbanJobCommands::kanbanReceiptDestination(card);
     ensureRecordsRestored();
-    QList<AutomationReceipt> receipts = m_automationReceipts;
+    QList<AutomationReceipt> receipts = m_cron->automationReceipts();
     receipts.prepend(receipt);
     if (receipts.size() > AutomationReceiptStore::receiptLimit)
         receipts = receipts.first(AutomationReceiptStore::receiptLimit);
-    setAutomationReceipts(receipts);
+    m_cron->setAutomationReceipts(receipts);
 
     const QString command = KanbanJobCommands::kanbanRunCommand(agentID, message, card.deliveryMode, card.deliveryChannel,
                                                                 card.deliveryAccount, card.deliveryTo);
@@ -394,15 +395,15 @@ void InstallerViewModel::runKanbanCardNow(const QString &cardID)
                                                               "started. Check the session and Gateway before retrying.")
                                        : OpenClawAction::shown(result.output.trimmed()).trimmed();
             if (result.exitCode == 0) {
-                finishAutomationReceipt(receiptID, AutomationReceipt::Status::succeeded, output);
+                m_cron->finishAutomationReceipt(receiptID, AutomationReceipt::Status::succeeded, output);
                 moveKanbanCardToReviewIfPossible(cardID);
                 setKanbanStatus(QStringLiteral("Run finished. Review the result."));
             } else if (result.exitCode == 124) {
-                finishAutomationReceipt(receiptID, AutomationReceipt::Status::unknown, output);
+                m_cron->finishAutomationReceipt(receiptID, AutomationReceipt::Status::unknown, output);
                 setKanbanStatus(QStringLiteral("Run outcome is unknown. The card remains In Progress; check the OpenClaw session "
                                                "before retrying."));
             } else {
-                finishAutomationReceipt(receiptID, AutomationReceipt::Status::failed, output);
+                m_cron->finishAutomationReceipt(receiptID, AutomationReceipt::Status::failed, output);
                 setKanbanStatus(output.isEmpty() ? QStringLiteral("Run failed.") : QStringLiteral("Run failed: ") + output);
             }
         });

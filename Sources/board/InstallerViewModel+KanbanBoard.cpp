@@ -38,9 +38,9 @@ bool InstallerViewModel::hasScheduledKanbanAutomation() const
 
 void InstallerViewModel::mainViewTick()
 {
-    if (m_core->screen() != Screen::Kanban || !hasScheduledKanbanAutomation() || m_cronJobsIsLoading)
+    if (m_core->screen() != Screen::Kanban || !hasScheduledKanbanAutomation() || m_cron->cronJobsIsLoading())
         return;
-    refreshCronJobs(true);
+    m_cron->refreshCronJobs(true);
 }
 
 void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QString> &bindings)
@@ -63,7 +63,7 @@ void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QStrin
     }
     reconcileKanbanCompletedAutomations([this] {
         QSet<QString> ids;
-        for (const CronJobInfo &job : m_cronJobs)
+        for (const CronJobInfo &job : m_cron->cronJobs())
             ids.insert(job.id);
         return ids;
     }(), platform::ReferenceDate::now());
@@ -248,11 +248,11 @@ void InstallerViewModel::deleteKanbanCard(const QString &cardID)
             if (result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Cron removal state is unknown; the card was preserved and no retry was started. ")
                                 + output);
-                refreshCronJobs(false);
+                m_cron->refreshCronJobs(false);
             } else if (result.exitCode == 0 || KanbanJobCommands::cronRemovalAlreadyComplete(result.output)) {
                 removeCard(cardID);
                 setKanbanStatus(QStringLiteral("Cron job and task removed."));
-                refreshCronJobs(false);
+                m_cron->refreshCronJobs(false);
             } else {
                 setKanbanStatus(output.isEmpty() ? QStringLiteral("Cron removal failed; the card was preserved.")
                                                  : QStringLiteral("Cron removal failed; the card was preserved. ") + output);

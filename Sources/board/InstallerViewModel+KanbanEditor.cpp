@@ -20,7 +20,7 @@ QString kanbanEditorSystemZone()
 
 QString InstallerViewModel::kanbanEditorDefaultChannel() const
 {
-    const QList<ChannelInfo> active = activeCronDeliveryChannels();
+    const QList<ChannelInfo> active = m_cron->activeCronDeliveryChannels();
     return active.isEmpty() ? QStringLiteral("telegram") : active.first().id;
 }
 
@@ -33,6 +33,12 @@ void InstallerViewModel::openKanbanTaskEditor()
         m_agents->refreshAgents();
     if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
         m_channels->refreshChannels();
+}
+
+void InstallerViewModel::applyKanbanAtDate()
+{
+    if (m_kanbanEditorScheduleKind == QLatin1String("at"))
+        setKanbanEditorScheduleValue(CronController::cronAtDateString(m_kanbanEditorAtDate, m_kanbanEditorTimeZoneID));
 }
 
 void InstallerViewModel::applyKanbanScheduleKind()

@@ -155,7 +155,7 @@ void InstallerViewModel::runQuickRepair()
 void InstallerViewModel::exportSupportReport()
 {
     const SupportReportSnapshot snapshot = supportReportSnapshot(m_core->runtimeSnapshot());
-    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels->channelSetupLogs(), m_cronJobLogs};
+    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels->channelSetupLogs(), m_cron->cronJobLogs()};
     const std::shared_ptr<RecoveryService> service = recoveryService;
     const QString version = m_installerCurrentVersion;
     const QString build = m_installerBuildNumber;

@@ -50,8 +50,8 @@ void InstallerViewModel::refreshHomeDashboard()
                                      m_channels->refreshChannels();
                                  if (m_skills->skillsStatus() == notLoaded)
                                      m_skills->refreshSkills();
-                                 if (m_cronJobsStatus == notLoaded)
-                                     refreshCronJobs(false);
+                                 if (m_cron->cronJobsStatus() == notLoaded)
+                                     m_cron->refreshCronJobs(false);
                                  m_core->refreshRuntimeSnapshot();
                                  setIsRefreshingHome(false);
                              });

@@ -17,8 +17,8 @@ QUILLMERE_FIELD(QString, kanbanEditorAgentID, setKanbanEditorAgentID, nullptr) =
 QUILLMERE_FIELD(bool, kanbanEditorCronEnabled, setKanbanEditorCronEnabled, nullptr) = true;
 QUILLMERE_FIELD(QString, kanbanEditorScheduleKind, setKanbanEditorScheduleKind, &InstallerViewModel::applyKanbanScheduleKind) = QStringLiteral("every");
 QUILLMERE_FIELD(QString, kanbanEditorScheduleValue, setKanbanEditorScheduleValue, nullptr) = QStringLiteral("1d");
-QUILLMERE_FIELD(QDateTime, kanbanEditorAtDate, setKanbanEditorAtDate, &InstallerViewModel::applyKanbanAtDate)
-    = m_cronCreateAtDate; // one moment of construction for both editors
+// The job form's starting moment, given at construction: one moment for both editors.
+QUILLMERE_FIELD(QDateTime, kanbanEditorAtDate, setKanbanEditorAtDate, &InstallerViewModel::applyKanbanAtDate);
 QUILLMERE_FIELD(QString, kanbanEditorTimeZoneID, setKanbanEditorTimeZoneID, &InstallerViewModel::applyKanbanAtDate)
     = QString::fromUtf8(QTimeZone::systemTimeZoneId());
 QUILLMERE_FIELD(QString, kanbanEditorDeliveryMode, setKanbanEditorDeliveryMode, nullptr) = QStringLiteral("last");

@@ -177,9 +177,8 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
         m_modelUsageRecords = *records.modelUsageRecords;
         Q_EMIT modelUsageRecordsChanged();
     }
-    m_automationReceipts = records.automationReceipts;
-    Q_EMIT automationReceiptsChanged();
-    applyStoredCronRunHistories(records.cronRunHistories);
+    m_cron->restoreAutomationReceipts(records.automationReceipts);
+    m_cron->applyStoredCronRunHistories(records.cronRunHistories);
 
     m_kanbanStorageIdentity = records.kanbanBoard.identity;
     setKanbanColumns(records.kanbanBoard.columns);
@@ -190,11 +189,6 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
 void InstallerViewModel::persistModelUsageRecords()
 {
     ModelUsageStore::persistModelUsageRecords(recordPreferences(), m_modelUsageRecords);
-}
-
-void InstallerViewModel::storeAutomationReceipts()
-{
-    AutomationReceiptStore::save(m_automationReceipts, recordPreferences());
 }
 
 void InstallerViewModel::persistKanbanBoard()

@@ -32,6 +32,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
+    , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -46,6 +47,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     m_installerCurrentVersion = ViewModelUtilities::detectAppVersion();
     m_installerBuildNumber = ViewModelUtilities::detectBuildNumber().trimmed();
     m_developerProjectPath = QDir::homePath() + QStringLiteral("/.openclaw/workspace");
+    m_kanbanEditorAtDate = m_cron->cronCreateAtDate(); // one moment of construction for both editors
 
     // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the
     // configuration file (under the configuration lock, atomically, so a reader sees either form,
@@ -118,6 +120,15 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
     dependencies.refreshLocalModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
+    return dependencies;
+}
+
+CronController::Dependencies InstallerViewModel::cronDependencies()
+{
+    CronController::Dependencies dependencies;
+    dependencies.ensureRecordsRestored = [this] { ensureRecordsRestored(); };
+    dependencies.setBoardStatus = [this](const QString &status) { setKanbanStatus(status); };
+    dependencies.bindBoardCards = [this](const QMap<QString, QString> &bindings) { bindKanbanCardsFromInventory(bindings); };
     return dependencies;
 }
 

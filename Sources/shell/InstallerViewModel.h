@@ -6,6 +6,7 @@
 #include "agents/SkillsController.h"
 #include "automation/AutomationReceipt.h"
 #include "automation/AutomationReceiptStore.h"
+#include "automation/CronController.h"
 #include "automation/CronJobInfo.h"
 #include "automation/CronRunHistoryStore.h"
 #include "automation/CronRunInfo.h"
@@ -133,7 +134,6 @@ public:
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
-#include "shell/InstallerViewModel+CronJobs.h"
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
@@ -156,21 +156,26 @@ public:
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
+    Q_PROPERTY(CronController *cron READ cron CONSTANT)
 
 private:
     ApplicationCore *const m_core;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
+    CronController *const m_cron;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
+    // What the scheduled jobs need of the stored records and the task board, over this object's members.
+    CronController::Dependencies cronDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }
+    CronController *cron() const { return m_cron; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -134,12 +134,12 @@ Item {
 
         objectName: "cronJobDeletion"
         readonly property CronDeleteSheetModel deletion: CronDeleteSheetModel {
-            state: InstallerViewModel
+            state: InstallerViewModel.cron
         }
         readonly property bool wanted: deletion.hasCandidate
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.cancelCronDelete()
+        onClosed: if (wanted) InstallerViewModel.cron.cancelCronDelete()
         modal: true
         anchors.centerIn: parent
         padding: 0
@@ -155,7 +155,7 @@ Item {
     // taller than the window: the sheet's form scrolls instead.
     SheetPopup {
         objectName: "cronJobEditor"
-        readonly property bool wanted: InstallerViewModel.showCronJobCreator
+        readonly property bool wanted: InstallerViewModel.cron.showCronJobCreator
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted && contentItem.item) contentItem.item.model.cancel()

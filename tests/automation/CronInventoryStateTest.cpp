@@ -26,7 +26,7 @@ protected:
     QStringList listedNames(const InstallerViewModel &state)
     {
         QStringList names;
-        for (const CronJobInfo &job : state.cronJobs())
+        for (const CronJobInfo &job : state.cron()->cronJobs())
             names << job.name;
         return names;
     }
@@ -43,20 +43,20 @@ TEST_F(CronInventoryState, InventoryListsSortedJobsAndTheirHistories)
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
     std::unique_ptr<InstallerViewModel> state = makeState();
 
-    state->refreshCronJobs(false);
-    EXPECT_TRUE(state->cronJobsIsLoading());
-    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
-    state->refreshCronJobs(false); // dropped: no second command, no second line
+    state->cron()->refreshCronJobs(false);
+    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
+    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
+    state->cron()->refreshCronJobs(false); // dropped: no second command, no second line
     ASSERT_TRUE(idle(*state));
 
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
     EXPECT_EQ(listedNames(*state), (QStringList{QStringLiteral("Alpha"), QStringLiteral("gamma"), QStringLiteral("beta")}));
-    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("2 active \u00B7 3 jobs"));
-    EXPECT_EQ(state->cronJobLogs(), QStringLiteral("Running cron inventory...\nCron inventory refreshed."));
+    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("2 active \u00B7 3 jobs"));
+    EXPECT_EQ(state->cron()->cronJobLogs(), QStringLiteral("Running cron inventory...\nCron inventory refreshed."));
     EXPECT_EQ(callsWith(words("cron runs --id")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id b --limit 3")), 1);
-    ASSERT_EQ(state->cronRunHistory().value(QStringLiteral("g")).size(), 1);
-    EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
+    ASSERT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("g")).size(), 1);
+    EXPECT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
 }
 
 // A job that never ran has no history to ask for, and one read before is asked again only once it
@@ -73,34 +73,34 @@ TEST_F(CronInventoryState, ALaterInventoryAsksOnlyForTheHistoriesOfJobsThatRanSi
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
     std::unique_ptr<InstallerViewModel> state = makeState();
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(callsWith(words("cron runs --id")), 2) << "each history is read once, none for jobs that never ran";
     for (const char *neverRan : {"n", "m"}) {
-        EXPECT_TRUE(state->cronRunHistory().contains(QLatin1String(neverRan))) << neverRan;
-        EXPECT_TRUE(state->cronRunHistory().value(QLatin1String(neverRan)).isEmpty()) << neverRan;
+        EXPECT_TRUE(state->cron()->cronRunHistory().contains(QLatin1String(neverRan))) << neverRan;
+        EXPECT_TRUE(state->cron()->cronRunHistory().value(QLatin1String(neverRan)).isEmpty()) << neverRan;
     }
 
     // Alpha ran again; nothing else did.
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(callsWith(words("cron runs --id")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id a")), 2);
 
     // The user's own refresh always asks, and a failed read is asked for again by the next inventory.
-    state->refreshCronRunHistory(QStringLiteral("n"), false);
+    state->cron()->refreshCronRunHistory(QStringLiteral("n"), false);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(callsWith(words("cron runs --id n")), 1);
-    EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("n")).size(), 1);
+    EXPECT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("n")).size(), 1);
     openclaw().replyFirst({.arguments = words("cron runs --id b")}, {.output = "Error: busy\n", .exitCode = 1});
-    state->refreshCronRunHistory(QStringLiteral("b"), true);
+    state->cron()->refreshCronRunHistory(QStringLiteral("b"), true);
     ASSERT_TRUE(idle(*state));
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(callsWith(words("cron runs --id b")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id")), 6);
-    EXPECT_EQ(state->cronRunHistory().value(QStringLiteral("n")).size(), 1) << "what was read stays";
+    EXPECT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("n")).size(), 1) << "what was read stays";
 }
 
 // What was read is kept with the run it was read at: the next start, whose inventory shows no new
@@ -117,21 +117,21 @@ TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
     for (int start = 0; start < 2; ++start) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->refreshCronJobs(true);
+        state->cron()->refreshCronJobs(true);
         ASSERT_TRUE(idle(*state)) << start;
         EXPECT_EQ(callsWith(words("cron runs")), 1) << start;
-        ASSERT_EQ(state->cronRunHistory().value(QStringLiteral("a")).size(), 1) << start;
-        const CronRunInfo run = state->cronRunHistory().value(QStringLiteral("a")).first();
+        ASSERT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("a")).size(), 1) << start;
+        const CronRunInfo run = state->cron()->cronRunHistory().value(QStringLiteral("a")).first();
         EXPECT_EQ(run.id, QStringLiteral("r1"));
         EXPECT_EQ(run.status, QStringLiteral("ok"));
         EXPECT_EQ(run.duration, QStringLiteral("850ms"));
-        EXPECT_TRUE(state->cronRunHistory().contains(QStringLiteral("n"))) << start;
+        EXPECT_TRUE(state->cron()->cronRunHistory().contains(QStringLiteral("n"))) << start;
     }
 
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
     for (int start = 0; start < 2; ++start) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->refreshCronJobs(true);
+        state->cron()->refreshCronJobs(true);
         ASSERT_TRUE(idle(*state)) << start;
         EXPECT_EQ(callsWith(words("cron runs --id a")), 2) << start;
         EXPECT_EQ(callsWith(words("cron runs --id n")), 0) << start;
@@ -154,11 +154,11 @@ TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)
     };
     for (const auto &row : cases) {
         openclaw().replyFirst({.arguments = words("cron list")}, {.output = row.output});
-        state->refreshCronJobs(false);
+        state->cron()->refreshCronJobs(false);
         ASSERT_TRUE(idle(*state)) << row.output.constData();
         EXPECT_EQ(lastLogLine(*state), QString::fromUtf8(row.logged)) << row.output.constData();
     }
-    EXPECT_TRUE(state->cronJobs().isEmpty());
+    EXPECT_TRUE(state->cron()->cronJobs().isEmpty());
 }
 
 TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
@@ -166,10 +166,10 @@ TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
     openclaw().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"a","name":"Alpha"}],"total":1})"});
     openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
-    ASSERT_EQ(state->cronJobs().size(), 1);
-    EXPECT_EQ(state->cronJobLogs(), QString()); // silent: no start and end lines
+    ASSERT_EQ(state->cron()->cronJobs().size(), 1);
+    EXPECT_EQ(state->cron()->cronJobLogs(), QString()); // silent: no start and end lines
 
     const struct
     {
@@ -190,16 +190,16 @@ TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
     };
     for (const auto &failure : failures) {
         openclaw().replyFirst({.arguments = words("cron list")}, failure.reply);
-        state->refreshCronJobs(failure.silent);
+        state->cron()->refreshCronJobs(failure.silent);
         ASSERT_TRUE(idle(*state)) << failure.title;
-        EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Could not load cron jobs")) << failure.title;
-        EXPECT_EQ(state->cronJobs().size(), 1) << failure.title;
+        EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Could not load cron jobs")) << failure.title;
+        EXPECT_EQ(state->cron()->cronJobs().size(), 1) << failure.title;
         if (failure.logged) {
             EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: ") + QString::fromUtf8(failure.logged)) << failure.title;
         }
     }
-    EXPECT_FALSE(state->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
-    EXPECT_TRUE(state->cronJobLogs().contains(QLatin1String("\"error\": \"scheduler unavailable\"")));
+    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
+    EXPECT_TRUE(state->cron()->cronJobLogs().contains(QLatin1String("\"error\": \"scheduler unavailable\"")));
 }
 
 TEST_F(CronInventoryState, AHungListingIsStoppedAtItsLimit)
@@ -207,9 +207,9 @@ TEST_F(CronInventoryState, AHungListingIsStoppedAtItsLimit)
     CronCommandLines::limits().listing = 1;
     openclaw().reply({.arguments = words("cron list")}, {.output = "{", .delay = 30s, .ignoreTerm = true});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->refreshCronJobs(false);
+    state->cron()->refreshCronJobs(false);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Could not load cron jobs"));
+    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Could not load cron jobs"));
     EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: OpenClaw did not answer within 1s."));
 }
 
@@ -220,10 +220,10 @@ TEST_F(CronInventoryState, TwelveOfFifteenHistoriesLoadThreeAtATime)
     const QString gate = home.path() + QStringLiteral("/histories-may-answer");
     openclaw().reply({.arguments = words("cron runs")}, {.output = "", .holdUntil = gate});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(waitUntil([&] { return callsWith(words("cron runs")) >= 3; }));
     // A loud request for a job already waiting joins it rather than starting a fourth load.
-    state->refreshCronRunHistory(QStringLiteral("job-11"), false);
+    state->cron()->refreshCronRunHistory(QStringLiteral("job-11"), false);
     MainThreadWait::until([] { return false; }, 200);
     EXPECT_EQ(callsWith(words("cron runs")), 3);
     QFile(gate).open(QIODevice::WriteOnly);
@@ -233,7 +233,7 @@ TEST_F(CronInventoryState, TwelveOfFifteenHistoriesLoadThreeAtATime)
     for (int index = 0; index < 15; ++index) {
         const QString id = QStringLiteral("job-%1").arg(index);
         EXPECT_EQ(callsWith({QStringLiteral("--id"), id}), index < 12 ? 1 : 0) << id.toStdString();
-        EXPECT_EQ(state->cronRunHistory().contains(id), index < 12) << id.toStdString();
+        EXPECT_EQ(state->cron()->cronRunHistory().contains(id), index < 12) << id.toStdString();
     }
 }
 
@@ -242,20 +242,20 @@ TEST_F(CronInventoryState, HistoryFailuresAreLoggedOnlyWhenAskedForAndKeepEarlie
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"entries\":[{\"status\":\"error\",\"runAtIso\":\"t\"}]}"});
     std::unique_ptr<InstallerViewModel> state = makeState();
     const QString id = QStringLiteral("it's");
-    state->refreshCronRunHistory(id, false);
+    state->cron()->refreshCronRunHistory(id, false);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(calls().last(), (QStringList{QStringLiteral("--no-color"), QStringLiteral("cron"), QStringLiteral("runs"),
                                            QStringLiteral("--id"), id, QStringLiteral("--limit"), QStringLiteral("3")}));
-    ASSERT_EQ(state->cronRunHistory().value(id).size(), 1);
+    ASSERT_EQ(state->cron()->cronRunHistory().value(id).size(), 1);
 
     openclaw().replyFirst({.arguments = words("cron runs")}, {.output = "Error: unknown job\n", .exitCode = 1});
-    state->refreshCronRunHistory(id, true);
+    state->cron()->refreshCronRunHistory(id, true);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cronJobLogs(), QString());
-    state->refreshCronRunHistory(id, false);
+    EXPECT_EQ(state->cron()->cronJobLogs(), QString());
+    state->cron()->refreshCronRunHistory(id, false);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cronJobLogs(), QStringLiteral("\nCould not load run history for it's: Error: unknown job"));
-    EXPECT_EQ(state->cronRunHistory().value(id).size(), 1);
+    EXPECT_EQ(state->cron()->cronJobLogs(), QStringLiteral("\nCould not load run history for it's: Error: unknown job"));
+    EXPECT_EQ(state->cron()->cronRunHistory().value(id).size(), 1);
 }
 
 // The real gateway's answers are read against the real tool; here: no installation is no gateway.
@@ -263,9 +263,9 @@ TEST_F(CronInventoryState, ReadinessWithoutAnInstallationIsNoGateway)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->core()->setGatewayIsRunning(true);
-    state->refreshAutomationReadiness();
-    EXPECT_TRUE(state->automationReadinessIsLoading());
-    state->refreshAutomationReadiness(); // dropped
-    ASSERT_TRUE(waitUntil([&] { return !state->automationReadinessIsLoading(); }));
+    state->cron()->refreshAutomationReadiness();
+    EXPECT_TRUE(state->cron()->automationReadinessIsLoading());
+    state->cron()->refreshAutomationReadiness(); // dropped
+    ASSERT_TRUE(waitUntil([&] { return !state->cron()->automationReadinessIsLoading(); }));
     EXPECT_FALSE(state->core()->gatewayIsRunning());
 }

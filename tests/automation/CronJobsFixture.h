@@ -35,9 +35,10 @@ protected:
     // Waits for every loading flag and in-flight history load to settle.
     bool idle(InstallerViewModel &state)
     {
-        const auto quiet = [&state] {
-            return !state.cronJobsIsLoading() && !state.cronCreateIsRunning() && !state.cronDeleteIsRunning()
-                   && state.cronManualRunInFlightJobIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        const CronController &cron = *state.cron();
+        const auto quiet = [&cron] {
+            return !cron.cronJobsIsLoading() && !cron.cronCreateIsRunning() && !cron.cronDeleteIsRunning()
+                   && cron.cronManualRunInFlightJobIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
         };
         for (int round = 0; round < 3; ++round) { // an answer may start more work (histories)
             if (!waitUntil(quiet))
@@ -46,7 +47,10 @@ protected:
         }
         return waitUntil(quiet);
     }
-    static QString lastLogLine(const InstallerViewModel &state) { return state.cronJobLogs().split(QLatin1Char('\n')).last(); }
+    static QString lastLogLine(const InstallerViewModel &state)
+    {
+        return state.cron()->cronJobLogs().split(QLatin1Char('\n')).last();
+    }
 
     CronCommandLines::Limits savedCronLimits = CronCommandLines::limits();
 };

@@ -188,35 +188,35 @@ TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
     unbound.deliveryChannel = QStringLiteral("telegram");
     unbound.deliveryTo = QStringLiteral("42");
     state->openCronJobForKanbanCard(unbound);
-    EXPECT_TRUE(state->showCronJobCreator());
-    EXPECT_EQ(state->cronCreateName(), QStringLiteral("Digest"));
-    EXPECT_EQ(state->cronCreateScheduleKind(), QStringLiteral("at"));
-    EXPECT_EQ(state->cronCreateAtDate(), QDateTime(QDate(2031, 5, 1), QTime(9, 0), Qt::UTC));
-    EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("2031-05-01T09:00:00Z"));
-    EXPECT_EQ(state->cronCreateMessage(), QStringLiteral("Digest\n\n  Summarise the inbox "));
-    EXPECT_EQ(state->cronCreateDeliveryMode(), QStringLiteral("channel"));
-    EXPECT_EQ(state->cronCreateDeliveryTo(), QStringLiteral("42"));
+    EXPECT_TRUE(state->cron()->showCronJobCreator());
+    EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Digest"));
+    EXPECT_EQ(state->cron()->cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(state->cron()->cronCreateAtDate(), QDateTime(QDate(2031, 5, 1), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2031-05-01T09:00:00Z"));
+    EXPECT_EQ(state->cron()->cronCreateMessage(), QStringLiteral("Digest\n\n  Summarise the inbox "));
+    EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("channel"));
+    EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QStringLiteral("42"));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
     unbound.cronEnabled = false;
     state->prepareCronFromKanbanCard(unbound);
-    EXPECT_EQ(state->cronCreateDeliveryMode(), QStringLiteral("none"));
-    EXPECT_EQ(state->cronCreateDeliveryTo(), QString());
+    EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("none"));
+    EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QString());
 
     // A bound job not in the list: the inventory is asked.
-    state->setShowCronJobCreator(false);
+    state->cron()->setShowCronJobCreator(false);
     KanbanCard bound = unbound;
     bound.cronJobID = QStringLiteral("job-9");
     state->openCronJobForKanbanCard(bound);
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
-    EXPECT_FALSE(state->showCronJobCreator());
+    EXPECT_FALSE(state->cron()->showCronJobCreator());
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"job-9","name":"Listed name"}]})"});
     ASSERT_TRUE(idle(*state));
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     state->openCronJobForKanbanCard(bound);
-    EXPECT_TRUE(state->showCronJobCreator());
-    EXPECT_EQ(state->cronEditingJobID(), QStringLiteral("job-9"));
-    EXPECT_EQ(state->cronCreateName(), QStringLiteral("Listed name"));
+    EXPECT_TRUE(state->cron()->showCronJobCreator());
+    EXPECT_EQ(state->cron()->cronEditingJobID(), QStringLiteral("job-9"));
+    EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Listed name"));
 }
 
 TEST_F(KanbanCardActionsState, MovesAreBookkeepingOnly)
@@ -284,8 +284,8 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
     EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing"));
     EXPECT_EQ(state->kanbanColumns().at(2).cards.first().id, QStringLiteral("t"));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Running Write notes with writer..."));
-    ASSERT_EQ(state->automationReceipts().size(), 1);
-    const AutomationReceipt started = state->automationReceipts().first();
+    ASSERT_EQ(state->cron()->automationReceipts().size(), 1);
+    const AutomationReceipt started = state->cron()->automationReceipts().first();
     EXPECT_EQ(started.status, AutomationReceipt::Status::running);
     EXPECT_EQ(started.source, AutomationReceipt::Source::kanban);
     EXPECT_EQ(started.destination, QStringLiteral("telegram"));
@@ -293,8 +293,8 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
 
     EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("review"));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Run finished. Review the result."));
-    EXPECT_EQ(state->automationReceipts().first().status, AutomationReceipt::Status::succeeded);
-    EXPECT_EQ(state->automationReceipts().first().summary, QStringLiteral("Done: wrote the notes."));
+    EXPECT_EQ(state->cron()->automationReceipts().first().status, AutomationReceipt::Status::succeeded);
+    EXPECT_EQ(state->cron()->automationReceipts().first().summary, QStringLiteral("Done: wrote the notes."));
     EXPECT_EQ(callsWith(argv({"--no-color", "agent", "--agent", "writer", "--message", "Write notes", "--timeout", "600",
                               "--deliver", "--reply-channel", "telegram", "--reply-account", "work"})),
               1);
@@ -304,7 +304,7 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
     state->setKanbanColumns(board({{"ready", card("blank", " \n ")}}));
     state->runKanbanCardNow(QStringLiteral("blank"));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Add task details before running this card."));
-    EXPECT_EQ(state->automationReceipts().size(), 1);
+    EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
     EXPECT_EQ(columnOf(*state, "blank"), QStringLiteral("ready"));
 }
 
@@ -333,9 +333,9 @@ TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProg
         EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing")) << row.title;
         EXPECT_TRUE(state->kanbanStatus().startsWith(QString::fromUtf8(row.shown))) << row.title;
         EXPECT_FALSE(state->kanbanStatus().contains(QLatin1String("abcdefabcdef"))) << row.title;
-        EXPECT_EQ(state->automationReceipts().first().status, row.status) << row.title;
+        EXPECT_EQ(state->cron()->automationReceipts().first().status, row.status) << row.title;
     }
-    EXPECT_EQ(state->automationReceipts().first().summary,
+    EXPECT_EQ(state->cron()->automationReceipts().first().summary,
               QStringLiteral("Quillmere stopped waiting after 1s. The OpenClaw automation may still be running; no retry was "
                              "started. Check the session and Gateway before retrying."));
 }
@@ -352,13 +352,13 @@ TEST_F(KanbanCardActionsState, TheHundredAndFirstReceiptPushesOutTheOldest)
         old.status = AutomationReceipt::Status::succeeded;
         receipts.append(old);
     }
-    state->setAutomationReceipts(receipts);
+    state->cron()->setAutomationReceipts(receipts);
     state->setKanbanColumns(board({{"ready", card("t")}}));
     state->runKanbanCardNow(QStringLiteral("t"));
     ASSERT_TRUE(boardIdle(*state));
-    ASSERT_EQ(state->automationReceipts().size(), 100);
-    EXPECT_EQ(state->automationReceipts().first().sourceID, QStringLiteral("t"));
-    EXPECT_EQ(state->automationReceipts().last().title, QStringLiteral("old 98"));
+    ASSERT_EQ(state->cron()->automationReceipts().size(), 100);
+    EXPECT_EQ(state->cron()->automationReceipts().first().sourceID, QStringLiteral("t"));
+    EXPECT_EQ(state->cron()->automationReceipts().last().title, QStringLiteral("old 98"));
 }
 
 TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)

@@ -90,7 +90,7 @@ TEST_F(KanbanEditorState, TheOneShotDateFollowsTheKindAndTheCard)
     const QDateTime picked = state->kanbanEditorAtDate();
     EXPECT_GE(before.secsTo(picked), 3599);
     EXPECT_LE(before.secsTo(picked), 3605);
-    EXPECT_EQ(state->kanbanEditorScheduleValue(), InstallerViewModel::cronAtDateString(picked, QStringLiteral("UTC")));
+    EXPECT_EQ(state->kanbanEditorScheduleValue(), CronController::cronAtDateString(picked, QStringLiteral("UTC")));
     state->setKanbanEditorAtDate(picked.addDays(-1));
     state->setKanbanEditorScheduleKind(QStringLiteral("at")); // at to at: nothing moves
     EXPECT_EQ(state->kanbanEditorAtDate(), picked.addDays(-1));

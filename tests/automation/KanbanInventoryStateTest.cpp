@@ -44,7 +44,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     // Partial: every binding stays as it was.
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData()}, R"(,"total":6)")});
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron inventory is partial (2 of 6). Quillmere kept every card binding "
                                                     "until a complete inventory is available."));
@@ -53,7 +53,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData(), jobs[2].constData(),
                                                  jobs[3].constData(), jobs[4].constData()})});
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(found(*state, "lost").cronJobID, QStringLiteral("job-lost"));
     EXPECT_GT(found(*state, "lost").updatedAt.seconds, 1000);
@@ -68,7 +68,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     state->setKanbanColumns(board({{"doing", third}}));
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({R"({"id":"job-third","description":"Managed by Quillmere card third"})"})});
-    state->refreshCronJobs(false);
+    state->cron()->refreshCronJobs(false);
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."));
     std::unique_ptr<InstallerViewModel> reopened = makeState();
@@ -90,7 +90,7 @@ TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
                                    {"ready", oneShot("odd", "Odd", "tomorrow-ish", "job-odd")},
                                    {"ready", oneShot("listed", "Listed", "2020-01-01T09:00:00Z", "job-listed")}}));
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({R"({"id":"job-listed"})"})});
-    state->refreshCronJobs(true);
+    state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
 
     const KanbanCard past = found(*state, "past");
@@ -125,13 +125,44 @@ TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRe
     EXPECT_TRUE(state->hasScheduledKanbanAutomation());
     state->core()->setScreen(InstallerViewModel::Screen::CronJobs);
     state->mainViewTick(); // another screen
-    EXPECT_FALSE(state->cronJobsIsLoading());
+    EXPECT_FALSE(state->cron()->cronJobsIsLoading());
 
     state->core()->setScreen(InstallerViewModel::Screen::Kanban);
     state->mainViewTick();
-    EXPECT_TRUE(state->cronJobsIsLoading());
+    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
     state->mainViewTick(); // a refresh is out
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
-    EXPECT_EQ(state->cronJobLogs(), QString()) << "silent";
+    EXPECT_EQ(state->cron()->cronJobLogs(), QString()) << "silent";
+}
+
+TEST_F(KanbanInventoryState, AControllerOfItsOwnTakesInTheRecordsThenHandsTheBoardEachListAfterPublishingIt)
+{
+    ApplicationCore core(nullptr);
+    AgentsController agents({});
+    ChannelsController channels(core);
+    QStringList steps;
+    const CronController *listing = nullptr;
+    const auto listed = [&listing] { return QString::number(listing->cronJobs().size()); };
+    const CronController::Dependencies dependencies{
+        .ensureRecordsRestored = [&steps] { steps << QStringLiteral("records"); },
+        .setBoardStatus = [&](const QString &status) { steps << listed() + QStringLiteral(" status: ") + status; },
+        .bindBoardCards = [&](const QMap<QString, QString> &bindings) {
+            steps << listed() + QStringLiteral(" bind: ") + QStringList(bindings.keys()).join(QLatin1Char(','));
+        },
+    };
+    CronController cron(core, agents, channels, dependencies);
+    listing = &cron;
+    const char *lost = R"({"id":"job-lost","description":"Managed by Quillmere card lost"})";
+    const char *other = R"({"id":"job-other"})";
+
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lost}, R"(,"total":3)")});
+    cron.refreshCronJobs(true);
+    ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lost, other})});
+    cron.refreshCronJobs(true);
+    ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("1 status: Cron inventory is partial (1 of 3). Quillmere kept every card "
+                                                 "binding until a complete inventory is available."),
+                                  QStringLiteral("records"), QStringLiteral("2 bind: lost"), QStringLiteral("records")}));
 }

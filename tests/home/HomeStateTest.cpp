@@ -144,8 +144,8 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
          [](InstallerViewModel &s, const QString &text) { s.channels()->setChannelsStatus(text); }},
         {"skills", [](const InstallerViewModel &s) { return s.skills()->skillsStatus(); },
          [](InstallerViewModel &s, const QString &text) { s.skills()->setSkillsStatus(text); }},
-        {"jobs", [](const InstallerViewModel &s) { return s.cronJobsStatus(); },
-         [](InstallerViewModel &s, const QString &text) { s.setCronJobsStatus(text); }},
+        {"jobs", [](const InstallerViewModel &s) { return s.cron()->cronJobsStatus(); },
+         [](InstallerViewModel &s, const QString &text) { s.cron()->setCronJobsStatus(text); }},
     };
     for (const Case &loaded : lists) {
         // Every list but this one reads as loaded, in words that only look alike.

@@ -25,7 +25,7 @@ protected:
     static bool idle(InstallerViewModel &state, int milliseconds = 90000)
     {
         const auto quiet = [&state] {
-            return !state.cronJobsIsLoading() && state.kanbanSchedulingCardIDs().isEmpty()
+            return !state.cron()->cronJobsIsLoading() && state.kanbanSchedulingCardIDs().isEmpty()
                    && state.kanbanRunningCardIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
         };
         for (int round = 0; round < 3; ++round) {
@@ -46,7 +46,7 @@ protected:
     }
     static std::optional<CronJobInfo> job(const InstallerViewModel &state, const QString &id)
     {
-        for (const CronJobInfo &listed : state.cronJobs())
+        for (const CronJobInfo &listed : state.cron()->cronJobs())
             if (listed.id == id)
                 return listed;
         return std::nullopt;
@@ -90,11 +90,11 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
 
     // Found again by its declaration by a complete listing; the gateway's own jobs bind no card.
     forgetJob(state, digest.id);
-    state.refreshCronJobs(false);
+    state.cron()->refreshCronJobs(false);
     ASSERT_TRUE(idle(state));
     EXPECT_EQ(cardNamed(state, u"Bob's digest"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
     EXPECT_EQ(state.kanbanStatus(), u"Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."_s);
-    EXPECT_GT(state.cronJobs().size(), 2);
+    EXPECT_GT(state.cron()->cronJobs().size(), 2);
     // The one-shot card is listed as one.
     ASSERT_TRUE(job(state, launch.cronJobID).has_value());
     EXPECT_EQ(job(state, launch.cronJobID)->scheduleKind, u"at"_s);
@@ -116,7 +116,7 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     ASSERT_TRUE(idle(state));
     EXPECT_EQ(cardNamed(state, u"Bob's digest, renamed"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
     qsizetype named = 0;
-    for (const CronJobInfo &listed : state.cronJobs())
+    for (const CronJobInfo &listed : state.cron()->cronJobs())
         named += listed.name == u"Bob's digest, renamed"_s ? 1 : 0;
     EXPECT_EQ(named, 1);
 
@@ -140,7 +140,7 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     // Run now: the agent answers on the stub model and the card waits in Review.
     state.runKanbanCardNow(launch.id);
     ASSERT_TRUE(idle(state, 200000));
-    const AutomationReceipt receipt = state.automationReceipts().first();
+    const AutomationReceipt receipt = state.cron()->automationReceipts().first();
     EXPECT_EQ(receipt.status, AutomationReceipt::Status::succeeded) << receipt.error.value_or(QString()).toStdString();
     EXPECT_EQ(state.kanbanStatus(), u"Run finished. Review the result."_s);
     const auto location = state.kanbanCardLocation(launch.id);

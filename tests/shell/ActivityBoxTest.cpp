@@ -186,11 +186,11 @@ TEST_F(ActivityBoxTest, ALineAtTenThousandLinesCostsLittleMoreThanAtOneThousand)
     const QString longLog = numberedLines(10000);
     InstallerViewModel &state = harness.state();
     state.agents()->setAgentLogs(shortLog);
-    state.setCronJobLogs(longLog);
+    state.cron()->setCronJobLogs(longLog);
     // Both boxes are drawn in every frame, so the two cases differ only in the log they grow.
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Agents\nimport Quillmere.Shell\n"
                                     "Row { ActivityBox { width: 500; source: InstallerViewModel.agents; field: \"agentLogs\" }\n"
-                                    "      ActivityBox { width: 500; source: InstallerViewModel; field: \"cronJobLogs\" } }");
+                                    "      ActivityBox { width: 500; source: InstallerViewModel.cron; field: \"cronJobLogs\" } }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     // Only the appended line is timed: the log is set back and the longer one made beforehand. What
     // grows with the log is one comparison of the two texts; drawing the whole log again would
@@ -213,7 +213,7 @@ TEST_F(ActivityBoxTest, ALineAtTenThousandLinesCostsLittleMoreThanAtOneThousand)
     std::pair<double, double> times;
     for (int attempt = 0; attempt < 5; ++attempt) {
         times = {appendLine([&state](const QString &text) { state.agents()->setAgentLogs(text); }, shortLog, shortLonger),
-                 appendLine([&state](const QString &text) { state.setCronJobLogs(text); }, longLog, longLonger)};
+                 appendLine([&state](const QString &text) { state.cron()->setCronJobLogs(text); }, longLog, longLonger)};
         if (times.second <= 3 * times.first)
             break;
     }

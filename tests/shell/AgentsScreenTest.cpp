@@ -94,7 +94,7 @@ TEST_F(AgentsScreenTest, CountsRowsAndTheEmptyList)
     agents().setAgents(threeAgents());
     CronJobInfo job;
     job.agentID = QStringLiteral(" support ");
-    state().setCronJobs({job, job});
+    state().cron()->setCronJobs({job, job});
     harness.render();
     EXPECT_TRUE(enabled(view, QStringLiteral("refreshAgentsButton")));
     auto *screen = view->property("screen").value<AgentsScreenModel *>();
@@ -220,9 +220,9 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
     screen.setState(state.get());
     screen.shown();
     EXPECT_TRUE(state->agents()->agentsIsLoading());
-    EXPECT_EQ(state->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
+    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentsIsLoading() && !state->cronJobsIsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentsIsLoading() && !state->cron()->cronJobsIsLoading(); }));
     screen.shown();
     settle();
     int agentLists = 0, cronLists = 0;
@@ -232,7 +232,7 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
     }
     EXPECT_EQ(agentLists, 1);
     EXPECT_EQ(cronLists, 1);
-    EXPECT_FALSE(state->cronJobLogs().contains(QStringLiteral("Running cron inventory...")));
+    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QStringLiteral("Running cron inventory...")));
 }
 
 // "Open docs" hands the agents page to the system's opener through the login shell and reports

@@ -150,7 +150,7 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
     EXPECT_EQ(state->developerProjectName(), QStringLiteral("Site")); // the selected project applied
     EXPECT_EQ(state->developerProjectPath(), QStringLiteral("/work/site"));
     EXPECT_EQ(state->modelUsageRecords().size(), 1);
-    EXPECT_EQ(state->automationReceipts().size(), 1);
+    EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
     ASSERT_EQ(state->kanbanColumns().size(), 5);
     ASSERT_EQ(state->kanbanColumns().constFirst().cards.size(), 1);
     EXPECT_EQ(state->kanbanColumns().constFirst().cards.constFirst().id, QStringLiteral("kanban-card-kept"));

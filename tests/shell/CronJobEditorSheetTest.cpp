@@ -20,6 +20,7 @@ class CronJobEditorSheetTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    CronController &cron() { return *harness.state().cron(); }
 
     QQuickItem *show(int height = 0)
     {
@@ -45,9 +46,9 @@ TEST_F(CronJobEditorSheetTest, EveryStateLoadsInBothAppearances)
     const auto changes = std::vector<std::function<void()>>{
         [this] { states.openNewJobForm(&state()); },
         [this] { states.openOneShotEdit(&state()); },
-        [this] { state().setCronCreateIsRunning(true); },
+        [this] { cron().setCronCreateIsRunning(true); },
         [this] { states.openFormWithoutChannels(&state()); },
-        [this] { state().setCronCreateError(QString(400, QLatin1Char('x'))); },
+        [this] { cron().setCronCreateError(QString(400, QLatin1Char('x'))); },
     };
     for (const auto &change : changes) {
         change();
@@ -70,9 +71,9 @@ TEST_F(CronJobEditorSheetTest, TextsAndSectionsFollowModeKindAndRunningSave)
     EXPECT_TRUE(shown(sheet, "presetPill0"));
     EXPECT_FALSE(shown(sheet, "timeZoneSection"));
 
-    state().setCronEditingJobID(QStringLiteral(" "));
-    state().setCronCreateIsRunning(true);
-    state().setCronCreateScheduleKind(QStringLiteral("at"));
+    cron().setCronEditingJobID(QStringLiteral(" "));
+    cron().setCronCreateIsRunning(true);
+    cron().setCronCreateScheduleKind(QStringLiteral("at"));
     harness.render();
     EXPECT_EQ(text(sheet, "editorTitle"), QStringLiteral("Edit Cron Job"));
     EXPECT_EQ(text(sheet, "saveJobButton"), QStringLiteral("Saving..."));
@@ -82,17 +83,17 @@ TEST_F(CronJobEditorSheetTest, TextsAndSectionsFollowModeKindAndRunningSave)
     EXPECT_FALSE(shown(sheet, "presetPill0"));
     EXPECT_FALSE(shown(sheet, "scheduleValueField"));
     EXPECT_TRUE(shown(sheet, "atDateField"));
-    EXPECT_TRUE(text(sheet, "runOnceCaption").startsWith(QStringLiteral("Runs once at ") + state().cronCreateScheduleValue() + QStringLiteral(" in ")));
+    EXPECT_TRUE(text(sheet, "runOnceCaption").startsWith(QStringLiteral("Runs once at ") + cron().cronCreateScheduleValue() + QStringLiteral(" in ")));
     EXPECT_EQ(text(sheet, "scheduleHelp"), QStringLiteral("Use 15m, 1h, 2d, or an ISO timestamp for one-shot jobs."));
 
-    state().setCronCreateScheduleKind(QStringLiteral("cron"));
+    cron().setCronCreateScheduleKind(QStringLiteral("cron"));
     harness.render();
     EXPECT_FALSE(shown(sheet, "timeZoneSection"));
     EXPECT_EQ(text(sheet, "scheduleValueField", "placeholderText"), QStringLiteral("0 9 * * *"));
     EXPECT_EQ(text(sheet, "presetPill0"), QStringLiteral("Every morning"));
 
     // A selection no agent matches: no badges; "Loading agents..." only while they load.
-    state().setCronCreateAgentID(QStringLiteral("gone"));
+    cron().setCronCreateAgentID(QStringLiteral("gone"));
     harness.render();
     EXPECT_FALSE(shown(sheet, "agentBadges"));
     EXPECT_FALSE(shown(sheet, "agentsLoadingLine"));
@@ -106,14 +107,15 @@ TEST_F(CronJobEditorSheetTest, TextsAndSectionsFollowModeKindAndRunningSave)
 TEST_F(CronJobEditorSheetTest, APresetSetsTheKindThenTheValue)
 {
     states.openNewJobForm(&state());
-    state().setCronCreateScheduleKind(QStringLiteral("weekly")); // neither kind: the interval presets
-    state().setCronCreateScheduleValue(QStringLiteral("1h"));
+    cron().setCronCreateScheduleKind(QStringLiteral("weekly")); // neither kind: the interval presets
+    cron().setCronCreateScheduleValue(QStringLiteral("1h"));
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(findItem(sheet, QStringLiteral("presetPill1"))->property("selected").toBool());
     QStringList writes;
-    QObject::connect(&state(), &InstallerViewModel::cronCreateScheduleKindChanged, [&] { writes << state().cronCreateScheduleKind(); });
-    QObject::connect(&state(), &InstallerViewModel::cronCreateScheduleValueChanged, [&] { writes << state().cronCreateScheduleValue(); });
+    QObject::connect(&cron(), &CronController::cronCreateScheduleKindChanged, [&] { writes << cron().cronCreateScheduleKind(); });
+    QObject::connect(&cron(), &CronController::cronCreateScheduleValueChanged,
+                     [&] { writes << cron().cronCreateScheduleValue(); });
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("presetPill1")));
     EXPECT_EQ(writes, (QStringList{QStringLiteral("every"), QStringLiteral("1h")}));
     EXPECT_TRUE(findItem(sheet, QStringLiteral("presetPill1"))->property("selected").toBool());
@@ -122,44 +124,44 @@ TEST_F(CronJobEditorSheetTest, APresetSetsTheKindThenTheValue)
 TEST_F(CronJobEditorSheetTest, AKnownDestinationSetsOnlyTheDestination)
 {
     states.openOneShotEdit(&state());
-    state().setCronCreateDeliveryAccount(QStringLiteral("work"));
+    cron().setCronCreateDeliveryAccount(QStringLiteral("work"));
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(findItem(sheet, QStringLiteral("destinationPill0"))->property("selected").toBool());
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("destinationPill1")));
-    EXPECT_EQ(state().cronCreateDeliveryTo(), QStringLiteral("-100777"));
-    EXPECT_EQ(state().cronCreateDeliveryChannel(), QStringLiteral("telegram"));
-    EXPECT_EQ(state().cronCreateDeliveryAccount(), QStringLiteral("work"));
+    EXPECT_EQ(cron().cronCreateDeliveryTo(), QStringLiteral("-100777"));
+    EXPECT_EQ(cron().cronCreateDeliveryChannel(), QStringLiteral("telegram"));
+    EXPECT_EQ(cron().cronCreateDeliveryAccount(), QStringLiteral("work"));
     EXPECT_EQ(text(sheet, "destinationField"), QStringLiteral("-100777"));
     EXPECT_TRUE(findItem(sheet, QStringLiteral("destinationPill1"))->property("selected").toBool());
 
     // Typed by hand, the destination matches no pill; another channel has none to offer; the
     // other modes hide the channel block and keep what it held.
-    state().setCronCreateDeliveryTo(QStringLiteral("-1007770"));
+    cron().setCronCreateDeliveryTo(QStringLiteral("-1007770"));
     harness.render();
     EXPECT_FALSE(findItem(sheet, QStringLiteral("destinationPill1"))->property("selected").toBool());
-    state().setCronCreateDeliveryChannel(QStringLiteral("discord"));
+    cron().setCronCreateDeliveryChannel(QStringLiteral("discord"));
     harness.render();
     EXPECT_FALSE(shown(sheet, "knownDestinations"));
-    state().setCronCreateDeliveryMode(QStringLiteral("none"));
+    cron().setCronCreateDeliveryMode(QStringLiteral("none"));
     harness.render();
     EXPECT_FALSE(shown(sheet, "channelDelivery"));
-    EXPECT_EQ(state().cronCreateDeliveryTo(), QStringLiteral("-1007770"));
+    EXPECT_EQ(cron().cronCreateDeliveryTo(), QStringLiteral("-1007770"));
 }
 
 TEST_F(CronJobEditorSheetTest, CancelDuringASaveClosesAndResets)
 {
     states.openOneShotEdit(&state());
-    state().setCronCreateIsRunning(true);
+    cron().setCronCreateIsRunning(true);
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("cancelEditorButton")));
-    EXPECT_FALSE(state().showCronJobCreator());
-    EXPECT_EQ(state().cronEditingJobID(), QString());
-    EXPECT_EQ(state().cronCreateName(), QString());
-    EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("every"));
+    EXPECT_FALSE(cron().showCronJobCreator());
+    EXPECT_EQ(cron().cronEditingJobID(), QString());
+    EXPECT_EQ(cron().cronCreateName(), QString());
+    EXPECT_EQ(cron().cronCreateScheduleKind(), QStringLiteral("every"));
     EXPECT_EQ(text(sheet, "editorTitle"), QStringLiteral("New Cron Job"));
-    state().setCronCreateIsRunning(false);
+    cron().setCronCreateIsRunning(false);
 }
 
 TEST_F(CronJobEditorSheetTest, ALowWindowScrollsTheFormAndKeepsTheSaveButtonInView)
@@ -190,8 +192,8 @@ TEST_F(CronJobEditorSheetTest, AChosenDateAndTimeWriteTheOneShotTime)
                                           Q_ARG(QVariant, 14), Q_ARG(QVariant, 5)));
     harness.render();
     const QDateTime chosen(QDate(2027, 5, 9), QTime(14, 5));
-    EXPECT_EQ(state().cronCreateAtDate(), chosen);
-    EXPECT_EQ(state().cronCreateScheduleValue(), InstallerViewModel::cronAtDateString(chosen, QStringLiteral("Europe/Zurich")));
+    EXPECT_EQ(cron().cronCreateAtDate(), chosen);
+    EXPECT_EQ(cron().cronCreateScheduleValue(), CronController::cronAtDateString(chosen, QStringLiteral("Europe/Zurich")));
     EXPECT_EQ(text(sheet, "dateTimeText"), QStringLiteral("9 May 2027, 14:05"));
     EXPECT_TRUE(text(sheet, "runOnceCaption").endsWith(QStringLiteral("in Europe/Zurich (GMT+02:00)")));
 }
@@ -205,26 +207,26 @@ TEST_F(CronJobEditorSheetTest, ThePickersWriteTheirOptionsValues)
     editor.setState(&state());
     ASSERT_EQ(editor.agentOptions().size(), 1);
     editor.chooseAgent(0);
-    EXPECT_EQ(state().cronCreateAgentID(), QStringLiteral("main"));
-    state().setCronCreateDeliveryChannel(QStringLiteral("telegram"));
+    EXPECT_EQ(cron().cronCreateAgentID(), QStringLiteral("main"));
+    cron().setCronCreateDeliveryChannel(QStringLiteral("telegram"));
     editor.chooseChannel(0);
-    EXPECT_EQ(state().cronCreateDeliveryChannel(), QString());
+    EXPECT_EQ(cron().cronCreateDeliveryChannel(), QString());
     editor.chooseDeliveryMode(2);
-    EXPECT_EQ(state().cronCreateDeliveryMode(), QStringLiteral("none"));
+    EXPECT_EQ(cron().cronCreateDeliveryMode(), QStringLiteral("none"));
     editor.chooseScheduleKind(2);
-    EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(cron().cronCreateScheduleKind(), QStringLiteral("at"));
     EXPECT_TRUE(editor.isOneShot());
     editor.chooseZone(editor.zoneOptions().size() - 1);
-    EXPECT_EQ(state().cronCreateTimeZoneID(), editor.zoneOptions().last().toMap().value(QStringLiteral("value")).toString());
+    EXPECT_EQ(cron().cronCreateTimeZoneID(), editor.zoneOptions().last().toMap().value(QStringLiteral("value")).toString());
     EXPECT_EQ(editor.zoneIndex(), editor.zoneOptions().size() - 1);
     for (const int outside : {-1, 3}) {
         editor.chooseScheduleKind(outside);
         editor.chooseAgent(outside);
         editor.chooseDeliveryMode(outside);
     }
-    EXPECT_EQ(state().cronCreateScheduleKind(), QStringLiteral("at"));
-    EXPECT_EQ(state().cronCreateAgentID(), QStringLiteral("main"));
-    EXPECT_EQ(state().cronCreateDeliveryMode(), QStringLiteral("none"));
+    EXPECT_EQ(cron().cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(cron().cronCreateAgentID(), QStringLiteral("main"));
+    EXPECT_EQ(cron().cronCreateDeliveryMode(), QStringLiteral("none"));
 }
 
 // Typing writes the form as it goes: a name in its field, a message with a line break in its
@@ -248,10 +250,10 @@ TEST_F(CronJobEditorSheetTest, TypingWritesTheFormAsItGoes)
         harness.render();
     };
     type("jobNameFieldInput", QStringLiteral("Inbox"));
-    EXPECT_EQ(state().cronCreateName(), QStringLiteral("Inbox"));
+    EXPECT_EQ(cron().cronCreateName(), QStringLiteral("Inbox"));
     type("labelledTextArea", QStringLiteral("Hi\nthere"));
-    EXPECT_EQ(state().cronCreateMessage(), QStringLiteral("Hi\nthere"));
-    state().resetCronJobCreator();
+    EXPECT_EQ(cron().cronCreateMessage(), QStringLiteral("Hi\nthere"));
+    cron().resetCronJobCreator();
     harness.render();
     EXPECT_EQ(text(sheet, "jobNameFieldInput"), QString());
     EXPECT_EQ(text(sheet, "labelledTextArea"), QString());

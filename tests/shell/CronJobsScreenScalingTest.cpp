@@ -19,15 +19,15 @@ struct CronScalingScreen
 {
     explicit CronScalingScreen(int jobs)
     {
-        harness.state().setCronJobs(CronInventory::read(cronListSample(jobs))->jobs);
+        harness.state().cron()->setCronJobs(CronInventory::read(cronListSample(jobs))->jobs);
         view = harness.show("import QtQuick\nimport Quillmere.Automation\n"
                             "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }");
     }
     void typeAndClear()
     {
-        harness.state().setCronSearchQuery(QStringLiteral("7"));
+        harness.state().cron()->setCronSearchQuery(QStringLiteral("7"));
         harness.render();
-        harness.state().setCronSearchQuery(QString());
+        harness.state().cron()->setCronSearchQuery(QString());
         harness.render();
     }
 
@@ -60,13 +60,13 @@ TEST(CronJobsScreenScaling, FilteringAnnouncesTheCountAlone)
 {
     TemporaryHome home;
     viewtest::ViewHarness harness;
-    harness.state().setCronJobs(CronInventory::read(cronListSample(2000))->jobs);
+    harness.state().cron()->setCronJobs(CronInventory::read(cronListSample(2000))->jobs);
     CronJobsScreenModel screen;
     screen.setState(&harness.state());
     ASSERT_EQ(screen.shownCount(), 2000);
     QSignalSpy changed(&screen, &CronJobsScreenModel::changed);
     QSignalSpy counted(&screen, &CronJobsScreenModel::shownCountChanged);
-    harness.state().setCronSearchQuery(QStringLiteral("7"));
+    harness.state().cron()->setCronSearchQuery(QStringLiteral("7"));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_GT(counted.count(), 0);
     EXPECT_LT(screen.shownCount(), 2000);

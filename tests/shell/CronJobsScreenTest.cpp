@@ -22,6 +22,7 @@ class CronJobsScreenTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    CronController &cron() { return *harness.state().cron(); }
 
     QQuickItem *show()
     {
@@ -47,14 +48,14 @@ TEST_F(CronJobsScreenTest, EveryStateLoadsInBothAppearances)
 {
     const auto changes = std::vector<std::function<void()>>{
         [this] { states.showNothing(&state()); },
-        [this] { state().setCronJobsIsLoading(true); },
+        [this] { cron().setCronJobsIsLoading(true); },
         [this] {
-            state().setCronJobsIsLoading(false);
+            cron().setCronJobsIsLoading(false);
             states.showRecordedJobs(&state());
         },
-        [this] { state().setCronSearchQuery(QStringLiteral("no such job")); },
+        [this] { cron().setCronSearchQuery(QStringLiteral("no such job")); },
         [this] {
-            state().setCronSearchQuery(QString());
+            cron().setCronSearchQuery(QString());
             states.showReceipt(&state(), QStringLiteral("Running"));
             states.showLongActivityLog(&state());
             state().agents()->setAgentsIsLoading(true);
@@ -76,11 +77,11 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("No cron jobs configured yet."));
-    state().setCronJobsIsLoading(true);
+    cron().setCronJobsIsLoading(true);
     harness.render();
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("Checking cron jobs..."));
     EXPECT_FALSE(enabled(view, QStringLiteral("refreshJobsButton")));
-    state().setCronJobsIsLoading(false);
+    cron().setCronJobsIsLoading(false);
     state().agents()->setAgentsIsLoading(true);
     harness.render();
     EXPECT_TRUE(enabled(view, QStringLiteral("refreshJobsButton")));
@@ -88,7 +89,7 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
 
     states.showRecordedJobs(&state());
     harness.render();
-    const QList<CronJobInfo> jobs = state().cronJobs();
+    const QList<CronJobInfo> jobs = cron().cronJobs();
     ASSERT_GE(jobs.size(), 2);
     EXPECT_EQ(text(view, "shownCount"), QString::number(jobs.size()) + QStringLiteral(" shown"));
     // The first job's run is in flight: its Run waits, the next row's does not.
@@ -104,10 +105,10 @@ TEST_F(CronJobsScreenTest, ListCountEmptyMessagesAndRowButtonsFollowTheState)
     EXPECT_NE(text(first, "nextRunBadge", "label"), QStringLiteral("Next run set"));
     EXPECT_EQ(text(view, "receiptHeading"), QStringLiteral("Latest Cron Job run"));
 
-    state().setCronListFilter(QStringLiteral("Paused"));
+    cron().setCronListFilter(QStringLiteral("Paused"));
     harness.render();
     EXPECT_EQ(text(view, "shownCount"), QStringLiteral("1 shown"));
-    state().setCronSearchQuery(QStringLiteral("nothing like this"));
+    cron().setCronSearchQuery(QStringLiteral("nothing like this"));
     harness.render();
     EXPECT_EQ(text(view, "cronEmptyText"), QStringLiteral("No jobs match the current search and filter."));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -167,17 +168,17 @@ TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
     states.holdForDeletion(&state());
     QQuickItem *sheet = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobDeleteSheet {}"));
     ASSERT_NE(sheet, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(text(sheet, "deleteJobName"), state().cronJobs().first().name);
+    EXPECT_EQ(text(sheet, "deleteJobName"), cron().cronJobs().first().name);
     EXPECT_FALSE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
-    state().setCronDeleteConfirmText(QStringLiteral(" DELETE\n"));
+    cron().setCronDeleteConfirmText(QStringLiteral(" DELETE\n"));
     harness.render();
     EXPECT_TRUE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
-    state().setCronDeleteIsRunning(true);
+    cron().setCronDeleteIsRunning(true);
     harness.render();
     EXPECT_EQ(text(sheet, "confirmDeleteButton"), QStringLiteral("Deleting..."));
     EXPECT_FALSE(enabled(sheet, QStringLiteral("confirmDeleteButton")));
     EXPECT_FALSE(enabled(sheet, QStringLiteral("cancelDeleteButton")));
-    state().setCronDeleteIsRunning(false);
+    cron().setCronDeleteIsRunning(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -202,11 +203,11 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEach
     CronJobsScreenModel screen;
     screen.setState(state.get());
     screen.shown();
-    EXPECT_TRUE(state->cronJobsIsLoading());
+    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
     EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_TRUE(state->channels()->channelsIsLoading());
     const auto loaded = [&] {
-        return !state->agents()->agentsIsLoading() && !state->cronJobsIsLoading() && !state->channels()->channelsIsLoading();
+        return !state->agents()->agentsIsLoading() && !state->cron()->cronJobsIsLoading() && !state->channels()->channelsIsLoading();
     };
     ASSERT_TRUE(waitUntil(loaded));
     // The listed channels stay; an emptied list is asked again.
@@ -235,7 +236,7 @@ TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
     platform::ToolPaths::setOverride(platform::Tool::Open, QString());
     ASSERT_EQ(opener.calls().size(), 1);
     EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/cron")});
-    EXPECT_TRUE(state->cronJobLogs().isEmpty());
+    EXPECT_TRUE(state->cron()->cronJobLogs().isEmpty());
 }
 
 
@@ -248,7 +249,7 @@ protected:
     {
         openclaw().reply({.output = "{}"});
         states.showRecordedJobs(&harness.state());
-        harness.state().setCronManualRunInFlightJobIDs({});
+        harness.state().cron()->setCronManualRunInFlightJobIDs({});
     }
     ~CronJobsScreenControls() override
     {
@@ -257,7 +258,7 @@ protected:
     }
     QQuickItem *row(QQuickItem *view, int index)
     {
-        return findItem(view, QStringLiteral("cronJobRow_") + harness.state().cronJobs().at(index).id);
+        return findItem(view, QStringLiteral("cronJobRow_") + harness.state().cron()->cronJobs().at(index).id);
     }
     bool called(const QStringList &words)
     {
@@ -280,11 +281,11 @@ TEST_F(CronJobsScreenControls, EachRowButtonStartsItsAction)
     QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\n"
                                                "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }"));
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
-    const CronJobInfo first = state.cronJobs().at(0);
+    const CronJobInfo first = state.cron()->cronJobs().at(0);
     ASSERT_TRUE(first.enabled);
 
     ASSERT_TRUE(harness.press(row(view, 0), QStringLiteral("runButton")));
-    EXPECT_TRUE(state.cronManualRunInFlightJobIDs().contains(first.id));
+    EXPECT_TRUE(state.cron()->cronManualRunInFlightJobIDs().contains(first.id));
     EXPECT_EQ(row(view, 0) ? findItem(row(view, 0), QStringLiteral("runButton"))->property("text").toString() : QString(),
               QStringLiteral("Running..."));
     EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("run"), first.id}));
@@ -293,13 +294,13 @@ TEST_F(CronJobsScreenControls, EachRowButtonStartsItsAction)
     EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("disable"), first.id}));
 
     ASSERT_TRUE(harness.press(row(view, 1), QStringLiteral("editButton")));
-    EXPECT_TRUE(state.showCronJobCreator());
-    EXPECT_EQ(state.cronEditingJobID(), state.cronJobs().at(1).id);
+    EXPECT_TRUE(state.cron()->showCronJobCreator());
+    EXPECT_EQ(state.cron()->cronEditingJobID(), state.cron()->cronJobs().at(1).id);
 
     ASSERT_TRUE(harness.press(row(view, 1), QStringLiteral("deleteButton")));
-    ASSERT_TRUE(state.cronDeleteCandidate().has_value());
-    EXPECT_EQ(state.cronDeleteCandidate()->id, state.cronJobs().at(1).id);
-    EXPECT_FALSE(state.cronDeleteIsRunning());
+    ASSERT_TRUE(state.cron()->cronDeleteCandidate().has_value());
+    EXPECT_EQ(state.cron()->cronDeleteCandidate()->id, state.cron()->cronJobs().at(1).id);
+    EXPECT_FALSE(state.cron()->cronDeleteIsRunning());
 }
 
 TEST_F(CronJobsScreenControls, CheckAgainRunsItsFourRefreshes)
@@ -310,10 +311,10 @@ TEST_F(CronJobsScreenControls, CheckAgainRunsItsFourRefreshes)
                                                "CronJobsCenter { width: 1180; height: 1000; loadsWhenShown: false }"));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(harness.press(view, QStringLiteral("checkAgainButton")));
-    EXPECT_TRUE(state.automationReadinessIsLoading());
+    EXPECT_TRUE(state.cron()->automationReadinessIsLoading());
     EXPECT_TRUE(state.agents()->agentsIsLoading());
     EXPECT_TRUE(state.channels()->channelsIsLoading());
-    EXPECT_TRUE(state.cronJobsIsLoading());
+    EXPECT_TRUE(state.cron()->cronJobsIsLoading());
     EXPECT_TRUE(called({QStringLiteral("cron"), QStringLiteral("list")}));
     EXPECT_TRUE(called({QStringLiteral("agents"), QStringLiteral("list")}));
 }
@@ -322,7 +323,7 @@ TEST_F(CronJobsScreenControls, ReturnInTheDeleteFieldDeletesNothing)
 {
     InstallerViewModel &state = harness.state();
     states.holdForDeletion(&state);
-    state.setCronDeleteConfirmText(QStringLiteral("DELETE"));
+    state.cron()->setCronDeleteConfirmText(QStringLiteral("DELETE"));
     QQuickItem *sheet = harness.show(QByteArray("import QtQuick\nimport Quillmere.Automation\nCronJobDeleteSheet {}"));
     ASSERT_NE(sheet, nullptr);
     QQuickItem *field = findItem(sheet, QStringLiteral("deleteConfirmField"));
@@ -336,8 +337,8 @@ TEST_F(CronJobsScreenControls, ReturnInTheDeleteFieldDeletesNothing)
         QCoreApplication::sendEvent(sheet->window(), &release);
     }
     settle();
-    EXPECT_FALSE(state.cronDeleteIsRunning());
-    EXPECT_TRUE(state.cronDeleteCandidate().has_value());
+    EXPECT_FALSE(state.cron()->cronDeleteIsRunning());
+    EXPECT_TRUE(state.cron()->cronDeleteCandidate().has_value());
     const QList<FakeCall> calls = openclaw().calls();
     EXPECT_FALSE(std::any_of(calls.cbegin(), calls.cend(),
                              [](const FakeCall &call) { return call.arguments.contains(QStringLiteral("rm")); }));

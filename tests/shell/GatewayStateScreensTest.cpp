@@ -51,10 +51,10 @@ protected:
     {
         state->refreshHomeDashboard();
         ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
-        state->refreshAutomationReadiness();
+        state->cron()->refreshAutomationReadiness();
         ASSERT_TRUE(waitUntil([this] {
-            return !state->automationReadinessIsLoading() && !state->agents()->agentsIsLoading() && !state->channels()->channelsIsLoading()
-                   && !state->cronJobsIsLoading();
+            return !state->cron()->automationReadinessIsLoading() && !state->agents()->agentsIsLoading() && !state->channels()->channelsIsLoading()
+                   && !state->cron()->cronJobsIsLoading();
         }));
         settle();
     }
@@ -115,10 +115,10 @@ TEST_F(GatewayStateScreens, AStartRunsTheStatusOnceWhenOneRunIsSlowerThanTheShar
     // Home asks; while its status runs the readiness check asks too; once it answered, Home asks
     // for a snapshot, which wants a recent status: the one that has just come is.
     state->refreshHomeDashboard();
-    state->refreshAutomationReadiness();
+    state->cron()->refreshAutomationReadiness();
     ASSERT_TRUE(waitUntil([this] {
         return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
-               && !state->automationReadinessIsLoading() && state->core()->runtimeSnapshot().health != RuntimeHealth::Checking;
+               && !state->cron()->automationReadinessIsLoading() && state->core()->runtimeSnapshot().health != RuntimeHealth::Checking;
     }));
     settle();
     EXPECT_EQ(statusRuns(), 1);

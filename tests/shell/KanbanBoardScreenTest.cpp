@@ -138,16 +138,16 @@ TEST_F(KanbanBoardScreenTest, ColumnsCountsAndTilesFollowTheState)
     EXPECT_EQ(text(findItem(view, QStringLiteral("tasksMetric")), QStringLiteral("metricValue")), QStringLiteral("8"));
 
     // The latest board run: a newer scheduled job's run does not hide it; without one it is absent.
-    QList<AutomationReceipt> receipts = state().automationReceipts();
+    QList<AutomationReceipt> receipts = state().cron()->automationReceipts();
     AutomationReceipt cronRun = receipts.first();
     cronRun.source = AutomationReceipt::Source::cron;
     cronRun.title = QStringLiteral("Nightly job");
     receipts.prepend(cronRun);
-    state().setAutomationReceipts(receipts);
+    state().cron()->setAutomationReceipts(receipts);
     harness.render();
     EXPECT_TRUE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
     EXPECT_EQ(text(findItem(view, QStringLiteral("receiptPanel")), QStringLiteral("receiptHeading")), QStringLiteral("Latest Kanban run"));
-    state().setAutomationReceipts({cronRun});
+    state().cron()->setAutomationReceipts({cronRun});
     harness.render();
     EXPECT_FALSE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
 
@@ -247,8 +247,8 @@ protected:
     bool quiet(InstallerViewModel &state)
     {
         const bool done = waitUntil([&state] {
-            return !state.agents()->agentsIsLoading() && !state.channels()->channelsIsLoading() && !state.cronJobsIsLoading()
-                   && !state.automationReadinessIsLoading();
+            return !state.agents()->agentsIsLoading() && !state.channels()->channelsIsLoading() && !state.cron()->cronJobsIsLoading()
+                   && !state.cron()->automationReadinessIsLoading();
         });
         settle();
         return done;
@@ -268,10 +268,10 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
                                                                      QAbstractItemModelTester::FailureReportingMode::Fatal));
 
     screen.shown();
-    EXPECT_TRUE(state->automationReadinessIsLoading());
+    EXPECT_TRUE(state->cron()->automationReadinessIsLoading());
     EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_TRUE(state->channels()->channelsIsLoading());
-    EXPECT_FALSE(state->cronJobsIsLoading()) << "no card holds a job";
+    EXPECT_FALSE(state->cron()->cronJobsIsLoading()) << "no card holds a job";
     EXPECT_TRUE(screen.refreshDisabled());
     ASSERT_TRUE(quiet(*state));
     EXPECT_FALSE(screen.refreshDisabled());
@@ -286,10 +286,10 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     state->setKanbanColumns(columns);
     EXPECT_EQ(screen.taskCount(), 1);
     screen.shown();
-    EXPECT_TRUE(state->cronJobsIsLoading());
+    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
     ASSERT_TRUE(quiet(*state));
     EXPECT_EQ(commandCalls("agents", "list"), 1) << "a loaded list is not asked again";
-    EXPECT_TRUE(state->cronJobLogs().isEmpty()) << "silent";
+    EXPECT_TRUE(state->cron()->cronJobLogs().isEmpty()) << "silent";
 
     screen.refresh();
     ASSERT_TRUE(quiet(*state));

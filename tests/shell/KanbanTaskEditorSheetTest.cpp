@@ -157,7 +157,7 @@ TEST_F(KanbanTaskEditorSheetTest, TheKindDecidesBetweenValueAndOneShotTime)
     harness.render();
     EXPECT_GE(state().kanbanEditorAtDate(), before.addSecs(3600));
     EXPECT_LE(state().kanbanEditorAtDate(), QDateTime::currentDateTimeUtc().addSecs(3600));
-    const QString oneShot = InstallerViewModel::cronAtDateString(state().kanbanEditorAtDate(), QStringLiteral("Europe/Zurich"));
+    const QString oneShot = CronController::cronAtDateString(state().kanbanEditorAtDate(), QStringLiteral("Europe/Zurich"));
     EXPECT_EQ(state().kanbanEditorScheduleValue(), oneShot);
     EXPECT_TRUE(shown(sheet, "atDateField"));
     EXPECT_FALSE(shown(sheet, "scheduleValueField"));

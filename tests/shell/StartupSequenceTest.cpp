@@ -203,7 +203,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     state->refreshHomeDashboard();
     ASSERT_TRUE(waitUntil([&state] {
         return state->core()->gatewayIsRunning() && !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
-            && !state->cronJobsIsLoading();
+            && !state->cron()->cronJobsIsLoading();
     }));
     for (int round = 0; round < 3; ++round) { // answers that start more work, and that work's answers
         settle();

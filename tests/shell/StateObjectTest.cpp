@@ -82,7 +82,7 @@ TEST_F(StateObject, EveryStoringObserverWritesItsKey)
 
     // Receipts are loaded without storing, then stored at every assignment; usage records too.
     EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.automation.receipts.v1")));
-    state->setAutomationReceipts({});
+    state->cron()->setAutomationReceipts({});
     EXPECT_TRUE(preferences().contains(QStringLiteral("quillmere.automation.receipts.v1")));
     preferences().remove(QStringLiteral("quillmere.modelUsage.records.v1"));
     state->setModelUsageRecords({});
@@ -94,11 +94,11 @@ TEST_F(StateObject, EditorDatesStartAnHourAfterConstruction)
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const auto state = makeState();
     const QDateTime after = QDateTime::currentDateTimeUtc();
-    for (const QDateTime &date : {state->cronCreateAtDate(), state->kanbanEditorAtDate()}) {
+    for (const QDateTime &date : {state->cron()->cronCreateAtDate(), state->kanbanEditorAtDate()}) {
         EXPECT_GE(date, before.addSecs(3600));
         EXPECT_LE(date, after.addSecs(3600));
     }
-    EXPECT_EQ(state->cronCreateTimeZoneID(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    EXPECT_EQ(state->cron()->cronCreateTimeZoneID(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
 }
 
 TEST_F(StateObject, TheAtDateRewritesTheValueOnlyForOneShotJobs)
@@ -110,8 +110,8 @@ TEST_F(StateObject, TheAtDateRewritesTheValueOnlyForOneShotJobs)
     state->setKanbanEditorAtDate(may);
     state->setKanbanEditorTimeZoneID(QStringLiteral("Europe/Zurich"));
     EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("1d"));
-    state->setCronCreateAtDate(may);
-    EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("30m"));
+    state->cron()->setCronCreateAtDate(may);
+    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("30m"));
 
     state->setKanbanEditorScheduleKind(QStringLiteral("at"));
     state->setKanbanEditorAtDate(may);
@@ -119,10 +119,10 @@ TEST_F(StateObject, TheAtDateRewritesTheValueOnlyForOneShotJobs)
     state->setKanbanEditorTimeZoneID(QStringLiteral("America/New_York"));
     EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
 
-    state->setCronCreateScheduleKind(QStringLiteral("at")); // becoming one-shot starts an hour ahead
-    state->setCronCreateAtDate(may);
-    state->setCronCreateTimeZoneID(QStringLiteral("UTC"));
-    EXPECT_EQ(state->cronCreateScheduleValue(), QStringLiteral("2026-05-01T07:00:00Z"));
+    state->cron()->setCronCreateScheduleKind(QStringLiteral("at")); // becoming one-shot starts an hour ahead
+    state->cron()->setCronCreateAtDate(may);
+    state->cron()->setCronCreateTimeZoneID(QStringLiteral("UTC"));
+    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T07:00:00Z"));
     // The editors do not share their fields.
     EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
 }
@@ -142,13 +142,13 @@ TEST(CronAtDate, WritesTheDateInTheZoneWithItsOffset)
         {QDateTime(QDate(2026, 7, 4), QTime(4, 0), QTimeZone::utc()), "America/Los_Angeles", "2026-07-03T21:00:00-07:00"},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(InstallerViewModel::cronAtDateString(row.date, QString::fromLatin1(row.zone)), QString::fromLatin1(row.expected))
+        EXPECT_EQ(CronController::cronAtDateString(row.date, QString::fromLatin1(row.zone)), QString::fromLatin1(row.expected))
             << row.zone;
 
     // A zone the system does not know: the system's own.
     const QDateTime date(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc());
-    EXPECT_EQ(InstallerViewModel::cronAtDateString(date, QStringLiteral("Nowhere/Atlantis")),
-              InstallerViewModel::cronAtDateString(date, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
+    EXPECT_EQ(CronController::cronAtDateString(date, QStringLiteral("Nowhere/Atlantis")),
+              CronController::cronAtDateString(date, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
 }
 
 TEST_F(StateObject, TheLogJoinsLinesAndPicksTheDownloadFileAndPercentage)

@@ -407,7 +407,7 @@ TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
         {"promptTextArea", Screen::Chat, [] {}},
         {"routedEditor", Screen::RoutedChat, [] {}},
         {"labelledTextArea", Screen::Kanban, [this] { state->setShowKanbanTaskEditor(true); }, "detailsEditor"},
-        {"labelledTextArea", Screen::CronJobs, [this] { state->setShowCronJobCreator(true); }, "messageEditor"},
+        {"labelledTextArea", Screen::CronJobs, [this] { state->cron()->setShowCronJobCreator(true); }, "messageEditor"},
     };
     for (const Case &field : cases) {
         SCOPED_TRACE(field.field + std::string(" on screen ") + std::to_string(int(field.screen)));
@@ -440,7 +440,7 @@ TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
         EXPECT_EQ(window->activeFocusItem(), area);
         EXPECT_TRUE(area->property("text").toString().contains(QLatin1Char('\t')));
         state->setShowKanbanTaskEditor(false);
-        state->setShowCronJobCreator(false);
+        state->cron()->setShowCronJobCreator(false);
         window->grabWindow();
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

@@ -725,7 +725,7 @@ TEST_F(WindowNavigationTest, AnAgentsDeleteRaisesTheWindowsAlert)
     state->agents()->setAgents({support});
     // Loaded once already: showing the screen starts nothing.
     state->agents()->setAgentsStatus(QStringLiteral("0 active · 1 agents"));
-    state->setCronJobsStatus(QStringLiteral("No cron jobs"));
+    state->cron()->setCronJobsStatus(QStringLiteral("No cron jobs"));
     state->core()->setScreen(Screen::Agents);
     window->grabWindow();
     QObject *popup = window->findChild<QObject *>(QStringLiteral("agentDeleteConfirmation"));
@@ -926,8 +926,8 @@ TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
     job.name = QStringLiteral("Morning check");
     job.scheduleKind = QStringLiteral("every");
     job.scheduleValue = QStringLiteral("1h");
-    state->setCronJobs({job});
-    state->setCronJobsStatus(QStringLiteral("1 jobs"));
+    state->cron()->setCronJobs({job});
+    state->cron()->setCronJobsStatus(QStringLiteral("1 jobs"));
     state->core()->setScreen(Screen::CronJobs);
     window->grabWindow();
     QObject *editor = window->findChild<QObject *>(QStringLiteral("cronJobEditor"));
@@ -939,7 +939,7 @@ TEST_F(WindowNavigationTest, TheJobSheetsOpenFromTheCronJobsScreen)
     EXPECT_TRUE(editor->property("visible").toBool());
     EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("New Cron Job"));
     click(QStringLiteral("cancelEditorButton"));
-    EXPECT_FALSE(state->showCronJobCreator());
+    EXPECT_FALSE(state->cron()->showCronJobCreator());
     EXPECT_FALSE(editor->property("visible").toBool());
 
     click(QStringLiteral("editButton"));
@@ -1037,29 +1037,29 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     job.name = QStringLiteral("Morning check");
     job.scheduleKind = QStringLiteral("every");
     job.scheduleValue = QStringLiteral("1h");
-    state->setCronJobs({job});
-    state->setCronJobsStatus(QStringLiteral("1 jobs"));
+    state->cron()->setCronJobs({job});
+    state->cron()->setCronJobsStatus(QStringLiteral("1 jobs"));
     state->agents()->setAgentsStatus(QStringLiteral("0 active · 0 agents"));
     state->channels()->setChannelsStatus(QStringLiteral("0 configured"));
     state->core()->setScreen(Screen::CronJobs);
     window->grabWindow();
     click(QStringLiteral("deleteButton"));
     ASSERT_TRUE(shown(QStringLiteral("cronJobDeletion")));
-    state->setCronDeleteConfirmText(QStringLiteral("DELETE"));
+    state->cron()->setCronDeleteConfirmText(QStringLiteral("DELETE"));
     QQuickItem *confirm = item(QStringLiteral("confirmDeleteButton"));
     ASSERT_NE(confirm, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
-    ASSERT_TRUE(state->cronDeleteIsRunning());
+    ASSERT_TRUE(state->cron()->cronDeleteIsRunning());
     pressEscapeIn(QStringLiteral("deleteConfirmField"));
     EXPECT_TRUE(shown(QStringLiteral("cronJobDeletion")));
     // No OpenClaw here: the deletion fails, and the sheet is still there to say so.
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state->cronDeleteIsRunning(); }, 120000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state->cron()->cronDeleteIsRunning(); }, 120000));
     window->grabWindow();
     EXPECT_TRUE(shown(QStringLiteral("cronJobDeletion")));
-    EXPECT_FALSE(state->cronDeleteError().isEmpty());
+    EXPECT_FALSE(state->cron()->cronDeleteError().isEmpty());
     EXPECT_TRUE(viewtest::itemShown(window->contentItem(), QStringLiteral("deleteError")));
     pressEscapeIn(QStringLiteral("deleteConfirmField"));
-    EXPECT_FALSE(state->cronDeleteCandidate().has_value());
+    EXPECT_FALSE(state->cron()->cronDeleteCandidate().has_value());
     EXPECT_FALSE(shown(QStringLiteral("cronJobDeletion")));
     click(QStringLiteral("deleteButton"));
     EXPECT_TRUE(shown(QStringLiteral("cronJobDeletion")));

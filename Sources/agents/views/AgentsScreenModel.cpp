@@ -20,8 +20,8 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
             updateCounts();
             updateAssignments();
         });
-        for (auto signal : {&InstallerViewModel::cronJobsChanged, &InstallerViewModel::kanbanColumnsChanged})
-            connect(linked, signal, this, &AgentsScreenModel::updateAssignments);
+        connect(linked->cron(), &CronController::cronJobsChanged, this, &AgentsScreenModel::updateAssignments);
+        connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &AgentsScreenModel::updateAssignments);
         for (auto signal : {&AgentsController::agentsIsLoadingChanged, &AgentsController::agentSetupEditingIDChanged,
                             &AgentsController::agentSetupIsRunningChanged, &AgentsController::agentSetupStatusChanged,
                             &AgentsController::agentDeleteCandidateIDChanged, &AgentsController::agentDeleteCandidateNameChanged})
@@ -54,7 +54,7 @@ void AgentsScreenModel::updateAssignments()
 {
     QStringList jobs, cards;
     if (m_state) {
-        for (const CronJobInfo &job : m_state->cronJobs())
+        for (const CronJobInfo &job : m_state->cron()->cronJobs())
             jobs << job.agentID.value_or(QString());
         for (const KanbanCard &card : KanbanColumn::kanbanCards(m_state->kanbanColumns()))
             cards << card.agentID;
@@ -158,8 +158,8 @@ void AgentsScreenModel::shown()
     const QString notLoaded = QStringLiteral("Not loaded");
     if (m_state->agents()->agentsStatus() == notLoaded)
         m_state->agents()->refreshAgents();
-    if (m_state->cronJobsStatus() == notLoaded)
-        m_state->refreshCronJobs(true);
+    if (m_state->cron()->cronJobsStatus() == notLoaded)
+        m_state->cron()->refreshCronJobs(true);
 }
 
 void AgentsScreenModel::openDocs()

@@ -2,13 +2,13 @@
 
 #include "automation/views/CronScreenRules.h"
 
-void CronDeleteSheetModel::setState(InstallerViewModel *state)
+void CronDeleteSheetModel::setState(CronController *state)
 {
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::cronDeleteCandidateChanged, &InstallerViewModel::cronDeleteConfirmTextChanged,
-                            &InstallerViewModel::cronDeleteIsRunningChanged})
+        for (auto signal : {&CronController::cronDeleteCandidateChanged, &CronController::cronDeleteConfirmTextChanged,
+                            &CronController::cronDeleteIsRunningChanged})
             connect(m_state.get(), signal, this, &CronDeleteSheetModel::changed);
     }
     emit stateChanged();

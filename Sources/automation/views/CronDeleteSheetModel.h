@@ -1,19 +1,19 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "automation/CronController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
 
-// What the delete sheet shows of the job the state object holds for deletion, and whether its
+// What the delete sheet shows of the job the scheduled jobs hold for deletion, and whether its
 // Delete button may start.
 class CronDeleteSheetModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(CronController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(bool hasCandidate READ hasCandidate NOTIFY changed)
     Q_PROPERTY(QString jobName READ jobName NOTIFY changed)
     Q_PROPERTY(QString jobID READ jobID NOTIFY changed)
@@ -25,8 +25,8 @@ class CronDeleteSheetModel : public QObject
 public:
     using QObject::QObject;
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    CronController *state() const { return m_state.get(); }
+    void setState(CronController *state);
 
     bool hasCandidate() const { return m_state && m_state->cronDeleteCandidate().has_value(); }
     QString jobName() const;
@@ -43,5 +43,5 @@ signals:
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<CronController> m_state{this};
 };

@@ -64,8 +64,8 @@ Rectangle {
                     Layout.fillWidth: true
                     title: "Job name"
                     prompt: "Daily inbox check"
-                    text: InstallerViewModel.cronCreateName
-                    onEdited: text => InstallerViewModel.cronCreateName = text
+                    text: InstallerViewModel.cron.cronCreateName
+                    onEdited: text => InstallerViewModel.cron.cronCreateName = text
                 }
 
                 AgentPickerSection {
@@ -120,12 +120,12 @@ Rectangle {
                         Layout.fillWidth: true
                         kindIndex: sheet.model.scheduleKindIndex
                         isOneShot: sheet.model.isOneShot
-                        value: InstallerViewModel.cronCreateScheduleValue
+                        value: InstallerViewModel.cron.cronCreateScheduleValue
                         prompt: sheet.model.schedulePrompt
-                        atDate: InstallerViewModel.cronCreateAtDate
+                        atDate: InstallerViewModel.cron.cronCreateAtDate
                         onKindActivated: index => sheet.model.chooseScheduleKind(index)
-                        onValueEdited: value => InstallerViewModel.cronCreateScheduleValue = value
-                        onAtDatePicked: date => InstallerViewModel.cronCreateAtDate = date
+                        onValueEdited: value => InstallerViewModel.cron.cronCreateScheduleValue = value
+                        onAtDatePicked: date => InstallerViewModel.cron.cronCreateAtDate = date
                     }
                     TimeZoneSection {
                         objectName: "timeZoneSection"
@@ -178,17 +178,17 @@ Rectangle {
                             Layout.fillWidth: true
                             options: sheet.model.channelOptions
                             currentIndex: sheet.model.channelIndex
-                            account: InstallerViewModel.cronCreateDeliveryAccount
+                            account: InstallerViewModel.cron.cronCreateDeliveryAccount
                             onChannelActivated: index => sheet.model.chooseChannel(index)
-                            onAccountEdited: account => InstallerViewModel.cronCreateDeliveryAccount = account
+                            onAccountEdited: account => InstallerViewModel.cron.cronCreateDeliveryAccount = account
                         }
                         DestinationField {
                             Layout.fillWidth: true
-                            text: InstallerViewModel.cronCreateDeliveryTo
+                            text: InstallerViewModel.cron.cronCreateDeliveryTo
                             prompt: "Destination required: Telegram chatId, Discord channel/user, phone number..."
                             destinations: sheet.model.destinations
                             availableWidth: form.width
-                            onEdited: text => InstallerViewModel.cronCreateDeliveryTo = text
+                            onEdited: text => InstallerViewModel.cron.cronCreateDeliveryTo = text
                             onDestinationChosen: index => sheet.model.chooseDestination(index)
                         }
                         Text {
@@ -208,14 +208,14 @@ Rectangle {
                     Layout.fillWidth: true
                     label: "Agent message"
                     editorHeight: 130
-                    text: InstallerViewModel.cronCreateMessage
-                    onEdited: text => InstallerViewModel.cronCreateMessage = text
+                    text: InstallerViewModel.cron.cronCreateMessage
+                    onEdited: text => InstallerViewModel.cron.cronCreateMessage = text
                 }
 
                 EditorErrorBanner {
                     objectName: "editorErrorBox"
                     Layout.fillWidth: true
-                    text: InstallerViewModel.cronCreateError
+                    text: InstallerViewModel.cron.cronCreateError
                 }
             }
         }
@@ -238,8 +238,8 @@ Rectangle {
                 objectName: "saveJobButton"
                 primary: true
                 text: sheet.model.saveLabel
-                enabled: !InstallerViewModel.cronCreateIsRunning
-                onClicked: InstallerViewModel.createCronJobFromForm()
+                enabled: !InstallerViewModel.cron.cronCreateIsRunning
+                onClicked: InstallerViewModel.cron.createCronJobFromForm()
             }
         }
     }

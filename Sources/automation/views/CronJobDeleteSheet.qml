@@ -10,7 +10,7 @@ Rectangle {
     id: sheet
 
     property CronDeleteSheetModel model: CronDeleteSheetModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.cron
     }
     // False while the deletion runs: the presenter then refuses Escape as the sheet refuses Cancel.
     readonly property bool dismissible: model.dismissible
@@ -60,7 +60,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 text: "Cancel"
                 enabled: sheet.dismissible
-                onClicked: InstallerViewModel.cancelCronDelete()
+                onClicked: InstallerViewModel.cron.cancelCronDelete()
             }
         }
 
@@ -119,7 +119,7 @@ Rectangle {
                 objectName: "deleteConfirmField"
                 Layout.fillWidth: true
                 placeholderText: "DELETE"
-                text: InstallerViewModel.cronDeleteConfirmText
+                text: InstallerViewModel.cron.cronDeleteConfirmText
                 color: UI.text
                 placeholderTextColor: UI.muted
                 font.pixelSize: 14
@@ -134,13 +134,13 @@ Rectangle {
                     border.width: 1
                     border.color: UI.lineSoft
                 }
-                onTextEdited: InstallerViewModel.cronDeleteConfirmText = text
+                onTextEdited: InstallerViewModel.cron.cronDeleteConfirmText = text
             }
         }
 
         Rectangle {
             Layout.fillWidth: true
-            visible: InstallerViewModel.cronDeleteError !== ""
+            visible: InstallerViewModel.cron.cronDeleteError !== ""
             implicitHeight: errorText.implicitHeight + 20
             radius: 8
             color: Qt.rgba(UI.red.r, UI.red.g, UI.red.b, 0.10)
@@ -150,7 +150,7 @@ Rectangle {
                 objectName: "deleteError"
                 anchors.fill: parent
                 anchors.margins: 10
-                text: InstallerViewModel.cronDeleteError
+                text: InstallerViewModel.cron.cronDeleteError
                 textFormat: Text.PlainText
                 color: UI.red
                 font.pixelSize: 12
@@ -168,7 +168,7 @@ Rectangle {
                 primary: true
                 text: sheet.model.deleteLabel
                 enabled: sheet.model.deleteEnabled
-                onClicked: InstallerViewModel.deletePendingCronJob()
+                onClicked: InstallerViewModel.cron.deletePendingCronJob()
             }
         }
     }

@@ -2,7 +2,7 @@
 
 #include "automation/views/ScheduleFormModel.h"
 
-// The job editor sheet over the state object's job form: beyond the sections it shares with the
+// The job editor sheet over the job form the scheduled jobs hold: beyond the sections it shares with the
 // card editor, its texts by mode, the selected agent's badges and the delivery summary; and Cancel.
 class CronJobEditorModel : public ScheduleFormModel
 {
@@ -25,12 +25,15 @@ public:
     QString title() const { return texts().title; }
     QString subtitle() const { return texts().subtitle; }
     QString saveLabel() const { return texts().saveLabel; }
-    QString scheduleHelp() const { return CronEditorRules::scheduleHelp(m_state ? m_state->cronCreateScheduleKind() : QString()); }
+    QString scheduleHelp() const
+    {
+        return CronEditorRules::scheduleHelp(m_state ? m_state->cron()->cronCreateScheduleKind() : QString());
+    }
     bool agentFound() const { return agent().found; }
     QVariantList agentBadges() const;
     QString agentModelLine() const { return agent().modelLine; }
     bool showsAgentsLoading() const { return agent().showsLoading; }
-    QString deliverySummary() const { return m_state ? m_state->cronDeliverySummary() : QString(); }
+    QString deliverySummary() const { return m_state ? m_state->cron()->cronDeliverySummary() : QString(); }
 
     // Closes the sheet, then resets the form; never waits for a running save.
     Q_INVOKABLE void cancel();

@@ -157,7 +157,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 text: row.runInFlight ? "Running..." : "Run"
                 enabled: !row.runInFlight
-                onClicked: InstallerViewModel.runCronJobNow(row.jobID)
+                onClicked: InstallerViewModel.cron.runCronJobNow(row.jobID)
             }
             CTAButton {
                 objectName: "editButton"
@@ -169,7 +169,7 @@ Rectangle {
                 objectName: "toggleButton"
                 Layout.alignment: Qt.AlignTop
                 text: row.enabled ? "Stop" : "Start"
-                onClicked: InstallerViewModel.setCronJob(row.jobID, !row.enabled)
+                onClicked: InstallerViewModel.cron.setCronJob(row.jobID, !row.enabled)
             }
             CTAButton {
                 objectName: "deleteButton"

@@ -66,20 +66,20 @@ Rectangle {
             }
             LoadingStatusPill {
                 objectName: "cronStatusPill"
-                text: InstallerViewModel.cronJobsStatus
-                loading: InstallerViewModel.cronJobsIsLoading
+                text: InstallerViewModel.cron.cronJobsStatus
+                loading: InstallerViewModel.cron.cronJobsIsLoading
             }
             CTAButton {
                 objectName: "newJobButton"
                 primary: true
                 text: "New Job"
-                onClicked: InstallerViewModel.prepareCronJobCreator()
+                onClicked: InstallerViewModel.cron.prepareCronJobCreator()
             }
             CTAButton {
                 objectName: "refreshJobsButton"
                 text: "Refresh"
-                enabled: !InstallerViewModel.cronJobsIsLoading
-                onClicked: InstallerViewModel.refreshCronJobs(false)
+                enabled: !InstallerViewModel.cron.cronJobsIsLoading
+                onClicked: InstallerViewModel.cron.refreshCronJobs(false)
             }
             CTAButton {
                 objectName: "openDocsButton"
@@ -175,12 +175,12 @@ Rectangle {
                         objectName: "cronSearchField"
                         Layout.fillWidth: true
                         placeholderText: "Search jobs, agents, or destinations"
-                        text: InstallerViewModel.cronSearchQuery
+                        text: InstallerViewModel.cron.cronSearchQuery
                         color: UI.text
                         placeholderTextColor: UI.muted
                         font.pixelSize: 12
                         background: null
-                        onTextEdited: InstallerViewModel.cronSearchQuery = text
+                        onTextEdited: InstallerViewModel.cron.cronSearchQuery = text
                     }
                 }
             }
@@ -189,8 +189,8 @@ Rectangle {
                 Layout.preferredWidth: 340
                 label: "Job filter"
                 model: center.screen.listFilters
-                currentIndex: center.screen.listFilters.indexOf(InstallerViewModel.cronListFilter)
-                onActivated: index => InstallerViewModel.cronListFilter = center.screen.listFilters[index]
+                currentIndex: center.screen.listFilters.indexOf(InstallerViewModel.cron.cronListFilter)
+                onActivated: index => InstallerViewModel.cron.cronListFilter = center.screen.listFilters[index]
             }
             Text {
                 objectName: "shownCount"
@@ -261,7 +261,7 @@ Rectangle {
             objectName: "cronActivity"
             Layout.fillWidth: true
             visible: lineCount > 0
-            source: InstallerViewModel
+            source: InstallerViewModel.cron
             field: "cronJobLogs"
             maximumHeight: 110
         }

@@ -80,7 +80,7 @@ public:
     Q_INVOKABLE void checkAgain();
     // The scheduled-job commands' documentation page in the browser, on a worker; its result is dropped.
     Q_INVOKABLE void openDocs();
-    // Row actions that hand the whole job to the state object.
+    // Row actions that hand the whole job to the scheduled jobs.
     Q_INVOKABLE void editJob(const QString &jobID);
     Q_INVOKABLE void requestDelete(const QString &jobID);
 

@@ -36,7 +36,7 @@ ColumnLayout {
             font.pixelSize: 10
             font.weight: Font.DemiBold
             TapHandler {
-                onTapped: InstallerViewModel.refreshCronRunHistory(history.jobID, false)
+                onTapped: InstallerViewModel.cron.refreshCronRunHistory(history.jobID, false)
             }
         }
     }

@@ -41,7 +41,7 @@ QList<CronEditorRules::Option> ScheduleFormModel::zoneChoices() const
 
 QList<CronEditorRules::Option> ScheduleFormModel::channelChoices() const
 {
-    return CronEditorRules::channelOptions(m_state ? m_state->activeCronDeliveryChannels() : QList<ChannelInfo>());
+    return CronEditorRules::channelOptions(m_state ? m_state->cron()->activeCronDeliveryChannels() : QList<ChannelInfo>());
 }
 
 QList<CronEditorRules::Pill> ScheduleFormModel::presetChoices() const
@@ -57,7 +57,8 @@ QList<CronEditorRules::Pill> ScheduleFormModel::destinationChoices() const
     if (!m_state)
         return {};
     const Fields form = fields();
-    return CronEditorRules::destinationPills(m_state->activeCronDeliveryDestinations(form.deliveryChannel), form.deliveryTo);
+    return CronEditorRules::destinationPills(m_state->cron()->activeCronDeliveryDestinations(form.deliveryChannel),
+                                             form.deliveryTo);
 }
 
 void ScheduleFormModel::chooseScheduleKind(int index)

@@ -9,6 +9,7 @@
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <initializer_list>
 
 // The sections the job editor and the card editor share, each over its own fields of the state
@@ -54,7 +55,7 @@ public:
     bool choosesChannel() const { return deliveryModeIndex() == 1; }
     QVariantList channelOptions() const { return CronEditorRules::toVariant(channelChoices()); }
     int channelIndex() const { return m_state ? CronEditorRules::optionIndex(channelChoices(), fields().deliveryChannel) : -1; }
-    bool hasUsableChannel() const { return m_state && !m_state->activeCronDeliveryChannels().isEmpty(); }
+    bool hasUsableChannel() const { return m_state && !m_state->cron()->activeCronDeliveryChannels().isEmpty(); }
     QVariantList destinations() const { return CronEditorRules::toVariant(destinationChoices()); }
 
     // Each writes its field through the state object's setter, so that the field's own rules run.
@@ -74,7 +75,8 @@ signals:
 
 protected:
     using StateSignal = void (InstallerViewModel::*)();
-    using StateSetter = void (InstallerViewModel::*)(const QString &);
+    // A setter of the state object's own fields, or one that writes through a controller it owns.
+    using StateSetter = std::function<void(InstallerViewModel &, const QString &)>;
 
     // An editor's fields of the state object, read when shown.
     struct Fields
@@ -108,15 +110,16 @@ protected:
     }
 
     virtual Fields fields() const = 0;
-    // Further connections an editor makes to a newly followed state object.
+    // Further connections an editor makes to a newly followed state object (those to the controller
+    // that holds its fields, when they are not the state object's own).
     virtual void followed(InstallerViewModel *) {}
 
     StateObjectLink m_state{this};
 
 private:
-    void write(StateSetter setter, const QString &value)
+    void write(const StateSetter &setter, const QString &value)
     {
-        (m_state.get()->*setter)(value);
+        setter(*m_state.get(), value);
     }
     QList<CronEditorRules::Option> agentChoices() const;
     QList<CronEditorRules::Option> zoneChoices() const;

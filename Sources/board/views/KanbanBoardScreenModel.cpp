@@ -23,10 +23,9 @@ void KanbanBoardScreenModel::setState(InstallerViewModel *state)
         for (auto signal : {&InstallerViewModel::kanbanSearchQueryChanged, &InstallerViewModel::kanbanListFilterChanged,
                             &InstallerViewModel::kanbanHideCompletedChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
-        connect(linked, &InstallerViewModel::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
-        for (auto signal : {&InstallerViewModel::cronJobsIsLoadingChanged,
-                            &InstallerViewModel::automationReadinessIsLoadingChanged})
-            connect(linked, signal, this, &KanbanBoardScreenModel::changed);
+        connect(linked->cron(), &CronController::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
+        for (auto signal : {&CronController::cronJobsIsLoadingChanged, &CronController::automationReadinessIsLoadingChanged})
+            connect(linked->cron(), signal, this, &KanbanBoardScreenModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged})
             connect(linked->core(), signal, this, &KanbanBoardScreenModel::changed);
@@ -105,7 +104,7 @@ void KanbanBoardScreenModel::updateSettings()
 void KanbanBoardScreenModel::updateReceipts()
 {
     m_context->latestReceipts.clear();
-    const QList<AutomationReceipt> receipts = m_state ? m_state->automationReceipts() : QList<AutomationReceipt>();
+    const QList<AutomationReceipt> receipts = m_state ? m_state->cron()->automationReceipts() : QList<AutomationReceipt>();
     for (const AutomationReceipt &receipt : receipts) // newest first: the first of each card is its latest
         if (receipt.source == AutomationReceipt::Source::kanban && !m_context->latestReceipts.contains(receipt.sourceID))
             m_context->latestReceipts.insert(receipt.sourceID, receipt);
@@ -120,14 +119,16 @@ void KanbanBoardScreenModel::updateReceipts()
 bool KanbanBoardScreenModel::refreshDisabled() const
 {
     return m_state
-           && (m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading() || m_state->automationReadinessIsLoading());
+           && (m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
+               || m_state->cron()->automationReadinessIsLoading());
 }
 
 bool KanbanBoardScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->automationReadinessIsLoading() || m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
-               || m_state->cronJobsIsLoading() || m_state->core()->gatewayState() == GatewayState::Checking);
+           && (m_state->cron()->automationReadinessIsLoading() || m_state->agents()->agentsIsLoading()
+               || m_state->channels()->channelsIsLoading() || m_state->cron()->cronJobsIsLoading()
+               || m_state->core()->gatewayState() == GatewayState::Checking);
 }
 
 QStringList KanbanBoardScreenModel::readinessIssues() const
@@ -147,34 +148,34 @@ void KanbanBoardScreenModel::shown()
     if (!m_state)
         return;
     const QString notLoaded = QStringLiteral("Not loaded");
-    m_state->refreshAutomationReadiness();
+    m_state->cron()->refreshAutomationReadiness();
     if (m_state->agents()->agentsStatus() == notLoaded || m_state->agents()->agents().isEmpty())
         m_state->agents()->refreshAgents();
     if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
         m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
-        m_state->refreshCronJobs(true);
+        m_state->cron()->refreshCronJobs(true);
 }
 
 void KanbanBoardScreenModel::refresh()
 {
     if (!m_state)
         return;
-    m_state->refreshAutomationReadiness();
+    m_state->cron()->refreshAutomationReadiness();
     m_state->agents()->refreshAgents();
     m_state->channels()->refreshChannels();
     if (m_state->hasScheduledKanbanAutomation())
-        m_state->refreshCronJobs(true);
+        m_state->cron()->refreshCronJobs(true);
 }
 
 void KanbanBoardScreenModel::checkAgain()
 {
     if (!m_state)
         return;
-    m_state->refreshAutomationReadiness();
+    m_state->cron()->refreshAutomationReadiness();
     m_state->agents()->refreshAgents();
     m_state->channels()->refreshChannels();
-    m_state->refreshCronJobs(true);
+    m_state->cron()->refreshCronJobs(true);
 }
 
 void KanbanBoardScreenModel::editCard(const QString &cardID, const QString &columnID)

@@ -35,15 +35,16 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged,
                             &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::cronJobsChanged, &InstallerViewModel::healthLogsChanged,
-                            &InstallerViewModel::usageLogsChanged, &InstallerViewModel::modelsApplyStatusChanged,
-                            &InstallerViewModel::selectedHomeUsageWindowChanged, &InstallerViewModel::modelUsageRecordsChanged,
-                            &InstallerViewModel::hasMachineUsageSnapshotChanged, &InstallerViewModel::machineCPUPercentChanged,
-                            &InstallerViewModel::machineMemoryUsedGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged,
-                            &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged,
-                            &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged,
-                            &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::openclawInstalledVersionChanged})
+                            &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged,
+                            &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged,
+                            &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged,
+                            &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
+                            &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
+                            &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
+                            &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
+                            &InstallerViewModel::openclawInstalledVersionChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
                             &ApplicationCore::runtimeSnapshotChanged})
@@ -177,8 +178,8 @@ QVariantList HomeDashboardModel::actionItems() const
     QVariantList items;
     for (const HomeRules::ActionItem &item :
          HomeRules::actionItems(m_state->core()->runtimeSnapshot(), HomeRules::connectedChannels(m_state->channels()->channels()),
-                            HomeRules::activeSkills(m_state->skills()->installedSkills()), HomeRules::activeCronJobs(m_state->cronJobs()),
-                            homeScreens))
+                                HomeRules::activeSkills(m_state->skills()->installedSkills()),
+                                HomeRules::activeCronJobs(m_state->cron()->cronJobs()), homeScreens))
         items.append(QVariantMap{{QStringLiteral("title"), item.title},
                                  {QStringLiteral("detail"), item.detail},
                                  {QStringLiteral("icon"), item.icon},
@@ -210,7 +211,7 @@ QVariantList HomeDashboardModel::workingRows() const
     const RuntimeSnapshot &snapshot = m_state->core()->runtimeSnapshot();
     const int connected = HomeRules::connectedChannels(m_state->channels()->channels());
     const int skills = HomeRules::activeSkills(m_state->skills()->installedSkills());
-    const int jobs = HomeRules::activeCronJobs(m_state->cronJobs());
+    const int jobs = HomeRules::activeCronJobs(m_state->cron()->cronJobs());
     return {
         homeWorkingRow(QStringLiteral("Chat"), HomeRules::healthWord(snapshot.health), QStringLiteral("message.badge.waveform"),
                        snapshot.health == RuntimeHealth::Ready, HomeRules::openChatTarget),
@@ -220,7 +221,7 @@ QVariantList HomeDashboardModel::workingRows() const
                        QStringLiteral("wand.and.stars"), skills > 0, int(HomeScreenValue::Skills)),
         homeWorkingRow(QStringLiteral("Models"), m_state->openClawChatModelLabel(), QStringLiteral("cpu.fill"),
                        !HomeRules::modelNeedsSetup(snapshot), int(HomeScreenValue::Models)),
-        homeWorkingRow(QStringLiteral("Automation"), HomeRules::cronSummary(jobs, int(m_state->cronJobs().size())),
+        homeWorkingRow(QStringLiteral("Automation"), HomeRules::cronSummary(jobs, int(m_state->cron()->cronJobs().size())),
                        QStringLiteral("calendar.badge.clock"), jobs > 0, int(HomeScreenValue::CronJobs)),
     };
 }

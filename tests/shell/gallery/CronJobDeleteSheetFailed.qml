@@ -12,8 +12,8 @@ Rectangle {
     Component.onCompleted: {
         CronJobsStates.showRecordedJobs(InstallerViewModel)
         CronJobsStates.holdForDeletion(InstallerViewModel)
-        InstallerViewModel.cronDeleteConfirmText = "DELETE"
-        InstallerViewModel.cronDeleteError = "Failed to delete cron job: gateway closed the connection"
+        InstallerViewModel.cron.cronDeleteConfirmText = "DELETE"
+        InstallerViewModel.cron.cronDeleteError = "Failed to delete cron job: gateway closed the connection"
     }
 
     CronJobDeleteSheet {

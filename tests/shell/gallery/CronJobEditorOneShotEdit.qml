@@ -11,8 +11,8 @@ Rectangle {
 
     Component.onCompleted: {
         CronJobsStates.openOneShotEdit(InstallerViewModel)
-        InstallerViewModel.cronCreateIsRunning = true
-        InstallerViewModel.cronCreateError = "OpenClaw Cron command timed out after 45s. Its remote state is unknown; no retry was started. Check Cron Jobs before any manual retry."
+        InstallerViewModel.cron.cronCreateIsRunning = true
+        InstallerViewModel.cron.cronCreateError = "OpenClaw Cron command timed out after 45s. Its remote state is unknown; no retry was started. Check Cron Jobs before any manual retry."
     }
 
     CronJobCreatorSheet {

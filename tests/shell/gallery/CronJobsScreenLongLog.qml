@@ -12,7 +12,7 @@ Rectangle {
     Component.onCompleted: {
         CronJobsStates.showRecordedJobs(InstallerViewModel)
         CronJobsStates.showLongActivityLog(InstallerViewModel)
-        InstallerViewModel.cronJobsIsLoading = true
+        InstallerViewModel.cron.cronJobsIsLoading = true
     }
 
     CronJobsCenter {

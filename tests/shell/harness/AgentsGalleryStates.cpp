@@ -46,8 +46,8 @@ void AgentsGalleryStates::showAgents(InstallerViewModel *state)
     CronJobInfo digest;
     digest.agentID = QStringLiteral("support");
     CronJobInfo backup;
-    state->setCronJobs({digest, digest, backup});
-    state->setCronJobsStatus(QStringLiteral("3 jobs"));
+    state->cron()->setCronJobs({digest, digest, backup});
+    state->cron()->setCronJobsStatus(QStringLiteral("3 jobs"));
     // The default board again, so that each appearance shows the same one card.
     QList<KanbanColumn> columns = KanbanColumn::defaults();
     if (!columns.isEmpty()) {
@@ -64,7 +64,7 @@ void AgentsGalleryStates::showNoAgents(InstallerViewModel *state)
     state->agents()->setAgents({});
     state->agents()->setAgentsIsLoading(false);
     state->agents()->setAgentLogs(QString());
-    state->setCronJobs({});
+    state->cron()->setCronJobs({});
     state->agents()->setShowAgentSetupPanel(false);
 }
 

@@ -38,10 +38,10 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     orphan.deliveryChannel = QStringLiteral("telegram");
     orphan.deliveryTo = QStringLiteral("@team");
     jobs << orphan;
-    state->setCronJobs(jobs);
-    state->setCronJobsStatus(QStringLiteral("%1 jobs").arg(jobs.size()));
-    state->setCronJobsIsLoading(false);
-    state->setAutomationReadinessIsLoading(false);
+    state->cron()->setCronJobs(jobs);
+    state->cron()->setCronJobsStatus(QStringLiteral("%1 jobs").arg(jobs.size()));
+    state->cron()->setCronJobsIsLoading(false);
+    state->cron()->setAutomationReadinessIsLoading(false);
 
     AgentInfo main;
     main.id = QStringLiteral("main");
@@ -68,8 +68,8 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
         failed.duration = QStringLiteral("850ms");
         failed.destination = QStringLiteral("telegram:@me");
         failed.error = QStringLiteral("The model did not answer within the time limit.");
-        state->setCronRunHistory({{jobs.first().id, {ok, failed}}});
-        state->setCronManualRunInFlightJobIDs({jobs.first().id});
+        state->cron()->setCronRunHistory({{jobs.first().id, {ok, failed}}});
+        state->cron()->setCronManualRunInFlightJobIDs({jobs.first().id});
     }
 
     AutomationReceipt receipt;
@@ -79,26 +79,26 @@ void CronJobsGalleryStates::showRecordedJobs(InstallerViewModel *state)
     receipt.agentID = QStringLiteral("main");
     receipt.modelID = QStringLiteral("lmstudio/qwen/qwen3-8b");
     receipt.error = QStringLiteral("openclaw: gateway closed the connection");
-    state->setAutomationReceipts({receipt});
-    state->setCronJobLogs(QStringLiteral("Running cron job inventory...\nCron jobs refreshed: %1 jobs.").arg(jobs.size()));
+    state->cron()->setAutomationReceipts({receipt});
+    state->cron()->setCronJobLogs(QStringLiteral("Running cron job inventory...\nCron jobs refreshed: %1 jobs.").arg(jobs.size()));
 }
 
 void CronJobsGalleryStates::holdForDeletion(InstallerViewModel *state)
 {
-    if (!state->cronJobs().isEmpty())
-        state->requestDeleteCronJob(state->cronJobs().first());
+    if (!state->cron()->cronJobs().isEmpty())
+        state->cron()->requestDeleteCronJob(state->cron()->cronJobs().first());
 }
 
 void CronJobsGalleryStates::showNothing(InstallerViewModel *state)
 {
-    state->setCronJobs({});
-    state->setCronJobsStatus(QStringLiteral("Not loaded"));
+    state->cron()->setCronJobs({});
+    state->cron()->setCronJobsStatus(QStringLiteral("Not loaded"));
     state->agents()->agentsModel()->setAgents({});
     state->channels()->setChannels({});
-    state->setCronRunHistory({});
-    state->setCronManualRunInFlightJobIDs({});
-    state->setAutomationReceipts({});
-    state->setCronJobLogs(QString());
+    state->cron()->setCronRunHistory({});
+    state->cron()->setCronManualRunInFlightJobIDs({});
+    state->cron()->setAutomationReceipts({});
+    state->cron()->setCronJobLogs(QString());
 }
 
 void CronJobsGalleryStates::showReceipt(InstallerViewModel *state, const QString &status)
@@ -113,7 +113,7 @@ void CronJobsGalleryStates::showReceipt(InstallerViewModel *state, const QString
         receipt.summary = QStringLiteral("Three new messages; none needs an answer today.");
     else if (receipt.status == AutomationReceipt::Status::failed)
         receipt.error = QStringLiteral("openclaw: gateway closed the connection");
-    state->setAutomationReceipts({receipt});
+    state->cron()->setAutomationReceipts({receipt});
 }
 
 void CronJobsGalleryStates::showLongActivityLog(InstallerViewModel *state)
@@ -121,15 +121,15 @@ void CronJobsGalleryStates::showLongActivityLog(InstallerViewModel *state)
     QStringList lines;
     for (int index = 1; index <= 100; ++index)
         lines << QStringLiteral("Running cron job inventory... (%1)\nCron jobs refreshed: 4 jobs.").arg(index);
-    state->setCronJobLogs(lines.join(QLatin1Char('\n')));
+    state->cron()->setCronJobLogs(lines.join(QLatin1Char('\n')));
 }
 
 void CronJobsGalleryStates::openNewJobForm(InstallerViewModel *state)
 {
     showRecordedJobs(state);
-    state->setCronCreateIsRunning(false);
-    state->resetCronJobCreator();
-    state->setShowCronJobCreator(true);
+    state->cron()->setCronCreateIsRunning(false);
+    state->cron()->resetCronJobCreator();
+    state->cron()->setShowCronJobCreator(true);
 }
 
 void CronJobsGalleryStates::openOneShotEdit(InstallerViewModel *state)
@@ -147,34 +147,34 @@ void CronJobsGalleryStates::openOneShotEdit(InstallerViewModel *state)
           QStringLiteral("@ada")},
          {QStringLiteral("telegram:-100777"), QStringLiteral("telegram"), QStringLiteral("-100777"), QStringLiteral("Family group"),
           std::nullopt}});
-    state->setCronCreateIsRunning(false);
-    state->resetCronJobCreator();
-    state->setCronEditingJobID(QStringLiteral("6f0c1e5a-reminder"));
-    state->setCronCreateName(QStringLiteral("Dentist reminder"));
-    state->setCronCreateTimeZoneID(QStringLiteral("Europe/Zurich"));
-    state->setCronCreateScheduleKind(QStringLiteral("at"));
-    state->setCronCreateAtDate(QDateTime(QDate(2026, 12, 18), QTime(7, 30), QTimeZone::utc()));
-    state->setCronCreateMessage(QStringLiteral("Remind me of the dentist at 9:00 and what to bring."));
-    state->setCronCreateDeliveryMode(QStringLiteral("channel"));
-    state->setCronCreateDeliveryChannel(QStringLiteral("telegram"));
-    state->setCronCreateDeliveryTo(QStringLiteral("5551234"));
-    state->setShowCronJobCreator(true);
+    state->cron()->setCronCreateIsRunning(false);
+    state->cron()->resetCronJobCreator();
+    state->cron()->setCronEditingJobID(QStringLiteral("6f0c1e5a-reminder"));
+    state->cron()->setCronCreateName(QStringLiteral("Dentist reminder"));
+    state->cron()->setCronCreateTimeZoneID(QStringLiteral("Europe/Zurich"));
+    state->cron()->setCronCreateScheduleKind(QStringLiteral("at"));
+    state->cron()->setCronCreateAtDate(QDateTime(QDate(2026, 12, 18), QTime(7, 30), QTimeZone::utc()));
+    state->cron()->setCronCreateMessage(QStringLiteral("Remind me of the dentist at 9:00 and what to bring."));
+    state->cron()->setCronCreateDeliveryMode(QStringLiteral("channel"));
+    state->cron()->setCronCreateDeliveryChannel(QStringLiteral("telegram"));
+    state->cron()->setCronCreateDeliveryTo(QStringLiteral("5551234"));
+    state->cron()->setShowCronJobCreator(true);
 }
 
 void CronJobsGalleryStates::openFormWithoutChannels(InstallerViewModel *state)
 {
     showNothing(state);
-    state->setCronCreateIsRunning(false);
-    state->resetCronJobCreator();
-    state->setCronEditingJobID(QStringLiteral("a1c9e0f2-5b1d-4d7e-9b8c-2f6f0e3c7d41"));
-    state->setCronCreateName(QStringLiteral("Weekly digest"));
-    state->setCronCreateAgentID(QStringLiteral("writer"));
+    state->cron()->setCronCreateIsRunning(false);
+    state->cron()->resetCronJobCreator();
+    state->cron()->setCronEditingJobID(QStringLiteral("a1c9e0f2-5b1d-4d7e-9b8c-2f6f0e3c7d41"));
+    state->cron()->setCronCreateName(QStringLiteral("Weekly digest"));
+    state->cron()->setCronCreateAgentID(QStringLiteral("writer"));
     state->agents()->setAgentsIsLoading(true);
-    state->setCronCreateScheduleKind(QStringLiteral("cron"));
-    state->setCronCreateScheduleValue(QStringLiteral("0 9 * * 1"));
-    state->setCronCreateDeliveryMode(QStringLiteral("channel"));
-    state->setCronCreateDeliveryChannel(QString());
-    state->setShowCronJobCreator(true);
+    state->cron()->setCronCreateScheduleKind(QStringLiteral("cron"));
+    state->cron()->setCronCreateScheduleValue(QStringLiteral("0 9 * * 1"));
+    state->cron()->setCronCreateDeliveryMode(QStringLiteral("channel"));
+    state->cron()->setCronCreateDeliveryChannel(QString());
+    state->cron()->setShowCronJobCreator(true);
 }
 
 } // namespace viewtest

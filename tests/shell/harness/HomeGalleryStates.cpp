@@ -96,7 +96,7 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     state->skills()->setSkillsStatus(QStringLiteral("1 skill"));
     CronJobInfo job;
     job.id = job.name = QStringLiteral("morning-brief");
-    state->setCronJobs({job});
+    state->cron()->setCronJobs({job});
     state->channels()->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
     state->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
     state->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));

@@ -105,7 +105,7 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     state->setKanbanColumns(columns);
     state->setKanbanRunningCardIDs({QStringLiteral("drafting")});
     state->setKanbanSchedulingCardIDs({QStringLiteral("launch")});
-    state->setAutomationReceipts({kanbanGalleryReceipt("drafting", AutomationReceipt::Status::running, 0),
+    state->cron()->setAutomationReceipts({kanbanGalleryReceipt("drafting", AutomationReceipt::Status::running, 0),
                                   kanbanGalleryReceipt("review", AutomationReceipt::Status::succeeded, 42.5),
                                   kanbanGalleryReceipt("failing", AutomationReceipt::Status::failed, 3.2),
                                   kanbanGalleryReceipt("unknown", AutomationReceipt::Status::unknown, 660)});
@@ -133,7 +133,7 @@ void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
     state->setKanbanColumns(KanbanColumn::defaults());
     state->setKanbanRunningCardIDs({});
     state->setKanbanSchedulingCardIDs({});
-    state->setAutomationReceipts({});
+    state->cron()->setAutomationReceipts({});
     state->setKanbanStatus(QStringLiteral("Ready"));
     state->agents()->agentsModel()->setAgents({});
     state->channels()->setChannels({});

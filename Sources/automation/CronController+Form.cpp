@@ -1,4 +1,8 @@
-#include "shell/InstallerViewModel.h"
+#include "automation/CronController.h"
+
+#include "agents/AgentsController.h"
+#include "automation/CronSchedule.h"
+#include "channels/ChannelsController.h"
 
 #include "automation/CronCommandLines.h"
 #include "channels/ChannelInventory.h"
@@ -39,7 +43,7 @@ QString cronFormChannelName(const QList<ChannelInfo> &active, const QString &cha
 
 } // namespace
 
-void InstallerViewModel::applyCronScheduleKind()
+void CronController::applyCronScheduleKind()
 {
     const QString previous = std::exchange(m_cronPreviousScheduleKind, m_cronCreateScheduleKind);
     if (m_cronCreateScheduleKind == QLatin1String("at") && previous != QLatin1String("at")) {
@@ -48,27 +52,27 @@ void InstallerViewModel::applyCronScheduleKind()
     }
 }
 
-QList<ChannelInfo> InstallerViewModel::activeCronDeliveryChannels() const
+QList<ChannelInfo> CronController::activeCronDeliveryChannels() const
 {
     QList<ChannelInfo> active;
-    for (const ChannelInfo &channel : m_channels->channels()) {
+    for (const ChannelInfo &channel : m_channels.channels()) {
         if (channel.configured || channel.running || channel.connected)
             active.append(channel);
     }
     return active;
 }
 
-QList<CronDeliveryDestination> InstallerViewModel::activeCronDeliveryDestinations(const QString &channel) const
+QList<CronDeliveryDestination> CronController::activeCronDeliveryDestinations(const QString &channel) const
 {
     QList<CronDeliveryDestination> matching;
-    for (const CronDeliveryDestination &destination : m_channels->cronDeliveryDestinations()) {
+    for (const CronDeliveryDestination &destination : m_channels.cronDeliveryDestinations()) {
         if (destination.channel == channel)
             matching.append(destination);
     }
     return matching;
 }
 
-QString InstallerViewModel::cronDeliverySummary() const
+QString CronController::cronDeliverySummary() const
 {
     if (m_cronCreateDeliveryMode == QLatin1String("none"))
         return QStringLiteral("The job will run without sending the final result to a channel.");
@@ -82,18 +86,18 @@ QString InstallerViewModel::cronDeliverySummary() const
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString InstallerViewModel::cronDeliveryCommandArguments() const
+QString CronController::cronDeliveryCommandArguments() const
 {
     return CronCommandLines::deliveryArguments(m_cronCreateDeliveryMode, m_cronCreateDeliveryChannel,
                                                m_cronCreateDeliveryAccount, m_cronCreateDeliveryTo);
 }
 
-void InstallerViewModel::resetCronJobCreator()
+void CronController::resetCronJobCreator()
 {
     ++m_cronFormGeneration;
     setCronEditingJobID(QString());
     setCronCreateName(QString());
-    setCronCreateAgentID(cronFormDefaultAgent(m_agents->agents()));
+    setCronCreateAgentID(cronFormDefaultAgent(m_agents.agents()));
     setCronCreateScheduleKind(QStringLiteral("every"));
     setCronCreateScheduleValue(QStringLiteral("30m"));
     setCronCreateAtDate(cronFormHourAhead());
@@ -107,22 +111,22 @@ void InstallerViewModel::resetCronJobCreator()
     setCronCreateError(QString());
 }
 
-void InstallerViewModel::refreshChoicesForCronForm()
+void CronController::refreshChoicesForCronForm()
 {
-    if (m_agents->agents().isEmpty() || m_agents->agentsStatus() == QLatin1String("Not loaded"))
-        m_agents->refreshAgents();
-    if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
-        m_channels->refreshChannels();
+    if (m_agents.agents().isEmpty() || m_agents.agentsStatus() == QLatin1String("Not loaded"))
+        m_agents.refreshAgents();
+    if (m_channels.channels().isEmpty() || m_channels.channelsStatus() == QLatin1String("Not loaded"))
+        m_channels.refreshChannels();
 }
 
-void InstallerViewModel::prepareCronJobCreator()
+void CronController::prepareCronJobCreator()
 {
     ++m_cronFormGeneration;
     setCronEditingJobID(QString());
-    const bool listed = std::any_of(m_agents->agents().cbegin(), m_agents->agents().cend(),
+    const bool listed = std::any_of(m_agents.agents().cbegin(), m_agents.agents().cend(),
                                     [this](const AgentInfo &agent) { return agent.id == m_cronCreateAgentID; });
     if (!listed)
-        setCronCreateAgentID(cronFormDefaultAgent(m_agents->agents()));
+        setCronCreateAgentID(cronFormDefaultAgent(m_agents.agents()));
     const QList<ChannelInfo> active = activeCronDeliveryChannels();
     if (!active.isEmpty())
         setCronCreateDeliveryChannel(active.first().id);
@@ -130,12 +134,12 @@ void InstallerViewModel::prepareCronJobCreator()
     refreshChoicesForCronForm();
 }
 
-void InstallerViewModel::prepareCronJobEditor(const CronJobInfo &job)
+void CronController::prepareCronJobEditor(const CronJobInfo &job)
 {
     ++m_cronFormGeneration;
     setCronEditingJobID(job.id);
     setCronCreateName(job.name);
-    setCronCreateAgentID(job.agentID.value_or(cronFormDefaultAgent(m_agents->agents())));
+    setCronCreateAgentID(job.agentID.value_or(cronFormDefaultAgent(m_agents.agents())));
     const QString kind = CronSchedule::formScheduleKind(job.scheduleKind, job.scheduleLabel);
     setCronCreateScheduleKind(kind);
     const QString value = job.scheduleValue.isEmpty() ? QStringLiteral("30m") : job.scheduleValue;

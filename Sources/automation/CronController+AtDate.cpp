@@ -1,12 +1,15 @@
-#include "shell/InstallerViewModel.h"
+#include "automation/CronController.h"
+
+#include <QtCore/QDateTime>
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 
-// The one-shot schedule of the two job editors: while an editor's kind is "at", its value follows
-// the date and the zone the editor shows.
+// The one-shot schedule of the two job editors (this form and the task board's card editor, which
+// writes its time with the same function): while an editor's kind is "at", its value follows the
+// date and the zone the editor shows.
 
-QString InstallerViewModel::cronAtDateString(const QDateTime &date, const QString &timeZoneID)
+QString CronController::cronAtDateString(const QDateTime &date, const QString &timeZoneID)
 {
     QTimeZone zone(timeZoneID.toUtf8());
     if (!zone.isValid())
@@ -25,14 +28,8 @@ QString InstallerViewModel::cronAtDateString(const QDateTime &date, const QStrin
     return text;
 }
 
-void InstallerViewModel::applyCronAtDate()
+void CronController::applyCronAtDate()
 {
     if (m_cronCreateScheduleKind == QLatin1String("at"))
         setCronCreateScheduleValue(cronAtDateString(m_cronCreateAtDate, m_cronCreateTimeZoneID));
-}
-
-void InstallerViewModel::applyKanbanAtDate()
-{
-    if (m_kanbanEditorScheduleKind == QLatin1String("at"))
-        setKanbanEditorScheduleValue(cronAtDateString(m_kanbanEditorAtDate, m_kanbanEditorTimeZoneID));
 }

@@ -1,5 +1,8 @@
-#include "shell/InstallerViewModel.h"
+#include "automation/CronController.h"
 
+#include "core/ApplicationCore.h"
+
+#include "automation/AutomationReceiptStore.h"
 #include "automation/CronCommandLines.h"
 #include "automation/CronRunHistoryStore.h"
 #include "board/KanbanCronBinding.h"
@@ -45,12 +48,22 @@ QString cronListingFailureText(const ShellResult &result, int limitSeconds)
 
 } // namespace
 
-void InstallerViewModel::appendCronLog(const QString &line)
+CronController::CronController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels,
+                               Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+    , m_agents(agents)
+    , m_channels(channels)
+    , m_dependencies(std::move(dependencies))
+{
+}
+
+void CronController::appendCronLog(const QString &line)
 {
     setCronJobLogs(OpenClawAction::appendedLine(m_cronJobLogs, line));
 }
 
-void InstallerViewModel::refreshCronJobs(bool silent)
+void CronController::refreshCronJobs(bool silent)
 {
     if (m_cronJobsIsLoading)
         return;
@@ -83,16 +96,17 @@ void InstallerViewModel::refreshCronJobs(bool silent)
             // Cards are bound again or retired only from a complete list: a job missing from a
             // partial one may simply not have been printed.
             if (inventory.isPartial())
-                setKanbanStatus(QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount)
-                                + QStringLiteral(" of ") + QString::number(inventory.total)
-                                + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
+                m_dependencies.setBoardStatus(
+                    QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount) + QStringLiteral(" of ")
+                    + QString::number(inventory.total)
+                    + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
             else
-                bindKanbanCardsFromInventory(answer.kanbanBindings);
+                m_dependencies.bindBoardCards(answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());
             // Each history costs a start of the tool: one already read, in this run or an earlier
             // one, is asked again only when its job has run since, and a job that never ran has none
             // to ask for (the user's "Refresh history" always asks).
-            ensureRecordsRestored();
+            m_dependencies.ensureRecordsRestored();
             CronRunHistory history = m_cronRunHistory;
             bool noneToAsk = false;
             for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index) {
@@ -125,7 +139,7 @@ void InstallerViewModel::refreshCronJobs(bool silent)
         });
 }
 
-void InstallerViewModel::refreshCronRunHistory(const QString &jobID, bool silent)
+void CronController::refreshCronRunHistory(const QString &jobID, bool silent)
 {
     for (auto &[queuedID, queuedSilent] : m_cronHistoryQueue) {
         if (queuedID == jobID) {
@@ -140,7 +154,7 @@ void InstallerViewModel::refreshCronRunHistory(const QString &jobID, bool silent
     startQueuedCronHistories();
 }
 
-void InstallerViewModel::startQueuedCronHistories()
+void CronController::startQueuedCronHistories()
 {
     for (qsizetype index = 0; index < m_cronHistoryQueue.size() && m_cronHistoryRunning.size() < cronHistoryParallelLoads;) {
         const auto [jobID, silent] = m_cronHistoryQueue.at(index);
@@ -179,7 +193,7 @@ void InstallerViewModel::startQueuedCronHistories()
     }
 }
 
-void InstallerViewModel::applyStoredCronRunHistories(const QList<CronRunHistoryRecord> &records)
+void CronController::applyStoredCronRunHistories(const QList<CronRunHistoryRecord> &records)
 {
     CronRunHistory history = m_cronRunHistory;
     bool added = false;
@@ -194,7 +208,7 @@ void InstallerViewModel::applyStoredCronRunHistories(const QList<CronRunHistoryR
         setCronRunHistory(history);
 }
 
-void InstallerViewModel::storeCronRunHistories()
+void CronController::storeCronRunHistories()
 {
     QList<CronRunHistoryRecord> records;
     for (const CronJobInfo &job : std::as_const(m_cronJobs)) {
@@ -211,7 +225,7 @@ void InstallerViewModel::storeCronRunHistories()
     CronRunHistoryStore::save(records, platform::Preferences::standard());
 }
 
-void InstallerViewModel::refreshAutomationReadiness()
+void CronController::refreshAutomationReadiness()
 {
     if (m_automationReadinessIsLoading)
         return;
@@ -220,22 +234,33 @@ void InstallerViewModel::refreshAutomationReadiness()
     OpenClawAction::start(
         this, [](InstallerEngine &engine) { return GatewayStatusService::status(engine); },
         [this](const GatewayStatusService::Answer &answer) {
-            m_core->publishGatewayHealth(answer.healthy, answer.askedAt, answer.timedOut);
+            m_core.publishGatewayHealth(answer.healthy, answer.askedAt, answer.timedOut);
             setAutomationReadinessIsLoading(false);
         });
 }
 
-void InstallerViewModel::finishAutomationReceipt(const QUuid &id, AutomationReceipt::Status status, const QString &output)
+void CronController::finishAutomationReceipt(const QUuid &id, AutomationReceipt::Status status, const QString &output)
 {
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     AutomationReceipt::finishAutomationReceipt(receipts, id, status, output);
     if (receipts != m_automationReceipts)
         setAutomationReceipts(receipts);
 }
 
-std::optional<AutomationReceipt> InstallerViewModel::latestAutomationReceipt(AutomationReceipt::Source source,
+std::optional<AutomationReceipt> CronController::latestAutomationReceipt(AutomationReceipt::Source source,
                                                                              const std::optional<QString> &sourceID) const
 {
     return AutomationReceipt::latestAutomationReceipt(m_automationReceipts, source, sourceID);
+}
+
+void CronController::restoreAutomationReceipts(const QList<AutomationReceipt> &receipts)
+{
+    m_automationReceipts = receipts;
+    Q_EMIT automationReceiptsChanged();
+}
+
+void CronController::storeAutomationReceipts()
+{
+    AutomationReceiptStore::save(m_automationReceipts, platform::Preferences::standard());
 }

@@ -1,4 +1,7 @@
-#include "shell/InstallerViewModel.h"
+#include "automation/CronController.h"
+
+#include "agents/AgentsController.h"
+#include "automation/AutomationReceiptStore.h"
 
 #include "automation/CronCommandLines.h"
 #include "core/OpenClawAction.h"
@@ -26,7 +29,7 @@ ShellResult cronActionRun(const QString &command, int limitSeconds)
 
 } // namespace
 
-void InstallerViewModel::createCronJobFromForm()
+void CronController::createCronJobFromForm()
 {
     const QString name = m_cronCreateName.trimmed();
     QString value = m_cronCreateScheduleValue.trimmed();
@@ -99,7 +102,7 @@ void InstallerViewModel::createCronJobFromForm()
         });
 }
 
-void InstallerViewModel::runCronJobNow(const QString &jobID)
+void CronController::runCronJobNow(const QString &jobID)
 {
     if (m_cronManualRunInFlightJobIDs.contains(jobID)) {
         appendCronLog(QStringLiteral("Cron job ") + jobID + QStringLiteral(" is already running manually. No duplicate run was started."));
@@ -124,7 +127,7 @@ void InstallerViewModel::runCronJobNow(const QString &jobID)
     receipt.title = job ? job->name : jobID;
     receipt.startedAt = platform::ReferenceDate::now();
     receipt.agentID = job && job->agentID ? *job->agentID : QStringLiteral("main");
-    for (const AgentInfo &agent : m_agents->agents()) {
+    for (const AgentInfo &agent : m_agents.agents()) {
         if (agent.id == receipt.agentID) {
             receipt.modelID = agent.model;
             break;
@@ -132,7 +135,7 @@ void InstallerViewModel::runCronJobNow(const QString &jobID)
     }
     if (job)
         receipt.destination = job->deliveryLabel ? job->deliveryLabel : job->deliveryChannel;
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     receipts.prepend(receipt);
     setAutomationReceipts(receipts);
@@ -158,7 +161,7 @@ void InstallerViewModel::runCronJobNow(const QString &jobID)
         });
 }
 
-void InstallerViewModel::setCronJob(const QString &jobID, bool enabled)
+void CronController::setCronJob(const QString &jobID, bool enabled)
 {
     appendCronLog((enabled ? QStringLiteral("Starting") : QStringLiteral("Stopping")) + QStringLiteral(" cron job ") + jobID
                   + QStringLiteral("..."));
@@ -180,7 +183,7 @@ void InstallerViewModel::setCronJob(const QString &jobID, bool enabled)
         });
 }
 
-void InstallerViewModel::requestDeleteCronJob(const CronJobInfo &job)
+void CronController::requestDeleteCronJob(const CronJobInfo &job)
 {
     if (m_cronDeleteIsRunning)
         return;
@@ -189,7 +192,7 @@ void InstallerViewModel::requestDeleteCronJob(const CronJobInfo &job)
     setCronDeleteError(QString());
 }
 
-void InstallerViewModel::cancelCronDelete()
+void CronController::cancelCronDelete()
 {
     if (m_cronDeleteIsRunning)
         return;
@@ -198,7 +201,7 @@ void InstallerViewModel::cancelCronDelete()
     setCronDeleteError(QString());
 }
 
-void InstallerViewModel::deletePendingCronJob()
+void CronController::deletePendingCronJob()
 {
     if (m_cronDeleteIsRunning || m_cronDeleteConfirmText.trimmed() != QLatin1String("DELETE") || !m_cronDeleteCandidate)
         return;
