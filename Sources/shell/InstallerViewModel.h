@@ -66,9 +66,7 @@
 #include "core/SavedEnvironment.h"
 #include "shell/StoredRecords.h"
 #include "shell/TextClipboard.h"
-#include "updates/InstallerUpdateDownload.h"
-#include "updates/InstallerUpdateManifest.h"
-#include "updates/UpdateScreenRules.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -120,8 +118,6 @@ public:
 #include "shell/InstallerViewModel+Credentials.h"
 #include "shell/InstallerViewModel+InstallStatus.h"
 #include "install/InstallerViewModel+GuidedInstall.h"
-#include "shell/InstallerViewModel+Versions.h"
-#include "updates/InstallerViewModel+Updates.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"
 #include "chat/InstallerViewModel+ChatMemory.h"
@@ -156,21 +152,26 @@ public:
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
+    Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
 
 private:
     ApplicationCore *const m_core;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
+    UpdatesController *const m_updates;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
+    // What the version check and the update actions read and start of the other features here.
+    UpdatesController::Dependencies updatesDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }
+    UpdatesController *updates() const { return m_updates; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
