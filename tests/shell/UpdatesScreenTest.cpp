@@ -113,6 +113,16 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     harness.render();
     EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("UPDATE AVAILABLE"));
     EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
+    // A chat turn or a backend switch, which the state object knows, blocks the update actions; the
+    // screen follows the updates controller, so each change must reach it there.
+    for (const auto block : {&InstallerViewModel::setChatIsSending, &InstallerViewModel::setModeSwitchInProgress}) {
+        (state().*block)(true);
+        harness.render();
+        EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
+        (state().*block)(false);
+        harness.render();
+        EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
+    }
 
     states.showManifestUnavailable(&state());
     harness.render();
