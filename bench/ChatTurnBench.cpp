@@ -62,7 +62,7 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
         // A user of the local model, ready: no thinking level for the tool to refuse, as the bare
         // call asks none.
         InstallerViewModel state(QStringList{u"Quillmere"_s});
-        state.setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+        state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
         state.setSelectedChatModel(chatTurnBenchModel);

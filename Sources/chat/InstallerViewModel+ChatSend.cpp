@@ -265,7 +265,7 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
         modelInferenceMode = InferenceMode::Cloud;
     const QString finalID = OpenClawCompatibility::modelID(
         ModelIdentifier::repairedLegacyCloudModelID(normalizedChatModelID(model, modelInferenceMode, m_localLMStudioModels)),
-        m_openclawInstalledVersion);
+        m_updates->openclawInstalledVersion());
 
     if (isLocal && !localLMStudioModelIsReady(finalID)) {
         const bool wasRunning = m_localLMStudioSetupInProgress;

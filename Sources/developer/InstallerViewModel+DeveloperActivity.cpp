@@ -67,7 +67,7 @@ void InstallerViewModel::stopDeveloperActivityMonitor()
 void InstallerViewModel::startDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID)
 {
     stopDeveloperActivityMonitor();
-    if (DeveloperActivityScript::readsDatabase(m_openclawInstalledVersion)) {
+    if (DeveloperActivityScript::readsDatabase(m_updates->openclawInstalledVersion())) {
         startSQLiteDeveloperActivityMonitor(sessionID, requestID);
         return;
     }

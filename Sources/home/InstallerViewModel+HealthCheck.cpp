@@ -157,8 +157,8 @@ void InstallerViewModel::exportSupportReport()
     const SupportReportSnapshot snapshot = supportReportSnapshot(m_core->runtimeSnapshot());
     const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels->channelSetupLogs(), m_cron->cronJobLogs()};
     const std::shared_ptr<RecoveryService> service = recoveryService;
-    const QString version = m_installerCurrentVersion;
-    const QString build = m_installerBuildNumber;
+    const QString version = m_updates->installerCurrentVersion();
+    const QString build = m_updates->installerBuildNumber();
     struct Written
     {
         QString path;
@@ -192,8 +192,9 @@ void InstallerViewModel::exportSupportReport()
 QString InstallerViewModel::healthReportText() const
 {
     return QStringList{
-        QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" build ") + m_installerBuildNumber,
-        QStringLiteral("OpenClaw ") + m_openclawInstalledVersion,
+        QStringLiteral("Quillmere ") + m_updates->installerCurrentVersion() + QStringLiteral(" build ")
+            + m_updates->installerBuildNumber(),
+        QStringLiteral("OpenClaw ") + m_updates->openclawInstalledVersion(),
         QStringLiteral("Mode: ") + rawValue(m_inferenceMode),
         QStringLiteral("Model: ") + openClawChatModelLabel(),
         QStringLiteral("Health: ") + m_healthStatus,

@@ -51,7 +51,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: InstallerViewModel.nodeInstallMessage
             color: InstallerViewModel.nodeInstallRunning ? UI.muted
-                 : InstallerViewModel.nodeUpToDate ? UI.green : UI.orange
+                 : InstallerViewModel.updates.nodeUpToDate ? UI.green : UI.orange
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }
@@ -67,7 +67,7 @@ Rectangle {
             }
             SheetActionButton {
                 objectName: "installNode"
-                visible: dialog.screen.nodeInstallOffered && !InstallerViewModel.nodeUpToDate
+                visible: dialog.screen.nodeInstallOffered && !InstallerViewModel.updates.nodeUpToDate
                 enabled: !InstallerViewModel.nodeInstallRunning
                 text: InstallerViewModel.nodeInstallRunning ? "Installing Node..." : "Install Node"
                 primary: true
@@ -76,7 +76,7 @@ Rectangle {
             SheetActionButton {
                 objectName: "closeHomebrewPrompt"
                 readonly property bool offersInstall: dialog.screen.homebrewInstallOffered
-                    || (dialog.screen.nodeInstallOffered && !InstallerViewModel.nodeUpToDate)
+                    || (dialog.screen.nodeInstallOffered && !InstallerViewModel.updates.nodeUpToDate)
                 text: offersInstall ? "Cancel" : "Continue"
                 primary: !offersInstall
                 onClicked: dialog.closed()

@@ -93,7 +93,7 @@ ColumnLayout {
         visible: panel.screen.nodeInstallOffered && text !== ""
         textFormat: Text.PlainText
         text: InstallerViewModel.nodeInstallMessage
-        color: InstallerViewModel.nodeInstallRunning ? UI.muted : InstallerViewModel.nodeUpToDate ? UI.green : UI.orange
+        color: InstallerViewModel.nodeInstallRunning ? UI.muted : InstallerViewModel.updates.nodeUpToDate ? UI.green : UI.orange
         font.pixelSize: 11
         wrapMode: Text.WordWrap
     }

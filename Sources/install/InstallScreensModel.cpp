@@ -32,7 +32,9 @@ QString installScreensMark(Mark mark)
 
 ToolVersions installScreensVersions(const InstallerViewModel &state)
 {
-    return {state.brewVersion(), state.nodeVersion(), state.openclawInstalledVersion(), state.lmStudioVersion(), state.nodeUpToDate()};
+    const UpdatesController &updates = *state.updates();
+    return {updates.brewVersion(), updates.nodeVersion(), updates.openclawInstalledVersion(), updates.lmStudioVersion(),
+            updates.nodeUpToDate()};
 }
 
 } // namespace
@@ -52,9 +54,6 @@ void InstallScreensModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::statusModelChanged, &InstallerViewModel::statusNodeChanged,
                             &InstallerViewModel::statusOpenClawChanged, &InstallerViewModel::statusOpenClawCheckChanged,
                             &InstallerViewModel::statusConfigChanged, &InstallerViewModel::statusServiceChanged,
-                            &InstallerViewModel::brewVersionChanged,
-                            &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::openclawInstalledVersionChanged,
-                            &InstallerViewModel::lmStudioVersionChanged, &InstallerViewModel::nodeUpToDateChanged,
                             &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
                             &InstallerViewModel::selectedModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
                             &InstallerViewModel::recommendationChanged, &InstallerViewModel::chipChanged,
@@ -66,6 +65,10 @@ void InstallScreensModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::enableWhatsAppChanged, &InstallerViewModel::localModelCatalogStatusChanged,
                             &InstallerViewModel::nodeInstallRunningChanged})
             connect(linked, signal, this, &InstallScreensModel::changed);
+        for (auto signal : {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
+                            &UpdatesController::openclawInstalledVersionChanged, &UpdatesController::lmStudioVersionChanged,
+                            &UpdatesController::nodeUpToDateChanged})
+            connect(linked->updates(), signal, this, &InstallScreensModel::changed);
         for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
                             &ApplicationCore::downloadProgressChanged})
             connect(linked->core(), signal, this, &InstallScreensModel::changed);
@@ -245,7 +248,7 @@ void InstallScreensModel::fixFirstIssue()
 {
     if (!m_state)
         return;
-    const bool nodeInstallable = nodeInstallOffered() && !m_state->nodeUpToDate();
+    const bool nodeInstallable = nodeInstallOffered() && !m_state->updates()->nodeUpToDate();
     switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->inferenceMode(),
                                               m_state->selectedModel())) {
     case FixFirstIssue::InstallNode: m_state->installNodeWithUserConsent(); break;
@@ -350,7 +353,7 @@ QVariantList InstallScreensModel::nextSteps() const
 
 bool InstallScreensModel::showsOpenLMStudio() const
 {
-    return m_state && InstallScreenRules::showsOpenLMStudio(m_state->mode(), m_state->lmStudioVersion());
+    return m_state && InstallScreenRules::showsOpenLMStudio(m_state->mode(), m_state->updates()->lmStudioVersion());
 }
 
 QString InstallScreensModel::homebrewPromptTitle() const

@@ -53,8 +53,8 @@ void InstallerViewModel::refreshVersionsAtStart()
 void InstallerViewModel::refreshVersions(bool atStart)
 {
     const qint64 generation = ++m_versionRefreshGeneration;
-    setOpenclawUpdateStatus(QStringLiteral("Checking..."));
-    refreshInstallerManifest();
+    m_updates->setOpenclawUpdateStatus(QStringLiteral("Checking..."));
+    m_updates->refreshInstallerManifest();
     std::function<InstalledVersions()> probe = installedVersionsProbe;
     const auto freshLatest = std::make_shared<QString>();
     if (!probe) {
@@ -92,21 +92,22 @@ void InstallerViewModel::refreshVersions(bool atStart)
 void InstallerViewModel::applyInstalledVersions(const InstalledVersions &versions)
 {
     const QString notInstalled = QStringLiteral("Not installed");
-    setOpenclawInstalledVersion(versions.openclaw.installed);
-    setOpenclawLatestVersion(versions.openclaw.latest);
-    rewriteModelIdentifiersForInstalledOpenClaw();
+    m_updates->setOpenclawInstalledVersion(versions.openclaw.installed);
+    m_updates->setOpenclawLatestVersion(versions.openclaw.latest);
+    m_updates->rewriteModelIdentifiersForInstalledOpenClaw();
     if (versions.openclaw.installed == notInstalled)
-        setOpenclawUpdateStatus(notInstalled);
+        m_updates->setOpenclawUpdateStatus(notInstalled);
     else if (versions.openclaw.latest == QLatin1String("Unknown"))
-        setOpenclawUpdateStatus(QStringLiteral("Unknown"));
+        m_updates->setOpenclawUpdateStatus(QStringLiteral("Unknown"));
     else
-        setOpenclawUpdateStatus(versions.openclaw.needsUpdate ? QStringLiteral("Needs update") : QStringLiteral("Up to date"));
-    setBrewVersion(versions.brew);
-    setNodeVersion(versions.node);
-    setLmStudioVersion(versions.lmStudio);
-    setBrewUpToDate(versions.brew != notInstalled);
-    setNodeUpToDate(InstallerEngine::isNodeVersionSupported(versions.node));
-    setLmStudioUpToDate(versions.lmStudio != notInstalled);
+        m_updates->setOpenclawUpdateStatus(versions.openclaw.needsUpdate ? QStringLiteral("Needs update")
+                                                                         : QStringLiteral("Up to date"));
+    m_updates->setBrewVersion(versions.brew);
+    m_updates->setNodeVersion(versions.node);
+    m_updates->setLmStudioVersion(versions.lmStudio);
+    m_updates->setBrewUpToDate(versions.brew != notInstalled);
+    m_updates->setNodeUpToDate(InstallerEngine::isNodeVersionSupported(versions.node));
+    m_updates->setLmStudioUpToDate(versions.lmStudio != notInstalled);
 }
 
 void InstallerViewModel::refreshTokenAndOpenDashboard()

@@ -74,7 +74,7 @@ void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngin
 {
     beginModelStep(query);
     // Each output line reaches the log as its own queued call, in order, before the step's state.
-    auto download = [stepEngine = std::move(stepEngine), query, relay = progressRelay()] {
+    auto download = [stepEngine = std::move(stepEngine), query, relay = m_updates->progressRelay()] {
         return stepEngine->installModelStreaming(query, relay);
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(download)),

@@ -106,7 +106,8 @@ void InstallerViewModel::bootstrap()
             applySavedEnvironment(saved.result());
     });
     step({}, [this] { refreshOpenRouterModels(); }); // answers by itself
-    step({QFuture<void>(label)}, [this, label] { setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
+    step({QFuture<void>(label)},
+         [this, label] { m_updates->setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
     step({}, [this] { refreshVersionsAtStart(); }); // answers by itself
     // Started here, in their place; they publish when they answer and the sequence does not wait.
     step({}, [this] { m_core->refreshRuntimeSnapshot(); });
@@ -154,7 +155,7 @@ void InstallerViewModel::applyRecommendation()
 
 void InstallerViewModel::refreshQuillmereBuildLabel()
 {
-    WorkerCall::whenAnswered(this, startBuildLabelProbe(), [this](const QString &label) { setQuillmereBuildLabel(label); });
+    WorkerCall::whenAnswered(this, startBuildLabelProbe(), [this](const QString &label) { m_updates->setQuillmereBuildLabel(label); });
 }
 
 QFuture<QString> InstallerViewModel::startBuildLabelProbe()

@@ -133,7 +133,7 @@ QString InstallerViewModel::resolveLocalLMStudioModelIdAfterLiveAnswer(const QSt
 
 bool InstallerViewModel::installedOpenClawKeepsModelScopedState() const
 {
-    const std::optional<int> order = InstallerEngine::compareVersion(m_openclawInstalledVersion, QStringLiteral("2026.8.1"));
+    const std::optional<int> order = InstallerEngine::compareVersion(m_updates->openclawInstalledVersion(), QStringLiteral("2026.8.1"));
     return order && *order >= 0;
 }
 

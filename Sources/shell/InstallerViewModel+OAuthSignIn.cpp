@@ -34,7 +34,7 @@ QList<OpenRouterModel> InstallerViewModel::runtimeOAuthFallbackModels() const
     };
     QList<OpenRouterModel> models;
     for (const OpenRouterModel &model : fixed)
-        models.append({OpenClawCompatibility::modelID(model.id, m_openclawInstalledVersion), model.displayName});
+        models.append({OpenClawCompatibility::modelID(model.id, m_updates->openclawInstalledVersion()), model.displayName});
     return models;
 }
 
@@ -112,7 +112,7 @@ void InstallerViewModel::refreshOAuthModels()
     const bool knownConfigured = m_cloudProviderAuthConfigured;
     const int authCheck = m_oauthAuthRequest;
     const QString provider = selectedOAuthProviderOption().authProvider;
-    const QString version = m_openclawInstalledVersion;
+    const QString version = m_updates->openclawInstalledVersion();
     const QFuture<OAuthModelQuery> query = WorkerCall::start(*QThreadPool::globalInstance(), [knownConfigured, provider,
                                                                                               version] {
         InstallerEngine engine;

@@ -78,7 +78,7 @@ const QList<OAuthProviderOption> &InstallerViewModel::oauthProviderOptions()
 InstallerViewModel::ProviderChoice InstallerViewModel::providerChoice() const
 {
     return {m_inferenceMode, m_selectedCloudAuthMode, m_selectedProvider, m_selectedOAuthProvider,
-            m_openclawInstalledVersion, {m_openRouterApiKey, m_openAIApiKey, m_anthropicApiKey, m_geminiApiKey, m_xAIApiKey}};
+            m_updates->openclawInstalledVersion(), {m_openRouterApiKey, m_openAIApiKey, m_anthropicApiKey, m_geminiApiKey, m_xAIApiKey}};
 }
 
 bool InstallerViewModel::ProviderChoice::isOpenAIOAuthMode() const

@@ -33,6 +33,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
     , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
+    , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -44,8 +45,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     workers->setMaxThreadCount(std::max(workers->maxThreadCount(), stateObjectMinimumWorkers));
 
     // The starting values the members cannot compute themselves.
-    m_installerCurrentVersion = ViewModelUtilities::detectAppVersion();
-    m_installerBuildNumber = ViewModelUtilities::detectBuildNumber().trimmed();
+    m_updates->setInstallerCurrentVersion(ViewModelUtilities::detectAppVersion());
+    m_updates->setInstallerBuildNumber(ViewModelUtilities::detectBuildNumber().trimmed());
     m_developerProjectPath = QDir::homePath() + QStringLiteral("/.openclaw/workspace");
     m_kanbanEditorAtDate = m_cron->cronCreateAtDate(); // one moment of construction for both editors
 
@@ -79,7 +80,10 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     chatNeighbourHooks.runHealthCheck = [this] { runHealthCheck(); };
     // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
     chatNeighbourHooks.refreshVersions = [this] { refreshVersions(); };
-    chatNeighbourHooks.updateOpenClawRuntime = [this] { updateOpenClawRuntime(); };
+    chatNeighbourHooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
+    // Whether a model switch blocks the update actions is read on the Updates screen.
+    for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged})
+        connect(this, signal, m_updates, &UpdatesController::screenInputsChanged);
 
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.
@@ -88,12 +92,12 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The relaunch after a self-update: a failed one names its reason, which wins over success.
     if (const std::optional<QString> failure = QuillmereSelfUpdater::launchFailureMessage(m_arguments, QDir::homePath())) {
         m_core->setScreen(Screen::Updates);
-        setInstallerUpdateStatus(QStringLiteral("Update failed"));
+        m_updates->setInstallerUpdateStatus(QStringLiteral("Update failed"));
         m_core->append(QStringLiteral("The previous Quillmere app was restored. ") + *failure);
     } else if (m_arguments.contains(QStringLiteral("--self-update-completed"))) {
         m_core->setScreen(Screen::Updates);
-        m_core->append(QStringLiteral("Quillmere ") + m_installerCurrentVersion + QStringLiteral(" (") + m_installerBuildNumber
-               + QStringLiteral(") was installed and relaunched successfully."));
+        m_core->append(QStringLiteral("Quillmere ") + m_updates->installerCurrentVersion() + QStringLiteral(" (")
+                       + m_updates->installerBuildNumber() + QStringLiteral(") was installed and relaunched successfully."));
     }
 }
 
@@ -129,6 +133,28 @@ CronController::Dependencies InstallerViewModel::cronDependencies()
     dependencies.ensureRecordsRestored = [this] { ensureRecordsRestored(); };
     dependencies.setBoardStatus = [this](const QString &status) { setKanbanStatus(status); };
     dependencies.bindBoardCards = [this](const QMap<QString, QString> &bindings) { bindKanbanCardsFromInventory(bindings); };
+    return dependencies;
+}
+
+UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
+{
+    UpdatesController::Dependencies dependencies;
+    dependencies.modelSwitchIsBlocked = [this] { return modelSwitchIsBlocked(); };
+    dependencies.refreshVersions = [this] { refreshVersions(); };
+    dependencies.runStep = [this](const QString &name, std::function<StepResult()> action,
+                                  std::function<void(const StepResult &)> done) {
+        runStep(name, std::move(action), std::move(done));
+    };
+    dependencies.createRecoveryPoint = [this](const QString &reason, RecoveryPointContinuation continuation) {
+        createRecoveryPoint(reason, std::move(continuation));
+    };
+    dependencies.recoveryStatus = [this] { return m_recoveryStatus; };
+    dependencies.presentMaintenanceFailure = [this](const QString &failure) { presentMaintenanceFailure(failure); };
+    // Read when asked: tests put a reset of their own in the hook.
+    dependencies.goalProcessReset = [this] { return chatNeighbourHooks.resetGoalProcess; };
+    dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
+    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
     return dependencies;
 }
 

@@ -67,9 +67,7 @@
 #include "core/SavedEnvironment.h"
 #include "shell/StoredRecords.h"
 #include "shell/TextClipboard.h"
-#include "updates/InstallerUpdateDownload.h"
-#include "updates/InstallerUpdateManifest.h"
-#include "updates/UpdateScreenRules.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -121,8 +119,6 @@ public:
 #include "shell/InstallerViewModel+Credentials.h"
 #include "shell/InstallerViewModel+InstallStatus.h"
 #include "install/InstallerViewModel+GuidedInstall.h"
-#include "shell/InstallerViewModel+Versions.h"
-#include "updates/InstallerViewModel+Updates.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"
 #include "chat/InstallerViewModel+ChatMemory.h"
@@ -157,6 +153,7 @@ public:
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
+    Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -164,11 +161,14 @@ private:
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
     CronController *const m_cron;
+    UpdatesController *const m_updates;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
     // What the scheduled jobs need of the stored records and the task board, over this object's members.
     CronController::Dependencies cronDependencies();
+    // What the version check and the update actions read and start of the other features here.
+    UpdatesController::Dependencies updatesDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
@@ -176,6 +176,7 @@ public:
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }
     CronController *cron() const { return m_cron; }
+    UpdatesController *updates() const { return m_updates; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -36,9 +36,9 @@ void ModelsScreenModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::cloudProviderAuthConfiguredChanged,
                             &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::selectedOAuthProviderChanged,
                             &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
-                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::modelsApplyStatusChanged,
-                            &InstallerViewModel::openclawInstalledVersionChanged})
+                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::modelsApplyStatusChanged})
             connect(m_state.get(), signal, this, update);
+        connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, update);
         for (auto signal : {&ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, update);
     }
@@ -199,7 +199,7 @@ QVariantMap ModelsScreenModel::inventory() const
 
 QString ModelsScreenModel::decisionUpdateDetail() const
 {
-    return ModelsScreenRules::decisionUpdateDetail(m_state ? m_state->openclawInstalledVersion() : QString());
+    return ModelsScreenRules::decisionUpdateDetail(m_state ? m_state->updates()->openclawInstalledVersion() : QString());
 }
 
 void ModelsScreenModel::refresh()

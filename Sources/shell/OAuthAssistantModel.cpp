@@ -11,9 +11,11 @@ void OAuthAssistantModel::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::cloudProviderAuthConfiguredChanged, &InstallerViewModel::selectedOAuthProviderChanged,
                                 &InstallerViewModel::oauthSetupStatusChanged, &InstallerViewModel::selectedChatModelChanged,
-                                &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::openclawInstalledVersionChanged},
+                                &InstallerViewModel::oauthModelsLiveChanged},
                         this, &OAuthAssistantModel::changed))
         return;
+    if (state)
+        connect(state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &OAuthAssistantModel::changed);
     emit stateChanged();
     emit changed();
 }

@@ -15,12 +15,14 @@ void TopBarModel::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
                                 &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
-                                &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::chatIsSendingChanged,
-                                &InstallerViewModel::installerBuildNumberChanged},
+                                &InstallerViewModel::chatIsSendingChanged},
                         this, &TopBarModel::changed))
         return;
-    if (state)
+    if (state) {
         connect(state->core(), &ApplicationCore::isRunningChanged, this, &TopBarModel::changed);
+        for (auto signal : {&UpdatesController::installerCurrentVersionChanged, &UpdatesController::installerBuildNumberChanged})
+            connect(state->updates(), signal, this, &TopBarModel::changed);
+    }
     emit stateChanged();
     emit changed();
 }
@@ -86,8 +88,8 @@ QString TopBarModel::versionLine() const
 {
     if (!m_state)
         return {};
-    return QStringLiteral("Version ") + m_state->installerCurrentVersion() + QStringLiteral(" (build ")
-           + m_state->installerBuildNumber() + QLatin1Char(')');
+    return QStringLiteral("Version ") + m_state->updates()->installerCurrentVersion() + QStringLiteral(" (build ")
+           + m_state->updates()->installerBuildNumber() + QLatin1Char(')');
 }
 
 void TopBarModel::chooseBackend(int mode)

@@ -256,7 +256,7 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
     auto actions = std::make_shared<ScriptedTurnActions>();
     state->chatTurnActions = [actions] { return actions; };
     state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-    state->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
     state->setDeveloperProjectPath(home.filePath(u"shop"_s));
     state->ensureDeveloperChatSession();

@@ -259,9 +259,9 @@ TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
 
 TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
 {
-    state->setInstallerCurrentVersion(u"1.0.2"_s);
-    state->setInstallerBuildNumber(u"88"_s);
-    state->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->updates()->setInstallerCurrentVersion(u"1.0.2"_s);
+    state->updates()->setInstallerBuildNumber(u"88"_s);
+    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->setHealthStatus(u"Warning"_s);
     const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s

@@ -665,11 +665,11 @@ TEST_F(UninstallEngine, OnLinuxTheEmptyNpmUserFoldersGoAndTheVersionIsReadAgain)
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->setUninstallOpenClawSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     EXPECT_FALSE(QFileInfo::exists(prefix)) << state->uninstallLogs().toStdString();
-    ASSERT_TRUE(waitUntil([&state] { return state->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->updates()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
     EXPECT_EQ(versionReads, 1);
 
     // A folder that still holds something of the user's stays, with what it holds.

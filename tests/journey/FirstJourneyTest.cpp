@@ -484,7 +484,8 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().nodeInstallRunning(); }, 10s));
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().nodeInstallRunning(); }, 600s)) << logs().toStdString();
     ASSERT_EQ(state().statusNode(), QStringLiteral("OK")) << state().nodeInstallMessage().toStdString();
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().nodeUpToDate(); }, 60s)) << state().nodeVersion().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().updates()->nodeUpToDate(); }, 60s))
+        << state().updates()->nodeVersion().toStdString();
     const QString nodeFolder = platform::Paths::nodeFolder(home());
     EXPECT_TRUE(QFileInfo(nodeFolder + QStringLiteral("/bin/node")).isExecutable());
     EXPECT_TRUE(w.text(QStringLiteral("nodeInstallMessage")).contains(QStringLiteral("installed for this user")));
@@ -503,7 +504,8 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
     ASSERT_NO_FATAL_FAILURE(chatOnce(QStringLiteral("Hello from a bare home"), served));
 
     // 4. Home has nothing the user must do.
-    EXPECT_TRUE(JourneyWindow::waitFor([this] { return state().openclawInstalledVersion() != QStringLiteral("Not installed"); }, 60s))
+    EXPECT_TRUE(JourneyWindow::waitFor(
+        [this] { return state().updates()->openclawInstalledVersion() != QStringLiteral("Not installed"); }, 60s))
         << "the versions are read again after the install";
     const auto checkedBefore = state().core()->runtimeSnapshot().capturedAt;
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Home")));

@@ -144,7 +144,7 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.setSelectedChatModel({});
-        state.setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+        state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.setDeveloperProjectPath(project);
         state.refreshDeveloperGitStatus();
         ASSERT_TRUE(MainThreadWait::until([&state] { return state.developerGitStatus().isRepository; }, 60000));

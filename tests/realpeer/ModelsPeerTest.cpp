@@ -36,7 +36,7 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
 {
     const QString line = platform::ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.setOpenclawInstalledVersion(line);
+    state.updates()->setOpenclawInstalledVersion(line);
     state.setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     EXPECT_EQ(state.selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
     EXPECT_EQ(state.selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));

@@ -38,9 +38,11 @@ protected:
         StatePeerTest::TearDown();
     }
 
+    UpdatesController &updates() const { return *state->updates(); }
+
     bool checked()
     {
-        return MainThreadWait::until([this] { return !state->isCheckingUpdates() && !state->core()->isRunning(); }, 120000);
+        return MainThreadWait::until([this] { return !updates().isCheckingUpdates() && !state->core()->isRunning(); }, 120000);
     }
 
     ScopedEnvironment environment;
@@ -51,10 +53,10 @@ TEST_F(UpdatesPeer, TheCheckReadsTheInstalledRuntimeAndCannotLearnTheLatestOffli
 {
     state->refreshVersions();
     ASSERT_TRUE(checked());
-    EXPECT_EQ(state->openclawInstalledVersion(), QStringLiteral("2026.9.6"));
-    EXPECT_EQ(state->openclawLatestVersion(), QStringLiteral("Unknown"));
-    EXPECT_EQ(state->openclawUpdateStatus(), QStringLiteral("Unknown"));
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Manifest unavailable"));
+    EXPECT_EQ(updates().openclawInstalledVersion(), QStringLiteral("2026.9.6"));
+    EXPECT_EQ(updates().openclawLatestVersion(), QStringLiteral("Unknown"));
+    EXPECT_EQ(updates().openclawUpdateStatus(), QStringLiteral("Unknown"));
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Manifest unavailable"));
 }
 
 TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesNothing)
@@ -64,7 +66,7 @@ TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesN
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
 
     state->chatGatewayPrepared = true;
-    state->updateOpenClawRuntime();
+    updates().updateOpenClawRuntime();
     ASSERT_TRUE(MainThreadWait::until(
         [this] { return state->core()->logs().contains(QStringLiteral("OpenClaw runtime update failed.")); }, 180000))
         << state->core()->logs().toStdString();

@@ -173,7 +173,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
         if (!accepted)
             rejectConfiguration();
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
         state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
@@ -200,7 +200,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
 TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
 {
     std::unique_ptr<InstallerViewModel> signedOut = makeState();
-    signedOut->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    signedOut->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     signedOut->setInferenceMode(Mode::OAuth);
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     applySwitch(*signedOut);
@@ -214,7 +214,7 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
         if (!accepted)
             rejectConfiguration();
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
         state->setInferenceMode(Mode::OAuth);
         state->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
@@ -243,7 +243,7 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
     runtime.node.replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, {.output = "Restarted"});
 
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->setInferenceMode(Mode::Local);
     state->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
     applySwitch(*state);

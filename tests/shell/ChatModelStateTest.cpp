@@ -174,7 +174,7 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     QFile::link(home.filePath(QStringLiteral("elsewhere/outside.jsonl")), home.filePath(sessions + QStringLiteral("/link.jsonl")));
 
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
     state->resetMainAgentSessions();
     EXPECT_EQ(state->controlCenterLogs(),
               QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
@@ -182,7 +182,7 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
 
     for (const char *version : {"2026.7.9", "Not installed"}) {
         state->setControlCenterLogs(QString());
-        state->setOpenclawInstalledVersion(QString::fromLatin1(version));
+        state->updates()->setOpenclawInstalledVersion(QString::fromLatin1(version));
         state->resetMainAgentSessions();
         ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
         EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
@@ -253,7 +253,7 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
     const QByteArray original = R"({"agents": {"list": [{"id": "main", "default": true}], "defaults": {"model": "openrouter/openai/gpt-5.4"}}})";
     home.write(config, original);
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
 
     // A selection that changes without a pick (restore, reconcile) leaves OpenClaw alone.
     state->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));

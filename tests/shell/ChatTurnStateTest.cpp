@@ -39,7 +39,7 @@ protected:
         state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-        state->setOpenclawInstalledVersion(u"2026.9.6"_s);
+        state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
         initial = state->chatMessages().size();
     }
 

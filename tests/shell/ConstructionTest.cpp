@@ -171,9 +171,10 @@ TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
 {
     const auto state = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")});
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Updates);
-    EXPECT_EQ(state->core()->logs(), QStringLiteral("Quillmere ") + state->installerCurrentVersion() + QStringLiteral(" (")
-                                 + state->installerBuildNumber() + QStringLiteral(") was installed and relaunched successfully."));
-    EXPECT_FALSE(state->installerCurrentVersion().isEmpty());
+    EXPECT_EQ(state->core()->logs(), QStringLiteral("Quillmere ") + state->updates()->installerCurrentVersion()
+                                         + QStringLiteral(" (") + state->updates()->installerBuildNumber()
+                                         + QStringLiteral(") was installed and relaunched successfully."));
+    EXPECT_FALSE(state->updates()->installerCurrentVersion().isEmpty());
 
     const auto plain = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed=yes")});
     EXPECT_TRUE(plain->core()->logs().isEmpty());
@@ -200,14 +201,14 @@ TEST_F(Construction, AFailedSelfUpdateOpensUpdatesWithItsReasonWhichWinsOverSucc
                                          QStringList{program, QStringLiteral("--self-update-completed"), failed, errorFile}}) {
         const auto state = makeState(arguments);
         EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Updates);
-        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update failed"));
+        EXPECT_EQ(state->updates()->installerUpdateStatus(), QStringLiteral("Update failed"));
         EXPECT_EQ(state->core()->logs(), line);
     }
 
     // A reason from anywhere else is not believed.
     const auto elsewhere = makeState({program, failed, home.filePath(QStringLiteral("error.txt"))});
     EXPECT_TRUE(elsewhere->core()->logs().isEmpty());
-    EXPECT_NE(elsewhere->installerUpdateStatus(), QStringLiteral("Update failed"));
+    EXPECT_NE(elsewhere->updates()->installerUpdateStatus(), QStringLiteral("Update failed"));
 }
 
 TEST_F(Construction, AOneIdListReadBackFromASettingsFileAsTextIsStillAList)

@@ -138,7 +138,7 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     state().setSelectedProvider(InstallerViewModel::AIProvider::Custom);
     state().setSelectedModel({});
     state().setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
-    state().setNodeUpToDate(true);
+    state().updates()->setNodeUpToDate(true);
     InstallScreensModel screen;
     screen.setState(&state());
     screen.setProperty("freeBytesOverride", qint64(19'999'999'999));
@@ -168,7 +168,7 @@ TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), emptyFolder.path());
     state().setInferenceMode(Mode::Cloud);
-    state().setNodeUpToDate(false);
+    state().updates()->setNodeUpToDate(false);
     QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
     ASSERT_NE(view, nullptr);
     harness.render();
@@ -374,18 +374,18 @@ TEST_F(InstallScreensTest, AnOvertakenVersionRefreshPublishesNothing)
         return versions;
     };
     state().refreshVersions();
-    EXPECT_EQ(state().openclawUpdateStatus(), QStringLiteral("Checking..."));
+    EXPECT_EQ(state().updates()->openclawUpdateStatus(), QStringLiteral("Checking..."));
     ASSERT_TRUE(MainThreadWait::until([&calls] { return calls == 1; }, 60000));
     state().refreshVersions();
-    ASSERT_TRUE(MainThreadWait::until([this] { return state().brewVersion() == QStringLiteral("Homebrew 4.6.3"); }, 60000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state().updates()->brewVersion() == QStringLiteral("Homebrew 4.6.3"); }, 60000));
     firstMayAnswer.semaphore.release();
     settle();
-    EXPECT_EQ(state().brewVersion(), QStringLiteral("Homebrew 4.6.3"));
-    EXPECT_EQ(state().nodeVersion(), QStringLiteral("v24.16.2"));
-    EXPECT_TRUE(state().nodeUpToDate());
-    EXPECT_TRUE(state().brewUpToDate());
-    EXPECT_FALSE(state().lmStudioUpToDate());
-    EXPECT_EQ(state().openclawUpdateStatus(), QStringLiteral("Needs update"));
+    EXPECT_EQ(state().updates()->brewVersion(), QStringLiteral("Homebrew 4.6.3"));
+    EXPECT_EQ(state().updates()->nodeVersion(), QStringLiteral("v24.16.2"));
+    EXPECT_TRUE(state().updates()->nodeUpToDate());
+    EXPECT_TRUE(state().updates()->brewUpToDate());
+    EXPECT_FALSE(state().updates()->lmStudioUpToDate());
+    EXPECT_EQ(state().updates()->openclawUpdateStatus(), QStringLiteral("Needs update"));
 }
 
 // Away from macOS, "Open LM Studio" starts LM Studio from where it is found and says so under the

@@ -26,19 +26,21 @@ class InstallerUpdateState : public StateObjectFixture
 protected:
     InstallerUpdateState() : state(makeState())
     {
-        state->setInstallerCurrentVersion(QStringLiteral("1.9"));
-        state->setInstallerBuildNumber(QStringLiteral("120"));
-        state->installerDownloadOptions.trustedCertificates = {server.certificate()};
-        state->applicationQuit = [this] { ++quits; };
+        updates().setInstallerCurrentVersion(QStringLiteral("1.9"));
+        updates().setInstallerBuildNumber(QStringLiteral("120"));
+        updates().installerDownloadOptions.trustedCertificates = {server.certificate()};
+        updates().applicationQuit = [this] { ++quits; };
     }
     ~InstallerUpdateState() override { platform::setHostSystemOverride(std::nullopt); }
 
-    InstallerViewModel::InstallerUpdateManifest release(const QString &url = QStringLiteral("https://d.example/quillmere.dmg")) const
+    UpdatesController::InstallerUpdateManifest release(const QString &url = QStringLiteral("https://d.example/quillmere.dmg")) const
     {
         return {QStringLiteral("1.10"), QStringLiteral("121"), url, std::nullopt, validDigest};
     }
 
     QStringList logLines() const { return state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    UpdatesController &updates() const { return *state->updates(); }
 
     LoopbackHttpsServer server;
     std::unique_ptr<InstallerViewModel> state;
@@ -54,7 +56,7 @@ const QString blockedLine = QStringLiteral("DMG update blocked: the release mani
 struct CheckCase
 {
     const char *name;
-    std::function<void(InstallerViewModel::InstallerUpdateManifest &)> change;
+    std::function<void(UpdatesController::InstallerUpdateManifest &)> change;
     const char *status; // the status after the checks ("Up to date" as the test starts)
     QString firstLine;  // empty: nothing logged
 };
@@ -62,7 +64,7 @@ struct CheckCase
 TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
 {
     platform::setHostSystemOverride(platform::HostSystem::Linux);
-    using Release = InstallerViewModel::InstallerUpdateManifest;
+    using Release = UpdatesController::InstallerUpdateManifest;
     const CheckCase cases[] = {
         {"a newer release", [](Release &) {}, "Update blocked", linuxLine},
         {"capital scheme", [](Release &r) { r.dmgUrl.replace(QStringLiteral("https:"), QStringLiteral("HTTPS:")); }, "Update blocked",
@@ -86,11 +88,11 @@ TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
     };
     for (const CheckCase &c : cases) {
         state->core()->setLogs(QString());
-        state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
+        updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
         Release r = release(QString::fromLatin1(server.url("/quillmere.dmg")));
         c.change(r);
-        state->startInstallerUpdate(r);
-        EXPECT_EQ(state->installerUpdateStatus(), QString::fromUtf8(c.status)) << c.name;
+        updates().startInstallerUpdate(r);
+        EXPECT_EQ(updates().installerUpdateStatus(), QString::fromUtf8(c.status)) << c.name;
         ASSERT_FALSE(logLines().isEmpty()) << c.name;
         EXPECT_EQ(logLines().constFirst(), c.firstLine) << c.name;
         EXPECT_FALSE(state->core()->isRunning()) << c.name;
@@ -101,7 +103,7 @@ TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
     // Another long run holds the gate: not a word.
     state->core()->setLogs(QString());
     state->core()->setIsRunning(true);
-    state->startInstallerUpdate(release());
+    updates().startInstallerUpdate(release());
     EXPECT_EQ(state->core()->logs(), QString());
 }
 
@@ -120,7 +122,7 @@ protected:
         tools.standIn(platform::Tool::Spctl, QStringLiteral("spctl")).reply(FakeReply{});
         tools.standInActing(platform::Tool::Hdiutil, QStringLiteral("hdiutil"));
         tools.standInActing(platform::Tool::PlistBuddy, QStringLiteral("PlistBuddy"));
-        state->installerHandOver = [this](const QString &image, const QString &version, const QString &build) {
+        updates().installerHandOver = [this](const QString &image, const QString &version, const QString &build) {
             handedOver = {image, version, build, QString::number(QFileInfo(image).size())};
             handedFolderMode = QFileInfo(QFileInfo(image).path()).permissions();
         };
@@ -154,19 +156,19 @@ protected:
     }
 
     // Serves `bytes` as the release's image and starts the update with its digest.
-    void startWith(const QByteArray &bytes, InstallerViewModel::InstallerUpdateManifest r)
+    void startWith(const QByteArray &bytes, UpdatesController::InstallerUpdateManifest r)
     {
         server.answer("/quillmere.dmg", {200, bytes});
         r.dmgUrl = QString::fromLatin1(server.url("/quillmere.dmg"));
         if (r.sha256 == validDigest)
             r.sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-        state->startInstallerUpdate(r);
+        updates().startInstallerUpdate(r);
     }
 
     bool ended()
     {
         return waitUntil([this] {
-            const QString status = state->installerUpdateStatus();
+            const QString status = updates().installerUpdateStatus();
             return status == QLatin1String("Update failed") || status == QLatin1String("Restarting...");
         });
     }
@@ -191,10 +193,10 @@ TEST_F(InstallerUpdateMacState, AVerifiedImageIsHandedOverAndTheAppQuits)
     r.latestVersion = QStringLiteral("1.10' ; touch \"$HOME/escaped\" ; '");
     startWith(image(r.latestVersion, QStringLiteral("121")), r);
     EXPECT_TRUE(state->core()->isRunning());
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Downloading update..."));
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Downloading update..."));
     ASSERT_TRUE(ended());
     settle();
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Restarting...")) << state->core()->logs().toStdString();
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Restarting...")) << state->core()->logs().toStdString();
     ASSERT_EQ(handedOver.size(), 4);
     EXPECT_TRUE(handedOver[0].endsWith(QStringLiteral("/quillmere.dmg")));
     EXPECT_EQ(handedOver[1], r.latestVersion);
@@ -239,18 +241,18 @@ TEST_F(InstallerUpdateMacState, EveryFailureLeavesTheAppAndNoFolderBehind)
     };
     for (const MacFailureCase &c : cases) {
         state->core()->setLogs(QString());
-        state->setInstallerUpdateStatus(QStringLiteral("Update available"));
+        updates().setInstallerUpdateStatus(QStringLiteral("Update available"));
         handedOver.clear();
         c.arrange();
         if (c.appName == QLatin1String("redirect")) {
             auto r = release(QString::fromLatin1(server.url("/moved.dmg")));
-            state->startInstallerUpdate(r);
+            updates().startInstallerUpdate(r);
         } else {
             startWith(image(QStringLiteral("1.10"), QStringLiteral("121"), c.appName), release());
         }
         ASSERT_TRUE(ended()) << c.name;
         settle();
-        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update failed")) << c.name;
+        EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update failed")) << c.name;
         const QStringList lines = logLines();
         ASSERT_GE(lines.size(), 2) << c.name;
         EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Quillmere DMG update failed: ") + c.message) << c.name;

@@ -154,7 +154,7 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
     for (const auto &testCase : versions) {
         QFile::remove(profilePath());
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
+        state->updates()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
         state->ensureLMStudioAuthProfileForMainAgent();
         EXPECT_EQ(QFileInfo::exists(profilePath()), testCase.written) << testCase.version;
     }
@@ -164,7 +164,7 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"),
                R"({"version":"v2","zeta":true,"profiles":{"openai":{"type":"oauth"},"lmstudio":{"old":1}}})");
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -185,7 +185,7 @@ TEST_F(LMStudioModelsState, CredentialFileThatIsNotAnObjectIsLeftByteForByte)
     const QByteArray array = "[{\"lmstudio\":1}]\n";
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"), array);
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -198,7 +198,7 @@ TEST_F(LMStudioModelsState, UnselectableProfileIsReported)
 {
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->ensureLMStudioAuthProfileForMainAgent();
     EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
 }

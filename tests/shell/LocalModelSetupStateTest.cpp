@@ -260,7 +260,7 @@ TEST_F(ModelsApplyState, RefusalsChangeNothing)
     state->setSelectedOpenRouterModel(QString());
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     state->setInferenceMode(Mode::OAuth);
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->applyModelsTabSelection();
     waitForApply(*state);
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("OAuth login required"));
@@ -337,7 +337,7 @@ TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
     ScopedEnvironment key;
     key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->setInferenceMode(Mode::OAuth);
     // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
     state->useSelectedModelEverywhere();

@@ -151,7 +151,7 @@ TEST_F(NavigationModelsTest, VersionLabelAndDot)
     };
     sidebar.setState(state.get());
     for (const auto &row : cases) {
-        state->setOpenclawInstalledVersion(QString::fromUtf8(row.installed));
+        state->updates()->setOpenclawInstalledVersion(QString::fromUtf8(row.installed));
         EXPECT_EQ(sidebar.versionLabel(), QString::fromUtf8(row.label)) << row.installed;
         EXPECT_EQ(sidebar.versionMissing(), row.missing) << row.installed;
     }
@@ -289,8 +289,8 @@ TEST_F(TopBarModelTest, TheStatusLineShowsProgressSuccessAndFailure)
 
 TEST_F(TopBarModelTest, VersionLine)
 {
-    state->setInstallerCurrentVersion(QStringLiteral("1.4.0"));
-    state->setInstallerBuildNumber(QStringLiteral("-"));
+    state->updates()->setInstallerCurrentVersion(QStringLiteral("1.4.0"));
+    state->updates()->setInstallerBuildNumber(QStringLiteral("-"));
     EXPECT_EQ(bar.versionLine(), QStringLiteral("Version 1.4.0 (build -)"));
 }
 

@@ -131,10 +131,10 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
     EXPECT_FALSE(state->recommendation().isEmpty());
     EXPECT_EQ(state->selectedModel(), state->recommendation());
     // The version refresh was started and published its answer.
-    EXPECT_TRUE(waitUntil([&state] { return state->nodeVersion() == QStringLiteral("v24.16.2"); }));
+    EXPECT_TRUE(waitUntil([&state] { return state->updates()->nodeVersion() == QStringLiteral("v24.16.2"); }));
     EXPECT_EQ(versionProbes, 1);
-    EXPECT_TRUE(state->nodeUpToDate());
-    EXPECT_EQ(state->openclawUpdateStatus(), QStringLiteral("Not installed"));
+    EXPECT_TRUE(state->updates()->nodeUpToDate());
+    EXPECT_EQ(state->updates()->openclawUpdateStatus(), QStringLiteral("Not installed"));
 }
 
 TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
@@ -247,7 +247,7 @@ TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
     const auto state = makeState();
     QStringList changes;
     QObject::connect(state.get(), &InstallerViewModel::statusNodeChanged, [&changes] { changes << QStringLiteral("statuses"); });
-    QObject::connect(state.get(), &InstallerViewModel::quillmereBuildLabelChanged, [&changes] { changes << QStringLiteral("label"); });
+    QObject::connect(state->updates(), &UpdatesController::quillmereBuildLabelChanged, [&changes] { changes << QStringLiteral("label"); });
     QObject::connect(state.get(), &InstallerViewModel::gatewayTokenChanged, [&changes] { changes << QStringLiteral("token"); });
     QObject::connect(state->core(), &ApplicationCore::showHomebrewPromptChanged, [&changes] { changes << QStringLiteral("prompt"); });
 
@@ -308,10 +308,10 @@ protected:
             environment.unset(QStringLiteral("QUILLMERE_REPO_DIR"));
         const auto state = makeState();
         bool answered = false;
-        QObject::connect(state.get(), &InstallerViewModel::quillmereBuildLabelChanged, [&answered] { answered = true; });
+        QObject::connect(state->updates(), &UpdatesController::quillmereBuildLabelChanged, [&answered] { answered = true; });
         state->refreshQuillmereBuildLabel();
         EXPECT_TRUE(waitUntil([&answered] { return answered; }));
-        return state->quillmereBuildLabel();
+        return state->updates()->quillmereBuildLabel();
     }
 };
 

@@ -25,7 +25,7 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
     EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING"));
-    EXPECT_EQ(state->quillmereBuildLabel(), QStringLiteral("build unknown"));
+    EXPECT_EQ(state->updates()->quillmereBuildLabel(), QStringLiteral("build unknown"));
     EXPECT_EQ(state->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
     EXPECT_EQ(state->kanbanColumns().size(), 5);
     EXPECT_EQ(state->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
@@ -272,13 +272,13 @@ TEST_F(StateObject, ProviderRulesReadTheChoice)
     state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
     EXPECT_TRUE(state->isOpenAIOAuthMode());
     EXPECT_EQ(state->requiredProviderKey(), QString());
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     EXPECT_EQ(state->effectiveAuthProvider(), QStringLiteral("openai-codex"));
     EXPECT_EQ(state->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai-codex/gpt-5.4"));
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     EXPECT_EQ(state->effectiveAuthProvider(), QStringLiteral("openai"));
     EXPECT_EQ(state->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
-    state->setOpenclawInstalledVersion(QStringLiteral("Not installed"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("Not installed"));
     state->setSelectedOAuthProvider(QStringLiteral("unknown"));
     EXPECT_EQ(state->selectedOAuthProviderOption(), InstallerViewModel::oauthProviderOptions().constFirst());
 }

@@ -36,9 +36,9 @@ struct ScriptedUpdateSteps
         return ran;
     }
 
-    std::shared_ptr<InstallerViewModel::UpdateStepActions> actions()
+    std::shared_ptr<UpdatesController::UpdateStepActions> actions()
     {
-        auto a = std::make_shared<InstallerViewModel::UpdateStepActions>();
+        auto a = std::make_shared<UpdatesController::UpdateStepActions>();
         a->upgradeNode = [this] { note(QStringLiteral("node")); return node; };
         a->updateOpenClaw = [this](const InstallerEngine::Progress &report) {
             note(QStringLiteral("openclaw"));
@@ -59,7 +59,7 @@ protected:
     UpdateActionsState() : state(makeState())
     {
         home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
-        state->updateStepActions = steps.actions();
+        updates().updateStepActions = steps.actions();
         state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
         // Version checks after an action answer at once with what the test set.
         state->installedVersionsProbe = [] {
@@ -70,25 +70,26 @@ protected:
             versions.lmStudio = QStringLiteral("Not installed");
             return versions;
         };
-        state->setInstallerCurrentVersion(QStringLiteral("1.4.0"));
-        state->setInstallerBuildNumber(QStringLiteral("120"));
+        updates().setInstallerCurrentVersion(QStringLiteral("1.4.0"));
+        updates().setInstallerBuildNumber(QStringLiteral("120"));
         // Checked, all current.
-        state->setOpenclawUpdateStatus(QStringLiteral("Up to date"));
-        state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
-        state->setNodeVersion(QStringLiteral("v26.10.0"));
-        state->setNodeUpToDate(true);
+        updates().setOpenclawUpdateStatus(QStringLiteral("Up to date"));
+        updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
+        updates().setNodeVersion(QStringLiteral("v26.10.0"));
+        updates().setNodeUpToDate(true);
         state->chatGatewayPrepared = true;
     }
 
     void offerRelease()
     {
-        state->setInstallerUpdateStatus(QStringLiteral("Update available"));
-        state->setInstallerLatestVersion(QStringLiteral("1.5.0"));
-        state->setInstallerLatestBuild(QStringLiteral("130"));
-        state->setInstallerDownloadURL(QStringLiteral("https://d.example/quillmere.dmg"));
-        state->setInstallerExpectedSHA256(QString(64, QLatin1Char('a')));
+        updates().setInstallerUpdateStatus(QStringLiteral("Update available"));
+        updates().setInstallerLatestVersion(QStringLiteral("1.5.0"));
+        updates().setInstallerLatestBuild(QStringLiteral("130"));
+        updates().setInstallerDownloadURL(QStringLiteral("https://d.example/quillmere.dmg"));
+        updates().setInstallerExpectedSHA256(QString(64, QLatin1Char('a')));
     }
 
+    UpdatesController &updates() const { return *state->updates(); }
     QStringList logLines() const { return state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     bool logHas(const QString &line) const { return logLines().contains(line); }
     bool waitForLine(const QString &line) { return waitUntil([&] { return logHas(line); }); }
@@ -101,7 +102,7 @@ protected:
 TEST_F(UpdateActionsState, NothingDueAndNoReleaseSaysSoAndChangesNothing)
 {
     QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
-    state->updateAll();
+    updates().updateAll();
     settle();
     EXPECT_EQ(logLines(), QStringList{u"No verified update is pending. Click CHECK to refresh available versions."_s});
     EXPECT_EQ(running.count(), 0);
@@ -111,19 +112,19 @@ TEST_F(UpdateActionsState, NothingDueAndNoReleaseSaysSoAndChangesNothing)
 
 TEST_F(UpdateActionsState, RefusalsAreSilent)
 {
-    state->setNodeUpToDate(false);
-    state->setInstallerUpdateStatus(QStringLiteral("Checking..."));
-    state->updateAll();
-    state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
+    updates().setNodeUpToDate(false);
+    updates().setInstallerUpdateStatus(QStringLiteral("Checking..."));
+    updates().updateAll();
+    updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
     state->core()->setIsRunning(true);
-    state->updateAll();
-    state->updateOpenClawRuntime();
-    state->updateDependenciesOnly();
+    updates().updateAll();
+    updates().updateOpenClawRuntime();
+    updates().updateDependenciesOnly();
     state->core()->setIsRunning(false);
     {
         std::lock_guard held(OpenClawRuntimeMaintenance::lock());
-        state->updateOpenClawRuntime();
-        state->updateAll();
+        updates().updateOpenClawRuntime();
+        updates().updateAll();
     }
     settle();
     EXPECT_EQ(state->core()->logs(), QString());
@@ -133,7 +134,7 @@ TEST_F(UpdateActionsState, RefusalsAreSilent)
 TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
 {
     offerRelease();
-    state->updateAll();
+    updates().updateAll();
     EXPECT_TRUE(state->core()->isRunning());
     ASSERT_TRUE(waitForLine(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
     settle();
@@ -143,16 +144,16 @@ TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
     EXPECT_EQ(logLines().constFirst(), QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
                                                       "maintenance is in Dependencies."));
     // Linux hands it to the app update, which says plainly that it cannot install here.
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update blocked"));
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update blocked"));
     EXPECT_FALSE(state->core()->isRunning());
 }
 
 TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
 {
-    state->setNodeVersion(QStringLiteral("Not installed")); // Node is installed by its step
-    state->setNodeUpToDate(false);
-    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
-    state->updateAll();
+    updates().setNodeVersion(QStringLiteral("Not installed")); // Node is installed by its step
+    updates().setNodeUpToDate(false);
+    updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    updates().updateAll();
     EXPECT_TRUE(state->core()->isRunning()) << "busy from the press on, the recovery point included";
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
@@ -170,7 +171,7 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     EXPECT_EQ(goalResets, 2);
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->chatGatewayPrepared);
-    EXPECT_EQ(state->nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
+    EXPECT_EQ(updates().nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
 }
 
 TEST_F(UpdateActionsState, AReleaseFoundWhileTheRuntimeStepsRunIsInstalledAfterThem)
@@ -182,24 +183,24 @@ TEST_F(UpdateActionsState, AReleaseFoundWhileTheRuntimeStepsRunIsInstalledAfterT
         nodeMayFinish.acquire();
         return steps.node;
     };
-    state->updateStepActions = actions;
-    state->setNodeUpToDate(false);
-    state->updateAll();
+    updates().updateStepActions = actions;
+    updates().setNodeUpToDate(false);
+    updates().updateAll();
     ASSERT_TRUE(waitUntil([this] { return steps.steps().contains(u"node"_s); }));
     offerRelease();
     nodeMayFinish.release();
     ASSERT_TRUE(waitForLine(u"Runtime updates finished. Installing the Quillmere app update..."_s));
     // The app update takes it from there; on Linux it says plainly that it cannot.
-    EXPECT_EQ(state->installerUpdateStatus(), u"Update blocked"_s);
+    EXPECT_EQ(updates().installerUpdateStatus(), u"Update blocked"_s);
 }
 
 TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
 {
     offerRelease();
-    state->setNodeUpToDate(false);
-    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    updates().setNodeUpToDate(false);
+    updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     steps.node = StepResult::fail(QStringLiteral("brew upgrade node: No space left on device"));
-    state->updateAll();
+    updates().updateAll();
     ASSERT_TRUE(waitForLine(QStringLiteral("Update stopped because Node could not be updated. brew upgrade node: No space "
                                            "left on device")));
     settle();
@@ -216,10 +217,10 @@ TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
 {
     home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
     QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
-    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
-    state->updateAll();
+    updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    updates().updateAll();
     ASSERT_TRUE(waitUntil([this] { return !state->core()->logs().isEmpty(); }));
-    state->updateOpenClawRuntime();
+    updates().updateOpenClawRuntime();
     ASSERT_TRUE(waitUntil([this] { return logLines().size() == 2; }));
     settle();
     EXPECT_TRUE(logLines()[0].startsWith(QStringLiteral(
@@ -236,10 +237,10 @@ TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
 // Update, finds the action already busy and starts nothing beside it.
 TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpdate)
 {
-    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
-    state->updateAll();
-    state->updateAll();
-    state->updateOpenClawRuntime();
+    updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    updates().updateAll();
+    updates().updateAll();
+    updates().updateOpenClawRuntime();
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
@@ -253,10 +254,10 @@ TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpd
     // The same for the OpenClaw card's own action.
     state->core()->setLogs(QString());
     steps.ran.clear();
-    state->updateOpenClawRuntime();
+    updates().updateOpenClawRuntime();
     EXPECT_TRUE(state->core()->isRunning());
-    state->updateOpenClawRuntime();
-    state->updateAll();
+    updates().updateOpenClawRuntime();
+    updates().updateAll();
     ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
@@ -287,7 +288,7 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
         state->core()->setLogs(QString());
         state->chatGatewayPrepared = true;
         goalResets = 0;
-        state->updateOpenClawRuntime();
+        updates().updateOpenClawRuntime();
         ASSERT_TRUE(waitForLine(QString::fromUtf8(c.lastLine))) << c.name;
         settle();
         EXPECT_TRUE(logHas(QStringLiteral("Updating OpenClaw runtime"))) << c.name;
@@ -310,7 +311,7 @@ TEST_F(UpdateActionsState, TheChatRecoveryHookStartsTheRuntimeUpdate)
 TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpdate)
 {
     steps.hasBrew = false;
-    state->updateDependenciesOnly();
+    updates().updateDependenciesOnly();
     EXPECT_TRUE(state->core()->isRunning());
     ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update finished")));
     settle();
@@ -325,7 +326,7 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     steps.hasBrew = true;
     steps.brewUpdate = {1, QStringLiteral("Error: Fetching /opt/homebrew failed!")};
     state->core()->setLogs(QString());
-    state->updateDependenciesOnly();
+    updates().updateDependenciesOnly();
     ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update stopped because Homebrew failed. Error: Fetching "
                                            "/opt/homebrew failed!")));
     settle();

@@ -28,10 +28,12 @@ protected:
     // Fetches the manifest and waits for its answer to be applied.
     void fetch()
     {
-        state->refreshInstallerManifest();
-        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Checking..."));
-        EXPECT_TRUE(waitUntil([this] { return state->installerUpdateStatus() != QLatin1String("Checking..."); }));
+        updates().refreshInstallerManifest();
+        EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Checking..."));
+        EXPECT_TRUE(waitUntil([this] { return updates().installerUpdateStatus() != QLatin1String("Checking..."); }));
     }
+
+    UpdatesController &updates() const { return *state->updates(); }
 
     CatalogServer server;
     std::unique_ptr<InstallerViewModel> state;
@@ -41,13 +43,13 @@ TEST_F(UpdateVersionsState, AManifestIsAppliedAndAFailureKeepsItsFields)
 {
     server.answer({200, goodManifest});
     fetch();
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update available"));
-    EXPECT_EQ(state->installerLatestVersion(), QStringLiteral("9.0.0"));
-    EXPECT_EQ(state->installerLatestBuild(), QStringLiteral("900"));
-    EXPECT_EQ(state->installerDownloadURL(), QStringLiteral("https://d.example/v9/quillmere.dmg"));
-    EXPECT_EQ(state->installerExpectedSHA256(), QStringLiteral("abcdef"));
-    EXPECT_TRUE(state->hasAvailableUpdates());
-    const InstallerViewModel::InstallerUpdateManifest offered = state->pendingInstallerRelease();
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update available"));
+    EXPECT_EQ(updates().installerLatestVersion(), QStringLiteral("9.0.0"));
+    EXPECT_EQ(updates().installerLatestBuild(), QStringLiteral("900"));
+    EXPECT_EQ(updates().installerDownloadURL(), QStringLiteral("https://d.example/v9/quillmere.dmg"));
+    EXPECT_EQ(updates().installerExpectedSHA256(), QStringLiteral("abcdef"));
+    EXPECT_TRUE(updates().hasAvailableUpdates());
+    const UpdatesController::InstallerUpdateManifest offered = updates().pendingInstallerRelease();
     EXPECT_EQ(offered.latestBuild, QStringLiteral("900"));
     EXPECT_EQ(offered.sha256, QStringLiteral("abcdef"));
     EXPECT_FALSE(offered.notesUrl);
@@ -63,10 +65,10 @@ TEST_F(UpdateVersionsState, AManifestIsAppliedAndAFailureKeepsItsFields)
     for (const CatalogServer::Answer &failure : failures) {
         server.answer(failure);
         fetch();
-        EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Manifest unavailable")) << failure.body.toStdString();
-        EXPECT_EQ(state->installerLatestVersion(), QStringLiteral("9.0.0"));
-        EXPECT_EQ(state->installerExpectedSHA256(), QStringLiteral("abcdef"));
-        EXPECT_EQ(state->pendingInstallerRelease().latestVersion, QStringLiteral("9.0.0"));
+        EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Manifest unavailable")) << failure.body.toStdString();
+        EXPECT_EQ(updates().installerLatestVersion(), QStringLiteral("9.0.0"));
+        EXPECT_EQ(updates().installerExpectedSHA256(), QStringLiteral("abcdef"));
+        EXPECT_EQ(updates().pendingInstallerRelease().latestVersion, QStringLiteral("9.0.0"));
     }
 }
 
@@ -74,39 +76,39 @@ TEST_F(UpdateVersionsState, AManifestWithoutDigestIsAppliedWithAnEmptyOne)
 {
     server.answer({200, R"({"latestVersion":"0.0.1","dmgUrl":"https://d.example/q.dmg"})"});
     fetch();
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Up to date"));
-    EXPECT_EQ(state->installerExpectedSHA256(), QString());
-    EXPECT_EQ(state->installerLatestBuild(), QString());
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Up to date"));
+    EXPECT_EQ(updates().installerExpectedSHA256(), QString());
+    EXPECT_EQ(updates().installerLatestBuild(), QString());
 }
 
 TEST_F(UpdateVersionsState, AnEmptyLocationIsInvalidAndAsksNothing)
 {
     environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"), QString());
-    EXPECT_EQ(state->installerUpdateManifestURL(), QString());
-    state->refreshInstallerManifest();
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Manifest URL invalid"));
+    EXPECT_EQ(updates().installerUpdateManifestURL(), QString());
+    updates().refreshInstallerManifest();
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Manifest URL invalid"));
     settle();
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_FALSE(state->isCheckingUpdates() && state->installerUpdateStatus() == QLatin1String("Checking..."));
+    EXPECT_FALSE(updates().isCheckingUpdates() && updates().installerUpdateStatus() == QLatin1String("Checking..."));
 
     environment.unset(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"));
-    EXPECT_TRUE(state->installerUpdateManifestURL().startsWith(QStringLiteral("https://")));
-    EXPECT_TRUE(state->installerUpdateManifestURL().endsWith(QStringLiteral("/quillmere-installer-latest.json")));
+    EXPECT_TRUE(updates().installerUpdateManifestURL().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(updates().installerUpdateManifestURL().endsWith(QStringLiteral("/quillmere-installer-latest.json")));
 }
 
 TEST_F(UpdateVersionsState, TheDerivedFlagsReadTheStatusTexts)
 {
-    state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
-    state->setOpenclawUpdateStatus(QStringLiteral("Not installed"));
-    state->setNodeVersion(QStringLiteral("v26.10.0"));
-    state->setNodeUpToDate(true);
-    EXPECT_FALSE(state->hasAvailableUpdates()); // a missing OpenClaw is not an update
-    EXPECT_FALSE(state->isCheckingUpdates());
-    state->setNodeVersion(QStringLiteral("Not installed"));
-    state->setNodeUpToDate(false);
-    EXPECT_TRUE(state->hasAvailableUpdates());
-    state->setOpenclawUpdateStatus(QStringLiteral("Checking..."));
-    EXPECT_TRUE(state->isCheckingUpdates());
+    updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
+    updates().setOpenclawUpdateStatus(QStringLiteral("Not installed"));
+    updates().setNodeVersion(QStringLiteral("v26.10.0"));
+    updates().setNodeUpToDate(true);
+    EXPECT_FALSE(updates().hasAvailableUpdates()); // a missing OpenClaw is not an update
+    EXPECT_FALSE(updates().isCheckingUpdates());
+    updates().setNodeVersion(QStringLiteral("Not installed"));
+    updates().setNodeUpToDate(false);
+    EXPECT_TRUE(updates().hasAvailableUpdates());
+    updates().setOpenclawUpdateStatus(QStringLiteral("Checking..."));
+    EXPECT_TRUE(updates().isCheckingUpdates());
 }
 
 TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClawAndStoresThem)
@@ -122,11 +124,11 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
     };
     state->refreshVersions();
     ASSERT_TRUE(waitUntil([this] {
-        return state->openclawUpdateStatus() != QLatin1String("Checking...")
-            && state->installerUpdateStatus() != QLatin1String("Checking...");
+        return updates().openclawUpdateStatus() != QLatin1String("Checking...")
+            && updates().installerUpdateStatus() != QLatin1String("Checking...");
     }));
-    EXPECT_EQ(state->openclawUpdateStatus(), QStringLiteral("Unknown"));
-    EXPECT_EQ(state->installerUpdateStatus(), QStringLiteral("Update available"));
+    EXPECT_EQ(updates().openclawUpdateStatus(), QStringLiteral("Unknown"));
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update available"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.4"));
     // The stored value follows the field.
@@ -136,11 +138,11 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
 
 TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunningBundle)
 {
-    EXPECT_FALSE(state->updateScreenInputs().configExists);
+    EXPECT_FALSE(updates().updateScreenInputs().configExists);
     home.write(u".openclaw/openclaw.json"_s, "{}");
-    EXPECT_TRUE(state->updateScreenInputs().configExists);
+    EXPECT_TRUE(updates().updateScreenInputs().configExists);
     // This test runs from a build folder, not an Applications folder.
-    EXPECT_FALSE(state->updateScreenInputs().appInApplications);
+    EXPECT_FALSE(updates().updateScreenInputs().appInApplications);
 }
 
 // npm is asked for the latest OpenClaw at most once a day: its answer is kept with its time; a
@@ -153,8 +155,8 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
     npm.reply({.output = "2026.9.7\n"});
     const auto check = [this] {
         state->refreshVersions();
-        return waitUntil([this] { return state->openclawLatestVersion() != QLatin1String("Checking..."); })
-            && waitUntil([this] { return state->openclawUpdateStatus() != QLatin1String("Checking..."); });
+        return waitUntil([this] { return updates().openclawLatestVersion() != QLatin1String("Checking..."); })
+            && waitUntil([this] { return updates().openclawUpdateStatus() != QLatin1String("Checking..."); });
     };
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     struct Row
@@ -173,14 +175,14 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
     for (const Row &row : rows) {
         preferences().set(InstallerPreferences::openclawLatestVersionCheck, row.kept);
         const qsizetype before = npm.calls().size();
-        state->setOpenclawLatestVersion(u"Checking..."_s);
+        updates().setOpenclawLatestVersion(u"Checking..."_s);
         ASSERT_TRUE(check()) << row.name;
         EXPECT_EQ(npm.calls().size() - before, row.asks) << row.name;
-        EXPECT_EQ(state->openclawLatestVersion(), row.asks ? u"2026.9.7"_s : u"2026.9.5"_s) << row.name;
+        EXPECT_EQ(updates().openclawLatestVersion(), row.asks ? u"2026.9.7"_s : u"2026.9.5"_s) << row.name;
     }
     // The answer just kept serves the next check.
     const qsizetype before = npm.calls().size();
-    state->setOpenclawLatestVersion(u"Checking..."_s);
+    updates().setOpenclawLatestVersion(u"Checking..."_s);
     ASSERT_TRUE(check());
     EXPECT_EQ(npm.calls().size(), before);
     EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" 2026.9.7"_s));
@@ -195,29 +197,29 @@ TEST_F(UpdateVersionsState, AFailedAskAnswersTheDaysStartsButNotTheUsersCheck)
     FakeTool &npm = tools.tool(QStringLiteral("npm"));
     npm.reply({.output = "npm error code EAI_AGAIN\n", .exitCode = 1});
     const auto check = [this](bool atStart) {
-        state->setOpenclawLatestVersion(u"Checking..."_s);
+        updates().setOpenclawLatestVersion(u"Checking..."_s);
         if (atStart)
             state->refreshVersionsAtStart();
         else
             state->refreshVersions();
-        return waitUntil([this] { return state->openclawLatestVersion() != QLatin1String("Checking..."); })
-            && waitUntil([this] { return state->openclawUpdateStatus() != QLatin1String("Checking..."); });
+        return waitUntil([this] { return updates().openclawLatestVersion() != QLatin1String("Checking..."); })
+            && waitUntil([this] { return updates().openclawUpdateStatus() != QLatin1String("Checking..."); });
     };
     preferences().set(InstallerPreferences::openclawLatestVersionCheck, QString());
     for (int start = 0; start < 2; ++start) {
         ASSERT_TRUE(check(true)) << start;
         EXPECT_EQ(npm.calls().size(), 1) << start;
-        EXPECT_EQ(state->openclawLatestVersion(), u"Unknown"_s) << start;
+        EXPECT_EQ(updates().openclawLatestVersion(), u"Unknown"_s) << start;
         EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" Unknown"_s));
     }
 
     npm.reply({.output = "2026.9.7\n"});
     ASSERT_TRUE(check(false));
     EXPECT_EQ(npm.calls().size(), 2);
-    EXPECT_EQ(state->openclawLatestVersion(), u"2026.9.7"_s);
+    EXPECT_EQ(updates().openclawLatestVersion(), u"2026.9.7"_s);
     ASSERT_TRUE(check(true));
     EXPECT_EQ(npm.calls().size(), 2);
-    EXPECT_EQ(state->openclawLatestVersion(), u"2026.9.7"_s);
+    EXPECT_EQ(updates().openclawLatestVersion(), u"2026.9.7"_s);
 }
 
 } // namespace update_versions_test

@@ -1,5 +1,5 @@
 // The Updates screen: each state loads in both appearances without a warning, and the header, the
-// rows, the panels and the buttons follow the state object's fields.
+// rows, the panels and the buttons follow the updates controller's fields.
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/UpdatesGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
@@ -27,6 +27,7 @@ class UpdatesScreenTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    UpdatesController &updates() { return *harness.state().updates(); }
 
     QQuickItem *show()
     {
@@ -112,6 +113,16 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     harness.render();
     EXPECT_EQ(text(view, u"updateAllButton"_s), QStringLiteral("UPDATE AVAILABLE"));
     EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
+    // A chat turn or a backend switch, which the state object knows, blocks the update actions; the
+    // screen follows the updates controller, so each change must reach it there.
+    for (const auto block : {&InstallerViewModel::setChatIsSending, &InstallerViewModel::setModeSwitchInProgress}) {
+        (state().*block)(true);
+        harness.render();
+        EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
+        (state().*block)(false);
+        harness.render();
+        EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
+    }
 
     states.showManifestUnavailable(&state());
     harness.render();
@@ -174,16 +185,16 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
     environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
                     QStringLiteral("http://127.0.0.1:1/quillmere-installer-latest.json"));
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
-    std::atomic<int> updates = 0;
+    std::atomic<int> runtimeUpdates = 0;
     std::atomic<bool> release = false;
-    auto actions = std::make_shared<InstallerViewModel::UpdateStepActions>();
+    auto actions = std::make_shared<UpdatesController::UpdateStepActions>();
     actions->updateOpenClaw = [&](const InstallerEngine::Progress &) {
-        ++updates;
+        ++runtimeUpdates;
         while (!release)
             QThread::msleep(5);
         return StepResult::ok(QStringLiteral("verified"));
     };
-    state().updateStepActions = actions;
+    updates().updateStepActions = actions;
     state().chatNeighbourHooks.resetGoalProcess = [] {};
     state().installedVersionsProbe = [] {
         InstallerViewModel::InstalledVersions versions;
@@ -192,8 +203,8 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
         return versions;
     };
     states.showAllCurrent(&state());
-    state().setOpenclawLatestVersion(QStringLiteral("2026.10.1"));
-    state().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    updates().setOpenclawLatestVersion(QStringLiteral("2026.10.1"));
+    updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     QQuickItem *button = findItem(view, u"updateAllButton"_s);
@@ -215,12 +226,12 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
     };
     cardsUnavailable(view);
 
-    ASSERT_TRUE(MainThreadWait::until([&] { return updates > 0; }));
+    ASSERT_TRUE(MainThreadWait::until([&] { return runtimeUpdates > 0; }));
     release = true;
     ASSERT_TRUE(MainThreadWait::until([this] { return !state().core()->isRunning(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(runtimeUpdates, 1);
     EXPECT_EQ(state().core()->logs().count(QStringLiteral("Updating only components marked as needing an update.")), 1);
     EXPECT_EQ(state().recoveryPoints().size(), 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

@@ -667,7 +667,7 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     EXPECT_EQ(item(QStringLiteral("homebrewTitle"))->property("text").toString(), QStringLiteral("Install Node.js for This User"));
     QQuickItem *installNode = item(QStringLiteral("installNode"));
     QQuickItem *close = item(QStringLiteral("closeHomebrewPrompt"));
-    state->setNodeUpToDate(false);
+    state->updates()->setNodeUpToDate(false);
     EXPECT_TRUE(installNode->isVisible() && installNode->isEnabled());
     EXPECT_EQ(installNode->property("text").toString(), QStringLiteral("Install Node"));
     EXPECT_EQ(close->property("text").toString(), QStringLiteral("Cancel"));
@@ -680,7 +680,7 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     EXPECT_EQ(installNode->property("text").toString(), QStringLiteral("Installing Node..."));
     EXPECT_TRUE(item(QStringLiteral("nodeInstallMessage"))->isVisible());
     state->setNodeInstallRunning(false);
-    state->setNodeUpToDate(true);
+    state->updates()->setNodeUpToDate(true);
     state->setNodeInstallMessage(QStringLiteral("Node v26.15.0 installed for this user in /home/me/Node"));
     EXPECT_FALSE(installNode->isVisible());
     EXPECT_EQ(close->property("text").toString(), QStringLiteral("Continue"));
@@ -705,11 +705,11 @@ TEST_F(WindowNavigationTest, TheSidebarRefreshReadsTheOpenClawVersionAgain)
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     window->grabWindow();
     EXPECT_EQ(item(QStringLiteral("versionLabel"))->property("text").toString(), QStringLiteral("v2026.9.6"));
     click(QStringLiteral("sidebarRefresh"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state->updates()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
     window->grabWindow();
     EXPECT_EQ(item(QStringLiteral("versionLabel"))->property("text").toString(), QStringLiteral("Not installed"));
 }

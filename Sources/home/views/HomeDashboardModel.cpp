@@ -41,10 +41,10 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
                             &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
                             &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
                             &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
-                            &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
-                            &InstallerViewModel::openclawInstalledVersionChanged})
+                            &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
         connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
+        connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
                             &ApplicationCore::runtimeSnapshotChanged})
@@ -308,13 +308,13 @@ QString HomeDashboardModel::appVersion() const
 {
     if (!m_state)
         return {};
-    return QLatin1Char('v') + m_state->installerCurrentVersion() + QStringLiteral(" · build ")
-         + m_state->installerBuildNumber();
+    return QLatin1Char('v') + m_state->updates()->installerCurrentVersion() + QStringLiteral(" · build ")
+         + m_state->updates()->installerBuildNumber();
 }
 
 QString HomeDashboardModel::openclawVersion() const
 {
-    return m_state ? m_state->openclawInstalledVersion() : QString();
+    return m_state ? m_state->updates()->openclawInstalledVersion() : QString();
 }
 
 void HomeDashboardModel::open(int target)

@@ -11,17 +11,21 @@ UpdatesScreenModel::UpdatesScreenModel(QObject *parent)
 {
 }
 
-void UpdatesScreenModel::setState(InstallerViewModel *state)
+void UpdatesScreenModel::setState(UpdatesController *state)
 {
-    if (!m_state.relink(state))
+    // The controller forwards what else its inputs read (the core's run flag and gateway status,
+    // the model switch), so that a replaced controller no longer reaches this model.
+    if (!m_state.relink(state,
+                        {&UpdatesController::openclawInstalledVersionChanged, &UpdatesController::openclawLatestVersionChanged,
+                         &UpdatesController::openclawUpdateStatusChanged, &UpdatesController::brewVersionChanged,
+                         &UpdatesController::nodeVersionChanged, &UpdatesController::lmStudioVersionChanged,
+                         &UpdatesController::brewUpToDateChanged, &UpdatesController::nodeUpToDateChanged,
+                         &UpdatesController::lmStudioUpToDateChanged, &UpdatesController::installerCurrentVersionChanged,
+                         &UpdatesController::installerBuildNumberChanged, &UpdatesController::installerLatestVersionChanged,
+                         &UpdatesController::installerLatestBuildChanged, &UpdatesController::installerUpdateStatusChanged,
+                         &UpdatesController::installerExpectedSHA256Changed, &UpdatesController::screenInputsChanged},
+                        this, &UpdatesScreenModel::changed))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallerViewModel::openclawInstalledVersionChanged, &InstallerViewModel::openclawLatestVersionChanged, &InstallerViewModel::openclawUpdateStatusChanged, &InstallerViewModel::brewVersionChanged, &InstallerViewModel::nodeVersionChanged, &InstallerViewModel::lmStudioVersionChanged, &InstallerViewModel::brewUpToDateChanged, &InstallerViewModel::nodeUpToDateChanged, &InstallerViewModel::lmStudioUpToDateChanged, &InstallerViewModel::installerCurrentVersionChanged, &InstallerViewModel::installerBuildNumberChanged, &InstallerViewModel::installerLatestVersionChanged, &InstallerViewModel::installerLatestBuildChanged, &InstallerViewModel::installerUpdateStatusChanged, &InstallerViewModel::installerExpectedSHA256Changed, &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged})
-            connect(m_state.get(), signal, this, &UpdatesScreenModel::changed);
-        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
-            connect(m_state->core(), signal, this, &UpdatesScreenModel::changed);
-        connect(m_state->core(), &ApplicationCore::isRunningChanged, this, &UpdatesScreenModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }
@@ -99,7 +103,7 @@ void UpdatesScreenModel::check()
 void UpdatesScreenModel::back()
 {
     if (m_state)
-        m_state->core()->setScreen(InstallerViewModel::Screen::Home);
+        m_state->core()->setScreen(Navigation::Screen::Home);
 }
 
 void UpdatesScreenModel::runCard(int index)

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "updates/UpdateScreenRules.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// What the Updates screen and its three panels show, derived from the application state object
-// whenever one of the fields it reads changes, and what its buttons call. Tints are names of the
+// What the Updates screen and its three panels show, derived from the updates controller whenever
+// one of the fields it reads changes, and what its buttons call. Tints are names of the
 // palette's colours.
 class UpdatesScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(UpdatesController *state READ state WRITE setState NOTIFY stateChanged)
 
     // Header
     Q_PROPERTY(QString statusPillText READ statusPillText NOTIFY changed)
@@ -40,8 +41,8 @@ class UpdatesScreenModel : public QObject
 public:
     explicit UpdatesScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    UpdatesController *state() const { return m_state.get(); }
+    void setState(UpdatesController *state);
 
     QString statusPillText() const { return UpdateScreenRules::statusPillText(inputs()); }
     QString statusPillTint() const { return UpdateScreenRules::statusPillTint(inputs()); }
@@ -72,5 +73,5 @@ Q_SIGNALS:
 private:
     UpdateScreenRules::Inputs inputs() const;
 
-    StateObjectLink m_state{this};
+    FollowedObject<UpdatesController> m_state{this};
 };

@@ -10,9 +10,9 @@ import Quillmere.Agents
 Rectangle {
     id: updates
 
-    // The screen's reading of the state object; a page may hand in its own.
+    // The screen's reading of the updates controller; a page may hand in its own.
     property UpdatesScreenModel screen: UpdatesScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.updates
     }
 
     implicitWidth: 1000

@@ -17,11 +17,11 @@ Rectangle {
         InstallerViewModel.selectedProvider = InstallerViewModel.OpenRouter
         InstallerViewModel.openRouterApiKey = "sk-or-v1-gallery"
         InstallerViewModel.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
-        InstallerViewModel.brewVersion = "Homebrew 4.6.3"
-        InstallerViewModel.nodeVersion = "v24.16.2"
-        InstallerViewModel.nodeUpToDate = true
-        InstallerViewModel.openclawInstalledVersion = "Not installed"
-        InstallerViewModel.lmStudioVersion = "Checking..."
+        InstallerViewModel.updates.brewVersion = "Homebrew 4.6.3"
+        InstallerViewModel.updates.nodeVersion = "v24.16.2"
+        InstallerViewModel.updates.nodeUpToDate = true
+        InstallerViewModel.updates.openclawInstalledVersion = "Not installed"
+        InstallerViewModel.updates.lmStudioVersion = "Checking..."
     }
 
     InstallOptionsScreen {

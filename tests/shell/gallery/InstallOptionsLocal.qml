@@ -16,11 +16,11 @@ Rectangle {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
         InstallerViewModel.selectedProvider = InstallerViewModel.Custom
         InstallerViewModel.selectedModel = ""
-        InstallerViewModel.brewVersion = "Not installed"
-        InstallerViewModel.nodeVersion = "v18.19.0"
-        InstallerViewModel.nodeUpToDate = false
-        InstallerViewModel.openclawInstalledVersion = "2026.9.6"
-        InstallerViewModel.lmStudioVersion = "0.3.30"
+        InstallerViewModel.updates.brewVersion = "Not installed"
+        InstallerViewModel.updates.nodeVersion = "v18.19.0"
+        InstallerViewModel.updates.nodeUpToDate = false
+        InstallerViewModel.updates.openclawInstalledVersion = "2026.9.6"
+        InstallerViewModel.updates.lmStudioVersion = "0.3.30"
     }
 
     InstallOptionsScreen {

@@ -16,10 +16,10 @@ Rectangle {
         InstallerViewModel.selectedProvider = InstallerViewModel.OpenAI
         InstallerViewModel.selectedCloudAuthMode = InstallerViewModel.OAuth
         InstallerViewModel.selectedOpenRouterModel = "openai-codex/gpt-5.4"
-        InstallerViewModel.brewVersion = "Homebrew 4.6.3"
-        InstallerViewModel.nodeVersion = "v26.1.0"
-        InstallerViewModel.nodeUpToDate = true
-        InstallerViewModel.openclawInstalledVersion = "2026.9.6"
+        InstallerViewModel.updates.brewVersion = "Homebrew 4.6.3"
+        InstallerViewModel.updates.nodeVersion = "v26.1.0"
+        InstallerViewModel.updates.nodeUpToDate = true
+        InstallerViewModel.updates.openclawInstalledVersion = "2026.9.6"
     }
 
     InstallOptionsScreen {

@@ -12,7 +12,7 @@ Rectangle {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
         InstallerViewModel.selectedOpenRouterModel = "openrouter/deepseek/deepseek-v4-flash"
         InstallerViewModel.modelsApplyStatus = "Applied openrouter/deepseek/deepseek-v4-flash to OpenClaw."
-        InstallerViewModel.openclawInstalledVersion = "OpenClaw 2026.9.6 (eb377ac)"
+        InstallerViewModel.updates.openclawInstalledVersion = "OpenClaw 2026.9.6 (eb377ac)"
     }
 
     ModelsCenter {

@@ -14,7 +14,7 @@ Rectangle {
         InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-coder-30b"
         InstallerViewModel.activeLocalLMStudioModel = "qwen/qwen3-coder-30b"
         InstallerViewModel.modelsApplyStatus = ""
-        InstallerViewModel.openclawInstalledVersion = "Not installed"
+        InstallerViewModel.updates.openclawInstalledVersion = "Not installed"
     }
 
     ModelsCenter {

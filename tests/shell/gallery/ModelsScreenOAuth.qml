@@ -11,7 +11,7 @@ Rectangle {
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
         InstallerViewModel.modelsApplyStatus = ""
-        InstallerViewModel.openclawInstalledVersion = "2026.8.12"
+        InstallerViewModel.updates.openclawInstalledVersion = "2026.8.12"
     }
 
     ModelsCenter {

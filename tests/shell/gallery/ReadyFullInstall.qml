@@ -13,10 +13,10 @@ Rectangle {
         InstallerViewModel.mode = InstallerViewModel.FullInstall
         InstallerViewModel.selectedModel = ""
         InstallerViewModel.statusHomebrew = "OK"
-        InstallerViewModel.brewVersion = "Checking..."
-        InstallerViewModel.lmStudioVersion = "0.3.30"
+        InstallerViewModel.updates.brewVersion = "Checking..."
+        InstallerViewModel.updates.lmStudioVersion = "0.3.30"
         InstallerViewModel.statusNode = "OK"
-        InstallerViewModel.nodeVersion = "v24.16.2"
+        InstallerViewModel.updates.nodeVersion = "v24.16.2"
         InstallerViewModel.statusOpenClaw = "SKIP"
         InstallerViewModel.hasExistingOpenClawSetup = true
         InstallerViewModel.statusConfig = "OK"

@@ -100,7 +100,7 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     state->channels()->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
     state->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
     state->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));
-    state->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));
+    state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));
     const platform::ReferenceDate now = platform::ReferenceDate::now();
     state->setModelUsageRecords({
         {QUuid::createUuid(), now, QStringLiteral("lmstudio/qwen/qwen3-8b"), 1500, 300, 1800, 0},

@@ -1,6 +1,7 @@
 #include "shell/harness/UpdatesGalleryStates.h"
 
 #include "shell/InstallerViewModel.h"
+#include "updates/UpdatesController.h"
 
 #include <QtQml/qqml.h>
 
@@ -20,18 +21,19 @@ void UpdatesGalleryStates::showChecking(InstallerViewModel *state)
 {
     const QString checking = QStringLiteral("Checking...");
     state->core()->setIsRunning(false);
-    for (auto setter : {&InstallerViewModel::setOpenclawInstalledVersion, &InstallerViewModel::setOpenclawLatestVersion,
-                        &InstallerViewModel::setOpenclawUpdateStatus, &InstallerViewModel::setBrewVersion,
-                        &InstallerViewModel::setNodeVersion, &InstallerViewModel::setLmStudioVersion,
-                        &InstallerViewModel::setInstallerLatestVersion, &InstallerViewModel::setInstallerUpdateStatus})
-        (state->*setter)(checking);
-    state->setInstallerCurrentVersion(QStringLiteral("1.4.0"));
-    state->setInstallerBuildNumber(QStringLiteral("120"));
-    state->setInstallerLatestBuild(QString());
-    state->setInstallerExpectedSHA256(QString());
-    state->setBrewUpToDate(false);
-    state->setNodeUpToDate(false);
-    state->setLmStudioUpToDate(false);
+    UpdatesController &updates = *state->updates();
+    for (auto setter : {&UpdatesController::setOpenclawInstalledVersion, &UpdatesController::setOpenclawLatestVersion,
+                        &UpdatesController::setOpenclawUpdateStatus, &UpdatesController::setBrewVersion,
+                        &UpdatesController::setNodeVersion, &UpdatesController::setLmStudioVersion,
+                        &UpdatesController::setInstallerLatestVersion, &UpdatesController::setInstallerUpdateStatus})
+        (updates.*setter)(checking);
+    updates.setInstallerCurrentVersion(QStringLiteral("1.4.0"));
+    updates.setInstallerBuildNumber(QStringLiteral("120"));
+    updates.setInstallerLatestBuild(QString());
+    updates.setInstallerExpectedSHA256(QString());
+    updates.setBrewUpToDate(false);
+    updates.setNodeUpToDate(false);
+    updates.setLmStudioUpToDate(false);
     state->core()->setGatewayIsRunning(false);
     state->core()->setLogs(QString());
 }
@@ -39,30 +41,32 @@ void UpdatesGalleryStates::showChecking(InstallerViewModel *state)
 void UpdatesGalleryStates::showAllCurrent(InstallerViewModel *state)
 {
     showChecking(state);
-    state->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->setOpenclawLatestVersion(QStringLiteral("2026.9.6"));
-    state->setOpenclawUpdateStatus(QStringLiteral("Up to date"));
-    state->setBrewVersion(QStringLiteral("Homebrew 4.6.3"));
-    state->setNodeVersion(QStringLiteral("v26.10.0"));
-    state->setLmStudioVersion(QStringLiteral("0.3.30"));
-    state->setBrewUpToDate(true);
-    state->setNodeUpToDate(true);
-    state->setLmStudioUpToDate(true);
-    state->setInstallerLatestVersion(QStringLiteral("1.4.0"));
-    state->setInstallerLatestBuild(QStringLiteral("120"));
-    state->setInstallerExpectedSHA256(QStringLiteral("3f2a9c0e5b7d14c68e21f0a9b3d5c7e9f1a2b4c6d8e0f1a3b5c7d9e1f3a5b7c9"));
-    state->setInstallerUpdateStatus(QStringLiteral("Up to date"));
+    UpdatesController &updates = *state->updates();
+    updates.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    updates.setOpenclawLatestVersion(QStringLiteral("2026.9.6"));
+    updates.setOpenclawUpdateStatus(QStringLiteral("Up to date"));
+    updates.setBrewVersion(QStringLiteral("Homebrew 4.6.3"));
+    updates.setNodeVersion(QStringLiteral("v26.10.0"));
+    updates.setLmStudioVersion(QStringLiteral("0.3.30"));
+    updates.setBrewUpToDate(true);
+    updates.setNodeUpToDate(true);
+    updates.setLmStudioUpToDate(true);
+    updates.setInstallerLatestVersion(QStringLiteral("1.4.0"));
+    updates.setInstallerLatestBuild(QStringLiteral("120"));
+    updates.setInstallerExpectedSHA256(QStringLiteral("3f2a9c0e5b7d14c68e21f0a9b3d5c7e9f1a2b4c6d8e0f1a3b5c7d9e1f3a5b7c9"));
+    updates.setInstallerUpdateStatus(QStringLiteral("Up to date"));
     state->core()->setGatewayIsRunning(true);
 }
 
 void UpdatesGalleryStates::showUpdating(InstallerViewModel *state, int lines)
 {
     showAllCurrent(state);
-    state->setOpenclawLatestVersion(QStringLiteral("2026.10.1"));
-    state->setOpenclawUpdateStatus(QStringLiteral("Needs update"));
-    state->setInstallerLatestVersion(QStringLiteral("1.5.0"));
-    state->setInstallerLatestBuild(QStringLiteral("131"));
-    state->setInstallerUpdateStatus(QStringLiteral("Update available"));
+    UpdatesController &updates = *state->updates();
+    updates.setOpenclawLatestVersion(QStringLiteral("2026.10.1"));
+    updates.setOpenclawUpdateStatus(QStringLiteral("Needs update"));
+    updates.setInstallerLatestVersion(QStringLiteral("1.5.0"));
+    updates.setInstallerLatestBuild(QStringLiteral("131"));
+    updates.setInstallerUpdateStatus(QStringLiteral("Update available"));
     QStringList log{QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
                                    "maintenance is in Dependencies.")};
     for (int i = 1; log.size() < lines; ++i)
@@ -74,20 +78,22 @@ void UpdatesGalleryStates::showUpdating(InstallerViewModel *state, int lines)
 void UpdatesGalleryStates::showManifestUnavailable(InstallerViewModel *state)
 {
     showAllCurrent(state);
-    state->setOpenclawLatestVersion(QStringLiteral("Unknown"));
-    state->setOpenclawUpdateStatus(QStringLiteral("Unknown"));
-    state->setInstallerLatestVersion(QStringLiteral("Checking..."));
-    state->setInstallerLatestBuild(QString());
-    state->setInstallerExpectedSHA256(QString());
-    state->setInstallerUpdateStatus(QStringLiteral("Manifest unavailable"));
+    UpdatesController &updates = *state->updates();
+    updates.setOpenclawLatestVersion(QStringLiteral("Unknown"));
+    updates.setOpenclawUpdateStatus(QStringLiteral("Unknown"));
+    updates.setInstallerLatestVersion(QStringLiteral("Checking..."));
+    updates.setInstallerLatestBuild(QString());
+    updates.setInstallerExpectedSHA256(QString());
+    updates.setInstallerUpdateStatus(QStringLiteral("Manifest unavailable"));
 }
 
 void UpdatesGalleryStates::showFailedRelaunch(InstallerViewModel *state)
 {
     showAllCurrent(state);
-    state->setInstallerLatestVersion(QStringLiteral("1.5.0"));
-    state->setInstallerLatestBuild(QStringLiteral("131"));
-    state->setInstallerUpdateStatus(QStringLiteral("Update failed"));
+    UpdatesController &updates = *state->updates();
+    updates.setInstallerLatestVersion(QStringLiteral("1.5.0"));
+    updates.setInstallerLatestBuild(QStringLiteral("131"));
+    updates.setInstallerUpdateStatus(QStringLiteral("Update failed"));
     state->core()->setLogs(QStringLiteral("The previous Quillmere app was restored. The new version did not finish launching within "
                                   "90 seconds.\n"));
 }

@@ -6,9 +6,9 @@ class InstallerViewModel;
 
 namespace viewtest {
 
-// Fills the state object's version fields and shared log for the Updates gallery pages and view
-// checks; nothing runs. Registered for the pages as the singleton UpdatesStates of the module
-// Quillmere.ViewTest.
+// Fills the updates controller's version fields and the core's shared log for the Updates gallery
+// pages and view checks; nothing runs. Registered for the pages as the singleton UpdatesStates of
+// the module Quillmere.ViewTest.
 class UpdatesGalleryStates : public QObject
 {
     Q_OBJECT

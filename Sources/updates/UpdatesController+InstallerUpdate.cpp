@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "updates/UpdatesController.h"
 
 #include "install/QueuedChange.h"
 #include "platform/HostSystem.h"
@@ -7,6 +7,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 
 // The application's own update: the release checked on the main thread, then the disk image
@@ -22,21 +24,21 @@ struct InstallerUpdateOutcome
 
 } // namespace
 
-void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &release)
+void UpdatesController::startInstallerUpdate(const InstallerUpdateManifest &release)
 {
     if (modelSwitchIsBlocked())
         return;
     const QUrl url(release.dmgUrl, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
-        m_core->append(QStringLiteral("No installer download URL found in manifest. Click CHECK, then retry."));
+        m_core.append(QStringLiteral("No installer download URL found in manifest. Click CHECK, then retry."));
         return;
     }
     const QString digest = release.sha256.value_or(QString()).trimmed().toLower();
     if (!UpdateScreenRules::hasValidChecksum(digest)) {
         setInstallerUpdateStatus(QStringLiteral("Update blocked"));
-        m_core->append(QStringLiteral("DMG update blocked: the release manifest is missing a valid SHA256 checksum."));
-        m_core->append(QStringLiteral("No app or source checkout was changed. Retry CHECK later or use the explicitly labeled "
-                              "developer update only after reviewing its repository path."));
+        m_core.append(QStringLiteral("DMG update blocked: the release manifest is missing a valid SHA256 checksum."));
+        m_core.append(QStringLiteral("No app or source checkout was changed. Retry CHECK later or use the explicitly labeled "
+                                     "developer update only after reviewing its repository path."));
         return;
     }
     const QString version = release.latestVersion;
@@ -44,24 +46,24 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
     if (build.isEmpty() || version.isEmpty() || m_installerCurrentVersion.isEmpty() || m_installerBuildNumber.isEmpty()
         || !QuillmereSelfUpdater::isNewer(version, build, m_installerCurrentVersion, m_installerBuildNumber)) {
         setInstallerUpdateStatus(QStringLiteral("Up to date"));
-        m_core->append(QStringLiteral("DMG update skipped: the verified manifest does not describe a newer Quillmere build."));
+        m_core.append(QStringLiteral("DMG update skipped: the verified manifest does not describe a newer Quillmere build."));
         return;
     }
     // Code signatures, Gatekeeper and disk images exist only on macOS: nothing is fetched here.
     if (!platform::hostIsMacOS()) {
         setInstallerUpdateStatus(QStringLiteral("Update blocked"));
-        m_core->append(QStringLiteral("Automatic app updates are not available on this system: it has no code signatures, "
-                              "Gatekeeper or disk images. The running Quillmere app was not changed."));
+        m_core.append(QStringLiteral("Automatic app updates are not available on this system: it has no code signatures, "
+                                     "Gatekeeper or disk images. The running Quillmere app was not changed."));
         return;
     }
 
-    m_core->setIsRunning(true);
+    m_core.setIsRunning(true);
     setInstallerUpdateStatus(QStringLiteral("Downloading update..."));
-    m_core->append(QStringLiteral("Downloading the signed Quillmere update. Quillmere will install it and relaunch automatically."));
+    m_core.append(QStringLiteral("Downloading the signed Quillmere update. Quillmere will install it and relaunch automatically."));
 
-    QPointer<InstallerViewModel> self(this);
+    QPointer<UpdatesController> self(this);
     const InstallerUpdateDownload::Options options = installerDownloadOptions;
-    const std::shared_ptr<InstallerEngine> scriptEngine = engine;
+    const std::shared_ptr<InstallerEngine> scriptEngine = m_core.engine;
     auto handOver = installerHandOver;
     if (!handOver) {
         handOver = [](const QString &image, const QString &expectedVersion, const QString &expectedBuild) {
@@ -69,28 +71,28 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
         };
     }
     auto attempt = [self, url, digest, version, build, options, scriptEngine, handOver]() -> InstallerUpdateOutcome {
-        const auto post = [self](std::function<void(InstallerViewModel &)> change) {
-            postQueuedChange<InstallerViewModel>(self, std::move(change));
+        const auto post = [self](std::function<void(UpdatesController &)> change) {
+            postQueuedChange<UpdatesController>(self, std::move(change));
         };
         QString folder;
         InstallerUpdateOutcome outcome;
         try {
             folder = InstallerUpdateDownload::createPrivateFolder();
             InstallerUpdateDownload::fetchVerifiedImage(url, folder, digest, options);
-            post([](InstallerViewModel &state) {
-                state.core()->append(QStringLiteral("Downloaded update DMG. SHA256 verified; checking Apple signatures, Team ID, "
-                                            "bundle identity, version, build, and Gatekeeper..."));
-                state.setInstallerUpdateStatus(QStringLiteral("Verifying update..."));
+            post([](UpdatesController &updates) {
+                updates.m_core.append(QStringLiteral("Downloaded update DMG. SHA256 verified; checking Apple signatures, Team ID, "
+                                                     "bundle identity, version, build, and Gatekeeper..."));
+                updates.setInstallerUpdateStatus(QStringLiteral("Verifying update..."));
             });
             const ShellResult verified = scriptEngine->runShell(InstallerUpdateDownload::verificationScript(folder, version, build),
                                                                 false, false);
             if (verified.exitCode != 0)
                 throw QuillmereSelfUpdater::UpdateError(QStringLiteral("Update verification failed before installation: ")
                                                         + verified.output.trimmed());
-            post([version, build](InstallerViewModel &state) {
-                state.core()->append(QStringLiteral("Verified Quillmere ") + version + QStringLiteral(" (") + build
-                             + QStringLiteral("). Preparing automatic installation..."));
-                state.setInstallerUpdateStatus(QStringLiteral("Installing update..."));
+            post([version, build](UpdatesController &updates) {
+                updates.m_core.append(QStringLiteral("Verified Quillmere ") + version + QStringLiteral(" (") + build
+                                      + QStringLiteral("). Preparing automatic installation..."));
+                updates.setInstallerUpdateStatus(QStringLiteral("Installing update..."));
             });
             handOver(folder + QStringLiteral("/quillmere.dmg"), version, build);
         } catch (const QuillmereSelfUpdater::UpdateError &error) {
@@ -109,8 +111,8 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
                                      reportInstallerUpdateFailure(*outcome.failure);
                                      return;
                                  }
-                                 m_core->append(QStringLiteral("Update ready. Quillmere is restarting; your settings and "
-                                                       "conversations are preserved."));
+                                 m_core.append(QStringLiteral("Update ready. Quillmere is restarting; your settings and "
+                                                              "conversations are preserved."));
                                  setInstallerUpdateStatus(QStringLiteral("Restarting..."));
                                  // isRunning stays set: nothing else may start while the app quits.
                                  if (applicationQuit)
@@ -120,10 +122,10 @@ void InstallerViewModel::startInstallerUpdate(const InstallerUpdateManifest &rel
                              });
 }
 
-void InstallerViewModel::reportInstallerUpdateFailure(const QString &message)
+void UpdatesController::reportInstallerUpdateFailure(const QString &message)
 {
-    m_core->append(QStringLiteral("Quillmere DMG update failed: ") + message);
-    m_core->append(QStringLiteral("The running Quillmere app was not changed."));
+    m_core.append(QStringLiteral("Quillmere DMG update failed: ") + message);
+    m_core.append(QStringLiteral("The running Quillmere app was not changed."));
     setInstallerUpdateStatus(QStringLiteral("Update failed"));
-    m_core->setIsRunning(false);
+    m_core.setIsRunning(false);
 }

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "updates/UpdatesController.h"
 
 #include "engine/SecretRedactor.h"
 #include "install/QueuedChange.h"
@@ -6,24 +6,27 @@
 #include "platform/WorkerCall.h"
 #include "updates/UpdateScreenRules.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+
 // The three update actions of the Updates screen. Each refuses silently while anything else long
 // runs, takes a recovery point before it changes the runtime, runs its steps one at a time on
 // workers and tells its end in the shared log.
 
-std::function<void(const QString &line)> InstallerViewModel::progressRelay()
+std::function<void(const QString &line)> UpdatesController::progressRelay()
 {
-    QPointer<InstallerViewModel> self(this);
+    QPointer<UpdatesController> self(this);
     return [self](const QString &line) {
         const QString shown = SecretRedactor::redactConfigText(line);
-        postQueuedChange<InstallerViewModel>(self, [shown](InstallerViewModel &state) { state.core()->append(shown); });
+        postQueuedChange<UpdatesController>(self, [shown](UpdatesController &updates) { updates.m_core.append(shown); });
     };
 }
 
-std::shared_ptr<InstallerViewModel::UpdateStepActions> InstallerViewModel::currentUpdateStepActions() const
+std::shared_ptr<UpdatesController::UpdateStepActions> UpdatesController::currentUpdateStepActions() const
 {
     if (updateStepActions)
         return updateStepActions;
-    const std::shared_ptr<InstallerEngine> stepEngine = engine;
+    const std::shared_ptr<InstallerEngine> stepEngine = m_core.engine;
     auto actions = std::make_shared<UpdateStepActions>();
     actions->upgradeNode = [stepEngine] { return stepEngine->upgradeNodeIfInstalled(); };
     actions->updateOpenClaw = [stepEngine](const InstallerEngine::Progress &report) {
@@ -35,33 +38,34 @@ std::shared_ptr<InstallerViewModel::UpdateStepActions> InstallerViewModel::curre
     return actions;
 }
 
-void InstallerViewModel::runUpdateSteps(UpdateStepList steps, qsizetype index,
-                                        std::function<void(const QString &, const StepResult &)> failed,
-                                        std::function<void()> finished)
+void UpdatesController::runUpdateSteps(UpdateStepList steps, qsizetype index,
+                                       std::function<void(const QString &, const StepResult &)> failed,
+                                       std::function<void()> finished)
 {
     if (index >= steps.size()) {
         finished();
         return;
     }
     const QString name = steps.at(index).first;
-    runStep(name, steps.at(index).second,
-            [this, steps, index, name, failed = std::move(failed), finished = std::move(finished)](const StepResult &result) mutable {
-                if (result.state == InstallState::Fail)
-                    failed(name, result);
-                else
-                    runUpdateSteps(std::move(steps), index + 1, std::move(failed), std::move(finished));
-            });
+    m_dependencies.runStep(
+        name, steps.at(index).second,
+        [this, steps, index, name, failed = std::move(failed), finished = std::move(finished)](const StepResult &result) mutable {
+            if (result.state == InstallState::Fail)
+                failed(name, result);
+            else
+                runUpdateSteps(std::move(steps), index + 1, std::move(failed), std::move(finished));
+        });
 }
 
-void InstallerViewModel::resetGoalControllerThen(std::function<void()> next)
+void UpdatesController::resetGoalControllerThen(std::function<void()> next)
 {
-    std::function<void()> reset = chatNeighbourHooks.resetGoalProcess;
+    std::function<void()> reset = m_dependencies.goalProcessReset();
     if (!reset)
         reset = [] {};
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(reset)), std::move(next));
 }
 
-void InstallerViewModel::updateAll()
+void UpdatesController::updateAll()
 {
     if (modelSwitchIsBlocked() || isCheckingUpdates())
         return;
@@ -72,8 +76,8 @@ void InstallerViewModel::updateAll()
     const bool openclawDue = m_openclawUpdateStatus == QLatin1String("Needs update");
 
     auto start = [this, release, nodeDue, openclawDue] {
-        m_core->setIsRunning(true);
-        m_core->append(UpdateScreenRules::updateAllIntro(platform::hostIsMacOS()));
+        m_core.setIsRunning(true);
+        m_core.append(UpdateScreenRules::updateAllIntro(platform::hostIsMacOS()));
         const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
         UpdateStepList steps;
         if (nodeDue)
@@ -82,32 +86,32 @@ void InstallerViewModel::updateAll()
             steps.append({QStringLiteral("OpenClaw"), [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); }});
         auto failed = [this](const QString &name, const StepResult &result) {
             resetGoalControllerThen([this, name, result] {
-                m_core->setIsRunning(false);
-                chatGatewayPrepared = false;
+                m_core.setIsRunning(false);
+                m_dependencies.forgetPreparedChatGateway();
                 refreshVersions();
-                m_core->append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
-                       + SecretRedactor::redactConfigText(result.message));
-                presentMaintenanceFailure(result.message);
+                m_core.append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
+                              + SecretRedactor::redactConfigText(result.message));
+                m_dependencies.presentMaintenanceFailure(result.message);
             });
         };
         auto finished = [this, release] {
             resetGoalControllerThen([this, release] {
-                m_core->setIsRunning(false);
-                chatGatewayPrepared = false;
+                m_core.setIsRunning(false);
+                m_dependencies.forgetPreparedChatGateway();
                 std::optional<InstallerUpdateManifest> offered = release;
                 // A check that finished during the runtime steps may have found a release since.
                 if (!offered && m_installerUpdateStatus == QLatin1String("Update available"))
                     offered = pendingInstallerRelease();
                 if (offered) {
-                    m_core->append(QStringLiteral("Runtime updates finished. Installing the Quillmere app update..."));
+                    m_core.append(QStringLiteral("Runtime updates finished. Installing the Quillmere app update..."));
                     startInstallerUpdate(*offered);
                     return;
                 }
                 const bool appCurrent = m_installerUpdateStatus == QLatin1String("Up to date");
                 refreshVersions();
-                m_core->append(appCurrent ? QStringLiteral("Update finished")
-                                  : QStringLiteral("Runtime updates finished. The app release check is not complete; use "
-                                                   "CHECK to retry."));
+                m_core.append(appCurrent ? QStringLiteral("Update finished")
+                                         : QStringLiteral("Runtime updates finished. The app release check is not complete; use "
+                                                          "CHECK to retry."));
             });
         };
         resetGoalControllerThen([this, steps, failed, finished] { runUpdateSteps(steps, 0, failed, finished); });
@@ -115,7 +119,7 @@ void InstallerViewModel::updateAll()
 
     if (!nodeDue && !openclawDue) {
         if (!release) {
-            m_core->append(QStringLiteral("No verified update is pending. Click CHECK to refresh available versions."));
+            m_core.append(QStringLiteral("No verified update is pending. Click CHECK to refresh available versions."));
             return;
         }
         start();
@@ -123,58 +127,59 @@ void InstallerViewModel::updateAll()
     }
     // Busy from here: the recovery point is written on a worker, and a second press (or another
     // card's Update) meanwhile must find the gate closed.
-    m_core->setIsRunning(true);
-    createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
+    m_core.setIsRunning(true);
+    m_dependencies.createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
         if (!point) {
-            m_core->setIsRunning(false);
-            m_core->append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ") + m_recoveryStatus);
+            m_core.setIsRunning(false);
+            m_core.append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ")
+                          + m_dependencies.recoveryStatus());
             return;
         }
         start();
     });
 }
 
-void InstallerViewModel::updateOpenClawRuntime()
+void UpdatesController::updateOpenClawRuntime()
 {
     if (modelSwitchIsBlocked())
         return;
     // Busy while the recovery point is written, as in updateAll.
-    m_core->setIsRunning(true);
-    createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
+    m_core.setIsRunning(true);
+    m_dependencies.createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
         if (!point) {
-            m_core->setIsRunning(false);
-            m_core->append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
-                   + m_recoveryStatus);
+            m_core.setIsRunning(false);
+            m_core.append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
+                          + m_dependencies.recoveryStatus());
             return;
         }
-        m_core->append(QStringLiteral("Updating OpenClaw runtime"));
+        m_core.append(QStringLiteral("Updating OpenClaw runtime"));
         const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
         std::function<StepResult()> step = [actions, relay = progressRelay()] { return actions->updateOpenClaw(relay); };
         resetGoalControllerThen([this, step] {
-            runStep(QStringLiteral("OpenClaw"), step, [this](const StepResult &result) {
+            m_dependencies.runStep(QStringLiteral("OpenClaw"), step, [this](const StepResult &result) {
                 resetGoalControllerThen([this, result] {
-                    m_core->setIsRunning(false);
+                    m_core.setIsRunning(false);
                     if (result.state == InstallState::Fail) {
                         refreshVersions();
-                        m_core->append(QStringLiteral("OpenClaw runtime update failed."));
-                        presentMaintenanceFailure(result.message);
+                        m_core.append(QStringLiteral("OpenClaw runtime update failed."));
+                        m_dependencies.presentMaintenanceFailure(result.message);
                         return;
                     }
-                    chatGatewayPrepared = false;
+                    m_dependencies.forgetPreparedChatGateway();
                     refreshVersions();
-                    m_core->append(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
+                    m_core.append(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
                 });
             });
         });
     });
 }
 
-void InstallerViewModel::updateDependenciesOnly()
+void UpdatesController::updateDependenciesOnly()
 {
     if (modelSwitchIsBlocked())
         return;
-    m_core->setIsRunning(true);
-    m_core->append(QStringLiteral("Updating dependencies"));
+    m_core.setIsRunning(true);
+    m_core.append(QStringLiteral("Updating dependencies"));
     const std::shared_ptr<UpdateStepActions> actions = currentUpdateStepActions();
     const std::function<StepResult()> homebrew = [actions] {
         if (!actions->hasCommand(QStringLiteral("brew")))
@@ -188,14 +193,14 @@ void InstallerViewModel::updateDependenciesOnly()
     runUpdateSteps(
         steps, 0,
         [this](const QString &name, const StepResult &result) {
-            m_core->setIsRunning(false);
+            m_core.setIsRunning(false);
             refreshVersions();
-            m_core->append(QStringLiteral("Dependencies update stopped because ") + name + QStringLiteral(" failed. ")
-                   + SecretRedactor::redactConfigText(result.message));
+            m_core.append(QStringLiteral("Dependencies update stopped because ") + name + QStringLiteral(" failed. ")
+                          + SecretRedactor::redactConfigText(result.message));
         },
         [this] {
-            m_core->setIsRunning(false);
+            m_core.setIsRunning(false);
             refreshVersions();
-            m_core->append(QStringLiteral("Dependencies update finished"));
+            m_core.append(QStringLiteral("Dependencies update finished"));
         });
 }

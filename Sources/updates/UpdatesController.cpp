@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "updates/UpdatesController.h"
 
 #include "engine/BlockingHttpClient.h"
 #include "engine/OpenClawCompatibility.h"
@@ -9,6 +9,9 @@
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 
 // The release manifest half of the version check, the flags derived from the version fields, and
@@ -22,12 +25,28 @@ constexpr std::chrono::seconds manifestTransferLimit{60};
 
 } // namespace
 
-int InstallerViewModel::compareVersion(const QString &a, const QString &b)
+UpdatesController::UpdatesController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+    , m_dependencies(std::move(dependencies))
 {
-    return UpdateVersioning::compareVersion(a, b);
+    for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::gatewayIsRunningChanged,
+                        &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+        connect(&m_core, signal, this, &UpdatesController::screenInputsChanged);
 }
 
-QString InstallerViewModel::installerUpdateManifestURL() const
+bool UpdatesController::modelSwitchIsBlocked() const
+{
+    return m_dependencies.modelSwitchIsBlocked && m_dependencies.modelSwitchIsBlocked();
+}
+
+void UpdatesController::refreshVersions()
+{
+    if (m_dependencies.refreshVersions)
+        m_dependencies.refreshVersions();
+}
+
+QString UpdatesController::installerUpdateManifestURL() const
 {
     const QByteArray name("QUILLMERE_INSTALLER_UPDATE_URL");
     // Set but empty is still the user's choice; it fails as an invalid address.
@@ -36,7 +55,7 @@ QString InstallerViewModel::installerUpdateManifestURL() const
     return builtInManifestURL;
 }
 
-void InstallerViewModel::refreshInstallerManifest()
+void UpdatesController::refreshInstallerManifest()
 {
     setInstallerUpdateStatus(QStringLiteral("Checking..."));
     const QString location = installerUpdateManifestURL();
@@ -61,7 +80,7 @@ void InstallerViewModel::refreshInstallerManifest()
                              });
 }
 
-void InstallerViewModel::applyInstallerManifest(const InstallerUpdateManifest &manifest)
+void UpdatesController::applyInstallerManifest(const InstallerUpdateManifest &manifest)
 {
     setInstallerLatestVersion(manifest.latestVersion);
     setInstallerLatestBuild(manifest.latestBuild.value_or(QString()).trimmed());
@@ -70,30 +89,32 @@ void InstallerViewModel::applyInstallerManifest(const InstallerUpdateManifest &m
     setInstallerUpdateStatus(UpdateVersioning::releaseStatus(manifest, m_installerCurrentVersion, m_installerBuildNumber));
 }
 
-InstallerViewModel::InstallerUpdateManifest InstallerViewModel::pendingInstallerRelease() const
+UpdatesController::InstallerUpdateManifest UpdatesController::pendingInstallerRelease() const
 {
     return {m_installerLatestVersion, m_installerLatestBuild, m_installerDownloadURL, std::nullopt, m_installerExpectedSHA256};
 }
 
-bool InstallerViewModel::hasAvailableUpdates() const
+bool UpdatesController::hasAvailableUpdates() const
 {
     return UpdateScreenRules::hasAvailableUpdates(m_installerUpdateStatus, m_openclawUpdateStatus, m_nodeVersion,
                                                   m_nodeUpToDate);
 }
 
-bool InstallerViewModel::isCheckingUpdates() const
+bool UpdatesController::isCheckingUpdates() const
 {
     return UpdateScreenRules::isCheckingUpdates(m_installerUpdateStatus, m_openclawUpdateStatus, m_nodeVersion);
 }
 
-void InstallerViewModel::rewriteModelIdentifiersForInstalledOpenClaw()
+void UpdatesController::rewriteModelIdentifiersForInstalledOpenClaw()
 {
     // Through the setters, so that the chat model's observer stores the rewritten identifier.
-    setSelectedChatModel(OpenClawCompatibility::modelID(m_selectedChatModel, m_openclawInstalledVersion));
-    m_core->setCurrentModel(OpenClawCompatibility::modelID(m_core->currentModel(), m_openclawInstalledVersion));
+    if (m_dependencies.selectedChatModel && m_dependencies.setSelectedChatModel)
+        m_dependencies.setSelectedChatModel(
+            OpenClawCompatibility::modelID(m_dependencies.selectedChatModel(), m_openclawInstalledVersion));
+    m_core.setCurrentModel(OpenClawCompatibility::modelID(m_core.currentModel(), m_openclawInstalledVersion));
 }
 
-UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
+UpdateScreenRules::Inputs UpdatesController::updateScreenInputs() const
 {
     UpdateScreenRules::Inputs in;
     in.openclawInstalledVersion = m_openclawInstalledVersion;
@@ -111,11 +132,11 @@ UpdateScreenRules::Inputs InstallerViewModel::updateScreenInputs() const
     in.installerLatestBuild = m_installerLatestBuild;
     in.installerUpdateStatus = m_installerUpdateStatus;
     in.installerExpectedSHA256 = m_installerExpectedSHA256;
-    in.isRunning = m_core->isRunning();
+    in.isRunning = m_core.isRunning();
     in.modelSwitchIsBlocked = modelSwitchIsBlocked();
-    in.gatewayIsRunning = m_core->gatewayIsRunning();
-    in.gatewayHasAnswered = m_core->gatewayHasAnswered();
-    in.gatewayNotAnswering = m_core->gatewayNotAnswering();
+    in.gatewayIsRunning = m_core.gatewayIsRunning();
+    in.gatewayHasAnswered = m_core.gatewayHasAnswered();
+    in.gatewayNotAnswering = m_core.gatewayNotAnswering();
     in.macOS = platform::hostIsMacOS();
     // A configuration that cannot be resolved counts as missing; the panel says so, nothing more.
     try {
