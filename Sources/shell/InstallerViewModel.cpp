@@ -32,6 +32,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
+    , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -45,7 +46,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The starting values the members cannot compute themselves.
     m_installerCurrentVersion = ViewModelUtilities::detectAppVersion();
     m_installerBuildNumber = ViewModelUtilities::detectBuildNumber().trimmed();
-    m_developerProjectPath = QDir::homePath() + QStringLiteral("/.openclaw/workspace");
 
     // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the
     // configuration file (under the configuration lock, atomically, so a reader sees either form,

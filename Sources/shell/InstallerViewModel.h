@@ -28,13 +28,7 @@
 #include "chat/ChatStoreWriter.h"
 #include "chat/ChatToolVisibilityOption.h"
 #include "chat/LMStudioRepairActions.h"
-#include "developer/DeveloperActivity.h"
-#include "developer/DeveloperActivityScript.h"
-#include "developer/DeveloperActivityTranscript.h"
-#include "developer/DeveloperGitStatus.h"
-#include "developer/DeveloperProject.h"
-#include "developer/DeveloperPreviewServer.h"
-#include "developer/DeveloperProjectFolder.h"
+#include "developer/DeveloperController.h"
 #include "engine/GatewayState.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
@@ -129,7 +123,6 @@ public:
 #include "chat/InstallerViewModel+ChatImages.h"
 #include "chat/InstallerViewModel+ChatLMStudioRepair.h"
 #include "chat/InstallerViewModel+ChatTurn.h"
-#include "shell/InstallerViewModel+Developer.h"
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
@@ -156,21 +149,28 @@ public:
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
+    Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
 
 private:
     ApplicationCore *const m_core;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
+    DeveloperController *const m_developer;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
+    // What the developer workspace reads and starts of the chat and the model choice.
+    DeveloperController::Dependencies developerDependencies();
+    // What the chat turn asks of the developer workspace.
+    void connectDeveloperChatHooks();
 
 public:
     ApplicationCore *core() const { return m_core; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }
+    DeveloperController *developer() const { return m_developer; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
