@@ -61,8 +61,8 @@ void burstWhileTheWindowDraws(benchmark::State &state)
         QFile(transcript).open(QIODevice::WriteOnly | QIODevice::Truncate);
         const QUuid request = QUuid::createUuid();
         model.activeChatRequestID = request;
-        model.beginDeveloperActivity(request, QStringLiteral("QM Stub"), 840);
-        model.startDeveloperActivityMonitor(QStringLiteral("bench"), request);
+        model.developer()->beginDeveloperActivity(request, QStringLiteral("QM Stub"), 840);
+        model.developer()->startDeveloperActivityMonitor(QStringLiteral("bench"), request);
 
         QFile file(transcript);
         file.open(QIODevice::Append);
@@ -80,11 +80,11 @@ void burstWhileTheWindowDraws(benchmark::State &state)
             last = now;
         });
         frame.start(16);
-        while (model.developerActivityEvents().isEmpty()
-               || model.developerActivityEvents().constLast().id != QStringLiteral("call_last"))
+        while (model.developer()->developerActivityEvents().isEmpty()
+               || model.developer()->developerActivityEvents().constLast().id != QStringLiteral("call_last"))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         frame.stop();
-        model.finishDeveloperActivity();
+        model.developer()->finishDeveloperActivity();
         QThreadPool::globalInstance()->waitForDone();
     }
     state.counters["late ms"] = worstLateness;

@@ -14,7 +14,7 @@ void InstallerViewModel::postChatModelApplyMessage(const QString &role, const QS
 {
     const ChatMessage message = ChatMessage::make(role, text, std::nullopt, ChatMessage::applicationModelName());
     if (useDeveloperSession) {
-        setDeveloperChatMessages(developerChatMessages() << message);
+        m_developer->setDeveloperChatMessages(m_developer->developerChatMessages() << message);
         return;
     }
     updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });

@@ -57,7 +57,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
 {
     // The discussion the error belongs to, as the Gateway repair remembers it: the report goes
     // there, and the retry runs only while it is still the one shown.
-    const QString sessionID = useDeveloperSession ? activeDeveloperChatSessionID() : activeChatSessionID();
+    const QString sessionID = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
     setChatStatus(QStringLiteral("Recovering OpenClaw..."));
@@ -78,7 +78,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
         const QString redacted = SecretRedactor::redactConfigText(result.message);
         setHealthLogs(m_healthLogs + QStringLiteral("\nChat recovery: [") + ::rawValue(result.state) + QStringLiteral("] ")
                       + redacted + QLatin1Char('\n'));
-        const QString shown = useDeveloperSession ? activeDeveloperChatSessionID() : activeChatSessionID();
+        const QString shown = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
         if (result.state == InstallState::Ok) {
             setChatStatus(QStringLiteral("Retrying..."));
             if (shown == sessionID)
@@ -95,7 +95,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
 
 void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useDeveloperSession)
 {
-    const QString sessionID = useDeveloperSession ? activeDeveloperChatSessionID() : activeChatSessionID();
+    const QString sessionID = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
     m_core->setIsRunning(true);
@@ -162,7 +162,7 @@ void InstallerViewModel::retryChatMessage(const ChatMessage &message, bool useDe
 {
     if (m_chatIsSending)
         return;
-    QList<ChatMessage> messages = useDeveloperSession ? developerChatMessages() : chatMessages();
+    QList<ChatMessage> messages = useDeveloperSession ? m_developer->developerChatMessages() : chatMessages();
     auto refill = [this, useDeveloperSession](const ChatMessage &user) {
         const QString image = user.imagePath.value_or(QString());
         if (useDeveloperSession) {
@@ -195,9 +195,9 @@ void InstallerViewModel::retryChatMessage(const ChatMessage &message, bool useDe
     messages.removeIf([&](const ChatMessage &m) { return m.id == message.id || m.id == user.id; });
     QString sessionID;
     if (useDeveloperSession) {
-        setDeveloperChatMessages(messages);
-        ensureDeveloperChatSession();
-        sessionID = activeDeveloperChatSessionID();
+        m_developer->setDeveloperChatMessages(messages);
+        m_developer->ensureDeveloperChatSession();
+        sessionID = m_developer->activeDeveloperChatSessionID();
     } else {
         updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
         sessionID = activeChatSessionID();

@@ -181,7 +181,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
             phase(state, QStringLiteral("Applying a focused edit"));
         } else {
             state.setChatStatus(QStringLiteral("Running OpenClaw..."));
-            phase(state, QStringLiteral("OpenClaw is working in ") + state.developerProjectName());
+            phase(state, QStringLiteral("OpenClaw is working in ") + state.developer()->developerProjectName());
         }
         if (developer && state.chatNeighbourHooks.startDeveloperActivityMonitor)
             state.chatNeighbourHooks.startDeveloperActivityMonitor(runtimeSession, id);
@@ -324,18 +324,18 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         if (developer) {
             if (exitCode == 0) {
                 phase(state, QStringLiteral("Refreshing the project preview"));
-                state.refreshDeveloperGitStatus();
-                if (QFileInfo::exists(QDir(state.developerProjectPath()).filePath(QStringLiteral("package.json")))) {
-                    if (state.developerPreviewIsRunning()) {
-                        state.setDeveloperPreviewRefreshID(QUuid::createUuid());
-                        state.setDeveloperActiveTab(QStringLiteral("preview"));
-                        state.setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
+                state.developer()->refreshDeveloperGitStatus();
+                if (QFileInfo::exists(QDir(state.developer()->developerProjectPath()).filePath(QStringLiteral("package.json")))) {
+                    if (state.developer()->developerPreviewIsRunning()) {
+                        state.developer()->setDeveloperPreviewRefreshID(QUuid::createUuid());
+                        state.developer()->setDeveloperActiveTab(QStringLiteral("preview"));
+                        state.developer()->setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
                     } else if (state.chatNeighbourHooks.developerRunPreview) {
                         state.chatNeighbourHooks.developerRunPreview();
                     }
                 } else {
-                    state.setDeveloperActiveTab(QStringLiteral("files"));
-                    state.setDeveloperPreviewStatus(
+                    state.developer()->setDeveloperActiveTab(QStringLiteral("files"));
+                    state.developer()->setDeveloperPreviewStatus(
                         QStringLiteral("Code changes applied. Open Files or add package.json to preview."));
                 }
             }

@@ -16,7 +16,7 @@ Rectangle {
     color: UI.cardSoft
     border.width: 1
     border.color: UI.lineSoft
-    ToolTip.text: InstallerViewModel.developerProjectPath
+    ToolTip.text: InstallerViewModel.developer.developerProjectPath
     ToolTip.visible: pillHover.hovered
     ToolTip.delay: 500
 
@@ -40,7 +40,7 @@ Rectangle {
             objectName: "pillProjectName"
             Layout.fillWidth: true
             Layout.maximumWidth: 260 - 20 - 11 - 10 - 14
-            text: InstallerViewModel.developerProjectName
+            text: InstallerViewModel.developer.developerProjectName
             textFormat: Text.PlainText
             color: UI.text
             font.pixelSize: 11

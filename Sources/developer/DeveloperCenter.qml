@@ -44,7 +44,7 @@ Rectangle {
                 Layout.minimumWidth: 230
                 Layout.maximumWidth: 230
                 Layout.fillHeight: true
-                active: InstallerViewModel.developerProjectsPanelVisible
+                active: InstallerViewModel.developer.developerProjectsPanelVisible
                 visible: active
                 sourceComponent: DeveloperProjectsPanel {
                     workspace: center.workspace

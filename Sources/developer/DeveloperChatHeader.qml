@@ -70,8 +70,8 @@ ColumnLayout {
             id: freshContext
 
             objectName: "freshContextSwitch"
-            checked: InstallerViewModel.developerFreshContextEnabled
-            onToggled: InstallerViewModel.developerFreshContextEnabled = checked
+            checked: InstallerViewModel.developer.developerFreshContextEnabled
+            onToggled: InstallerViewModel.developer.developerFreshContextEnabled = checked
             ToolTip.text: "Use a fresh OpenClaw runtime session for each AI Developer request. This keeps replies fast by avoiding old transcript bloat."
             ToolTip.visible: hovered
             ToolTip.delay: 500

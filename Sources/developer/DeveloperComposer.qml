@@ -75,7 +75,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "freshContextBadge"
-                visible: InstallerViewModel.developerFreshContextEnabled
+                visible: InstallerViewModel.developer.developerFreshContextEnabled
                 implicitWidth: 28
                 implicitHeight: 28
                 radius: 14

@@ -17,12 +17,12 @@ DeveloperCardPanel {
 
     DeveloperInfoCard {
         title: "Project path"
-        detail: InstallerViewModel.developerProjectPath
+        detail: InstallerViewModel.developer.developerProjectPath
         icon: "folder"
     }
     DeveloperInfoCard {
         title: "Project name"
-        detail: InstallerViewModel.developerProjectName
+        detail: InstallerViewModel.developer.developerProjectName
         icon: "tag"
     }
     DeveloperInfoCard {

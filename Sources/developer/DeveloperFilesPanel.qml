@@ -27,7 +27,7 @@ Rectangle {
         DeveloperPanelHeader {
             Layout.fillWidth: true
             title: "Files"
-            subtitle: InstallerViewModel.developerProjectPath
+            subtitle: InstallerViewModel.developer.developerProjectPath
             icon: "doc.text"
             actionTitle: "Change folder"
             onAction: folderPanel.open()

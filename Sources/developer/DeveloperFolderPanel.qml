@@ -10,6 +10,6 @@ FolderDialog {
 
     objectName: "developerFolderPanel"
     title: "Open project"
-    currentFolder: DeveloperScreenRules.fileUrl(InstallerViewModel.developerProjectPath)
+    currentFolder: DeveloperScreenRules.fileUrl(InstallerViewModel.developer.developerProjectPath)
     onAccepted: workspace.chooseFolder(selectedFolder)
 }

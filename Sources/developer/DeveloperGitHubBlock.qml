@@ -57,21 +57,21 @@ Rectangle {
                 title: "Connect GitHub"
                 symbol: "person.crop.circle.badge.checkmark"
                 primary: true
-                onClicked: InstallerViewModel.developerConnectGitHub()
+                onClicked: InstallerViewModel.developer.developerConnectGitHub()
             }
             DeveloperToolbarButton {
                 objectName: "loadReposButton"
-                title: InstallerViewModel.developerGitHubRepoListLoading ? "Loading..." : "Load repos"
+                title: InstallerViewModel.developer.developerGitHubRepoListLoading ? "Loading..." : "Load repos"
                 symbol: "tray.full"
-                enabled: !InstallerViewModel.developerGitHubRepoListLoading
-                onClicked: InstallerViewModel.refreshDeveloperGitHubRepos()
+                enabled: !InstallerViewModel.developer.developerGitHubRepoListLoading
+                onClicked: InstallerViewModel.developer.refreshDeveloperGitHubRepos()
             }
         }
         Text {
             objectName: "repoListStatus"
             Layout.fillWidth: true
             visible: text !== ""
-            text: InstallerViewModel.developerGitHubRepoListStatus
+            text: InstallerViewModel.developer.developerGitHubRepoListStatus
             textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 11
@@ -84,7 +84,7 @@ Rectangle {
 
             objectName: "chooseRepositoryButton"
             Layout.fillWidth: true
-            visible: InstallerViewModel.developerGitHubRepos.length > 0
+            visible: InstallerViewModel.developer.developerGitHubRepos.length > 0
             text: "Choose repository"
             symbol: "book.closed"
             onClicked: repositoryMenu.popup()
@@ -93,13 +93,13 @@ Rectangle {
                 id: repositoryMenu
 
                 Repeater {
-                    model: InstallerViewModel.developerGitHubRepos
+                    model: InstallerViewModel.developer.developerGitHubRepos
                     MenuItem {
                         required property string modelData
                         text: modelData
                         onTriggered: {
-                            InstallerViewModel.developerGitRepoInput = modelData
-                            InstallerViewModel.developerCloneGitHubRepo()
+                            InstallerViewModel.developer.developerGitRepoInput = modelData
+                            InstallerViewModel.developer.developerCloneGitHubRepo()
                         }
                     }
                 }
@@ -110,9 +110,9 @@ Rectangle {
             GitField {
                 objectName: "cloneField"
                 placeholderText: "owner/repo or GitHub URL"
-                text: InstallerViewModel.developerGitRepoInput
-                onTextEdited: InstallerViewModel.developerGitRepoInput = text
-                onAccepted: InstallerViewModel.developerCloneGitHubRepo()
+                text: InstallerViewModel.developer.developerGitRepoInput
+                onTextEdited: InstallerViewModel.developer.developerGitRepoInput = text
+                onAccepted: InstallerViewModel.developer.developerCloneGitHubRepo()
             }
             DeveloperToolbarButton {
                 objectName: "cloneButton"
@@ -120,7 +120,7 @@ Rectangle {
                 symbol: "square.and.arrow.down"
                 primary: true
                 enabled: block.workspace.cloneEnabled
-                onClicked: InstallerViewModel.developerCloneGitHubRepo()
+                onClicked: InstallerViewModel.developer.developerCloneGitHubRepo()
             }
         }
         RowLayout {
@@ -128,23 +128,23 @@ Rectangle {
             GitField {
                 objectName: "newRepoField"
                 placeholderText: "new repo name"
-                text: InstallerViewModel.developerGitNewRepoName
-                onTextEdited: InstallerViewModel.developerGitNewRepoName = text
-                onAccepted: InstallerViewModel.developerCreateGitHubRepo()
+                text: InstallerViewModel.developer.developerGitNewRepoName
+                onTextEdited: InstallerViewModel.developer.developerGitNewRepoName = text
+                onAccepted: InstallerViewModel.developer.developerCreateGitHubRepo()
             }
             DeveloperToolbarButton {
                 objectName: "createRepoButton"
                 title: "Create repo"
                 symbol: "plus.square"
-                enabled: !InstallerViewModel.developerGitActionRunning
-                onClicked: InstallerViewModel.developerCreateGitHubRepo()
+                enabled: !InstallerViewModel.developer.developerGitActionRunning
+                onClicked: InstallerViewModel.developer.developerCreateGitHubRepo()
             }
         }
         Text {
             objectName: "gitActionStatus"
             Layout.fillWidth: true
             visible: text !== ""
-            text: InstallerViewModel.developerGitActionStatus
+            text: InstallerViewModel.developer.developerGitActionStatus
             textFormat: Text.PlainText
             color: DeveloperScreenRules.actionStatusFailed(text) ? UI.red : UI.muted
             font.pixelSize: 11

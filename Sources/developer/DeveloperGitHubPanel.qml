@@ -10,7 +10,7 @@ Rectangle {
     id: panel
 
     required property DeveloperScreenModel workspace
-    readonly property bool repository: InstallerViewModel.developerGitStatus.isRepository
+    readonly property bool repository: InstallerViewModel.developer.developerGitStatus.isRepository
 
     color: UI.card
     Component.onCompleted: workspace.gitPanelShown()
@@ -24,8 +24,8 @@ Rectangle {
             title: "Source Control"
             subtitle: panel.workspace.gitSubtitle
             icon: "arrow.triangle.branch"
-            actionTitle: InstallerViewModel.developerGitIsRefreshing ? "Checking..." : "Refresh"
-            onAction: InstallerViewModel.refreshDeveloperGitStatus()
+            actionTitle: InstallerViewModel.developer.developerGitIsRefreshing ? "Checking..." : "Refresh"
+            onAction: InstallerViewModel.developer.refreshDeveloperGitStatus()
         }
         ScrollView {
             Layout.fillWidth: true

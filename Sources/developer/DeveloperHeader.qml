@@ -53,14 +53,14 @@ RowLayout {
             objectName: "developerProjectMenu"
             MenuItem {
                 objectName: "toggleProjectsItem"
-                text: InstallerViewModel.developerProjectsPanelVisible ? "Hide projects" : "Show projects"
+                text: InstallerViewModel.developer.developerProjectsPanelVisible ? "Hide projects" : "Show projects"
                 onTriggered: header.workspace.toggleProjectsPanel()
             }
             MenuSeparator {}
             MenuItem {
                 objectName: "newProjectItem"
                 text: "New project"
-                onTriggered: InstallerViewModel.developerNewApp()
+                onTriggered: InstallerViewModel.developer.developerNewApp()
             }
             MenuItem {
                 objectName: "openProjectItem"
@@ -70,7 +70,7 @@ RowLayout {
             MenuItem {
                 objectName: "syncProjectItem"
                 text: "Sync project folder"
-                onTriggered: InstallerViewModel.syncDeveloperProjectFolder(true)
+                onTriggered: InstallerViewModel.developer.syncDeveloperProjectFolder(true)
             }
         }
     }

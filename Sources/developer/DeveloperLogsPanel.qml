@@ -17,16 +17,16 @@ DeveloperCardPanel {
 
     DeveloperCodeBlock {
         objectName: "logsCommands"
-        text: DeveloperScreenRules.logsCommands(InstallerViewModel.developerProjectPath)
+        text: DeveloperScreenRules.logsCommands(InstallerViewModel.developer.developerProjectPath)
     }
     DeveloperInfoCard {
         title: "Preview URL"
-        detail: InstallerViewModel.developerPreviewURL
+        detail: InstallerViewModel.developer.developerPreviewURL
         icon: "link"
     }
     DeveloperInfoCard {
         title: "Preview status"
-        detail: InstallerViewModel.developerPreviewStatus
+        detail: InstallerViewModel.developer.developerPreviewStatus
         icon: "eye"
     }
     DeveloperInfoCard {

@@ -126,12 +126,12 @@ ColumnLayout {
                     MenuItem {
                         objectName: "copyPreviewURL"
                         text: "Copy preview URL"
-                        onTriggered: InstallerViewModel.developerCopyPreviewURL()
+                        onTriggered: InstallerViewModel.developer.developerCopyPreviewURL()
                     }
                     MenuItem {
                         objectName: "openPreviewInBrowser"
                         text: "Open in browser"
-                        onTriggered: InstallerViewModel.developerOpenExternalPreview()
+                        onTriggered: InstallerViewModel.developer.developerOpenExternalPreview()
                     }
                 }
             }
@@ -140,7 +140,7 @@ ColumnLayout {
                 visible: column.workspace.trailingControls === "github"
                 symbol: "arrow.clockwise"
                 tooltip: "Refresh source control"
-                onClicked: InstallerViewModel.refreshDeveloperGitStatus()
+                onClicked: InstallerViewModel.developer.refreshDeveloperGitStatus()
             }
         }
     }

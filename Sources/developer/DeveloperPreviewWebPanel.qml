@@ -11,7 +11,7 @@ Rectangle {
     id: panel
 
     required property DeveloperScreenModel workspace
-    readonly property bool mobile: InstallerViewModel.developerPreviewDevice === "mobile"
+    readonly property bool mobile: InstallerViewModel.developer.developerPreviewDevice === "mobile"
 
     color: UI.card
 
@@ -45,11 +45,11 @@ Rectangle {
                 objectName: "projectNameField"
                 Layout.fillWidth: true
                 placeholderText: "Project name"
-                text: InstallerViewModel.developerProjectName
+                text: InstallerViewModel.developer.developerProjectName
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                onTextEdited: InstallerViewModel.developerProjectName = text
-                onAccepted: InstallerViewModel.syncDeveloperProjectFolder(true)
+                onTextEdited: InstallerViewModel.developer.developerProjectName = text
+                onAccepted: InstallerViewModel.developer.syncDeveloperProjectFolder(true)
                 background: Rectangle {
                     radius: 8
                     color: UI.cardSoft
@@ -61,7 +61,7 @@ Rectangle {
                 objectName: "renameFolderButton"
                 title: "Rename folder"
                 symbol: "arrow.triangle.2.circlepath"
-                onClicked: InstallerViewModel.syncDeveloperProjectFolder(true)
+                onClicked: InstallerViewModel.developer.syncDeveloperProjectFolder(true)
             }
         }
         RowLayout {
@@ -76,7 +76,7 @@ Rectangle {
                 // Room for the host and port at least, whatever the buttons beside it take.
                 Layout.minimumWidth: 150
                 placeholderText: "http://localhost:5173"
-                text: InstallerViewModel.developerPreviewURL
+                text: InstallerViewModel.developer.developerPreviewURL
                 font.family: "monospace"
                 font.pixelSize: 12
                 // Unless it is being edited, the address is cut on the scheme's side, so that the
@@ -102,7 +102,7 @@ Rectangle {
                     elide: Text.ElideLeft
                     maximumLineCount: 1
                 }
-                onTextEdited: InstallerViewModel.developerPreviewURL = text
+                onTextEdited: InstallerViewModel.developer.developerPreviewURL = text
                 onAccepted: panel.workspace.refreshPreview()
                 background: Rectangle {
                     radius: 8
@@ -115,31 +115,31 @@ Rectangle {
                 objectName: "runPreviewIcon"
                 symbol: "play.fill"
                 tooltip: "Run preview"
-                onClicked: InstallerViewModel.developerRunPreview(true)
+                onClicked: InstallerViewModel.developer.developerRunPreview(true)
             }
             DeveloperIconButton {
                 objectName: "stopPreviewIcon"
                 symbol: "stop.fill"
                 tooltip: "Stop preview"
-                onClicked: InstallerViewModel.developerStopPreview()
+                onClicked: InstallerViewModel.developer.developerStopPreview()
             }
             DeveloperIconButton {
                 objectName: "desktopPreviewButton"
                 symbol: "desktopcomputer"
                 tooltip: "Desktop preview"
-                onClicked: InstallerViewModel.developerPreviewDevice = "desktop"
+                onClicked: InstallerViewModel.developer.developerPreviewDevice = "desktop"
             }
             DeveloperIconButton {
                 objectName: "mobilePreviewButton"
                 symbol: "iphone"
                 tooltip: "Mobile preview"
-                onClicked: InstallerViewModel.developerPreviewDevice = "mobile"
+                onClicked: InstallerViewModel.developer.developerPreviewDevice = "mobile"
             }
             DeveloperIconButton {
                 objectName: "openInBrowserButton"
                 symbol: "arrow.up.right.square"
                 tooltip: "Open in browser"
-                onClicked: InstallerViewModel.developerOpenExternalPreview()
+                onClicked: InstallerViewModel.developer.developerOpenExternalPreview()
             }
         }
         RowLayout {
@@ -158,7 +158,7 @@ Rectangle {
             Text {
                 objectName: "previewStatus"
                 Layout.fillWidth: true
-                text: InstallerViewModel.developerPreviewStatus
+                text: InstallerViewModel.developer.developerPreviewStatus
                 textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 11
@@ -167,7 +167,7 @@ Rectangle {
             }
             Text {
                 Layout.maximumWidth: panel.width * 0.45
-                text: InstallerViewModel.developerProjectPath
+                text: InstallerViewModel.developer.developerProjectPath
                 textFormat: Text.PlainText
                 color: UI.muted
                 font.family: "monospace"
@@ -206,20 +206,20 @@ Rectangle {
                     Component.onCompleted: load()
                     function load() {
                         if (active)
-                            setSource("DeveloperWebPreview.qml", {"urlString": InstallerViewModel.developerPreviewURL,
-                                                                  "refreshID": InstallerViewModel.developerPreviewRefreshID})
+                            setSource("DeveloperWebPreview.qml", {"urlString": InstallerViewModel.developer.developerPreviewURL,
+                                                                  "refreshID": InstallerViewModel.developer.developerPreviewRefreshID})
                     }
                     Binding {
                         target: webView.item
                         when: webView.item !== null
                         property: "urlString"
-                        value: InstallerViewModel.developerPreviewURL
+                        value: InstallerViewModel.developer.developerPreviewURL
                     }
                     Binding {
                         target: webView.item
                         when: webView.item !== null
                         property: "refreshID"
-                        value: InstallerViewModel.developerPreviewRefreshID
+                        value: InstallerViewModel.developer.developerPreviewRefreshID
                     }
                 }
             }
@@ -269,7 +269,7 @@ Rectangle {
                     text: "Run preview"
                     symbol: "play.fill"
                     primary: true
-                    onClicked: InstallerViewModel.developerRunPreview(true)
+                    onClicked: InstallerViewModel.developer.developerRunPreview(true)
                 }
             }
         }

@@ -63,7 +63,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 visible: row.editing
                 placeholderText: "Project name"
-                text: InstallerViewModel.editingDeveloperProjectName
+                text: InstallerViewModel.developer.editingDeveloperProjectName
                 color: row.selected ? "white" : UI.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

@@ -18,6 +18,7 @@ const platform::PreferenceKey<QString> DeveloperProjectStore::projectNameKey{"qu
                                                                              QStringLiteral("My App")};
 const platform::PreferenceKey<bool> DeveloperProjectStore::projectsPanelVisibleKey{
     "quillmere.developer.projectsPanelVisible.v1", true};
+const platform::PreferenceKey<bool> DeveloperProjectStore::freshContextKey{"quillmere.developer.freshContext.v1", true};
 const platform::PreferenceKey<QString> DeveloperProjectStore::selectedChatSessionKey{
     "quillmere.developer.selectedSession.v1", {}};
 

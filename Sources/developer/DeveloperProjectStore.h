@@ -17,6 +17,8 @@ public:
     static const platform::PreferenceKey<QString> selectedProjectKey;
     static const platform::PreferenceKey<QString> projectNameKey;
     static const platform::PreferenceKey<bool> projectsPanelVisibleKey;
+    // Whether a developer request starts a fresh agent context.
+    static const platform::PreferenceKey<bool> freshContextKey;
     // The selected developer chat session (the sessions live with the chat).
     static const platform::PreferenceKey<QString> selectedChatSessionKey;
 

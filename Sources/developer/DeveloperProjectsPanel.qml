@@ -38,7 +38,7 @@ Rectangle {
                 ToolTip.text: "New Developer project"
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
-                onClicked: InstallerViewModel.developerNewApp()
+                onClicked: InstallerViewModel.developer.developerNewApp()
                 contentItem: Icon {
                     symbol: "plus"
                     color: UI.accent
@@ -79,7 +79,7 @@ Rectangle {
             model: DeveloperProjectListModel {
                 id: projectList
 
-                state: InstallerViewModel
+                state: InstallerViewModel.developer
             }
             delegate: DeveloperProjectRow {
                 width: list.width

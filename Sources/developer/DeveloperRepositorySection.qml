@@ -9,7 +9,7 @@ ColumnLayout {
     id: section
 
     required property DeveloperScreenModel workspace
-    readonly property var git: InstallerViewModel.developerGitStatus
+    readonly property var git: InstallerViewModel.developer.developerGitStatus
 
     spacing: 10
 
@@ -80,7 +80,7 @@ ColumnLayout {
             model: DeveloperChangedFilesModel {
                 id: changes
 
-                state: InstallerViewModel
+                state: InstallerViewModel.developer
             }
             delegate: Rectangle {
                 required property string entry

@@ -9,7 +9,7 @@ AbstractButton {
     required property string title
     required property string symbol
     required property string tabID
-    readonly property bool active: InstallerViewModel.developerActiveTab === tabID
+    readonly property bool active: InstallerViewModel.developer.developerActiveTab === tabID
 
     leftPadding: 10
     rightPadding: 10
@@ -18,7 +18,7 @@ AbstractButton {
     font.pixelSize: 12
     font.weight: Font.DemiBold
     Accessible.name: title
-    onClicked: InstallerViewModel.developerActiveTab = tabID
+    onClicked: InstallerViewModel.developer.developerActiveTab = tabID
 
     background: Rectangle {
         radius: 8

@@ -10,8 +10,6 @@ const platform::PreferenceKey<bool> InstallerPreferences::chatMemoryPanelVisible
 const platform::PreferenceKey<bool> InstallerPreferences::chatCleanView{"quillmere.chat.cleanView.v1", false};
 const platform::PreferenceKey<QStringList> InstallerPreferences::chatHiddenToolIDs{"quillmere.chat.hiddenToolIDs.v1",
                                                                                     {}};
-const platform::PreferenceKey<bool> InstallerPreferences::developerFreshContext{"quillmere.developer.freshContext.v1",
-                                                                                 true};
 const platform::PreferenceKey<QString> InstallerPreferences::homeUsageWindow{"quillmere.home.usageWindow.v1", {}};
 const platform::PreferenceKey<bool> InstallerPreferences::onboardingCompleted{"quillmere.onboardingCompleted", false};
 const platform::PreferenceKey<QString> InstallerPreferences::openclawLatestVersionCheck{
@@ -27,7 +25,7 @@ const QStringList &InstallerPreferences::restoredKeys()
         QLatin1String(chatCleanView.name),
         QLatin1String(chatHiddenToolIDs.name),
         QLatin1String(DeveloperProjectStore::projectNameKey.name),
-        QLatin1String(developerFreshContext.name),
+        QLatin1String(DeveloperProjectStore::freshContextKey.name),
         QLatin1String(DeveloperProjectStore::projectsPanelVisibleKey.name),
         QLatin1String(homeUsageWindow.name),
     };

@@ -16,7 +16,6 @@ struct InstallerPreferences
     static const platform::PreferenceKey<bool> chatMemoryPanelVisible;
     static const platform::PreferenceKey<bool> chatCleanView;
     static const platform::PreferenceKey<QStringList> chatHiddenToolIDs;
-    static const platform::PreferenceKey<bool> developerFreshContext;
     static const platform::PreferenceKey<QString> homeUsageWindow;
     // npm's latest OpenClaw release and when it said so: "<seconds since 1970> <version>".
     static const platform::PreferenceKey<QString> openclawLatestVersionCheck;

@@ -1,56 +1,67 @@
 #include "shell/InstallerViewModel.h"
 
-#include "developer/DeveloperProjectStore.h"
+#include "developer/DeveloperQuickEdit.h"
 
-// The developer chat sessions: ordinary chat sessions told apart by their id prefix, reached only
-// through the active id, the ensure step and the transcript below.
+// The seam between the chat and the developer workspace: a developer request is a chat turn. The
+// workspace reaches the chat's sessions, composer and pipeline through its dependencies; the chat
+// turn reaches the workspace through its neighbour hooks.
 
-QString InstallerViewModel::activeDeveloperChatSessionID() const
+DeveloperController::Dependencies InstallerViewModel::developerDependencies()
 {
-    if (!m_selectedDeveloperChatSessionID.isEmpty())
-        for (const ChatSession &session : m_chatSessions)
-            if (session.id == m_selectedDeveloperChatSessionID)
-                return session.id;
-    for (const ChatSession &session : m_chatSessions)
-        if (session.id.startsWith(ChatSession::developerIDPrefix))
-            return session.id;
-    return {};
+    DeveloperController::Dependencies dependencies;
+    dependencies.ensureRecordsRestored = [this] { ensureRecordsRestored(); };
+    dependencies.chatSessions = [this] { return m_chatSessions; };
+    dependencies.prependChatSession = [this](const ChatSession &session) {
+        setChatSessions(QList<ChatSession>{session} + m_chatSessions);
+        persistChatSessions();
+    };
+    dependencies.changeChatSession = [this](const QString &sessionID, const std::function<void(ChatSession &)> &change) {
+        changeChatSession(sessionID, change);
+    };
+    dependencies.setDeveloperInput = [this](const QString &text) { setDeveloperInput(text); };
+    dependencies.setDeveloperImagePath = [this](const QString &path) { setDeveloperImagePath(path); };
+    dependencies.activeChatRequestID = [this] { return activeChatRequestID; };
+    dependencies.chatIsSending = [this] { return m_chatIsSending; };
+    dependencies.sendDeveloperRequest = [this](const QString &sessionID, const QString &text) {
+        const std::optional<QUuid> before = activeChatRequestID;
+        sendChatMessage(sessionID, true, text, QString(), false);
+        return activeChatRequestID && activeChatRequestID != before;
+    };
+    dependencies.appendChatSystemMessageOnce = [this](const QString &text) { appendChatSystemMessageOnce(text); };
+    dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
+    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
+    dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
+    dependencies.refreshLocalModels = [this] { refreshLocalLMStudioModels(); };
+    dependencies.refreshCloudModels = [this] { refreshOpenRouterModels(); };
+    dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
+    return dependencies;
 }
 
-void InstallerViewModel::ensureDeveloperChatSession()
+void InstallerViewModel::connectDeveloperChatHooks()
 {
-    ensureRecordsRestored();
-    const QString active = activeDeveloperChatSessionID();
-    if (!active.isEmpty()) {
-        // A stale selection stays: the active id falls back to the first developer session anyway.
-        if (m_selectedDeveloperChatSessionID.isEmpty())
-            setSelectedDeveloperChatSessionID(active);
-        return;
-    }
-    const ChatSession session = ChatSession::developerFresh();
-    QList<ChatSession> sessions = m_chatSessions;
-    sessions.prepend(session);
-    setChatSessions(sessions);
-    persistChatSessions();
-    setSelectedDeveloperChatSessionID(session.id);
-}
-
-QList<ChatMessage> InstallerViewModel::developerChatMessages() const
-{
-    const QString active = activeDeveloperChatSessionID();
-    for (const ChatSession &session : m_chatSessions)
-        if (session.id == active)
-            return session.messages;
-    return {};
-}
-
-void InstallerViewModel::setDeveloperChatMessages(const QList<ChatMessage> &messages)
-{
-    ensureDeveloperChatSession();
-    changeChatSession(activeDeveloperChatSessionID(), [&messages](ChatSession &session) { session.messages = messages; });
-}
-
-void InstallerViewModel::storeSelectedDeveloperChatSession()
-{
-    platform::Preferences::standard().set(DeveloperProjectStore::selectedChatSessionKey, m_selectedDeveloperChatSessionID);
+    chatNeighbourHooks.developerGitContext = [this] { return m_developer->developerGitContext(); };
+    chatNeighbourHooks.developerMemoryPreview = [this] { return m_developer->developerMemoryPreview(); };
+    chatNeighbourHooks.isSimpleDeveloperEdit = &DeveloperQuickEdit::isSimpleDeveloperEdit;
+    chatNeighbourHooks.developerRunPreview = [this] { m_developer->developerRunPreview(false); };
+    chatNeighbourHooks.applyQuickDeveloperColorEdit =
+        [](const QString &projectPath, const QString &text) -> std::optional<QuickDeveloperEditResult> {
+        const std::optional<DeveloperQuickEdit::Result> edit =
+            DeveloperQuickEdit::applyQuickDeveloperColorEdit(projectPath, text);
+        if (!edit)
+            return std::nullopt;
+        return QuickDeveloperEditResult{edit->themeName, edit->changedFiles};
+    };
+    chatNeighbourHooks.beginDeveloperActivity = [this](const QUuid &requestID, const QString &model, int timeoutSeconds) {
+        m_developer->beginDeveloperActivity(requestID, model, timeoutSeconds);
+    };
+    chatNeighbourHooks.updateDeveloperActivityPhase = [this](const QString &phase, const QUuid &requestID) {
+        m_developer->updateDeveloperActivityPhase(phase, requestID);
+    };
+    chatNeighbourHooks.startDeveloperActivityMonitor = [this](const QString &sessionID, const QUuid &requestID) {
+        m_developer->startDeveloperActivityMonitor(sessionID, requestID);
+    };
+    chatNeighbourHooks.finishDeveloperActivity = [this] { m_developer->finishDeveloperActivity(); };
+    chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) {
+        m_developer->continueDeveloperAfterTimeout(message);
+    };
 }

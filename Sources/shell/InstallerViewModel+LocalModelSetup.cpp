@@ -121,11 +121,11 @@ void InstallerViewModel::postLocalSetupMessage(LocalModelSetupSource source, con
         appendChatSystemMessageOnce(text);
         return;
     }
-    QList<ChatMessage> messages = developerChatMessages();
+    QList<ChatMessage> messages = m_developer->developerChatMessages();
     messages.append(ChatMessage::make(succeeded ? QStringLiteral("assistant") : QStringLiteral("error"), text,
                                       succeeded ? std::optional(QStringLiteral("local setup")) : std::nullopt,
                                       QStringLiteral("Quillmere")));
-    setDeveloperChatMessages(messages);
+    m_developer->setDeveloperChatMessages(messages);
 }
 
 void InstallerViewModel::autoSetupSelectedLocalLMStudioModel()

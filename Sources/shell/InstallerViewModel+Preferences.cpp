@@ -88,11 +88,11 @@ void InstallerViewModel::applyStoredPreferences()
     if (const auto ids = storedInstallerTextList(InstallerPreferences::chatHiddenToolIDs))
         setHiddenChatToolIDs(QSet<QString>(ids->cbegin(), ids->cend()));
     if (const auto name = storedInstallerText(DeveloperProjectStore::projectNameKey); name && !name->trimmed().isEmpty())
-        setDeveloperProjectName(*name);
-    if (const auto fresh = storedInstallerBool(InstallerPreferences::developerFreshContext))
-        setDeveloperFreshContextEnabled(*fresh);
+        m_developer->setDeveloperProjectName(*name);
+    if (const auto fresh = storedInstallerBool(DeveloperProjectStore::freshContextKey))
+        m_developer->setDeveloperFreshContextEnabled(*fresh);
     if (const auto visible = storedInstallerBool(DeveloperProjectStore::projectsPanelVisibleKey))
-        setDeveloperProjectsPanelVisible(*visible);
+        m_developer->setDeveloperProjectsPanelVisible(*visible);
     if (const auto raw = storedInstallerText(InstallerPreferences::homeUsageWindow))
         if (const auto window = fromRawValue<UsageWindow>(*raw))
             setSelectedHomeUsageWindow(*window);
@@ -125,21 +125,6 @@ void InstallerViewModel::storeHiddenChatToolIDs()
     QStringList ids(m_hiddenChatToolIDs.cbegin(), m_hiddenChatToolIDs.cend());
     ids.sort();
     installerPreferences().set(InstallerPreferences::chatHiddenToolIDs, ids);
-}
-
-void InstallerViewModel::storeDeveloperProjectName()
-{
-    installerPreferences().set(DeveloperProjectStore::projectNameKey, m_developerProjectName);
-}
-
-void InstallerViewModel::storeDeveloperFreshContext()
-{
-    installerPreferences().set(InstallerPreferences::developerFreshContext, m_developerFreshContextEnabled);
-}
-
-void InstallerViewModel::storeDeveloperProjectsPanelVisible()
-{
-    installerPreferences().set(DeveloperProjectStore::projectsPanelVisibleKey, m_developerProjectsPanelVisible);
 }
 
 void InstallerViewModel::storeHomeUsageWindow()

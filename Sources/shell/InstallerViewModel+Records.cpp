@@ -161,14 +161,14 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
         setChatSavedNotes(*records.chatSavedNotes);
 
     if (const auto &projects = records.developerProjects) {
-        setDeveloperProjects(*projects);
+        m_developer->setDeveloperProjects(*projects);
         const QString &selected = records.selectedDeveloperProjectID;
         const auto chosen = std::find_if(projects->cbegin(), projects->cend(),
                                          [&selected](const DeveloperProject &project) { return project.id == selected; });
         if (!selected.isEmpty() && chosen != projects->cend()) {
-            setSelectedDeveloperProjectID(chosen->id);
-            setDeveloperProjectName(chosen->name);
-            setDeveloperProjectPath(chosen->path);
+            m_developer->setSelectedDeveloperProjectID(chosen->id);
+            m_developer->setDeveloperProjectName(chosen->name);
+            m_developer->setDeveloperProjectPath(chosen->path);
         }
     }
 

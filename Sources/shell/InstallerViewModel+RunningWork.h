@@ -1,7 +1,6 @@
-// Work in flight that the chat, developer and LM Studio features set and clear around their runs,
+// Work in flight that the chat and LM Studio features set and clear around their runs,
 // included in the class body of InstallerViewModel. Not published.
 public:
-    DeveloperPreviewServerHold developerPreviewProcess;
     bool chatGatewayPrepared = false;
     std::shared_ptr<ChatProcessHandle> activeChatProcess;
     std::optional<QUuid> activeChatRequestID;

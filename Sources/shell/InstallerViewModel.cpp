@@ -34,6 +34,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_agents(new AgentsController(agentsDependencies(), this))
     , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
+    , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -47,7 +48,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The starting values the members cannot compute themselves.
     m_updates->setInstallerCurrentVersion(ViewModelUtilities::detectAppVersion());
     m_updates->setInstallerBuildNumber(ViewModelUtilities::detectBuildNumber().trimmed());
-    m_developerProjectPath = QDir::homePath() + QStringLiteral("/.openclaw/workspace");
     m_kanbanEditorAtDate = m_cron->cronCreateAtDate(); // one moment of construction for both editors
 
     // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the

@@ -29,13 +29,7 @@
 #include "chat/ChatStoreWriter.h"
 #include "chat/ChatToolVisibilityOption.h"
 #include "chat/LMStudioRepairActions.h"
-#include "developer/DeveloperActivity.h"
-#include "developer/DeveloperActivityScript.h"
-#include "developer/DeveloperActivityTranscript.h"
-#include "developer/DeveloperGitStatus.h"
-#include "developer/DeveloperProject.h"
-#include "developer/DeveloperPreviewServer.h"
-#include "developer/DeveloperProjectFolder.h"
+#include "developer/DeveloperController.h"
 #include "engine/GatewayState.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
@@ -126,7 +120,6 @@ public:
 #include "chat/InstallerViewModel+ChatImages.h"
 #include "chat/InstallerViewModel+ChatLMStudioRepair.h"
 #include "chat/InstallerViewModel+ChatTurn.h"
-#include "shell/InstallerViewModel+Developer.h"
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
@@ -154,6 +147,7 @@ public:
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
     Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
+    Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -162,6 +156,7 @@ private:
     AgentsController *const m_agents;
     CronController *const m_cron;
     UpdatesController *const m_updates;
+    DeveloperController *const m_developer;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
@@ -169,6 +164,10 @@ private:
     CronController::Dependencies cronDependencies();
     // What the version check and the update actions read and start of the other features here.
     UpdatesController::Dependencies updatesDependencies();
+    // What the developer workspace reads and starts of the chat and the model choice.
+    DeveloperController::Dependencies developerDependencies();
+    // What the chat turn asks of the developer workspace.
+    void connectDeveloperChatHooks();
 
 public:
     ApplicationCore *core() const { return m_core; }
@@ -177,6 +176,7 @@ public:
     AgentsController *agents() const { return m_agents; }
     CronController *cron() const { return m_cron; }
     UpdatesController *updates() const { return m_updates; }
+    DeveloperController *developer() const { return m_developer; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -115,7 +115,7 @@ Item {
     // "Remove Developer project?" while a project is held for removal; any closing clears it.
     SheetPopup {
         objectName: "developerProjectRemoval"
-        readonly property bool wanted: InstallerViewModel.developerProjectDeleteCandidateID !== ""
+        readonly property bool wanted: InstallerViewModel.developer.developerProjectDeleteCandidateID !== ""
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted && contentItem.item) contentItem.item.workspace.closeRemoveAlert()

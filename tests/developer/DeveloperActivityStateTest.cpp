@@ -50,7 +50,7 @@ class DeveloperActivityState : public StateObjectFixture
 protected:
     DeveloperActivityState() : state(makeState())
     {
-        state->setDeveloperProjectPath(u"/Users/me/shop"_s);
+        state->developer()->setDeveloperProjectPath(u"/Users/me/shop"_s);
     }
 
     // A running developer request, as the send pipeline begins it.
@@ -58,13 +58,13 @@ protected:
     {
         const QUuid id = QUuid::createUuid();
         state->activeChatRequestID = id;
-        state->beginDeveloperActivity(id, u"QM Stub"_s, timeout);
+        state->developer()->beginDeveloperActivity(id, u"QM Stub"_s, timeout);
         return id;
     }
     QStringList titles() const
     {
         QStringList list;
-        for (const DeveloperActivityEvent &event : state->developerActivityEvents())
+        for (const DeveloperActivityEvent &event : state->developer()->developerActivityEvents())
             list << event.title + u" "_s + DeveloperActivityEvent::rawValue(event.state);
         return list;
     }
@@ -77,24 +77,24 @@ protected:
 TEST_F(DeveloperActivityState, BeginsUpdatesAndFinishes)
 {
     const QUuid id = begin(180);
-    EXPECT_TRUE(state->developerActivityStartedAt());
-    EXPECT_EQ(state->developerActivityPhase(), u"Preparing OpenClaw"_s);
-    EXPECT_EQ(state->developerActivityModel(), u"QM Stub"_s);
-    EXPECT_EQ(state->developerActivityTimeoutSeconds(), 180);
+    EXPECT_TRUE(state->developer()->developerActivityStartedAt());
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Preparing OpenClaw"_s);
+    EXPECT_EQ(state->developer()->developerActivityModel(), u"QM Stub"_s);
+    EXPECT_EQ(state->developer()->developerActivityTimeoutSeconds(), 180);
 
-    state->updateDeveloperActivityPhase(u"Checking model access"_s, id);
-    EXPECT_EQ(state->developerActivityPhase(), u"Checking model access"_s);
-    state->updateDeveloperActivityPhase(u"Late step of an older request"_s, QUuid::createUuid());
-    EXPECT_EQ(state->developerActivityPhase(), u"Checking model access"_s);
+    state->developer()->updateDeveloperActivityPhase(u"Checking model access"_s, id);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Checking model access"_s);
+    state->developer()->updateDeveloperActivityPhase(u"Late step of an older request"_s, QUuid::createUuid());
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Checking model access"_s);
 
-    state->setDeveloperActivityEvents({{u"a"_s, u"Reading a.js"_s, u"d"_s, {}, State::succeeded}});
-    state->finishDeveloperActivity();
-    EXPECT_FALSE(state->developerActivityStartedAt());
-    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
-    EXPECT_EQ(state->developerActivityTimeoutSeconds(), 0);
+    state->developer()->setDeveloperActivityEvents({{u"a"_s, u"Reading a.js"_s, u"d"_s, {}, State::succeeded}});
+    state->developer()->finishDeveloperActivity();
+    EXPECT_FALSE(state->developer()->developerActivityStartedAt());
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(state->developer()->developerActivityTimeoutSeconds(), 0);
     EXPECT_EQ(titles(), QStringList{u"Reading a.js succeeded"_s}) << "the last steps stay";
     begin();
-    EXPECT_TRUE(state->developerActivityEvents().isEmpty());
+    EXPECT_TRUE(state->developer()->developerActivityEvents().isEmpty());
 }
 
 TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
@@ -107,49 +107,49 @@ TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
 
     state->updates()->setOpenclawInstalledVersion(u"Checking..."_s);
     const QUuid id = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     letPollsRun();
-    EXPECT_TRUE(state->developerActivityEvents().isEmpty()) << "earlier turns are not shown";
+    EXPECT_TRUE(state->developer()->developerActivityEvents().isEmpty()) << "earlier turns are not shown";
 
     // A line in two pieces is applied once, when its line feed arrives.
     const QByteArray line = callLine(u"a"_s, u"/Users/me/shop/src/App.jsx"_s);
     append(transcript, line.left(30));
     letPollsRun();
-    EXPECT_TRUE(state->developerActivityEvents().isEmpty());
+    EXPECT_TRUE(state->developer()->developerActivityEvents().isEmpty());
     append(transcript, line.mid(30));
-    ASSERT_TRUE(waitUntil([this] { return !state->developerActivityEvents().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
     EXPECT_EQ(titles(), QStringList{u"Reading src/App.jsx running"_s});
-    EXPECT_EQ(state->developerActivityPhase(), u"Reading src/App.jsx"_s);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Reading src/App.jsx"_s);
 
     // Two lines in one read, in file order: the phase follows the second.
     append(transcript, resultLine(u"a"_s) + callLine(u"b"_s, u"/elsewhere/b.css"_s));
-    ASSERT_TRUE(waitUntil([this] { return state->developerActivityEvents().size() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityEvents().size() == 2; }));
     EXPECT_EQ(titles(), (QStringList{u"Reading src/App.jsx succeeded"_s, u"Reading b.css running"_s}));
-    EXPECT_EQ(state->developerActivityPhase(), u"Reading b.css"_s);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Reading b.css"_s);
 
     // A file replaced by a shorter one is read from its start.
     append(transcript, resultLine(u"b"_s), QIODevice::Truncate);
-    ASSERT_TRUE(waitUntil([this] { return state->developerActivityPhase() == u"OpenClaw is reviewing the result"_s; }));
+    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityPhase() == u"OpenClaw is reviewing the result"_s; }));
     EXPECT_EQ(titles(), (QStringList{u"Reading src/App.jsx succeeded"_s, u"Reading b.css succeeded"_s}));
 
     // Once another request runs, nothing of this one is applied.
     state->activeChatRequestID = QUuid::createUuid();
     append(transcript, callLine(u"c"_s, u"c.js"_s));
     letPollsRun();
-    EXPECT_EQ(state->developerActivityEvents().size(), 2);
+    EXPECT_EQ(state->developer()->developerActivityEvents().size(), 2);
 
     // A step's result written just before the reply: the read after the finish shows it done, and
     // the phase stays the finish's. After that read the loop has ended.
     state->activeChatRequestID = id;
     append(transcript, callLine(u"d"_s, u"d.js"_s) + resultLine(u"d"_s));
-    state->finishDeveloperActivity();
-    ASSERT_TRUE(waitUntil([this] { return state->developerActivityEvents().size() == 3; }));
+    state->developer()->finishDeveloperActivity();
+    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityEvents().size() == 3; }));
     EXPECT_EQ(titles().constLast(), u"Reading d.js succeeded"_s);
-    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
     append(transcript, callLine(u"e"_s, u"e.js"_s));
     letPollsRun();
-    EXPECT_EQ(state->developerActivityEvents().size(), 3) << "the loop ends with the request";
-    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(state->developer()->developerActivityEvents().size(), 3) << "the loop ends with the request";
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
 }
 
 TEST_F(DeveloperActivityState, ChoosesTheScriptFromOpenClaw2026_8_1On)
@@ -182,7 +182,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     int lookups = 0;
     std::optional<QString> agent = u"main"_s;
     std::optional<QString> scriptPath = u"/Applications/Quillmere.app/Contents/Resources/developer-activity.mjs"_s;
-    state->developerActivityServices = {
+    state->developer()->developerActivityServices = {
         .resolveAgentID = [&] { ++lookups; return agent; },
         .locateScript = [&] { return scriptPath; },
         .managedRuntime = [&] { return managed; },
@@ -191,13 +191,13 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
 
     // Without a managed installation: through env, "node" first.
     QUuid id = begin();
-    const QString start = DeveloperActivityScript::startArgument(*state->developerActivityStartedAt());
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
-    ASSERT_TRUE(waitUntil([this] { return !state->developerActivityEvents().isEmpty(); }));
-    EXPECT_EQ(state->developerActivityPhase(), u"Reading src/main.jsx"_s);
+    const QString start = DeveloperActivityScript::startArgument(*state->developer()->developerActivityStartedAt());
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Reading src/main.jsx"_s);
     ASSERT_EQ(env.calls().size(), 1);
     EXPECT_EQ(env.calls()[0].arguments, (QStringList{u"node"_s, *scriptPath, u"main"_s, u"dev-session"_s, start}));
-    state->finishDeveloperActivity();
+    state->developer()->finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[0].pid); }, 60000)) << "finish ends the script";
 
     // What the script prints after the finish (its last read) still completes the steps; the
@@ -206,31 +206,31 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
                .linePause = 1s,
                .ignoreTerm = true});
     id = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
-    ASSERT_TRUE(waitUntil([this] { return !state->developerActivityEvents().isEmpty(); }));
-    state->finishDeveloperActivity();
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
+    state->developer()->finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([this] { return titles() == QStringList{u"Reading a.js succeeded"_s}; })) << titles().join(u", "_s).toStdString();
-    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
     EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[1].pid); }, 60000));
 
     // Under the managed installation's own Node: four arguments.
     managed = OpenClawRuntimeInstallation{};
     managed->node = node.path();
     id = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 1; }));
     EXPECT_EQ(node.calls()[0].arguments.size(), 4);
     EXPECT_EQ(node.calls()[0].arguments.mid(1, 2), (QStringList{u"main"_s, u"dev-session"_s}));
-    ASSERT_TRUE(waitUntil([this] { return !state->developerActivityEvents().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
     begin(); // a new request ends the old script at once
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[0].pid); }, 60000));
 
     // A stop clears the running request first: the script stops reading and ends.
     id = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 2 && node.calls()[1].pid > 0; }));
     state->activeChatRequestID.reset();
-    state->finishDeveloperActivity();
+    state->developer()->finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[1].pid); }, 60000));
 
     // No agent id, or no script: nothing starts and the phase stays the pipeline's.
@@ -239,19 +239,19 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
         scriptPath = noAgent ? scriptPath : std::nullopt;
         const int before = lookups;
         id = begin();
-        state->updateDeveloperActivityPhase(u"OpenClaw is working in shop"_s, id);
-        state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+        state->developer()->updateDeveloperActivityPhase(u"OpenClaw is working in shop"_s, id);
+        state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
         ASSERT_TRUE(waitUntil([&] { return lookups == before + 1; }));
         settle();
-        EXPECT_EQ(state->developerActivityPhase(), u"OpenClaw is working in shop"_s);
+        EXPECT_EQ(state->developer()->developerActivityPhase(), u"OpenClaw is working in shop"_s);
         EXPECT_EQ(node.calls().size() + env.calls().size(), 4);
-        state->finishDeveloperActivity();
+        state->developer()->finishDeveloperActivity();
     }
 
     // The application quitting mid-request takes the script with it.
     scriptPath = u"/x/developer-activity.mjs"_s;
     id = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 3 && node.calls()[2].pid > 0; }));
     state.reset();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[2].pid); }, 60000));
@@ -260,7 +260,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
 TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
 {
     bool throws = false;
-    state->developerActivityServices = {
+    state->developer()->developerActivityServices = {
         .resolveAgentID = [] { return std::optional(u"main"_s); },
         .locateScript = [] { return std::optional(u"/x/developer-activity.mjs"_s); },
         .managedRuntime = [&]() -> std::optional<OpenClawRuntimeInstallation> {
@@ -275,30 +275,30 @@ TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
     for (const bool lookupThrows : {false, true}) {
         throws = lookupThrows;
         const QUuid id = begin();
-        state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+        state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
         EXPECT_TRUE(waitUntil([this] {
-            return state->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
+            return state->developer()->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
         })) << lookupThrows;
-        state->finishDeveloperActivity();
+        state->developer()->finishDeveloperActivity();
     }
     // Older versions without a state folder that can be selected (a profile name OpenClaw refuses).
     environment.set(u"OPENCLAW_PROFILE"_s, u"../elsewhere"_s);
     state->updates()->setOpenclawInstalledVersion(u"2026.7.9"_s);
     const QUuid legacy = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, legacy);
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, legacy);
     EXPECT_TRUE(waitUntil([this] {
-        return state->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
+        return state->developer()->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
     }));
-    state->finishDeveloperActivity();
+    state->developer()->finishDeveloperActivity();
     state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
 
     // Stopped before the launch failed: the phase stays "Ready".
     const QUuid id = begin();
-    state->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     state->activeChatRequestID.reset();
-    state->finishDeveloperActivity();
+    state->developer()->finishDeveloperActivity();
     settle();
-    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
 }
 
 TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakesIt)
@@ -310,26 +310,26 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
     auto actions = std::make_shared<ScriptedTurnActions>();
     state->chatTurnActions = [actions] { return actions; };
     state->updates()->setOpenclawInstalledVersion(u"Checking..."_s);
-    state->setDeveloperProjectPath(home.path());
-    state->ensureDeveloperChatSession();
+    state->developer()->setDeveloperProjectPath(home.path());
+    state->developer()->ensureDeveloperChatSession();
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"The agent ran out of time."_s);
-    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Build the shop"_s), timedOut});
+    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Build the shop"_s), timedOut});
     state->setDeveloperImagePath(u"/tmp/old.png"_s);
 
     // Refused (the maintenance lock is held): the card stays, the only way on.
     OpenClawRuntimeMaintenance::lock().lock();
-    state->continueDeveloperAfterTimeout(timedOut);
+    state->developer()->continueDeveloperAfterTimeout(timedOut);
     OpenClawRuntimeMaintenance::lock().unlock();
-    EXPECT_EQ(state->developerChatMessages().size(), 2);
+    EXPECT_EQ(state->developer()->developerChatMessages().size(), 2);
     EXPECT_FALSE(state->chatIsSending());
 
-    state->continueDeveloperAfterTimeout(timedOut);
+    state->developer()->continueDeveloperAfterTimeout(timedOut);
     EXPECT_TRUE(state->chatIsSending());
-    ASSERT_EQ(state->developerChatMessages().size(), 1) << "the card goes, and no user message is shown";
-    EXPECT_EQ(state->developerChatMessages()[0].text, u"Build the shop"_s);
+    ASSERT_EQ(state->developer()->developerChatMessages().size(), 1) << "the card goes, and no user message is shown";
+    EXPECT_EQ(state->developer()->developerChatMessages()[0].text, u"Build the shop"_s);
     EXPECT_EQ(state->developerImagePath(), QString());
-    state->continueDeveloperAfterTimeout(state->developerChatMessages()[0]); // while it runs: ignored
-    EXPECT_EQ(state->developerChatMessages().size(), 1);
+    state->developer()->continueDeveloperAfterTimeout(state->developer()->developerChatMessages()[0]); // while it runs: ignored
+    EXPECT_EQ(state->developer()->developerChatMessages().size(), 1);
 
     ASSERT_TRUE(waitUntil([&] { return !openclaw.calls().isEmpty() && openclaw.calls().last().pid > 0; }));
     const QStringList arguments = openclaw.calls().last().arguments;
@@ -340,8 +340,8 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
         "that already exist before changing anything. Preserve completed work, finish only what remains, and do not "
         "repeat successful external API calls or recreate existing paid assets."));
     ASSERT_TRUE(waitUntil([this] { return !state->chatIsSending(); }));
-    EXPECT_EQ(state->developerChatMessages().constLast().text, u"Carried on"_s);
-    EXPECT_EQ(state->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Carried on"_s);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
 }
 
 } // namespace developer_activity_state_test

@@ -40,14 +40,14 @@ protected:
     // Every value the action status takes from now on.
     void recordActionStatuses(InstallerViewModel &state)
     {
-        QObject::connect(&state, &InstallerViewModel::developerGitActionStatusChanged,
-                         [this, &state] { m_statuses.append(state.developerGitActionStatus()); });
+        QObject::connect(state.developer(), &DeveloperController::developerGitActionStatusChanged,
+                         [this, &state] { m_statuses.append(state.developer()->developerGitActionStatus()); });
     }
     const QStringList &actionStatuses() const { return m_statuses; }
 
     static bool actionDone(InstallerViewModel &state)
     {
-        return waitUntil([&state] { return !state.developerGitActionRunning(); });
+        return waitUntil([&state] { return !state.developer()->developerGitActionRunning(); });
     }
 
     GitWorld git;
@@ -65,17 +65,17 @@ TEST_F(DeveloperGitHubState, ConnectingWhenSignedInReloadsTheList)
         .reply(callsWith("repo list"), {.output = fixture(QStringLiteral("gh/repo-list.txt"))});
     const auto state = makeState();
 
-    state->developerConnectGitHub();
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Opening GitHub login..."));
+    state->developer()->developerConnectGitHub();
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Opening GitHub login..."));
     ASSERT_TRUE(waitUntil([&state] {
-        return state->developerGitHubRepoListStatus() == QStringLiteral("4 repositories available.");
+        return state->developer()->developerGitHubRepoListStatus() == QStringLiteral("4 repositories available.");
     }));
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("GitHub account connected."));
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("GitHub account connected."));
     // A repository whose name holds "error" is still one of them.
-    EXPECT_EQ(state->developerGitHubRepos(), (QStringList{QStringLiteral("owner/shop"), QStringLiteral("owner/error-pages"),
+    EXPECT_EQ(state->developer()->developerGitHubRepos(), (QStringList{QStringLiteral("owner/shop"), QStringLiteral("owner/error-pages"),
                                                           QStringLiteral("owner/owner.github.io"),
                                                           QStringLiteral("someone-else/my.site")}));
-    EXPECT_FALSE(state->developerGitHubRepoListLoading());
+    EXPECT_FALSE(state->developer()->developerGitHubRepoListLoading());
     EXPECT_EQ(gh.calls(), (QList<QStringList>{words("auth status"), listArguments}));
 }
 
@@ -89,21 +89,21 @@ TEST_F(DeveloperGitHubState, TheWebSignInShowsEachLineAsItComes)
     const auto state = makeState();
     recordActionStatuses(*state);
 
-    state->developerConnectGitHub();
+    state->developer()->developerConnectGitHub();
     const QString code = QStringLiteral("! First copy your one-time code: 1A2B-3C4D");
-    ASSERT_TRUE(waitUntil([&state, &code] { return state->developerGitActionStatus() == code; }));
+    ASSERT_TRUE(waitUntil([&state, &code] { return state->developer()->developerGitActionStatus() == code; }));
     // The user reads the code while the sign-in still waits for it.
     EXPECT_FALSE(actionStatuses().contains(QStringLiteral("GitHub account connected.")));
 
     ASSERT_TRUE(waitUntil([&state] {
-        return state->developerGitHubRepoListStatus() == QStringLiteral("1 repositories available.");
+        return state->developer()->developerGitHubRepoListStatus() == QStringLiteral("1 repositories available.");
     }));
     EXPECT_EQ(actionStatuses(),
               (QStringList{QStringLiteral("Opening GitHub login..."), code,
                            QStringLiteral("Open this URL to continue in your web browser: https://github.com/login/device"),
                            QStringLiteral("✓ Authentication complete."), QStringLiteral("✓ Logged in as owner"),
                            QStringLiteral("GitHub account connected.")}));
-    EXPECT_EQ(state->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
+    EXPECT_EQ(state->developer()->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
     EXPECT_EQ(gh.calls(), (QList<QStringList>{words("auth status"), words("auth login -h github.com -w"), listArguments}));
 }
 
@@ -115,20 +115,20 @@ TEST_F(DeveloperGitHubState, TheListSaysHowManyAndAFailedListKeepsTheOldOne)
         .reply({.call = 3}, {});
     const auto state = makeState();
     const auto listed = [&state] {
-        state->refreshDeveloperGitHubRepos();
-        EXPECT_TRUE(state->developerGitHubRepoListLoading());
-        EXPECT_EQ(state->developerGitHubRepoListStatus(), QStringLiteral("Loading GitHub repositories..."));
+        state->developer()->refreshDeveloperGitHubRepos();
+        EXPECT_TRUE(state->developer()->developerGitHubRepoListLoading());
+        EXPECT_EQ(state->developer()->developerGitHubRepoListStatus(), QStringLiteral("Loading GitHub repositories..."));
         // Asked again while it loads: ignored.
-        state->refreshDeveloperGitHubRepos();
-        EXPECT_TRUE(waitUntil([&state] { return !state->developerGitHubRepoListLoading(); }));
-        return state->developerGitHubRepoListStatus();
+        state->developer()->refreshDeveloperGitHubRepos();
+        EXPECT_TRUE(waitUntil([&state] { return !state->developer()->developerGitHubRepoListLoading(); }));
+        return state->developer()->developerGitHubRepoListStatus();
     };
 
     EXPECT_EQ(listed(), QStringLiteral("1 repositories available."));
     EXPECT_EQ(listed(), QStringLiteral("Connect GitHub to list repositories."));
-    EXPECT_EQ(state->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
+    EXPECT_EQ(state->developer()->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
     EXPECT_EQ(listed(), QStringLiteral("No GitHub repositories found."));
-    EXPECT_EQ(state->developerGitHubRepos(), QStringList());
+    EXPECT_EQ(state->developer()->developerGitHubRepos(), QStringList());
     EXPECT_EQ(gh.calls(), (QList<QStringList>{listArguments, listArguments, listArguments}));
 }
 
@@ -136,24 +136,24 @@ TEST_F(DeveloperGitHubState, RefusedRequestsChangeNothing)
 {
     gh.replies().reply({});
     const auto state = makeState();
-    state->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
+    state->developer()->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
     recordActionStatuses(*state);
 
-    state->setDeveloperGitRepoInput(QStringLiteral(" \t\n "));
-    state->developerCloneGitHubRepo();
+    state->developer()->setDeveloperGitRepoInput(QStringLiteral(" \t\n "));
+    state->developer()->developerCloneGitHubRepo();
 
-    state->setDeveloperGitRepoInput(QStringLiteral("owner/Shop"));
-    state->setDeveloperGitActionRunning(true);
-    state->developerCloneGitHubRepo();
-    state->developerCreateGitHubRepo();
+    state->developer()->setDeveloperGitRepoInput(QStringLiteral("owner/Shop"));
+    state->developer()->setDeveloperGitActionRunning(true);
+    state->developer()->developerCloneGitHubRepo();
+    state->developer()->developerCreateGitHubRepo();
 
-    state->setDeveloperGitHubRepoListLoading(true);
-    state->refreshDeveloperGitHubRepos();
+    state->developer()->setDeveloperGitHubRepoListLoading(true);
+    state->developer()->refreshDeveloperGitHubRepos();
 
     settle();
     EXPECT_EQ(actionStatuses(), QStringList());
-    EXPECT_EQ(state->developerGitHubRepoListStatus(), QString());
-    EXPECT_TRUE(state->developerGitActionRunning());
+    EXPECT_EQ(state->developer()->developerGitHubRepoListStatus(), QString());
+    EXPECT_TRUE(state->developer()->developerGitActionRunning());
     EXPECT_EQ(gh.calls(), QList<QStringList>());
 }
 
@@ -172,53 +172,53 @@ TEST_F(DeveloperGitHubState, FailuresShowGhsOwnWordsRedactedOrAFallback)
     const auto state = makeState();
     // A repository with a commit already: the create script itself prints nothing.
     GitWorld::makeRepository(home.filePath(QStringLiteral("site")));
-    state->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
+    state->developer()->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
 
-    state->developerConnectGitHub();
+    state->developer()->developerConnectGitHub();
     ASSERT_TRUE(waitUntil([&state] {
-        return state->developerGitHubRepoListStatus() == QStringLiteral("Connect GitHub to list repositories.");
+        return state->developer()->developerGitHubRepoListStatus() == QStringLiteral("Connect GitHub to list repositories.");
     }));
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("GitHub connection failed."));
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("GitHub connection failed."));
 
-    state->setDeveloperGitRepoInput(QStringLiteral("owner/nope"));
-    state->developerCloneGitHubRepo();
+    state->developer()->setDeveloperGitRepoInput(QStringLiteral("owner/nope"));
+    state->developer()->developerCloneGitHubRepo();
     ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Clone failed. Check GitHub auth."));
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Clone failed. Check GitHub auth."));
 
-    state->developerCloneGitHubRepo();
+    state->developer()->developerCloneGitHubRepo();
     ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developerGitActionStatus(),
+    EXPECT_EQ(state->developer()->developerGitActionStatus(),
               QStringLiteral("GraphQL: Could not resolve to a Repository with the name 'owner/nope'. (token <redacted>)"));
-    EXPECT_EQ(state->developerGitRepoInput(), QStringLiteral("owner/nope")); // kept for another try
+    EXPECT_EQ(state->developer()->developerGitRepoInput(), QStringLiteral("owner/nope")); // kept for another try
 
-    state->setDeveloperGitNewRepoName(QStringLiteral("site"));
-    state->developerCreateGitHubRepo();
+    state->developer()->setDeveloperGitNewRepoName(QStringLiteral("site"));
+    state->developer()->developerCreateGitHubRepo();
     ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Create repo failed. Check GitHub auth."));
-    EXPECT_EQ(state->developerGitNewRepoName(), QStringLiteral("site"));
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Create repo failed. Check GitHub auth."));
+    EXPECT_EQ(state->developer()->developerGitNewRepoName(), QStringLiteral("site"));
 }
 
 TEST_F(DeveloperGitHubState, ACloneOpensAsTheCurrentProjectInTheFolderGhWasGiven)
 {
     gh.replies().reply({});
     const auto state = makeState();
-    state->setDeveloperGitRepoInput(QStringLiteral("  owner/Shop.git "));
+    state->developer()->setDeveloperGitRepoInput(QStringLiteral("  owner/Shop.git "));
 
-    state->developerCloneGitHubRepo();
-    EXPECT_TRUE(state->developerGitActionRunning());
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Cloning repository..."));
+    state->developer()->developerCloneGitHubRepo();
+    EXPECT_TRUE(state->developer()->developerGitActionRunning());
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Cloning repository..."));
     ASSERT_TRUE(actionDone(*state));
 
-    EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Repository cloned."));
+    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Repository cloned."));
     const QString shop = projectsRoot() + QStringLiteral("/shop");
-    EXPECT_EQ(state->developerProjectName(), QStringLiteral("shop"));
-    EXPECT_EQ(state->developerProjectPath(), shop);
-    ASSERT_FALSE(state->developerProjects().isEmpty());
-    EXPECT_EQ(state->developerProjects().constFirst().path, shop);
-    EXPECT_EQ(state->selectedDeveloperProjectID(), state->developerProjects().constFirst().id);
-    EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), state->selectedDeveloperProjectID());
-    EXPECT_EQ(state->developerGitRepoInput(), QString());
-    EXPECT_EQ(state->developerActiveTab(), QStringLiteral("github"));
+    EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("shop"));
+    EXPECT_EQ(state->developer()->developerProjectPath(), shop);
+    ASSERT_FALSE(state->developer()->developerProjects().isEmpty());
+    EXPECT_EQ(state->developer()->developerProjects().constFirst().path, shop);
+    EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), state->developer()->developerProjects().constFirst().id);
+    EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), state->developer()->selectedDeveloperProjectID());
+    EXPECT_EQ(state->developer()->developerGitRepoInput(), QString());
+    EXPECT_EQ(state->developer()->developerActiveTab(), QStringLiteral("github"));
 
     const QList<FakeCall> calls = gh.replies().calls();
     ASSERT_EQ(calls.size(), 1);
@@ -226,19 +226,19 @@ TEST_F(DeveloperGitHubState, ACloneOpensAsTheCurrentProjectInTheFolderGhWasGiven
     EXPECT_EQ(calls.constFirst().workingDirectory, projectsRoot());
 
     // The status is the clone's own, read by git.
-    ASSERT_TRUE(waitUntil([&state] { return !state->developerGitIsRefreshing(); }));
-    EXPECT_TRUE(state->developerGitStatus().isRepository);
-    EXPECT_EQ(state->developerGitStatus().branch, QStringLiteral("main"));
-    EXPECT_EQ(state->developerGitStatus().remoteURL, remote);
-    EXPECT_EQ(state->developerGitStatus().lastCommit.section(QLatin1Char(' '), 1), QStringLiteral("First commit"));
+    ASSERT_TRUE(waitUntil([&state] { return !state->developer()->developerGitIsRefreshing(); }));
+    EXPECT_TRUE(state->developer()->developerGitStatus().isRepository);
+    EXPECT_EQ(state->developer()->developerGitStatus().branch, QStringLiteral("main"));
+    EXPECT_EQ(state->developer()->developerGitStatus().remoteURL, remote);
+    EXPECT_EQ(state->developer()->developerGitStatus().lastCommit.section(QLatin1Char(' '), 1), QStringLiteral("First commit"));
 
     // The folder is there now: gh fails with its own words, and nothing changes.
-    state->setDeveloperGitRepoInput(QStringLiteral("owner/shop"));
-    state->developerCloneGitHubRepo();
+    state->developer()->setDeveloperGitRepoInput(QStringLiteral("owner/shop"));
+    state->developer()->developerCloneGitHubRepo();
     ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developerGitActionStatus(),
+    EXPECT_EQ(state->developer()->developerGitActionStatus(),
               QStringLiteral("fatal: destination path 'shop' already exists and is not an empty directory."));
-    EXPECT_EQ(state->developerProjects().size(), 1);
+    EXPECT_EQ(state->developer()->developerProjects().size(), 1);
 }
 
 TEST_F(DeveloperGitHubState, AQuoteInARepositoryStaysOneShellWord)
@@ -246,9 +246,9 @@ TEST_F(DeveloperGitHubState, AQuoteInARepositoryStaysOneShellWord)
     gh.replies().reply({.exitCode = 1});
     const auto state = makeState();
     const QString repository = QStringLiteral("owner/it's'; touch pwned; echo '");
-    state->setDeveloperGitRepoInput(repository);
+    state->developer()->setDeveloperGitRepoInput(repository);
 
-    state->developerCloneGitHubRepo();
+    state->developer()->developerCloneGitHubRepo();
     ASSERT_TRUE(actionDone(*state));
     ASSERT_EQ(gh.calls().size(), 1);
     EXPECT_EQ(gh.calls().constFirst(),
@@ -277,7 +277,7 @@ TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
     const QString workspaceHead = GitWorld::git(workspace, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
     gh.replies().reply({});
     const auto state = makeState();
-    state->setDeveloperProjectName(QStringLiteral("My Café App"));
+    state->developer()->setDeveloperProjectName(QStringLiteral("My Café App"));
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,14 +294,14 @@ TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
         gh.setRemote(published);
         const qsizetype callsBefore = gh.calls().size();
 
-        state->setDeveloperProjectPath(project);
-        state->setDeveloperGitNewRepoName(c.typedName);
-        state->developerCreateGitHubRepo();
-        EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("Creating GitHub repository..."));
+        state->developer()->setDeveloperProjectPath(project);
+        state->developer()->setDeveloperGitNewRepoName(c.typedName);
+        state->developer()->developerCreateGitHubRepo();
+        EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Creating GitHub repository..."));
         ASSERT_TRUE(actionDone(*state));
 
-        EXPECT_EQ(state->developerGitActionStatus(), QStringLiteral("GitHub repository created and pushed."));
-        EXPECT_EQ(state->developerGitNewRepoName(), QString());
+        EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("GitHub repository created and pushed."));
+        EXPECT_EQ(state->developer()->developerGitNewRepoName(), QString());
         EXPECT_EQ(gh.calls().mid(callsBefore),
                   (QList<QStringList>{QStringList{QStringLiteral("repo"), QStringLiteral("create"), c.repository}
                                       + words("--source . --private --remote origin --push")}));
@@ -321,9 +321,9 @@ TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
         EXPECT_EQ(GitWorld::git(project, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}),
                   published);
 
-        ASSERT_TRUE(waitUntil([&state] { return !state->developerGitIsRefreshing(); }));
-        EXPECT_TRUE(state->developerGitStatus().isRepository);
-        EXPECT_EQ(state->developerGitStatus().remoteURL, published);
+        ASSERT_TRUE(waitUntil([&state] { return !state->developer()->developerGitIsRefreshing(); }));
+        EXPECT_TRUE(state->developer()->developerGitStatus().isRepository);
+        EXPECT_EQ(state->developer()->developerGitStatus().remoteURL, published);
     }
     // The workspace repository around the second project is as it was.
     EXPECT_EQ(GitWorld::git(workspace, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), workspaceHead);

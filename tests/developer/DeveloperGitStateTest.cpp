@@ -16,11 +16,11 @@ protected:
 
     DeveloperGitStatus refreshed(InstallerViewModel &state, const QString &path)
     {
-        state.setDeveloperProjectPath(path);
-        state.refreshDeveloperGitStatus();
-        EXPECT_TRUE(state.developerGitIsRefreshing());
-        EXPECT_TRUE(waitUntil([&state] { return !state.developerGitIsRefreshing(); }));
-        return state.developerGitStatus();
+        state.developer()->setDeveloperProjectPath(path);
+        state.developer()->refreshDeveloperGitStatus();
+        EXPECT_TRUE(state.developer()->developerGitIsRefreshing());
+        EXPECT_TRUE(waitUntil([&state] { return !state.developer()->developerGitIsRefreshing(); }));
+        return state.developer()->developerGitStatus();
     }
 
     GitWorld git;
@@ -29,7 +29,7 @@ protected:
 TEST_F(DeveloperGitState, AFolderOutsideAnyRepositoryOrInsideAnotherOneIsNoRepository)
 {
     const auto state = makeState();
-    EXPECT_EQ(state->developerGitStatus().message, QStringLiteral("GitHub not checked yet"));
+    EXPECT_EQ(state->developer()->developerGitStatus().message, QStringLiteral("GitHub not checked yet"));
 
     const QString plain = folder(QStringLiteral("plain app"));
     QDir().mkpath(plain);
@@ -157,20 +157,20 @@ TEST_F(DeveloperGitState, OnlyTheLatestRefreshPublishes)
 
     const auto state = makeState();
     QList<DeveloperGitStatus> published;
-    QObject::connect(state.get(), &InstallerViewModel::developerGitStatusChanged,
-                     [&] { published.append(state->developerGitStatus()); });
-    state->setDeveloperProjectPath(a);
-    state->refreshDeveloperGitStatus();
-    state->setDeveloperProjectPath(folder(QStringLiteral("b (not made)")));
-    state->refreshDeveloperGitStatus();
+    QObject::connect(state->developer(), &DeveloperController::developerGitStatusChanged,
+                     [&] { published.append(state->developer()->developerGitStatus()); });
+    state->developer()->setDeveloperProjectPath(a);
+    state->developer()->refreshDeveloperGitStatus();
+    state->developer()->setDeveloperProjectPath(folder(QStringLiteral("b (not made)")));
+    state->developer()->refreshDeveloperGitStatus();
 
-    ASSERT_TRUE(waitUntil([&state] { return !state->developerGitIsRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&state] { return !state->developer()->developerGitIsRefreshing(); }));
     settle(); // A's refresh ends too, and its answer arrives
     ASSERT_EQ(fakes.tool(QStringLiteral("git")).calls().size(), 6); // A really ran to its end
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.constFirst().message, noRepository);
-    EXPECT_EQ(state->developerGitStatus().message, noRepository);
-    EXPECT_FALSE(state->developerGitIsRefreshing());
+    EXPECT_EQ(state->developer()->developerGitStatus().message, noRepository);
+    EXPECT_FALSE(state->developer()->developerGitIsRefreshing());
 }
 
 } // namespace

@@ -49,7 +49,7 @@ protected:
     DeveloperPreviewState() : state(makeState())
     {
         environment.set(u"npm_config_update_notifier"_s, u"false"_s);
-        state->developerWorkspaceRefreshers.gitStatus = [] {};
+        state->developer()->developerWorkspaceRefreshers.gitStatus = [] {};
         state->clipboard = clipboard;
     }
     ~DeveloperPreviewState() override { state.reset(); } // its server ends with it
@@ -71,12 +71,12 @@ protected:
     void useProject(const QString &folder)
     {
         QDir().mkpath(folder);
-        state->setDeveloperProjectPath(folder);
-        state->setDeveloperProjectName(QFileInfo(folder).fileName());
+        state->developer()->setDeveloperProjectPath(folder);
+        state->developer()->setDeveloperProjectName(QFileInfo(folder).fileName());
     }
     bool servesOnLoopback()
     {
-        return waitUntil([this] { return state->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); });
+        return waitUntil([this] { return state->developer()->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); });
     }
     QList<ChatMessage> normalMessages() const
     {
@@ -99,41 +99,41 @@ protected:
 TEST_F(DeveloperPreviewState, RunsTheProjectsDevServerAndFollowsItsAddress)
 {
     const QString folder = fixtureProject();
-    const QUuid before = state->developerPreviewRefreshID();
-    state->setDeveloperActiveTab(u"files"_s);
-    state->developerRunPreview(true);
-    EXPECT_EQ(state->developerPreviewStatus(), u"Preview running in Quillmere"_s);
-    EXPECT_EQ(state->developerPreviewURL(), u"http://localhost:5173"_s);
-    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+    const QUuid before = state->developer()->developerPreviewRefreshID();
+    state->developer()->setDeveloperActiveTab(u"files"_s);
+    state->developer()->developerRunPreview(true);
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview running in Quillmere"_s);
+    EXPECT_EQ(state->developer()->developerPreviewURL(), u"http://localhost:5173"_s);
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
     EXPECT_EQ(state->developerInput(), startRequest(folder));
-    EXPECT_TRUE(state->developerPreviewIsRunning());
+    EXPECT_TRUE(state->developer()->developerPreviewIsRunning());
     EXPECT_EQ(notesOf(scaffoldNote), 0) << "the project had its package.json";
 
-    ASSERT_TRUE(servesOnLoopback()) << state->developerPreviewStatus().toStdString();
-    const QString first = state->developerPreviewURL();
+    ASSERT_TRUE(servesOnLoopback()) << state->developer()->developerPreviewStatus().toStdString();
+    const QString first = state->developer()->developerPreviewURL();
     EXPECT_TRUE(first.endsWith(u'/'));
-    EXPECT_NE(state->developerPreviewRefreshID(), before);
-    EXPECT_EQ(state->developerPreviewStatus(), u"  \u279c  Local:   "_s + first + u"   \u279c  press h + enter to show help"_s);
+    EXPECT_NE(state->developer()->developerPreviewRefreshID(), before);
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"  \u279c  Local:   "_s + first + u"   \u279c  press h + enter to show help"_s);
     EXPECT_TRUE(previewPortAnswers(first));
 
     // A second run ends the first server's whole group before its own starts.
-    const pid_t firstGroup = state->developerPreviewProcess.server->pid();
-    state->setDeveloperPreviewURL(u"http://localhost:5173"_s);
+    const pid_t firstGroup = state->developer()->developerPreviewProcess.server->pid();
+    state->developer()->setDeveloperPreviewURL(u"http://localhost:5173"_s);
     state->setDeveloperInput(u"my own words"_s);
-    state->developerRunPreview(false);
+    state->developer()->developerRunPreview(false);
     EXPECT_EQ(state->developerInput(), u"my own words"_s) << "without the prompt the composer stays";
     ASSERT_TRUE(servesOnLoopback());
-    const QString second = state->developerPreviewURL();
+    const QString second = state->developer()->developerPreviewURL();
     EXPECT_TRUE(waitUntil([firstGroup] { return process_table::groupMembers(firstGroup).isEmpty(); }, 30000));
     EXPECT_FALSE(previewPortAnswers(first));
 
     // Stop closes the port and leaves no process behind.
-    const pid_t secondGroup = state->developerPreviewProcess.server->pid();
-    state->developerStopPreview();
-    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
+    const pid_t secondGroup = state->developer()->developerPreviewProcess.server->pid();
+    state->developer()->developerStopPreview();
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview stopped"_s);
     EXPECT_TRUE(waitUntil([secondGroup] { return process_table::groupMembers(secondGroup).isEmpty(); }, 30000));
     EXPECT_FALSE(previewPortAnswers(second));
-    EXPECT_EQ(state->developerPreviewURL(), second) << "late output of a stopped server changes nothing";
+    EXPECT_EQ(state->developer()->developerPreviewURL(), second) << "late output of a stopped server changes nothing";
 }
 
 TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
@@ -144,11 +144,11 @@ TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
     const QString folder = home.filePath(u"work/empty"_s);
     useProject(folder);
     QStringList statuses;
-    QObject::connect(state.get(), &InstallerViewModel::developerPreviewStatusChanged,
-                     [&] { statuses.append(state->developerPreviewStatus()); });
+    QObject::connect(state->developer(), &DeveloperController::developerPreviewStatusChanged,
+                     [&] { statuses.append(state->developer()->developerPreviewStatus()); });
 
-    state->developerRunPreview(false);
-    ASSERT_TRUE(waitUntil([this] { return state->developerPreviewURL() == u"http://localhost:4173/"_s; }));
+    state->developer()->developerRunPreview(false);
+    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerPreviewURL() == u"http://localhost:4173/"_s; }));
     const QList<FakeCall> calls = zsh.calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].arguments, (QStringList{u"-lc"_s, InstallerEngine::shellPathPrefix() + DeveloperPreviewServer::script()}));
@@ -164,7 +164,7 @@ TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
     EXPECT_EQ(notesOf(scaffoldNote), 1);
     EXPECT_EQ(state->developerInput(), QString());
     QFile::remove(folder + u"/package.json"_s);
-    state->developerRunPreview(false);
+    state->developer()->developerRunPreview(false);
     EXPECT_EQ(notesOf(scaffoldNote), 1) << "not repeated while it is the last message";
 }
 
@@ -175,33 +175,33 @@ TEST_F(DeveloperPreviewState, FailuresSayWhatWentWrong)
         fixtureProject();
         ScopedEnvironment path;
         path.set(u"PATH"_s, home.filePath(u"nothing-here"_s));
-        state->developerRunPreview(false);
-        EXPECT_TRUE(waitUntil([this] { return state->developerPreviewStatus() == u"npm is required to run preview"_s; }))
-            << state->developerPreviewStatus().toStdString();
-        EXPECT_TRUE(waitUntil([this] { return !state->developerPreviewIsRunning(); }));
-        EXPECT_TRUE(state->developerPreviewProcess.server) << "the handle stays until the next run or stop";
+        state->developer()->developerRunPreview(false);
+        EXPECT_TRUE(waitUntil([this] { return state->developer()->developerPreviewStatus() == u"npm is required to run preview"_s; }))
+            << state->developer()->developerPreviewStatus().toStdString();
+        EXPECT_TRUE(waitUntil([this] { return !state->developer()->developerPreviewIsRunning(); }));
+        EXPECT_TRUE(state->developer()->developerPreviewProcess.server) << "the handle stays until the next run or stop";
     }
     {
         SCOPED_TRACE("a shell that cannot start");
         platform::ToolPaths::setOverride(platform::Tool::Zsh, home.filePath(u"no-such-zsh"_s));
-        state->developerRunPreview(true);
+        state->developer()->developerRunPreview(true);
         platform::ToolPaths::setOverride(platform::Tool::Zsh, {});
-        EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Preview failed: "_s));
-        EXPECT_GT(state->developerPreviewStatus().size(), 16);
-        EXPECT_FALSE(state->developerPreviewProcess.server);
-        EXPECT_EQ(state->developerInput(), startRequest(state->developerProjectPath()));
+        EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Preview failed: "_s));
+        EXPECT_GT(state->developer()->developerPreviewStatus().size(), 16);
+        EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
+        EXPECT_EQ(state->developerInput(), startRequest(state->developer()->developerProjectPath()));
     }
     {
         SCOPED_TRACE("a file where the sources go");
         const QString folder = home.filePath(u"work/blocked"_s);
         useProject(folder);
         home.write(u"work/blocked/src"_s, "a file");
-        state->developerRunPreview(true);
-        EXPECT_TRUE(state->developerPreviewStatus().startsWith(u"Could not prepare preview project: Not a directory"_s))
-            << state->developerPreviewStatus().toStdString();
+        state->developer()->developerRunPreview(true);
+        EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Could not prepare preview project: Not a directory"_s))
+            << state->developer()->developerPreviewStatus().toStdString();
         EXPECT_EQ(state->developerInput(), u"Create or fix a runnable web preview for "_s + folder
                                                + u". Add package.json scripts if needed, then report the preview URL."_s);
-        EXPECT_FALSE(state->developerPreviewProcess.server);
+        EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
     }
 }
 
@@ -213,17 +213,17 @@ TEST_F(DeveloperPreviewState, LateOutputOfAReplacedServerChangesNothing)
          .arguments = {u"-c"_s, u"while true; do echo 'old at http://localhost:1111/'; sleep 0.05; done"_s}},
         error);
     ASSERT_TRUE(old) << error.toStdString();
-    state->followDeveloperPreviewServer(old);
-    ASSERT_TRUE(waitUntil([this] { return state->developerPreviewURL() == u"http://localhost:1111/"_s; }));
-    state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+    state->developer()->followDeveloperPreviewServer(old);
+    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerPreviewURL() == u"http://localhost:1111/"_s; }));
+    state->developer()->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
         {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"echo 'new at http://localhost:2222/'; sleep 60"_s}}, error));
-    ASSERT_TRUE(waitUntil([this] { return state->developerPreviewURL() == u"http://localhost:2222/"_s; }));
-    state->setDeveloperActiveTab(u"files"_s);
-    const QUuid refresh = state->developerPreviewRefreshID();
-    EXPECT_FALSE(waitUntil([this] { return state->developerPreviewURL() != u"http://localhost:2222/"_s; }, 400));
-    EXPECT_EQ(state->developerPreviewStatus(), u"new at http://localhost:2222/"_s);
-    EXPECT_EQ(state->developerActiveTab(), u"files"_s);
-    EXPECT_EQ(state->developerPreviewRefreshID(), refresh);
+    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerPreviewURL() == u"http://localhost:2222/"_s; }));
+    state->developer()->setDeveloperActiveTab(u"files"_s);
+    const QUuid refresh = state->developer()->developerPreviewRefreshID();
+    EXPECT_FALSE(waitUntil([this] { return state->developer()->developerPreviewURL() != u"http://localhost:2222/"_s; }, 400));
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"new at http://localhost:2222/"_s);
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"files"_s);
+    EXPECT_EQ(state->developer()->developerPreviewRefreshID(), refresh);
     old->stop();
 }
 
@@ -232,18 +232,18 @@ TEST_F(DeveloperPreviewState, CopyAndOpenTheAddress)
     FakeToolFolder bin;
     FakeTool &open = bin.standIn(platform::Tool::Open, u"open"_s);
     open.reply({});
-    state->setDeveloperPreviewURL(u"http://127.0.0.1:5173/?q=a b"_s);
-    state->developerOpenExternalPreview(); // does not parse: nothing opens
-    state->setDeveloperPreviewURL(u"http://127.0.0.1:5173/app;$(touch%20x)"_s);
-    state->developerOpenExternalPreview();
+    state->developer()->setDeveloperPreviewURL(u"http://127.0.0.1:5173/?q=a b"_s);
+    state->developer()->developerOpenExternalPreview(); // does not parse: nothing opens
+    state->developer()->setDeveloperPreviewURL(u"http://127.0.0.1:5173/app;$(touch%20x)"_s);
+    state->developer()->developerOpenExternalPreview();
     ASSERT_TRUE(waitUntil([&open] { return !open.calls().isEmpty(); }));
     settle();
     ASSERT_EQ(open.calls().size(), 1);
     EXPECT_EQ(open.calls()[0].arguments, QStringList{u"http://127.0.0.1:5173/app;$(touch%20x)"_s});
 
-    state->developerCopyPreviewURL();
-    state->developerCopyPreviewURL();
-    EXPECT_EQ(clipboard->copied, (QStringList{state->developerPreviewURL(), state->developerPreviewURL()}));
+    state->developer()->developerCopyPreviewURL();
+    state->developer()->developerCopyPreviewURL();
+    EXPECT_EQ(clipboard->copied, (QStringList{state->developer()->developerPreviewURL(), state->developer()->developerPreviewURL()}));
     EXPECT_EQ(notesOf(u"Preview URL copied."_s), 1);
     EXPECT_EQ(normalMessages().constLast().role, u"assistant"_s);
 }
@@ -258,34 +258,34 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
     state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
     state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
-    state->setDeveloperProjectPath(home.filePath(u"shop"_s));
-    state->ensureDeveloperChatSession();
+    state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));
+    state->developer()->ensureDeveloperChatSession();
     int runs = 0;
     state->chatNeighbourHooks.developerRunPreview = [&runs] { ++runs; };
     QString error;
 
     for (const bool serverRuns : {true, false}) {
         SCOPED_TRACE(serverRuns ? "a running server" : "a server that exited");
-        state->developerStopPreview();
-        state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+        state->developer()->developerStopPreview();
+        state->developer()->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
             {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, serverRuns ? u"sleep 60"_s : u"exit 0"_s}}, error));
-        ASSERT_TRUE(waitUntil([&] { return state->developerPreviewIsRunning() == serverRuns; }));
-        state->setDeveloperPreviewStatus(u"before"_s);
+        ASSERT_TRUE(waitUntil([&] { return state->developer()->developerPreviewIsRunning() == serverRuns; }));
+        state->developer()->setDeveloperPreviewStatus(u"before"_s);
         state->setDeveloperInput(u"Add a cart page to the shop"_s);
-        state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+        state->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
         ASSERT_TRUE(waitUntil([this] { return !state->chatIsSending(); }));
-        EXPECT_EQ(state->developerChatMessages().constLast().text, u"Done"_s);
+        EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Done"_s);
         EXPECT_EQ(runs, serverRuns ? 0 : 1);
-        EXPECT_EQ(state->developerPreviewStatus(), serverRuns ? u"Preview refreshed after code changes"_s : u"before"_s);
+        EXPECT_EQ(state->developer()->developerPreviewStatus(), serverRuns ? u"Preview refreshed after code changes"_s : u"before"_s);
     }
 }
 
 TEST_F(DeveloperPreviewState, TheServerEndsWithTheApplication)
 {
     QString error;
-    state->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+    state->developer()->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
         {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 60 & sleep 60 & wait"_s}}, error));
-    const pid_t group = state->developerPreviewProcess.server->pid();
+    const pid_t group = state->developer()->developerPreviewProcess.server->pid();
     ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }));
     state.reset();
     // The group is signalled on the way out; its members end as soon as the machine runs them, long

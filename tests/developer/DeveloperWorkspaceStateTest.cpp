@@ -3,7 +3,7 @@
 #include "shell/ScriptedTurnActions.h"
 #include "shell/StateObjectFixture.h"
 
-#include "shell/InstallerPreferences.h"
+#include "developer/DeveloperProjectStore.h"
 #include "support/FakeToolFolder.h"
 #include "support/ProcessTable.h"
 #include "support/StallWatch.h"
@@ -28,44 +28,44 @@ std::shared_ptr<DeveloperPreviewServer> startShell(const QString &script)
 TEST_F(DeveloperWorkspaceState, StartsOnTheStoppedPreview)
 {
     const auto state = makeState();
-    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
-    EXPECT_EQ(state->developerPreviewStatus(), u"Preview not running"_s);
-    EXPECT_EQ(state->developerPreviewURL(), u"http://localhost:5173"_s);
-    EXPECT_EQ(state->developerPreviewDevice(), u"desktop"_s);
-    EXPECT_FALSE(state->developerPreviewIsRunning());
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview not running"_s);
+    EXPECT_EQ(state->developer()->developerPreviewURL(), u"http://localhost:5173"_s);
+    EXPECT_EQ(state->developer()->developerPreviewDevice(), u"desktop"_s);
+    EXPECT_FALSE(state->developer()->developerPreviewIsRunning());
     // Fresh context is on until the user turns it off, and nothing is stored until then.
-    EXPECT_TRUE(state->developerFreshContextEnabled());
-    const QString freshKey = QString::fromLatin1(InstallerPreferences::developerFreshContext.name);
+    EXPECT_TRUE(state->developer()->developerFreshContextEnabled());
+    const QString freshKey = QString::fromLatin1(DeveloperProjectStore::freshContextKey.name);
     EXPECT_FALSE(preferences().contains(freshKey));
-    state->setDeveloperFreshContextEnabled(false);
+    state->developer()->setDeveloperFreshContextEnabled(false);
     EXPECT_EQ(preferences().value(freshKey), QVariant(false));
 
     // Stopping with no server only says so.
-    state->setDeveloperActiveTab(u"files"_s);
-    state->developerStopPreview();
-    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
-    EXPECT_EQ(state->developerActiveTab(), u"files"_s);
+    state->developer()->setDeveloperActiveTab(u"files"_s);
+    state->developer()->developerStopPreview();
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview stopped"_s);
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"files"_s);
 }
 
 TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
 {
     const auto state = makeState();
     // The shell and the servers it started all ignore the polite request, as a busy dev server can.
-    state->followDeveloperPreviewServer(startShell(u"trap '' TERM; sleep 60 & sleep 60 & wait"_s));
-    const pid_t group = state->developerPreviewProcess.server->pid();
+    state->developer()->followDeveloperPreviewServer(startShell(u"trap '' TERM; sleep 60 & sleep 60 & wait"_s));
+    const pid_t group = state->developer()->developerPreviewProcess.server->pid();
     ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }, 60000));
-    EXPECT_TRUE(state->developerPreviewIsRunning());
+    EXPECT_TRUE(state->developer()->developerPreviewIsRunning());
 
     // Own time: waiting for a core on a busy machine is not the window waiting. Ending a group
     // that ignores TERM takes two seconds of grace, which the window must not spend.
     QElapsedTimer clock;
     clock.start();
     OwnTimeClock own;
-    state->developerStopPreview();
+    state->developer()->developerStopPreview();
     EXPECT_LT(own.elapsed(), 1000) << "the window does not wait for the group to end";
-    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
-    EXPECT_FALSE(state->developerPreviewProcess.server);
-    EXPECT_FALSE(state->developerPreviewIsRunning());
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview stopped"_s);
+    EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
+    EXPECT_FALSE(state->developer()->developerPreviewIsRunning());
     EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 60000))
         << "still alive: " << process_table::groupMembers(group).size();
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute its members would sleep";
@@ -74,12 +74,12 @@ TEST_F(DeveloperWorkspaceState, StopEndsTheWholeServerGroupWithoutWaiting)
 TEST_F(DeveloperWorkspaceState, AServerThatExitedIsNotRunningAndItsHandleStays)
 {
     const auto state = makeState();
-    state->followDeveloperPreviewServer(startShell(u"exit 0"_s));
-    EXPECT_TRUE(waitUntil([&state] { return !state->developerPreviewIsRunning(); }, 60000));
-    EXPECT_TRUE(state->developerPreviewProcess.server) << "nothing watches the end";
-    state->developerStopPreview();
-    EXPECT_FALSE(state->developerPreviewProcess.server);
-    EXPECT_EQ(state->developerPreviewStatus(), u"Preview stopped"_s);
+    state->developer()->followDeveloperPreviewServer(startShell(u"exit 0"_s));
+    EXPECT_TRUE(waitUntil([&state] { return !state->developer()->developerPreviewIsRunning(); }, 60000));
+    EXPECT_TRUE(state->developer()->developerPreviewProcess.server) << "nothing watches the end";
+    state->developer()->developerStopPreview();
+    EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview stopped"_s);
 }
 
 TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
@@ -87,10 +87,10 @@ TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
     const auto state = makeState();
     const qsizetype before = state->chatSessions().size();
     const platform::ReferenceDate started = platform::ReferenceDate::now();
-    state->updateDeveloperChatSession([](ChatSession &session) { session.title = u"Shop redesign"_s; });
+    state->developer()->updateDeveloperChatSession([](ChatSession &session) { session.title = u"Shop redesign"_s; });
     ASSERT_EQ(state->chatSessions().size(), before + 1) << "made on demand";
     const ChatSession &session = state->chatSessions().constFirst();
-    EXPECT_EQ(session.id, state->selectedDeveloperChatSessionID());
+    EXPECT_EQ(session.id, state->developer()->selectedDeveloperChatSessionID());
     EXPECT_EQ(session.title, u"Shop redesign"_s);
     EXPECT_GE(session.updatedAt, started);
 
@@ -100,14 +100,14 @@ TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
     status.repoSlug = u"me/shop"_s;
     status.branch = u"main"_s;
     status.message = u"Clean"_s;
-    state->setDeveloperGitStatus(status);
+    state->developer()->setDeveloperGitStatus(status);
     EXPECT_EQ(state->chatNeighbourHooks.developerGitContext(),
               u"GitHub repository: me/shop\nGit branch: main\nGit status: Clean"_s);
-    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Add a cart"_s)});
+    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Add a cart"_s)});
     EXPECT_EQ(state->chatNeighbourHooks.developerMemoryPreview(), QStringList{u"User: Add a cart"_s});
 
-    state->attachDeveloperImage(u"/tmp/shot.png"_s);
-    state->attachDeveloperImage({}); // the panel was cancelled
+    state->developer()->attachDeveloperImage(u"/tmp/shot.png"_s);
+    state->developer()->attachDeveloperImage({}); // the panel was cancelled
     EXPECT_EQ(state->developerImagePath(), u"/tmp/shot.png"_s);
 }
 
@@ -122,28 +122,28 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
     int activities = 0;
     state->chatNeighbourHooks.beginDeveloperActivity = [&activities](const QUuid &, const QString &, int) { ++activities; };
     home.write(u"shop/src/styles.css"_s, "button { background: #ff0000; }");
-    state->setDeveloperProjectPath(home.filePath(u"shop"_s));
-    state->ensureDeveloperChatSession();
+    state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));
+    state->developer()->ensureDeveloperChatSession();
 
     for (const bool serverRuns : {false, true}) {
         SCOPED_TRACE(serverRuns ? "with a running preview" : "without a preview");
         if (serverRuns)
-            state->followDeveloperPreviewServer(startShell(u"sleep 60"_s));
-        state->setDeveloperActiveTab(u"files"_s);
-        const QUuid refresh = state->developerPreviewRefreshID();
+            state->developer()->followDeveloperPreviewServer(startShell(u"sleep 60"_s));
+        state->developer()->setDeveloperActiveTab(u"files"_s);
+        const QUuid refresh = state->developer()->developerPreviewRefreshID();
         state->setDeveloperInput(serverRuns ? u"Make the buttons blue"_s : u"Make the buttons green"_s);
-        state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+        state->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
         ASSERT_TRUE(waitUntil([&state] { return !state->chatIsSending(); }));
 
-        const ChatMessage reply = state->developerChatMessages().constLast();
+        const ChatMessage reply = state->developer()->developerChatMessages().constLast();
         EXPECT_EQ(reply.role, u"assistant"_s);
         EXPECT_EQ(reply.text, serverRuns ? u"Applied the blue theme directly in 1 file: src/styles.css."_s
                                          : u"Applied the green theme directly in 1 file: src/styles.css."_s);
         EXPECT_EQ(reply.metadata, u"local quick edit \u2022 no model call"_s);
         EXPECT_EQ(reply.modelName, u"Quillmere"_s);
-        EXPECT_NE(state->developerPreviewRefreshID(), refresh);
-        EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
-        EXPECT_EQ(state->developerPreviewStatus(), serverRuns ? u"Preview refreshed after quick edit"_s
+        EXPECT_NE(state->developer()->developerPreviewRefreshID(), refresh);
+        EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
+        EXPECT_EQ(state->developer()->developerPreviewStatus(), serverRuns ? u"Preview refreshed after quick edit"_s
                                                               : u"Quick edit applied. Run preview to view it."_s);
         EXPECT_EQ(state->chatStatus(), u"Ready"_s);
         EXPECT_FALSE(state->chatIsSending());
@@ -151,7 +151,7 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
     EXPECT_EQ(activities, 0);
     EXPECT_TRUE(openclaw.calls().isEmpty());
     EXPECT_TRUE(actions->callList().isEmpty());
-    state->developerStopPreview();
+    state->developer()->developerStopPreview();
 }
 
 } // namespace

@@ -374,7 +374,7 @@ TEST_F(DeveloperWebPreview, PanelShowsThePageWhileTheServerRunsAndTheDeviceChang
     TemporaryHome home;
     viewtest::ViewHarness harness;
     InstallerViewModel &state = harness.state();
-    state.setDeveloperPreviewURL(server->address(u"/"_s));
+    state.developer()->setDeveloperPreviewURL(server->address(u"/"_s));
     QQuickItem *panel = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Developer\n"
                                      "DeveloperPreviewWebPanel { workspace: DeveloperScreenModel { state: InstallerViewModel } }",
                                      QSize(900, 700));
@@ -385,9 +385,9 @@ TEST_F(DeveloperWebPreview, PanelShowsThePageWhileTheServerRunsAndTheDeviceChang
     EXPECT_TRUE(viewtest::findItem(panel, u"previewStopped"_s)->isVisible());
 
     QString error;
-    state.followDeveloperPreviewServer(
+    state.developer()->followDeveloperPreviewServer(
         DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 60"_s}}, error));
-    state.setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
+    state.developer()->setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
     harness.render();
     QObject *page = loader->property("item").value<QObject *>();
     ASSERT_NE(page, nullptr);
@@ -396,16 +396,16 @@ TEST_F(DeveloperWebPreview, PanelShowsThePageWhileTheServerRunsAndTheDeviceChang
     EXPECT_EQ(frame->property("radius").toReal(), 0);
     EXPECT_TRUE(MainThreadWait::until([&] { return page->property("webView").value<QObject *>() != nullptr; }, 60000));
 
-    state.setDeveloperPreviewDevice(u"mobile"_s);
+    state.developer()->setDeveloperPreviewDevice(u"mobile"_s);
     harness.render();
     EXPECT_EQ(frame->width(), 390);
     EXPECT_EQ(frame->property("radius").toReal(), 18);
     EXPECT_EQ(loader->property("item").value<QObject *>(), page);
-    state.setDeveloperPreviewDevice(u"desktop"_s);
+    state.developer()->setDeveloperPreviewDevice(u"desktop"_s);
     harness.render();
     EXPECT_EQ(frame->width(), panel->width());
 
-    state.developerStopPreview();
+    state.developer()->developerStopPreview();
     harness.render();
     EXPECT_EQ(loader->property("item").value<QObject *>(), nullptr);
     EXPECT_TRUE(viewtest::findItem(panel, u"previewStopped"_s)->isVisible());
@@ -432,18 +432,18 @@ TEST_F(DeveloperWebPreviewPeer, ShowsTheScaffoldedAppsHeading)
 
     auto state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
     state->ensureRecordsRestored();
-    state->developerWorkspaceRefreshers.gitStatus = [] {};
+    state->developer()->developerWorkspaceRefreshers.gitStatus = [] {};
     const QString folder = home() + u"/work/cafe"_s;
     QDir().mkpath(folder);
-    state->setDeveloperProjectPath(folder);
-    state->setDeveloperProjectName(u"Caf\u00e9 & <Bar>"_s);
+    state->developer()->setDeveloperProjectPath(folder);
+    state->developer()->setDeveloperProjectName(u"Caf\u00e9 & <Bar>"_s);
 
-    state->developerRunPreview(false);
-    ASSERT_EQ(state->developerPreviewStatus(), u"Preview running in Quillmere"_s);
-    ASSERT_TRUE(MainThreadWait::until([&] { return state->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); },
+    state->developer()->developerRunPreview(false);
+    ASSERT_EQ(state->developer()->developerPreviewStatus(), u"Preview running in Quillmere"_s);
+    ASSERT_TRUE(MainThreadWait::until([&] { return state->developer()->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); },
                                       180000))
-        << state->developerPreviewStatus().toStdString();
-    const QUrl address(state->developerPreviewURL());
+        << state->developer()->developerPreviewStatus().toStdString();
+    const QUrl address(state->developer()->developerPreviewURL());
     {
         PreviewWindow window(address.toString());
         ASSERT_TRUE(window.waitForPage());
@@ -454,8 +454,8 @@ TEST_F(DeveloperWebPreviewPeer, ShowsTheScaffoldedAppsHeading)
         }, 30000)) << window.run(u"document.body.innerHTML"_s).toString().toStdString();
     }
 
-    const pid_t group = state->developerPreviewProcess.server->pid();
-    state->developerStopPreview();
+    const pid_t group = state->developer()->developerPreviewProcess.server->pid();
+    state->developer()->developerStopPreview();
     EXPECT_TRUE(MainThreadWait::until([group] { return ::kill(-group, 0) != 0; }, 60000));
     QTcpSocket socket;
     socket.connectToHost(address.host(), quint16(address.port()));

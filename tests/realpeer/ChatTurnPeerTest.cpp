@@ -145,20 +145,20 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.setSelectedChatModel({});
         state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
-        state.setDeveloperProjectPath(project);
-        state.refreshDeveloperGitStatus();
-        ASSERT_TRUE(MainThreadWait::until([&state] { return state.developerGitStatus().isRepository; }, 60000));
-        state.ensureDeveloperChatSession();
+        state.developer()->setDeveloperProjectPath(project);
+        state.developer()->refreshDeveloperGitStatus();
+        ASSERT_TRUE(MainThreadWait::until([&state] { return state.developer()->developerGitStatus().isRepository; }, 60000));
+        state.developer()->ensureDeveloperChatSession();
         const int sessionsBefore = storedSessions();
         const auto request = [&state](const QString &text) {
             state.setDeveloperInput(text);
-            state.sendChatMessage(state.activeDeveloperChatSessionID(), true);
+            state.sendChatMessage(state.developer()->activeDeveloperChatSessionID(), true);
             EXPECT_TRUE(state.chatIsSending());
             EXPECT_TRUE(MainThreadWait::until([&state] { return !state.chatIsSending(); }, 240000));
-            EXPECT_EQ(state.developerChatMessages().constLast().text, stubReply);
+            EXPECT_EQ(state.developer()->developerChatMessages().constLast().text, stubReply);
         };
 
-        state.setDeveloperFreshContextEnabled(false);
+        state.developer()->setDeveloperFreshContextEnabled(false);
         request(u"Describe the shop"_s);
         const QString first = modelRequests().join(u'\n');
         EXPECT_TRUE(first.contains(u"[Quillmere developer workspace]\nYou are coding inside this local project folder:\n"_s
@@ -170,7 +170,7 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         EXPECT_TRUE(second.contains(u"User: Describe the shop\nOpenClaw: "_s + stubReply)) << second.toStdString();
         EXPECT_EQ(storedSessions(), sessionsBefore + 1) << "both requests ran in one OpenClaw session";
 
-        state.setDeveloperFreshContextEnabled(true);
+        state.developer()->setDeveloperFreshContextEnabled(true);
         request(u"Add a footer"_s);
         request(u"Add a header"_s);
         EXPECT_EQ(storedSessions(), sessionsBefore + 3) << "each fresh request has a session of its own";
@@ -182,20 +182,20 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         const QString reviewed = home() + u"/reviewed"_s;
         QStringList phases;
         const QMetaObject::Connection following = QObject::connect(
-            &state, &InstallerViewModel::developerActivityPhaseChanged, &state, [&] {
-                phases << state.developerActivityPhase();
+            state.developer(), &DeveloperController::developerActivityPhaseChanged, &state, [&] {
+                phases << state.developer()->developerActivityPhase();
                 if (phases.constLast() == u"OpenClaw is reviewing the result"_s)
                     QFile(reviewed).open(QIODevice::WriteOnly);
             });
         const qsizetype scriptsBefore = activityScripts().size();
         request(u"Look at the app. QM-READ "_s + project + u"/src/App.jsx QM-GATE "_s + reviewed);
         QObject::disconnect(following);
-        const QList<DeveloperActivityEvent> events = state.developerActivityEvents();
+        const QList<DeveloperActivityEvent> events = state.developer()->developerActivityEvents();
         ASSERT_EQ(events.size(), 1) << phases.join(u" | "_s).toStdString();
         EXPECT_EQ(events[0].title, u"Reading src/App.jsx"_s);
         EXPECT_EQ(events[0].state, DeveloperActivityEvent::State::succeeded);
         EXPECT_TRUE(phases.contains(u"OpenClaw is reviewing the result"_s)) << phases.join(u" | "_s).toStdString();
-        EXPECT_EQ(state.developerActivityPhase(), u"Ready"_s);
+        EXPECT_EQ(state.developer()->developerActivityPhase(), u"Ready"_s);
         EXPECT_TRUE(MainThreadWait::until([&] { return activityScripts().size() == scriptsBefore; }, 60000))
             << "the activity script ends with the request";
     }

@@ -226,25 +226,25 @@ TEST_F(ChatModelState, NoticeIsPostedOnceAndRedacted)
 TEST_F(ChatModelState, DeveloperTranscriptCreatesItsSessionOnDemand)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    EXPECT_TRUE(state->activeDeveloperChatSessionID().isEmpty());
-    EXPECT_TRUE(state->developerChatMessages().isEmpty());
+    EXPECT_TRUE(state->developer()->activeDeveloperChatSessionID().isEmpty());
+    EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
     const qsizetype sessions = state->chatSessions().size();
     EXPECT_EQ(state->chatSessions().size(), sessions); // reading created nothing
 
-    state->setDeveloperChatMessages({ChatMessage::make(QStringLiteral("error"), QStringLiteral("x"))});
+    state->developer()->setDeveloperChatMessages({ChatMessage::make(QStringLiteral("error"), QStringLiteral("x"))});
     ASSERT_EQ(state->chatSessions().size(), sessions + 1);
     const ChatSession created = state->chatSessions().first();
     EXPECT_TRUE(created.id.startsWith(QLatin1String("quillmere-developer-chat-")));
     EXPECT_EQ(created.title, QStringLiteral("Developer workspace"));
-    EXPECT_EQ(state->selectedDeveloperChatSessionID(), created.id);
+    EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), created.id);
     EXPECT_EQ(preferences().value(QStringLiteral("quillmere.developer.selectedSession.v1")).toString(), created.id);
-    EXPECT_EQ(state->developerChatMessages().size(), 1);
+    EXPECT_EQ(state->developer()->developerChatMessages().size(), 1);
 
     // A stale selection falls back to the first developer session and is left as it is.
-    state->setSelectedDeveloperChatSessionID(QStringLiteral("quillmere-developer-chat-gone"));
-    EXPECT_EQ(state->activeDeveloperChatSessionID(), created.id);
-    state->ensureDeveloperChatSession();
-    EXPECT_EQ(state->selectedDeveloperChatSessionID(), QStringLiteral("quillmere-developer-chat-gone"));
+    state->developer()->setSelectedDeveloperChatSessionID(QStringLiteral("quillmere-developer-chat-gone"));
+    EXPECT_EQ(state->developer()->activeDeveloperChatSessionID(), created.id);
+    state->developer()->ensureDeveloperChatSession();
+    EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), QStringLiteral("quillmere-developer-chat-gone"));
 }
 
 TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
@@ -291,7 +291,7 @@ TEST_F(ChatModelState, AFailedPickIsReportedInTheChatItWasMadeFrom)
         state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
         state->handleChatModelSelectionChanged(developer);
         ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Model config error"); }));
-        const QList<ChatMessage> messages = developer ? state->developerChatMessages() : state->chatMessages();
+        const QList<ChatMessage> messages = developer ? state->developer()->developerChatMessages() : state->chatMessages();
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_EQ(messages.last().role, QStringLiteral("error"));
         EXPECT_EQ(messages.last().modelName, ChatMessage::applicationModelName());

@@ -288,34 +288,34 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
         release.tryAcquire(1, 5000); // on the UI thread it would hold the window this long
         return outcome;
     };
-    state->ensureDeveloperChatSession();
-    state->setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
+    state->developer()->ensureDeveloperChatSession();
+    state->developer()->setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
     const auto sendDeveloper = [this] {
         state->setDeveloperInput(u"make it blue"_s);
-        state->sendChatMessage(state->activeDeveloperChatSessionID(), true);
+        state->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
     };
 
     sendDeveloper();
     EXPECT_TRUE(state->chatIsSending()) << "the walk holds the pipeline";
-    EXPECT_EQ(state->developerChatMessages().constLast().role, u"user"_s);
+    EXPECT_EQ(state->developer()->developerChatMessages().constLast().role, u"user"_s);
     release.release();
     ASSERT_TRUE(finished());
     EXPECT_FALSE(walkedOnMainThread);
-    EXPECT_EQ(state->developerChatMessages().constLast().text,
+    EXPECT_EQ(state->developer()->developerChatMessages().constLast().text,
               u"Applied the Ocean theme directly in 6 files: a.css, b.css, c.css, d.css, e.css and 1 more."_s);
-    EXPECT_EQ(state->developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
+    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
     EXPECT_EQ(state->chatStatus(), u"Ready"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
 
     // Stopped during the walk: its late answer adds nothing.
     sendDeveloper();
     state->stopChatGeneration();
-    const qsizetype afterStop = state->developerChatMessages().size();
+    const qsizetype afterStop = state->developer()->developerChatMessages().size();
     release.release();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->developerChatMessages().size(), afterStop);
+    EXPECT_EQ(state->developer()->developerChatMessages().size(), afterStop);
     EXPECT_FALSE(state->chatIsSending());
 
     // Nothing changed on disk: the request goes on to the model.
@@ -325,7 +325,7 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     release.release();
     ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->developerChatMessages().constLast().text, u"Stub says hi"_s);
+    EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Stub says hi"_s);
 }
 
 TEST_F(ChatTurnState, AnOverrideLeavesTheComposerAlone)

@@ -20,8 +20,8 @@ TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
     const auto state = makeState();
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     EXPECT_TRUE(state->chatMemoryEnabled());
-    EXPECT_TRUE(state->developerProjectsPanelVisible());
-    EXPECT_EQ(state->developerProjectName(), QStringLiteral("My App"));
+    EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
+    EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
     EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
     EXPECT_TRUE(state->core()->logs().isEmpty());
     // No preference was written by a setter that did not run.
@@ -69,9 +69,9 @@ TEST_F(Construction, StoredPreferencesAreTakenOnlyInTheirOwnForm)
     EXPECT_FALSE(state->chatMemoryPanelVisible());
     EXPECT_TRUE(state->chatCleanViewEnabled());
     EXPECT_EQ(state->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("web"), QStringLiteral("exec")}));
-    EXPECT_EQ(state->developerProjectName(), QStringLiteral(" Site "));
-    EXPECT_FALSE(state->developerFreshContextEnabled());
-    EXPECT_FALSE(state->developerProjectsPanelVisible());
+    EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral(" Site "));
+    EXPECT_FALSE(state->developer()->developerFreshContextEnabled());
+    EXPECT_FALSE(state->developer()->developerProjectsPanelVisible());
     EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThreeDays);
     for (const Row &row : rows)
         EXPECT_EQ(storedValue(preferences(), row.key), row.storedAfter) << row.key;
@@ -100,7 +100,7 @@ TEST_F(Construction, ValuesOfAnotherFormLeaveTheFieldAndTheKeyAlone)
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     EXPECT_TRUE(state->chatMemoryEnabled());
     EXPECT_TRUE(state->hiddenChatToolIDs().isEmpty());
-    EXPECT_EQ(state->developerProjectName(), QStringLiteral("My App"));
+    EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
     EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
     for (const Row &row : rows)
         EXPECT_EQ(storedValue(preferences(), row.key), row.stored) << row.key;
@@ -146,9 +146,9 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
     EXPECT_EQ(state->chatSessions().constFirst().title, QStringLiteral("Kept"));
     EXPECT_EQ(state->selectedChatSessionID(), QStringLiteral("quillmere-ui-chat-good"));
     EXPECT_EQ(state->chatSavedNotes(), QStringList{QStringLiteral("kept note")});
-    ASSERT_EQ(state->developerProjects().size(), 1);
-    EXPECT_EQ(state->developerProjectName(), QStringLiteral("Site")); // the selected project applied
-    EXPECT_EQ(state->developerProjectPath(), QStringLiteral("/work/site"));
+    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
+    EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("Site")); // the selected project applied
+    EXPECT_EQ(state->developer()->developerProjectPath(), QStringLiteral("/work/site"));
     EXPECT_EQ(state->modelUsageRecords().size(), 1);
     EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
     ASSERT_EQ(state->kanbanColumns().size(), 5);

@@ -37,17 +37,17 @@ protected:
     // A request that began at `start`, with `count` steps, the last one running and the second failed.
     void running(const QDateTime &start, int count)
     {
-        state().setDeveloperActivityStartedAt(start);
-        state().setDeveloperActivityPhase(u"Running project tests"_s);
-        state().setDeveloperActivityModel(u"GPT-5.4 Mini"_s);
-        state().setDeveloperActivityTimeoutSeconds(180);
+        state().developer()->setDeveloperActivityStartedAt(start);
+        state().developer()->setDeveloperActivityPhase(u"Running project tests"_s);
+        state().developer()->setDeveloperActivityModel(u"GPT-5.4 Mini"_s);
+        state().developer()->setDeveloperActivityTimeoutSeconds(180);
         QList<DeveloperActivityEvent> events;
         for (int index = 1; index <= count; ++index)
             events << DeveloperActivityEvent{QString::number(index), u"Step "_s + QString::number(index), u"d"_s, start,
                                              index == count ? State::running
                                              : index == count - 1 ? State::failed
                                                                   : State::succeeded};
-        state().setDeveloperActivityEvents(events);
+        state().developer()->setDeveloperActivityEvents(events);
     }
 
     TemporaryHome home;
@@ -89,9 +89,9 @@ TEST_F(DeveloperActivityPanelTest, CountsFromTheStartOnItsOwnClock)
     EXPECT_EQ(steps[2].toMap().value(u"title"_s), u"Step 5"_s);
     EXPECT_EQ(steps[2].toMap().value(u"state"_s), u"running"_s);
 
-    state().setDeveloperActivityTimeoutSeconds(0);
+    state().developer()->setDeveloperActivityTimeoutSeconds(0);
     EXPECT_EQ(model.limitLabel(), u"limit 0s"_s);
-    state().setDeveloperActivityStartedAt(std::nullopt); // finished: back to the short form
+    state().developer()->setDeveloperActivityStartedAt(std::nullopt); // finished: back to the short form
     EXPECT_FALSE(model.fullForm());
 }
 
@@ -103,7 +103,7 @@ TEST_F(DeveloperActivityPanelTest, BothFormsLoadInBothAppearances)
             SCOPED_TRACE(steps);
             state().setChatStatus(u"Thinking..."_s);
             if (steps < 0)
-                state().setDeveloperActivityStartedAt(std::nullopt);
+                state().developer()->setDeveloperActivityStartedAt(std::nullopt);
             else
                 running(QDateTime::currentDateTimeUtc().addSecs(-125), steps);
             QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Developer\n"

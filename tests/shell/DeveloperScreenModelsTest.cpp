@@ -62,7 +62,7 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
     model.setState(state.get());
     EXPECT_EQ(model.rowCount(), 0);
 
-    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Make the header blue"_s, std::nullopt, u"GPT"_s)});
+    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Make the header blue"_s, std::nullopt, u"GPT"_s)});
     ASSERT_EQ(model.rowCount(), 1);
     const QModelIndex first = model.index(0);
     EXPECT_EQ(first.data(DeveloperTranscriptModel::LabelRole).toString(), u"You"_s);
@@ -70,9 +70,9 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    QList<ChatMessage> messages = state->developerChatMessages();
+    QList<ChatMessage> messages = state->developer()->developerChatMessages();
     messages << ChatMessage::make(u"assistant"_s, u"Done."_s, u"local quick edit \u2022 no model call"_s, u" Quillmere "_s);
-    state->setDeveloperChatMessages(messages);
+    state->developer()->setDeveloperChatMessages(messages);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(reset.size(), 0);
     const QModelIndex reply = model.index(1);
@@ -81,7 +81,7 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
     EXPECT_EQ(reply.data(DeveloperTranscriptModel::MetadataRole).toString(), u"local quick edit \u2022 no model call"_s);
 
     // Other messages (another session, a cleared one) replace the rows.
-    state->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Start over"_s)});
+    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Start over"_s)});
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(model.rowCount(), 1);
 }
@@ -94,15 +94,15 @@ TEST_F(DeveloperScreenModelsTest, ProjectsColumnListsExistingFoldersAndMarksTheC
     QDir().mkpath(b);
     DeveloperProjectListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setState(state.get());
+    model.setState(state->developer());
     EXPECT_EQ(model.count(), 0);
 
-    state->setDeveloperProjects({project(u"A"_s, u"Alpha"_s, a), project(u"GONE"_s, u"Gone"_s, root.filePath(u"gone"_s)),
+    state->developer()->setDeveloperProjects({project(u"A"_s, u"Alpha"_s, a), project(u"GONE"_s, u"Gone"_s, root.filePath(u"gone"_s)),
                                  project(u"B"_s, u"Beta"_s, b)});
-    state->setSelectedDeveloperProjectID(u"A"_s);
-    state->setDeveloperProjectPath(b);
+    state->developer()->setSelectedDeveloperProjectID(u"A"_s);
+    state->developer()->setDeveloperProjectPath(b);
     ASSERT_EQ(model.count(), 2); // the missing folder's record stays stored, unlisted
-    EXPECT_EQ(state->developerProjects().size(), 3);
+    EXPECT_EQ(state->developer()->developerProjects().size(), 3);
     // Selected by id and by folder at once.
     EXPECT_TRUE(model.index(0).data(DeveloperProjectListModel::SelectedRole).toBool());
     EXPECT_TRUE(model.index(1).data(DeveloperProjectListModel::SelectedRole).toBool());
@@ -115,18 +115,18 @@ TEST_F(DeveloperScreenModelsTest, ProjectsColumnListsExistingFoldersAndMarksTheC
 
     model.startRename(0);
     EXPECT_TRUE(model.index(0).data(DeveloperProjectListModel::EditingRole).toBool());
-    EXPECT_EQ(state->editingDeveloperProjectName(), u"Alpha"_s);
+    EXPECT_EQ(state->developer()->editingDeveloperProjectName(), u"Alpha"_s);
     // A row being renamed does not open.
     model.open(0);
-    EXPECT_EQ(state->developerProjectPath(), b);
+    EXPECT_EQ(state->developer()->developerProjectPath(), b);
     model.setEditingName(u"  "_s);
     model.commitRename(); // blank: the name stays, edit mode ends
     EXPECT_EQ(model.index(0).data(DeveloperProjectListModel::NameRole).toString(), u"Alpha"_s);
     EXPECT_FALSE(model.index(0).data(DeveloperProjectListModel::EditingRole).toBool());
 
     model.requestRemove(1);
-    EXPECT_EQ(state->developerProjectDeleteCandidateID(), u"B"_s);
-    EXPECT_EQ(state->developerProjectDeleteCandidateName(), u"Beta"_s);
+    EXPECT_EQ(state->developer()->developerProjectDeleteCandidateID(), u"B"_s);
+    EXPECT_EQ(state->developer()->developerProjectDeleteCandidateName(), u"Beta"_s);
 }
 
 TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
@@ -137,7 +137,7 @@ TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
         QFile(root.filePath(u"src/file%1.js"_s.arg(index, 3, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly);
     DeveloperFilesModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    state->setDeveloperProjectPath(root.path());
+    state->developer()->setDeveloperProjectPath(root.path());
     model.setState(state.get());
     settle();
     EXPECT_EQ(model.count(), 0); // not shown: not walked
@@ -151,7 +151,7 @@ TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
     EXPECT_EQ(model.index(1).data(DeveloperFilesModel::RelativePathRole).toString(), u"src/file000.js"_s);
 
     // Another project is walked again; a missing folder lists nothing.
-    state->setDeveloperProjectPath(root.filePath(u"missing"_s));
+    state->developer()->setDeveloperProjectPath(root.filePath(u"missing"_s));
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
     EXPECT_EQ(model.count(), 0);
 }
@@ -165,7 +165,7 @@ TEST_F(DeveloperScreenModelsTest, ListingAHugeFolderKeepsTheWindowTicking)
         for (int index = 0; index < 1000; ++index)
             QFile(path + u"/n%1"_s.arg(index)).open(QIODevice::WriteOnly);
     }
-    state->setDeveloperProjectPath(root.path());
+    state->developer()->setDeveloperProjectPath(root.path());
     DeveloperFilesModel model;
     model.setState(state.get());
 
@@ -190,12 +190,12 @@ TEST_F(DeveloperScreenModelsTest, ChangedFilesShowTheFirstSixteenAndCountThemAll
 {
     DeveloperChangedFilesModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setState(state.get());
+    model.setState(state->developer());
     DeveloperGitStatus git;
     git.isRepository = true;
     for (int index = 0; index < 20; ++index)
         git.changedFiles << u"M f%1"_s.arg(index);
-    state->setDeveloperGitStatus(git);
+    state->developer()->setDeveloperGitStatus(git);
     EXPECT_EQ(model.total(), 20);
     ASSERT_EQ(model.rowCount(), 16);
     EXPECT_EQ(model.index(15).data(DeveloperChangedFilesModel::EntryRole).toString(), u"M f15"_s);
@@ -224,21 +224,21 @@ TEST_F(DeveloperScreenModelsTest, StatusItemsAndSideColumnCallsOfTheScreen)
 {
     DeveloperScreenModel screen;
     record(screen);
-    state->setDeveloperProjectsPanelVisible(false);
+    state->developer()->setDeveloperProjectsPanelVisible(false);
     screen.showStatusItem(0);
-    EXPECT_TRUE(state->developerProjectsPanelVisible());
+    EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
     screen.showStatusItem(0); // stays shown
-    EXPECT_TRUE(state->developerProjectsPanelVisible());
+    EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
     screen.toggleProjectsPanel();
-    EXPECT_FALSE(state->developerProjectsPanelVisible());
+    EXPECT_FALSE(state->developer()->developerProjectsPanelVisible());
 
     screen.showStatusItem(1);
-    EXPECT_EQ(state->developerActiveTab(), u"github"_s);
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"github"_s);
     EXPECT_EQ(calls, QStringList{u"git"_s});
     screen.showStatusItem(3);
-    EXPECT_EQ(state->developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
     screen.showStatusItem(2);
-    EXPECT_EQ(state->developerActiveTab(), u"github"_s);
+    EXPECT_EQ(state->developer()->developerActiveTab(), u"github"_s);
     EXPECT_EQ(calls.size(), 1);
 
     screen.selectTab(u"deploy"_s);
@@ -246,9 +246,9 @@ TEST_F(DeveloperScreenModelsTest, StatusItemsAndSideColumnCallsOfTheScreen)
     EXPECT_EQ(screen.tabContent(), u"deploy"_s);
     EXPECT_EQ(screen.trailingControls(), QString());
 
-    const QUuid before = state->developerPreviewRefreshID();
+    const QUuid before = state->developer()->developerPreviewRefreshID();
     screen.refreshPreview();
-    EXPECT_NE(state->developerPreviewRefreshID(), before);
+    EXPECT_NE(state->developer()->developerPreviewRefreshID(), before);
     EXPECT_FALSE(screen.previewRunning());
     EXPECT_EQ(screen.statusItems().at(3).toMap().value(u"value"_s).toString(), u"Stopped"_s);
 }
@@ -257,7 +257,7 @@ TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothi
 {
     DeveloperScreenModel screen;
     record(screen);
-    state->setDeveloperProjectPath(u"/p/my app"_s);
+    state->developer()->setDeveloperProjectPath(u"/p/my app"_s);
     const struct
     {
         const char *kind;
@@ -283,7 +283,7 @@ TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothi
               u"Review the current Git changes in this project. Explain what changed, risks, and what should be tested before committing."_s);
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_EQ(calls, QStringList{u"git"_s});
-    EXPECT_TRUE(state->developerChatMessages().isEmpty());
+    EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
 }
 
 TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
@@ -296,7 +296,7 @@ TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
     screen.sendOrStop(); // blanks: the pipeline takes nothing
     EXPECT_EQ(state->developerInput(), u"   "_s);
     EXPECT_FALSE(state->chatIsSending());
-    EXPECT_TRUE(state->developerChatMessages().isEmpty());
+    EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
 
     state->setSelectedChatModel(QString());
     EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + state->openClawChatModelLabel());
@@ -310,8 +310,8 @@ TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)
     QString error;
     const auto server = DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 1.5"_s}}, error);
     ASSERT_TRUE(server) << error.toStdString();
-    state->followDeveloperPreviewServer(server);
-    state->setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
+    state->developer()->followDeveloperPreviewServer(server);
+    state->developer()->setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
     EXPECT_TRUE(screen.previewRunning());
     const QVariantMap preview = screen.statusItems().at(3).toMap();
     EXPECT_EQ(preview.value(u"value"_s).toString(), u"Running"_s);
@@ -366,14 +366,14 @@ TEST_F(DeveloperScreenModelsTest, AnImageAloneIsSentAsTheDevelopersRequest)
     QImage picture(4, 3, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(image));
-    state->setDeveloperProjectPath(folder.path());
+    state->developer()->setDeveloperProjectPath(folder.path());
     state->setDeveloperImagePath(image);
     DeveloperScreenModel screen;
     record(screen);
     ASSERT_TRUE(screen.sendEnabled());
     screen.sendOrStop();
-    ASSERT_FALSE(state->developerChatMessages().isEmpty());
-    const ChatMessage request = state->developerChatMessages().constFirst();
+    ASSERT_FALSE(state->developer()->developerChatMessages().isEmpty());
+    const ChatMessage request = state->developer()->developerChatMessages().constFirst();
     EXPECT_EQ(request.role, u"user"_s);
     EXPECT_EQ(request.text, u"Image attached"_s);
     EXPECT_EQ(request.imagePath, image);
@@ -390,7 +390,7 @@ TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)
     DeveloperGitStatus git;
     git.isRepository = true;
     git.repoSlug = u"me/it's"_s;
-    state->setDeveloperGitStatus(git);
+    state->developer()->setDeveloperGitStatus(git);
     screen.openGitHub();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first(), u"shell "_s + DeveloperScreenRules::systemOpener() + u" 'https://github.com/me/it'\"'\"'s'"_s);
@@ -424,27 +424,27 @@ TEST_F(DeveloperScreenModelsTest, RemovalAlertRemovesOnlyTheEntryAndAnyClosingCl
     QTemporaryDir root;
     const QString folder = root.filePath(u"keep"_s);
     QDir().mkpath(folder);
-    state->setDeveloperProjects({project(u"K"_s, u"Keep"_s, folder), project(u"O"_s, u"Other"_s, root.path())});
+    state->developer()->setDeveloperProjects({project(u"K"_s, u"Keep"_s, folder), project(u"O"_s, u"Other"_s, root.path())});
     DeveloperScreenModel screen;
     record(screen);
 
-    state->setDeveloperProjectDeleteCandidateID(u"K"_s);
-    state->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
+    state->developer()->setDeveloperProjectDeleteCandidateID(u"K"_s);
+    state->developer()->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
     EXPECT_EQ(screen.removeMessage(),
               u"This removes \"Keep\" from Quillmere's Developer list. The project folder and files are not deleted."_s);
     screen.closeRemoveAlert();
-    EXPECT_EQ(state->developerProjects().size(), 2);
-    EXPECT_TRUE(state->developerProjectDeleteCandidateID().isEmpty());
-    EXPECT_TRUE(state->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_EQ(state->developer()->developerProjects().size(), 2);
+    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateName().isEmpty());
 
-    state->setDeveloperProjectDeleteCandidateID(u"K"_s);
-    state->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
+    state->developer()->setDeveloperProjectDeleteCandidateID(u"K"_s);
+    state->developer()->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
     screen.confirmRemove();
-    ASSERT_EQ(state->developerProjects().size(), 1);
-    EXPECT_EQ(state->developerProjects().constFirst().id, u"O"_s);
+    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
+    EXPECT_EQ(state->developer()->developerProjects().constFirst().id, u"O"_s);
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(state->developerProjectDeleteCandidateID().isEmpty());
-    EXPECT_TRUE(state->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateName().isEmpty());
 }
 
 } // namespace developer_screen_models_test

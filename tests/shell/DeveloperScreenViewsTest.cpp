@@ -40,9 +40,9 @@ protected:
     void SetUp() override
     {
         // The preparation's outside refreshes are counted, not run.
-        state().developerWorkspaceRefreshers = {[] {}, [] {}, [] {}, [] {}, [this] { ++preparedGitRefreshes; }};
-        state().setDeveloperProjectPath(projects.filePath(u"my-app"_s));
-        QDir().mkpath(state().developerProjectPath());
+        state().developer()->developerWorkspaceRefreshers = {[] {}, [] {}, [] {}, [] {}, [this] { ++preparedGitRefreshes; }};
+        state().developer()->setDeveloperProjectPath(projects.filePath(u"my-app"_s));
+        QDir().mkpath(state().developer()->developerProjectPath());
     }
 
     QQuickItem *show(const QByteArray &qml = "DeveloperCenter { width: 1400; height: 900 }")
@@ -107,9 +107,9 @@ TEST_F(DeveloperScreenViewsTest, EverySideViewLoadsInBothAppearancesWithoutWarni
         harness.setAppearance(QString::fromLatin1(appearance));
         for (const bool repository : {false, true}) {
             git.isRepository = repository;
-            state().setDeveloperGitStatus(git);
+            state().developer()->setDeveloperGitStatus(git);
             for (const char *tab : {"preview", "files", "github", "database", "deploy", "logs", "Files"}) {
-                state().setDeveloperActiveTab(QString::fromLatin1(tab));
+                state().developer()->setDeveloperActiveTab(QString::fromLatin1(tab));
                 QQuickItem *view = show();
                 ASSERT_NE(view, nullptr);
                 harness.render();
@@ -147,7 +147,7 @@ TEST_F(DeveloperScreenViewsTest, ShowingPreparesOnceAndTheGitPanelRefreshesOnceP
     EXPECT_EQ(calls, (QStringList{u"git"_s, u"git"_s}));
 
     trigger(view, u"toolsDeploy"_s);
-    EXPECT_EQ(state().developerActiveTab(), u"deploy"_s);
+    EXPECT_EQ(state().developer()->developerActiveTab(), u"deploy"_s);
     EXPECT_NE(viewtest::findItem(view, u"developerDeployPanel"_s), nullptr);
     EXPECT_TRUE(workspace->secondaryTabActive());
     EXPECT_FALSE(item(view, u"refreshSourceControlButton"_s)->isVisible());
@@ -155,7 +155,7 @@ TEST_F(DeveloperScreenViewsTest, ShowingPreparesOnceAndTheGitPanelRefreshesOnceP
     trigger(view, u"toolsDatabase"_s);
     EXPECT_NE(viewtest::findItem(view, u"developerDatabasePanel"_s), nullptr);
     trigger(view, u"toolsLogs"_s);
-    EXPECT_EQ(text(view, u"codeText"_s), u"cd "_s + state().developerProjectPath() + u"\nnpm run dev\nnpm run build\nnpm test"_s);
+    EXPECT_EQ(text(view, u"codeText"_s), u"cd "_s + state().developer()->developerProjectPath() + u"\nnpm run dev\nnpm run build\nnpm test"_s);
 
     // A second showing prepares again.
     show();
@@ -166,7 +166,7 @@ TEST_F(DeveloperScreenViewsTest, ShowingPreparesOnceAndTheGitPanelRefreshesOnceP
 // when a turn ends while it shows.
 TEST_F(DeveloperScreenViewsTest, TheFilesPanelFollowsWhatATurnWrote)
 {
-    state().setDeveloperActiveTab(u"files"_s);
+    state().developer()->setDeveloperActiveTab(u"files"_s);
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     QQuickItem *list = item(view, u"fileList"_s);
@@ -188,11 +188,11 @@ TEST_F(DeveloperScreenViewsTest, TheFilesPanelFollowsWhatATurnWrote)
     for (const Case &c : {Case{"a reply that switches to the panel shown", true}, Case{"a turn that ends", false}}) {
         SCOPED_TRACE(c.name);
         state().setChatIsSending(true);
-        QFile file(QDir(state().developerProjectPath()).filePath(u"file%1.js"_s.arg(++written)));
+        QFile file(QDir(state().developer()->developerProjectPath()).filePath(u"file%1.js"_s.arg(++written)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         if (c.switchesToFiles) {
-            state().setDeveloperActiveTab(u"files"_s);
+            state().developer()->setDeveloperActiveTab(u"files"_s);
             EXPECT_TRUE(lists(written));
         }
         state().setChatIsSending(false);
@@ -202,7 +202,7 @@ TEST_F(DeveloperScreenViewsTest, TheFilesPanelFollowsWhatATurnWrote)
 
 TEST_F(DeveloperScreenViewsTest, ProjectMenuHidesAndShowsTheColumnAndMakesProjects)
 {
-    state().setDeveloperProjectsPanelVisible(true);
+    state().developer()->setDeveloperProjectsPanelVisible(true);
     QQuickItem *view = show();
     recordedWorkspace(view);
     EXPECT_EQ(view->findChild<QObject *>(u"toggleProjectsItem"_s)->property("text").toString(), u"Hide projects"_s);
@@ -211,7 +211,7 @@ TEST_F(DeveloperScreenViewsTest, ProjectMenuHidesAndShowsTheColumnAndMakesProjec
     EXPECT_EQ(item(view, u"developerProjectsColumn"_s)->width(), 230);
 
     trigger(view, u"toggleProjectsItem"_s);
-    EXPECT_FALSE(state().developerProjectsPanelVisible());
+    EXPECT_FALSE(state().developer()->developerProjectsPanelVisible());
     EXPECT_FALSE(item(view, u"developerProjectsColumn"_s)->isVisible());
     EXPECT_EQ(view->findChild<QObject *>(u"toggleProjectsItem"_s)->property("text").toString(), u"Show projects"_s);
     // The chat keeps its limits; the side column takes the room.
@@ -219,25 +219,25 @@ TEST_F(DeveloperScreenViewsTest, ProjectMenuHidesAndShowsTheColumnAndMakesProjec
     EXPECT_GE(item(view, u"developerChatPanel"_s)->width(), chatWidth);
     EXPECT_GT(item(view, u"developerSideColumn"_s)->width(), sideWidth);
     ASSERT_TRUE(harness.press(view, u"statusItem0"_s));
-    EXPECT_TRUE(state().developerProjectsPanelVisible());
+    EXPECT_TRUE(state().developer()->developerProjectsPanelVisible());
 
-    const qsizetype before = state().developerProjects().size();
+    const qsizetype before = state().developer()->developerProjects().size();
     trigger(view, u"newProjectItem"_s);
-    EXPECT_EQ(state().developerProjects().size(), before + 1);
-    EXPECT_TRUE(QFileInfo(state().developerProjectPath()).isDir());
+    EXPECT_EQ(state().developer()->developerProjects().size(), before + 1);
+    EXPECT_TRUE(QFileInfo(state().developer()->developerProjectPath()).isDir());
 
     // The folder panel cancelled changes nothing.
-    const QString path = state().developerProjectPath();
+    const QString path = state().developer()->developerProjectPath();
     QObject *panel = view->findChild<QObject *>(u"developerFolderPanel"_s);
     ASSERT_NE(panel, nullptr);
     QMetaObject::invokeMethod(panel, "open");
     QMetaObject::invokeMethod(panel, "reject");
     harness.render();
-    EXPECT_EQ(state().developerProjectPath(), path);
+    EXPECT_EQ(state().developer()->developerProjectPath(), path);
 
     trigger(view, u"syncProjectItem"_s);
-    EXPECT_EQ(state().developerProjectPath(), path);
-    EXPECT_EQ(state().developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(state().developer()->developerProjectPath(), path);
+    EXPECT_EQ(state().developer()->developerActiveTab(), u"preview"_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
@@ -245,8 +245,8 @@ TEST_F(DeveloperScreenViewsTest, ARowsMenuRenamesRestylesRevealsAndAsksBeforeRem
 {
     const QString folder = projects.filePath(u"shop"_s);
     QDir().mkpath(folder);
-    state().rememberDeveloperProject(u"Shop"_s, folder);
-    state().setDeveloperProjectsPanelVisible(true);
+    state().developer()->rememberDeveloperProject(u"Shop"_s, folder);
+    state().developer()->setDeveloperProjectsPanelVisible(true);
     QQuickItem *view = show();
     recordedWorkspace(view);
     harness.render();
@@ -257,7 +257,7 @@ TEST_F(DeveloperScreenViewsTest, ARowsMenuRenamesRestylesRevealsAndAsksBeforeRem
 
     // Renaming is typed into the row's own field: Enter keeps the name, Escape drops it. While
     // the field shows, a click on the row does not open the project.
-    const QString current = state().developerProjectPath();
+    const QString current = state().developer()->developerProjectPath();
     const auto rename = [&](const QString &typed, Qt::Key end) {
         trigger(row(), u"renameProject"_s);
         QQuickItem *editor = item(view, u"projectNameEditor"_s);
@@ -272,43 +272,43 @@ TEST_F(DeveloperScreenViewsTest, ARowsMenuRenamesRestylesRevealsAndAsksBeforeRem
         const QPoint folderLine = rowItem->mapToScene({12, rowItem->height() - 6}).toPoint();
         QTest::mouseClick(view->window(), Qt::LeftButton, {}, folderLine);
         harness.render();
-        EXPECT_EQ(state().developerProjectPath(), current);
+        EXPECT_EQ(state().developer()->developerProjectPath(), current);
         EXPECT_TRUE(editor->hasActiveFocus());
         QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar key : typed)
             QTest::keyClick(view->window(), key.toLatin1());
-        EXPECT_EQ(state().editingDeveloperProjectName(), typed);
+        EXPECT_EQ(state().developer()->editingDeveloperProjectName(), typed);
         QTest::keyClick(view->window(), end);
         harness.render();
-        EXPECT_TRUE(state().editingDeveloperProjectID().isEmpty());
+        EXPECT_TRUE(state().developer()->editingDeveloperProjectID().isEmpty());
         EXPECT_TRUE(item(view, u"projectName"_s)->isVisible());
     };
     rename(u"Shop Two"_s, Qt::Key_Return);
-    EXPECT_EQ(state().developerProjects().constFirst().name, u"Shop Two"_s);
+    EXPECT_EQ(state().developer()->developerProjects().constFirst().name, u"Shop Two"_s);
     EXPECT_EQ(text(view, u"projectName"_s), u"Shop Two"_s);
     rename(u"Shop Three"_s, Qt::Key_Escape);
-    EXPECT_EQ(state().developerProjects().constFirst().name, u"Shop Two"_s);
+    EXPECT_EQ(state().developer()->developerProjects().constFirst().name, u"Shop Two"_s);
     EXPECT_EQ(text(view, u"projectName"_s), u"Shop Two"_s);
 
     trigger(row(), u"projectIcon-globe"_s);
     trigger(row(), u"projectColor-green"_s);
-    EXPECT_EQ(state().developerProjects().constFirst().icon, u"globe"_s);
-    EXPECT_EQ(state().developerProjects().constFirst().colorName, u"green"_s);
+    EXPECT_EQ(state().developer()->developerProjects().constFirst().icon, u"globe"_s);
+    EXPECT_EQ(state().developer()->developerProjects().constFirst().colorName, u"green"_s);
 
     trigger(row(), u"revealProject"_s);
-    EXPECT_EQ(calls, QStringList{u"reveal "_s + state().developerProjects().constFirst().path});
+    EXPECT_EQ(calls, QStringList{u"reveal "_s + state().developer()->developerProjects().constFirst().path});
 
     trigger(row(), u"removeProject"_s);
-    EXPECT_EQ(state().developerProjectDeleteCandidateName(), u"Shop Two"_s);
+    EXPECT_EQ(state().developer()->developerProjectDeleteCandidateName(), u"Shop Two"_s);
     QQuickItem *alert = show("DeveloperRemoveAlert {}");
     EXPECT_EQ(text(alert, u"alertMessage"_s),
               u"This removes \"Shop Two\" from Quillmere's Developer list. The project folder and files are not deleted."_s);
-    const QString path = state().developerProjects().constFirst().path;
+    const QString path = state().developer()->developerProjects().constFirst().path;
     ASSERT_TRUE(harness.press(alert, u"confirmRemoveButton"_s));
-    for (const DeveloperProject &project : state().developerProjects())
+    for (const DeveloperProject &project : state().developer()->developerProjects())
         EXPECT_NE(project.path, path);
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_TRUE(state().developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state().developer()->developerProjectDeleteCandidateID().isEmpty());
 }
 
 TEST_F(DeveloperScreenViewsTest, ReturnBreaksTheLineAndCtrlReturnSendsWithoutOne)
@@ -334,7 +334,7 @@ TEST_F(DeveloperScreenViewsTest, ReturnBreaksTheLineAndCtrlReturnSendsWithoutOne
     EXPECT_FALSE(item(view, u"developerSendButton"_s)->isEnabled());
     ASSERT_TRUE(harness.press(view, u"projectChecksButton"_s));
     EXPECT_EQ(state().developerInput(),
-              u"Run the project checks for "_s + state().developerProjectPath() + u" and summarize failures with fixes."_s);
+              u"Run the project checks for "_s + state().developer()->developerProjectPath() + u" and summarize failures with fixes."_s);
 }
 
 TEST_F(DeveloperScreenViewsTest, LongTranscriptAndProjectListLoadAndScroll)
@@ -344,7 +344,7 @@ TEST_F(DeveloperScreenViewsTest, LongTranscriptAndProjectListLoadAndScroll)
     for (int index = 0; index < 10000; ++index)
         messages << ChatMessage::make(index % 2 ? u"assistant"_s : u"user"_s, u"Message %1"_s.arg(index), std::nullopt,
                                       u"GPT-5.4 Mini"_s);
-    state().setDeveloperChatMessages(messages);
+    state().developer()->setDeveloperChatMessages(messages);
     QList<DeveloperProject> list;
     for (int index = 0; index < 1000; ++index) {
         DeveloperProject project;
@@ -354,8 +354,8 @@ TEST_F(DeveloperScreenViewsTest, LongTranscriptAndProjectListLoadAndScroll)
         QDir().mkpath(project.path);
         list << project;
     }
-    state().setDeveloperProjects(list);
-    state().setDeveloperProjectsPanelVisible(true);
+    state().developer()->setDeveloperProjects(list);
+    state().developer()->setDeveloperProjectsPanelVisible(true);
 
     QQuickItem *view = show();
     for (const QString &name : {u"developerTranscript"_s, u"projectList"_s}) {
@@ -399,29 +399,29 @@ TEST_F(DeveloperScreenViewsTest, TheWindowShowsTheScreenFromTheSidebarAndAsksBef
 
     const QString folder = projects.filePath(u"kept"_s);
     QDir().mkpath(folder);
-    state().rememberDeveloperProject(u"Kept"_s, folder);
+    state().developer()->rememberDeveloperProject(u"Kept"_s, folder);
     window->grabWindow();
     QObject *alert = window->findChild<QObject *>(u"developerProjectRemoval"_s);
     ASSERT_NE(alert, nullptr);
-    state().setDeveloperProjectDeleteCandidateName(u"Kept"_s);
-    state().setDeveloperProjectDeleteCandidateID(state().developerProjects().constFirst().id);
+    state().developer()->setDeveloperProjectDeleteCandidateName(u"Kept"_s);
+    state().developer()->setDeveloperProjectDeleteCandidateID(state().developer()->developerProjects().constFirst().id);
     window->grabWindow();
     EXPECT_TRUE(alert->property("opened").toBool() || alert->property("visible").toBool());
     // Escape, or any other closing, clears both candidates and removes nothing.
     QMetaObject::invokeMethod(alert, "close");
     window->grabWindow();
-    EXPECT_TRUE(state().developerProjectDeleteCandidateID().isEmpty());
-    EXPECT_TRUE(state().developerProjectDeleteCandidateName().isEmpty());
-    EXPECT_EQ(state().developerProjects().constFirst().path, folder);
+    EXPECT_TRUE(state().developer()->developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(state().developer()->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_EQ(state().developer()->developerProjects().constFirst().path, folder);
 
-    state().setDeveloperProjectDeleteCandidateName(u"Kept"_s);
-    state().setDeveloperProjectDeleteCandidateID(state().developerProjects().constFirst().id);
+    state().developer()->setDeveloperProjectDeleteCandidateName(u"Kept"_s);
+    state().developer()->setDeveloperProjectDeleteCandidateID(state().developer()->developerProjects().constFirst().id);
     window->grabWindow();
     QQuickItem *confirm = viewtest::findItem(window->contentItem(), u"confirmRemoveButton"_s);
     ASSERT_NE(confirm, nullptr);
     QMetaObject::invokeMethod(confirm, "clicked");
     window->grabWindow();
-    for (const DeveloperProject &project : state().developerProjects())
+    for (const DeveloperProject &project : state().developer()->developerProjects())
         EXPECT_NE(project.path, folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(alert->property("visible").toBool());

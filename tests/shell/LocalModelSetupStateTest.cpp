@@ -57,9 +57,9 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
     EXPECT_FALSE(state->localLMStudioSetupInProgress());
-    ASSERT_EQ(state->developerChatMessages().size(), 1);
-    EXPECT_EQ(state->developerChatMessages().first().role, QStringLiteral("error"));
-    EXPECT_EQ(state->developerChatMessages().first().text,
+    ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
+    EXPECT_EQ(state->developer()->developerChatMessages().first().role, QStringLiteral("error"));
+    EXPECT_EQ(state->developer()->developerChatMessages().first().text,
               QStringLiteral("Local setup failed for Developer: The local model identifier is invalid and was not executed. "
                              "Choose a model in the model picker, then send again."));
     EXPECT_TRUE(lmStudio.lms().calls().isEmpty());
@@ -115,8 +115,8 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
                                  + (source == Source::Developer ? QStringLiteral("Developer") : QStringLiteral("OpenClaw Chat"))
                                  + QStringLiteral(": ") + state->localLMStudioSetupStatus();
         if (source == Source::Developer) {
-            ASSERT_EQ(state->developerChatMessages().size(), 1);
-            const ChatMessage message = state->developerChatMessages().first();
+            ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
+            const ChatMessage message = state->developer()->developerChatMessages().first();
             EXPECT_EQ(message.role, QStringLiteral("error"));
             EXPECT_EQ(message.text, expected);
             EXPECT_EQ(message.modelName, QStringLiteral("Quillmere"));

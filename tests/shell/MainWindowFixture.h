@@ -40,7 +40,7 @@ protected:
         project.id = id;
         project.name = QStringLiteral("Site");
         project.path = home.filePath(QStringLiteral("Site"));
-        state->setDeveloperProjects({project});
+        state->developer()->setDeveloperProjects({project});
         return project;
     }
 

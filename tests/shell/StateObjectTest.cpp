@@ -26,7 +26,7 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
     EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->updates()->quillmereBuildLabel(), QStringLiteral("build unknown"));
-    EXPECT_EQ(state->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
+    EXPECT_EQ(state->developer()->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
     EXPECT_EQ(state->kanbanColumns().size(), 5);
     EXPECT_EQ(state->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
 }
@@ -59,9 +59,9 @@ TEST_F(StateObject, EveryStoringObserverWritesItsKey)
     state->setChatMemoryPanelVisible(false);
     state->setChatCleanViewEnabled(true);
     state->setHiddenChatToolIDs({QStringLiteral("web"), QStringLiteral("exec"), QStringLiteral("browser")});
-    state->setDeveloperProjectName(QStringLiteral("Site"));
-    state->setDeveloperFreshContextEnabled(false);
-    state->setDeveloperProjectsPanelVisible(false);
+    state->developer()->setDeveloperProjectName(QStringLiteral("Site"));
+    state->developer()->setDeveloperFreshContextEnabled(false);
+    state->developer()->setDeveloperProjectsPanelVisible(false);
     state->setSelectedHomeUsageWindow(InstallerViewModel::UsageWindow::SevenDays);
 
     const auto stored = [this](const char *key) { return preferences().value(QString::fromLatin1(key)); };

@@ -111,8 +111,8 @@ TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
              ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
          },
          [this] { return state->showStorageRecovery(); }},
-        {"developerProjectRemoval", [&] { state->setDeveloperProjectDeleteCandidateID(projectID); },
-         [this] { return !state->developerProjectDeleteCandidateID().isEmpty(); }},
+        {"developerProjectRemoval", [&] { state->developer()->setDeveloperProjectDeleteCandidateID(projectID); },
+         [this] { return !state->developer()->developerProjectDeleteCandidateID().isEmpty(); }},
         {"agentDeleteConfirmation", [this] { state->agents()->setShowAgentDeleteConfirmation(true); },
          [this] { return state->agents()->showAgentDeleteConfirmation(); }},
     };
@@ -253,8 +253,8 @@ QList<QQuickItem *> keyboardTestShownRings(QQuickItem *root)
 TEST_F(WindowKeyboardTest, TabMarksEachFeatureControlOfAScreenWithARing)
 {
     const DeveloperProject project = setSiteProject(QStringLiteral("6F1C2E1A-0000-4000-8000-000000000002"));
-    state->setSelectedDeveloperProjectID(project.id);
-    state->setDeveloperProjectsPanelVisible(true);
+    state->developer()->setSelectedDeveloperProjectID(project.id);
+    state->developer()->setDeveloperProjectsPanelVisible(true);
     QQuickItem *screenArea = item(QStringLiteral("screenArea"));
     ASSERT_NE(screenArea, nullptr);
     for (const Screen screen : {Screen::Home, Screen::CommandCenter, Screen::Chat, Screen::Developer, Screen::HealthCenter}) {

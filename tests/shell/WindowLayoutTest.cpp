@@ -248,8 +248,8 @@ TEST_F(WindowLayoutTest, NoScreenRunsPastTheSmallestWindow)
 TEST_F(WindowLayoutTest, TheDeveloperRequestColumnKeepsItsStatusBesideThePreview)
 {
     const DeveloperProject project = setSiteProject(QStringLiteral("6F1C2E1A-0000-4000-8000-000000000003"));
-    state->setSelectedDeveloperProjectID(project.id);
-    state->setDeveloperProjectsPanelVisible(true);
+    state->developer()->setSelectedDeveloperProjectID(project.id);
+    state->developer()->setDeveloperProjectsPanelVisible(true);
     state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     state->core()->setScreen(InstallerViewModel::Screen::Developer);
     window->grabWindow();

@@ -24,10 +24,12 @@ void ChatTranscriptActions::setGoalCenter(GoalCenterModel *goalCenter)
 void ChatTranscriptActions::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::chatRecoveryMessageIDChanged, &InstallerViewModel::chatSessionsChanged,
-                                &InstallerViewModel::selectedChatSessionIDChanged,
-                                &InstallerViewModel::selectedDeveloperChatSessionIDChanged},
+                                &InstallerViewModel::selectedChatSessionIDChanged},
                         this, &ChatTranscriptActions::bump))
         return;
+    if (m_state)
+        connect(m_state->developer(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
+                &ChatTranscriptActions::bump);
     bump();
     emit stateChanged();
 }
@@ -74,7 +76,7 @@ std::optional<ChatMessage> ChatTranscriptActions::message(const QString &message
     if (!m_state)
         return std::nullopt;
     const QUuid id = QUuid::fromString(messageID);
-    for (const ChatMessage &message : m_developer ? m_state->developerChatMessages() : m_state->chatMessages()) {
+    for (const ChatMessage &message : m_developer ? m_state->developer()->developerChatMessages() : m_state->chatMessages()) {
         if (message.id == id)
             return message;
     }

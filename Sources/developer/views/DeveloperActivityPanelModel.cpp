@@ -14,12 +14,14 @@ void DeveloperActivityPanelModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::developerActivityStartedAtChanged, &InstallerViewModel::developerActivityPhaseChanged,
-                            &InstallerViewModel::developerActivityModelChanged,
-                            &InstallerViewModel::developerActivityTimeoutSecondsChanged,
-                            &InstallerViewModel::developerActivityEventsChanged, &InstallerViewModel::chatStatusChanged}) {
-            connect(m_state.get(), signal, this, &DeveloperActivityPanelModel::tick);
+        for (auto signal : {&DeveloperController::developerActivityStartedAtChanged,
+                            &DeveloperController::developerActivityPhaseChanged,
+                            &DeveloperController::developerActivityModelChanged,
+                            &DeveloperController::developerActivityTimeoutSecondsChanged,
+                            &DeveloperController::developerActivityEventsChanged}) {
+            connect(m_state->developer(), signal, this, &DeveloperActivityPanelModel::tick);
         }
+        connect(m_state.get(), &InstallerViewModel::chatStatusChanged, this, &DeveloperActivityPanelModel::tick);
     }
     tick();
     emit stateChanged();
@@ -41,7 +43,7 @@ QString DeveloperActivityPanelModel::developerDurationLabel(int seconds)
 
 bool DeveloperActivityPanelModel::fullForm() const
 {
-    return m_state && m_state->developerActivityStartedAt().has_value();
+    return m_state && m_state->developer()->developerActivityStartedAt().has_value();
 }
 
 QString DeveloperActivityPanelModel::chatStatus() const
@@ -51,19 +53,19 @@ QString DeveloperActivityPanelModel::chatStatus() const
 
 QString DeveloperActivityPanelModel::phase() const
 {
-    return m_state ? m_state->developerActivityPhase() : QString();
+    return m_state ? m_state->developer()->developerActivityPhase() : QString();
 }
 
 QString DeveloperActivityPanelModel::modelName() const
 {
-    return m_state ? m_state->developerActivityModel() : QString();
+    return m_state ? m_state->developer()->developerActivityModel() : QString();
 }
 
 int DeveloperActivityPanelModel::elapsedSeconds() const
 {
     if (!fullForm())
         return 0;
-    return int(std::max<qint64>(0, m_state->developerActivityStartedAt()->secsTo(m_now)));
+    return int(std::max<qint64>(0, m_state->developer()->developerActivityStartedAt()->secsTo(m_now)));
 }
 
 QString DeveloperActivityPanelModel::elapsedLabel() const
@@ -73,12 +75,12 @@ QString DeveloperActivityPanelModel::elapsedLabel() const
 
 QString DeveloperActivityPanelModel::limitLabel() const
 {
-    return QStringLiteral("limit ") + developerDurationLabel(m_state ? m_state->developerActivityTimeoutSeconds() : 0);
+    return QStringLiteral("limit ") + developerDurationLabel(m_state ? m_state->developer()->developerActivityTimeoutSeconds() : 0);
 }
 
 QString DeveloperActivityPanelModel::waitingText() const
 {
-    if (m_state && !m_state->developerActivityEvents().isEmpty())
+    if (m_state && !m_state->developer()->developerActivityEvents().isEmpty())
         return {};
     return elapsedSeconds() < longWaitSeconds
                ? QStringLiteral("Waiting for the model's first tool action...")
@@ -90,7 +92,7 @@ QVariantList DeveloperActivityPanelModel::steps() const
     QVariantList rows;
     if (!m_state)
         return rows;
-    const QList<DeveloperActivityEvent> &events = m_state->developerActivityEvents();
+    const QList<DeveloperActivityEvent> &events = m_state->developer()->developerActivityEvents();
     for (const DeveloperActivityEvent &event : events.mid(std::max<qsizetype>(0, events.size() - shownSteps))) {
         rows.append(QVariantMap{{QStringLiteral("id"), event.id},
                                 {QStringLiteral("title"), event.title},

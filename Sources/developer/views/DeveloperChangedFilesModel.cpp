@@ -1,16 +1,16 @@
 #include "developer/views/DeveloperChangedFilesModel.h"
 
 #include "developer/views/DeveloperScreenRules.h"
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 DeveloperChangedFilesModel::DeveloperChangedFilesModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
-void DeveloperChangedFilesModel::setState(InstallerViewModel *state)
+void DeveloperChangedFilesModel::setState(DeveloperController *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::developerGitStatusChanged}, this, &DeveloperChangedFilesModel::update))
+    if (!m_state.relink(state, {&DeveloperController::developerGitStatusChanged}, this, &DeveloperChangedFilesModel::update))
         return;
     update();
     emit stateChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "developer/DeveloperController.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QStringList>
@@ -13,7 +14,7 @@ class DeveloperChangedFilesModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(DeveloperController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(int total READ total NOTIFY totalChanged)
 
 public:
@@ -21,8 +22,8 @@ public:
 
     explicit DeveloperChangedFilesModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    DeveloperController *state() const { return m_state.get(); }
+    void setState(DeveloperController *state);
     int total() const { return m_total; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -36,7 +37,7 @@ signals:
 private:
     void update();
 
-    StateObjectLink m_state{this};
+    FollowedObject<DeveloperController> m_state{this};
     QStringList m_shown;
     int m_total = 0;
 };

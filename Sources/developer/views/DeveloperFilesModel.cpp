@@ -14,12 +14,13 @@ DeveloperFilesModel::DeveloperFilesModel(QObject *parent)
 
 void DeveloperFilesModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::developerProjectPathChanged}, this, &DeveloperFilesModel::walk))
+    if (!m_state.relink(state))
         return;
     if (state) {
+        connect(state->developer(), &DeveloperController::developerProjectPathChanged, this, &DeveloperFilesModel::walk);
         // A reply that changed files switches to this panel, also when it already shows.
-        connect(state, &InstallerViewModel::developerActiveTabChanged, this, [this] {
-            if (m_state && DeveloperScreenRules::tabContent(m_state->developerActiveTab()) == QLatin1String("files"))
+        connect(state->developer(), &DeveloperController::developerActiveTabChanged, this, [this] {
+            if (m_state && DeveloperScreenRules::tabContent(m_state->developer()->developerActiveTab()) == QLatin1String("files"))
                 walk();
         });
         // A turn may have written or removed files: once it ends the folder is read again.
@@ -48,7 +49,7 @@ void DeveloperFilesModel::walk()
     if (!m_state || !m_active)
         return;
     const quint64 generation = ++m_generation;
-    const QString root = m_state->developerProjectPath();
+    const QString root = m_state->developer()->developerProjectPath();
     if (!m_loading) {
         m_loading = true;
         emit loadingChanged();

@@ -2,7 +2,7 @@
 
 #include "chat/views/ChatSidebarModel.h"
 #include "developer/views/DeveloperScreenRules.h"
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 #include <QtCore/QFileInfo>
 
@@ -13,14 +13,14 @@ DeveloperProjectListModel::DeveloperProjectListModel(QObject *parent)
 {
 }
 
-void DeveloperProjectListModel::setState(InstallerViewModel *state)
+void DeveloperProjectListModel::setState(DeveloperController *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::developerProjectsChanged, &InstallerViewModel::developerProjectPathChanged},
+    if (!m_state.relink(state, {&DeveloperController::developerProjectsChanged, &DeveloperController::developerProjectPathChanged},
                         this, &DeveloperProjectListModel::reload))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::selectedDeveloperProjectIDChanged,
-                            &InstallerViewModel::editingDeveloperProjectIDChanged})
+        for (auto signal : {&DeveloperController::selectedDeveloperProjectIDChanged,
+                            &DeveloperController::editingDeveloperProjectIDChanged})
             connect(m_state.get(), signal, this, &DeveloperProjectListModel::marksChanged);
     }
     reload();

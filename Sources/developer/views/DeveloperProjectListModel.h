@@ -1,7 +1,8 @@
 #pragma once
 
 #include "developer/DeveloperProject.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "developer/DeveloperController.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QStringList>
@@ -15,7 +16,7 @@ class DeveloperProjectListModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(DeveloperController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -31,8 +32,8 @@ public:
 
     explicit DeveloperProjectListModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    DeveloperController *state() const { return m_state.get(); }
+    void setState(DeveloperController *state);
     int count() const { return int(m_projects.size()); }
 
     // The row menu's choices, in order.
@@ -64,6 +65,6 @@ private:
     void marksChanged();
     const DeveloperProject *at(int row) const;
 
-    StateObjectLink m_state{this};
+    FollowedObject<DeveloperController> m_state{this};
     QList<DeveloperProject> m_projects;
 };

@@ -30,8 +30,20 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::developerProjectNameChanged, &InstallerViewModel::developerProjectPathChanged, &InstallerViewModel::developerGitStatusChanged, &InstallerViewModel::developerPreviewStatusChanged, &InstallerViewModel::developerActiveTabChanged, &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::developerInputChanged, &InstallerViewModel::developerImagePathChanged, &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::chatStatusChanged, &InstallerViewModel::developerGitActionRunningChanged, &InstallerViewModel::developerGitRepoInputChanged, &InstallerViewModel::developerProjectDeleteCandidateNameChanged, &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::localLMStudioModelsChanged})
+        for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::developerInputChanged,
+                            &InstallerViewModel::developerImagePathChanged, &InstallerViewModel::selectedChatModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::chatStatusChanged,
+                            &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
+                            &InstallerViewModel::localLMStudioModelsChanged})
             connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
+        for (auto signal : {&DeveloperController::developerProjectNameChanged, &DeveloperController::developerProjectPathChanged,
+                            &DeveloperController::developerGitStatusChanged, &DeveloperController::developerPreviewStatusChanged,
+                            &DeveloperController::developerActiveTabChanged,
+                            &DeveloperController::developerGitActionRunningChanged,
+                            &DeveloperController::developerGitRepoInputChanged,
+                            &DeveloperController::developerProjectDeleteCandidateNameChanged})
+            connect(m_state->developer(), signal, this, &DeveloperScreenModel::update);
         for (auto signal : {&ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, &DeveloperScreenModel::update);
     }
@@ -51,13 +63,13 @@ DeveloperScreenModel::Actions DeveloperScreenModel::actions() const
     if (m_actions)
         return *m_actions;
     QPointer<InstallerViewModel> state = m_state.get();
-    return {[state] { if (state) state->prepareDeveloperWorkspace(); },
+    return {[state] { if (state) state->developer()->prepareDeveloperWorkspace(); },
             // The preparation's git refresher, where one is set, serves the screen's refreshes too.
             [state] {
-                if (state && state->developerWorkspaceRefreshers.gitStatus)
-                    state->developerWorkspaceRefreshers.gitStatus();
+                if (state && state->developer()->developerWorkspaceRefreshers.gitStatus)
+                    state->developer()->developerWorkspaceRefreshers.gitStatus();
                 else if (state)
-                    state->refreshDeveloperGitStatus();
+                    state->developer()->refreshDeveloperGitStatus();
             },
             [state] { if (state) state->reconcileSelectedChatModelForCurrentMode(); },
             [state](bool developer) { if (state) state->handleChatModelSelectionChanged(developer); },
@@ -74,29 +86,29 @@ QVariantList DeveloperScreenModel::statusItems() const
     if (!m_state)
         return items;
     for (const DeveloperScreenRules::StatusItem &item :
-         DeveloperScreenRules::statusItems(m_state->developerProjectName(), m_state->developerGitStatus(), previewRunning()))
+         DeveloperScreenRules::statusItems(m_state->developer()->developerProjectName(), m_state->developer()->developerGitStatus(), previewRunning()))
         items.append(QVariantMap{{u"title"_s, item.title}, {u"value"_s, item.value}, {u"icon"_s, item.icon}, {u"tint"_s, item.tint}});
     return items;
 }
 
 bool DeveloperScreenModel::previewRunning() const
 {
-    return m_state && m_state->developerPreviewIsRunning();
+    return m_state && m_state->developer()->developerPreviewIsRunning();
 }
 
 bool DeveloperScreenModel::secondaryTabActive() const
 {
-    return m_state && DeveloperScreenRules::developerSecondaryTabIsActive(m_state->developerActiveTab());
+    return m_state && DeveloperScreenRules::developerSecondaryTabIsActive(m_state->developer()->developerActiveTab());
 }
 
 QString DeveloperScreenModel::tabContent() const
 {
-    return DeveloperScreenRules::tabContent(m_state ? m_state->developerActiveTab() : QString());
+    return DeveloperScreenRules::tabContent(m_state ? m_state->developer()->developerActiveTab() : QString());
 }
 
 QString DeveloperScreenModel::trailingControls() const
 {
-    return m_state ? DeveloperScreenRules::trailingControls(m_state->developerActiveTab()) : QString();
+    return m_state ? DeveloperScreenRules::trailingControls(m_state->developer()->developerActiveTab()) : QString();
 }
 
 bool DeveloperScreenModel::sendEnabled() const
@@ -123,33 +135,33 @@ bool DeveloperScreenModel::showsImage() const
 
 QString DeveloperScreenModel::gitSubtitle() const
 {
-    return m_state ? DeveloperScreenRules::gitSubtitle(m_state->developerGitStatus()) : QString();
+    return m_state ? DeveloperScreenRules::gitSubtitle(m_state->developer()->developerGitStatus()) : QString();
 }
 
 bool DeveloperScreenModel::cloneEnabled() const
 {
-    return m_state && DeveloperScreenRules::cloneEnabled(m_state->developerGitActionRunning(), m_state->developerGitRepoInput());
+    return m_state && DeveloperScreenRules::cloneEnabled(m_state->developer()->developerGitActionRunning(), m_state->developer()->developerGitRepoInput());
 }
 
 bool DeveloperScreenModel::workingTreeClean() const
 {
-    return !m_state || m_state->developerGitStatus().changedFiles.isEmpty();
+    return !m_state || m_state->developer()->developerGitStatus().changedFiles.isEmpty();
 }
 
 QString DeveloperScreenModel::syncText() const
 {
-    const DeveloperGitStatus git = m_state ? m_state->developerGitStatus() : DeveloperGitStatus{};
+    const DeveloperGitStatus git = m_state ? m_state->developer()->developerGitStatus() : DeveloperGitStatus{};
     return DeveloperScreenRules::syncText(git.ahead, git.behind);
 }
 
 QString DeveloperScreenModel::detectedText() const
 {
-    return DeveloperScreenRules::detectedText(m_state ? m_state->developerProjectSummary() : QStringList());
+    return DeveloperScreenRules::detectedText(m_state ? m_state->developer()->developerProjectSummary() : QStringList());
 }
 
 QString DeveloperScreenModel::removeMessage() const
 {
-    const QString name = m_state ? m_state->developerProjectDeleteCandidateName() : QString();
+    const QString name = m_state ? m_state->developer()->developerProjectDeleteCandidateName() : QString();
     return u"This removes \""_s + name + u"\" from Quillmere's Developer list. The project folder and files are not deleted."_s;
 }
 
@@ -171,17 +183,17 @@ void DeveloperScreenModel::showStatusItem(int index)
         return;
     switch (index) {
     case 0:
-        m_state->setDeveloperProjectsPanelVisible(true);
+        m_state->developer()->setDeveloperProjectsPanelVisible(true);
         break;
     case 1:
-        m_state->setDeveloperActiveTab(u"github"_s);
+        m_state->developer()->setDeveloperActiveTab(u"github"_s);
         actions().refreshGitStatus();
         break;
     case 2:
-        m_state->setDeveloperActiveTab(u"github"_s);
+        m_state->developer()->setDeveloperActiveTab(u"github"_s);
         break;
     case 3:
-        m_state->setDeveloperActiveTab(u"preview"_s);
+        m_state->developer()->setDeveloperActiveTab(u"preview"_s);
         break;
     default:
         break;
@@ -191,7 +203,7 @@ void DeveloperScreenModel::showStatusItem(int index)
 void DeveloperScreenModel::toggleProjectsPanel()
 {
     if (m_state)
-        m_state->setDeveloperProjectsPanelVisible(!m_state->developerProjectsPanelVisible());
+        m_state->developer()->setDeveloperProjectsPanelVisible(!m_state->developer()->developerProjectsPanelVisible());
 }
 
 void DeveloperScreenModel::runOrStopPreview()
@@ -199,21 +211,21 @@ void DeveloperScreenModel::runOrStopPreview()
     if (!m_state)
         return;
     if (previewRunning())
-        m_state->developerStopPreview();
+        m_state->developer()->developerStopPreview();
     else
-        m_state->developerRunPreview(true);
+        m_state->developer()->developerRunPreview(true);
 }
 
 void DeveloperScreenModel::refreshPreview()
 {
     if (m_state)
-        m_state->setDeveloperPreviewRefreshID(QUuid::createUuid());
+        m_state->developer()->setDeveloperPreviewRefreshID(QUuid::createUuid());
 }
 
 void DeveloperScreenModel::selectTab(const QString &tab)
 {
     if (m_state)
-        m_state->setDeveloperActiveTab(tab);
+        m_state->developer()->setDeveloperActiveTab(tab);
 }
 
 void DeveloperScreenModel::gitPanelShown()
@@ -236,8 +248,8 @@ void DeveloperScreenModel::send()
 {
     if (!m_state)
         return;
-    m_state->ensureDeveloperChatSession();
-    m_state->sendChatMessage(m_state->activeDeveloperChatSessionID(), true, std::nullopt, std::nullopt, true);
+    m_state->developer()->ensureDeveloperChatSession();
+    m_state->sendChatMessage(m_state->developer()->activeDeveloperChatSessionID(), true, std::nullopt, std::nullopt, true);
 }
 
 void DeveloperScreenModel::pasteImage()
@@ -249,13 +261,13 @@ void DeveloperScreenModel::pasteImage()
 void DeveloperScreenModel::attachImage(const QUrl &file)
 {
     if (m_state)
-        m_state->attachDeveloperImage(file.isLocalFile() ? file.toLocalFile() : QString());
+        m_state->developer()->attachDeveloperImage(file.isLocalFile() ? file.toLocalFile() : QString());
 }
 
 void DeveloperScreenModel::prepareProjectChecks()
 {
     if (m_state)
-        m_state->setDeveloperInput(DeveloperScreenRules::projectChecksRequest(m_state->developerProjectPath()));
+        m_state->setDeveloperInput(DeveloperScreenRules::projectChecksRequest(m_state->developer()->developerProjectPath()));
 }
 
 void DeveloperScreenModel::prepareRequest(const QString &kind)
@@ -291,13 +303,13 @@ void DeveloperScreenModel::chooseChatModel(int row)
 void DeveloperScreenModel::chooseFolder(const QUrl &folder)
 {
     if (m_state)
-        m_state->developerChooseFolder(folder.isLocalFile() ? folder.toLocalFile() : QString());
+        m_state->developer()->developerChooseFolder(folder.isLocalFile() ? folder.toLocalFile() : QString());
 }
 
 void DeveloperScreenModel::revealProjectFolder()
 {
     if (m_state)
-        reveal(m_state->developerProjectPath());
+        reveal(m_state->developer()->developerProjectPath());
 }
 
 void DeveloperScreenModel::reveal(const QString &path)
@@ -316,7 +328,7 @@ void DeveloperScreenModel::openGitHub()
 {
     if (!m_state)
         return;
-    const QString url = m_state->developerGitStatus().githubURL();
+    const QString url = m_state->developer()->developerGitStatus().githubURL();
     if (!url.isEmpty())
         actions().runShell(DeveloperScreenRules::openGitHubCommand(url));
 }
@@ -324,7 +336,7 @@ void DeveloperScreenModel::openGitHub()
 void DeveloperScreenModel::copyGitStatus()
 {
     if (m_state)
-        m_state->clipboard->setPlainText(m_state->developerGitContext());
+        m_state->clipboard->setPlainText(m_state->developer()->developerGitContext());
 }
 
 void DeveloperScreenModel::copyText(const QString &text)
@@ -338,7 +350,7 @@ void DeveloperScreenModel::confirmRemove()
     if (!m_state)
         return;
     // The removal reads the candidate, so it runs before the closing clears it.
-    m_state->deletePendingDeveloperProject();
+    m_state->developer()->deletePendingDeveloperProject();
     closeRemoveAlert();
 }
 
@@ -346,6 +358,6 @@ void DeveloperScreenModel::closeRemoveAlert()
 {
     if (!m_state)
         return;
-    m_state->setDeveloperProjectDeleteCandidateID(QString());
-    m_state->setDeveloperProjectDeleteCandidateName(QString());
+    m_state->developer()->setDeveloperProjectDeleteCandidateID(QString());
+    m_state->developer()->setDeveloperProjectDeleteCandidateName(QString());
 }

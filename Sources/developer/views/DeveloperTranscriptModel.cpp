@@ -14,16 +14,18 @@ DeveloperTranscriptModel::DeveloperTranscriptModel(QObject *parent)
 
 void DeveloperTranscriptModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedDeveloperChatSessionIDChanged},
-                        this, &DeveloperTranscriptModel::update))
+    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged}, this, &DeveloperTranscriptModel::update))
         return;
+    if (m_state)
+        connect(m_state->developer(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
+                &DeveloperTranscriptModel::update);
     update();
     emit stateChanged();
 }
 
 void DeveloperTranscriptModel::update()
 {
-    follow(m_state ? m_state->developerChatMessages() : QList<ChatMessage>(),
+    follow(m_state ? m_state->developer()->developerChatMessages() : QList<ChatMessage>(),
            [](const ChatMessage &now, const ChatMessage &shown) -> std::optional<QList<int>> {
                if (now.text == shown.text && now.role == shown.role && now.metadata == shown.metadata
                    && now.modelName == shown.modelName && now.pinned == shown.pinned)

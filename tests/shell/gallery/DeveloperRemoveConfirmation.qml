@@ -12,8 +12,8 @@ Rectangle {
     Component.onCompleted: {
         DeveloperStates.showNoProject(InstallerViewModel)
         DeveloperStates.showProjects(InstallerViewModel)
-        InstallerViewModel.developerProjectDeleteCandidateName = "Landing page"
-        InstallerViewModel.developerProjectDeleteCandidateID = "A1"
+        InstallerViewModel.developer.developerProjectDeleteCandidateName = "Landing page"
+        InstallerViewModel.developer.developerProjectDeleteCandidateID = "A1"
     }
 
     DeveloperRemoveAlert {

@@ -12,7 +12,7 @@ Rectangle {
     Component.onCompleted: {
         DeveloperStates.showNoProject(InstallerViewModel)
         DeveloperStates.showFiles(InstallerViewModel, 0)
-        InstallerViewModel.developerProjectsPanelVisible = true
+        InstallerViewModel.developer.developerProjectsPanelVisible = true
         screen.active = true
     }
 

@@ -15,7 +15,7 @@ Rectangle {
         DeveloperStates.showProjects(InstallerViewModel)
         DeveloperStates.showTranscript(InstallerViewModel)
         DeveloperStates.showGit(InstallerViewModel, 3)
-        InstallerViewModel.developerActiveTab = "preview"
+        InstallerViewModel.developer.developerActiveTab = "preview"
         screen.active = true
     }
 

@@ -13,11 +13,11 @@ Rectangle {
         DeveloperStates.showNoProject(InstallerViewModel)
         DeveloperStates.showProjects(InstallerViewModel)
         DeveloperStates.showRequest(InstallerViewModel)
-        InstallerViewModel.developerProjectsPanelVisible = false
+        InstallerViewModel.developer.developerProjectsPanelVisible = false
         InstallerViewModel.chatIsSending = true
         InstallerViewModel.chatStatus = "Thinking..."
         DeveloperStates.showActivity(InstallerViewModel, 4, 75)
-        InstallerViewModel.developerActiveTab = "logs"
+        InstallerViewModel.developer.developerActiveTab = "logs"
         screen.active = true
     }
 

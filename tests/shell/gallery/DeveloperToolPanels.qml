@@ -15,7 +15,7 @@ Rectangle {
     Component.onCompleted: {
         DeveloperStates.showNoProject(InstallerViewModel)
         DeveloperStates.showProjects(InstallerViewModel)
-        InstallerViewModel.developerPreviewStatus = "Preview stopped"
+        InstallerViewModel.developer.developerPreviewStatus = "Preview stopped"
     }
 
     RowLayout {

@@ -31,11 +31,11 @@ void DeveloperGalleryStates::showActivity(InstallerViewModel *state, int steps, 
         const State stepState = index == steps - 1 ? State::running : index == steps - 2 ? State::failed : State::succeeded;
         events << DeveloperActivityEvent{QString::number(index), titles.value(index % titles.size()), {}, start, stepState};
     }
-    state->setDeveloperActivityStartedAt(start);
-    state->setDeveloperActivityPhase(steps > 0 ? titles.value((steps - 1) % titles.size()) : u"OpenClaw is working in My App"_qs);
-    state->setDeveloperActivityModel(u"GPT-5.4 Mini"_qs);
-    state->setDeveloperActivityTimeoutSeconds(180);
-    state->setDeveloperActivityEvents(events);
+    state->developer()->setDeveloperActivityStartedAt(start);
+    state->developer()->setDeveloperActivityPhase(steps > 0 ? titles.value((steps - 1) % titles.size()) : u"OpenClaw is working in My App"_qs);
+    state->developer()->setDeveloperActivityModel(u"GPT-5.4 Mini"_qs);
+    state->developer()->setDeveloperActivityTimeoutSeconds(180);
+    state->developer()->setDeveloperActivityEvents(events);
 }
 
 namespace {
@@ -43,7 +43,7 @@ namespace {
 // The pages show the states set here: the screen's own refreshes change nothing.
 void quietDeveloperGallery(InstallerViewModel *state)
 {
-    state->developerWorkspaceRefreshers = {[] {}, [] {}, [] {}, [] {}, [] {}};
+    state->developer()->developerWorkspaceRefreshers = {[] {}, [] {}, [] {}, [] {}, [] {}};
 }
 
 QString developerGalleryFolder(const QString &name)
@@ -59,16 +59,16 @@ QString developerGalleryFolder(const QString &name)
 void DeveloperGalleryStates::showNoProject(InstallerViewModel *state)
 {
     quietDeveloperGallery(state);
-    state->setDeveloperProjects({});
-    state->setSelectedDeveloperProjectID({});
-    state->setEditingDeveloperProjectID({});
-    state->setDeveloperChatMessages({});
+    state->developer()->setDeveloperProjects({});
+    state->developer()->setSelectedDeveloperProjectID({});
+    state->developer()->setEditingDeveloperProjectID({});
+    state->developer()->setDeveloperChatMessages({});
     state->setDeveloperInput({});
     state->setDeveloperImagePath({});
-    state->setDeveloperGitStatus({});
+    state->developer()->setDeveloperGitStatus({});
     state->setChatIsSending(false);
     state->setChatStatus(u"Ready"_qs);
-    state->setDeveloperProjectName(u"My App"_qs);
+    state->developer()->setDeveloperProjectName(u"My App"_qs);
 }
 
 void DeveloperGalleryStates::showProjects(InstallerViewModel *state)
@@ -93,13 +93,13 @@ void DeveloperGalleryStates::showProjects(InstallerViewModel *state)
                                      : u"/nonexistent/deleted-on-disk"_qs;
         projects << project;
     }
-    state->setDeveloperProjects(projects);
-    state->setSelectedDeveloperProjectID(u"B2"_qs);
-    state->setDeveloperProjectPath(projects.at(1).path);
-    state->setDeveloperProjectName(u"Shop"_qs);
-    state->setEditingDeveloperProjectName(u"Weather widget v2"_qs);
-    state->setEditingDeveloperProjectID(u"C3"_qs);
-    state->setDeveloperProjectsPanelVisible(true);
+    state->developer()->setDeveloperProjects(projects);
+    state->developer()->setSelectedDeveloperProjectID(u"B2"_qs);
+    state->developer()->setDeveloperProjectPath(projects.at(1).path);
+    state->developer()->setDeveloperProjectName(u"Shop"_qs);
+    state->developer()->setEditingDeveloperProjectName(u"Weather widget v2"_qs);
+    state->developer()->setEditingDeveloperProjectID(u"C3"_qs);
+    state->developer()->setDeveloperProjectsPanelVisible(true);
 }
 
 void DeveloperGalleryStates::showTranscript(InstallerViewModel *state)
@@ -109,7 +109,7 @@ void DeveloperGalleryStates::showTranscript(InstallerViewModel *state)
     QImage sketch(64, 48, QImage::Format_RGB32);
     sketch.fill(QColor(0x4f, 0x7c, 0xd9));
     sketch.save(image);
-    state->setDeveloperChatMessages(
+    state->developer()->setDeveloperChatMessages(
         {ChatMessage::make(u"user"_qs, u"Make the header sticky and match this sketch."_qs, std::nullopt, std::nullopt, image),
          ChatMessage::make(u"assistant"_qs,
                            u"Done: the header now stays at the top while scrolling, and its colours follow the sketch. I changed src/App.jsx and src/styles.css."_qs,
@@ -124,7 +124,7 @@ void DeveloperGalleryStates::showTranscript(InstallerViewModel *state)
 void DeveloperGalleryStates::showRequest(InstallerViewModel *state)
 {
     quietDeveloperGallery(state);
-    state->setDeveloperChatMessages({ChatMessage::make(u"user"_qs, u"Add a dark mode toggle to the header."_qs)});
+    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_qs, u"Add a dark mode toggle to the header."_qs)});
     state->setDeveloperImagePath({});
     state->setDeveloperInput({});
 }
@@ -144,11 +144,11 @@ void DeveloperGalleryStates::showGit(InstallerViewModel *state, int changes)
         for (int index = 0; index < changes; ++index)
             git.changedFiles << (index % 3 ? u" M src/components/Card%1.jsx"_qs : u"?? src/pages/Page%1.jsx"_qs).arg(index);
     }
-    state->setDeveloperGitStatus(git);
-    state->setDeveloperGitHubRepos({u"quillmere-user/shop"_qs, u"quillmere-user/landing-page"_qs});
-    state->setDeveloperGitHubRepoListStatus(u"Loaded 2 repositories"_qs);
-    state->setDeveloperGitActionStatus(changes >= 0 ? u"Cloned quillmere-user/shop"_qs : u"Create failed: gh is not signed in"_qs);
-    state->setDeveloperActiveTab(u"github"_qs);
+    state->developer()->setDeveloperGitStatus(git);
+    state->developer()->setDeveloperGitHubRepos({u"quillmere-user/shop"_qs, u"quillmere-user/landing-page"_qs});
+    state->developer()->setDeveloperGitHubRepoListStatus(u"Loaded 2 repositories"_qs);
+    state->developer()->setDeveloperGitActionStatus(changes >= 0 ? u"Cloned quillmere-user/shop"_qs : u"Create failed: gh is not signed in"_qs);
+    state->developer()->setDeveloperActiveTab(u"github"_qs);
 }
 
 void DeveloperGalleryStates::showFiles(InstallerViewModel *state, int files)
@@ -159,8 +159,8 @@ void DeveloperGalleryStates::showFiles(InstallerViewModel *state, int files)
         QDir().mkpath(folder + u"/src"_qs);
     for (int index = 0; index < files; ++index)
         QFile(folder + u"/src/module%1.js"_qs.arg(index, 3, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
-    state->setDeveloperProjectPath(folder);
-    state->setDeveloperActiveTab(u"files"_qs);
+    state->developer()->setDeveloperProjectPath(folder);
+    state->developer()->setDeveloperActiveTab(u"files"_qs);
 }
 
 } // namespace viewtest

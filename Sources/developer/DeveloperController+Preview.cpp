@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 #include "developer/DeveloperPreviewScaffold.h"
 #include "engine/InstallerEngine.h"
@@ -13,7 +13,7 @@
 // The one preview server: preparing the project, starting its dev server, following its output,
 // whether it runs, and ending it.
 
-void InstallerViewModel::developerStopPreview()
+void DeveloperController::developerStopPreview()
 {
     // The shell, npm and the dev server share one group: all of them go, or the port stays held.
     // Ending them takes up to two seconds, which the window does not wait for.
@@ -22,12 +22,12 @@ void InstallerViewModel::developerStopPreview()
     setDeveloperPreviewStatus(QStringLiteral("Preview stopped"));
 }
 
-bool InstallerViewModel::developerPreviewIsRunning() const
+bool DeveloperController::developerPreviewIsRunning() const
 {
     return developerPreviewProcess && developerPreviewProcess.server->isRunning();
 }
 
-void InstallerViewModel::developerRunPreview(bool updatePrompt)
+void DeveloperController::developerRunPreview(bool updatePrompt)
 {
     syncDeveloperProjectFolder(true); // its own status says how it went; the run goes on
     setDeveloperPreviewRefreshID(QUuid::createUuid());
@@ -41,13 +41,13 @@ void InstallerViewModel::developerRunPreview(bool updatePrompt)
     if (!DeveloperPreviewScaffold::createDeveloperPreviewScaffold(folder, m_developerProjectName, error)) {
         setDeveloperPreviewStatus(QStringLiteral("Could not prepare preview project: ") + error);
         if (updatePrompt)
-            setDeveloperInput(QStringLiteral("Create or fix a runnable web preview for ") + folder
+            m_dependencies.setDeveloperInput(QStringLiteral("Create or fix a runnable web preview for ") + folder
                               + QStringLiteral(". Add package.json scripts if needed, then report the preview URL."));
         return;
     }
     if (!hadPackage) {
         setDeveloperPreviewStatus(QStringLiteral("Created a runnable preview project..."));
-        appendChatSystemMessageOnce(QStringLiteral("Created a minimal web app scaffold so Preview can run."));
+        m_dependencies.appendChatSystemMessageOnce(QStringLiteral("Created a minimal web app scaffold so Preview can run."));
     }
 
     if (std::shared_ptr<DeveloperPreviewServer> server =
@@ -60,12 +60,12 @@ void InstallerViewModel::developerRunPreview(bool updatePrompt)
         setDeveloperPreviewStatus(QStringLiteral("Preview failed: ") + error);
     }
     if (updatePrompt)
-        setDeveloperInput(QStringLiteral("Start or verify the local preview for ") + folder
+        m_dependencies.setDeveloperInput(QStringLiteral("Start or verify the local preview for ") + folder
                           + QStringLiteral(". If a dev server is needed, use the existing project scripts and "
                                            "report the local URL."));
 }
 
-void InstallerViewModel::followDeveloperPreviewServer(std::shared_ptr<DeveloperPreviewServer> server)
+void DeveloperController::followDeveloperPreviewServer(std::shared_ptr<DeveloperPreviewServer> server)
 {
     developerPreviewProcess.server = server;
     const std::weak_ptr<DeveloperPreviewServer> run = server;
@@ -89,7 +89,7 @@ void InstallerViewModel::followDeveloperPreviewServer(std::shared_ptr<DeveloperP
     });
 }
 
-void InstallerViewModel::developerOpenExternalPreview()
+void DeveloperController::developerOpenExternalPreview()
 {
     const QUrl url(m_developerPreviewURL, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
@@ -97,8 +97,8 @@ void InstallerViewModel::developerOpenExternalPreview()
     platform::openInDefaultBrowser(m_developerPreviewURL);
 }
 
-void InstallerViewModel::developerCopyPreviewURL()
+void DeveloperController::developerCopyPreviewURL()
 {
-    clipboard->setPlainText(m_developerPreviewURL);
-    appendChatSystemMessageOnce(QStringLiteral("Preview URL copied."));
+    m_dependencies.copyToClipboard(m_developerPreviewURL);
+    m_dependencies.appendChatSystemMessageOnce(QStringLiteral("Preview URL copied."));
 }

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 #include "developer/DeveloperProjectFolder.h"
 #include "developer/DeveloperProjectNaming.h"
@@ -22,14 +22,14 @@ bool developerFolderIsUnder(const QString &path, const QString &root)
 
 } // namespace
 
-QString InstallerViewModel::developerProjectsRoot()
+QString DeveloperController::developerProjectsRoot()
 {
     return QDir::homePath() + QStringLiteral("/.openclaw/workspace/projects");
 }
 
-void InstallerViewModel::rememberDeveloperProject(const QString &name, const QString &path)
+void DeveloperController::rememberDeveloperProject(const QString &name, const QString &path)
 {
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     platform::Preferences &preferences = platform::Preferences::standard();
     const DeveloperProjectStore::Remembered remembered = DeveloperProjectStore::rememberedDeveloperProject(
         m_developerProjects, name, path, platform::ReferenceDate::now());
@@ -39,15 +39,15 @@ void InstallerViewModel::rememberDeveloperProject(const QString &name, const QSt
     preferences.set(DeveloperProjectStore::selectedProjectKey, remembered.selectedID);
 }
 
-void InstallerViewModel::callDeveloperRefresher(const std::function<void()> &replacement, void (InstallerViewModel::*own)())
+void DeveloperController::callDeveloperRefresher(const std::function<void()> &replacement, const std::function<void()> &own)
 {
     if (replacement)
         replacement();
     else if (own)
-        (this->*own)();
+        own();
 }
 
-void InstallerViewModel::prepareDeveloperWorkspace()
+void DeveloperController::prepareDeveloperWorkspace()
 {
     ensureDeveloperChatSession();
     if (m_developerProjectPath == QDir::homePath() + QStringLiteral("/.openclaw/workspace")) {
@@ -60,24 +60,21 @@ void InstallerViewModel::prepareDeveloperWorkspace()
             setDeveloperProjectPath(target);
     }
     const DeveloperWorkspaceRefreshers &refresh = developerWorkspaceRefreshers;
-    callDeveloperRefresher(refresh.chatInfo, &InstallerViewModel::refreshOpenClawChatInfo);
-    if (refresh.localModels)
-        refresh.localModels();
-    else
-        refreshLocalLMStudioModels();
-    callDeveloperRefresher(refresh.cloudModels, &InstallerViewModel::refreshOpenRouterModels);
-    callDeveloperRefresher(refresh.reconcileModel, &InstallerViewModel::reconcileSelectedChatModelForCurrentMode);
-    callDeveloperRefresher(refresh.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+    callDeveloperRefresher(refresh.chatInfo, m_dependencies.refreshChatInfo);
+    callDeveloperRefresher(refresh.localModels, m_dependencies.refreshLocalModels);
+    callDeveloperRefresher(refresh.cloudModels, m_dependencies.refreshCloudModels);
+    callDeveloperRefresher(refresh.reconcileModel, m_dependencies.reconcileChatModel);
+    callDeveloperRefresher(refresh.gitStatus, [this] { refreshDeveloperGitStatus(); });
 }
 
-QString InstallerViewModel::developerProjectFolderOf(const QString &projectName)
+QString DeveloperController::developerProjectFolderOf(const QString &projectName)
 {
     const QString trimmed = projectName.trimmed();
     return developerProjectsRoot() + QLatin1Char('/')
         + DeveloperProjectNaming::slugifyProjectName(trimmed.isEmpty() ? QStringLiteral("My App") : trimmed);
 }
 
-bool InstallerViewModel::makeDeveloperProjectFolderIfMissing()
+bool DeveloperController::makeDeveloperProjectFolderIfMissing()
 {
     const QString folder = m_developerProjectPath;
     if (QFileInfo(folder).isDir() || !developerFolderIsUnder(folder, developerProjectsRoot()))
@@ -91,7 +88,7 @@ bool InstallerViewModel::makeDeveloperProjectFolderIfMissing()
     return true;
 }
 
-bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
+bool DeveloperController::syncDeveloperProjectFolder(bool moveExistingProject)
 {
     const QString trimmed = m_developerProjectName.trimmed();
     const QString name = trimmed.isEmpty() ? QStringLiteral("My App") : trimmed;
@@ -106,7 +103,7 @@ bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
         setDeveloperPreviewRefreshID(QUuid::createUuid());
         setDeveloperActiveTab(QStringLiteral("preview"));
         setDeveloperPreviewStatus(QStringLiteral("Project folder ready: ") + shownName);
-        callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+        callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, [this] { refreshDeveloperGitStatus(); });
         return true;
     };
     const auto fail = [this](const QString &error) {
@@ -134,13 +131,12 @@ bool InstallerViewModel::syncDeveloperProjectFolder(bool moveExistingProject)
     return succeed(target, name, slug);
 }
 
-void InstallerViewModel::developerNewApp()
+void DeveloperController::developerNewApp()
 {
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     developerStopPreview();
     const ChatSession session = ChatSession::developerFresh();
-    setChatSessions(QList<ChatSession>{session} + m_chatSessions);
-    persistChatSessions();
+    m_dependencies.prependChatSession(session);
     setSelectedDeveloperChatSessionID(session.id);
 
     const QString previousName = m_developerProjectName;
@@ -152,14 +148,14 @@ void InstallerViewModel::developerNewApp()
         return;
     }
     rememberDeveloperProject(m_developerProjectName, m_developerProjectPath);
-    setDeveloperInput(QStringLiteral("Create a new web app named ") + m_developerProjectName + QStringLiteral(" in ")
+    m_dependencies.setDeveloperInput(QStringLiteral("Create a new web app named ") + m_developerProjectName + QStringLiteral(" in ")
                       + m_developerProjectPath
                       + QStringLiteral(". Set up a minimal runnable project, then tell me how to preview it locally "
                                        "inside Quillmere."));
-    m_core->setScreen(Screen::Developer);
+    m_core.setScreen(Navigation::Screen::Developer);
 }
 
-void InstallerViewModel::openDeveloperProject(const DeveloperProject &project)
+void DeveloperController::openDeveloperProject(const DeveloperProject &project)
 {
     developerStopPreview();
     setDeveloperProjectName(project.name);
@@ -170,10 +166,10 @@ void InstallerViewModel::openDeveloperProject(const DeveloperProject &project)
     setDeveloperPreviewRefreshID(QUuid::createUuid());
     setDeveloperActiveTab(QStringLiteral("preview"));
     setDeveloperPreviewStatus(QStringLiteral("Project opened. Run preview to load it."));
-    callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+    callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, [this] { refreshDeveloperGitStatus(); });
 }
 
-void InstallerViewModel::developerChooseFolder(const QString &folder)
+void DeveloperController::developerChooseFolder(const QString &folder)
 {
     if (folder.isEmpty())
         return;
@@ -185,14 +181,14 @@ void InstallerViewModel::developerChooseFolder(const QString &folder)
     setDeveloperPreviewRefreshID(QUuid::createUuid());
     setDeveloperActiveTab(QStringLiteral("preview"));
     setDeveloperPreviewStatus(QStringLiteral("App opened. Run preview to load it."));
-    setDeveloperInput(QStringLiteral("Use this project folder as context: ") + path
+    m_dependencies.setDeveloperInput(QStringLiteral("Use this project folder as context: ") + path
                       + QStringLiteral(". Inspect it and suggest the next development step."));
-    callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, &InstallerViewModel::refreshDeveloperGitStatus);
+    callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, [this] { refreshDeveloperGitStatus(); });
 }
 
-void InstallerViewModel::commitEditingDeveloperProject()
+void DeveloperController::commitEditingDeveloperProject()
 {
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     const QString trimmed = m_editingDeveloperProjectName.trimmed();
     if (!m_editingDeveloperProjectID.isEmpty() && !trimmed.isEmpty()) {
         QList<DeveloperProject> projects = m_developerProjects;
@@ -211,10 +207,10 @@ void InstallerViewModel::commitEditingDeveloperProject()
     setEditingDeveloperProjectName({});
 }
 
-void InstallerViewModel::updateDeveloperProjectStyle(const QString &projectID, const std::optional<QString> &icon,
+void DeveloperController::updateDeveloperProjectStyle(const QString &projectID, const std::optional<QString> &icon,
                                                      const std::optional<QString> &colorName)
 {
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     QList<DeveloperProject> projects = m_developerProjects;
     const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&projectID](const DeveloperProject &project) { return project.id == projectID; });
@@ -233,9 +229,9 @@ void InstallerViewModel::updateDeveloperProjectStyle(const QString &projectID, c
     }
 }
 
-void InstallerViewModel::deletePendingDeveloperProject()
+void DeveloperController::deletePendingDeveloperProject()
 {
-    ensureRecordsRestored();
+    m_dependencies.ensureRecordsRestored();
     const QString candidate = m_developerProjectDeleteCandidateID;
     if (candidate.isEmpty())
         return;

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 #include "developer/DeveloperCommand.h"
 #include "developer/DeveloperGit.h"
@@ -22,7 +22,7 @@ QFuture<ShellResult> startDeveloperCommand(const QString &command, const Install
 
 } // namespace
 
-void InstallerViewModel::developerConnectGitHub()
+void DeveloperController::developerConnectGitHub()
 {
     setDeveloperGitActionStatus(QStringLiteral("Opening GitHub login..."));
     // The web sign-in prints a one-time code to type in the browser and then waits for it: each
@@ -40,7 +40,7 @@ void InstallerViewModel::developerConnectGitHub()
     });
 }
 
-void InstallerViewModel::refreshDeveloperGitHubRepos()
+void DeveloperController::refreshDeveloperGitHubRepos()
 {
     if (m_developerGitHubRepoListLoading)
         return;
@@ -59,7 +59,7 @@ void InstallerViewModel::refreshDeveloperGitHubRepos()
     });
 }
 
-void InstallerViewModel::developerCloneGitHubRepo()
+void DeveloperController::developerCloneGitHubRepo()
 {
     const QString repository = m_developerGitRepoInput.trimmed();
     if (repository.isEmpty() || m_developerGitActionRunning)
@@ -89,7 +89,7 @@ void InstallerViewModel::developerCloneGitHubRepo()
     });
 }
 
-void InstallerViewModel::developerCreateGitHubRepo()
+void DeveloperController::developerCreateGitHubRepo()
 {
     if (m_developerGitActionRunning)
         return;

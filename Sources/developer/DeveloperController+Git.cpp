@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 #include "developer/DeveloperCommand.h"
 #include "developer/DeveloperGit.h"
@@ -8,7 +8,7 @@
 
 // The git state of the open project folder, read by one script on a worker.
 
-void InstallerViewModel::refreshDeveloperGitStatus()
+void DeveloperController::refreshDeveloperGitStatus()
 {
     // Numbered: a slow refresh of the previous project must not overwrite the current one's.
     const int request = ++m_developerGitRefreshRequest;

@@ -1,9 +1,80 @@
-// Developer workspace, included in the class body of InstallerViewModel. The live activity comes
-// with the developer feature's records.
+#pragma once
+
+#include "chat/ChatMessage.h"
+#include "chat/ChatSession.h"
+#include "core/ApplicationCore.h"
+#include "core/PublishedField.h"
+#include "developer/DeveloperActivity.h"
+#include "developer/DeveloperActivityScript.h"
+#include "developer/DeveloperActivityTranscript.h"
+#include "developer/DeveloperGitStatus.h"
+#include "developer/DeveloperPreviewServer.h"
+#include "developer/DeveloperProject.h"
+#include "developer/DeveloperProjectFolder.h"
+#include "engine/OpenClawRuntimeInstallation.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The developer workspace: the projects and the current project's folder, its git state and
+// GitHub, the preview server, the live activity of a request and what a request carries. A
+// developer request is a chat turn: the sessions, the composer and the turn are the chat's, which
+// the workspace reaches through its dependencies.
+class DeveloperController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the workspace reads and starts of the chat and the model choice, which it does not own.
+    struct Dependencies
+    {
+        // Takes the stored records in first, so that a project or session made now is not built
+        // on (or stored over) the state before the restore.
+        std::function<void()> ensureRecordsRestored;
+        // The chat's sessions, the developer sessions among them.
+        std::function<QList<ChatSession>()> chatSessions;
+        // Puts a new session first in the chat's list and stores the list.
+        std::function<void(const ChatSession &session)> prependChatSession;
+        // Edits a session of the chat's list in place, then dates and stores it.
+        std::function<void(const QString &sessionID, const std::function<void(ChatSession &)> &change)> changeChatSession;
+        // The developer composer's text and image, which the chat sends.
+        std::function<void(const QString &text)> setDeveloperInput;
+        std::function<void(const QString &path)> setDeveloperImagePath;
+        // The chat request running now, if any; the activity follows only that one.
+        std::function<std::optional<QUuid>()> activeChatRequestID;
+        // A chat turn is on its way.
+        std::function<bool()> chatIsSending;
+        // Sends the text as a developer request in the session; true when the chat's pipeline took
+        // it (it may refuse: maintenance, another long action, a mode switch).
+        std::function<bool(const QString &sessionID, const QString &text)> sendDeveloperRequest;
+        // Adds a system line to the chat unless the last message already says it.
+        std::function<void(const QString &text)> appendChatSystemMessageOnce;
+        // Puts the text on the clipboard.
+        std::function<void(const QString &text)> copyToClipboard;
+        // The OpenClaw version installed, which tells where its transcripts are kept.
+        std::function<QString()> openclawInstalledVersion;
+        // What each showing of the workspace refreshes of the chat and the model choice.
+        std::function<void()> refreshChatInfo;
+        std::function<void()> refreshLocalModels;
+        std::function<void()> refreshCloudModels;
+        std::function<void()> reconcileChatModel;
+    };
+
+    // The project folder starts as the bare default workspace (home + "/.openclaw/workspace").
+    DeveloperController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+
 QUILLMERE_FIELD(QString, selectedDeveloperChatSessionID, setSelectedDeveloperChatSessionID,
-                &InstallerViewModel::storeSelectedDeveloperChatSession);
-QUILLMERE_FIELD(QString, developerProjectPath, setDeveloperProjectPath, nullptr); // home + "/.openclaw/workspace"
-QUILLMERE_FIELD(QString, developerProjectName, setDeveloperProjectName, &InstallerViewModel::storeDeveloperProjectName)
+                &DeveloperController::storeSelectedDeveloperChatSession);
+QUILLMERE_FIELD(QString, developerProjectPath, setDeveloperProjectPath, nullptr);
+QUILLMERE_FIELD(QString, developerProjectName, setDeveloperProjectName, &DeveloperController::storeDeveloperProjectName)
     = QStringLiteral("My App");
 QUILLMERE_FIELD(QString, developerPreviewURL, setDeveloperPreviewURL, nullptr) = QStringLiteral("http://localhost:5173");
 QUILLMERE_FIELD(QString, developerPreviewStatus, setDeveloperPreviewStatus, nullptr) = QStringLiteral("Preview not running");
@@ -15,7 +86,7 @@ QUILLMERE_FIELD(bool, developerGitIsRefreshing, setDeveloperGitIsRefreshing, nul
 QUILLMERE_FIELD(QList<DeveloperProject>, developerProjects, setDeveloperProjects, nullptr);
 QUILLMERE_FIELD(QString, selectedDeveloperProjectID, setSelectedDeveloperProjectID, nullptr);
 QUILLMERE_FIELD(bool, developerProjectsPanelVisible, setDeveloperProjectsPanelVisible,
-                &InstallerViewModel::storeDeveloperProjectsPanelVisible) = true;
+                &DeveloperController::storeDeveloperProjectsPanelVisible) = true;
 QUILLMERE_FIELD(QString, editingDeveloperProjectID, setEditingDeveloperProjectID, nullptr);
 QUILLMERE_FIELD(QString, editingDeveloperProjectName, setEditingDeveloperProjectName, nullptr);
 QUILLMERE_FIELD(QString, developerProjectDeleteCandidateID, setDeveloperProjectDeleteCandidateID, nullptr);
@@ -28,7 +99,7 @@ QUILLMERE_FIELD(QStringList, developerGitHubRepos, setDeveloperGitHubRepos, null
 QUILLMERE_FIELD(QString, developerGitHubRepoListStatus, setDeveloperGitHubRepoListStatus, nullptr);
 QUILLMERE_FIELD(bool, developerGitHubRepoListLoading, setDeveloperGitHubRepoListLoading, nullptr) = false;
 QUILLMERE_FIELD(bool, developerFreshContextEnabled, setDeveloperFreshContextEnabled,
-                &InstallerViewModel::storeDeveloperFreshContext) = true;
+                &DeveloperController::storeDeveloperFreshContext) = true;
 QUILLMERE_FIELD(std::optional<QDateTime>, developerActivityStartedAt, setDeveloperActivityStartedAt, nullptr);
 QUILLMERE_FIELD(QString, developerActivityPhase, setDeveloperActivityPhase, nullptr) = QStringLiteral("Ready");
 QUILLMERE_FIELD(QString, developerActivityModel, setDeveloperActivityModel, nullptr);
@@ -65,8 +136,8 @@ public:
     // Removes the candidate and every record of its folder from the list; no file is touched.
     Q_INVOKABLE void deletePendingDeveloperProject();
 
-    // What the preparation refreshes; an empty one calls the state object's own refresh. Tests
-    // record the order with them.
+    // What the preparation refreshes; an empty one calls the dependency (the git status: this
+    // object's own refresh). Tests record the order with them.
     struct DeveloperWorkspaceRefreshers
     {
         std::function<void()> chatInfo;
@@ -91,6 +162,8 @@ public:
     // status, and one naming an address reloads the preview there. Output of a server no longer
     // held changes nothing.
     void followDeveloperPreviewServer(std::shared_ptr<DeveloperPreviewServer> server);
+    // The server the preview started last; its end, with this object's, ends the server's group.
+    DeveloperPreviewServerHold developerPreviewProcess;
 
     // Reads the git state of the current project folder on a worker; only the latest refresh
     // publishes.
@@ -170,5 +243,8 @@ private:
     void storeDeveloperProjectName();
     void storeDeveloperProjectsPanelVisible();
     void storeDeveloperFreshContext();
-    void connectDeveloperChatHooks();
-    void callDeveloperRefresher(const std::function<void()> &replacement, void (InstallerViewModel::*own)());
+    void callDeveloperRefresher(const std::function<void()> &replacement, const std::function<void()> &own);
+
+    ApplicationCore &m_core;
+    Dependencies m_dependencies;
+};

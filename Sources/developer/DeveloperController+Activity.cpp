@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "developer/DeveloperController.h"
 
 #include "engine/InstallerEngine.h"
 #include "goals/GoalControllerResourceLocator.h"
@@ -28,7 +28,7 @@ struct DeveloperActivityLaunch
 
 } // namespace
 
-void InstallerViewModel::beginDeveloperActivity(const QUuid &requestID, const QString &model, int timeoutSeconds)
+void DeveloperController::beginDeveloperActivity(const QUuid &requestID, const QString &model, int timeoutSeconds)
 {
     Q_UNUSED(requestID)
     stopDeveloperActivityMonitor();
@@ -39,13 +39,13 @@ void InstallerViewModel::beginDeveloperActivity(const QUuid &requestID, const QS
     setDeveloperActivityEvents({});
 }
 
-void InstallerViewModel::updateDeveloperActivityPhase(const QString &phase, const QUuid &requestID)
+void DeveloperController::updateDeveloperActivityPhase(const QString &phase, const QUuid &requestID)
 {
-    if (activeChatRequestID == requestID)
+    if (m_dependencies.activeChatRequestID() == requestID)
         setDeveloperActivityPhase(phase);
 }
 
-void InstallerViewModel::finishDeveloperActivity()
+void DeveloperController::finishDeveloperActivity()
 {
     // The tool can write a step's result just before the reply: the monitor reads once more, so
     // that the step shows as done. The script takes the stop as the cue for its last read; the
@@ -57,17 +57,17 @@ void InstallerViewModel::finishDeveloperActivity()
     setDeveloperActivityTimeoutSeconds(0);
 }
 
-void InstallerViewModel::stopDeveloperActivityMonitor()
+void DeveloperController::stopDeveloperActivityMonitor()
 {
     ++m_developerActivityGeneration;
     m_developerActivitySettling = false;
     m_developerActivityScript.reset();
 }
 
-void InstallerViewModel::startDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID)
+void DeveloperController::startDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID)
 {
     stopDeveloperActivityMonitor();
-    if (DeveloperActivityScript::readsDatabase(m_updates->openclawInstalledVersion())) {
+    if (DeveloperActivityScript::readsDatabase(m_dependencies.openclawInstalledVersion())) {
         startSQLiteDeveloperActivityMonitor(sessionID, requestID);
         return;
     }
@@ -93,7 +93,7 @@ void InstallerViewModel::startDeveloperActivityMonitor(const QString &sessionID,
         return found;
     });
     WorkerCall::whenAnswered(this, start, [this, generation, requestID](const Start &found) {
-        if (generation != m_developerActivityGeneration || activeChatRequestID != requestID)
+        if (generation != m_developerActivityGeneration || m_dependencies.activeChatRequestID() != requestID)
             return;
         if (!found.path) {
             setDeveloperActivityPhase(developerActivityUnavailable);
@@ -104,7 +104,7 @@ void InstallerViewModel::startDeveloperActivityMonitor(const QString &sessionID,
     });
 }
 
-void InstallerViewModel::pollDeveloperActivityTranscript(quint64 generation, const QString &path, quint64 offset,
+void DeveloperController::pollDeveloperActivityTranscript(quint64 generation, const QString &path, quint64 offset,
                                                          std::shared_ptr<DeveloperActivityTranscript::LineSplitter> splitter,
                                                          const QUuid &requestID, bool last)
 {
@@ -143,14 +143,14 @@ void InstallerViewModel::pollDeveloperActivityTranscript(quint64 generation, con
     });
 }
 
-bool InstallerViewModel::publishDeveloperActivityEvents(const QList<DeveloperActivityEvent> &events, const QUuid &requestID)
+bool DeveloperController::publishDeveloperActivityEvents(const QList<DeveloperActivityEvent> &events, const QUuid &requestID)
 {
     if (m_developerActivitySettling) {
         if (events != m_developerActivityEvents)
             setDeveloperActivityEvents(events);
         return true;
     }
-    if (activeChatRequestID != requestID)
+    if (m_dependencies.activeChatRequestID() != requestID)
         return false;
     if (events == m_developerActivityEvents)
         return true;
@@ -162,7 +162,7 @@ bool InstallerViewModel::publishDeveloperActivityEvents(const QList<DeveloperAct
     return true;
 }
 
-void InstallerViewModel::startSQLiteDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID)
+void DeveloperController::startSQLiteDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID)
 {
     const quint64 generation = m_developerActivityGeneration;
     const QDateTime startedAt = m_developerActivityStartedAt.value_or(QDateTime::currentDateTimeUtc());
@@ -189,7 +189,7 @@ void InstallerViewModel::startSQLiteDeveloperActivityMonitor(const QString &sess
         return found;
     });
     WorkerCall::whenAnswered(this, launch, [this, generation, requestID](const DeveloperActivityLaunch &found) {
-        if (generation != m_developerActivityGeneration || activeChatRequestID != requestID || !found.agentID
+        if (generation != m_developerActivityGeneration || m_dependencies.activeChatRequestID() != requestID || !found.agentID
             || !found.scriptPath)
             return;
         if (!found.options) {
@@ -224,7 +224,7 @@ void InstallerViewModel::startSQLiteDeveloperActivityMonitor(const QString &sess
                                        });
         WorkerCall::whenAnswered(this, ended, [this, generation, requestID](DeveloperActivityScript::Run::Outcome outcome) {
             using Outcome = DeveloperActivityScript::Run::Outcome;
-            if (generation != m_developerActivityGeneration || activeChatRequestID != requestID)
+            if (generation != m_developerActivityGeneration || m_dependencies.activeChatRequestID() != requestID)
                 return;
             m_developerActivityScript.reset();
             if (outcome == Outcome::LaunchFailed || outcome == Outcome::ReadFailed)
@@ -233,22 +233,21 @@ void InstallerViewModel::startSQLiteDeveloperActivityMonitor(const QString &sess
     });
 }
 
-void InstallerViewModel::continueDeveloperAfterTimeout(const ChatMessage &message)
+void DeveloperController::continueDeveloperAfterTimeout(const ChatMessage &message)
 {
-    if (m_chatIsSending)
+    if (m_dependencies.chatIsSending())
         return;
-    setDeveloperImagePath({});
+    m_dependencies.setDeveloperImagePath({});
     ensureDeveloperChatSession();
-    const std::optional<QUuid> before = activeChatRequestID;
-    sendChatMessage(activeDeveloperChatSessionID(), true,
-                    QStringLiteral("Continue the previous Developer task from the current workspace state. Inspect the "
+    const bool taken = m_dependencies.sendDeveloperRequest(
+        activeDeveloperChatSessionID(),
+        QStringLiteral("Continue the previous Developer task from the current workspace state. Inspect the "
                                    "files and generated assets that already exist before changing anything. Preserve "
                                    "completed work, finish only what remains, and do not repeat successful external API "
-                                   "calls or recreate existing paid assets."),
-                    QString(), false);
+                       "calls or recreate existing paid assets."));
     // The pipeline may refuse (maintenance, another long action, a mode switch): the card stays,
     // the only way on. Once it has taken the request the card goes.
-    if (!activeChatRequestID || activeChatRequestID == before)
+    if (!taken)
         return;
     QList<ChatMessage> messages = developerChatMessages();
     messages.removeIf([&message](const ChatMessage &each) { return each.id == message.id; });
