@@ -2,8 +2,8 @@
 
 #include "agents/AgentsController.h"
 #include "automation/AutomationReceiptStore.h"
-
 #include "automation/CronCommandLines.h"
+#include "core/ApplicationCore.h"
 #include "core/OpenClawAction.h"
 #include "core/ViewModelUtilities.h"
 
@@ -135,7 +135,7 @@ void CronController::runCronJobNow(const QString &jobID)
     }
     if (job)
         receipt.destination = job->deliveryLabel ? job->deliveryLabel : job->deliveryChannel;
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     receipts.prepend(receipt);
     setAutomationReceipts(receipts);

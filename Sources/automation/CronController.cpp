@@ -106,7 +106,7 @@ void CronController::refreshCronJobs(bool silent)
             // Each history costs a start of the tool: one already read, in this run or an earlier
             // one, is asked again only when its job has run since, and a job that never ran has none
             // to ask for (the user's "Refresh history" always asks).
-            m_dependencies.ensureRecordsRestored();
+            m_core.ensureRecordsRestored();
             CronRunHistory history = m_cronRunHistory;
             bool noneToAsk = false;
             for (qsizetype index = 0; index < std::min(inventory.jobs.size(), cronHistoryJobsPerInventory); ++index) {
@@ -241,7 +241,7 @@ void CronController::refreshAutomationReadiness()
 
 void CronController::finishAutomationReceipt(const QUuid &id, AutomationReceipt::Status status, const QString &output)
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QList<AutomationReceipt> receipts = m_automationReceipts;
     AutomationReceipt::finishAutomationReceipt(receipts, id, status, output);
     if (receipts != m_automationReceipts)

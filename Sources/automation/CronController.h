@@ -37,13 +37,9 @@ class CronController : public QObject
 public:
     using CronRunHistory = QHash<QString, QList<CronRunInfo>>;
 
-    // What an inventory and the receipts need of the root, which owns the stored records and the
-    // task board.
+    // What an inventory tells the task board, which is not a controller of its own yet.
     struct Dependencies
     {
-        // Applies the stored records now (the receipts and run histories among them), waiting for
-        // their reading if need be.
-        std::function<void()> ensureRecordsRestored;
         // Says on the task board why its cards keep their bindings (a partial inventory).
         std::function<void(const QString &status)> setBoardStatus;
         // Binds the board's cards to the jobs of a complete inventory (card id to job id).

@@ -29,7 +29,7 @@ QString DeveloperController::developerProjectsRoot()
 
 void DeveloperController::rememberDeveloperProject(const QString &name, const QString &path)
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     platform::Preferences &preferences = platform::Preferences::standard();
     const DeveloperProjectStore::Remembered remembered = DeveloperProjectStore::rememberedDeveloperProject(
         m_developerProjects, name, path, platform::ReferenceDate::now());
@@ -133,7 +133,7 @@ bool DeveloperController::syncDeveloperProjectFolder(bool moveExistingProject)
 
 void DeveloperController::developerNewApp()
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     developerStopPreview();
     const ChatSession session = ChatSession::developerFresh();
     m_dependencies.prependChatSession(session);
@@ -188,7 +188,7 @@ void DeveloperController::developerChooseFolder(const QString &folder)
 
 void DeveloperController::commitEditingDeveloperProject()
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const QString trimmed = m_editingDeveloperProjectName.trimmed();
     if (!m_editingDeveloperProjectID.isEmpty() && !trimmed.isEmpty()) {
         QList<DeveloperProject> projects = m_developerProjects;
@@ -210,7 +210,7 @@ void DeveloperController::commitEditingDeveloperProject()
 void DeveloperController::updateDeveloperProjectStyle(const QString &projectID, const std::optional<QString> &icon,
                                                      const std::optional<QString> &colorName)
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QList<DeveloperProject> projects = m_developerProjects;
     const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&projectID](const DeveloperProject &project) { return project.id == projectID; });
@@ -231,7 +231,7 @@ void DeveloperController::updateDeveloperProjectStyle(const QString &projectID, 
 
 void DeveloperController::deletePendingDeveloperProject()
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const QString candidate = m_developerProjectDeleteCandidateID;
     if (candidate.isEmpty())
         return;

@@ -31,7 +31,7 @@ QString DeveloperController::activeDeveloperChatSessionID() const
 
 void DeveloperController::ensureDeveloperChatSession()
 {
-    m_dependencies.ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const QString active = activeDeveloperChatSessionID();
     if (!active.isEmpty()) {
         // A stale selection stays: the active id falls back to the first developer session anyway.

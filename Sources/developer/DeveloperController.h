@@ -36,9 +36,6 @@ public:
     // What the workspace reads and starts of the chat and the model choice, which it does not own.
     struct Dependencies
     {
-        // Takes the stored records in first, so that a project or session made now is not built
-        // on (or stored over) the state before the restore.
-        std::function<void()> ensureRecordsRestored;
         // The chat's sessions, the developer sessions among them.
         std::function<QList<ChatSession>()> chatSessions;
         // Puts a new session first in the chat's list and stores the list.

@@ -9,7 +9,6 @@
 DeveloperController::Dependencies InstallerViewModel::developerDependencies()
 {
     DeveloperController::Dependencies dependencies;
-    dependencies.ensureRecordsRestored = [this] { ensureRecordsRestored(); };
     dependencies.chatSessions = [this] { return m_chatSessions; };
     dependencies.prependChatSession = [this](const ChatSession &session) {
         setChatSessions(QList<ChatSession>{session} + m_chatSessions);

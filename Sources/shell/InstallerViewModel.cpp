@@ -130,7 +130,6 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
 CronController::Dependencies InstallerViewModel::cronDependencies()
 {
     CronController::Dependencies dependencies;
-    dependencies.ensureRecordsRestored = [this] { ensureRecordsRestored(); };
     dependencies.setBoardStatus = [this](const QString &status) { setKanbanStatus(status); };
     dependencies.bindBoardCards = [this](const QMap<QString, QString> &bindings) { bindKanbanCardsFromInventory(bindings); };
     return dependencies;

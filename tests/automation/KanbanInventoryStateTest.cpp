@@ -144,8 +144,8 @@ TEST_F(KanbanInventoryState, AControllerOfItsOwnTakesInTheRecordsThenHandsTheBoa
     QStringList steps;
     const CronController *listing = nullptr;
     const auto listed = [&listing] { return QString::number(listing->cronJobs().size()); };
+    core.setRecordsRestore([&steps] { steps << QStringLiteral("records"); });
     const CronController::Dependencies dependencies{
-        .ensureRecordsRestored = [&steps] { steps << QStringLiteral("records"); },
         .setBoardStatus = [&](const QString &status) { steps << listed() + QStringLiteral(" status: ") + status; },
         .bindBoardCards = [&](const QMap<QString, QString> &bindings) {
             steps << listed() + QStringLiteral(" bind: ") + QStringList(bindings.keys()).join(QLatin1Char(','));
@@ -164,5 +164,5 @@ TEST_F(KanbanInventoryState, AControllerOfItsOwnTakesInTheRecordsThenHandsTheBoa
     ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
     EXPECT_EQ(steps, (QStringList{QStringLiteral("1 status: Cron inventory is partial (1 of 3). Quillmere kept every card "
                                                  "binding until a complete inventory is available."),
-                                  QStringLiteral("records"), QStringLiteral("2 bind: lost"), QStringLiteral("records")}));
+                                  QStringLiteral("records"), QStringLiteral("2 bind: lost")}));
 }
