@@ -1,7 +1,7 @@
 #include "install/GuidedSetupRun.h"
 
 #include "engine/SecretRedactor.h"
-#include "install/QueuedChange.h"
+#include "platform/QueuedChange.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "shell/InstallerViewModel.h"
 
 #include "engine/SecretRedactor.h"
-#include "install/QueuedChange.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "platform/QueuedChange.h"
 #include "platform/WorkerCall.h"
 
 // The step runners: one install step's blocking work on a worker, then its state published into

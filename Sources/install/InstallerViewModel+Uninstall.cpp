@@ -2,7 +2,6 @@
 
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
-#include "install/QueuedChange.h"
 #include "install/UninstallCatalogue.h"
 #include "install/ZshrcBackup.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -10,6 +9,7 @@
 #include "platform/HostSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/QueuedChange.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
 #include "platform/WorkerCall.h"

@@ -1,7 +1,7 @@
 #include "updates/UpdatesController.h"
 
-#include "install/QueuedChange.h"
 #include "platform/HostSystem.h"
+#include "platform/QueuedChange.h"
 #include "platform/WorkerCall.h"
 #include "updates/QuillmereSelfUpdater.h"
 

@@ -1,8 +1,8 @@
 #include "updates/UpdatesController.h"
 
 #include "engine/SecretRedactor.h"
-#include "install/QueuedChange.h"
 #include "platform/HostSystem.h"
+#include "platform/QueuedChange.h"
 #include "platform/WorkerCall.h"
 #include "updates/UpdateScreenRules.h"
 

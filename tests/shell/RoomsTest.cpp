@@ -1,0 +1,66 @@
+// Which way the folders of the sources may reach each other: the core knows no feature, and the
+// libraries that hold the feature controllers reach neither the shell nor a screen above them.
+// A reference the wrong way would compile (every folder shares one include root), so it is read
+// from the sources.
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every "folder/" a file of `folder` includes, as "file: folder/Header.h" for the files whose
+// include names one of `forbidden`. Files of a views subfolder and the state object's own member
+// files build into other libraries and are left out.
+QStringList reachesInto(const QString &folder, const QStringList &forbidden)
+{
+    static const QRegularExpression include(QStringLiteral("^#include \"([a-z]+)/([^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    const QString root = QStringLiteral(QUILLMERE_TEST_SOURCES_DIR);
+    QStringList found;
+    QDirIterator files(root + QLatin1Char('/') + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (relative.contains(QStringLiteral("/views/")) || relative.contains(QStringLiteral("/InstallerViewModel+")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {relative + QStringLiteral(": unreadable")};
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = include.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch each = match.next();
+            if (forbidden.contains(each.captured(1)))
+                found << relative + QStringLiteral(": ") + each.captured(1) + QLatin1Char('/') + each.captured(2);
+        }
+    }
+    return found;
+}
+
+// The folders whose code sits above the controllers' libraries. The board's rules share the
+// scheduled jobs' library, so "board/" is no step up.
+const QStringList aboveTheControllers{QStringLiteral("shell"), QStringLiteral("home"), QStringLiteral("install"),
+                                      QStringLiteral("commandcenter")};
+
+TEST(Rooms, TheCoreReachesNoFeature)
+{
+    QStringList features = aboveTheControllers;
+    features << QStringLiteral("agents") << QStringLiteral("channels") << QStringLiteral("automation")
+             << QStringLiteral("updates") << QStringLiteral("developer") << QStringLiteral("chat")
+             << QStringLiteral("routedchat");
+    const QStringList found = reachesInto(QStringLiteral("core"), features);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
+{
+    for (const char *folder : {"agents", "channels", "automation", "updates", "developer"}) {
+        const QStringList found = reachesInto(QString::fromLatin1(folder), aboveTheControllers);
+        EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
