@@ -86,13 +86,16 @@
 class QJSEngine;
 class QQmlEngine;
 
-// The one application state object: every screen reads its published fields and calls its actions.
-// It lives on the main thread, from the window's first build to the end of the process. Work that
+// The application's root state object, the views' one singleton: the start-up sequence, the restore
+// of preferences and records, and the window's own actions. It owns the core and the feature
+// controllers, which the views reach as its constant properties (`InstallerViewModel.cron`). It
+// lives on the main thread, from the window's first build to the end of the process. Work that
 // touches the outside world runs on QThreadPool workers and comes back by a queued call; nothing
 // here blocks the main thread except the preference reads and writes.
 //
-// The published fields live in per-feature group files included in the class body, in the order
-// of the features; each feature's members live in its InstallerViewModel+<Feature>.cpp.
+// The features that are no controllers of their own yet keep their published fields in group
+// files included in the class body, in the order of the features, and their members in
+// InstallerViewModel+<Feature>.cpp files.
 class InstallerViewModel : public QObject
 {
     Q_OBJECT
@@ -101,7 +104,6 @@ class InstallerViewModel : public QObject
 
 public:
     using ProjectMemories = QMap<QString, QStringList>;
-    using TextMap = QMap<QString, QString>;
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
