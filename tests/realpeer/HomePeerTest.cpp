@@ -54,8 +54,11 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     ASSERT_TRUE(actionDone(state, 180000));
     EXPECT_EQ(state.controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
     ASSERT_TRUE(healthyStatus(180s));
-    ASSERT_TRUE(refreshed(state));
-    EXPECT_TRUE(state.core()->gatewayIsRunning()) << "the restarted gateway answers again";
+    // The restart's own refresh may have asked while the gateway was still starting, and a status
+    // answered moments ago serves a refresh: on a slow machine the first refresh after the status
+    // above can still show that answer, and a later one shows the gateway again.
+    EXPECT_TRUE(MainThreadWait::until([&state] { return refreshed(state) && state.core()->gatewayIsRunning(); }, 120000))
+        << "the restarted gateway answers again";
 
     state.setRecoveryPoints({});
     state.runDoctor();
