@@ -50,25 +50,18 @@ void LocalModelAdvisorModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::modelsRecommendationFilterChanged,
-                            &InstallerViewModel::detectedHardwareProfileChanged,
-                            &InstallerViewModel::remoteLocalModelCandidatesChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged,
-                            &InstallerViewModel::modelsApplyInProgressChanged,
-                            &InstallerViewModel::localModelCatalogIsRefreshingChanged,
+        const auto rerank = [this] {
+            rank();
+            emit changed();
+        };
+        for (auto signal : {&InstallerViewModel::modelsRecommendationFilterChanged, &InstallerViewModel::detectedHardwareProfileChanged,
+                            &InstallerViewModel::remoteLocalModelCandidatesChanged, &InstallerViewModel::localLMStudioModelsChanged,
+                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::localModelCatalogIsRefreshingChanged,
                             &InstallerViewModel::localModelCatalogStatusChanged,
-                            &InstallerViewModel::selectedLocalLMStudioModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged,
+                            &InstallerViewModel::selectedLocalLMStudioModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::inferenceModeChanged})
-            connect(m_state.get(), signal, this, [this] {
-                rank();
-                emit changed();
-            });
-        for (auto signal : {&ApplicationCore::currentModelChanged})
-            connect(m_state->core(), signal, this, [this] {
-                rank();
-                emit changed();
-            });
+            connect(m_state.get(), signal, this, rerank);
+        connect(m_state->core(), &ApplicationCore::currentModelChanged, this, rerank);
     }
     rank();
     emit stateChanged();

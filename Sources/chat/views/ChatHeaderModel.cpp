@@ -14,7 +14,8 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::chatStatusChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
+                            &InstallerViewModel::openRouterModelsLiveChanged,
                             &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
                             &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
                             &InstallerViewModel::localLMStudioSetupInProgressChanged,

@@ -44,8 +44,7 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
                             &DeveloperController::developerGitRepoInputChanged,
                             &DeveloperController::developerProjectDeleteCandidateNameChanged})
             connect(m_state->developer(), signal, this, &DeveloperScreenModel::update);
-        for (auto signal : {&ApplicationCore::currentModelChanged})
-            connect(m_state->core(), signal, this, &DeveloperScreenModel::update);
+        connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &DeveloperScreenModel::update);
     }
     update();
     emit stateChanged();

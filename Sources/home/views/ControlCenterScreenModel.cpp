@@ -43,9 +43,17 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged, &InstallerViewModel::machineMemoryAvailableGBChanged, &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged, &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged, &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged, &InstallerViewModel::topProcessesChanged, &InstallerViewModel::openRouterModelsLiveChanged, &InstallerViewModel::selectedControlModelChanged, &InstallerViewModel::controlCenterLogsChanged, &InstallerViewModel::controlCenterActionRunningChanged})
+        for (auto signal : {&InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
+                            &InstallerViewModel::machineMemoryAvailableGBChanged,
+                            &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
+                            &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
+                            &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
+                            &InstallerViewModel::topProcessesChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::selectedControlModelChanged, &InstallerViewModel::controlCenterLogsChanged,
+                            &InstallerViewModel::controlCenterActionRunningChanged})
             connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
-        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged})
+        for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
+                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, &ControlCenterScreenModel::changed);
     }
     emit stateChanged();

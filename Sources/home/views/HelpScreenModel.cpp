@@ -13,10 +13,8 @@ void HelpScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::healthLogsChanged})
-            connect(m_state.get(), signal, this, &HelpScreenModel::changed);
-        for (auto signal : {&ApplicationCore::runtimeSnapshotChanged})
-            connect(m_state->core(), signal, this, &HelpScreenModel::changed);
+        connect(m_state.get(), &InstallerViewModel::healthLogsChanged, this, &HelpScreenModel::changed);
+        connect(m_state->core(), &ApplicationCore::runtimeSnapshotChanged, this, &HelpScreenModel::changed);
     }
     emit stateChanged();
     emit changed();
