@@ -131,6 +131,26 @@ TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
     EXPECT_EQ(session().messages.size(), count - 1);
 }
 
+// A goal run holds its host past the controller that made it: once the controller is gone the host
+// says so, and nothing it is asked reaches the chat.
+TEST_F(GoalDiscussionsState, TheRunHostAnswersNothingOnceTheControllerIsGone)
+{
+    const QString id = goals().createGoalDiscussion(u"Timer"_s);
+    const std::shared_ptr<GoalRunHost> host = goals().goalRunHost();
+    host->appendGoalReply(id, u"Step done"_s, QString(), QString());
+    ASSERT_TRUE(host->isAvailable());
+    ASSERT_EQ(host->lastGoalMessage(id)->text, u"Step done"_s);
+
+    state.reset();
+    EXPECT_FALSE(host->isAvailable());
+    EXPECT_FALSE(host->lastGoalMessage(id));
+    EXPECT_EQ(host->createGoalDiscussion(u"Late"_s), QString());
+    host->sendGoalPlanningRequest(id, u"Build"_s, QString());
+    host->appendGoalReply(id, u"Late"_s, QString(), QString());
+    EXPECT_FALSE(host->chatIsSending());
+    EXPECT_TRUE(sends.isEmpty());
+}
+
 // The chat screen's recovery card hands a goal turn that timed out back to the goal model, which
 // selects the discussion, resumes its native goal (the fake controller here) and runs it again.
 TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
