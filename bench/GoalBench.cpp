@@ -48,7 +48,7 @@ void goalRuntimeReadiness(benchmark::State &run)
     state.setActiveLocalLMStudioModel(catalog.last().providerId);
     state.core()->setCurrentModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     for (auto _ : run)
-        benchmark::DoNotOptimize(state.goalRuntimeReadiness());
+        benchmark::DoNotOptimize(state.goals()->goalRuntimeReadiness());
 }
 
 void controllerLine(benchmark::State &run)

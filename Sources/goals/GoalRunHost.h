@@ -15,15 +15,15 @@ struct GoalDiscussionMessage
     QString text;
 };
 
-// What a goal run needs of the application state object: the chat pipeline, the goal's discussion
-// in the chat store and the runtime's readiness. The state object provides it; tests give their own.
+// What a goal run needs of the application: the chat pipeline, the goal's discussion in the chat
+// store and the runtime's readiness. The goals controller provides it; tests give their own.
 // Main thread only.
 class GoalRunHost
 {
 public:
     virtual ~GoalRunHost() = default;
 
-    // False once the state object is gone; nothing else is asked then.
+    // False once the goals controller is gone; nothing else is asked then.
     virtual bool isAvailable() const = 0;
     virtual bool chatIsSending() const = 0;
     // Another operation of the application runs a command (the runtime is busy).

@@ -35,6 +35,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
+    , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -154,6 +155,79 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
     dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    return dependencies;
+}
+
+GoalsController::Dependencies InstallerViewModel::goalsDependencies()
+{
+    using Goals = GoalsController;
+    // The Goals screen's runtime picker lists the backends in the model choice's order.
+    static_assert(int(Goals::InferenceMode::Cloud) == int(InferenceMode::Cloud)
+                  && int(Goals::InferenceMode::OAuth) == int(InferenceMode::OAuth)
+                  && int(Goals::InferenceMode::Local) == int(InferenceMode::Local));
+    Goals::Dependencies dependencies;
+    dependencies.inferenceMode = [this] { return Goals::InferenceMode(m_inferenceMode); };
+    dependencies.inferenceModeName = [this] { return rawValue(m_inferenceMode); };
+    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
+    dependencies.selectedOAuthModelIdentifier = [this] { return selectedOAuthModelIdentifier(); };
+    dependencies.selectedLocalLMStudioModel = [this] { return m_selectedLocalLMStudioModel; };
+    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { setSelectedLocalLMStudioModel(model); };
+    dependencies.activeLocalLMStudioModel = [this] { return m_activeLocalLMStudioModel; };
+    dependencies.activeLocalLMStudioContext = [this] { return m_activeLocalLMStudioContext; };
+    dependencies.reasoningRecommendations = [this] {
+        const QList<LocalModelRecommendation> ranked = recommendedLocalModels(LocalModelWorkload::Reasoning);
+        QList<Goals::LocalModelRecommendation> recommendations;
+        recommendations.reserve(ranked.size());
+        for (const LocalModelRecommendation &recommendation : ranked)
+            recommendations.append({recommendation.model, recommendation.match});
+        return recommendations;
+    };
+    dependencies.installedLocalModelID = [this](const LocalModelCandidate &candidate) {
+        return installedLocalModelID(candidate);
+    };
+    dependencies.hasExistingOpenClawSetup = [this] { return m_hasExistingOpenClawSetup; };
+    dependencies.statusOpenClaw = [this] { return m_statusOpenClaw; };
+    dependencies.cloudProviderAuthConfigured = [this] { return m_cloudProviderAuthConfigured; };
+    dependencies.openRouterKeyVerified = [this] { return m_openRouterKeyVerified; };
+    dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
+    dependencies.setLocalChatResponseMode = [this] { setSelectedChatResponseMode(ChatResponseMode::Local); };
+    dependencies.setCloudChatResponseMode = [this] { setSelectedChatResponseMode(ChatResponseMode::Cloud); };
+    dependencies.showOAuthSetupAssistant = [this] { setShowOAuthSetupAssistant(true); };
+    dependencies.modelActions = {
+        .selectInferenceModeFromUser = [this](Goals::InferenceMode mode) { selectInferenceModeFromUser(InferenceMode(mode)); },
+        .prepareCloudModelSelection = [this] { prepareCloudModelSelection(); },
+        .prepareOAuthModelSelection = [this] { prepareOAuthModelSelection(); },
+        .refreshLocalLMStudioModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); },
+        .applyInferenceModeSwitch = [this] { applyInferenceModeSwitch(); },
+        .selectOrDownloadLocalModel =
+            [this](const Goals::LocalModelRecommendation &recommendation) {
+                selectOrDownloadLocalModel({recommendation.model, recommendation.match});
+            },
+        .autoSetupLocalLMStudioModelForChat =
+            [this](const QString &modelId) { autoSetupLocalLMStudioModel(modelId, LocalModelSetupSource::Chat); },
+    };
+    dependencies.chatSessions = [this] { return m_chatSessions; };
+    dependencies.normalChatSessions = [this] { return normalChatSessions(); };
+    dependencies.prependChatSession = [this](const ChatSession &session) {
+        setChatSessions(QList<ChatSession>{session} + m_chatSessions);
+        persistChatSessions();
+    };
+    dependencies.changeChatSession = [this](const QString &sessionID, const std::function<void(ChatSession &)> &change) {
+        changeChatSession(sessionID, change);
+    };
+    dependencies.appendChatMessage = [this](const ChatMessage &message, const QString &sessionID) {
+        appendChatMessage(message, sessionID);
+    };
+    dependencies.setSelectedChatSessionID = [this](const QString &sessionID) { setSelectedChatSessionID(sessionID); };
+    dependencies.setChatInput = [this](const QString &text) { setChatInput(text); };
+    dependencies.setChatStatus = [this](const QString &text) { setChatStatus(text); };
+    dependencies.chatIsSending = [this] { return m_chatIsSending; };
+    dependencies.sendHiddenChatMessage = [this](const Goals::GoalChatSend &send) {
+        sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
+                        send.agentTimeoutSeconds, send.agentID);
+    };
     return dependencies;
 }
 

@@ -37,9 +37,7 @@
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
-#include "goals/GoalExecutionPlan.h"
-#include "goals/GoalRuntimeReadiness.h"
-#include "goals/GoalRunHost.h"
+#include "goals/controller/GoalsController.h"
 #include "install/GuidedSetupActions.h"
 #include "install/UninstallCatalogue.h"
 #include "models/LocalModelCatalogService.h"
@@ -137,8 +135,6 @@ public:
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
 #include "shell/InstallerViewModel+ModelsScreen.h"
-#include "goals/InstallerViewModel+GoalReadiness.h"
-#include "goals/InstallerViewModel+GoalDiscussions.h"
 
     // What every feature may use: the services and the shared log.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
@@ -150,6 +146,7 @@ public:
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
     Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
     Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
+    Q_PROPERTY(GoalsController *goals READ goals CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -159,6 +156,7 @@ private:
     CronController *const m_cron;
     UpdatesController *const m_updates;
     DeveloperController *const m_developer;
+    GoalsController *const m_goals;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
@@ -170,6 +168,8 @@ private:
     DeveloperController::Dependencies developerDependencies();
     // What the chat turn asks of the developer workspace.
     void connectDeveloperChatHooks();
+    // What goal runs read and start of the model choice, the install status and the chat.
+    GoalsController::Dependencies goalsDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
@@ -179,6 +179,7 @@ public:
     CronController *cron() const { return m_cron; }
     UpdatesController *updates() const { return m_updates; }
     DeveloperController *developer() const { return m_developer; }
+    GoalsController *goals() const { return m_goals; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -220,13 +220,13 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
     state.setOpenRouterApiKey(u"sk-or-v1-made-up-for-the-readiness-check"_s);
     state.setSelectedOpenRouterModel(u"openrouter/anthropic/claude-sonnet-4"_s);
     state.setSelectedChatModel({});
-    ASSERT_TRUE(state.goalRuntimeReadiness().canStart);
+    ASSERT_TRUE(state.goals()->goalRuntimeReadiness().canStart);
 
     OpenClawGoalBridge bridge(surroundings());
     GoalCenterModel::Services services;
     services.bridge = &bridge;
     GoalCenterModel goals(services);
-    const QString sessionID = state.createGoalDiscussion(u"Peer report"_s);
+    const QString sessionID = state.goals()->createGoalDiscussion(u"Peer report"_s);
     bool selected = false;
     goals.selectSession(sessionID, std::nullopt, [&selected] { selected = true; });
     ASSERT_TRUE(MainThreadWait::until([&selected] { return selected; }, 120000));
@@ -244,7 +244,7 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
     goals.updateDraftPlan(draft);
     ASSERT_TRUE(goals.plan());
 
-    goals.approveAndStart(state.goalRunHost());
+    goals.approveAndStart(state.goals()->goalRunHost());
     ASSERT_TRUE(MainThreadWait::until(
         [&] { return goals.snapshot() && goals.snapshot()->status == GoalLifecycleStatus::complete && !goals.isBusy(); },
         600000))

@@ -16,7 +16,7 @@ class GoalDiscussionsState : public StateObjectFixture
 protected:
     GoalDiscussionsState() : state(makeState())
     {
-        state->goalChatSendOverride = [this](const InstallerViewModel::GoalChatSend &send) { sends.append(send); };
+        goals().goalChatSendOverride = [this](const GoalsController::GoalChatSend &send) { sends.append(send); };
     }
 
     GoalExecutionPlan approved(std::initializer_list<GoalPlanStepStatus> steps)
@@ -27,8 +27,10 @@ protected:
         return plan;
     }
 
+    GoalsController &goals() const { return *state->goals(); }
+
     std::unique_ptr<InstallerViewModel> state;
-    QList<InstallerViewModel::GoalChatSend> sends;
+    QList<GoalsController::GoalChatSend> sends;
 };
 
 TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProject)
@@ -36,7 +38,7 @@ TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProje
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->setChatInput(u"draft"_s);
     state->setChatStatus(u"Thinking..."_s);
-    const QString id = state->createGoalDiscussion(u"   "_s);
+    const QString id = goals().createGoalDiscussion(u"   "_s);
     const ChatSession first = state->chatSessions().constFirst();
     EXPECT_EQ(first.id, id);
     EXPECT_TRUE(id.startsWith(ChatSession::chatIDPrefix));
@@ -47,17 +49,17 @@ TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProje
     EXPECT_EQ(state->chatStatus(), u"Ready"_s);
 
     state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
-    state->createGoalDiscussion(u" "_s + QString(100, u'x'));
+    goals().createGoalDiscussion(u" "_s + QString(100, u'x'));
     EXPECT_EQ(state->chatSessions().constFirst().title, QString(60, u'x'));
     EXPECT_EQ(state->chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);
 }
 
 TEST_F(GoalDiscussionsState, PlanningRunsHiddenInAFreshOpenClawSessionEachTime)
 {
-    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    const QString id = goals().createGoalDiscussion(u"Timer"_s);
     state->setSelectedChatSessionID(state->chatSessions().constLast().id);
-    state->sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
-    state->sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
+    goals().sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
+    goals().sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
     ASSERT_EQ(sends.size(), 2);
     EXPECT_EQ(state->selectedChatSessionID(), id);
     const QString prefix = GoalCenterModel::runtimeSessionID(id) + u"-plan-"_s;
@@ -74,7 +76,7 @@ TEST_F(GoalDiscussionsState, PlanningRunsHiddenInAFreshOpenClawSessionEachTime)
 
 TEST_F(GoalDiscussionsState, RefusalsSendNothingAndSelectNothing)
 {
-    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    const QString id = goals().createGoalDiscussion(u"Timer"_s);
     const ChatSession developer = ChatSession::developerFresh();
     QList<ChatSession> sessions = state->chatSessions();
     sessions.append(developer);
@@ -82,19 +84,19 @@ TEST_F(GoalDiscussionsState, RefusalsSendNothingAndSelectNothing)
     const QString other = state->chatSessions().at(1).id; // the setup discussion
     state->setSelectedChatSessionID(other);
 
-    state->sendGoalPlanningRequest(developer.id, u"Build"_s, QString());
-    state->sendGoalPlanningRequest(u"no-such-session"_s, u"Build"_s, QString());
-    state->sendGoalPlanningRequest(id, u" \n"_s, QString());
-    state->sendGoalAdvance(id, u"rt"_s, sampleGoalPlan({GoalPlanStepStatus::pending}), false); // a draft
-    state->sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::complete}), false);      // finished
+    goals().sendGoalPlanningRequest(developer.id, u"Build"_s, QString());
+    goals().sendGoalPlanningRequest(u"no-such-session"_s, u"Build"_s, QString());
+    goals().sendGoalPlanningRequest(id, u" \n"_s, QString());
+    goals().sendGoalAdvance(id, u"rt"_s, sampleGoalPlan({GoalPlanStepStatus::pending}), false); // a draft
+    goals().sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::complete}), false);      // finished
     state->setChatIsSending(true);
-    state->sendGoalPlanningRequest(id, u"Build"_s, QString());
-    state->sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::pending}), true);
+    goals().sendGoalPlanningRequest(id, u"Build"_s, QString());
+    goals().sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::pending}), true);
     EXPECT_TRUE(sends.isEmpty());
     EXPECT_EQ(state->selectedChatSessionID(), other);
 
     state->setChatIsSending(false);
-    state->sendGoalAdvance(id, u"rt-goal"_s, approved({GoalPlanStepStatus::complete, GoalPlanStepStatus::pending}), true);
+    goals().sendGoalAdvance(id, u"rt-goal"_s, approved({GoalPlanStepStatus::complete, GoalPlanStepStatus::pending}), true);
     ASSERT_EQ(sends.size(), 1);
     EXPECT_EQ(sends[0].runtimeSessionID, u"rt-goal"_s);
     EXPECT_EQ(sends[0].agentID, u"planner"_s);
@@ -103,7 +105,7 @@ TEST_F(GoalDiscussionsState, RefusalsSendNothingAndSelectNothing)
 
 TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
 {
-    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    const QString id = goals().createGoalDiscussion(u"Timer"_s);
     ChatMessage pinned = ChatMessage::make(u"assistant"_s, u"Working..."_s, u"meta"_s, u"model"_s);
     pinned.pinned = true;
     pinned.createdAt = platform::ReferenceDate{77};
@@ -111,7 +113,7 @@ TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
     auto session = [&] { return state->chatSessions().constFirst(); };
 
     const QString key = u"sk-or-v1-"_s + QString(40, u'a');
-    state->replaceGoalMessageText(id, pinned.id, u"OPENROUTER_API_KEY="_s + key);
+    goals().replaceGoalMessageText(id, pinned.id, u"OPENROUTER_API_KEY="_s + key);
     const ChatMessage rewritten = session().messages.constLast();
     EXPECT_FALSE(rewritten.text.contains(key));
     EXPECT_EQ(rewritten.id, pinned.id);
@@ -122,11 +124,31 @@ TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
 
     const platform::ReferenceDate before = session().updatedAt;
     const qsizetype count = session().messages.size();
-    state->removeGoalMessage(id, QUuid::createUuid());
+    goals().removeGoalMessage(id, QUuid::createUuid());
     EXPECT_EQ(session().messages.size(), count);
     EXPECT_GE(session().updatedAt, before);
-    state->removeGoalMessage(id, pinned.id);
+    goals().removeGoalMessage(id, pinned.id);
     EXPECT_EQ(session().messages.size(), count - 1);
+}
+
+// A goal run holds its host past the controller that made it: once the controller is gone the host
+// says so, and nothing it is asked reaches the chat.
+TEST_F(GoalDiscussionsState, TheRunHostAnswersNothingOnceTheControllerIsGone)
+{
+    const QString id = goals().createGoalDiscussion(u"Timer"_s);
+    const std::shared_ptr<GoalRunHost> host = goals().goalRunHost();
+    host->appendGoalReply(id, u"Step done"_s, QString(), QString());
+    ASSERT_TRUE(host->isAvailable());
+    ASSERT_EQ(host->lastGoalMessage(id)->text, u"Step done"_s);
+
+    state.reset();
+    EXPECT_FALSE(host->isAvailable());
+    EXPECT_FALSE(host->lastGoalMessage(id));
+    EXPECT_EQ(host->createGoalDiscussion(u"Late"_s), QString());
+    host->sendGoalPlanningRequest(id, u"Build"_s, QString());
+    host->appendGoalReply(id, u"Late"_s, QString(), QString());
+    EXPECT_FALSE(host->chatIsSending());
+    EXPECT_TRUE(sends.isEmpty());
 }
 
 // The chat screen's recovery card hands a goal turn that timed out back to the goal model, which
@@ -160,7 +182,7 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     QObject::connect(&goals, &GoalCenterModel::statusMessageChanged, &goals,
                      [&] { statuses.append(goals.statusMessage()); });
 
-    const QString id = state->createGoalDiscussion(u"Timer"_s);
+    const QString id = state->goals()->createGoalDiscussion(u"Timer"_s);
     GoalExecutionPlan plan = approved({GoalPlanStepStatus::inProgress, GoalPlanStepStatus::pending});
     plan.sessionID = id;
     plan.objective = u"Write the report"_s;

@@ -8,6 +8,7 @@
 namespace {
 
 using Mode = InstallerViewModel::InferenceMode;
+using GoalMode = GoalsController::InferenceMode;
 using ResponseMode = InstallerViewModel::ChatResponseMode;
 using Level = GoalReadinessLevel;
 
@@ -47,11 +48,11 @@ protected:
     // Replaces the models feature's actions by recorders; the local refresh answers when told.
     void recordModelActions()
     {
-        state->replaceGoalModelActions({
+        goals().replaceGoalModelActions({
             .selectInferenceModeFromUser =
-                [this](Mode mode) {
-                    calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(mode));
-                    state->setInferenceMode(mode);
+                [this](GoalMode mode) {
+                    calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(Mode(mode)));
+                    state->setInferenceMode(Mode(mode));
                 },
             .prepareCloudModelSelection = [this] { calls.append(QStringLiteral("prepare cloud")); },
             .prepareOAuthModelSelection = [this] { calls.append(QStringLiteral("prepare oauth")); },
@@ -62,23 +63,23 @@ protected:
                 },
             .applyInferenceModeSwitch = [this] { calls.append(QStringLiteral("apply switch")); },
             .selectOrDownloadLocalModel =
-                [this](const InstallerViewModel::LocalModelRecommendation &recommendation) {
+                [this](const GoalsController::LocalModelRecommendation &recommendation) {
                     calls.append(QStringLiteral("download ") + recommendation.model.name);
                 },
-            .autoSetupLocalLMStudioModel =
-                [this](const QString &modelId, InstallerViewModel::LocalModelSetupSource source) {
-                    calls.append(QStringLiteral("set up ") + modelId
-                                 + (source == InstallerViewModel::LocalModelSetupSource::Chat ? QStringLiteral(" for chat")
-                                                                                              : QString()));
+            .autoSetupLocalLMStudioModelForChat =
+                [this](const QString &modelId) {
+                    calls.append(QStringLiteral("set up ") + modelId + QStringLiteral(" for chat"));
                 },
         });
     }
 
     QString recommendedName() const
     {
-        const auto recommended = state->recommendedGoalLocalModel();
+        const auto recommended = goals().recommendedGoalLocalModel();
         return recommended ? recommended->model.name : QString();
     }
+
+    GoalsController &goals() const { return *state->goals(); }
 
     std::unique_ptr<InstallerViewModel> state;
     QStringList calls;
@@ -129,12 +130,12 @@ TEST_F(GoalReadinessState, theGoalModelFollowsTheBackend)
         state->setSelectedChatModel(testCase.chatModel);
         state->setSelectedOpenRouterModel(testCase.openRouterModel);
         state->setSelectedLocalLMStudioModel(testCase.localModel);
-        EXPECT_EQ(state->selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
+        EXPECT_EQ(goals().selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
     }
     state->setInferenceMode(Mode::OAuth);
     state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
-    EXPECT_EQ(state->selectedGoalModelID(), state->selectedOAuthModelIdentifier());
-    EXPECT_FALSE(state->selectedGoalModelID().isEmpty());
+    EXPECT_EQ(goals().selectedGoalModelID(), state->selectedOAuthModelIdentifier());
+    EXPECT_FALSE(goals().selectedGoalModelID().isEmpty());
 }
 
 TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
@@ -175,7 +176,7 @@ TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
         state->setOpenRouterApiKey(testCase.apiKey);
         state->setSelectedChatModel(testCase.chatModel);
         state->setSelectedOpenRouterModel(QString());
-        EXPECT_EQ(state->goalRuntimeReadiness(), testCase.expected) << testCase.name;
+        EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }
 
@@ -244,7 +245,7 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
         state->setActiveLocalLMStudioModel(testCase.active);
         state->setActiveLocalLMStudioContext(testCase.context);
         state->core()->setCurrentModel(testCase.currentModel);
-        EXPECT_EQ(state->goalRuntimeReadiness(), testCase.expected) << testCase.name;
+        EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }
 
@@ -253,20 +254,20 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
     recordModelActions();
     state->setCloudProviderAuthConfigured(false);
     state->setShowOAuthSetupAssistant(false);
-    state->selectGoalInferenceMode(Mode::OAuth);
+    goals().selectGoalInferenceMode(GoalMode::OAuth);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select OAuth LLM"), QStringLiteral("prepare oauth"), QStringLiteral("apply switch")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Cloud);
     EXPECT_TRUE(state->showOAuthSetupAssistant());
 
     calls.clear();
-    state->selectGoalInferenceMode(Mode::Cloud);
+    goals().selectGoalInferenceMode(GoalMode::Cloud);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Cloud LLM"), QStringLiteral("prepare cloud"), QStringLiteral("apply switch")}));
 
     // Local goes on only once LM Studio has answered, and only for the latest switch.
     calls.clear();
     state->setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
-    state->selectGoalInferenceMode(Mode::Local);
-    state->selectGoalInferenceMode(Mode::Local);
+    goals().selectGoalInferenceMode(GoalMode::Local);
+    goals().selectGoalInferenceMode(GoalMode::Local);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio"),
                                   QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
@@ -284,13 +285,13 @@ TEST_F(GoalReadinessState, theRecommendedGoalModelIsDownloadedOrSetUp)
 {
     recordModelActions();
     state->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
-    state->prepareRecommendedGoalLocalModel();
+    goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("download Goal Model 9B")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
 
     calls.clear();
     state->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
-    state->prepareRecommendedGoalLocalModel();
+    goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("set up acme/goal-model-9b for chat")}));
     EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
@@ -303,8 +304,8 @@ TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
     state->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
     state->setInferenceMode(Mode::Cloud);
     state->setSelectedChatResponseMode(ResponseMode::Fast);
-    ASSERT_FALSE(state->recommendedGoalLocalModel());
-    state->prepareRecommendedGoalLocalModel();
+    ASSERT_FALSE(goals().recommendedGoalLocalModel());
+    goals().prepareRecommendedGoalLocalModel();
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Fast);

@@ -57,7 +57,7 @@ TEST(Rooms, TheCoreReachesNoFeature)
 
 TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 {
-    for (const char *folder : {"agents", "channels", "automation", "updates", "developer"}) {
+    for (const char *folder : {"agents", "channels", "automation", "updates", "developer", "goals"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), aboveTheControllers);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }

@@ -162,12 +162,12 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
     }
     // The goal takes the work back: the failed turn leaves the conversation and the goal screen
     // shows how the run goes on.
-    m_state->removeGoalMessage(sessionID, found->id);
+    m_state->goals()->removeGoalMessage(sessionID, found->id);
     m_state->core()->setScreen(InstallerViewModel::Screen::Goals);
     QPointer<GoalCenterModel> goals = m_goalCenter;
     if (!goals)
         return;
-    const std::shared_ptr<GoalRunHost> host = m_state->goalRunHost();
+    const std::shared_ptr<GoalRunHost> host = m_state->goals()->goalRunHost();
     goals->selectSession(sessionID, std::nullopt, [goals, host] {
         if (!goals)
             return;

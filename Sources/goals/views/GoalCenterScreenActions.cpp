@@ -1,5 +1,7 @@
 #include "goals/views/GoalCenterScreenModel.h"
 
+#include "goals/controller/GoalsController.h"
+
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"
 #include "platform/WorkerCall.h"
@@ -72,8 +74,8 @@ void GoalCenterScreenModel::refresh()
 
 void GoalCenterScreenModel::chooseRuntime(int index)
 {
-    if (m_state && index >= 0 && index <= int(InstallerViewModel::InferenceMode::Local))
-        m_state->selectGoalInferenceMode(InstallerViewModel::InferenceMode(index));
+    if (m_state && index >= 0 && index <= int(GoalsController::InferenceMode::Local))
+        m_state->goals()->selectGoalInferenceMode(GoalsController::InferenceMode(index));
 }
 
 void GoalCenterScreenModel::chooseModel(int row)
@@ -88,7 +90,7 @@ void GoalCenterScreenModel::chooseModel(int row)
 void GoalCenterScreenModel::useRecommendation()
 {
     if (m_state && recommendationEnabled())
-        m_state->prepareRecommendedGoalLocalModel();
+        m_state->goals()->prepareRecommendedGoalLocalModel();
 }
 
 void GoalCenterScreenModel::generatePlan()

@@ -101,7 +101,7 @@ GoalCenterScreenModel::Actions GoalCenterScreenModel::actions() const
 
 std::shared_ptr<GoalRunHost> GoalCenterScreenModel::host() const
 {
-    return m_state ? m_state->goalRunHost() : nullptr;
+    return m_state ? m_state->goals()->goalRunHost() : nullptr;
 }
 
 // --- The screen's life
@@ -234,7 +234,7 @@ GoalScreenRules::Flags GoalCenterScreenModel::flags() const
     Flags flags;
     if (m_state) {
         flags.chatIsSending = m_state->chatIsSending();
-        flags.canStart = m_state->goalRuntimeReadiness().canStart;
+        flags.canStart = m_state->goals()->goalRuntimeReadiness().canStart;
     }
     if (m_goal) {
         flags.isBusy = m_goal->isBusy();
@@ -247,7 +247,7 @@ GoalScreenRules::Flags GoalCenterScreenModel::flags() const
 
 GoalRuntimeReadiness GoalCenterScreenModel::readiness() const
 {
-    return m_state ? m_state->goalRuntimeReadiness() : GoalRuntimeReadiness{};
+    return m_state ? m_state->goals()->goalRuntimeReadiness() : GoalRuntimeReadiness{};
 }
 
 std::optional<ChatSession> GoalCenterScreenModel::selectedSession() const

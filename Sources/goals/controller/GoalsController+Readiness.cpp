@@ -1,6 +1,8 @@
+#include "goals/controller/GoalsController.h"
+
+#include "core/ApplicationCore.h"
 #include "goals/GoalModelIdentity.h"
 #include "models/ModelIdentifier.h"
-#include "shell/InstallerViewModel.h"
 #include "platform/HostSystem.h"
 
 namespace {
@@ -28,32 +30,42 @@ GoalRuntimeReadiness goalOpenClawMissing()
 
 } // namespace
 
-QString InstallerViewModel::selectedGoalModelID() const
+GoalsController::GoalsController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+    , m_dependencies(std::move(dependencies))
+    , m_goalModelActions(m_dependencies.modelActions)
 {
-    switch (m_inferenceMode) {
-    case InferenceMode::Cloud:
-        return m_selectedChatModel.startsWith(QLatin1String("openrouter/")) ? m_selectedChatModel
-                                                                            : m_selectedOpenRouterModel;
-    case InferenceMode::OAuth:
-        return ModelIdentifier::isOAuthRuntimeModelID(m_selectedChatModel) ? m_selectedChatModel
-                                                                           : selectedOAuthModelIdentifier();
+}
+
+QString GoalsController::selectedGoalModelID() const
+{
+    switch (m_dependencies.inferenceMode()) {
+    case InferenceMode::Cloud: {
+        const QString chatModel = m_dependencies.selectedChatModel();
+        return chatModel.startsWith(QLatin1String("openrouter/")) ? chatModel : m_dependencies.selectedOpenRouterModel();
+    }
+    case InferenceMode::OAuth: {
+        const QString chatModel = m_dependencies.selectedChatModel();
+        return ModelIdentifier::isOAuthRuntimeModelID(chatModel) ? chatModel : m_dependencies.selectedOAuthModelIdentifier();
+    }
     case InferenceMode::Local: {
-        QString key = ModelIdentifier::localLMStudioModelID(m_selectedChatModel);
+        QString key = ModelIdentifier::localLMStudioModelID(m_dependencies.selectedChatModel());
         if (key.isEmpty())
-            key = m_selectedLocalLMStudioModel;
+            key = m_dependencies.selectedLocalLMStudioModel();
         return key.isEmpty() ? QString() : goalLMStudioPrefix + key;
     }
     }
     return {};
 }
 
-std::optional<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::recommendedGoalLocalModel() const
+std::optional<GoalsController::LocalModelRecommendation> GoalsController::recommendedGoalLocalModel() const
 {
-    return recommendedGoalLocalModel(recommendedLocalModels(LocalModelWorkload::Reasoning));
+    return recommendedGoalLocalModel(m_dependencies.reasoningRecommendations());
 }
 
-std::optional<InstallerViewModel::LocalModelRecommendation>
-InstallerViewModel::recommendedGoalLocalModel(const QList<LocalModelRecommendation> &recommendations)
+std::optional<GoalsController::LocalModelRecommendation>
+GoalsController::recommendedGoalLocalModel(const QList<LocalModelRecommendation> &recommendations)
 {
     for (const LocalModelRecommendation &recommendation : recommendations) {
         const LocalModelFit fit = recommendation.match.fit;
@@ -64,12 +76,12 @@ InstallerViewModel::recommendedGoalLocalModel(const QList<LocalModelRecommendati
     return std::nullopt;
 }
 
-std::optional<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::selectedGoalLocalRecommendation() const
+std::optional<GoalsController::LocalModelRecommendation> GoalsController::selectedGoalLocalRecommendation() const
 {
-    return selectedGoalLocalRecommendation(recommendedLocalModels(LocalModelWorkload::Reasoning));
+    return selectedGoalLocalRecommendation(m_dependencies.reasoningRecommendations());
 }
 
-std::optional<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::selectedGoalLocalRecommendation(
+std::optional<GoalsController::LocalModelRecommendation> GoalsController::selectedGoalLocalRecommendation(
     const QList<LocalModelRecommendation> &recommendations) const
 {
     const QString modelID = selectedGoalModelID();
@@ -81,21 +93,24 @@ std::optional<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::
     return std::nullopt;
 }
 
-GoalRuntimeReadiness InstallerViewModel::goalRuntimeReadiness() const
+GoalRuntimeReadiness GoalsController::goalRuntimeReadiness() const
 {
-    const bool openClawUsable = m_hasExistingOpenClawSetup || m_statusOpenClaw == QLatin1String("OK")
-        || m_statusOpenClaw == QLatin1String("SKIP");
+    const QString statusOpenClaw = m_dependencies.statusOpenClaw();
+    const bool openClawUsable = m_dependencies.hasExistingOpenClawSetup() || statusOpenClaw == QLatin1String("OK")
+        || statusOpenClaw == QLatin1String("SKIP");
     if (!openClawUsable)
         return goalOpenClawMissing();
     const QString modelID = selectedGoalModelID();
-    if (m_inferenceMode == InferenceMode::Local)
+    const InferenceMode mode = m_dependencies.inferenceMode();
+    if (mode == InferenceMode::Local)
         return localGoalReadiness(modelID);
 
     const QString authDetail = QStringLiteral("Connect the provider in Models, then return here.");
-    if (m_inferenceMode == InferenceMode::Cloud && !m_cloudProviderAuthConfigured && !m_openRouterKeyVerified
-        && m_openRouterApiKey.isEmpty())
+    const bool authConfigured = m_dependencies.cloudProviderAuthConfigured();
+    if (mode == InferenceMode::Cloud && !authConfigured && !m_dependencies.openRouterKeyVerified()
+        && m_dependencies.openRouterApiKey().isEmpty())
         return blockedGoalReadiness(QStringLiteral("Cloud LLM needs authentication"), authDetail);
-    if (m_inferenceMode == InferenceMode::OAuth && !m_cloudProviderAuthConfigured)
+    if (mode == InferenceMode::OAuth && !authConfigured)
         return blockedGoalReadiness(QStringLiteral("OAuth LLM needs authentication"), authDetail);
     if (modelID.trimmed().isEmpty())
         return blockedGoalReadiness(QStringLiteral("Choose a model"), QStringLiteral("A goal needs a model for the work turns."));
@@ -104,10 +119,10 @@ GoalRuntimeReadiness InstallerViewModel::goalRuntimeReadiness() const
             std::nullopt, true};
 }
 
-GoalRuntimeReadiness InstallerViewModel::localGoalReadiness(const QString &modelID) const
+GoalRuntimeReadiness GoalsController::localGoalReadiness(const QString &modelID) const
 {
     // The catalog is ranked once per verdict: this runs on every read of the card.
-    const QList<LocalModelRecommendation> recommendations = recommendedLocalModels(LocalModelWorkload::Reasoning);
+    const QList<LocalModelRecommendation> recommendations = m_dependencies.reasoningRecommendations();
     std::optional<QString> suggestion;
     if (const std::optional<LocalModelRecommendation> recommended = recommendedGoalLocalModel(recommendations))
         suggestion = recommended->model.name;
@@ -117,7 +132,8 @@ GoalRuntimeReadiness InstallerViewModel::localGoalReadiness(const QString &model
         return blockedGoalReadiness(QStringLiteral("Choose a local model"), QStringLiteral("No LM Studio model is selected."),
                            suggestion);
     const bool loaded =
-        GoalModelIdentity::matches(modelID, m_activeLocalLMStudioModel) && m_core->currentModel().startsWith(goalLMStudioPrefix);
+        GoalModelIdentity::matches(modelID, m_dependencies.activeLocalLMStudioModel())
+        && m_core.currentModel().startsWith(goalLMStudioPrefix);
     if (!loaded)
         return blockedGoalReadiness(QStringLiteral("Prepare the local model"),
                            key + QStringLiteral(" must be loaded in LM Studio before it can work on a goal."), suggestion);
@@ -133,7 +149,7 @@ GoalRuntimeReadiness InstallerViewModel::localGoalReadiness(const QString &model
                                key + QStringLiteral(" is too weak at tool use for a dependable multi-step goal."),
                                suggestion);
     }
-    const int context = m_activeLocalLMStudioContext.value_or(goalAssumedLoadedContext);
+    const int context = m_dependencies.activeLocalLMStudioContext().value_or(goalAssumedLoadedContext);
     if (context >= 1 && context < smallestGoalContext)
         return blockedGoalReadiness(QStringLiteral("Context is too small"),
                            QStringLiteral("Reload the model with at least a 16K context window."), suggestion);
@@ -146,38 +162,23 @@ GoalRuntimeReadiness InstallerViewModel::localGoalReadiness(const QString &model
             true};
 }
 
-InstallerViewModel::GoalModelActions InstallerViewModel::realGoalModelActions()
-{
-    return {
-        .selectInferenceModeFromUser = [this](InferenceMode mode) { selectInferenceModeFromUser(mode); },
-        .prepareCloudModelSelection = [this] { prepareCloudModelSelection(); },
-        .prepareOAuthModelSelection = [this] { prepareOAuthModelSelection(); },
-        .refreshLocalLMStudioModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); },
-        .applyInferenceModeSwitch = [this] { applyInferenceModeSwitch(); },
-        .selectOrDownloadLocalModel =
-            [this](const LocalModelRecommendation &recommendation) { selectOrDownloadLocalModel(recommendation); },
-        .autoSetupLocalLMStudioModel = [this](const QString &modelId,
-                                              LocalModelSetupSource source) { autoSetupLocalLMStudioModel(modelId, source); },
-    };
-}
-
-void InstallerViewModel::selectGoalInferenceMode(InferenceMode mode)
+void GoalsController::selectGoalInferenceMode(InferenceMode mode)
 {
     const int request = ++m_goalInferenceModeRequest;
     m_goalModelActions.selectInferenceModeFromUser(mode);
     switch (mode) {
     case InferenceMode::Cloud:
-        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        m_dependencies.setCloudChatResponseMode();
         m_goalModelActions.prepareCloudModelSelection();
         break;
     case InferenceMode::OAuth:
-        setSelectedChatResponseMode(ChatResponseMode::Cloud);
+        m_dependencies.setCloudChatResponseMode();
         m_goalModelActions.prepareOAuthModelSelection();
-        if (!m_cloudProviderAuthConfigured)
-            setShowOAuthSetupAssistant(true);
+        if (!m_dependencies.cloudProviderAuthConfigured())
+            m_dependencies.showOAuthSetupAssistant();
         break;
     case InferenceMode::Local:
-        setSelectedChatResponseMode(ChatResponseMode::Local);
+        m_dependencies.setLocalChatResponseMode();
         // LM Studio answers later: the loaded model is taken from that answer.
         m_goalModelActions.refreshLocalLMStudioModels([this, request] { continueLocalGoalInferenceMode(request); });
         return;
@@ -185,31 +186,32 @@ void InstallerViewModel::selectGoalInferenceMode(InferenceMode mode)
     m_goalModelActions.applyInferenceModeSwitch();
 }
 
-void InstallerViewModel::continueLocalGoalInferenceMode(int request)
+void GoalsController::continueLocalGoalInferenceMode(int request)
 {
     if (request != m_goalInferenceModeRequest)
         return;
-    const QString model = m_activeLocalLMStudioModel.isEmpty() ? m_selectedLocalLMStudioModel : m_activeLocalLMStudioModel;
+    const QString active = m_dependencies.activeLocalLMStudioModel();
+    const QString model = active.isEmpty() ? m_dependencies.selectedLocalLMStudioModel() : active;
     if (!model.isEmpty()) {
-        setSelectedLocalLMStudioModel(model);
-        setSelectedChatModel(goalLMStudioPrefix + model);
+        m_dependencies.setSelectedLocalLMStudioModel(model);
+        m_dependencies.setSelectedChatModel(goalLMStudioPrefix + model);
     }
     m_goalModelActions.applyInferenceModeSwitch();
 }
 
-void InstallerViewModel::prepareRecommendedGoalLocalModel()
+void GoalsController::prepareRecommendedGoalLocalModel()
 {
     const std::optional<LocalModelRecommendation> recommendation = recommendedGoalLocalModel();
     if (!recommendation)
         return;
     m_goalModelActions.selectInferenceModeFromUser(InferenceMode::Local);
-    setSelectedChatResponseMode(ChatResponseMode::Local);
-    const std::optional<QString> installed = installedLocalModelID(recommendation->model);
+    m_dependencies.setLocalChatResponseMode();
+    const std::optional<QString> installed = m_dependencies.installedLocalModelID(recommendation->model);
     if (!installed) {
         m_goalModelActions.selectOrDownloadLocalModel(*recommendation);
         return;
     }
-    setSelectedLocalLMStudioModel(*installed);
-    setSelectedChatModel(goalLMStudioPrefix + *installed);
-    m_goalModelActions.autoSetupLocalLMStudioModel(*installed, LocalModelSetupSource::Chat);
+    m_dependencies.setSelectedLocalLMStudioModel(*installed);
+    m_dependencies.setSelectedChatModel(goalLMStudioPrefix + *installed);
+    m_goalModelActions.autoSetupLocalLMStudioModelForChat(*installed);
 }

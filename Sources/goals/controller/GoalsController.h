@@ -1,0 +1,182 @@
+#pragma once
+
+#include "chat/ChatMessage.h"
+#include "chat/ChatSession.h"
+#include "engine/LocalModelMatch.h"
+#include "goals/GoalExecutionPlan.h"
+#include "goals/GoalRunHost.h"
+#include "goals/GoalRuntimeReadiness.h"
+#include "models/LocalModelCandidate.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApplicationCore;
+
+// Goal runs as the application serves them: the model a goal would run on, the readiness card's
+// verdict and its two actions, a goal's own discussion in the chat store with the planning and
+// work turns sent into it, and the run host the goal engine calls. The model choice and the chat,
+// which it does not own, come through its dependencies, read afresh at each ask.
+class GoalsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The backend a goal runs on, in the model choice's order (the Goals screen's runtime picker).
+    enum class InferenceMode { Cloud, OAuth, Local };
+    Q_ENUM(InferenceMode)
+
+    // One candidate of the local catalog and its rating for this machine.
+    struct LocalModelRecommendation
+    {
+        LocalModelCandidate model;
+        LocalModelMatch match;
+    };
+
+    // The models feature's actions that the readiness card calls; tests record them.
+    struct GoalModelActions
+    {
+        std::function<void(InferenceMode)> selectInferenceModeFromUser;
+        std::function<void()> prepareCloudModelSelection;
+        std::function<void()> prepareOAuthModelSelection;
+        std::function<void(std::function<void()>)> refreshLocalLMStudioModels;
+        std::function<void()> applyInferenceModeSwitch;
+        std::function<void(const LocalModelRecommendation &)> selectOrDownloadLocalModel;
+        // Loads an installed model in LM Studio and configures OpenClaw with it, as chat does.
+        std::function<void(const QString &)> autoSetupLocalLMStudioModelForChat;
+    };
+
+    // One hidden message of a goal into the chat pipeline, as the two sends below make it.
+    struct GoalChatSend
+    {
+        QString sessionID;
+        QString input;
+        QString runtimeSessionID;
+        int agentTimeoutSeconds = 0;
+        std::optional<QString> agentID;
+    };
+
+    // What goals read and start of the model choice, the install status and the chat.
+    struct Dependencies
+    {
+        // The backend chat runs on, and its name as the pickers show it ("Local LLM").
+        std::function<InferenceMode()> inferenceMode;
+        std::function<QString()> inferenceModeName;
+        // The models chosen for chat, on OpenRouter, with the signed-in provider and in LM Studio.
+        std::function<QString()> selectedChatModel;
+        std::function<QString()> selectedOpenRouterModel;
+        std::function<QString()> selectedOAuthModelIdentifier;
+        std::function<QString()> selectedLocalLMStudioModel;
+        std::function<void(const QString &model)> setSelectedChatModel;
+        std::function<void(const QString &model)> setSelectedLocalLMStudioModel;
+        // The model LM Studio has loaded, and its context length when LM Studio reports one.
+        std::function<QString()> activeLocalLMStudioModel;
+        std::function<std::optional<int>()> activeLocalLMStudioContext;
+        // The local catalog ranked for reasoning on this machine, best first.
+        std::function<QList<LocalModelRecommendation>()> reasoningRecommendations;
+        // The LM Studio model id under which a candidate is downloaded; none when it is not.
+        std::function<std::optional<QString>(const LocalModelCandidate &candidate)> installedLocalModelID;
+        // Whether OpenClaw was found set up, and the install screen's OpenClaw row ("OK", "SKIP", …).
+        std::function<bool()> hasExistingOpenClawSetup;
+        std::function<QString()> statusOpenClaw;
+        // The cloud credentials as the Models screen knows them.
+        std::function<bool()> cloudProviderAuthConfigured;
+        std::function<bool()> openRouterKeyVerified;
+        std::function<QString()> openRouterApiKey;
+        // The chat answers in its local or its cloud mode from now on.
+        std::function<void()> setLocalChatResponseMode;
+        std::function<void()> setCloudChatResponseMode;
+        // Opens the sign-in assistant of the Models screen.
+        std::function<void()> showOAuthSetupAssistant;
+        // The models feature's actions, until a test replaces them.
+        GoalModelActions modelActions;
+
+        // The chat's sessions, and those of them that are normal chats (no developer sessions).
+        std::function<QList<ChatSession>()> chatSessions;
+        std::function<QList<ChatSession>()> normalChatSessions;
+        // Puts a new session first in the chat's list and stores the list.
+        std::function<void(const ChatSession &session)> prependChatSession;
+        // Edits a session of the chat's list in place, then dates and stores it.
+        std::function<void(const QString &sessionID, const std::function<void(ChatSession &)> &change)> changeChatSession;
+        std::function<void(const ChatMessage &message, const QString &sessionID)> appendChatMessage;
+        std::function<void(const QString &sessionID)> setSelectedChatSessionID;
+        std::function<void(const QString &text)> setChatInput;
+        std::function<void(const QString &text)> setChatStatus;
+        // A chat turn is on its way.
+        std::function<bool()> chatIsSending;
+        // The chat pipeline's own send of a hidden message: its answer lands in the session.
+        std::function<void(const GoalChatSend &send)> sendHiddenChatMessage;
+    };
+
+    GoalsController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+
+    // --- Readiness and model choice
+
+    // The model id a goal would run on ("lmstudio/…" for a local goal); "" when none.
+    QString selectedGoalModelID() const;
+    // The first reasoning recommendation that fits well, uses tools well (4.0) and holds 32K.
+    std::optional<LocalModelRecommendation> recommendedGoalLocalModel() const;
+    // The catalog's rating of the selected goal model; none when the catalog does not know it.
+    std::optional<LocalModelRecommendation> selectedGoalLocalRecommendation() const;
+    // Computed afresh on every read from the model choice and the in-memory catalog.
+    GoalRuntimeReadiness goalRuntimeReadiness() const;
+
+    // Switches the backend for goal work and applies it to OpenClaw; a local switch goes on once
+    // LM Studio's model list has been re-read.
+    Q_INVOKABLE void selectGoalInferenceMode(InferenceMode mode);
+    // Switches to the recommended goal model: downloads it, or loads an installed one and
+    // configures OpenClaw. Nothing changes when there is no recommendation.
+    Q_INVOKABLE void prepareRecommendedGoalLocalModel();
+
+    void replaceGoalModelActions(GoalModelActions actions) { m_goalModelActions = std::move(actions); }
+
+    // --- Discussions
+
+    // A new discussion titled after the project, first in the list and selected; its id.
+    QString createGoalDiscussion(const QString &projectName);
+    // Sends the hidden planning message in a fresh OpenClaw session of its own; does nothing while
+    // a message is being sent, for a session that is not a normal chat or without an objective.
+    void sendGoalPlanningRequest(const QString &chatSessionID, const QString &objective, const QString &outputHint);
+    // Sends the hidden work turn of an approved plan's current step in the goal's own OpenClaw
+    // session; does nothing in the cases above, for a draft or for a finished plan.
+    void sendGoalAdvance(const QString &chatSessionID, const QString &runtimeSessionID, const GoalExecutionPlan &plan,
+                         bool starting);
+    // Remove or rewrite one message of any session (developer sessions too); the session is marked
+    // updated even when no message matched.
+    void removeGoalMessage(const QString &sessionID, const QUuid &messageID);
+    void replaceGoalMessageText(const QString &sessionID, const QUuid &messageID, const QString &text);
+
+    // None: the chat pipeline's own send; tests record the sends here instead.
+    std::function<void(const GoalChatSend &)> goalChatSendOverride;
+
+    // What a goal run reaches of this object; it answers nothing once this object is gone.
+    std::shared_ptr<GoalRunHost> goalRunHost();
+
+    // The time budget an agent has for a goal's planning or work turn, in seconds.
+    static constexpr int goalAgentTimeoutSeconds = 840;
+
+private:
+    // This object as a goal run sees it (GoalsController+RunHost.cpp).
+    class RunHost;
+
+    static std::optional<LocalModelRecommendation>
+    recommendedGoalLocalModel(const QList<LocalModelRecommendation> &recommendations);
+    std::optional<LocalModelRecommendation>
+    selectedGoalLocalRecommendation(const QList<LocalModelRecommendation> &recommendations) const;
+    GoalRuntimeReadiness localGoalReadiness(const QString &modelID) const;
+    void continueLocalGoalInferenceMode(int request);
+    void sendGoalChat(const GoalChatSend &send);
+
+    ApplicationCore &m_core;
+    const Dependencies m_dependencies;
+    GoalModelActions m_goalModelActions;
+    // Advanced by each goal mode switch; a local switch whose LM Studio answer comes after a
+    // newer switch does not go on.
+    int m_goalInferenceModeRequest = 0;
+};
