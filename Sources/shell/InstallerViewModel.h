@@ -128,7 +128,6 @@ public:
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
-#include "shell/InstallerViewModel+RecoveryActions.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
 #include "shell/InstallerViewModel+LocalModelAdvisor.h"
 #include "shell/InstallerViewModel+OAuthUsage.h"
@@ -150,6 +149,8 @@ public:
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
     Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
     Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
+    // The core's recovery points and sheets, which every feature may use.
+    Q_PROPERTY(RecoveryController *recovery READ recovery CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -168,6 +169,8 @@ private:
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.
     DeveloperController::Dependencies developerDependencies();
+    // What a recovery action needs of the preferences, the diagnostic log and the desktop.
+    RecoveryController::Dependencies recoveryDependencies();
     // What the chat turn asks of the developer workspace.
     void connectDeveloperChatHooks();
 
@@ -179,6 +182,7 @@ public:
     CronController *cron() const { return m_cron; }
     UpdatesController *updates() const { return m_updates; }
     DeveloperController *developer() const { return m_developer; }
+    RecoveryController *recovery() const { return m_core->recovery(); }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
