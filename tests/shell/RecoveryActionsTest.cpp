@@ -268,4 +268,31 @@ TEST_F(RecoveryActions, OpeningTheStoreCreatesItPrivate)
     EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(store)});
 }
 
+// The controller is the core's and needs no state object: a core of its own, with nothing set
+// around it, still takes and publishes a point, opens the sheet a failure calls for, and opens the
+// store without showing it anywhere.
+TEST_F(RecoveryActions, ACoreOfItsOwnTakesPointsAndOpensSheets)
+{
+    forgetEverything();
+    ApplicationCore core(std::make_shared<RecoveryService>(home.path()));
+    RecoveryController &alone = *core.recovery();
+    home.write(configRelative, R"({"a": 1})");
+    std::optional<std::optional<RecoveryPoint>> answer;
+    alone.createRecoveryPoint(QStringLiteral("Manual backup"),
+                              [&](const std::optional<RecoveryPoint> &point) { answer = point; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value()) << alone.recoveryStatus().toStdString();
+    EXPECT_EQ(alone.recoveryPoints(), QList<RecoveryPoint>{**answer});
+    EXPECT_EQ(alone.recoveryStatus(), QStringLiteral("Recovery point created with 1 file"));
+
+    alone.presentMaintenanceFailure(QStringLiteral("npm ERR! code ENOSPC"));
+    EXPECT_TRUE(alone.showStorageRecovery());
+    EXPECT_EQ(alone.storageRecoveryDiagnostic(), QStringLiteral("npm ERR! code ENOSPC"));
+
+    OpenedUrls desktop;
+    alone.openRecoveryFolder();
+    EXPECT_TRUE(QFileInfo(RecoveryService::storeFolder(home.path())).isDir());
+    EXPECT_TRUE(desktop.urls.isEmpty());
+}
+
 } // namespace recovery_actions_test
