@@ -19,7 +19,7 @@ void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool us
         return;
     case ChatRecoveryKind::storage:
     case ChatRecoveryKind::pluginPermissions:
-        presentMaintenanceFailure(message.text);
+        recovery()->presentMaintenanceFailure(message.text);
         return;
     case ChatRecoveryKind::runtimeVersion:
         m_core->setScreen(Screen::Updates);
@@ -63,7 +63,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
     setChatStatus(QStringLiteral("Recovering OpenClaw..."));
     const bool runtimeFiles = kind == ChatRecoveryKind::runtimeFiles;
     if (runtimeFiles)
-        createRecoveryPoint(QStringLiteral("Before OpenClaw runtime recovery"));
+        recovery()->createRecoveryPoint(QStringLiteral("Before OpenClaw runtime recovery"));
 
     const std::shared_ptr<ChatTurnActions> actions = makeChatTurnActions();
     const QFuture<StepResult> recovery = WorkerCall::start(*QThreadPool::globalInstance(), [actions, text = message.text, runtimeFiles] {
@@ -86,7 +86,7 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
             return;
         }
         setChatStatus(QStringLiteral("Recovery needs attention"));
-        presentMaintenanceFailure(result.message);
+        m_core->recovery()->presentMaintenanceFailure(result.message);
         appendChatMessage(ChatMessage::make(QStringLiteral("error"), QStringLiteral("Recovery could not finish.\n\n") + redacted,
                                             std::nullopt, ChatMessage::applicationModelName()),
                           sessionID);
@@ -100,7 +100,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
     setChatIsSending(true);
     m_core->setIsRunning(true);
     setChatStatus(QStringLiteral("Checking Gateway..."));
-    createRecoveryPoint(QStringLiteral("Before Gateway connection recovery"));
+    recovery()->createRecoveryPoint(QStringLiteral("Before Gateway connection recovery"));
 
     const std::shared_ptr<ChatTurnActions> actions = chatTurnActions ? chatTurnActions() : ChatTurnActions::engine(engine);
     const std::function<void()> resetGoals = chatNeighbourHooks.resetGoalProcess;
@@ -132,7 +132,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
                       + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         setChatStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Recovery needs attention"));
         if (result.state == InstallState::Fail)
-            presentMaintenanceFailure(redacted);
+            recovery()->presentMaintenanceFailure(redacted);
         appendChatMessage(
             ok ? ChatMessage::make(QStringLiteral("assistant"),
                                    redacted + QStringLiteral("\nCheck the discussion before sending the previous message again."),

@@ -243,7 +243,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
             whileCurrent([&](InstallerViewModel &state) {
                 state.setChatStatus(QStringLiteral("Refreshing OpenClaw runtime..."));
                 phase(state, QStringLiteral("Repairing OpenClaw runtime"));
-                state.createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
+                state.recovery()->createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
             });
             bool packageRepair = true;
             if (!stopped()) {

@@ -11,6 +11,7 @@ ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObj
     : QObject(parent)
     , engine(std::make_shared<InstallerEngine>())
     , recoveryService(std::move(recovery))
+    , m_recovery(new RecoveryController(*this, this))
 {
 }
 

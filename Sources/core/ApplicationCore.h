@@ -2,6 +2,7 @@
 
 #include "core/Navigation.h"
 #include "core/PublishedField.h"
+#include "core/RecoveryController.h"
 #include "engine/GatewayState.h"
 #include "engine/InstallerEngine.h"
 #include "engine/RuntimeSnapshotResolver.h"
@@ -15,9 +16,9 @@
 #include <memory>
 
 // What every feature of the application may use and none of them owns: the long-lived services,
-// navigation, the shared log, the stored records' gate and the gateway's runtime status. It knows
-// no feature. It lives on the main thread, owned by the application state
-// object, from the window's first build to the end of the process.
+// navigation, the shared log, the stored records' gate, the gateway's runtime status and the
+// recovery points and sheets. It knows no feature. It lives on the main thread, owned by the
+// application state object, from the window's first build to the end of the process.
 class ApplicationCore : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,11 @@ public:
     const std::shared_ptr<RecoveryService> recoveryService;
 
     ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObject *parent = nullptr);
+
+    // The recovery points and sheets: any feature takes a point before its maintenance and shows
+    // the sheet a failed step calls for. One for the life of the core.
+    Q_PROPERTY(RecoveryController *recovery READ recovery CONSTANT)
+    RecoveryController *recovery() const { return m_recovery; }
 
     Q_INVOKABLE void append(const QString &line);
 
@@ -107,6 +113,7 @@ Q_SIGNALS:
     void recordsRestoredChanged();
 
 private:
+    RecoveryController *const m_recovery;
     bool m_recordsRestored = false;
     std::function<void()> m_restoreRecords;
     // When the status behind gatewayIsRunning was asked.

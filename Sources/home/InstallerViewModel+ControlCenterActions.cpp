@@ -108,7 +108,7 @@ void InstallerViewModel::runDoctor()
         return;
     setControlCenterActionRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
-    createRecoveryPoint(QStringLiteral("Before doctor repair"), [this](const std::optional<RecoveryPoint> &) {
+    recovery()->createRecoveryPoint(QStringLiteral("Before doctor repair"), [this](const std::optional<RecoveryPoint> &) {
         setControlCenterLogs(QStringLiteral("Running doctor repair...\n"));
         std::function<StepResult()> work = [call = controlCenterCalls.doctorRepair] {
             return call ? call() : InstallerEngine().runDoctorRepair();
@@ -116,7 +116,7 @@ void InstallerViewModel::runDoctor()
         runControlCenterStep<StepResult>(std::move(work), [this](const StepResult &result) {
             appendControlCenterLine(controlCenterStepLine(result));
             if (result.state == InstallState::Fail)
-                presentMaintenanceFailure(result.message);
+                recovery()->presentMaintenanceFailure(result.message);
         });
     });
 }

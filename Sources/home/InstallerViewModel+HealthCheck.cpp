@@ -125,7 +125,7 @@ void InstallerViewModel::runQuickRepair()
     // Held from the press on, so that no second repair starts while the recovery point is made.
     m_core->setIsRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
-    createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
+    recovery()->createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
         setHealthLogs(m_healthLogs + QStringLiteral("\nRunning quick repair...\n"));
         const std::function<void()> resetGoals = chatNeighbourHooks.resetGoalProcess;
         const std::function<StepResult()> repair = healthCommandCalls.quickRepair;
@@ -146,7 +146,7 @@ void InstallerViewModel::runQuickRepair()
                              + result.message + QLatin1Char('\n'));
             // The presenter masks what it shows itself and needs the whole message to choose.
             if (result.state == InstallState::Fail)
-                presentMaintenanceFailure(result.message);
+                recovery()->presentMaintenanceFailure(result.message);
             refreshVersions();
         });
     });
@@ -173,11 +173,11 @@ void InstallerViewModel::exportSupportReport()
     });
     WorkerCall::whenAnswered(this, write, [this](const Written &written) {
         if (written.path.isEmpty()) {
-            setRecoveryStatus(QStringLiteral("Support report failed: ") + written.error);
+            recovery()->setRecoveryStatus(QStringLiteral("Support report failed: ") + written.error);
             return;
         }
         setSupportReportPath(written.path);
-        setRecoveryStatus(QStringLiteral("Support report saved to Downloads"));
+        recovery()->setRecoveryStatus(QStringLiteral("Support report saved to Downloads"));
         if (healthCommandCalls.revealSupportReport) {
             healthCommandCalls.revealSupportReport(written.path);
             return;

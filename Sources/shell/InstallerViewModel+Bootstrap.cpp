@@ -111,7 +111,7 @@ void InstallerViewModel::bootstrap()
     step({}, [this] { refreshVersionsAtStart(); }); // answers by itself
     // Started here, in their place; they publish when they answer and the sequence does not wait.
     step({}, [this] { m_core->refreshRuntimeSnapshot(); });
-    step({}, [this] { refreshRecoveryPoints(); });
+    step({}, [this] { recovery()->refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({}, [this] { refreshUninstallInventory(); }); // answers by itself
     step({}, [this] { loadOpenRouterModelFromConfig(); }); // answers by itself

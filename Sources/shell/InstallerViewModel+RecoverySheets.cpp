@@ -1,29 +1,10 @@
 #include "shell/InstallerViewModel.h"
 
-#include "maintenance/MaintenanceFailureRouting.h"
-
 #include <utility>
-
-void InstallerViewModel::presentMaintenanceFailure(const QString &failure)
-{
-    const std::optional<MaintenanceFailureRouting::Route> route = MaintenanceFailureRouting::route(failure);
-    if (!route)
-        return;
-    switch (route->sheet) {
-    case MaintenanceFailureRouting::Sheet::PluginRecovery:
-        setPluginRecoveryDiagnostic(route->diagnostic);
-        setShowPluginRecovery(true);
-        return;
-    case MaintenanceFailureRouting::Sheet::StorageRecovery:
-        setStorageRecoveryDiagnostic(route->diagnostic);
-        setShowStorageRecovery(true);
-        return;
-    }
-}
 
 void InstallerViewModel::followPluginRecoveryPresentation()
 {
-    if (!m_showPluginRecovery) {
+    if (!m_core->recovery()->showPluginRecovery()) {
         if (std::exchange(m_pluginRecoveryPresented, false))
             m_pluginRecoveryModel->close();
         return;

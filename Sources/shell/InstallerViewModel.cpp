@@ -9,6 +9,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 
 #include <algorithm>
 
@@ -50,6 +52,11 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     m_updates->setInstallerCurrentVersion(ViewModelUtilities::detectAppVersion());
     m_updates->setInstallerBuildNumber(ViewModelUtilities::detectBuildNumber().trimmed());
     m_kanbanEditorAtDate = m_cron->cronCreateAtDate(); // one moment of construction for both editors
+    // The core's recovery actions restore preferences and write the diagnostic log through this
+    // object; the plugin sheet's model follows the sheet's presentation.
+    m_core->recovery()->setDependencies(recoveryDependencies());
+    connect(m_core->recovery(), &RecoveryController::showPluginRecoveryChanged, this,
+            &InstallerViewModel::followPluginRecoveryPresentation);
 
     // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the
     // configuration file (under the configuration lock, atomically, so a reader sees either form,
@@ -145,11 +152,6 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
                                   std::function<void(const StepResult &)> done) {
         runStep(name, std::move(action), std::move(done));
     };
-    dependencies.createRecoveryPoint = [this](const QString &reason, RecoveryPointContinuation continuation) {
-        createRecoveryPoint(reason, std::move(continuation));
-    };
-    dependencies.recoveryStatus = [this] { return m_recoveryStatus; };
-    dependencies.presentMaintenanceFailure = [this](const QString &failure) { presentMaintenanceFailure(failure); };
     // Read when asked: tests put a reset of their own in the hook.
     dependencies.goalProcessReset = [this] { return chatNeighbourHooks.resetGoalProcess; };
     dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
@@ -228,6 +230,15 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
         sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
                         send.agentTimeoutSeconds, send.agentID);
     };
+    return dependencies;
+}
+
+RecoveryController::Dependencies InstallerViewModel::recoveryDependencies()
+{
+    RecoveryController::Dependencies dependencies;
+    dependencies.applyStoredPreferences = [this] { applyStoredPreferences(); };
+    dependencies.appendHealthLog = [this](const QString &text) { setHealthLogs(m_healthLogs + text); };
+    dependencies.showFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     return dependencies;
 }
 

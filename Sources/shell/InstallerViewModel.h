@@ -126,7 +126,6 @@ public:
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
-#include "shell/InstallerViewModel+RecoveryActions.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
 #include "shell/InstallerViewModel+LocalModelAdvisor.h"
 #include "shell/InstallerViewModel+OAuthUsage.h"
@@ -147,6 +146,8 @@ public:
     Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
     Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
     Q_PROPERTY(GoalsController *goals READ goals CONSTANT)
+    // The core's recovery points and sheets, which every feature may use.
+    Q_PROPERTY(RecoveryController *recovery READ recovery CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -166,6 +167,8 @@ private:
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.
     DeveloperController::Dependencies developerDependencies();
+    // What a recovery action needs of the preferences, the diagnostic log and the desktop.
+    RecoveryController::Dependencies recoveryDependencies();
     // What the chat turn asks of the developer workspace.
     void connectDeveloperChatHooks();
     // What goal runs read and start of the model choice, the install status and the chat.
@@ -180,6 +183,7 @@ public:
     UpdatesController *updates() const { return m_updates; }
     DeveloperController *developer() const { return m_developer; }
     GoalsController *goals() const { return m_goals; }
+    RecoveryController *recovery() const { return m_core->recovery(); }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

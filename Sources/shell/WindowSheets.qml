@@ -16,14 +16,14 @@ Item {
     // Asked before a recovery point is put back; the answer goes to the state object, Escape's too.
     AlertPopup {
         objectName: "restoreConfirmation"
-        wanted: InstallerViewModel.recoveryRestoreConfirmation.isPresented
-        onDismissed: InstallerViewModel.answerRecoveryRestore(false)
+        wanted: InstallerViewModel.recovery.recoveryRestoreConfirmation.isPresented
+        onDismissed: InstallerViewModel.recovery.answerRecoveryRestore(false)
         contentItem: RestoreConfirmationCard {
-            message: InstallerViewModel.recoveryRestoreConfirmation.message
-            informativeText: InstallerViewModel.recoveryRestoreConfirmation.informativeText
-            confirmButton: InstallerViewModel.recoveryRestoreConfirmation.confirmButton
-            cancelButton: InstallerViewModel.recoveryRestoreConfirmation.cancelButton
-            onAnswered: confirmed => InstallerViewModel.answerRecoveryRestore(confirmed)
+            message: InstallerViewModel.recovery.recoveryRestoreConfirmation.message
+            informativeText: InstallerViewModel.recovery.recoveryRestoreConfirmation.informativeText
+            confirmButton: InstallerViewModel.recovery.recoveryRestoreConfirmation.confirmButton
+            cancelButton: InstallerViewModel.recovery.recoveryRestoreConfirmation.cancelButton
+            onAnswered: confirmed => InstallerViewModel.recovery.answerRecoveryRestore(confirmed)
         }
     }
 
@@ -190,46 +190,46 @@ Item {
     SheetPopup {
         objectName: "storageRecovery"
         // Follows the flag; closing by Escape clears it, except while the sheet measures or cleans.
-        readonly property bool wanted: InstallerViewModel.showStorageRecovery
+        readonly property bool wanted: InstallerViewModel.recovery.showStorageRecovery
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showStorageRecovery = false
+        onClosed: if (wanted) InstallerViewModel.recovery.showStorageRecovery = false
         modal: true
         anchors.centerIn: parent
         padding: 0
         sheet: Component {
             StorageRecoverySheet {
                 model: InstallerViewModel.storageRecoveryModel
-                diagnostic: InstallerViewModel.storageRecoveryDiagnostic
+                diagnostic: InstallerViewModel.recovery.storageRecoveryDiagnostic
                 objectName: "storageRecoverySheet"
                 onRetry: {
-                    InstallerViewModel.showStorageRecovery = false
+                    InstallerViewModel.recovery.showStorageRecovery = false
                     sheets.healthCommandsWanted()
                 }
-                onDismiss: InstallerViewModel.showStorageRecovery = false
+                onDismiss: InstallerViewModel.recovery.showStorageRecovery = false
             }
         }
     }
     SheetPopup {
         objectName: "pluginRecovery"
         // Follows the flag; closing by Escape clears it, except while a review is being prepared.
-        readonly property bool wanted: InstallerViewModel.showPluginRecovery
+        readonly property bool wanted: InstallerViewModel.recovery.showPluginRecovery
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showPluginRecovery = false
+        onClosed: if (wanted) InstallerViewModel.recovery.showPluginRecovery = false
         modal: true
         anchors.centerIn: parent
         padding: 0
         sheet: Component {
             PluginRecoverySheet {
                 model: InstallerViewModel.pluginRecoveryModel
-                diagnostic: InstallerViewModel.pluginRecoveryDiagnostic
+                diagnostic: InstallerViewModel.recovery.pluginRecoveryDiagnostic
                 objectName: "pluginRecoverySheet"
                 onFinish: {
-                    InstallerViewModel.showPluginRecovery = false
+                    InstallerViewModel.recovery.showPluginRecovery = false
                     sheets.healthCommandsWanted()
                 }
-                onDismiss: InstallerViewModel.showPluginRecovery = false
+                onDismiss: InstallerViewModel.recovery.showPluginRecovery = false
             }
         }
     }

@@ -1,13 +1,17 @@
 #include "updates/UpdatesController.h"
 
+#include "core/RecoveryController.h"
 #include "engine/SecretRedactor.h"
 #include "platform/HostSystem.h"
 #include "platform/QueuedChange.h"
 #include "platform/WorkerCall.h"
+#include "recovery/RecoveryPoint.h"
 #include "updates/UpdateScreenRules.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+
+#include <optional>
 
 // The three update actions of the Updates screen. Each refuses silently while anything else long
 // runs, takes a recovery point before it changes the runtime, runs its steps one at a time on
@@ -91,7 +95,7 @@ void UpdatesController::updateAll()
                 refreshVersions();
                 m_core.append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
                               + SecretRedactor::redactConfigText(result.message));
-                m_dependencies.presentMaintenanceFailure(result.message);
+                m_core.recovery()->presentMaintenanceFailure(result.message);
             });
         };
         auto finished = [this, release] {
@@ -128,11 +132,12 @@ void UpdatesController::updateAll()
     // Busy from here: the recovery point is written on a worker, and a second press (or another
     // card's Update) meanwhile must find the gate closed.
     m_core.setIsRunning(true);
-    m_dependencies.createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
+    RecoveryController &recovery = *m_core.recovery();
+    recovery.createRecoveryPoint(QStringLiteral("Before runtime update"), [this, start](const std::optional<RecoveryPoint> &point) {
         if (!point) {
             m_core.setIsRunning(false);
             m_core.append(QStringLiteral("Update stopped: a configuration recovery point could not be created. ")
-                          + m_dependencies.recoveryStatus());
+                          + m_core.recovery()->recoveryStatus());
             return;
         }
         start();
@@ -145,11 +150,12 @@ void UpdatesController::updateOpenClawRuntime()
         return;
     // Busy while the recovery point is written, as in updateAll.
     m_core.setIsRunning(true);
-    m_dependencies.createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
+    RecoveryController &recovery = *m_core.recovery();
+    recovery.createRecoveryPoint(QStringLiteral("Before OpenClaw update"), [this](const std::optional<RecoveryPoint> &point) {
         if (!point) {
             m_core.setIsRunning(false);
             m_core.append(QStringLiteral("OpenClaw update stopped: a configuration recovery point could not be created. ")
-                          + m_dependencies.recoveryStatus());
+                          + m_core.recovery()->recoveryStatus());
             return;
         }
         m_core.append(QStringLiteral("Updating OpenClaw runtime"));
@@ -162,7 +168,7 @@ void UpdatesController::updateOpenClawRuntime()
                     if (result.state == InstallState::Fail) {
                         refreshVersions();
                         m_core.append(QStringLiteral("OpenClaw runtime update failed."));
-                        m_dependencies.presentMaintenanceFailure(result.message);
+                        m_core.recovery()->presentMaintenanceFailure(result.message);
                         return;
                     }
                     m_dependencies.forgetPreparedChatGateway();

@@ -4,7 +4,6 @@
 #include "core/PublishedField.h"
 #include "engine/InstallerEngine.h"
 #include "engine/StepResult.h"
-#include "recovery/RecoveryPoint.h"
 #include "updates/InstallerUpdateDownload.h"
 #include "updates/InstallerUpdateManifest.h"
 #include "updates/UpdateScreenRules.h"
@@ -22,8 +21,8 @@
 // Studio with their up-to-date flags, the application's own version and build, the release
 // manifest, the Updates screen's actions and the application's own update. The installed versions
 // are probed by the install screens' refresh, which writes them here; the release manifest is read
-// here. What the update actions need of other features (the step runner, recovery points and
-// sheets, the chat's gateway, the model choice) comes through its dependencies.
+// here. The recovery points and sheets come from the core. What the update actions need of other
+// features (the step runner, the chat's gateway, the model choice) comes through its dependencies.
 class UpdatesController : public QObject
 {
     Q_OBJECT
@@ -43,13 +42,6 @@ public:
         std::function<void(const QString &name, std::function<StepResult()> action,
                            std::function<void(const StepResult &)> done)>
             runStep;
-        // Takes a recovery point on a worker and hands it, or none, to `continuation` on the main
-        // thread; recoveryStatus then says why none was made.
-        std::function<void(const QString &reason, std::function<void(const std::optional<RecoveryPoint> &)> continuation)>
-            createRecoveryPoint;
-        std::function<QString()> recoveryStatus;
-        // Opens the sheet that a failed maintenance step calls for.
-        std::function<void(const QString &failure)> presentMaintenanceFailure;
         // The goal controller's reset as it stands when asked (none: nothing to reset); it blocks
         // and runs on a worker.
         std::function<std::function<void()>()> goalProcessReset;

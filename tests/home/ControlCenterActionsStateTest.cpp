@@ -127,16 +127,16 @@ TEST_F(ControlCenterActions, OnlyAFailedDoctorRepairCallsTheFailurePresenter)
          {Case{{InstallState::Ok, storageFailure}, false}, Case{{InstallState::Skip, storageFailure}, false},
           Case{{InstallState::Pending, storageFailure}, false}, Case{{InstallState::Fail, storageFailure}, true},
           Case{StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running.")), false}}) {
-        state->setShowStorageRecovery(false);
+        state->recovery()->setShowStorageRecovery(false);
         state->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
         doctorResult = row.result;
-        state->setRecoveryStatus(QString());
+        state->recovery()->setRecoveryStatus(QString());
         state->runDoctor();
         ASSERT_TRUE(finished());
-        EXPECT_FALSE(state->recoveryStatus().isEmpty()) << "a recovery point was attempted first";
+        EXPECT_FALSE(state->recovery()->recoveryStatus().isEmpty()) << "a recovery point was attempted first";
         EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Running doctor repair...\n[") + rawValue(row.result.state)
                                                   + QStringLiteral("] ") + row.result.message + QLatin1Char('\n'));
-        EXPECT_EQ(state->showStorageRecovery(), row.presented) << row.result.message.toStdString();
+        EXPECT_EQ(state->recovery()->showStorageRecovery(), row.presented) << row.result.message.toStdString();
     }
 }
 

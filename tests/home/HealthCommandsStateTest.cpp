@@ -231,8 +231,8 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
     EXPECT_EQ(goalResets, 2) << "the goal controller is reset before and after";
     EXPECT_TRUE(waitUntil([this] { return versionRefreshes == 1; }));
     EXPECT_FALSE(state->chatGatewayPrepared);
-    EXPECT_TRUE(state->showStorageRecovery()) << "the presenter got the failure and chose the storage clean-up";
-    EXPECT_FALSE(state->storageRecoveryDiagnostic().contains(leakedKey));
+    EXPECT_TRUE(state->recovery()->showStorageRecovery()) << "the presenter got the failure and chose the storage clean-up";
+    EXPECT_FALSE(state->recovery()->storageRecoveryDiagnostic().contains(leakedKey));
 }
 
 TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
@@ -280,7 +280,7 @@ TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLast
     state->exportSupportReport();
     ASSERT_TRUE(waitUntil([this] { return !state->supportReportPath().isEmpty(); }));
     const QString path = state->supportReportPath();
-    EXPECT_EQ(state->recoveryStatus(), u"Support report saved to Downloads"_s);
+    EXPECT_EQ(state->recovery()->recoveryStatus(), u"Support report saved to Downloads"_s);
     EXPECT_EQ(revealed, QStringList{path});
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"Quillmere-Support-"_s));
     EXPECT_FALSE(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -293,7 +293,7 @@ TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLast
     ASSERT_TRUE(QDir(downloads).removeRecursively());
     home.write(QDir(home.path()).relativeFilePath(downloads), "not a folder");
     state->exportSupportReport();
-    ASSERT_TRUE(waitUntil([this] { return state->recoveryStatus().startsWith(u"Support report failed: "_s); }));
+    ASSERT_TRUE(waitUntil([this] { return state->recovery()->recoveryStatus().startsWith(u"Support report failed: "_s); }));
     EXPECT_EQ(state->supportReportPath(), path);
     EXPECT_EQ(revealed.size(), 1);
 }

@@ -88,14 +88,14 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
 
     state.exportSupportReport();
     ASSERT_TRUE(MainThreadWait::until([&state] { return !state.supportReportPath().isEmpty(); }, 30000))
-        << state.recoveryStatus().toStdString();
+        << state.recovery()->recoveryStatus().toStdString();
     const QFileInfo report(state.supportReportPath());
     EXPECT_EQ(report.path(), home() + QStringLiteral("/Downloads"));
     EXPECT_TRUE(report.fileName().startsWith(QStringLiteral("Quillmere-Support-")));
     EXPECT_TRUE(report.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_FALSE(report.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                                          | QFileDevice::WriteOther));
-    EXPECT_EQ(state.recoveryStatus(), QStringLiteral("Support report saved to Downloads"));
+    EXPECT_EQ(state.recovery()->recoveryStatus(), QStringLiteral("Support report saved to Downloads"));
     QFile file(report.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

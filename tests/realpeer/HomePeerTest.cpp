@@ -60,10 +60,10 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     EXPECT_TRUE(MainThreadWait::until([&state] { return refreshed(state) && state.core()->gatewayIsRunning(); }, 120000))
         << "the restarted gateway answers again";
 
-    state.setRecoveryPoints({});
+    state.recovery()->setRecoveryPoints({});
     state.runDoctor();
     ASSERT_TRUE(actionDone(state, 420000)) << state.controlCenterLogs().toStdString();
-    EXPECT_FALSE(state.recoveryPoints().isEmpty()) << state.recoveryStatus().toStdString();
+    EXPECT_FALSE(state.recovery()->recoveryPoints().isEmpty()) << state.recovery()->recoveryStatus().toStdString();
     // Offline, the transaction cannot reach npm: the shape, not the outcome.
     const QString log = state.controlCenterLogs();
     static const QRegularExpression stepLine(QStringLiteral(R"(^\[(OK|FAIL|SKIP|PENDING)\] )"));

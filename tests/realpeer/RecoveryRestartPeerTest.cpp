@@ -27,25 +27,26 @@ TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
 
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     InstallerViewModel state(QStringList{});
+    RecoveryController &recovery = *state.recovery();
     std::optional<RecoveryPoint> made;
-    state.createRecoveryPoint(QStringLiteral("Manual backup"), [&made](const std::optional<RecoveryPoint> &point) {
+    recovery.createRecoveryPoint(QStringLiteral("Manual backup"), [&made](const std::optional<RecoveryPoint> &point) {
         made = point ? point : RecoveryPoint{};
     });
     ASSERT_TRUE(MainThreadWait::until([&made] { return made.has_value(); }));
-    ASSERT_FALSE(made->id.isEmpty()) << state.recoveryStatus().toStdString();
+    ASSERT_FALSE(made->id.isEmpty()) << recovery.recoveryStatus().toStdString();
 
     // The tool itself changes the profile afterwards: `main` takes over as system agent.
     ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("main")));
     ASSERT_NE(engine.getCurrentModel(), localAgentModel);
 
     const int readyBefore = supervisedReadyLines();
-    state.restoreLatestRecoveryPoint();
-    ASSERT_TRUE(state.recoveryRestoreConfirmation().isPresented());
-    state.answerRecoveryRestore(true);
+    recovery.restoreLatestRecoveryPoint();
+    ASSERT_TRUE(recovery.recoveryRestoreConfirmation().isPresented());
+    recovery.answerRecoveryRestore(true);
     ASSERT_TRUE(MainThreadWait::until(
-        [&state] { return state.recoveryStatus().startsWith(QLatin1String("Config snapshot restored")); }, 180000))
-        << state.recoveryStatus().toStdString();
-    EXPECT_EQ(state.recoveryStatus(), QStringLiteral("Config snapshot restored and Gateway restart requested"));
+        [&recovery] { return recovery.recoveryStatus().startsWith(QLatin1String("Config snapshot restored")); }, 180000))
+        << recovery.recoveryStatus().toStdString();
+    EXPECT_EQ(recovery.recoveryStatus(), QStringLiteral("Config snapshot restored and Gateway restart requested"));
     EXPECT_EQ(engine.getCurrentModel(), localAgentModel);
 
     const auto after = platform::SupervisedProcess::readRecord(pidFile());

@@ -71,8 +71,8 @@ TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesN
         [this] { return state->core()->logs().contains(QStringLiteral("OpenClaw runtime update failed.")); }, 180000))
         << state->core()->logs().toStdString();
     const QStringList lines = state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_TRUE(state->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
-        << state->recoveryStatus().toStdString();
+    EXPECT_TRUE(state->recovery()->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
+        << state->recovery()->recoveryStatus().toStdString();
     EXPECT_EQ(lines.constFirst(), QStringLiteral("Updating OpenClaw runtime"));
     EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] OpenClaw"))) << state->core()->logs().toStdString();
     EXPECT_EQ(lines.constLast(), QStringLiteral("OpenClaw runtime update failed."));

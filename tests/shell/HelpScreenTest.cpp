@@ -87,13 +87,13 @@ TEST_F(HelpScreenTest, TheHealthCommandsCallTheirActionsEveryTime)
     ASSERT_TRUE(MainThreadWait::until([this] { return state().healthLogs().contains(QStringLiteral("Repair: [OK]")); }));
 
     click(view, QStringLiteral("storageRecoveryButton"));
-    EXPECT_TRUE(state().showStorageRecovery());
-    state().setShowStorageRecovery(false);
+    EXPECT_TRUE(state().recovery()->showStorageRecovery());
+    state().recovery()->setShowStorageRecovery(false);
 
     // The repair made a recovery point first; the restore asks about it and changes nothing yet.
     click(view, QStringLiteral("restoreLatestButton"));
-    EXPECT_TRUE(state().recoveryRestoreConfirmation().isPresented());
-    state().answerRecoveryRestore(false);
+    EXPECT_TRUE(state().recovery()->recoveryRestoreConfirmation().isPresented());
+    state().recovery()->answerRecoveryRestore(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

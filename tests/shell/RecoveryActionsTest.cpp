@@ -1,4 +1,4 @@
-// The state object's recovery actions: taking, listing and restoring recovery points with the
+// The recovery controller's actions: taking, listing and restoring recovery points with the
 // asynchronous confirmation, the maintenance lock and the gateway restart behind a fake OpenClaw.
 #include "OpenedUrls.h"
 #include "StateObjectFixture.h"
@@ -41,18 +41,20 @@ protected:
         openclaw.install(home);
     }
 
+    RecoveryController &recovery() { return *state->recovery(); }
+
     QByteArray read(const QString &relative) const
     {
         QFile file(home.filePath(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Takes a point through the state object and waits for its continuation.
+    // Takes a point through the controller and waits for its continuation.
     std::optional<RecoveryPoint> create(const QString &reason)
     {
         bool answered = false;
         std::optional<RecoveryPoint> made;
-        state->createRecoveryPoint(reason, [&](const std::optional<RecoveryPoint> &point) {
+        recovery().createRecoveryPoint(reason, [&](const std::optional<RecoveryPoint> &point) {
             answered = true;
             made = point;
         });
@@ -64,14 +66,14 @@ protected:
     // Asks to restore the newest point, answers, and waits for the status the restore writes.
     void restore(bool confirmed)
     {
-        state->restoreLatestRecoveryPoint();
-        ASSERT_TRUE(state->recoveryRestoreConfirmation().isPresented());
-        const QString before = state->recoveryStatus();
-        state->answerRecoveryRestore(confirmed);
-        EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
-        EXPECT_EQ(state->recoveryStatus(), before) << "the restore runs on a worker";
+        recovery().restoreLatestRecoveryPoint();
+        ASSERT_TRUE(recovery().recoveryRestoreConfirmation().isPresented());
+        const QString before = recovery().recoveryStatus();
+        recovery().answerRecoveryRestore(confirmed);
+        EXPECT_FALSE(recovery().recoveryRestoreConfirmation().isPresented());
+        EXPECT_EQ(recovery().recoveryStatus(), before) << "the restore runs on a worker";
         if (confirmed) {
-            ASSERT_TRUE(waitUntil([&] { return state->recoveryStatus() != before; }));
+            ASSERT_TRUE(waitUntil([&] { return recovery().recoveryStatus() != before; }));
         }
     }
 
@@ -81,7 +83,7 @@ protected:
         QDir(home.filePath(QStringLiteral(".local/share/Quillmere"))).removeRecursively();
         QDir(home.filePath(QStringLiteral(".openclaw"))).removeRecursively();
         preferences().remove(QLatin1String(InstallerPreferences::chatMemoryEnabled.name));
-        state->setRecoveryPoints({});
+        recovery().setRecoveryPoints({});
         state->setHealthLogs(QString());
     }
 
@@ -119,9 +121,9 @@ TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
         const std::optional<RecoveryPoint> made = create(QStringLiteral("Manual backup"));
         ASSERT_TRUE(made);
         // The listing's "Latest: …" line is replaced at once by the line about the new point.
-        EXPECT_EQ(state->recoveryStatus(), c.status);
-        ASSERT_EQ(state->recoveryPoints().size(), 1);
-        EXPECT_EQ(state->recoveryPoints().first(), *made);
+        EXPECT_EQ(recovery().recoveryStatus(), c.status);
+        ASSERT_EQ(recovery().recoveryPoints().size(), 1);
+        EXPECT_EQ(recovery().recoveryPoints().first(), *made);
         EXPECT_EQ(state->healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
     }
 }
@@ -132,35 +134,35 @@ TEST_F(RecoveryActions, AFailedPointAnswersNoneAndSaysWhy)
     // A file where the store's folder belongs: nothing can be written below it.
     home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
     EXPECT_EQ(create(QStringLiteral("Before quick repair")), std::nullopt);
-    EXPECT_TRUE(state->recoveryStatus().startsWith(QStringLiteral("Recovery point failed: ")))
-        << state->recoveryStatus().toStdString();
-    const QString description = state->recoveryStatus().mid(QStringLiteral("Recovery point failed: ").size());
+    EXPECT_TRUE(recovery().recoveryStatus().startsWith(QStringLiteral("Recovery point failed: ")))
+        << recovery().recoveryStatus().toStdString();
+    const QString description = recovery().recoveryStatus().mid(QStringLiteral("Recovery point failed: ").size());
     EXPECT_FALSE(description.isEmpty());
     EXPECT_EQ(state->healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
-    EXPECT_TRUE(state->recoveryPoints().isEmpty());
+    EXPECT_TRUE(recovery().recoveryPoints().isEmpty());
 }
 
 TEST_F(RecoveryActions, RefreshShowsTheNewestPoint)
 {
-    state->refreshRecoveryPoints();
+    recovery().refreshRecoveryPoints();
     settle();
-    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet")) << "an empty list keeps it";
+    EXPECT_EQ(recovery().recoveryStatus(), QStringLiteral("No recovery point created yet")) << "an empty list keeps it";
 
     home.write(configRelative, "{}");
     ASSERT_TRUE(create(QStringLiteral("Before doctor repair")));
-    state->setRecoveryPoints({});
-    state->refreshRecoveryPoints();
-    ASSERT_TRUE(waitUntil([this] { return !state->recoveryPoints().isEmpty(); }));
-    const RecoveryPoint &newest = state->recoveryPoints().first();
-    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("Latest: Before doctor repair \u00B7 ")
+    recovery().setRecoveryPoints({});
+    recovery().refreshRecoveryPoints();
+    ASSERT_TRUE(waitUntil([this] { return !recovery().recoveryPoints().isEmpty(); }));
+    const RecoveryPoint &newest = recovery().recoveryPoints().first();
+    EXPECT_EQ(recovery().recoveryStatus(), QStringLiteral("Latest: Before doctor repair \u00B7 ")
                                            + ViewModelUtilities::shortDateTime(newest.createdAt));
 }
 
 TEST_F(RecoveryActions, NoPointToRestore)
 {
-    state->restoreLatestRecoveryPoint();
-    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point is available"));
-    EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
+    recovery().restoreLatestRecoveryPoint();
+    EXPECT_EQ(recovery().recoveryStatus(), QStringLiteral("No recovery point is available"));
+    EXPECT_FALSE(recovery().recoveryRestoreConfirmation().isPresented());
 }
 
 TEST_F(RecoveryActions, TheConfirmationNamesThePointAndCancelChangesNothing)
@@ -169,10 +171,10 @@ TEST_F(RecoveryActions, TheConfirmationNamesThePointAndCancelChangesNothing)
     const auto point = create(QStringLiteral("Manual config snapshot"));
     ASSERT_TRUE(point);
     home.write(configRelative, R"({"a": 2})");
-    const QString status = state->recoveryStatus();
+    const QString status = recovery().recoveryStatus();
 
-    state->restoreLatestRecoveryPoint();
-    const ConfirmationRequest request = state->recoveryRestoreConfirmation();
+    recovery().restoreLatestRecoveryPoint();
+    const ConfirmationRequest request = recovery().recoveryRestoreConfirmation();
     EXPECT_EQ(request.message, QStringLiteral("Restore this config snapshot?"));
     EXPECT_EQ(request.informativeText,
               QStringLiteral("This restores only the selected OpenClaw profile's configuration, legacy main-agent "
@@ -182,10 +184,10 @@ TEST_F(RecoveryActions, TheConfirmationNamesThePointAndCancelChangesNothing)
     EXPECT_EQ(request.confirmButton, QStringLiteral("Restore Config"));
     EXPECT_EQ(request.cancelButton, QStringLiteral("Cancel"));
 
-    state->answerRecoveryRestore(false);
+    recovery().answerRecoveryRestore(false);
     settle();
-    EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
-    EXPECT_EQ(state->recoveryStatus(), status);
+    EXPECT_FALSE(recovery().recoveryRestoreConfirmation().isPresented());
+    EXPECT_EQ(recovery().recoveryStatus(), status);
     EXPECT_EQ(read(configRelative), R"({"a": 2})");
     EXPECT_TRUE(openclaw.node().calls().isEmpty());
 }
@@ -200,14 +202,14 @@ TEST_F(RecoveryActions, RestoreRefusalsLeaveTheFilesAndTheGatewayAlone)
         // Another maintenance operation holds the lock: tried once, refused at once.
         std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
         ASSERT_NO_FATAL_FAILURE(restore(true));
-        EXPECT_EQ(state->recoveryStatus(),
+        EXPECT_EQ(recovery().recoveryStatus(),
                   QStringLiteral("Restore failed: Another OpenClaw maintenance operation is running. No file was changed."));
     }
     {
         // A point of the default profile while another profile is selected.
         environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("work"));
         ASSERT_NO_FATAL_FAILURE(restore(true));
-        EXPECT_EQ(state->recoveryStatus(),
+        EXPECT_EQ(recovery().recoveryStatus(),
                   QStringLiteral("Restore failed: This config snapshot belongs to a different OpenClaw profile. Select "
                                  "that profile before restoring it; no file was changed."));
         environment.unset(QStringLiteral("OPENCLAW_PROFILE"));
@@ -245,8 +247,8 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
         const int capturesBefore = resolver->calls;
 
         ASSERT_NO_FATAL_FAILURE(restore(true));
-        EXPECT_EQ(state->recoveryStatus(), c.status);
-        EXPECT_FALSE(state->recoveryStatus().contains(QString::fromLatin1(leakedKey)));
+        EXPECT_EQ(recovery().recoveryStatus(), c.status);
+        EXPECT_FALSE(recovery().recoveryStatus().contains(QString::fromLatin1(leakedKey)));
         EXPECT_EQ(read(configRelative), R"({"a": 1})");
         EXPECT_FALSE(state->chatMemoryEnabled()) << "the restored preference reaches the live field";
         ASSERT_EQ(openclaw.node().calls().size(), ++restarts);
@@ -259,11 +261,38 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
 TEST_F(RecoveryActions, OpeningTheStoreCreatesItPrivate)
 {
     OpenedUrls desktop;
-    state->openRecoveryFolder();
+    recovery().openRecoveryFolder();
     const QString store = home.filePath(QStringLiteral(".local/share/Quillmere/config-snapshots"));
     EXPECT_TRUE(QFileInfo(store).isDir());
     EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(store)});
+}
+
+// The controller is the core's and needs no state object: a core of its own, with nothing set
+// around it, still takes and publishes a point, opens the sheet a failure calls for, and opens the
+// store without showing it anywhere.
+TEST_F(RecoveryActions, ACoreOfItsOwnTakesPointsAndOpensSheets)
+{
+    forgetEverything();
+    ApplicationCore core(std::make_shared<RecoveryService>(home.path()));
+    RecoveryController &alone = *core.recovery();
+    home.write(configRelative, R"({"a": 1})");
+    std::optional<std::optional<RecoveryPoint>> answer;
+    alone.createRecoveryPoint(QStringLiteral("Manual backup"),
+                              [&](const std::optional<RecoveryPoint> &point) { answer = point; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value()) << alone.recoveryStatus().toStdString();
+    EXPECT_EQ(alone.recoveryPoints(), QList<RecoveryPoint>{**answer});
+    EXPECT_EQ(alone.recoveryStatus(), QStringLiteral("Recovery point created with 1 file"));
+
+    alone.presentMaintenanceFailure(QStringLiteral("npm ERR! code ENOSPC"));
+    EXPECT_TRUE(alone.showStorageRecovery());
+    EXPECT_EQ(alone.storageRecoveryDiagnostic(), QStringLiteral("npm ERR! code ENOSPC"));
+
+    OpenedUrls desktop;
+    alone.openRecoveryFolder();
+    EXPECT_TRUE(QFileInfo(RecoveryService::storeFolder(home.path())).isDir());
+    EXPECT_TRUE(desktop.urls.isEmpty());
 }
 
 } // namespace recovery_actions_test

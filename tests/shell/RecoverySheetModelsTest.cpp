@@ -43,10 +43,11 @@ TEST_F(RecoverySheets, AMaintenanceFailureOpensTheSheetItCallsFor)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto state = makeState();
-        state->presentMaintenanceFailure(c.failure + QStringLiteral(" token sk-or-v1-0123456789abcdef0123456789"));
-        EXPECT_EQ(state->showPluginRecovery(), c.plugin);
-        EXPECT_EQ(state->showStorageRecovery(), c.storage);
-        const QString shown = c.plugin ? state->pluginRecoveryDiagnostic() : state->storageRecoveryDiagnostic();
+        state->recovery()->presentMaintenanceFailure(c.failure + QStringLiteral(" token sk-or-v1-0123456789abcdef0123456789"));
+        EXPECT_EQ(state->recovery()->showPluginRecovery(), c.plugin);
+        EXPECT_EQ(state->recovery()->showStorageRecovery(), c.storage);
+        const RecoveryController &recovery = *state->recovery();
+        const QString shown = c.plugin ? recovery.pluginRecoveryDiagnostic() : recovery.storageRecoveryDiagnostic();
         EXPECT_EQ(shown.isEmpty(), !c.plugin && !c.storage);
         EXPECT_FALSE(shown.contains(QStringLiteral("0123456789abcdef"))) << "the sheets receive redacted text only";
     }
@@ -279,11 +280,11 @@ TEST_F(RecoverySheets, APreparationFinishingAfterTheSheetClosedStillLandsSafely)
     ASSERT_TRUE(waitUntil([&] { return watched.isNull(); })) << "the retired model goes once its watch has ended";
 
     // Opening the sheet again after a used model gives a fresh one.
-    state->setShowPluginRecovery(true);
+    state->recovery()->setShowPluginRecovery(true);
     PluginRecoveryModel *model = state->pluginRecoveryModel();
     EXPECT_FALSE(model->wasUsed());
-    state->setShowPluginRecovery(false);
-    state->setShowPluginRecovery(true);
+    state->recovery()->setShowPluginRecovery(false);
+    state->recovery()->setShowPluginRecovery(true);
     EXPECT_EQ(state->pluginRecoveryModel(), model) << "an unused model serves the next opening";
 }
 

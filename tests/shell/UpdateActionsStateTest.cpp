@@ -106,7 +106,7 @@ TEST_F(UpdateActionsState, NothingDueAndNoReleaseSaysSoAndChangesNothing)
     settle();
     EXPECT_EQ(logLines(), QStringList{u"No verified update is pending. Click CHECK to refresh available versions."_s});
     EXPECT_EQ(running.count(), 0);
-    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_TRUE(steps.steps().isEmpty());
 }
 
@@ -140,7 +140,7 @@ TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
     settle();
     EXPECT_EQ(goalResets, 2);
     EXPECT_TRUE(steps.steps().isEmpty());
-    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_EQ(logLines().constFirst(), QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
                                                       "maintenance is in Dependencies."));
     // Linux hands it to the app update, which says plainly that it cannot install here.
@@ -158,9 +158,9 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"openclaw"_s}));
-    EXPECT_TRUE(state->recoveryStatus().contains(QStringLiteral("Before runtime update"))
-                || state->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
-        << state->recoveryStatus().toStdString();
+    EXPECT_TRUE(state->recovery()->recoveryStatus().contains(QStringLiteral("Before runtime update"))
+                || state->recovery()->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
+        << state->recovery()->recoveryStatus().toStdString();
     EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
     EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("OK"));
     const QStringList lines = logLines();
@@ -209,7 +209,7 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
     EXPECT_EQ(goalResets, 2);
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->chatGatewayPrepared);
-    EXPECT_TRUE(state->showStorageRecovery());
+    EXPECT_TRUE(state->recovery()->showStorageRecovery());
     EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
 }
 
@@ -248,7 +248,7 @@ TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpd
                                               "maintenance is in Dependencies.")),
               1);
     EXPECT_FALSE(logHas(QStringLiteral("Updating OpenClaw runtime")));
-    EXPECT_EQ(state->recoveryPoints().size(), 1) << "one recovery point, for the one update";
+    EXPECT_EQ(state->recovery()->recoveryPoints().size(), 1) << "one recovery point, for the one update";
     EXPECT_FALSE(state->core()->isRunning());
 
     // The same for the OpenClaw card's own action.
@@ -261,7 +261,7 @@ TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpd
     ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
-    EXPECT_EQ(state->recoveryPoints().size(), 2);
+    EXPECT_EQ(state->recovery()->recoveryPoints().size(), 2);
 }
 
 struct RuntimeEndCase
@@ -318,7 +318,7 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"node"_s, u"lmstudio"_s}));
     EXPECT_TRUE(logHas(QStringLiteral("[SKIP] Homebrew")));
     EXPECT_TRUE(logHas(QStringLiteral("  ↳ Homebrew is not installed; existing runtimes can still be updated")));
-    EXPECT_EQ(state->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_EQ(goalResets, 0);
     EXPECT_TRUE(state->chatGatewayPrepared);
 
@@ -333,7 +333,7 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"brew update"_s}));
     EXPECT_EQ(state->statusHomebrew(), QStringLiteral("FAIL"));
     EXPECT_FALSE(state->core()->isRunning());
-    EXPECT_FALSE(state->showStorageRecovery());
+    EXPECT_FALSE(state->recovery()->showStorageRecovery());
 }
 
 } // namespace update_actions_test

@@ -233,7 +233,7 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
     QCoreApplication::processEvents();
     EXPECT_EQ(runtimeUpdates, 1);
     EXPECT_EQ(state().core()->logs().count(QStringLiteral("Updating only components marked as needing an update.")), 1);
-    EXPECT_EQ(state().recoveryPoints().size(), 1);
+    EXPECT_EQ(state().recovery()->recoveryPoints().size(), 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

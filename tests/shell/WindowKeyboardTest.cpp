@@ -106,11 +106,11 @@ TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
          [this] { return state->showOAuthSetupAssistant(); }},
         {"storageRecovery",
          [this] {
-             state->setShowStorageRecovery(true);
+             state->recovery()->setShowStorageRecovery(true);
              StorageRecoveryModel *storage = state->storageRecoveryModel();
              ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
          },
-         [this] { return state->showStorageRecovery(); }},
+         [this] { return state->recovery()->showStorageRecovery(); }},
         {"developerProjectRemoval", [&] { state->developer()->setDeveloperProjectDeleteCandidateID(projectID); },
          [this] { return !state->developer()->developerProjectDeleteCandidateID().isEmpty(); }},
         {"agentDeleteConfirmation", [this] { state->agents()->setShowAgentDeleteConfirmation(true); },
@@ -313,8 +313,8 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
         const char *sheet = nullptr;
     };
     const Case cases[] = {
-        {"restoreConfirmation", Screen::HealthCenter, [&] { state->setRecoveryRestoreConfirmation(restore); },
-         [this] { return state->recoveryRestoreConfirmation().isPresented(); }},
+        {"restoreConfirmation", Screen::HealthCenter, [&] { state->recovery()->setRecoveryRestoreConfirmation(restore); },
+         [this] { return state->recovery()->recoveryRestoreConfirmation().isPresented(); }},
         {"controlCenterConfirmation", Screen::ControlCenter, [this] { state->killHeavyProcess(5000); },
          [this] { return state->controlCenterConfirmation().isPresented(); }},
         {"processActionConfirmation", Screen::CommandCenter,
@@ -342,7 +342,7 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
          [&] { return uninstall && uninstall->presented(); }},
         {"cleanupAlert", Screen::Home,
          [this] {
-             state->setShowStorageRecovery(true);
+             state->recovery()->setShowStorageRecovery(true);
              StorageRecoveryModel *storage = state->storageRecoveryModel();
              ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
              window->grabWindow();

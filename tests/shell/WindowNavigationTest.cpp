@@ -809,8 +809,9 @@ TEST_F(WindowNavigationTest, TheRestoreQuestionIsDrawnAndAnswered)
     QObject *popup = window->findChild<QObject *>(QStringLiteral("restoreConfirmation"));
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->property("visible").toBool());
-    state->setRecoveryRestoreConfirmation({QStringLiteral("Restore this config snapshot?"), QStringLiteral("Details"),
-                                           QStringLiteral("Restore Config"), QStringLiteral("Cancel")});
+    state->recovery()->setRecoveryRestoreConfirmation({QStringLiteral("Restore this config snapshot?"),
+                                                       QStringLiteral("Details"), QStringLiteral("Restore Config"),
+                                                       QStringLiteral("Cancel")});
     window->grabWindow();
     EXPECT_TRUE(popup->property("visible").toBool());
 
@@ -819,7 +820,7 @@ TEST_F(WindowNavigationTest, TheRestoreQuestionIsDrawnAndAnswered)
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(cancel, "clicked"));
     window->grabWindow();
-    EXPECT_FALSE(state->recoveryRestoreConfirmation().isPresented());
+    EXPECT_FALSE(state->recovery()->recoveryRestoreConfirmation().isPresented());
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -835,10 +836,12 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         void (*open)(InstallerViewModel &, bool);
         bool (*isOpen)(const InstallerViewModel &);
     } sheets[] = {
-        {"storageRecoverySheet", "retry", [](InstallerViewModel &s, bool shown) { s.setShowStorageRecovery(shown); },
-         [](const InstallerViewModel &s) { return s.showStorageRecovery(); }},
-        {"pluginRecoverySheet", "finish", [](InstallerViewModel &s, bool shown) { s.setShowPluginRecovery(shown); },
-         [](const InstallerViewModel &s) { return s.showPluginRecovery(); }},
+        {"storageRecoverySheet", "retry",
+         [](InstallerViewModel &s, bool shown) { s.recovery()->setShowStorageRecovery(shown); },
+         [](const InstallerViewModel &s) { return s.recovery()->showStorageRecovery(); }},
+        {"pluginRecoverySheet", "finish",
+         [](InstallerViewModel &s, bool shown) { s.recovery()->setShowPluginRecovery(shown); },
+         [](const InstallerViewModel &s) { return s.recovery()->showPluginRecovery(); }},
     };
     QObject *mainView = item(QStringLiteral("mainView"));
     ASSERT_NE(mainView, nullptr);
@@ -968,8 +971,8 @@ TEST_F(WindowNavigationTest, TheStorageSheetMeasuresEachTimeItIsShownAndStartsAf
     EXPECT_EQ(measured.count(), 0) << "measured for a sheet never shown";
     EXPECT_FALSE(storage->busy());
 
-    state->setStorageRecoveryDiagnostic(QStringLiteral("npm ERR! code ENOSPC"));
-    state->setShowStorageRecovery(true);
+    state->recovery()->setStorageRecoveryDiagnostic(QStringLiteral("npm ERR! code ENOSPC"));
+    state->recovery()->setShowStorageRecovery(true);
     EXPECT_TRUE(storage->busy());
     ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
     window->grabWindow();
@@ -979,13 +982,13 @@ TEST_F(WindowNavigationTest, TheStorageSheetMeasuresEachTimeItIsShownAndStartsAf
     EXPECT_TRUE(viewtest::itemShown(window->contentItem(), QStringLiteral("technicalDetails")));
     click(QStringLiteral("clearCacheButton"));
     EXPECT_TRUE(viewtest::itemShown(window->contentItem(), QStringLiteral("cleanupConfirmation")));
-    state->setShowStorageRecovery(false);
+    state->recovery()->setShowStorageRecovery(false);
     window->grabWindow();
     EXPECT_FALSE(shown(QStringLiteral("storageRecovery")));
 
     // The cache went away meanwhile: the next opening shows it, and the question is not pending.
     ASSERT_TRUE(QDir(home.filePath(QStringLiteral(".npm"))).removeRecursively());
-    state->setShowStorageRecovery(true);
+    state->recovery()->setShowStorageRecovery(true);
     ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
     window->grabWindow();
     EXPECT_EQ(measured.count(), 2);
@@ -1007,17 +1010,17 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     StorageRecoveryModel *storage = state->storageRecoveryModel();
-    state->setShowStorageRecovery(true);
+    state->recovery()->setShowStorageRecovery(true);
     ASSERT_TRUE(storage->busy());
     pressEscapeIn(QStringLiteral("storageRecoverySheet"));
-    EXPECT_TRUE(state->showStorageRecovery());
+    EXPECT_TRUE(state->recovery()->showStorageRecovery());
     EXPECT_TRUE(shown(QStringLiteral("storageRecovery")));
     ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
     pressEscapeIn(QStringLiteral("storageRecoverySheet"));
-    EXPECT_FALSE(state->showStorageRecovery());
+    EXPECT_FALSE(state->recovery()->showStorageRecovery());
     EXPECT_FALSE(shown(QStringLiteral("storageRecovery")));
 
-    state->setShowPluginRecovery(true);
+    state->recovery()->setShowPluginRecovery(true);
     window->grabWindow();
     PluginRecoveryModel *plugin = state->pluginRecoveryModel();
     QQuickItem *review = item(QStringLiteral("reviewButton"));
@@ -1025,11 +1028,11 @@ TEST_F(WindowNavigationTest, EscapeLeavesASheetOpenWhileItsWorkRuns)
     ASSERT_TRUE(QMetaObject::invokeMethod(review, "clicked"));
     ASSERT_TRUE(plugin->busy());
     pressEscapeIn(QStringLiteral("pluginRecoverySheet"));
-    EXPECT_TRUE(state->showPluginRecovery());
+    EXPECT_TRUE(state->recovery()->showPluginRecovery());
     EXPECT_TRUE(shown(QStringLiteral("pluginRecovery")));
     ASSERT_TRUE(MainThreadWait::until([plugin] { return !plugin->busy(); }, 60000));
     pressEscapeIn(QStringLiteral("pluginRecoverySheet"));
-    EXPECT_FALSE(state->showPluginRecovery());
+    EXPECT_FALSE(state->recovery()->showPluginRecovery());
     EXPECT_FALSE(shown(QStringLiteral("pluginRecovery")));
 
     CronJobInfo job;
@@ -1088,7 +1091,7 @@ TEST_F(WindowNavigationTest, AReviewTerminalThatOpensNoWindowIsReportedAsAFailur
     emulator.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     click(QStringLiteral("skipToDashboard"));
-    state->setShowPluginRecovery(true);
+    state->recovery()->setShowPluginRecovery(true);
     window->grabWindow();
     PluginRecoveryModel *plugin = state->pluginRecoveryModel();
     click(QStringLiteral("reviewButton"));

@@ -5,7 +5,8 @@ import Quillmere.Home
 import Quillmere.Shell
 
 // The health commands tab: the four commands, the recovery and support panel, and the diagnostics
-// log, which takes the height that remains. Each button calls one action of the state object.
+// log, which takes the height that remains. Each button calls one action of the state object or of
+// its recovery controller.
 ColumnLayout {
     id: commands
 
@@ -36,7 +37,7 @@ ColumnLayout {
             objectName: "backupConfigButton"
             text: "Backup Config"
             symbol: "externaldrive.fill"
-            onClicked: commands.state.createRecoveryPoint("Manual backup")
+            onClicked: commands.state.recovery.createRecoveryPoint("Manual backup")
         }
         HelpCommandButton {
             objectName: "copyReportButton"
@@ -76,7 +77,7 @@ ColumnLayout {
                     objectName: "recoveryStatus"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: commands.state.recoveryStatus
+                    text: commands.state.recovery.recoveryStatus
                     color: UI.muted
                     font.pixelSize: 11
                     horizontalAlignment: Text.AlignRight
@@ -93,13 +94,13 @@ ColumnLayout {
                     objectName: "createSnapshotButton"
                     text: "Create Config Snapshot"
                     symbol: "externaldrive.badge.plus"
-                    onClicked: commands.state.createRecoveryPoint("Manual config snapshot")
+                    onClicked: commands.state.recovery.createRecoveryPoint("Manual config snapshot")
                 }
                 HelpCommandButton {
                     objectName: "restoreLatestButton"
                     text: "Restore Latest Config"
                     symbol: "arrow.counterclockwise"
-                    onClicked: commands.state.restoreLatestRecoveryPoint()
+                    onClicked: commands.state.recovery.restoreLatestRecoveryPoint()
                 }
                 HelpCommandButton {
                     objectName: "exportSupportReportButton"
@@ -112,13 +113,13 @@ ColumnLayout {
                     objectName: "openRecoveryFolderButton"
                     text: "Open Recovery Folder"
                     symbol: "folder"
-                    onClicked: commands.state.openRecoveryFolder()
+                    onClicked: commands.state.recovery.openRecoveryFolder()
                 }
                 HelpCommandButton {
                     objectName: "storageRecoveryButton"
                     text: "Storage Recovery"
                     symbol: "externaldrive"
-                    onClicked: commands.state.showStorageRecovery = true
+                    onClicked: commands.state.recovery.showStorageRecovery = true
                 }
             }
             Text {

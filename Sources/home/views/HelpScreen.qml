@@ -30,7 +30,7 @@ Rectangle {
         if (!refreshOnShow)
             return
         state.core.refreshRuntimeSnapshot()
-        state.refreshRecoveryPoints()
+        state.recovery.refreshRecoveryPoints()
     }
 
     Rectangle {

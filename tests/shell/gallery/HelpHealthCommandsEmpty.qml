@@ -12,7 +12,7 @@ Rectangle {
 
     Component.onCompleted: {
         HomeStates.showAttention(InstallerViewModel, 3)
-        InstallerViewModel.recoveryStatus = ""
+        InstallerViewModel.recovery.recoveryStatus = ""
         InstallerViewModel.healthLogs = ""
     }
 

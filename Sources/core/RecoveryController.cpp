@@ -1,15 +1,18 @@
-#include "shell/InstallerViewModel.h"
+#include "core/RecoveryController.h"
 
-#include "maintenance/MaintenanceError.h"
-#include "platform/FileSystem.h"
-#include "recovery/RecoveryRestart.h"
+#include "core/ApplicationCore.h"
 #include "core/ViewModelUtilities.h"
+#include "maintenance/MaintenanceError.h"
+#include "maintenance/MaintenanceFailureRouting.h"
+#include "platform/FileSystem.h"
 #include "platform/WorkerCall.h"
+#include "recovery/RecoveryRestart.h"
+#include "recovery/RecoveryService.h"
 
 #include <QtCore/QThreadPool>
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 
+#include <memory>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -28,7 +31,13 @@ QString recoveryPointCreatedStatus(const RecoveryPoint &point)
 
 } // namespace
 
-void InstallerViewModel::applyRecoveryPoints(const QList<RecoveryPoint> &points)
+RecoveryController::RecoveryController(ApplicationCore &core, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+{
+}
+
+void RecoveryController::applyRecoveryPoints(const QList<RecoveryPoint> &points)
 {
     setRecoveryPoints(points);
     if (!points.isEmpty())
@@ -36,10 +45,10 @@ void InstallerViewModel::applyRecoveryPoints(const QList<RecoveryPoint> &points)
                           + ViewModelUtilities::shortDateTime(points.first().createdAt));
 }
 
-void InstallerViewModel::refreshRecoveryPoints()
+void RecoveryController::refreshRecoveryPoints()
 {
     const int request = ++m_recoveryListingRequest;
-    const std::shared_ptr<RecoveryService> service = recoveryService;
+    const std::shared_ptr<RecoveryService> service = m_core.recoveryService;
     const QFuture<QList<RecoveryPoint>> listing =
         WorkerCall::start(*QThreadPool::globalInstance(), [service] { return service->listSnapshots(); });
     WorkerCall::whenAnswered(this, listing, [this, request](const QList<RecoveryPoint> &points) {
@@ -48,12 +57,12 @@ void InstallerViewModel::refreshRecoveryPoints()
     });
 }
 
-void InstallerViewModel::createRecoveryPoint(const QString &reason)
+void RecoveryController::createRecoveryPoint(const QString &reason)
 {
     createRecoveryPoint(reason, {});
 }
 
-void InstallerViewModel::createRecoveryPoint(const QString &reason, RecoveryPointContinuation continuation)
+void RecoveryController::createRecoveryPoint(const QString &reason, RecoveryPointContinuation continuation)
 {
     // The new point and the listing that shows it, or the failure's description.
     struct Created
@@ -66,7 +75,7 @@ void InstallerViewModel::createRecoveryPoint(const QString &reason, RecoveryPoin
     // The listing made here supersedes any listing still running, so that the "created" line
     // written below is not replaced by a late "Latest: …" line.
     const int request = ++m_recoveryListingRequest;
-    const std::shared_ptr<RecoveryService> service = recoveryService;
+    const std::shared_ptr<RecoveryService> service = m_core.recoveryService;
     const QFuture<Outcome> created = WorkerCall::start(*QThreadPool::globalInstance(), [service, reason]() -> Outcome {
         try {
             const RecoveryPoint point = service->createSnapshot(reason);
@@ -84,13 +93,15 @@ void InstallerViewModel::createRecoveryPoint(const QString &reason, RecoveryPoin
         std::optional<RecoveryPoint> result;
         if (const auto *failure = std::get_if<QString>(&outcome)) {
             setRecoveryStatus(QStringLiteral("Recovery point failed: ") + *failure);
-            setHealthLogs(m_healthLogs + QStringLiteral("Recovery failed: ") + *failure + QLatin1Char('\n'));
+            if (m_dependencies.appendHealthLog)
+                m_dependencies.appendHealthLog(QStringLiteral("Recovery failed: ") + *failure + QLatin1Char('\n'));
         } else {
             const Created &made = std::get<Created>(outcome);
             if (request == m_recoveryListingRequest)
                 applyRecoveryPoints(made.points);
             setRecoveryStatus(recoveryPointCreatedStatus(made.point));
-            setHealthLogs(m_healthLogs + QStringLiteral("Recovery: ") + made.point.directoryPath + QLatin1Char('\n'));
+            if (m_dependencies.appendHealthLog)
+                m_dependencies.appendHealthLog(QStringLiteral("Recovery: ") + made.point.directoryPath + QLatin1Char('\n'));
             result = made.point;
         }
         if (continuation)
@@ -98,7 +109,7 @@ void InstallerViewModel::createRecoveryPoint(const QString &reason, RecoveryPoin
     });
 }
 
-void InstallerViewModel::restoreLatestRecoveryPoint()
+void RecoveryController::restoreLatestRecoveryPoint()
 {
     // The list the user sees, not a fresh one: the confirmation names the point they looked at.
     if (m_recoveryPoints.isEmpty()) {
@@ -117,15 +128,15 @@ void InstallerViewModel::restoreLatestRecoveryPoint()
     });
 }
 
-void InstallerViewModel::answerRecoveryRestore(bool confirmed)
+void RecoveryController::answerRecoveryRestore(bool confirmed)
 {
     const std::optional<RecoveryPoint> point = std::exchange(m_pendingRestorePoint, std::nullopt);
     setRecoveryRestoreConfirmation({});
     if (!confirmed || !point)
         return;
 
-    const std::shared_ptr<RecoveryService> service = recoveryService;
-    const std::shared_ptr<InstallerEngine> restartEngine = engine;
+    const std::shared_ptr<RecoveryService> service = m_core.recoveryService;
+    const std::shared_ptr<InstallerEngine> restartEngine = m_core.engine;
     const QFuture<RecoveryRestart::Outcome> restored =
         WorkerCall::start(*QThreadPool::globalInstance(),
                           [service, restartEngine, point] { return RecoveryRestart::run(*service, *point, *restartEngine); });
@@ -134,17 +145,35 @@ void InstallerViewModel::answerRecoveryRestore(bool confirmed)
         if (!outcome.restored)
             return;
         // The preferences the point put back reach the live fields as they do at launch.
-        if (!outcome.preferenceKeys.isEmpty())
-            applyStoredPreferences();
-        m_core->refreshRuntimeSnapshot();
+        if (!outcome.preferenceKeys.isEmpty() && m_dependencies.applyStoredPreferences)
+            m_dependencies.applyStoredPreferences();
+        m_core.refreshRuntimeSnapshot();
     });
 }
 
-void InstallerViewModel::openRecoveryFolder()
+void RecoveryController::openRecoveryFolder()
 {
-    const QString folder = RecoveryService::storeFolder(recoveryService->homeDirectory());
+    const QString folder = RecoveryService::storeFolder(m_core.recoveryService->homeDirectory());
     // Private as the store makes it itself; a failure shows in the file manager, which then
     // cannot open it.
     platform::FileSystem::makePrivateDirectory(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (m_dependencies.showFolder)
+        m_dependencies.showFolder(folder);
+}
+
+void RecoveryController::presentMaintenanceFailure(const QString &failure)
+{
+    const std::optional<MaintenanceFailureRouting::Route> route = MaintenanceFailureRouting::route(failure);
+    if (!route)
+        return;
+    switch (route->sheet) {
+    case MaintenanceFailureRouting::Sheet::PluginRecovery:
+        setPluginRecoveryDiagnostic(route->diagnostic);
+        setShowPluginRecovery(true);
+        return;
+    case MaintenanceFailureRouting::Sheet::StorageRecovery:
+        setStorageRecoveryDiagnostic(route->diagnostic);
+        setShowStorageRecovery(true);
+        return;
+    }
 }
