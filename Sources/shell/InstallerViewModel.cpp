@@ -32,7 +32,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
-    , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
+    , m_cron(new CronController(*m_core, *m_agents, *m_channels, this))
+    , m_board(new BoardController(*m_core, *m_agents, *m_channels, *m_cron, this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
     , engine(m_core->engine)
@@ -48,7 +49,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The starting values the members cannot compute themselves.
     m_updates->setInstallerCurrentVersion(ViewModelUtilities::detectAppVersion());
     m_updates->setInstallerBuildNumber(ViewModelUtilities::detectBuildNumber().trimmed());
-    m_kanbanEditorAtDate = m_cron->cronCreateAtDate(); // one moment of construction for both editors
 
     // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the
     // configuration file (under the configuration lock, atomically, so a reader sees either form,
@@ -124,14 +124,6 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
     dependencies.refreshLocalModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
-    return dependencies;
-}
-
-CronController::Dependencies InstallerViewModel::cronDependencies()
-{
-    CronController::Dependencies dependencies;
-    dependencies.setBoardStatus = [this](const QString &status) { setKanbanStatus(status); };
-    dependencies.bindBoardCards = [this](const QMap<QString, QString> &bindings) { bindKanbanCardsFromInventory(bindings); };
     return dependencies;
 }
 
