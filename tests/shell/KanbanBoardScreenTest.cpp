@@ -11,6 +11,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,26 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     ASSERT_TRUE(quiet(*state));
     EXPECT_EQ(commandCalls("agents", "list"), 2);
     EXPECT_EQ(commandCalls("cron", "list"), 2);
+}
+
+// The features the board reads beside it are not its children: a screen that follows another board
+// hears nothing more from the first one's.
+TEST_F(KanbanBoardScreenShown, AScreenThatFollowsAnotherBoardHearsNoneOfTheFirstOnesNeighbours)
+{
+    std::unique_ptr<InstallerViewModel> first = makeWatchedState();
+    std::unique_ptr<InstallerViewModel> second = makeWatchedState();
+    KanbanBoardScreenModel screen;
+    screen.setState(first->board());
+    screen.setState(second->board());
+    QSignalSpy changed(&screen, &KanbanBoardScreenModel::changed);
+
+    first->core()->setGatewayIsRunning(true);
+    first->agents()->setAgents({});
+    first->channels()->setChannelsIsLoading(true);
+    first->cron()->setAutomationReceipts({});
+    EXPECT_EQ(changed.count(), 0);
+    second->cron()->setAutomationReceipts({});
+    EXPECT_EQ(changed.count(), 1);
 }
 
 } // namespace
