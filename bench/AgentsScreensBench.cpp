@@ -83,7 +83,7 @@ void agentsScreen(benchmark::State &run)
         columns[index % columns.size()].cards.append(card);
     }
     state.cron()->setCronJobs(jobs);
-    state.setKanbanColumns(columns);
+    state.board()->setKanbanColumns(columns);
     for (auto _ : run) {
         run.PauseTiming();
         state.agents()->setAgents({});

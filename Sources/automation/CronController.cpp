@@ -48,13 +48,11 @@ QString cronListingFailureText(const ShellResult &result, int limitSeconds)
 
 } // namespace
 
-CronController::CronController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels,
-                               Dependencies dependencies, QObject *parent)
+CronController::CronController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels, QObject *parent)
     : QObject(parent)
     , m_core(core)
     , m_agents(agents)
     , m_channels(channels)
-    , m_dependencies(std::move(dependencies))
 {
 }
 
@@ -93,15 +91,7 @@ void CronController::refreshCronJobs(bool silent)
             }
             const CronInventory &inventory = *answer.inventory;
             setCronJobs(inventory.jobs);
-            // Cards are bound again or retired only from a complete list: a job missing from a
-            // partial one may simply not have been printed.
-            if (inventory.isPartial())
-                m_dependencies.setBoardStatus(
-                    QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount) + QStringLiteral(" of ")
-                    + QString::number(inventory.total)
-                    + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
-            else
-                m_dependencies.bindBoardCards(answer.kanbanBindings);
+            Q_EMIT cronInventoryListed(inventory, answer.kanbanBindings);
             setCronJobsStatus(inventory.statusText());
             // Each history costs a start of the tool: one already read, in this run or an earlier
             // one, is asked again only when its job has run since, and a job that never ran has none

@@ -18,7 +18,6 @@
 #include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -37,17 +36,7 @@ class CronController : public QObject
 public:
     using CronRunHistory = QHash<QString, QList<CronRunInfo>>;
 
-    // What an inventory tells the task board, which is not a controller of its own yet.
-    struct Dependencies
-    {
-        // Says on the task board why its cards keep their bindings (a partial inventory).
-        std::function<void(const QString &status)> setBoardStatus;
-        // Binds the board's cards to the jobs of a complete inventory (card id to job id).
-        std::function<void(const QMap<QString, QString> &bindings)> bindBoardCards;
-    };
-
-    CronController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels,
-                   Dependencies dependencies, QObject *parent = nullptr);
+    CronController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels, QObject *parent = nullptr);
 
     QUILLMERE_FIELD(QList<CronJobInfo>, cronJobs, setCronJobs, nullptr);
     // The runs of each job's latest good history load, by job id.
@@ -129,6 +118,12 @@ public:
     void restoreAutomationReceipts(const QList<AutomationReceipt> &receipts);
     void applyStoredCronRunHistories(const QList<CronRunHistoryRecord> &records);
 
+Q_SIGNALS:
+    // An inventory was read and its jobs published, before its status: the task board learns of
+    // it whether it is complete or partial, with the card ids its jobs are marked with (card id to
+    // job id).
+    void cronInventoryListed(const CronInventory &inventory, const QMap<QString, QString> &cardBindings);
+
 private:
     void storeAutomationReceipts();
     // Stores the histories of the listed jobs that are read and not being read again.
@@ -142,7 +137,6 @@ private:
     ApplicationCore &m_core;
     AgentsController &m_agents;
     ChannelsController &m_channels;
-    const Dependencies m_dependencies;
     // The kind the form held before its last assignment: switching to "at" starts an hour ahead.
     QString m_cronPreviousScheduleKind = QStringLiteral("every");
     // History loads: waiting ids in order (with their silent flag) and those running.

@@ -10,9 +10,8 @@
 #include <QtCore/QThreadPool>
 
 // The stored records: read at start on a worker, all of them (the conversations too), and applied
-// when they arrive; and the writes of developer projects, model usage, automation receipts and the
-// task board. Each store reads element by element and keeps unreadable bytes aside before
-// anything overwrites them.
+// when they arrive; and the writes of developer projects, model usage and automation receipts. Each
+// store reads element by element and keeps unreadable bytes aside before anything overwrites them.
 
 namespace {
 
@@ -180,18 +179,13 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     m_cron->restoreAutomationReceipts(records.automationReceipts);
     m_cron->applyStoredCronRunHistories(records.cronRunHistories);
 
-    m_kanbanStorageIdentity = records.kanbanBoard.identity;
-    setKanbanColumns(records.kanbanBoard.columns);
+    m_board->setKanbanStorageIdentity(records.kanbanBoard.identity);
+    m_board->setKanbanColumns(records.kanbanBoard.columns);
     if (records.kanbanBoard.status)
-        setKanbanStatus(*records.kanbanBoard.status);
+        m_board->setKanbanStatus(*records.kanbanBoard.status);
 }
 
 void InstallerViewModel::persistModelUsageRecords()
 {
     ModelUsageStore::persistModelUsageRecords(recordPreferences(), m_modelUsageRecords);
-}
-
-void InstallerViewModel::persistKanbanBoard()
-{
-    KanbanBoardStore::persistKanbanBoard(recordPreferences(), m_kanbanStorageIdentity, m_kanbanColumns);
 }

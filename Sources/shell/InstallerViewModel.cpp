@@ -34,7 +34,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
-    , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
+    , m_cron(new CronController(*m_core, *m_agents, *m_channels, this))
+    , m_board(new BoardController(*m_core, *m_agents, *m_channels, *m_cron, this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
     , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
@@ -51,7 +52,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The starting values the members cannot compute themselves.
     m_updates->setInstallerCurrentVersion(ViewModelUtilities::detectAppVersion());
     m_updates->setInstallerBuildNumber(ViewModelUtilities::detectBuildNumber().trimmed());
-    m_kanbanEditorAtDate = m_cron->cronCreateAtDate(); // one moment of construction for both editors
     // The core's recovery actions restore preferences and write the diagnostic log through this
     // object; the plugin sheet's model follows the sheet's presentation.
     m_core->recovery()->setDependencies(recoveryDependencies());
@@ -132,14 +132,6 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
     dependencies.refreshLocalModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
-    return dependencies;
-}
-
-CronController::Dependencies InstallerViewModel::cronDependencies()
-{
-    CronController::Dependencies dependencies;
-    dependencies.setBoardStatus = [this](const QString &status) { setKanbanStatus(status); };
-    dependencies.bindBoardCards = [this](const QMap<QString, QString> &bindings) { bindKanbanCardsFromInventory(bindings); };
     return dependencies;
 }
 

@@ -11,9 +11,7 @@
 #include "automation/CronRunHistoryStore.h"
 #include "automation/CronRunInfo.h"
 #include "automation/CronSchedule.h"
-#include "board/KanbanBoardStore.h"
-#include "board/KanbanColumn.h"
-#include "board/KanbanCronFields.h"
+#include "board/BoardController.h"
 #include "channels/ChannelInfo.h"
 #include "channels/TelegramDestinations.h"
 #include "channels/ChannelsController.h"
@@ -123,7 +121,6 @@ public:
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Uninstall.h"
-#include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
@@ -143,6 +140,7 @@ public:
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
+    Q_PROPERTY(BoardController *board READ board CONSTANT)
     Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
     Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
     Q_PROPERTY(GoalsController *goals READ goals CONSTANT)
@@ -155,14 +153,13 @@ private:
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
     CronController *const m_cron;
+    BoardController *const m_board;
     UpdatesController *const m_updates;
     DeveloperController *const m_developer;
     GoalsController *const m_goals;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
-    // What the scheduled jobs need of the stored records and the task board, over this object's members.
-    CronController::Dependencies cronDependencies();
     // What the version check and the update actions read and start of the other features here.
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.
@@ -180,6 +177,7 @@ public:
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }
     CronController *cron() const { return m_cron; }
+    BoardController *board() const { return m_board; }
     UpdatesController *updates() const { return m_updates; }
     DeveloperController *developer() const { return m_developer; }
     GoalsController *goals() const { return m_goals; }

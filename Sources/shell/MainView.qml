@@ -59,7 +59,7 @@ Item {
         interval: 20000
         repeat: true
         running: true
-        onTriggered: InstallerViewModel.mainViewTick()
+        onTriggered: InstallerViewModel.board.mainViewTick()
     }
 
     Connections {

@@ -173,10 +173,10 @@ Item {
     // window: the sheet's form scrolls instead.
     SheetPopup {
         objectName: "kanbanTaskEditor"
-        readonly property bool wanted: InstallerViewModel.showKanbanTaskEditor
+        readonly property bool wanted: InstallerViewModel.board.showKanbanTaskEditor
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showKanbanTaskEditor = false
+        onClosed: if (wanted) InstallerViewModel.board.showKanbanTaskEditor = false
         modal: true
         anchors.centerIn: parent
         width: 720

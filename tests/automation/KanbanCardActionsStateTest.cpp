@@ -15,16 +15,16 @@ protected:
     // Opens the editor on a new card, fills it and saves; the card's id.
     QString saveNewCard(InstallerViewModel &state, const QString &title, const QString &columnID = QStringLiteral("backlog"))
     {
-        state.beginCreateKanbanCard(columnID);
-        state.setKanbanEditorTitle(title);
-        state.saveKanbanTaskEditor();
-        return state.kanbanCards().isEmpty() ? QString() : state.kanbanCards().first().id;
+        state.board()->beginCreateKanbanCard(columnID);
+        state.board()->setKanbanEditorTitle(title);
+        state.board()->saveKanbanTaskEditor();
+        return state.board()->kanbanCards().isEmpty() ? QString() : state.board()->kanbanCards().first().id;
     }
     void saveEdited(InstallerViewModel &state, const char *id, const std::function<void(InstallerViewModel &)> &change)
     {
-        state.beginEditKanbanCard(found(state, id), columnOf(state, id));
+        state.board()->beginEditKanbanCard(found(state, id), columnOf(state, id));
         change(state);
-        state.saveKanbanTaskEditor();
+        state.board()->saveKanbanTaskEditor();
     }
 };
 
@@ -43,13 +43,15 @@ TEST_F(KanbanCardActionsState, SavingAnAutomatedCardAddsItsJobAndBindsTheIdPrint
     for (const auto &form : forms) {
         openclaw().replyFirst({.arguments = words("cron add")}, {.output = form.output});
         const QString id = saveNewCard(*state, QString::fromUtf8(form.title));
-        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Scheduling automation...")) << form.title;
-        EXPECT_TRUE(state->kanbanSchedulingCardIDs().contains(id));
+        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Scheduling automation...")) << form.title;
+        EXPECT_TRUE(state->board()->kanbanSchedulingCardIDs().contains(id));
         ASSERT_TRUE(boardIdle(*state)) << form.title;
         EXPECT_EQ(found(*state, id.toUtf8().constData()).cronJobID, QString::fromUtf8(form.jobID)) << form.title;
-        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
     }
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^kanban-card-[0-9A-F]{8}-[0-9A-F-]{27}$")).match(state->kanbanCards().first().id).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^kanban-card-[0-9A-F]{8}-[0-9A-F-]{27}$"))
+                    .match(state->board()->kanbanCards().first().id)
+                    .hasMatch());
     EXPECT_EQ(callsWith(argv({"--declaration-key"})), 2);
     EXPECT_EQ(callsWith(words("cron list --all --json")), 2) << "each success asks the inventory";
 
@@ -58,9 +60,10 @@ TEST_F(KanbanCardActionsState, SavingAnAutomatedCardAddsItsJobAndBindsTheIdPrint
     const QString unknown = saveNewCard(*state, QStringLiteral("No id"));
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_TRUE(found(*state, unknown.toUtf8().constData()).cronEnabled);
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No "
-                                                    "rollback or retry was started; Quillmere is checking the exact declaration "
-                                                    "in Cron Jobs."));
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No "
+                             "rollback or retry was started; Quillmere is checking the exact declaration "
+                             "in Cron Jobs."));
     EXPECT_EQ(callsWith(words("cron list --all --json")), 3);
 }
 
@@ -69,17 +72,17 @@ TEST_F(KanbanCardActionsState, AFailedChangeIsRolledBackOnlyWhileTheCardStillHol
     std::unique_ptr<InstallerViewModel> state = makeState();
     KanbanCard bound = card("c1");
     bound.cronJobID = QStringLiteral("job-1");
-    state->setKanbanColumns(board({{"ready", bound}}));
+    state->board()->setKanbanColumns(board({{"ready", bound}}));
 
     // The edit fails with a secret in its answer: the old schedule comes back, the secret never shows,
     // and the text the user wrote stays, as the status says.
     openclaw().replyFirst({.arguments = words("cron edit")},
                           {.output = "bad schedule; OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .exitCode = 1});
     saveEdited(*state, "c1", [](InstallerViewModel &s) {
-        s.setKanbanEditorScheduleValue(QStringLiteral("2h"));
-        s.setKanbanEditorPriority(QStringLiteral("High"));
-        s.setKanbanEditorTitle(QStringLiteral("Write better notes"));
-        s.setKanbanEditorDetail(QStringLiteral("With the figures"));
+        s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h"));
+        s.board()->setKanbanEditorPriority(QStringLiteral("High"));
+        s.board()->setKanbanEditorTitle(QStringLiteral("Write better notes"));
+        s.board()->setKanbanEditorDetail(QStringLiteral("With the figures"));
     });
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 1);
@@ -89,23 +92,25 @@ TEST_F(KanbanCardActionsState, AFailedChangeIsRolledBackOnlyWhileTheCardStillHol
     EXPECT_EQ(found(*state, "c1").title, QStringLiteral("Write better notes"));
     EXPECT_EQ(found(*state, "c1").detail, QStringLiteral("With the figures"));
     EXPECT_EQ(found(*state, "c1").cronJobID, QStringLiteral("job-1"));
-    EXPECT_TRUE(state->kanbanStatus().startsWith(QLatin1String("Automation scheduling failed: bad schedule;")));
-    EXPECT_TRUE(state->kanbanStatus().endsWith(QLatin1String(" The previous schedule was restored; other task changes were kept.")));
-    EXPECT_FALSE(state->kanbanStatus().contains(QLatin1String("abcdefabcdef")));
+    EXPECT_TRUE(state->board()->kanbanStatus().startsWith(QLatin1String("Automation scheduling failed: bad schedule;")));
+    EXPECT_TRUE(
+        state->board()->kanbanStatus().endsWith(QLatin1String(" The previous schedule was restored; other task changes were kept.")));
+    EXPECT_FALSE(state->board()->kanbanStatus().contains(QLatin1String("abcdefabcdef")));
 
     // The card changed again while the command ran: the failure only reports.
     openclaw().replyFirst({.arguments = words("cron edit")}, {.exitCode = 1, .delay = 400ms});
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("3h")); });
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("3h")); });
     // A second change while one runs is refused and put back at once.
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("4h")); });
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("A Cron change is already running for this task. The previous schedule "
-                                                    "was restored; other task changes were kept."));
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("4h")); });
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("A Cron change is already running for this task. The previous schedule "
+                             "was restored; other task changes were kept."));
     EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("3h"));
-    QList<KanbanColumn> columns = state->kanbanColumns();
+    QList<KanbanColumn> columns = state->board()->kanbanColumns();
     columns[1].cards[0].title = QStringLiteral("Renamed meanwhile");
-    state->setKanbanColumns(columns);
+    state->board()->setKanbanColumns(columns);
     ASSERT_TRUE(boardIdle(*state));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduling failed."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduling failed."));
     EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("3h"));
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 2);
 }
@@ -117,9 +122,10 @@ TEST_F(KanbanCardActionsState, ATimedOutChangeIsNeitherRolledBackNorRepeated)
     std::unique_ptr<InstallerViewModel> state = makeState();
     const QString id = saveNewCard(*state, QStringLiteral("Slow"));
     ASSERT_TRUE(boardIdle(*state));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation change state is unknown. No rollback or retry was started. OpenClaw "
-                                                    "Cron command timed out after 5s. Its remote state is unknown; no retry was "
-                                                    "started. Check Cron Jobs before any manual retry."));
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("Automation change state is unknown. No rollback or retry was started. OpenClaw "
+                             "Cron command timed out after 5s. Its remote state is unknown; no retry was "
+                             "started. Check Cron Jobs before any manual retry."));
     EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronEnabled);
     EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronJobID.isEmpty());
     EXPECT_EQ(callsWith(words("cron add")), 1);
@@ -129,21 +135,22 @@ TEST_F(KanbanCardActionsState, ATimedOutChangeIsNeitherRolledBackNorRepeated)
 TEST_F(KanbanCardActionsState, ANewCardThatCannotBeScheduledIsKeptWithAutomationOff)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->beginCreateKanbanCard(QStringLiteral("nowhere"));
-    state->setKanbanEditorTitle(QStringLiteral("  Ping the team  "));
-    state->setKanbanEditorScheduleValue(QStringLiteral("  "));
-    state->setKanbanEditorDeliveryMode(QStringLiteral("channel"));
-    state->setKanbanEditorDeliveryChannel(QStringLiteral("telegram"));
-    state->saveKanbanTaskEditor();
-    ASSERT_EQ(state->kanbanCards().size(), 1);
-    const KanbanCard saved = state->kanbanCards().first();
+    state->board()->beginCreateKanbanCard(QStringLiteral("nowhere"));
+    state->board()->setKanbanEditorTitle(QStringLiteral("  Ping the team  "));
+    state->board()->setKanbanEditorScheduleValue(QStringLiteral("  "));
+    state->board()->setKanbanEditorDeliveryMode(QStringLiteral("channel"));
+    state->board()->setKanbanEditorDeliveryChannel(QStringLiteral("telegram"));
+    state->board()->saveKanbanTaskEditor();
+    ASSERT_EQ(state->board()->kanbanCards().size(), 1);
+    const KanbanCard saved = state->board()->kanbanCards().first();
     EXPECT_EQ(columnOf(*state, saved.id.toUtf8().constData()), QStringLiteral("backlog"));
     EXPECT_EQ(saved.title, QStringLiteral("Ping the team"));
     EXPECT_EQ(saved.reviewSchedule, QStringLiteral("1d"));
     EXPECT_FALSE(saved.cronEnabled);
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation needs a destination for the selected channel. The previous "
-                                                    "schedule was restored; other task changes were kept."));
-    EXPECT_FALSE(state->showKanbanTaskEditor());
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("Automation needs a destination for the selected channel. The previous "
+                             "schedule was restored; other task changes were kept."));
+    EXPECT_FALSE(state->board()->showKanbanTaskEditor());
     EXPECT_TRUE(calls().isEmpty());
 }
 
@@ -166,12 +173,12 @@ TEST_F(KanbanCardActionsState, SwitchingAutomationOffRemovesTheJob)
     for (const auto &row : cases) {
         KanbanCard bound = card("c1");
         bound.cronJobID = QStringLiteral("job-1");
-        state->setKanbanColumns(board({{"ready", bound}}));
+        state->board()->setKanbanColumns(board({{"ready", bound}}));
         openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
-        saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorCronEnabled(false); });
+        saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorCronEnabled(false); });
         ASSERT_TRUE(boardIdle(*state)) << row.title;
         EXPECT_EQ(found(*state, "c1").cronJobID, QString::fromUtf8(row.jobID)) << row.title;
-        EXPECT_EQ(state->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
+        EXPECT_EQ(state->board()->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
     }
     EXPECT_TRUE(found(*state, "c1").cronEnabled) << "a failed removal switches automation back on";
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 3);
@@ -187,7 +194,7 @@ TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
     unbound.deliveryMode = QStringLiteral("channel");
     unbound.deliveryChannel = QStringLiteral("telegram");
     unbound.deliveryTo = QStringLiteral("42");
-    state->openCronJobForKanbanCard(unbound);
+    state->board()->openCronJobForKanbanCard(unbound);
     EXPECT_TRUE(state->cron()->showCronJobCreator());
     EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Digest"));
     EXPECT_EQ(state->cron()->cronCreateScheduleKind(), QStringLiteral("at"));
@@ -196,9 +203,9 @@ TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
     EXPECT_EQ(state->cron()->cronCreateMessage(), QStringLiteral("Digest\n\n  Summarise the inbox "));
     EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("channel"));
     EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QStringLiteral("42"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
     unbound.cronEnabled = false;
-    state->prepareCronFromKanbanCard(unbound);
+    state->board()->prepareCronFromKanbanCard(unbound);
     EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("none"));
     EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QString());
 
@@ -206,14 +213,15 @@ TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
     state->cron()->setShowCronJobCreator(false);
     KanbanCard bound = unbound;
     bound.cronJobID = QStringLiteral("job-9");
-    state->openCronJobForKanbanCard(bound);
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
+    state->board()->openCronJobForKanbanCard(bound);
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
     EXPECT_FALSE(state->cron()->showCronJobCreator());
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"job-9","name":"Listed name"}]})"});
     ASSERT_TRUE(idle(*state));
     state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
-    state->openCronJobForKanbanCard(bound);
+    state->board()->openCronJobForKanbanCard(bound);
     EXPECT_TRUE(state->cron()->showCronJobCreator());
     EXPECT_EQ(state->cron()->cronEditingJobID(), QStringLiteral("job-9"));
     EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Listed name"));
@@ -243,25 +251,25 @@ TEST_F(KanbanCardActionsState, MovesAreBookkeepingOnly)
         std::unique_ptr<InstallerViewModel> state = makeState();
         KanbanCard moved = card("m");
         moved.cronJobID = QStringLiteral("job-1");
-        state->setKanbanColumns(board({{move.from, card("other")}, {move.to, card("top")}, {move.from, moved}}));
+        state->board()->setKanbanColumns(board({{move.from, card("other")}, {move.to, card("top")}, {move.from, moved}}));
         const QString id = QStringLiteral("m");
         const QString action = QString::fromUtf8(move.action);
         if (action == QLatin1String("left"))
-            state->moveKanbanCard(id, -1);
+            state->board()->moveKanbanCard(id, -1);
         else if (action == QLatin1String("right"))
-            state->moveKanbanCard(id, 1);
+            state->board()->moveKanbanCard(id, 1);
         else if (action == QLatin1String("start"))
-            state->startKanbanCard(id);
+            state->board()->startKanbanCard(id);
         else
-            state->moveKanbanCardToColumn(id, QString::fromUtf8(action == QLatin1String("approve") ? "done" : "doing"),
-                                          QString::fromUtf8(move.status));
+            state->board()->moveKanbanCardToColumn(id, QString::fromUtf8(action == QLatin1String("approve") ? "done" : "doing"),
+                                                   QString::fromUtf8(move.status));
         EXPECT_EQ(columnOf(*state, "m"), QString::fromUtf8(move.to)) << move.from << " " << move.action;
-        EXPECT_EQ(state->kanbanStatus(), QString::fromUtf8(move.status)) << move.from << " " << move.action;
+        EXPECT_EQ(state->board()->kanbanStatus(), QString::fromUtf8(move.status)) << move.from << " " << move.action;
         const KanbanCard after = found(*state, "m");
         EXPECT_EQ(after.cronJobID, QStringLiteral("job-1"));
         EXPECT_TRUE(after.cronEnabled);
         if (QLatin1String(move.from) != QLatin1String(move.to)) {
-            const auto location = state->kanbanCardLocation(id);
+            const auto location = state->board()->kanbanCardLocation(id);
             EXPECT_EQ(location->card, 0) << "a moved card goes to the top";
             EXPECT_GT(after.updatedAt.seconds, 1000);
         }
@@ -278,12 +286,12 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
     task.deliveryMode = QStringLiteral("channel");
     task.deliveryChannel = QStringLiteral("telegram");
     task.deliveryAccount = QStringLiteral(" work ");
-    state->setKanbanColumns(board({{"doing", card("first")}, {"backlog", task}}));
+    state->board()->setKanbanColumns(board({{"doing", card("first")}, {"backlog", task}}));
 
-    state->runKanbanCardNow(QStringLiteral("t"));
+    state->board()->runKanbanCardNow(QStringLiteral("t"));
     EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing"));
-    EXPECT_EQ(state->kanbanColumns().at(2).cards.first().id, QStringLiteral("t"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Running Write notes with writer..."));
+    EXPECT_EQ(state->board()->kanbanColumns().at(2).cards.first().id, QStringLiteral("t"));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Running Write notes with writer..."));
     ASSERT_EQ(state->cron()->automationReceipts().size(), 1);
     const AutomationReceipt started = state->cron()->automationReceipts().first();
     EXPECT_EQ(started.status, AutomationReceipt::Status::running);
@@ -292,7 +300,7 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
     ASSERT_TRUE(boardIdle(*state));
 
     EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("review"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Run finished. Review the result."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Run finished. Review the result."));
     EXPECT_EQ(state->cron()->automationReceipts().first().status, AutomationReceipt::Status::succeeded);
     EXPECT_EQ(state->cron()->automationReceipts().first().summary, QStringLiteral("Done: wrote the notes."));
     EXPECT_EQ(callsWith(argv({"--no-color", "agent", "--agent", "writer", "--message", "Write notes", "--timeout", "600",
@@ -301,9 +309,9 @@ TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
     EXPECT_EQ(callsWith(argv({"--reply-to"})), 0);
 
     // A blank card is refused without a receipt.
-    state->setKanbanColumns(board({{"ready", card("blank", " \n ")}}));
-    state->runKanbanCardNow(QStringLiteral("blank"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Add task details before running this card."));
+    state->board()->setKanbanColumns(board({{"ready", card("blank", " \n ")}}));
+    state->board()->runKanbanCardNow(QStringLiteral("blank"));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Add task details before running this card."));
     EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
     EXPECT_EQ(columnOf(*state, "blank"), QStringLiteral("ready"));
 }
@@ -326,13 +334,13 @@ TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProg
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const auto &row : cases) {
         KanbanJobCommands::limits().run = row.reply.delay > 0s ? 1 : answerLimit;
-        state->setKanbanColumns(board({{"ready", card("t")}}));
+        state->board()->setKanbanColumns(board({{"ready", card("t")}}));
         openclaw().replyFirst({.arguments = words("agent")}, row.reply);
-        state->runKanbanCardNow(QStringLiteral("t"));
+        state->board()->runKanbanCardNow(QStringLiteral("t"));
         ASSERT_TRUE(boardIdle(*state)) << row.title;
         EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing")) << row.title;
-        EXPECT_TRUE(state->kanbanStatus().startsWith(QString::fromUtf8(row.shown))) << row.title;
-        EXPECT_FALSE(state->kanbanStatus().contains(QLatin1String("abcdefabcdef"))) << row.title;
+        EXPECT_TRUE(state->board()->kanbanStatus().startsWith(QString::fromUtf8(row.shown))) << row.title;
+        EXPECT_FALSE(state->board()->kanbanStatus().contains(QLatin1String("abcdefabcdef"))) << row.title;
         EXPECT_EQ(state->cron()->automationReceipts().first().status, row.status) << row.title;
     }
     EXPECT_EQ(state->cron()->automationReceipts().first().summary,
@@ -353,8 +361,8 @@ TEST_F(KanbanCardActionsState, TheHundredAndFirstReceiptPushesOutTheOldest)
         receipts.append(old);
     }
     state->cron()->setAutomationReceipts(receipts);
-    state->setKanbanColumns(board({{"ready", card("t")}}));
-    state->runKanbanCardNow(QStringLiteral("t"));
+    state->board()->setKanbanColumns(board({{"ready", card("t")}}));
+    state->board()->runKanbanCardNow(QStringLiteral("t"));
     ASSERT_TRUE(boardIdle(*state));
     ASSERT_EQ(state->cron()->automationReceipts().size(), 100);
     EXPECT_EQ(state->cron()->automationReceipts().first().sourceID, QStringLiteral("t"));
@@ -387,24 +395,24 @@ TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
         bound.cronJobID = QStringLiteral("job-1");
         bound.cronEnabled = false;
         KanbanJobCommands::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
-        state->setKanbanColumns(board({{"review", bound}}));
+        state->board()->setKanbanColumns(board({{"review", bound}}));
         openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
-        state->deleteKanbanCard(QStringLiteral("c1"));
-        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Removing the linked Cron job before deleting the card..."));
-        state->deleteKanbanCard(QStringLiteral("c1"));
-        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("A Cron change is already running for this task.")) << row.title;
+        state->board()->deleteKanbanCard(QStringLiteral("c1"));
+        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Removing the linked Cron job before deleting the card..."));
+        state->board()->deleteKanbanCard(QStringLiteral("c1"));
+        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("A Cron change is already running for this task.")) << row.title;
         ASSERT_TRUE(boardIdle(*state)) << row.title;
-        EXPECT_EQ(state->kanbanCardLocation(QStringLiteral("c1")).has_value(), row.kept) << row.title;
-        EXPECT_EQ(state->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
+        EXPECT_EQ(state->board()->kanbanCardLocation(QStringLiteral("c1")).has_value(), row.kept) << row.title;
+        EXPECT_EQ(state->board()->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
     }
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 6);
 
     KanbanCard plain = card("plain");
     plain.cronEnabled = false;
-    state->setKanbanColumns(board({{"done", plain}}));
-    state->deleteKanbanCard(QStringLiteral("plain"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed."));
-    EXPECT_TRUE(state->kanbanCards().isEmpty());
+    state->board()->setKanbanColumns(board({{"done", plain}}));
+    state->board()->deleteKanbanCard(QStringLiteral("plain"));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_TRUE(state->board()->kanbanCards().isEmpty());
     EXPECT_EQ(callsWith(words("cron rm")), 6);
 }
 
@@ -420,41 +428,41 @@ TEST_F(KanbanCardActionsState, AJobWhoseIdWasNeverReadIsFoundBeforeTheCardIsSave
     std::unique_ptr<InstallerViewModel> state = makeState();
 
     // Saving it again rewrites that job; no second one is added.
-    state->setKanbanColumns(board({{"ready", card("c1")}}));
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("2h")); });
+    state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h")); });
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(callsWith(words("cron add")), 0);
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-7"})), 1);
     EXPECT_EQ(found(*state, "c1").cronJobID, QStringLiteral("job-7"));
     EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("2h"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
 
     // Deleting it removes that job before the card.
-    state->setKanbanColumns(board({{"ready", card("c1")}}));
-    state->deleteKanbanCard(QStringLiteral("c1"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Looking for the task's Cron job before deleting the card..."));
+    state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
+    state->board()->deleteKanbanCard(QStringLiteral("c1"));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Looking for the task's Cron job before deleting the card..."));
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-7"})), 1);
-    EXPECT_FALSE(state->kanbanCardLocation(QStringLiteral("c1")).has_value());
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron job and task removed."));
+    EXPECT_FALSE(state->board()->kanbanCardLocation(QStringLiteral("c1")).has_value());
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Cron job and task removed."));
 
     // Switching its automation off removes it too.
-    state->setKanbanColumns(board({{"ready", card("c1")}}));
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.setKanbanEditorCronEnabled(false); });
+    state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
+    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorCronEnabled(false); });
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-7"})), 2);
     EXPECT_FALSE(found(*state, "c1").cronEnabled);
     EXPECT_TRUE(found(*state, "c1").cronJobID.isEmpty());
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation disabled."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation disabled."));
 
     // A card that OpenClaw holds no job for is deleted or scheduled as before.
-    state->setKanbanColumns(board({{"ready", card("c3")}, {"ready", card("c4")}}));
-    state->deleteKanbanCard(QStringLiteral("c3"));
+    state->board()->setKanbanColumns(board({{"ready", card("c3")}, {"ready", card("c4")}}));
+    state->board()->deleteKanbanCard(QStringLiteral("c3"));
     ASSERT_TRUE(boardIdle(*state));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed."));
-    EXPECT_FALSE(state->kanbanCardLocation(QStringLiteral("c3")).has_value());
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_FALSE(state->board()->kanbanCardLocation(QStringLiteral("c3")).has_value());
     openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"job-9"})"});
-    saveEdited(*state, "c4", [](InstallerViewModel &s) { s.setKanbanEditorScheduleValue(QStringLiteral("2h")); });
+    saveEdited(*state, "c4", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h")); });
     ASSERT_TRUE(boardIdle(*state));
     EXPECT_EQ(callsWith(words("cron add")), 1);
     EXPECT_EQ(found(*state, "c4").cronJobID, QStringLiteral("job-9"));
@@ -479,29 +487,31 @@ TEST_F(KanbanCardActionsState, AJobThatCannotBeLookedUpIsNeverDuplicatedAndTheBo
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const auto &row : cases) {
         openclaw().replyFirst({.arguments = words("cron list")}, row.list);
-        state->setKanbanColumns(board({{"ready", card("c1")}}));
+        state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
         saveEdited(*state, "c1", [](InstallerViewModel &s) {
-            s.setKanbanEditorTitle(QStringLiteral("Write better notes"));
-            s.setKanbanEditorScheduleValue(QStringLiteral("2h"));
+            s.board()->setKanbanEditorTitle(QStringLiteral("Write better notes"));
+            s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h"));
         });
         ASSERT_TRUE(boardIdle(*state)) << row.title;
         const KanbanCard kept = found(*state, "c1");
         EXPECT_EQ(kept.title, QStringLiteral("Write better notes")) << row.title;
         EXPECT_EQ(kept.reviewSchedule, QStringLiteral("1d")) << row.title;
         EXPECT_TRUE(kept.cronEnabled && kept.cronJobID.isEmpty()) << row.title;
-        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduling failed: this task's Cron job id was never read and "
-                                                        "the job could not be looked up, so nothing was sent. ")
-                                             + QString::fromUtf8(row.reason)
-                                             + QStringLiteral(" The previous schedule was restored; other task changes were kept."))
+        EXPECT_EQ(state->board()->kanbanStatus(),
+                  QStringLiteral("Automation scheduling failed: this task's Cron job id was never read and "
+                                 "the job could not be looked up, so nothing was sent. ")
+                      + QString::fromUtf8(row.reason)
+                      + QStringLiteral(" The previous schedule was restored; other task changes were kept."))
             << row.title;
 
         // Deleting goes ahead as asked, and names the job that may be left.
-        state->deleteKanbanCard(QStringLiteral("c1"));
+        state->board()->deleteKanbanCard(QStringLiteral("c1"));
         ASSERT_TRUE(boardIdle(*state)) << row.title;
-        EXPECT_FALSE(state->kanbanCardLocation(QStringLiteral("c1")).has_value()) << row.title;
-        EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Task removed, but its Cron job could not be looked up and may still be "
-                                                        "scheduled: look in Cron Jobs for \"Managed by Quillmere card c1\". ")
-                                             + QString::fromUtf8(row.reason))
+        EXPECT_FALSE(state->board()->kanbanCardLocation(QStringLiteral("c1")).has_value()) << row.title;
+        EXPECT_EQ(state->board()->kanbanStatus(),
+                  QStringLiteral("Task removed, but its Cron job could not be looked up and may still be "
+                                 "scheduled: look in Cron Jobs for \"Managed by Quillmere card c1\". ")
+                      + QString::fromUtf8(row.reason))
             << row.title;
     }
     EXPECT_EQ(callsWith(words("cron add")) + callsWith(words("cron edit")) + callsWith(words("cron rm")), 0);
@@ -514,16 +524,16 @@ TEST_F(KanbanCardActionsState, CardsMadeWithoutOneProfileAreThereAtTheNextLaunch
                                              "stored on a board of their own, shown whenever no single profile is selected.");
     {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        EXPECT_EQ(state->kanbanStatus(), noProfile);
-        state->beginCreateKanbanCard(QStringLiteral("ready"));
-        state->setKanbanEditorTitle(QStringLiteral("Made without a profile"));
-        state->setKanbanEditorCronEnabled(false);
-        state->saveKanbanTaskEditor();
+        EXPECT_EQ(state->board()->kanbanStatus(), noProfile);
+        state->board()->beginCreateKanbanCard(QStringLiteral("ready"));
+        state->board()->setKanbanEditorTitle(QStringLiteral("Made without a profile"));
+        state->board()->setKanbanEditorCronEnabled(false);
+        state->board()->saveKanbanTaskEditor();
         ASSERT_TRUE(boardIdle(*state));
     }
     std::unique_ptr<InstallerViewModel> state = makeState();
-    ASSERT_EQ(state->kanbanCards().size(), 1);
-    EXPECT_EQ(state->kanbanCards().first().title, QStringLiteral("Made without a profile"));
-    EXPECT_EQ(state->kanbanColumns().at(1).cards.size(), 1);
-    EXPECT_EQ(state->kanbanStatus(), noProfile);
+    ASSERT_EQ(state->board()->kanbanCards().size(), 1);
+    EXPECT_EQ(state->board()->kanbanCards().first().title, QStringLiteral("Made without a profile"));
+    EXPECT_EQ(state->board()->kanbanColumns().at(1).cards.size(), 1);
+    EXPECT_EQ(state->board()->kanbanStatus(), noProfile);
 }

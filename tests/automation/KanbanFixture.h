@@ -31,18 +31,18 @@ protected:
     }
     static KanbanCard found(const InstallerViewModel &state, const char *id)
     {
-        const auto location = state.kanbanCardLocation(QString::fromUtf8(id));
-        return location ? state.kanbanColumns().at(location->column).cards.at(location->card) : KanbanCard{};
+        const auto location = state.board()->kanbanCardLocation(QString::fromUtf8(id));
+        return location ? state.board()->kanbanColumns().at(location->column).cards.at(location->card) : KanbanCard{};
     }
     static QString columnOf(const InstallerViewModel &state, const char *id)
     {
-        const auto location = state.kanbanCardLocation(QString::fromUtf8(id));
-        return location ? state.kanbanColumns().at(location->column).id : QString();
+        const auto location = state.board()->kanbanCardLocation(QString::fromUtf8(id));
+        return location ? state.board()->kanbanColumns().at(location->column).id : QString();
     }
     bool boardIdle(InstallerViewModel &state)
     {
         return waitUntil([&state] {
-            return state.kanbanSchedulingCardIDs().isEmpty() && state.kanbanRunningCardIDs().isEmpty();
+            return state.board()->kanbanSchedulingCardIDs().isEmpty() && state.board()->kanbanRunningCardIDs().isEmpty();
         }) && idle(state);
     }
 

@@ -32,7 +32,7 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     KanbanCard bound = card("bound");
     bound.cronJobID = QStringLiteral("job-kept");
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setKanbanColumns(board({{"backlog", lost}, {"review", second}, {"ready", off}, {"done", bound}}));
+    state->board()->setKanbanColumns(board({{"backlog", lost}, {"review", second}, {"ready", off}, {"done", bound}}));
     const QByteArray jobs[] = {
         R"({"id":"job-lost","description":"Managed by Quillmere card lost"})",
         R"({"id":"job-second","declarationKey":"quillmere-kanban-second"})",
@@ -46,8 +46,9 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
                           {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData()}, R"(,"total":6)")});
     state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Cron inventory is partial (2 of 6). Quillmere kept every card binding "
-                                                    "until a complete inventory is available."));
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("Cron inventory is partial (2 of 6). Quillmere kept every card binding "
+                             "until a complete inventory is available."));
     EXPECT_TRUE(found(*state, "lost").cronJobID.isEmpty());
 
     openclaw().replyFirst({.arguments = words("cron list")},
@@ -61,16 +62,18 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     EXPECT_TRUE(found(*state, "off").cronJobID.isEmpty()) << "automation off is never bound";
     EXPECT_EQ(found(*state, "bound").cronJobID, QStringLiteral("job-kept"));
     EXPECT_EQ(found(*state, "off").updatedAt.seconds, 1000);
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Recovered 2 exact Kanban Cron bindings from the complete OpenClaw inventory."));
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("Recovered 2 exact Kanban Cron bindings from the complete OpenClaw inventory."));
 
     // One card: no plural. The binding is stored with the board.
     KanbanCard third = card("third");
-    state->setKanbanColumns(board({{"doing", third}}));
+    state->board()->setKanbanColumns(board({{"doing", third}}));
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({R"({"id":"job-third","description":"Managed by Quillmere card third"})"})});
     state->cron()->refreshCronJobs(false);
     ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."));
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."));
     std::unique_ptr<InstallerViewModel> reopened = makeState();
     EXPECT_EQ(found(*reopened, "third").cronJobID, QStringLiteral("job-third"));
 }
@@ -85,10 +88,10 @@ TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
         return made;
     };
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setKanbanColumns(board({{"doing", oneShot("past", "Send report", "2020-01-01T09:00:00Z", "job-past")},
-                                   {"ready", oneShot("future", "Later", "2999-01-01T09:00:00Z", "job-future")},
-                                   {"ready", oneShot("odd", "Odd", "tomorrow-ish", "job-odd")},
-                                   {"ready", oneShot("listed", "Listed", "2020-01-01T09:00:00Z", "job-listed")}}));
+    state->board()->setKanbanColumns(board({{"doing", oneShot("past", "Send report", "2020-01-01T09:00:00Z", "job-past")},
+                                            {"ready", oneShot("future", "Later", "2999-01-01T09:00:00Z", "job-future")},
+                                            {"ready", oneShot("odd", "Odd", "tomorrow-ish", "job-odd")},
+                                            {"ready", oneShot("listed", "Listed", "2020-01-01T09:00:00Z", "job-listed")}}));
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({R"({"id":"job-listed"})"})});
     state->cron()->refreshCronJobs(true);
     ASSERT_TRUE(idle(*state));
@@ -97,18 +100,20 @@ TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
     EXPECT_EQ(columnOf(*state, "past"), QStringLiteral("doing")) << "never moved";
     EXPECT_TRUE(past.cronJobID.isEmpty());
     EXPECT_FALSE(past.cronEnabled);
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("The Cron job for Send report is no longer listed. No Quillmere execution "
-                                                    "receipt proves completion; check OpenClaw Cron run history before "
-                                                    "marking the card Done."));
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("The Cron job for Send report is no longer listed. No Quillmere execution "
+                             "receipt proves completion; check OpenClaw Cron run history before "
+                             "marking the card Done."));
     for (const char *kept : {"future", "odd", "listed"})
         EXPECT_FALSE(found(*state, kept).cronJobID.isEmpty()) << kept;
 
-    state->setKanbanColumns(board({{"ready", oneShot("a", "A", "2020-01-01T09:00:00Z", "job-a")},
-                                   {"done", oneShot("b", "B", "2021-01-01T09:00:00+02:00", "job-b")}}));
-    state->reconcileKanbanCompletedAutomations({}, platform::ReferenceDate::now());
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("2 one-shot Cron jobs are no longer listed. No Quillmere execution receipt "
-                                                    "proves completion; check OpenClaw Cron run history before marking cards Done."));
-    EXPECT_FALSE(state->hasScheduledKanbanAutomation());
+    state->board()->setKanbanColumns(board({{"ready", oneShot("a", "A", "2020-01-01T09:00:00Z", "job-a")},
+                                            {"done", oneShot("b", "B", "2021-01-01T09:00:00+02:00", "job-b")}}));
+    state->board()->reconcileKanbanCompletedAutomations({}, platform::ReferenceDate::now());
+    EXPECT_EQ(state->board()->kanbanStatus(),
+              QStringLiteral("2 one-shot Cron jobs are no longer listed. No Quillmere execution receipt "
+                             "proves completion; check OpenClaw Cron run history before marking cards Done."));
+    EXPECT_FALSE(state->board()->hasScheduledKanbanAutomation());
 }
 
 TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRefreshRuns)
@@ -120,49 +125,52 @@ TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRe
     bound.cronEnabled = false; // a job held with automation off still counts
 
     state->core()->setScreen(InstallerViewModel::Screen::Kanban);
-    state->mainViewTick(); // no bound card
-    state->setKanbanColumns(board({{"ready", bound}}));
-    EXPECT_TRUE(state->hasScheduledKanbanAutomation());
+    state->board()->mainViewTick(); // no bound card
+    state->board()->setKanbanColumns(board({{"ready", bound}}));
+    EXPECT_TRUE(state->board()->hasScheduledKanbanAutomation());
     state->core()->setScreen(InstallerViewModel::Screen::CronJobs);
-    state->mainViewTick(); // another screen
+    state->board()->mainViewTick(); // another screen
     EXPECT_FALSE(state->cron()->cronJobsIsLoading());
 
     state->core()->setScreen(InstallerViewModel::Screen::Kanban);
-    state->mainViewTick();
+    state->board()->mainViewTick();
     EXPECT_TRUE(state->cron()->cronJobsIsLoading());
-    state->mainViewTick(); // a refresh is out
+    state->board()->mainViewTick(); // a refresh is out
     ASSERT_TRUE(idle(*state));
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
     EXPECT_EQ(state->cron()->cronJobLogs(), QString()) << "silent";
 }
 
-TEST_F(KanbanInventoryState, AControllerOfItsOwnTakesInTheRecordsThenHandsTheBoardEachListAfterPublishingIt)
+TEST_F(KanbanInventoryState, ABoardBesideAControllerOfItsOwnTakesEachListAfterItIsPublished)
 {
     ApplicationCore core(nullptr);
     AgentsController agents({});
     ChannelsController channels(core);
+    CronController cron(core, agents, channels);
+    BoardController taskBoard(core, agents, channels, cron);
+    KanbanCard lost = card("lost");
+    lost.cronEnabled = true;
+    taskBoard.setKanbanColumns(board({{"ready", lost}}));
     QStringList steps;
-    const CronController *listing = nullptr;
-    const auto listed = [&listing] { return QString::number(listing->cronJobs().size()); };
+    const auto listed = [&cron] { return QString::number(cron.cronJobs().size()); };
     core.setRecordsRestore([&steps] { steps << QStringLiteral("records"); });
-    const CronController::Dependencies dependencies{
-        .setBoardStatus = [&](const QString &status) { steps << listed() + QStringLiteral(" status: ") + status; },
-        .bindBoardCards = [&](const QMap<QString, QString> &bindings) {
-            steps << listed() + QStringLiteral(" bind: ") + QStringList(bindings.keys()).join(QLatin1Char(','));
-        },
-    };
-    CronController cron(core, agents, channels, dependencies);
-    listing = &cron;
-    const char *lost = R"({"id":"job-lost","description":"Managed by Quillmere card lost"})";
+    QObject::connect(&taskBoard, &BoardController::kanbanStatusChanged,
+                     [&] { steps << listed() + QStringLiteral(" status: ") + taskBoard.kanbanStatus(); });
+    QObject::connect(&taskBoard, &BoardController::kanbanColumnsChanged, [&] {
+        steps << listed() + QStringLiteral(" bind: ") + taskBoard.kanbanCards().first().cronJobID;
+    });
+    const char *lostJob = R"({"id":"job-lost","description":"Managed by Quillmere card lost"})";
     const char *other = R"({"id":"job-other"})";
 
-    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lost}, R"(,"total":3)")});
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lostJob}, R"(,"total":3)")});
     cron.refreshCronJobs(true);
     ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
-    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lost, other})});
+    openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({lostJob, other})});
     cron.refreshCronJobs(true);
     ASSERT_TRUE(waitUntil([&cron] { return !cron.cronJobsIsLoading(); }));
     EXPECT_EQ(steps, (QStringList{QStringLiteral("1 status: Cron inventory is partial (1 of 3). Quillmere kept every card "
                                                  "binding until a complete inventory is available."),
-                                  QStringLiteral("records"), QStringLiteral("2 bind: lost")}));
+                                  QStringLiteral("records"), QStringLiteral("2 bind: job-lost"),
+                                  QStringLiteral("2 status: Recovered 1 exact Kanban Cron binding from the complete "
+                                                 "OpenClaw inventory.")}));
 }

@@ -25,8 +25,8 @@ protected:
     static bool idle(InstallerViewModel &state, int milliseconds = 90000)
     {
         const auto quiet = [&state] {
-            return !state.cron()->cronJobsIsLoading() && state.kanbanSchedulingCardIDs().isEmpty()
-                   && state.kanbanRunningCardIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+            return !state.cron()->cronJobsIsLoading() && state.board()->kanbanSchedulingCardIDs().isEmpty()
+                   && state.board()->kanbanRunningCardIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
         };
         for (int round = 0; round < 3; ++round) {
             if (!MainThreadWait::until(quiet, milliseconds))
@@ -39,7 +39,7 @@ protected:
     }
     static KanbanCard cardNamed(const InstallerViewModel &state, const QString &title)
     {
-        for (const KanbanCard &card : state.kanbanCards())
+        for (const KanbanCard &card : state.board()->kanbanCards())
             if (card.title == title)
                 return card;
         return {};
@@ -53,22 +53,22 @@ protected:
     }
     static void saveNew(InstallerViewModel &state, const QString &title, const QString &kind, const QString &value)
     {
-        state.beginCreateKanbanCard(u"backlog"_s);
-        state.setKanbanEditorTitle(title);
-        state.setKanbanEditorDetail(u"Say hello."_s);
-        state.setKanbanEditorScheduleKind(kind);
+        state.board()->beginCreateKanbanCard(u"backlog"_s);
+        state.board()->setKanbanEditorTitle(title);
+        state.board()->setKanbanEditorDetail(u"Say hello."_s);
+        state.board()->setKanbanEditorScheduleKind(kind);
         if (kind != u"at"_s)
-            state.setKanbanEditorScheduleValue(value);
-        state.setKanbanEditorDeliveryMode(u"none"_s);
-        state.saveKanbanTaskEditor();
+            state.board()->setKanbanEditorScheduleValue(value);
+        state.board()->setKanbanEditorDeliveryMode(u"none"_s);
+        state.board()->saveKanbanTaskEditor();
     }
     // The card's job id cleared, as a board restored from an older store would hold it.
     static void forgetJob(InstallerViewModel &state, const QString &cardID)
     {
-        QList<KanbanColumn> columns = state.kanbanColumns();
-        const auto location = state.kanbanCardLocation(cardID);
+        QList<KanbanColumn> columns = state.board()->kanbanColumns();
+        const auto location = state.board()->kanbanCardLocation(cardID);
         columns[location->column].cards[location->card].cronJobID.clear();
-        state.setKanbanColumns(columns);
+        state.board()->setKanbanColumns(columns);
     }
 };
 
@@ -85,67 +85,68 @@ TEST_F(KanbanBoardPeer, CardsLiveTheirJobsLifeInTheRealTool)
     ASSERT_TRUE(idle(state));
     const KanbanCard digest = cardNamed(state, u"Bob's digest"_s);
     const KanbanCard launch = cardNamed(state, u"Launch"_s);
-    ASSERT_FALSE(digest.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
-    ASSERT_FALSE(launch.cronJobID.isEmpty()) << state.kanbanStatus().toStdString();
+    ASSERT_FALSE(digest.cronJobID.isEmpty()) << state.board()->kanbanStatus().toStdString();
+    ASSERT_FALSE(launch.cronJobID.isEmpty()) << state.board()->kanbanStatus().toStdString();
 
     // Found again by its declaration by a complete listing; the gateway's own jobs bind no card.
     forgetJob(state, digest.id);
     state.cron()->refreshCronJobs(false);
     ASSERT_TRUE(idle(state));
-    EXPECT_EQ(cardNamed(state, u"Bob's digest"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
-    EXPECT_EQ(state.kanbanStatus(), u"Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."_s);
+    EXPECT_EQ(cardNamed(state, u"Bob's digest"_s).cronJobID, digest.cronJobID) << state.board()->kanbanStatus().toStdString();
+    EXPECT_EQ(state.board()->kanbanStatus(), u"Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."_s);
     EXPECT_GT(state.cron()->cronJobs().size(), 2);
     // The one-shot card is listed as one.
     ASSERT_TRUE(job(state, launch.cronJobID).has_value());
     EXPECT_EQ(job(state, launch.cronJobID)->scheduleKind, u"at"_s);
 
     // An edit follows into the job, which keeps its id.
-    state.beginEditKanbanCard(cardNamed(state, u"Bob's digest"_s), u"backlog"_s);
-    state.setKanbanEditorTitle(u"Bob's digest, renamed"_s);
-    state.saveKanbanTaskEditor();
+    state.board()->beginEditKanbanCard(cardNamed(state, u"Bob's digest"_s), u"backlog"_s);
+    state.board()->setKanbanEditorTitle(u"Bob's digest, renamed"_s);
+    state.board()->saveKanbanTaskEditor();
     ASSERT_TRUE(idle(state));
-    ASSERT_TRUE(job(state, digest.cronJobID).has_value()) << state.kanbanStatus().toStdString();
-    EXPECT_EQ(job(state, digest.cronJobID)->name, u"Bob's digest, renamed"_s) << state.kanbanStatus().toStdString();
+    ASSERT_TRUE(job(state, digest.cronJobID).has_value()) << state.board()->kanbanStatus().toStdString();
+    EXPECT_EQ(job(state, digest.cronJobID)->name, u"Bob's digest, renamed"_s) << state.board()->kanbanStatus().toStdString();
 
     // A card whose job id was never read finds its job by its markers before it is saved again:
     // the job is rewritten, no second one is added.
     forgetJob(state, digest.id);
-    state.beginEditKanbanCard(cardNamed(state, u"Bob's digest, renamed"_s), u"backlog"_s);
-    state.setKanbanEditorScheduleValue(u"45m"_s);
-    state.saveKanbanTaskEditor();
+    state.board()->beginEditKanbanCard(cardNamed(state, u"Bob's digest, renamed"_s), u"backlog"_s);
+    state.board()->setKanbanEditorScheduleValue(u"45m"_s);
+    state.board()->saveKanbanTaskEditor();
     ASSERT_TRUE(idle(state));
-    EXPECT_EQ(cardNamed(state, u"Bob's digest, renamed"_s).cronJobID, digest.cronJobID) << state.kanbanStatus().toStdString();
+    EXPECT_EQ(cardNamed(state, u"Bob's digest, renamed"_s).cronJobID, digest.cronJobID)
+        << state.board()->kanbanStatus().toStdString();
     qsizetype named = 0;
     for (const CronJobInfo &listed : state.cron()->cronJobs())
         named += listed.name == u"Bob's digest, renamed"_s ? 1 : 0;
     EXPECT_EQ(named, 1);
 
     // Switching automation off removes the job.
-    state.beginEditKanbanCard(launch, u"backlog"_s);
-    state.setKanbanEditorCronEnabled(false);
-    state.saveKanbanTaskEditor();
+    state.board()->beginEditKanbanCard(launch, u"backlog"_s);
+    state.board()->setKanbanEditorCronEnabled(false);
+    state.board()->saveKanbanTaskEditor();
     ASSERT_TRUE(idle(state));
-    EXPECT_EQ(state.kanbanStatus(), u"Automation disabled."_s);
+    EXPECT_EQ(state.board()->kanbanStatus(), u"Automation disabled."_s);
     EXPECT_TRUE(cardNamed(state, u"Launch"_s).cronJobID.isEmpty());
     EXPECT_FALSE(job(state, launch.cronJobID).has_value());
 
     // A job removed by hand: the card is still deleted.
     const platform::ChildProcess::Collected removed = openclaw({u"cron"_s, u"rm"_s, digest.cronJobID, u"--json"_s});
     ASSERT_EQ(removed.exitStatus, 0) << removed.output.toStdString();
-    state.deleteKanbanCard(digest.id);
+    state.board()->deleteKanbanCard(digest.id);
     ASSERT_TRUE(idle(state));
-    EXPECT_EQ(state.kanbanStatus(), u"Cron job and task removed."_s);
-    EXPECT_FALSE(state.kanbanCardLocation(digest.id).has_value());
+    EXPECT_EQ(state.board()->kanbanStatus(), u"Cron job and task removed."_s);
+    EXPECT_FALSE(state.board()->kanbanCardLocation(digest.id).has_value());
 
     // Run now: the agent answers on the stub model and the card waits in Review.
-    state.runKanbanCardNow(launch.id);
+    state.board()->runKanbanCardNow(launch.id);
     ASSERT_TRUE(idle(state, 200000));
     const AutomationReceipt receipt = state.cron()->automationReceipts().first();
     EXPECT_EQ(receipt.status, AutomationReceipt::Status::succeeded) << receipt.error.value_or(QString()).toStdString();
-    EXPECT_EQ(state.kanbanStatus(), u"Run finished. Review the result."_s);
-    const auto location = state.kanbanCardLocation(launch.id);
+    EXPECT_EQ(state.board()->kanbanStatus(), u"Run finished. Review the result."_s);
+    const auto location = state.board()->kanbanCardLocation(launch.id);
     ASSERT_TRUE(location.has_value());
-    EXPECT_EQ(state.kanbanColumns().at(location->column).id, u"review"_s);
+    EXPECT_EQ(state.board()->kanbanColumns().at(location->column).id, u"review"_s);
 }
 
 } // namespace kanban_board_peer_test

@@ -151,9 +151,9 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
     EXPECT_EQ(state->developer()->developerProjectPath(), QStringLiteral("/work/site"));
     EXPECT_EQ(state->modelUsageRecords().size(), 1);
     EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
-    ASSERT_EQ(state->kanbanColumns().size(), 5);
-    ASSERT_EQ(state->kanbanColumns().constFirst().cards.size(), 1);
-    EXPECT_EQ(state->kanbanColumns().constFirst().cards.constFirst().id, QStringLiteral("kanban-card-kept"));
+    ASSERT_EQ(state->board()->kanbanColumns().size(), 5);
+    ASSERT_EQ(state->board()->kanbanColumns().constFirst().cards.size(), 1);
+    EXPECT_EQ(state->board()->kanbanColumns().constFirst().cards.constFirst().id, QStringLiteral("kanban-card-kept"));
 
     const std::pair<QString, QByteArray> kept[] = {
         {QStringLiteral("quillmere.chat.sessions.v1"), sessions},

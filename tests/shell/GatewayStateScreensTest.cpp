@@ -31,7 +31,7 @@ protected:
         openclaw.node().reply({.exitCode = 1});
         dashboard.setState(state.get());
         control.setState(state.get());
-        board.setState(state.get());
+        board.setState(state->board());
         cron.setState(state.get());
     }
     ~GatewayStateScreens() override { GatewayStatusService::shared().setSharingWindow(GatewayStatusService::sharingWindow); }

@@ -11,6 +11,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ class KanbanBoardScreenTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    BoardController &board() { return *harness.state().board(); }
 
     QQuickItem *show()
     {
@@ -57,9 +59,9 @@ TEST_F(KanbanBoardScreenTest, EveryStateLoadsInBothAppearances)
     const auto changes = std::vector<std::function<void()>>{
         [this] { states.showEmpty(&state()); },
         [this] { states.showCards(&state()); },
-        [this] { state().setKanbanHideCompleted(true); },
-        [this] { state().setKanbanListFilter(QStringLiteral("Issues")); },
-        [this] { state().setKanbanSearchQuery(QStringLiteral("nothing like this")); },
+        [this] { board().setKanbanHideCompleted(true); },
+        [this] { board().setKanbanListFilter(QStringLiteral("Issues")); },
+        [this] { board().setKanbanSearchQuery(QStringLiteral("nothing like this")); },
     };
     for (const auto &change : changes) {
         change();
@@ -83,7 +85,7 @@ TEST_F(KanbanBoardScreenTest, AStatusLongerThanItsPillIsReadWholeOnHover)
 {
     const QString status = QStringLiteral("Select one OpenClaw profile to load its Quillmere Board. Until then, tasks are "
                                           "stored on a board of their own, shown whenever no single profile is selected.");
-    state().setKanbanStatus(status);
+    board().setKanbanStatus(status);
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     QQuickItem *pill = findItem(view, QStringLiteral("kanbanStatusPill"));
@@ -151,8 +153,8 @@ TEST_F(KanbanBoardScreenTest, ColumnsCountsAndTilesFollowTheState)
     harness.render();
     EXPECT_FALSE(findItem(view, QStringLiteral("receiptPanel"))->isVisible());
 
-    state().setKanbanHideCompleted(true);
-    state().setKanbanListFilter(QStringLiteral("Active"));
+    board().setKanbanHideCompleted(true);
+    board().setKanbanListFilter(QStringLiteral("Active"));
     harness.render();
     QQuickItem *done = findItem(view, QStringLiteral("kanbanColumn_done"));
     EXPECT_EQ(text(done, QStringLiteral("columnCount")), QStringLiteral("0"));
@@ -168,30 +170,30 @@ TEST_F(KanbanBoardScreenTest, TileButtonsHandTheirCardToTheBoard)
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(harness.press(tile(view, "review"), QStringLiteral("approveButton")));
-    EXPECT_EQ(state().kanbanColumns().at(4).cards.first().id, QStringLiteral("review"));
-    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task approved and moved to Done."));
+    EXPECT_EQ(board().kanbanColumns().at(4).cards.first().id, QStringLiteral("review"));
+    EXPECT_EQ(board().kanbanStatus(), QStringLiteral("Task approved and moved to Done."));
     ASSERT_TRUE(harness.press(tile(view, "unknown"), QStringLiteral("sendBackButton")));
-    EXPECT_EQ(state().kanbanColumns().at(2).cards.first().id, QStringLiteral("unknown"));
+    EXPECT_EQ(board().kanbanColumns().at(2).cards.first().id, QStringLiteral("unknown"));
     ASSERT_TRUE(harness.press(tile(view, "idea"), QStringLiteral("moveRightButton")));
-    EXPECT_EQ(state().kanbanColumns().at(1).cards.first().id, QStringLiteral("idea"));
+    EXPECT_EQ(board().kanbanColumns().at(1).cards.first().id, QStringLiteral("idea"));
     ASSERT_TRUE(harness.press(tile(view, "idea"), QStringLiteral("startButton")));
-    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task moved to In Progress. Work starts now."));
+    EXPECT_EQ(board().kanbanStatus(), QStringLiteral("Task moved to In Progress. Work starts now."));
     ASSERT_TRUE(harness.press(tile(view, "idea"), QStringLiteral("moveLeftButton")));
-    EXPECT_EQ(state().kanbanColumns().at(1).cards.first().id, QStringLiteral("idea"));
+    EXPECT_EQ(board().kanbanColumns().at(1).cards.first().id, QStringLiteral("idea"));
     ASSERT_TRUE(harness.press(tile(view, "shipped"), QStringLiteral("removeButton")));
-    EXPECT_FALSE(state().kanbanCardLocation(QStringLiteral("shipped")).has_value()) << "deleted without asking";
-    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_FALSE(board().kanbanCardLocation(QStringLiteral("shipped")).has_value()) << "deleted without asking";
+    EXPECT_EQ(board().kanbanStatus(), QStringLiteral("Task removed."));
     ASSERT_TRUE(harness.press(tile(view, "weekly"), QStringLiteral("editButton")));
-    EXPECT_TRUE(state().showKanbanTaskEditor());
-    EXPECT_EQ(state().kanbanEditingCardID(), QStringLiteral("weekly"));
-    EXPECT_EQ(state().kanbanEditorTitle(), QStringLiteral("Weekly digest"));
-    state().cancelKanbanTaskEditor();
+    EXPECT_TRUE(board().showKanbanTaskEditor());
+    EXPECT_EQ(board().kanbanEditingCardID(), QStringLiteral("weekly"));
+    EXPECT_EQ(board().kanbanEditorTitle(), QStringLiteral("Weekly digest"));
+    board().cancelKanbanTaskEditor();
     ASSERT_TRUE(harness.press(findItem(view, QStringLiteral("kanbanColumn_review")), QStringLiteral("addTaskButton")));
-    EXPECT_EQ(state().kanbanEditingColumnID(), QStringLiteral("review"));
-    state().cancelKanbanTaskEditor();
+    EXPECT_EQ(board().kanbanEditingColumnID(), QStringLiteral("review"));
+    board().cancelKanbanTaskEditor();
     ASSERT_TRUE(harness.press(view, QStringLiteral("newTaskButton")));
-    EXPECT_EQ(state().kanbanEditingColumnID(), QStringLiteral("backlog"));
-    state().cancelKanbanTaskEditor();
+    EXPECT_EQ(board().kanbanEditingColumnID(), QStringLiteral("backlog"));
+    board().cancelKanbanTaskEditor();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -202,7 +204,7 @@ TEST_F(KanbanBoardScreenTest, DisabledTileActionsStillShowTheirTips)
     states.showCards(&state());
     QQuickItem *view = show();
     ASSERT_NE(view, nullptr);
-    const QList<KanbanColumn> before = state().kanbanColumns();
+    const QList<KanbanColumn> before = board().kanbanColumns();
     const struct
     {
         const char *card;
@@ -225,8 +227,8 @@ TEST_F(KanbanBoardScreenTest, DisabledTileActionsStillShowTheirTips)
         if (!row.enabled) {
             QTest::mouseClick(action->window(), Qt::LeftButton, {},
                               action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
-            EXPECT_TRUE(state().kanbanColumns() == before) << row.card << " " << row.action;
-            EXPECT_TRUE(state().kanbanSchedulingCardIDs() == QSet<QString>{QStringLiteral("launch")});
+            EXPECT_TRUE(board().kanbanColumns() == before) << row.card << " " << row.action;
+            EXPECT_TRUE(board().kanbanSchedulingCardIDs() == QSet<QString>{QStringLiteral("launch")});
         }
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -262,7 +264,7 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     openclaw().reply({.output = "{}"});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     KanbanBoardScreenModel screen;
-    screen.setState(state.get());
+    screen.setState(state->board());
     for (QObject *column : screen.columns())
         testers.push_back(std::make_unique<QAbstractItemModelTester>(static_cast<KanbanColumnModel *>(column)->cards(),
                                                                      QAbstractItemModelTester::FailureReportingMode::Fatal));
@@ -283,7 +285,7 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     bound.cronJobID = QStringLiteral("job-1");
     QList<KanbanColumn> columns = KanbanColumn::defaults();
     columns[1].cards = {bound};
-    state->setKanbanColumns(columns);
+    state->board()->setKanbanColumns(columns);
     EXPECT_EQ(screen.taskCount(), 1);
     screen.shown();
     EXPECT_TRUE(state->cron()->cronJobsIsLoading());
@@ -295,6 +297,26 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     ASSERT_TRUE(quiet(*state));
     EXPECT_EQ(commandCalls("agents", "list"), 2);
     EXPECT_EQ(commandCalls("cron", "list"), 2);
+}
+
+// The features the board reads beside it are not its children: a screen that follows another board
+// hears nothing more from the first one's.
+TEST_F(KanbanBoardScreenShown, AScreenThatFollowsAnotherBoardHearsNoneOfTheFirstOnesNeighbours)
+{
+    std::unique_ptr<InstallerViewModel> first = makeWatchedState();
+    std::unique_ptr<InstallerViewModel> second = makeWatchedState();
+    KanbanBoardScreenModel screen;
+    screen.setState(first->board());
+    screen.setState(second->board());
+    QSignalSpy changed(&screen, &KanbanBoardScreenModel::changed);
+
+    first->core()->setGatewayIsRunning(true);
+    first->agents()->setAgents({});
+    first->channels()->setChannelsIsLoading(true);
+    first->cron()->setAutomationReceipts({});
+    EXPECT_EQ(changed.count(), 0);
+    second->cron()->setAutomationReceipts({});
+    EXPECT_EQ(changed.count(), 1);
 }
 
 } // namespace

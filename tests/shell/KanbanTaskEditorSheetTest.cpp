@@ -46,6 +46,7 @@ class KanbanTaskEditorSheetTest : public ::testing::Test
 {
 protected:
     InstallerViewModel &state() { return harness.state(); }
+    BoardController &board() { return *harness.state().board(); }
 
     QQuickItem *show(int height = 0)
     {
@@ -121,7 +122,7 @@ TEST_F(KanbanTaskEditorSheetTest, OpeningFillsTheSheetByModeAndABlankTitleCannot
         bool enabled;
     } titles[] = {{"", false}, {"  \n \t\n", false}, {" x ", true}, {"\nTask", true}};
     for (const auto &row : titles) {
-        state().setKanbanEditorTitle(QString::fromUtf8(row.title));
+        board().setKanbanEditorTitle(QString::fromUtf8(row.title));
         harness.render();
         EXPECT_EQ(findItem(sheet, QStringLiteral("saveTaskButton"))->isEnabled(), row.enabled) << '"' << row.title << '"';
     }
@@ -132,7 +133,7 @@ TEST_F(KanbanTaskEditorSheetTest, OpeningFillsTheSheetByModeAndABlankTitleCannot
     EXPECT_EQ(text(sheet, "editorTitle"), QStringLiteral("Edit Kanban Task"));
     EXPECT_EQ(text(sheet, "taskTitleField", "text"), QStringLiteral("Prepare launch post"));
     EXPECT_EQ(text(sheet, "saveTaskButton"), QStringLiteral("Save Task"));
-    state().setKanbanEditingCardID(QStringLiteral(" "));
+    board().setKanbanEditingCardID(QStringLiteral(" "));
     harness.render();
     EXPECT_EQ(text(sheet, "editorHint"), QStringLiteral("Changes update the selected card immediately."));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -144,7 +145,7 @@ TEST_F(KanbanTaskEditorSheetTest, OpeningFillsTheSheetByModeAndABlankTitleCannot
 TEST_F(KanbanTaskEditorSheetTest, TheKindDecidesBetweenValueAndOneShotTime)
 {
     states.openNewCard(&state());
-    state().setKanbanEditorTimeZoneID(QStringLiteral("Europe/Zurich"));
+    board().setKanbanEditorTimeZoneID(QStringLiteral("Europe/Zurich"));
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(shown(sheet, "scheduleValueField"));
@@ -155,23 +156,23 @@ TEST_F(KanbanTaskEditorSheetTest, TheKindDecidesBetweenValueAndOneShotTime)
     editor.setState(&state());
     editor.chooseScheduleKind(2);
     harness.render();
-    EXPECT_GE(state().kanbanEditorAtDate(), before.addSecs(3600));
-    EXPECT_LE(state().kanbanEditorAtDate(), QDateTime::currentDateTimeUtc().addSecs(3600));
-    const QString oneShot = CronController::cronAtDateString(state().kanbanEditorAtDate(), QStringLiteral("Europe/Zurich"));
-    EXPECT_EQ(state().kanbanEditorScheduleValue(), oneShot);
+    EXPECT_GE(board().kanbanEditorAtDate(), before.addSecs(3600));
+    EXPECT_LE(board().kanbanEditorAtDate(), QDateTime::currentDateTimeUtc().addSecs(3600));
+    const QString oneShot = CronController::cronAtDateString(board().kanbanEditorAtDate(), QStringLiteral("Europe/Zurich"));
+    EXPECT_EQ(board().kanbanEditorScheduleValue(), oneShot);
     EXPECT_TRUE(shown(sheet, "atDateField"));
     EXPECT_FALSE(shown(sheet, "scheduleValueField"));
     EXPECT_FALSE(shown(sheet, "schedulePresets"));
     EXPECT_TRUE(shown(sheet, "timeZoneSection"));
     EXPECT_EQ(text(sheet, "runOnceCaption"), QStringLiteral("Runs once at ") + oneShot + QStringLiteral(" in ")
-                                                 + CronSchedule::timeZoneDisplayLabel(QStringLiteral("Europe/Zurich"), state().kanbanEditorAtDate()));
+                                                 + CronSchedule::timeZoneDisplayLabel(QStringLiteral("Europe/Zurich"), board().kanbanEditorAtDate()));
 
     const QDateTime winter(QDate(2027, 1, 15), QTime(8, 0), QTimeZone::utc());
-    state().setKanbanEditorAtDate(winter);
+    board().setKanbanEditorAtDate(winter);
     harness.render();
     EXPECT_EQ(text(sheet, "runOnceCaption"), QStringLiteral("Runs once at 2027-01-15T09:00:00+01:00 in Europe/Zurich (GMT+01:00)"));
     EXPECT_TRUE(optionTexts(editor.zoneOptions()).contains(QStringLiteral("Europe/Zurich (GMT+01:00)")));
-    state().setKanbanEditorAtDate(QDateTime(QDate(2027, 7, 15), QTime(8, 0), QTimeZone::utc()));
+    board().setKanbanEditorAtDate(QDateTime(QDate(2027, 7, 15), QTime(8, 0), QTimeZone::utc()));
     harness.render();
     EXPECT_EQ(text(sheet, "runOnceCaption"), QStringLiteral("Runs once at 2027-07-15T10:00:00+02:00 in Europe/Zurich (GMT+02:00)"));
     EXPECT_TRUE(optionTexts(editor.zoneOptions()).contains(QStringLiteral("Europe/Zurich (GMT+02:00)")));
@@ -193,23 +194,25 @@ TEST_F(KanbanTaskEditorSheetTest, TheKindDecidesBetweenValueAndOneShotTime)
 TEST_F(KanbanTaskEditorSheetTest, APresetIsSelectedExactlyWhileItsKindAndValueHold)
 {
     states.openNewCard(&state());
-    state().setKanbanEditorScheduleKind(QStringLiteral("cron"));
+    board().setKanbanEditorScheduleKind(QStringLiteral("cron"));
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(text(sheet, "scheduleValueField", "placeholderText"), QStringLiteral("0 9 * * *"));
     EXPECT_TRUE(selectedPills(sheet, "presetPill").isEmpty()) << "1d is no cron preset";
     QStringList writes;
-    QObject::connect(&state(), &InstallerViewModel::kanbanEditorScheduleKindChanged, [&] { writes << state().kanbanEditorScheduleKind(); });
-    QObject::connect(&state(), &InstallerViewModel::kanbanEditorScheduleValueChanged, [&] { writes << state().kanbanEditorScheduleValue(); });
+    QObject::connect(&board(), &BoardController::kanbanEditorScheduleKindChanged,
+                     [&] { writes << board().kanbanEditorScheduleKind(); });
+    QObject::connect(&board(), &BoardController::kanbanEditorScheduleValueChanged,
+                     [&] { writes << board().kanbanEditorScheduleValue(); });
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("presetPill1")));
     EXPECT_EQ(writes, (QStringList{QStringLiteral("cron"), QStringLiteral("0 9 * * 1-5")}));
     EXPECT_EQ(selectedPills(sheet, "presetPill"), QStringList{QStringLiteral("Every weekday")});
-    state().setKanbanEditorScheduleValue(QStringLiteral("0 9 * * 1-4"));
+    board().setKanbanEditorScheduleValue(QStringLiteral("0 9 * * 1-4"));
     harness.render();
     EXPECT_TRUE(selectedPills(sheet, "presetPill").isEmpty());
 
-    state().setKanbanEditorScheduleKind(QStringLiteral("every"));
-    state().setKanbanEditorScheduleValue(QStringLiteral("1h"));
+    board().setKanbanEditorScheduleKind(QStringLiteral("every"));
+    board().setKanbanEditorScheduleValue(QStringLiteral("1h"));
     harness.render();
     EXPECT_EQ(text(sheet, "scheduleValueField", "placeholderText"), QStringLiteral("30m, 2h, 1d"));
     EXPECT_EQ(selectedPills(sheet, "presetPill"), QStringList{QStringLiteral("Every hour")});
@@ -220,34 +223,34 @@ TEST_F(KanbanTaskEditorSheetTest, APresetIsSelectedExactlyWhileItsKindAndValueHo
 TEST_F(KanbanTaskEditorSheetTest, AutomationOffHidesItsSectionsAndKeepsTheirValues)
 {
     states.openOneShotEdit(&state());
-    state().setKanbanSchedulingCardIDs({});
+    board().setKanbanSchedulingCardIDs({});
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
-    const QString value = state().kanbanEditorScheduleValue();
+    const QString value = board().kanbanEditorScheduleValue();
     findItem(sheet, QStringLiteral("automationSwitch"))->setProperty("checked", false);
     QMetaObject::invokeMethod(findItem(sheet, QStringLiteral("automationSwitch")), "toggled");
     harness.render();
-    EXPECT_FALSE(state().kanbanEditorCronEnabled());
+    EXPECT_FALSE(board().kanbanEditorCronEnabled());
     EXPECT_FALSE(shown(sheet, "automationSections"));
     EXPECT_TRUE(shown(sheet, "automationSwitch"));
-    state().setKanbanEditorCronEnabled(true);
+    board().setKanbanEditorCronEnabled(true);
     harness.render();
     EXPECT_TRUE(shown(sheet, "runOnceCaption"));
     EXPECT_EQ(text(sheet, "destinationField"), QStringLiteral("-100777"));
 
-    state().setKanbanEditorCronEnabled(false);
+    board().setKanbanEditorCronEnabled(false);
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("saveTaskButton")));
-    EXPECT_FALSE(state().showKanbanTaskEditor());
-    const auto location = state().kanbanCardLocation(QStringLiteral("launch"));
+    EXPECT_FALSE(board().showKanbanTaskEditor());
+    const auto location = board().kanbanCardLocation(QStringLiteral("launch"));
     ASSERT_TRUE(location);
-    const KanbanCard saved = state().kanbanColumns().at(location->column).cards.at(location->card);
+    const KanbanCard saved = board().kanbanColumns().at(location->column).cards.at(location->card);
     EXPECT_FALSE(saved.cronEnabled);
     EXPECT_EQ(saved.scheduleKind, QStringLiteral("at"));
     EXPECT_EQ(saved.reviewSchedule, value);
     EXPECT_EQ(saved.scheduleTimeZoneID, QStringLiteral("Europe/Zurich"));
     EXPECT_EQ(saved.deliveryChannel, QStringLiteral("telegram"));
     EXPECT_EQ(saved.deliveryTo, QStringLiteral("-100777"));
-    EXPECT_EQ(state().kanbanStatus(), QStringLiteral("Task updated."));
+    EXPECT_EQ(board().kanbanStatus(), QStringLiteral("Task updated."));
 }
 
 // The channel options and the known destinations of the chosen channel only, in stored order; a
@@ -255,7 +258,7 @@ TEST_F(KanbanTaskEditorSheetTest, AutomationOffHidesItsSectionsAndKeepsTheirValu
 TEST_F(KanbanTaskEditorSheetTest, DeliveryOffersTheUsableChannelsAndTheChosenChannelsDestinations)
 {
     states.openOneShotEdit(&state());
-    state().setKanbanEditorDeliveryAccount(QStringLiteral("work"));
+    board().setKanbanEditorDeliveryAccount(QStringLiteral("work"));
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     KanbanTaskEditorModel editor;
@@ -268,9 +271,9 @@ TEST_F(KanbanTaskEditorSheetTest, DeliveryOffersTheUsableChannelsAndTheChosenCha
     EXPECT_EQ(text(sheet, "destinationField", "placeholderText"), QStringLiteral("Destination optional until Cron creation"));
 
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("destinationPill0")));
-    EXPECT_EQ(state().kanbanEditorDeliveryTo(), QStringLiteral("5551234"));
-    EXPECT_EQ(state().kanbanEditorDeliveryChannel(), QStringLiteral("telegram"));
-    EXPECT_EQ(state().kanbanEditorDeliveryAccount(), QStringLiteral("work"));
+    EXPECT_EQ(board().kanbanEditorDeliveryTo(), QStringLiteral("5551234"));
+    EXPECT_EQ(board().kanbanEditorDeliveryChannel(), QStringLiteral("telegram"));
+    EXPECT_EQ(board().kanbanEditorDeliveryAccount(), QStringLiteral("work"));
     EXPECT_EQ(selectedPills(sheet, "destinationPill"), QStringList{QStringLiteral("Ada Lovelace \u00B7 @ada")});
 
     // A refresh that ends while the sheet is open shows at once.
@@ -285,18 +288,18 @@ TEST_F(KanbanTaskEditorSheetTest, DeliveryOffersTheUsableChannelsAndTheChosenCha
               (QStringList{QStringLiteral("Telegram \u00B7 Connected"), QStringLiteral("Discord \u00B7 Configured")}));
     editor.chooseChannel(1);
     harness.render();
-    EXPECT_EQ(state().kanbanEditorDeliveryChannel(), QStringLiteral("discord"));
+    EXPECT_EQ(board().kanbanEditorDeliveryChannel(), QStringLiteral("discord"));
     EXPECT_EQ(text(sheet, "destinationPill0"), QStringLiteral("General"));
     EXPECT_FALSE(shown(sheet, "destinationPill1"));
 
     state().channels()->setChannels({});
     EXPECT_EQ(optionTexts(editor.channelOptions()), QStringList{QStringLiteral("No configured channel")});
     editor.chooseChannel(0);
-    EXPECT_EQ(state().kanbanEditorDeliveryChannel(), QString());
+    EXPECT_EQ(board().kanbanEditorDeliveryChannel(), QString());
     editor.chooseDeliveryMode(2);
     harness.render();
     EXPECT_FALSE(shown(sheet, "channelDelivery"));
-    EXPECT_EQ(state().kanbanEditorDeliveryTo(), QStringLiteral("5551234"));
+    EXPECT_EQ(board().kanbanEditorDeliveryTo(), QStringLiteral("5551234"));
 }
 
 // Agents: "Main assistant" alone without any; the default one named with " · main".
@@ -307,23 +310,23 @@ TEST_F(KanbanTaskEditorSheetTest, TheAgentAndPriorityPickersWriteTheirValues)
     editor.setState(&state());
     EXPECT_EQ(optionTexts(editor.agentOptions()), (QStringList{QStringLiteral("main \u00B7 main"), QStringLiteral("Scribe")}));
     editor.chooseAgent(1);
-    EXPECT_EQ(state().kanbanEditorAgentID(), QStringLiteral("writer"));
+    EXPECT_EQ(board().kanbanEditorAgentID(), QStringLiteral("writer"));
     EXPECT_EQ(editor.agentIndex(), 1);
     state().agents()->agentsModel()->setAgents({});
     EXPECT_EQ(optionTexts(editor.agentOptions()), QStringList{QStringLiteral("Main assistant")});
     EXPECT_EQ(editor.agentIndex(), -1) << "a vanished agent is no option";
     editor.chooseAgent(0);
-    EXPECT_EQ(state().kanbanEditorAgentID(), QStringLiteral("main"));
+    EXPECT_EQ(board().kanbanEditorAgentID(), QStringLiteral("main"));
     editor.choosePriority(3);
-    EXPECT_EQ(state().kanbanEditorPriority(), QStringLiteral("Urgent"));
+    EXPECT_EQ(board().kanbanEditorPriority(), QStringLiteral("Urgent"));
     for (const int outside : {-1, 4}) {
         editor.choosePriority(outside);
         editor.chooseAgent(outside);
         editor.chooseScheduleKind(outside);
     }
-    EXPECT_EQ(state().kanbanEditorPriority(), QStringLiteral("Urgent"));
-    EXPECT_EQ(state().kanbanEditorAgentID(), QStringLiteral("main"));
-    EXPECT_EQ(state().kanbanEditorScheduleKind(), QStringLiteral("every"));
+    EXPECT_EQ(board().kanbanEditorPriority(), QStringLiteral("Urgent"));
+    EXPECT_EQ(board().kanbanEditorAgentID(), QStringLiteral("main"));
+    EXPECT_EQ(board().kanbanEditorScheduleKind(), QStringLiteral("every"));
 }
 
 // A card removed while its sheet was open: the error under the form, nothing written, the sheet
@@ -333,19 +336,19 @@ TEST_F(KanbanTaskEditorSheetTest, SavingARemovedCardKeepsTheSheetOpenUntilCancel
     states.openEditOfRemovedCard(&state());
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(state().showKanbanTaskEditor());
+    EXPECT_TRUE(board().showKanbanTaskEditor());
     EXPECT_TRUE(shown(sheet, "editorErrorBox"));
     EXPECT_EQ(text(sheet, "editorError"), QStringLiteral("This task could not be found anymore."));
-    EXPECT_FALSE(state().kanbanCardLocation(QStringLiteral("launch")));
-    const QList<KanbanColumn> board = state().kanbanColumns();
+    EXPECT_FALSE(board().kanbanCardLocation(QStringLiteral("launch")));
+    const QList<KanbanColumn> columns = board().kanbanColumns();
 
     ASSERT_TRUE(harness.press(sheet, QStringLiteral("cancelEditorButton")));
-    EXPECT_FALSE(state().showKanbanTaskEditor());
-    EXPECT_EQ(state().kanbanEditingCardID(), QString());
-    EXPECT_EQ(state().kanbanEditorError(), QString());
-    EXPECT_EQ(state().kanbanEditorTitle(), QStringLiteral("Prepare launch post"));
-    EXPECT_EQ(state().kanbanEditorScheduleKind(), QStringLiteral("at"));
-    EXPECT_EQ(state().kanbanColumns(), board);
+    EXPECT_FALSE(board().showKanbanTaskEditor());
+    EXPECT_EQ(board().kanbanEditingCardID(), QString());
+    EXPECT_EQ(board().kanbanEditorError(), QString());
+    EXPECT_EQ(board().kanbanEditorTitle(), QStringLiteral("Prepare launch post"));
+    EXPECT_EQ(board().kanbanEditorScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(board().kanbanColumns(), columns);
 }
 
 TEST_F(KanbanTaskEditorSheetTest, ALowWindowScrollsTheFormAndKeepsTheSaveButtonInView)

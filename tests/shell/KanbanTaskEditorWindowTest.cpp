@@ -58,7 +58,7 @@ TEST_F(KanbanTaskEditorWindowTest, NewTaskAndATilesEditOpenTheSheetAndAddTaskSch
     click(item(QStringLiteral("skipToDashboard")));
     KanbanCard existing = card("existing", "Tidy the inbox");
     existing.cronEnabled = false;
-    state->setKanbanColumns(board({{"ready", existing}}));
+    state->board()->setKanbanColumns(board({{"ready", existing}}));
     state->core()->setScreen(InstallerViewModel::Screen::Kanban);
     window->grabWindow();
     ASSERT_NE(window->findChild<QObject *>(QStringLiteral("kanbanTaskEditor")), nullptr);
@@ -67,37 +67,37 @@ TEST_F(KanbanTaskEditorWindowTest, NewTaskAndATilesEditOpenTheSheetAndAddTaskSch
     click(item(QStringLiteral("editButton")));
     EXPECT_TRUE(editorShown());
     EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("Edit Kanban Task"));
-    state->setKanbanEditorTitle(QStringLiteral("Changed, then dismissed"));
+    state->board()->setKanbanEditorTitle(QStringLiteral("Changed, then dismissed"));
     // What Escape does to the popup: it closes it, and the sheet learns of it only then.
     ASSERT_TRUE(QMetaObject::invokeMethod(window->findChild<QObject *>(QStringLiteral("kanbanTaskEditor")), "close"));
     window->grabWindow();
-    EXPECT_FALSE(state->showKanbanTaskEditor());
+    EXPECT_FALSE(state->board()->showKanbanTaskEditor());
     EXPECT_FALSE(editorShown());
-    EXPECT_EQ(state->kanbanEditingCardID(), QStringLiteral("existing")) << "Escape only hides the sheet";
+    EXPECT_EQ(state->board()->kanbanEditingCardID(), QStringLiteral("existing")) << "Escape only hides the sheet";
     EXPECT_EQ(found(*state, "existing").title, QStringLiteral("Tidy the inbox"));
 
     click(item(QStringLiteral("newTaskButton")));
     EXPECT_TRUE(editorShown());
     EXPECT_EQ(item(QStringLiteral("editorTitle"))->property("text").toString(), QStringLiteral("New Kanban Task"));
-    EXPECT_EQ(state->kanbanEditorTitle(), QString()) << "the next opening refills every field";
+    EXPECT_EQ(state->board()->kanbanEditorTitle(), QString()) << "the next opening refills every field";
     EXPECT_FALSE(item(QStringLiteral("saveTaskButton"))->isEnabled());
-    state->setKanbanEditorTitle(QStringLiteral("Morning review"));
-    state->setKanbanEditorScheduleValue(QStringLiteral("1h"));
-    state->setKanbanEditorDeliveryMode(QStringLiteral("none"));
+    state->board()->setKanbanEditorTitle(QStringLiteral("Morning review"));
+    state->board()->setKanbanEditorScheduleValue(QStringLiteral("1h"));
+    state->board()->setKanbanEditorDeliveryMode(QStringLiteral("none"));
     window->grabWindow();
     click(item(QStringLiteral("saveTaskButton")));
-    EXPECT_FALSE(state->showKanbanTaskEditor());
+    EXPECT_FALSE(state->board()->showKanbanTaskEditor());
     EXPECT_FALSE(editorShown());
-    const KanbanCard added = state->kanbanColumns().first().cards.first();
+    const KanbanCard added = state->board()->kanbanColumns().first().cards.first();
     EXPECT_EQ(added.title, QStringLiteral("Morning review"));
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Scheduling automation..."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Scheduling automation..."));
     QQuickItem *tile = item(QStringLiteral("kanbanCard_") + added.id);
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(texts(tile).contains(QStringLiteral("1h \u00B7 planned"))) << texts(tile).join(QLatin1Char('|')).toStdString();
 
     ASSERT_TRUE(boardIdle(*state));
     window->grabWindow();
-    EXPECT_EQ(state->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
     EXPECT_EQ(found(*state, added.id.toUtf8().constData()).cronJobID, QStringLiteral("job-new"));
     tile = item(QStringLiteral("kanbanCard_") + added.id);
     ASSERT_NE(tile, nullptr);

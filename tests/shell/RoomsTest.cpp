@@ -49,7 +49,7 @@ TEST(Rooms, TheCoreReachesNoFeature)
 {
     QStringList features = aboveTheControllers;
     features << QStringLiteral("agents") << QStringLiteral("channels") << QStringLiteral("automation")
-             << QStringLiteral("updates") << QStringLiteral("developer") << QStringLiteral("chat")
+             << QStringLiteral("board") << QStringLiteral("updates") << QStringLiteral("developer") << QStringLiteral("chat")
              << QStringLiteral("routedchat");
     const QStringList found = reachesInto(QStringLiteral("core"), features);
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
@@ -57,7 +57,7 @@ TEST(Rooms, TheCoreReachesNoFeature)
 
 TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 {
-    for (const char *folder : {"agents", "channels", "automation", "updates", "developer", "goals"}) {
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), aboveTheControllers);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }

@@ -27,7 +27,7 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->updates()->quillmereBuildLabel(), QStringLiteral("build unknown"));
     EXPECT_EQ(state->developer()->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
-    EXPECT_EQ(state->kanbanColumns().size(), 5);
+    EXPECT_EQ(state->board()->kanbanColumns().size(), 5);
     EXPECT_EQ(state->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(StateObject, EditorDatesStartAnHourAfterConstruction)
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const auto state = makeState();
     const QDateTime after = QDateTime::currentDateTimeUtc();
-    for (const QDateTime &date : {state->cron()->cronCreateAtDate(), state->kanbanEditorAtDate()}) {
+    for (const QDateTime &date : {state->cron()->cronCreateAtDate(), state->board()->kanbanEditorAtDate()}) {
         EXPECT_GE(date, before.addSecs(3600));
         EXPECT_LE(date, after.addSecs(3600));
     }
@@ -107,24 +107,24 @@ TEST_F(StateObject, TheAtDateRewritesTheValueOnlyForOneShotJobs)
     const QDateTime may = QDateTime(QDate(2026, 5, 1), QTime(7, 0), QTimeZone::utc());
 
     // Not a one-shot job: the date and the zone leave the value alone.
-    state->setKanbanEditorAtDate(may);
-    state->setKanbanEditorTimeZoneID(QStringLiteral("Europe/Zurich"));
-    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("1d"));
+    state->board()->setKanbanEditorAtDate(may);
+    state->board()->setKanbanEditorTimeZoneID(QStringLiteral("Europe/Zurich"));
+    EXPECT_EQ(state->board()->kanbanEditorScheduleValue(), QStringLiteral("1d"));
     state->cron()->setCronCreateAtDate(may);
     EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("30m"));
 
-    state->setKanbanEditorScheduleKind(QStringLiteral("at"));
-    state->setKanbanEditorAtDate(may);
-    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T09:00:00+02:00"));
-    state->setKanbanEditorTimeZoneID(QStringLiteral("America/New_York"));
-    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
+    state->board()->setKanbanEditorScheduleKind(QStringLiteral("at"));
+    state->board()->setKanbanEditorAtDate(may);
+    EXPECT_EQ(state->board()->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T09:00:00+02:00"));
+    state->board()->setKanbanEditorTimeZoneID(QStringLiteral("America/New_York"));
+    EXPECT_EQ(state->board()->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
 
     state->cron()->setCronCreateScheduleKind(QStringLiteral("at")); // becoming one-shot starts an hour ahead
     state->cron()->setCronCreateAtDate(may);
     state->cron()->setCronCreateTimeZoneID(QStringLiteral("UTC"));
     EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T07:00:00Z"));
     // The editors do not share their fields.
-    EXPECT_EQ(state->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
+    EXPECT_EQ(state->board()->kanbanEditorScheduleValue(), QStringLiteral("2026-05-01T03:00:00-04:00"));
 }
 
 TEST(CronAtDate, WritesTheDateInTheZoneWithItsOffset)

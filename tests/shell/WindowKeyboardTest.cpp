@@ -406,7 +406,7 @@ TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
     const Case cases[] = {
         {"promptTextArea", Screen::Chat, [] {}},
         {"routedEditor", Screen::RoutedChat, [] {}},
-        {"labelledTextArea", Screen::Kanban, [this] { state->setShowKanbanTaskEditor(true); }, "detailsEditor"},
+        {"labelledTextArea", Screen::Kanban, [this] { state->board()->setShowKanbanTaskEditor(true); }, "detailsEditor"},
         {"labelledTextArea", Screen::CronJobs, [this] { state->cron()->setShowCronJobCreator(true); }, "messageEditor"},
     };
     for (const Case &field : cases) {
@@ -439,7 +439,7 @@ TEST_F(WindowKeyboardTest, TabLeavesEachMultiLineField)
 #endif
         EXPECT_EQ(window->activeFocusItem(), area);
         EXPECT_TRUE(area->property("text").toString().contains(QLatin1Char('\t')));
-        state->setShowKanbanTaskEditor(false);
+        state->board()->setShowKanbanTaskEditor(false);
         state->cron()->setShowCronJobCreator(false);
         window->grabWindow();
     }

@@ -21,7 +21,7 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
             updateAssignments();
         });
         connect(linked->cron(), &CronController::cronJobsChanged, this, &AgentsScreenModel::updateAssignments);
-        connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &AgentsScreenModel::updateAssignments);
+        connect(linked->board(), &BoardController::kanbanColumnsChanged, this, &AgentsScreenModel::updateAssignments);
         for (auto signal : {&AgentsController::agentsIsLoadingChanged, &AgentsController::agentSetupEditingIDChanged,
                             &AgentsController::agentSetupIsRunningChanged, &AgentsController::agentSetupStatusChanged,
                             &AgentsController::agentDeleteCandidateIDChanged, &AgentsController::agentDeleteCandidateNameChanged})
@@ -56,7 +56,7 @@ void AgentsScreenModel::updateAssignments()
     if (m_state) {
         for (const CronJobInfo &job : m_state->cron()->cronJobs())
             jobs << job.agentID.value_or(QString());
-        for (const KanbanCard &card : KanbanColumn::kanbanCards(m_state->kanbanColumns()))
+        for (const KanbanCard &card : KanbanColumn::kanbanCards(m_state->board()->kanbanColumns()))
             cards << card.agentID;
     }
     m_assignments = AgentScreenRules::Assignments::of(jobs, cards);

@@ -33,8 +33,8 @@ Rectangle {
 
             objectName: "automationSwitch"
             text: "Automation setup"
-            checked: InstallerViewModel.kanbanEditorCronEnabled
-            onToggled: InstallerViewModel.kanbanEditorCronEnabled = checked
+            checked: InstallerViewModel.board.kanbanEditorCronEnabled
+            onToggled: InstallerViewModel.board.kanbanEditorCronEnabled = checked
             font.pixelSize: 13
             font.weight: Font.DemiBold
             contentItem: Text {
@@ -54,7 +54,7 @@ Rectangle {
         ColumnLayout {
             objectName: "automationSections"
             Layout.fillWidth: true
-            visible: InstallerViewModel.kanbanEditorCronEnabled
+            visible: InstallerViewModel.board.kanbanEditorCronEnabled
             spacing: 10
 
             Text {
@@ -68,12 +68,12 @@ Rectangle {
                 Layout.fillWidth: true
                 kindIndex: card.model.scheduleKindIndex
                 isOneShot: card.model.isOneShot
-                value: InstallerViewModel.kanbanEditorScheduleValue
+                value: InstallerViewModel.board.kanbanEditorScheduleValue
                 prompt: card.model.schedulePrompt
-                atDate: InstallerViewModel.kanbanEditorAtDate
+                atDate: InstallerViewModel.board.kanbanEditorAtDate
                 onKindActivated: index => card.model.chooseScheduleKind(index)
-                onValueEdited: value => InstallerViewModel.kanbanEditorScheduleValue = value
-                onAtDatePicked: date => InstallerViewModel.kanbanEditorAtDate = date
+                onValueEdited: value => InstallerViewModel.board.kanbanEditorScheduleValue = value
+                onAtDatePicked: date => InstallerViewModel.board.kanbanEditorAtDate = date
             }
             TimeZoneSection {
                 objectName: "timeZoneSection"
@@ -112,18 +112,18 @@ Rectangle {
                     Layout.fillWidth: true
                     options: card.model.channelOptions
                     currentIndex: card.model.channelIndex
-                    account: InstallerViewModel.kanbanEditorDeliveryAccount
+                    account: InstallerViewModel.board.kanbanEditorDeliveryAccount
                     onChannelActivated: index => card.model.chooseChannel(index)
-                    onAccountEdited: account => InstallerViewModel.kanbanEditorDeliveryAccount = account
+                    onAccountEdited: account => InstallerViewModel.board.kanbanEditorDeliveryAccount = account
                 }
                 DestinationField {
                     Layout.fillWidth: true
-                    text: InstallerViewModel.kanbanEditorDeliveryTo
+                    text: InstallerViewModel.board.kanbanEditorDeliveryTo
                     prompt: "Destination optional until Cron creation"
                     heading: ""
                     destinations: card.model.destinations
                     availableWidth: card.availableWidth
-                    onEdited: text => InstallerViewModel.kanbanEditorDeliveryTo = text
+                    onEdited: text => InstallerViewModel.board.kanbanEditorDeliveryTo = text
                     onDestinationChosen: index => card.model.chooseDestination(index)
                 }
             }

@@ -1,6 +1,13 @@
 #include "board/views/KanbanBoardScreenModel.h"
 
+#include "agents/AgentsController.h"
+#include "automation/CronController.h"
+#include "channels/ChannelsController.h"
+#include "core/ApplicationCore.h"
+
 #include <QtCore/QTimeZone>
+
+#include <initializer_list>
 
 KanbanBoardScreenModel::KanbanBoardScreenModel(QObject *parent)
     : QObject(parent)
@@ -8,20 +15,29 @@ KanbanBoardScreenModel::KanbanBoardScreenModel(QObject *parent)
     m_context->systemZoneID = QString::fromUtf8(QTimeZone::systemTimeZoneId());
 }
 
-void KanbanBoardScreenModel::setState(InstallerViewModel *state)
+void KanbanBoardScreenModel::setState(BoardController *state)
 {
+    BoardController *previous = m_state.get();
     if (!m_state.relink(state))
         return;
+    // The features the board reads beside it are not its children: a board no longer followed
+    // leaves their connections behind too.
+    if (previous) {
+        const std::initializer_list<QObject *> neighbours{previous->core(), previous->agents(), previous->agents()->agentsModel(),
+                                                          previous->channels(), previous->cron()};
+        for (QObject *neighbour : neighbours)
+            disconnect(neighbour, nullptr, this, nullptr);
+    }
     if (m_state) {
-        InstallerViewModel *linked = m_state.get();
-        connect(linked, &InstallerViewModel::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
+        BoardController *linked = m_state.get();
+        connect(linked, &BoardController::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
         connect(linked->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, [this] { updateContext(true); });
         connect(linked->agents(), &AgentsController::agentsIsLoadingChanged, this, [this] { updateContext(true); });
-        for (auto signal : {&InstallerViewModel::kanbanRunningCardIDsChanged, &InstallerViewModel::kanbanSchedulingCardIDsChanged})
+        for (auto signal : {&BoardController::kanbanRunningCardIDsChanged, &BoardController::kanbanSchedulingCardIDsChanged})
             connect(linked, signal, this, [this] { updateContext(true); });
         connect(linked->channels(), &ChannelsController::channelsChanged, this, [this] { updateContext(true); });
-        for (auto signal : {&InstallerViewModel::kanbanSearchQueryChanged, &InstallerViewModel::kanbanListFilterChanged,
-                            &InstallerViewModel::kanbanHideCompletedChanged})
+        for (auto signal : {&BoardController::kanbanSearchQueryChanged, &BoardController::kanbanListFilterChanged,
+                            &BoardController::kanbanHideCompletedChanged})
             connect(linked, signal, this, &KanbanBoardScreenModel::updateSettings);
         connect(linked->cron(), &CronController::automationReceiptsChanged, this, &KanbanBoardScreenModel::updateReceipts);
         for (auto signal : {&CronController::cronJobsIsLoadingChanged, &CronController::automationReadinessIsLoadingChanged})

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "automation/views/CronScreenRules.h"
+#include "board/BoardController.h"
 #include "board/views/KanbanColumnModel.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// What the task board screen shows of the state object and what its controls start: the counts,
+// What the task board screen shows of the board and what its controls start: the counts,
 // the readiness and latest-run panels, the five columns and the tile actions by card id.
 class KanbanBoardScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(BoardController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QList<QObject *> columns READ columns NOTIFY columnsChanged)
     Q_PROPERTY(QStringList listFilters READ listFilters CONSTANT)
 
@@ -44,8 +44,8 @@ class KanbanBoardScreenModel : public QObject
 public:
     explicit KanbanBoardScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    BoardController *state() const { return m_state.get(); }
+    void setState(BoardController *state);
     QList<QObject *> columns() const;
     KanbanColumnModel *column(const QString &columnID) const;
     static QStringList listFilters() { return KanbanScreenRules::listFilters(); }
@@ -95,7 +95,7 @@ private:
     void updateSettings();
     void updateReceipts();
 
-    StateObjectLink m_state{this};
+    FollowedObject<BoardController> m_state{this};
     std::shared_ptr<KanbanTileContext> m_context = std::make_shared<KanbanTileContext>();
     QList<KanbanColumnModel *> m_columns; // children of this model
     KanbanScreenRules::Metrics m_metrics;

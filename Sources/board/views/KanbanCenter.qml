@@ -12,9 +12,9 @@ import Quillmere.Board
 Rectangle {
     id: center
 
-    // The screen's reading of the state object; a page may hand in its own.
+    // The screen's reading of the board; a page may hand in its own.
     property KanbanBoardScreenModel screen: KanbanBoardScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.board
     }
     // Whether becoming current loads what was never loaded (the galleries show the screen as it is).
     property bool loadsWhenShown: true

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "automation/views/ScheduleFormModel.h"
+#include "board/BoardController.h"
 #include "board/views/KanbanTaskEditorRules.h"
 
-// The card editor sheet over the state object's card editor fields: beyond the sections it shares
+// The card editor sheet over the task board's card editor fields: beyond the sections it shares
 // with the job editor, its texts by mode, the priority and whether the card can be saved.
 class KanbanTaskEditorModel : public ScheduleFormModel
 {
@@ -22,8 +23,11 @@ public:
     QString title() const { return texts().title; }
     QString hint() const { return texts().hint; }
     QString saveLabel() const { return texts().saveLabel; }
-    bool canSave() const { return m_state && m_state->kanbanEditorCanSave(); }
-    int priorityIndex() const { return m_state ? KanbanTaskEditorRules::priorityIndex(m_state->kanbanEditorPriority()) : -1; }
+    bool canSave() const { return m_state && m_state->board()->kanbanEditorCanSave(); }
+    int priorityIndex() const
+    {
+        return m_state ? KanbanTaskEditorRules::priorityIndex(m_state->board()->kanbanEditorPriority()) : -1;
+    }
 
     Q_INVOKABLE void choosePriority(int index);
 
@@ -37,6 +41,6 @@ protected:
 private:
     KanbanTaskEditorRules::Texts texts() const
     {
-        return KanbanTaskEditorRules::texts(m_state ? m_state->kanbanEditingCardID() : QString());
+        return KanbanTaskEditorRules::texts(m_state ? m_state->board()->kanbanEditingCardID() : QString());
     }
 };

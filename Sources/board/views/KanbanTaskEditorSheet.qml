@@ -34,7 +34,7 @@ Rectangle {
             Layout.fillWidth: true
             title: sheet.model.title
             subtitle: "Creating a card only plans the work. Automation creates a real Cron Job when you save."
-            onCancelled: InstallerViewModel.cancelKanbanTaskEditor()
+            onCancelled: InstallerViewModel.board.cancelKanbanTaskEditor()
         }
 
         Flickable {
@@ -66,8 +66,8 @@ Rectangle {
                     Layout.fillWidth: true
                     title: "Task"
                     prompt: "Review support tickets"
-                    text: InstallerViewModel.kanbanEditorTitle
-                    onEdited: text => InstallerViewModel.kanbanEditorTitle = text
+                    text: InstallerViewModel.board.kanbanEditorTitle
+                    onEdited: text => InstallerViewModel.board.kanbanEditorTitle = text
                 }
 
                 LabelledTextEditor {
@@ -75,8 +75,8 @@ Rectangle {
                     Layout.fillWidth: true
                     label: "Details"
                     editorHeight: 100
-                    text: InstallerViewModel.kanbanEditorDetail
-                    onEdited: text => InstallerViewModel.kanbanEditorDetail = text
+                    text: InstallerViewModel.board.kanbanEditorDetail
+                    onEdited: text => InstallerViewModel.board.kanbanEditorDetail = text
                 }
 
                 RowLayout {
@@ -113,7 +113,7 @@ Rectangle {
                 EditorErrorBanner {
                     objectName: "editorErrorBox"
                     Layout.fillWidth: true
-                    text: InstallerViewModel.kanbanEditorError
+                    text: InstallerViewModel.board.kanbanEditorError
                 }
             }
         }
@@ -137,7 +137,7 @@ Rectangle {
                 primary: true
                 text: sheet.model.saveLabel
                 enabled: sheet.model.canSave
-                onClicked: InstallerViewModel.saveKanbanTaskEditor()
+                onClicked: InstallerViewModel.board.saveKanbanTaskEditor()
             }
         }
     }

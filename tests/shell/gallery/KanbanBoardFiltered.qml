@@ -12,8 +12,8 @@ Rectangle {
 
     Component.onCompleted: {
         KanbanStates.showCards(InstallerViewModel)
-        InstallerViewModel.kanbanListFilter = "Active"
-        InstallerViewModel.kanbanHideCompleted = true
+        InstallerViewModel.board.kanbanListFilter = "Active"
+        InstallerViewModel.board.kanbanHideCompleted = true
     }
 
     KanbanCenter {

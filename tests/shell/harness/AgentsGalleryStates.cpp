@@ -55,7 +55,7 @@ void AgentsGalleryStates::showAgents(InstallerViewModel *state)
         card.title = QStringLiteral("Reply to open tickets");
         card.agentID = QStringLiteral("support");
         columns.first().cards.append(card);
-        state->setKanbanColumns(columns);
+        state->board()->setKanbanColumns(columns);
     }
 }
 

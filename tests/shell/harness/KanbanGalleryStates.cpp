@@ -56,9 +56,9 @@ namespace {
 
 void clearKanbanViewSettings(InstallerViewModel *state)
 {
-    state->setKanbanSearchQuery(QString());
-    state->setKanbanListFilter(QStringLiteral("All"));
-    state->setKanbanHideCompleted(false);
+    state->board()->setKanbanSearchQuery(QString());
+    state->board()->setKanbanListFilter(QStringLiteral("All"));
+    state->board()->setKanbanHideCompleted(false);
 }
 
 } // namespace
@@ -102,14 +102,14 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
     columns[2].cards = {drafting, failing};
     columns[3].cards = {review, unknown};
     columns[4].cards = {shipped};
-    state->setKanbanColumns(columns);
-    state->setKanbanRunningCardIDs({QStringLiteral("drafting")});
-    state->setKanbanSchedulingCardIDs({QStringLiteral("launch")});
+    state->board()->setKanbanColumns(columns);
+    state->board()->setKanbanRunningCardIDs({QStringLiteral("drafting")});
+    state->board()->setKanbanSchedulingCardIDs({QStringLiteral("launch")});
     state->cron()->setAutomationReceipts({kanbanGalleryReceipt("drafting", AutomationReceipt::Status::running, 0),
                                   kanbanGalleryReceipt("review", AutomationReceipt::Status::succeeded, 42.5),
                                   kanbanGalleryReceipt("failing", AutomationReceipt::Status::failed, 3.2),
                                   kanbanGalleryReceipt("unknown", AutomationReceipt::Status::unknown, 660)});
-    state->setKanbanStatus(QStringLiteral("Running Draft release notes with main..."));
+    state->board()->setKanbanStatus(QStringLiteral("Running Draft release notes with main..."));
 
     AgentInfo main;
     main.id = QStringLiteral("main");
@@ -130,11 +130,11 @@ void KanbanGalleryStates::showCards(InstallerViewModel *state)
 void KanbanGalleryStates::showEmpty(InstallerViewModel *state)
 {
     clearKanbanViewSettings(state);
-    state->setKanbanColumns(KanbanColumn::defaults());
-    state->setKanbanRunningCardIDs({});
-    state->setKanbanSchedulingCardIDs({});
+    state->board()->setKanbanColumns(KanbanColumn::defaults());
+    state->board()->setKanbanRunningCardIDs({});
+    state->board()->setKanbanSchedulingCardIDs({});
     state->cron()->setAutomationReceipts({});
-    state->setKanbanStatus(QStringLiteral("Ready"));
+    state->board()->setKanbanStatus(QStringLiteral("Ready"));
     state->agents()->agentsModel()->setAgents({});
     state->channels()->setChannels({});
     state->core()->setGatewayIsRunning(false);
@@ -158,9 +158,9 @@ void showKanbanEditorGround(KanbanGalleryStates &states, InstallerViewModel *sta
 
 void editKanbanGalleryCard(InstallerViewModel *state, const QString &cardID)
 {
-    const auto location = state->kanbanCardLocation(cardID);
-    const KanbanColumn &column = state->kanbanColumns().at(location->column);
-    state->beginEditKanbanCard(column.cards.at(location->card), column.id);
+    const auto location = state->board()->kanbanCardLocation(cardID);
+    const KanbanColumn &column = state->board()->kanbanColumns().at(location->column);
+    state->board()->beginEditKanbanCard(column.cards.at(location->card), column.id);
 }
 
 } // namespace
@@ -168,19 +168,19 @@ void editKanbanGalleryCard(InstallerViewModel *state, const QString &cardID)
 void KanbanGalleryStates::openNewCard(InstallerViewModel *state)
 {
     showKanbanEditorGround(*this, state);
-    state->beginCreateKanbanCard(QStringLiteral("ready"));
+    state->board()->beginCreateKanbanCard(QStringLiteral("ready"));
 }
 
 void KanbanGalleryStates::openOneShotEdit(InstallerViewModel *state)
 {
     showKanbanEditorGround(*this, state);
-    QList<KanbanColumn> columns = state->kanbanColumns();
+    QList<KanbanColumn> columns = state->board()->kanbanColumns();
     KanbanCard &launch = columns[1].cards[1];
     launch.detail = QStringLiteral("Post the launch notes in the family group before breakfast.");
     launch.deliveryMode = QStringLiteral("channel");
     launch.deliveryChannel = QStringLiteral("telegram");
     launch.deliveryTo = QStringLiteral("-100777");
-    state->setKanbanColumns(columns);
+    state->board()->setKanbanColumns(columns);
     editKanbanGalleryCard(state, QStringLiteral("launch"));
 }
 
@@ -189,25 +189,25 @@ void KanbanGalleryStates::openCronEditWithoutChannels(InstallerViewModel *state)
     showKanbanEditorGround(*this, state);
     editKanbanGalleryCard(state, QStringLiteral("weekly"));
     state->channels()->setChannels({});
-    state->setKanbanEditorDeliveryChannel(QString());
-    state->setKanbanEditorDeliveryTo(QString());
+    state->board()->setKanbanEditorDeliveryChannel(QString());
+    state->board()->setKanbanEditorDeliveryTo(QString());
 }
 
 void KanbanGalleryStates::openNewCardWithoutAutomation(InstallerViewModel *state)
 {
     openNewCard(state);
-    state->setKanbanEditorTitle(QStringLiteral("Collect feedback"));
-    state->setKanbanEditorCronEnabled(false);
+    state->board()->setKanbanEditorTitle(QStringLiteral("Collect feedback"));
+    state->board()->setKanbanEditorCronEnabled(false);
 }
 
 void KanbanGalleryStates::openEditOfRemovedCard(InstallerViewModel *state)
 {
     openOneShotEdit(state);
-    state->setKanbanEditorDeliveryMode(QStringLiteral("none"));
-    QList<KanbanColumn> columns = state->kanbanColumns();
+    state->board()->setKanbanEditorDeliveryMode(QStringLiteral("none"));
+    QList<KanbanColumn> columns = state->board()->kanbanColumns();
     columns[1].cards.removeAt(1);
-    state->setKanbanColumns(columns);
-    state->saveKanbanTaskEditor();
+    state->board()->setKanbanColumns(columns);
+    state->board()->saveKanbanTaskEditor();
 }
 
 } // namespace viewtest

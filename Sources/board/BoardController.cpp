@@ -1,9 +1,12 @@
-#include "shell/InstallerViewModel.h"
+#include "board/BoardController.h"
 
-#include "automation/CronSchedule.h"
 #include "automation/CronCommandLines.h"
+#include "automation/CronController.h"
+#include "automation/CronSchedule.h"
 #include "board/KanbanJobCommands.h"
+#include "core/ApplicationCore.h"
 #include "core/OpenClawAction.h"
+#include "platform/Preferences.h"
 
 // The board's bookkeeping: moving cards between columns, deleting them, and keeping their job
 // bindings in step with what a complete job inventory lists. A move only changes where a card
@@ -21,14 +24,44 @@ qsizetype kanbanBoardColumnIndex(const QList<KanbanColumn> &columns, const QStri
 
 } // namespace
 
-void InstallerViewModel::setKanbanBoard(const QList<KanbanColumn> &columns)
+BoardController::BoardController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels,
+                                 CronController &cron, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+    , m_agents(agents)
+    , m_channels(channels)
+    , m_cron(cron)
+{
+    m_kanbanEditorAtDate = m_cron.cronCreateAtDate(); // one moment of construction for both editors
+    // Each inventory the scheduled jobs publish is the authority on the cards' jobs.
+    connect(&m_cron, &CronController::cronInventoryListed, this, &BoardController::takeCronInventory);
+}
+
+void BoardController::persistKanbanBoard()
+{
+    KanbanBoardStore::persistKanbanBoard(platform::Preferences::standard(), m_kanbanStorageIdentity, m_kanbanColumns);
+}
+
+void BoardController::takeCronInventory(const CronInventory &inventory, const QMap<QString, QString> &bindings)
+{
+    // Cards are bound again or retired only from a complete list: a job missing from a partial one
+    // may simply not have been printed.
+    if (inventory.isPartial())
+        setKanbanStatus(QStringLiteral("Cron inventory is partial (") + QString::number(inventory.objectCount)
+                        + QStringLiteral(" of ") + QString::number(inventory.total)
+                        + QStringLiteral("). Quillmere kept every card binding until a complete inventory is available."));
+    else
+        bindKanbanCardsFromInventory(bindings);
+}
+
+void BoardController::setKanbanBoard(const QList<KanbanColumn> &columns)
 {
     setKanbanColumns(columns);
     persistKanbanBoard();
 }
 
-bool InstallerViewModel::hasScheduledKanbanAutomation() const
-{
+bool BoardController::hasScheduledKanbanAutomation() const
+                                                   {
     for (const KanbanColumn &column : m_kanbanColumns)
         for (const KanbanCard &card : column.cards)
             if (!card.cronJobID.isEmpty())
@@ -36,16 +69,16 @@ bool InstallerViewModel::hasScheduledKanbanAutomation() const
     return false;
 }
 
-void InstallerViewModel::mainViewTick()
+void BoardController::mainViewTick()
 {
-    if (m_core->screen() != Screen::Kanban || !hasScheduledKanbanAutomation() || m_cron->cronJobsIsLoading())
+    if (m_core.screen() != Navigation::Screen::Kanban || !hasScheduledKanbanAutomation() || m_cron.cronJobsIsLoading())
         return;
-    m_cron->refreshCronJobs(true);
+    m_cron.refreshCronJobs(true);
 }
 
-void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QString> &bindings)
+void BoardController::bindKanbanCardsFromInventory(const QMap<QString, QString> &bindings)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     int bound = 0;
     for (qsizetype columnIndex = 0; columnIndex < m_kanbanColumns.size(); ++columnIndex) {
         for (qsizetype cardIndex = 0; cardIndex < m_kanbanColumns.at(columnIndex).cards.size(); ++cardIndex) {
@@ -63,7 +96,7 @@ void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QStrin
     }
     reconcileKanbanCompletedAutomations([this] {
         QSet<QString> ids;
-        for (const CronJobInfo &job : m_cron->cronJobs())
+        for (const CronJobInfo &job : m_cron.cronJobs())
             ids.insert(job.id);
         return ids;
     }(), platform::ReferenceDate::now());
@@ -72,9 +105,9 @@ void InstallerViewModel::bindKanbanCardsFromInventory(const QMap<QString, QStrin
                         + (bound == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from the complete OpenClaw inventory."));
 }
 
-void InstallerViewModel::reconcileKanbanCompletedAutomations(const QSet<QString> &knownCronJobIDs, platform::ReferenceDate now)
+void BoardController::reconcileKanbanCompletedAutomations(const QSet<QString> &knownCronJobIDs, platform::ReferenceDate now)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QStringList retired;
     for (const KanbanCard &card : kanbanCards()) {
         if (!card.cronEnabled || card.scheduleKind != QLatin1String("at") || card.cronJobID.isEmpty()
@@ -104,9 +137,9 @@ void InstallerViewModel::reconcileKanbanCompletedAutomations(const QSet<QString>
                                          "completion; check OpenClaw Cron run history before marking cards Done."));
 }
 
-void InstallerViewModel::moveKanbanCardTo(const KanbanColumn::CardLocation &from, qsizetype targetColumn)
+void BoardController::moveKanbanCardTo(const KanbanColumn::CardLocation &from, qsizetype targetColumn)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QList<KanbanColumn> columns = m_kanbanColumns;
     KanbanCard card = columns[from.column].cards.takeAt(from.card);
     card.updatedAt = platform::ReferenceDate::now();
@@ -114,7 +147,7 @@ void InstallerViewModel::moveKanbanCardTo(const KanbanColumn::CardLocation &from
     setKanbanBoard(columns);
 }
 
-void InstallerViewModel::startKanbanCard(const QString &cardID)
+void BoardController::startKanbanCard(const QString &cardID)
 {
     const auto location = kanbanCardLocation(cardID);
     const qsizetype doing = kanbanBoardColumnIndex(m_kanbanColumns, QStringLiteral("doing"));
@@ -128,7 +161,7 @@ void InstallerViewModel::startKanbanCard(const QString &cardID)
     setKanbanStatus(QStringLiteral("Task moved to In Progress. Work starts now."));
 }
 
-void InstallerViewModel::moveKanbanCard(const QString &cardID, int direction)
+void BoardController::moveKanbanCard(const QString &cardID, int direction)
 {
     const auto location = kanbanCardLocation(cardID);
     if (!location)
@@ -147,7 +180,7 @@ void InstallerViewModel::moveKanbanCard(const QString &cardID, int direction)
         setKanbanStatus(QStringLiteral("Moved to ") + column.title + QStringLiteral(". It is not running."));
 }
 
-void InstallerViewModel::moveKanbanCardToColumn(const QString &cardID, const QString &columnID, const QString &status)
+void BoardController::moveKanbanCardToColumn(const QString &cardID, const QString &columnID, const QString &status)
 {
     const auto location = kanbanCardLocation(cardID);
     const qsizetype target = kanbanBoardColumnIndex(m_kanbanColumns, columnID);
@@ -158,7 +191,7 @@ void InstallerViewModel::moveKanbanCardToColumn(const QString &cardID, const QSt
     setKanbanStatus(status);
 }
 
-void InstallerViewModel::moveKanbanCardToReviewIfPossible(const QString &cardID)
+void BoardController::moveKanbanCardToReviewIfPossible(const QString &cardID)
 {
     const auto location = kanbanCardLocation(cardID);
     const qsizetype review = kanbanBoardColumnIndex(m_kanbanColumns, QStringLiteral("review"));
@@ -166,9 +199,9 @@ void InstallerViewModel::moveKanbanCardToReviewIfPossible(const QString &cardID)
         moveKanbanCardTo(*location, review);
 }
 
-void InstallerViewModel::deleteKanbanCard(const QString &cardID)
+void BoardController::deleteKanbanCard(const QString &cardID)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     if (m_kanbanSchedulingCardIDs.contains(cardID)) {
         setKanbanStatus(QStringLiteral("A Cron change is already running for this task."));
         return;
@@ -248,11 +281,11 @@ void InstallerViewModel::deleteKanbanCard(const QString &cardID)
             if (result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Cron removal state is unknown; the card was preserved and no retry was started. ")
                                 + output);
-                m_cron->refreshCronJobs(false);
+                m_cron.refreshCronJobs(false);
             } else if (result.exitCode == 0 || KanbanJobCommands::cronRemovalAlreadyComplete(result.output)) {
                 removeCard(cardID);
                 setKanbanStatus(QStringLiteral("Cron job and task removed."));
-                m_cron->refreshCronJobs(false);
+                m_cron.refreshCronJobs(false);
             } else {
                 setKanbanStatus(output.isEmpty() ? QStringLiteral("Cron removal failed; the card was preserved.")
                                                  : QStringLiteral("Cron removal failed; the card was preserved. ") + output);

@@ -1,6 +1,10 @@
-#include "shell/InstallerViewModel.h"
+#include "board/BoardController.h"
 
+#include "agents/AgentsController.h"
+#include "automation/CronController.h"
 #include "automation/CronSchedule.h"
+#include "channels/ChannelsController.h"
+#include "core/ApplicationCore.h"
 
 #include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
@@ -18,37 +22,37 @@ QString kanbanEditorSystemZone()
 
 } // namespace
 
-QString InstallerViewModel::kanbanEditorDefaultChannel() const
-{
-    const QList<ChannelInfo> active = m_cron->activeCronDeliveryChannels();
+QString BoardController::kanbanEditorDefaultChannel() const
+                                                    {
+    const QList<ChannelInfo> active = m_cron.activeCronDeliveryChannels();
     return active.isEmpty() ? QStringLiteral("telegram") : active.first().id;
 }
 
-void InstallerViewModel::openKanbanTaskEditor()
+void BoardController::openKanbanTaskEditor()
 {
     setKanbanEditorError(QString());
     setShowKanbanTaskEditor(true);
     // The sheet's pickers fill in when these answer.
-    if (m_agents->agents().isEmpty() || m_agents->agentsStatus() == QLatin1String("Not loaded"))
-        m_agents->refreshAgents();
-    if (m_channels->channels().isEmpty() || m_channels->channelsStatus() == QLatin1String("Not loaded"))
-        m_channels->refreshChannels();
+    if (m_agents.agents().isEmpty() || m_agents.agentsStatus() == QLatin1String("Not loaded"))
+        m_agents.refreshAgents();
+    if (m_channels.channels().isEmpty() || m_channels.channelsStatus() == QLatin1String("Not loaded"))
+        m_channels.refreshChannels();
 }
 
-void InstallerViewModel::applyKanbanAtDate()
+void BoardController::applyKanbanAtDate()
 {
     if (m_kanbanEditorScheduleKind == QLatin1String("at"))
         setKanbanEditorScheduleValue(CronController::cronAtDateString(m_kanbanEditorAtDate, m_kanbanEditorTimeZoneID));
 }
 
-void InstallerViewModel::applyKanbanScheduleKind()
+void BoardController::applyKanbanScheduleKind()
 {
     const QString previous = std::exchange(m_kanbanPreviousScheduleKind, m_kanbanEditorScheduleKind);
     if (m_kanbanEditorScheduleKind == QLatin1String("at") && previous != QLatin1String("at"))
         setKanbanEditorAtDate(QDateTime::currentDateTimeUtc().addSecs(3600)); // writes the value through its reaction
 }
 
-void InstallerViewModel::beginCreateKanbanCard(const QString &columnID)
+void BoardController::beginCreateKanbanCard(const QString &columnID)
 {
     setKanbanEditingCardID(QString());
     const bool known = std::any_of(m_kanbanColumns.cbegin(), m_kanbanColumns.cend(),
@@ -58,7 +62,7 @@ void InstallerViewModel::beginCreateKanbanCard(const QString &columnID)
     setKanbanEditorDetail(QString());
     setKanbanEditorPriority(QStringLiteral("Normal"));
     QString agentID = QStringLiteral("main");
-    for (const AgentInfo &agent : m_agents->agents()) {
+    for (const AgentInfo &agent : m_agents.agents()) {
         if (agent.isDefault) {
             agentID = agent.id;
             break;
@@ -77,7 +81,7 @@ void InstallerViewModel::beginCreateKanbanCard(const QString &columnID)
     openKanbanTaskEditor();
 }
 
-void InstallerViewModel::beginEditKanbanCard(const KanbanCard &card, const QString &columnID)
+void BoardController::beginEditKanbanCard(const KanbanCard &card, const QString &columnID)
 {
     setKanbanEditingCardID(card.id);
     setKanbanEditingColumnID(columnID);
@@ -99,16 +103,16 @@ void InstallerViewModel::beginEditKanbanCard(const KanbanCard &card, const QStri
     openKanbanTaskEditor();
 }
 
-void InstallerViewModel::cancelKanbanTaskEditor()
+void BoardController::cancelKanbanTaskEditor()
 {
     setShowKanbanTaskEditor(false);
     setKanbanEditingCardID(QString());
     setKanbanEditorError(QString());
 }
 
-void InstallerViewModel::saveKanbanTaskEditor()
+void BoardController::saveKanbanTaskEditor()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const QString title = m_kanbanEditorTitle.trimmed();
     if (title.isEmpty()) {
         setKanbanEditorError(QStringLiteral("Task title is required."));

@@ -1,11 +1,20 @@
-#include "shell/InstallerViewModel.h"
+#include "board/BoardController.h"
 
+#include "agents/AgentsController.h"
+#include "automation/AutomationReceipt.h"
+#include "automation/AutomationReceiptStore.h"
 #include "automation/CronCommandLines.h"
+#include "automation/CronController.h"
 #include "automation/CronJobInfo.h"
+#include "automation/CronSchedule.h"
 #include "board/KanbanCronBinding.h"
 #include "board/KanbanJobCommands.h"
+#include "core/ApplicationCore.h"
 #include "core/OpenClawAction.h"
 #include "core/ViewModelUtilities.h"
+
+#include <QtCore/QTimeZone>
+#include <QtCore/QUuid>
 
 // A card with automation on is a real OpenClaw scheduled job. Each change of the card sends one
 // bounded job command, never repeated: after a time limit the gateway may have done it, so nothing
@@ -37,14 +46,14 @@ struct KanbanJobAnswer
 {
     ShellResult result;
     std::optional<QString> jobID;
-    std::optional<InstallerViewModel::KanbanJobLookup> lookup; // when the job was looked up first
+    std::optional<BoardController::KanbanJobLookup> lookup; // when the job was looked up first
 };
 
-using KanbanLookupOutcome = InstallerViewModel::KanbanJobLookup::Outcome;
+using KanbanLookupOutcome = BoardController::KanbanJobLookup::Outcome;
 
 } // namespace
 
-InstallerViewModel::KanbanJobLookup InstallerViewModel::lookUpKanbanCardJob(const QString &cardID)
+BoardController::KanbanJobLookup BoardController::lookUpKanbanCardJob(const QString &cardID)
 {
     const int limit = CronCommandLines::limits().listing;
     const ShellResult result = runKanbanCronCommand(CronCommandLines::listJobs(), limit);
@@ -72,10 +81,10 @@ InstallerViewModel::KanbanJobLookup InstallerViewModel::lookUpKanbanCardJob(cons
     return {KanbanLookupOutcome::absent, {}, {}};
 }
 
-std::optional<KanbanCronRollback> InstallerViewModel::bindLookedUpKanbanJob(const QString &cardID, const QString &jobID,
-                                                                            const std::optional<KanbanCronRollback> &rollback)
+std::optional<KanbanCronRollback> BoardController::bindLookedUpKanbanJob(const QString &cardID, const QString &jobID,
+                                                                         const std::optional<KanbanCronRollback> &rollback)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     if (const auto location = kanbanCardLocation(cardID);
         location && m_kanbanColumns.at(location->column).cards.at(location->card).cronJobID.isEmpty()) {
         QList<KanbanColumn> columns = m_kanbanColumns;
@@ -94,14 +103,14 @@ std::optional<KanbanCronRollback> InstallerViewModel::bindLookedUpKanbanJob(cons
     return bound;
 }
 
-ShellResult InstallerViewModel::runKanbanCronCommand(const QString &command, int timeoutSeconds)
+ShellResult BoardController::runKanbanCronCommand(const QString &command, int timeoutSeconds)
 {
     return ViewModelUtilities::shellCancellable(command, timeoutSeconds);
 }
 
-void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::optional<KanbanCronRollback> &rollback)
+void BoardController::syncKanbanAutomation(const QString &cardID, const std::optional<KanbanCronRollback> &rollback)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     if (m_kanbanSchedulingCardIDs.contains(cardID)) {
         handleKanbanAutomationFailure(cardID, QStringLiteral("A Cron change is already running for this task."), rollback);
         return;
@@ -168,7 +177,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
             const QString output = kanbanCommandOutput(answer.result, limit);
             if (answer.result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Automation change state is unknown. No rollback or retry was started. ") + output);
-                m_cron->refreshCronJobs(false);
+                m_cron.refreshCronJobs(false);
                 return;
             }
             if (answer.result.exitCode != 0) {
@@ -181,7 +190,7 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
             if (!answer.jobID) {
                 setKanbanStatus(QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No rollback or "
                                                "retry was started; Quillmere is checking the exact declaration in Cron Jobs."));
-                m_cron->refreshCronJobs(false);
+                m_cron.refreshCronJobs(false);
                 return;
             }
             if (const auto location = kanbanCardLocation(cardID)) {
@@ -192,14 +201,14 @@ void InstallerViewModel::syncKanbanAutomation(const QString &cardID, const std::
                 setKanbanBoard(columns);
             }
             setKanbanStatus(QStringLiteral("Automation scheduled. It will run at the configured time."));
-            m_cron->refreshCronJobs(false);
+            m_cron.refreshCronJobs(false);
         });
 }
 
-void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const QString &jobID,
-                                                   const std::optional<KanbanCronRollback> &rollback)
+void BoardController::deleteKanbanAutomationJob(const QString &cardID, const QString &jobID,
+                                                const std::optional<KanbanCronRollback> &rollback)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     if (m_kanbanSchedulingCardIDs.contains(cardID)) {
         setKanbanStatus(QStringLiteral("A Cron change is already running for this task."));
         return;
@@ -244,7 +253,7 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
             const QString output = kanbanCommandOutput(result, limit);
             if (result.exitCode == 124) {
                 setKanbanStatus(QStringLiteral("Automation removal state is unknown. No rollback or retry was started. ") + output);
-                m_cron->refreshCronJobs(false);
+                m_cron.refreshCronJobs(false);
                 return;
             }
             if (result.exitCode == 0 || KanbanJobCommands::cronRemovalAlreadyComplete(result.output)) {
@@ -256,7 +265,7 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
                     setKanbanBoard(columns);
                 }
                 setKanbanStatus(QStringLiteral("Automation disabled."));
-                m_cron->refreshCronJobs(false);
+                m_cron.refreshCronJobs(false);
                 return;
             }
             handleKanbanAutomationFailure(
@@ -267,10 +276,10 @@ void InstallerViewModel::deleteKanbanAutomationJob(const QString &cardID, const 
         });
 }
 
-void InstallerViewModel::handleKanbanAutomationFailure(const QString &cardID, const QString &message,
-                                                       const std::optional<KanbanCronRollback> &rollback)
+void BoardController::handleKanbanAutomationFailure(const QString &cardID, const QString &message,
+                                                    const std::optional<KanbanCronRollback> &rollback)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const auto location = kanbanCardLocation(cardID);
     if (!rollback || !location) {
         setKanbanStatus(message);
@@ -292,58 +301,58 @@ void InstallerViewModel::handleKanbanAutomationFailure(const QString &cardID, co
     setKanbanStatus(message + QStringLiteral(" The previous schedule was restored; other task changes were kept."));
 }
 
-void InstallerViewModel::openCronJobForKanbanCard(const KanbanCard &card)
+void BoardController::openCronJobForKanbanCard(const KanbanCard &card)
 {
     if (card.cronJobID.isEmpty()) {
         prepareCronFromKanbanCard(card);
         return;
     }
-    for (const CronJobInfo &job : m_cron->cronJobs()) {
+    for (const CronJobInfo &job : m_cron.cronJobs()) {
         if (job.id == card.cronJobID) {
-            m_cron->prepareCronJobEditor(job);
+            m_cron.prepareCronJobEditor(job);
             return;
         }
     }
     setKanbanStatus(QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
-    m_cron->refreshCronJobs(false);
+    m_cron.refreshCronJobs(false);
 }
 
-void InstallerViewModel::prepareCronFromKanbanCard(const KanbanCard &card)
+void BoardController::prepareCronFromKanbanCard(const KanbanCard &card)
 {
-    m_cron->setCronCreateName(card.title);
-    m_cron->setCronCreateAgentID(card.agentID.isEmpty() ? QStringLiteral("main") : card.agentID);
-    m_cron->setCronCreateScheduleKind(card.scheduleKind.isEmpty() ? QStringLiteral("every") : card.scheduleKind);
-    m_cron->setCronCreateScheduleValue(card.reviewSchedule.isEmpty() ? QStringLiteral("1d") : card.reviewSchedule);
-    m_cron->setCronCreateTimeZoneID(card.scheduleTimeZoneID.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId())
+    m_cron.setCronCreateName(card.title);
+    m_cron.setCronCreateAgentID(card.agentID.isEmpty() ? QStringLiteral("main") : card.agentID);
+    m_cron.setCronCreateScheduleKind(card.scheduleKind.isEmpty() ? QStringLiteral("every") : card.scheduleKind);
+    m_cron.setCronCreateScheduleValue(card.reviewSchedule.isEmpty() ? QStringLiteral("1d") : card.reviewSchedule);
+    m_cron.setCronCreateTimeZoneID(card.scheduleTimeZoneID.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId())
                                                                       : card.scheduleTimeZoneID);
     // While the kind is "at", assigning the date writes the value in the form's zone.
-    m_cron->setCronCreateAtDate(
+    m_cron.setCronCreateAtDate(
         CronSchedule::cronAtDate(card.reviewSchedule).value_or(QDateTime::currentDateTimeUtc().addSecs(3600)));
     QStringList message;
     for (const QString &part : {card.title, card.detail})
         if (!part.trimmed().isEmpty())
             message.append(part);
-    m_cron->setCronCreateMessage(message.join(QStringLiteral("\n\n")));
+    m_cron.setCronCreateMessage(message.join(QStringLiteral("\n\n")));
     QString mode = card.deliveryMode;
     if (!card.cronEnabled)
         mode = QStringLiteral("none");
     else if (mode.isEmpty())
         mode = KanbanCard::deliveryModeForChannel(card.deliveryChannel);
-    m_cron->setCronCreateDeliveryMode(mode);
+    m_cron.setCronCreateDeliveryMode(mode);
     if (mode == QLatin1String("channel")) {
-        m_cron->setCronCreateDeliveryChannel(card.deliveryChannel);
-        m_cron->setCronCreateDeliveryAccount(card.deliveryAccount);
-        m_cron->setCronCreateDeliveryTo(card.deliveryTo);
+        m_cron.setCronCreateDeliveryChannel(card.deliveryChannel);
+        m_cron.setCronCreateDeliveryAccount(card.deliveryAccount);
+        m_cron.setCronCreateDeliveryTo(card.deliveryTo);
     } else {
-        m_cron->setCronCreateDeliveryAccount(QString());
-        m_cron->setCronCreateDeliveryTo(QString());
+        m_cron.setCronCreateDeliveryAccount(QString());
+        m_cron.setCronCreateDeliveryTo(QString());
     }
-    m_cron->setCronCreateError(QString());
-    m_cron->setShowCronJobCreator(true);
+    m_cron.setCronCreateError(QString());
+    m_cron.setShowCronJobCreator(true);
     setKanbanStatus(QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
 }
 
-void InstallerViewModel::runKanbanCardNow(const QString &cardID)
+void BoardController::runKanbanCardNow(const QString &cardID)
 {
     const auto location = kanbanCardLocation(cardID);
     if (!location)
@@ -367,19 +376,19 @@ void InstallerViewModel::runKanbanCardNow(const QString &cardID)
     receipt.title = card.title;
     receipt.startedAt = platform::ReferenceDate::now();
     receipt.agentID = agentID;
-    for (const AgentInfo &agent : m_agents->agents()) {
+    for (const AgentInfo &agent : m_agents.agents()) {
         if (agent.id == agentID) {
             receipt.modelID = agent.model;
             break;
         }
     }
     receipt.destination = KanbanJobCommands::kanbanReceiptDestination(card);
-    ensureRecordsRestored();
-    QList<AutomationReceipt> receipts = m_cron->automationReceipts();
+    m_core.ensureRecordsRestored();
+    QList<AutomationReceipt> receipts = m_cron.automationReceipts();
     receipts.prepend(receipt);
     if (receipts.size() > AutomationReceiptStore::receiptLimit)
         receipts = receipts.first(AutomationReceiptStore::receiptLimit);
-    m_cron->setAutomationReceipts(receipts);
+    m_cron.setAutomationReceipts(receipts);
 
     const QString command = KanbanJobCommands::kanbanRunCommand(agentID, message, card.deliveryMode, card.deliveryChannel,
                                                                 card.deliveryAccount, card.deliveryTo);
@@ -395,15 +404,15 @@ void InstallerViewModel::runKanbanCardNow(const QString &cardID)
                                                               "started. Check the session and Gateway before retrying.")
                                        : OpenClawAction::shown(result.output.trimmed()).trimmed();
             if (result.exitCode == 0) {
-                m_cron->finishAutomationReceipt(receiptID, AutomationReceipt::Status::succeeded, output);
+                m_cron.finishAutomationReceipt(receiptID, AutomationReceipt::Status::succeeded, output);
                 moveKanbanCardToReviewIfPossible(cardID);
                 setKanbanStatus(QStringLiteral("Run finished. Review the result."));
             } else if (result.exitCode == 124) {
-                m_cron->finishAutomationReceipt(receiptID, AutomationReceipt::Status::unknown, output);
+                m_cron.finishAutomationReceipt(receiptID, AutomationReceipt::Status::unknown, output);
                 setKanbanStatus(QStringLiteral("Run outcome is unknown. The card remains In Progress; check the OpenClaw session "
                                                "before retrying."));
             } else {
-                m_cron->finishAutomationReceipt(receiptID, AutomationReceipt::Status::failed, output);
+                m_cron.finishAutomationReceipt(receiptID, AutomationReceipt::Status::failed, output);
                 setKanbanStatus(output.isEmpty() ? QStringLiteral("Run failed.") : QStringLiteral("Run failed: ") + output);
             }
         });
