@@ -83,8 +83,8 @@ std::optional<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::
 
 GoalRuntimeReadiness InstallerViewModel::goalRuntimeReadiness() const
 {
-    const bool openClawUsable = m_hasExistingOpenClawSetup || m_statusOpenClaw == QLatin1String("OK")
-        || m_statusOpenClaw == QLatin1String("SKIP");
+    const bool openClawUsable = m_hasExistingOpenClawSetup || m_install->statusOpenClaw() == QLatin1String("OK")
+        || m_install->statusOpenClaw() == QLatin1String("SKIP");
     if (!openClawUsable)
         return goalOpenClawMissing();
     const QString modelID = selectedGoalModelID();

@@ -35,6 +35,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_cron(new CronController(*m_core, *m_agents, *m_channels, cronDependencies(), this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
+    , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -79,7 +80,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     chatNeighbourHooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
     chatNeighbourHooks.runHealthCheck = [this] { runHealthCheck(); };
     // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
-    chatNeighbourHooks.refreshVersions = [this] { refreshVersions(); };
+    chatNeighbourHooks.refreshVersions = [this] { m_install->refreshVersions(); };
     chatNeighbourHooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
     // Whether a model switch blocks the update actions is read on the Updates screen.
     for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged})
@@ -139,10 +140,10 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
 {
     UpdatesController::Dependencies dependencies;
     dependencies.modelSwitchIsBlocked = [this] { return modelSwitchIsBlocked(); };
-    dependencies.refreshVersions = [this] { refreshVersions(); };
+    dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.runStep = [this](const QString &name, std::function<StepResult()> action,
                                   std::function<void(const StepResult &)> done) {
-        runStep(name, std::move(action), std::move(done));
+        m_install->runStep(name, std::move(action), std::move(done));
     };
     dependencies.createRecoveryPoint = [this](const QString &reason, RecoveryPointContinuation continuation) {
         createRecoveryPoint(reason, std::move(continuation));
@@ -154,6 +155,40 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
     dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    return dependencies;
+}
+
+InstallController::Dependencies InstallerViewModel::installDependencies()
+{
+    InstallController::Dependencies dependencies;
+    dependencies.localInference = [this] { return m_inferenceMode == InferenceMode::Local; };
+    dependencies.cloudLikeInference = [this] { return isCloudLikeInferenceMode(); };
+    dependencies.openAIOAuth = [this] { return isOpenAIOAuthMode(); };
+    dependencies.providerName = [this] { return rawValue(m_selectedProvider); };
+    dependencies.customProvider = [this] { return m_selectedProvider == AIProvider::Custom; };
+    dependencies.openRouterProvider = [this] { return m_selectedProvider == AIProvider::OpenRouter; };
+    dependencies.requiredProviderKey = [this] { return requiredProviderKey(); };
+    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
+    dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
+    dependencies.selectedModel = [this] { return m_selectedModel; };
+    dependencies.recommendation = [this] { return m_recommendation; };
+    dependencies.modelQueries = [this] { return modelQueries(); };
+    dependencies.localProviderModelIds = [this] { return localProviderModelIds(); };
+    dependencies.effectiveModelIdentifier = [this] { return effectiveModelIdentifier(); };
+    dependencies.effectiveAuthProvider = [this] { return effectiveAuthProvider(); };
+    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(lmStudioPlaceholderKey); };
+    dependencies.setHasExistingOpenClawSetup = [this](bool present) { setHasExistingOpenClawSetup(present); };
+    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    dependencies.gatewayToken = [this] { return m_gatewayToken; };
+    dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
+    dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
+    dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
+    dependencies.chip = [this] { return m_chip; };
+    dependencies.ram = [this] { return m_ram; };
+    dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
+    dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
+        publishModeSwitchStatus(status, succeeded);
+    };
     return dependencies;
 }
 
@@ -184,4 +219,11 @@ void InstallerViewModel::mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot)
     if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
         || snapshot.route == RuntimeRoute::Custom)
         setCloudProviderAuthConfigured(snapshot.authReady);
+}
+
+void InstallerViewModel::publishModeSwitchStatus(const QString &status, bool succeeded)
+{
+    // The outcome first: a binding that redraws on the text reads the matching colour.
+    setModeSwitchSucceeded(succeeded);
+    setModeSwitchStatus(status);
 }

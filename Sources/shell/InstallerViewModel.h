@@ -40,8 +40,7 @@
 #include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRuntimeReadiness.h"
 #include "goals/GoalRunHost.h"
-#include "install/GuidedSetupActions.h"
-#include "install/UninstallCatalogue.h"
+#include "install/InstallController.h"
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
 #include "models/ModelUsage.h"
@@ -110,11 +109,8 @@ public:
 #include "shell/InstallerViewModel+ControlCenter.h"
 #include "home/InstallerViewModel+Home.h"
 #include "shell/InstallerViewModel+Hardware.h"
-#include "shell/InstallerViewModel+MachineDetails.h"
 #include "shell/InstallerViewModel+Models.h"
 #include "shell/InstallerViewModel+Credentials.h"
-#include "shell/InstallerViewModel+InstallStatus.h"
-#include "install/InstallerViewModel+GuidedInstall.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"
 #include "chat/InstallerViewModel+ChatMemory.h"
@@ -124,7 +120,6 @@ public:
 #include "chat/InstallerViewModel+ChatTurn.h"
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
-#include "shell/InstallerViewModel+Uninstall.h"
 #include "shell/InstallerViewModel+Kanban.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
@@ -150,6 +145,7 @@ public:
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
     Q_PROPERTY(UpdatesController *updates READ updates CONSTANT)
     Q_PROPERTY(DeveloperController *developer READ developer CONSTANT)
+    Q_PROPERTY(InstallController *install READ install CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -159,6 +155,7 @@ private:
     CronController *const m_cron;
     UpdatesController *const m_updates;
     DeveloperController *const m_developer;
+    InstallController *const m_install;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
@@ -168,6 +165,9 @@ private:
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.
     DeveloperController::Dependencies developerDependencies();
+    // What the guided install reads and writes of the model choice, the credentials and the gateway
+    // token, and the clipboard it copies to.
+    InstallController::Dependencies installDependencies();
     // What the chat turn asks of the developer workspace.
     void connectDeveloperChatHooks();
 
@@ -179,11 +179,14 @@ public:
     CronController *cron() const { return m_cron; }
     UpdatesController *updates() const { return m_updates; }
     DeveloperController *developer() const { return m_developer; }
+    InstallController *install() const { return m_install; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
     const std::shared_ptr<RecoveryService> recoveryService;
     std::optional<QFuture<void>> installPollTask;
+    // Where copied text goes; tests put a clipboard of their own here.
+    std::shared_ptr<TextClipboard> clipboard = TextClipboard::system();
 
     // Restores what the user stored and reacts to the relaunch flags of a self-update. The
     // arguments are the process's (QCoreApplication::arguments() by default).
@@ -207,6 +210,9 @@ public:
     // The Help screen's "Setup guide": the first-run guide at once, and again at the next start
     // until it is completed.
     Q_INVOKABLE void reopenOnboarding();
+    // Prepares a new install of `mode` and shows its screen. Whether OpenClaw is already there is
+    // asked on a worker and published when it answers.
+    Q_INVOKABLE void chooseMode(InstallerViewModel::InstallMode mode);
     // The build label from a source checkout; answers later.
     Q_INVOKABLE void refreshQuillmereBuildLabel();
     // Saved keys, WhatsApp number and gateway token from the profile's .env and .env.local.
@@ -263,5 +269,7 @@ private:
     platform::Preferences *m_observedPreferences = nullptr;
     // Advanced by each start-up sequence; an older sequence's answers are dropped.
     int m_bootstrapGeneration = 0;
+    // Advanced by every mode choice; an older choice's OpenClaw probe is dropped.
+    int m_chooseModeGeneration = 0;
     QPointer<QObject> m_startupSteps;
 };

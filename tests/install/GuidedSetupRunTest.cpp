@@ -53,10 +53,10 @@ struct Fields
 
 Fields fieldsOf(const InstallerViewModel &state)
 {
-    return {state.statusNode().toStdString(),    state.statusOpenClaw().toStdString(),
-            state.statusOpenClawCheck().toStdString(), state.statusConfig().toStdString(),
-            state.statusService().toStdString(), state.statusLMStudio().toStdString(),
-            state.statusModel().toStdString()};
+    return {state.install()->statusNode().toStdString(),    state.install()->statusOpenClaw().toStdString(),
+            state.install()->statusOpenClawCheck().toStdString(), state.install()->statusConfig().toStdString(),
+            state.install()->statusService().toStdString(), state.install()->statusLMStudio().toStdString(),
+            state.install()->statusModel().toStdString()};
 }
 
 class GuidedSetup : public StateObjectFixture
@@ -85,8 +85,8 @@ protected:
     // Runs with the scripted engine calls to the end of the run.
     bool runToEnd(InstallerViewModel &state, const std::shared_ptr<ScriptedSetupActions> &actions)
     {
-        state.guidedSetupActions = actions;
-        state.runOpenClawGuidedSetup();
+        state.install()->guidedSetupActions = actions;
+        state.install()->runOpenClawGuidedSetup();
         EXPECT_TRUE(state.core()->isRunning());
         const bool ended = waitUntil([&state] { return !state.core()->isRunning(); });
         settle();
@@ -241,7 +241,7 @@ TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
         EXPECT_EQ(logLines(*state), row.log);
         EXPECT_EQ(state->core()->screen(), row.screen);
         EXPECT_FALSE(state->core()->isRunning());
-        EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+        EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
         EXPECT_FALSE(state->core()->logs().contains(cloudKey));
     }
 }
@@ -358,7 +358,7 @@ TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("model")));
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("key")));
     EXPECT_TRUE(logLines(*custom).contains(QStringLiteral("  No model selected; the configured model was left unchanged.")));
-    EXPECT_EQ(custom->statusOpenClawCheck(), QStringLiteral("OK"));
+    EXPECT_EQ(custom->install()->statusOpenClawCheck(), QStringLiteral("OK"));
 }
 
 TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
@@ -367,8 +367,8 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
     state->setOpenRouterApiKey(QString());
     QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
     auto actions = std::make_shared<ScriptedSetupActions>();
-    state->guidedSetupActions = actions;
-    state->runOpenClawGuidedSetup();
+    state->install()->guidedSetupActions = actions;
+    state->install()->runOpenClawGuidedSetup();
     EXPECT_EQ(logLines(*state),
               (QStringList{QStringLiteral("Setup validation failed"), QStringLiteral("  ↳ Add API key for OpenRouter"),
                            QStringLiteral("  ↳ OpenRouter key should start with 'sk-or-'"),
@@ -377,8 +377,8 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
     const auto local = localState();
     local->setSelectedModel(QStringLiteral("A model no catalog lists"));
     QSignalSpy localRunning(local->core(), &ApplicationCore::isRunningChanged);
-    local->guidedSetupActions = actions;
-    local->runOpenClawGuidedSetup();
+    local->install()->guidedSetupActions = actions;
+    local->install()->runOpenClawGuidedSetup();
     EXPECT_EQ(logLines(*local),
               (QStringList{QStringLiteral("Setup validation failed"),
                            QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider "
@@ -394,20 +394,21 @@ TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
     auto actions = std::make_shared<ScriptedSetupActions>();
     auto release = std::make_shared<std::binary_semaphore>(0);
     actions->beforeNode = [release] { release->acquire(); };
-    state->guidedSetupActions = actions;
-    state->runOpenClawGuidedSetup();
+    state->install()->guidedSetupActions = actions;
+    state->install()->runOpenClawGuidedSetup();
     ASSERT_TRUE(state->core()->isRunning());
     const QString logBefore = state->core()->logs();
-    state->runOpenClawGuidedSetup();
+    state->install()->runOpenClawGuidedSetup();
     EXPECT_EQ(state->core()->logs(), logBefore);
     // While it runs it says which step is under way and how far it is, for the screen the user is on.
-    ASSERT_TRUE(waitUntil([&state] { return state->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
-        << state->guidedSetupStep().toStdString();
-    EXPECT_DOUBLE_EQ(state->guidedSetupStepShare(), 0.2);
+    ASSERT_TRUE(waitUntil(
+        [&state] { return state->install()->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
+        << state->install()->guidedSetupStep().toStdString();
+    EXPECT_DOUBLE_EQ(state->install()->guidedSetupStepShare(), 0.2);
     release->release();
     ASSERT_TRUE(waitUntil([&state] { return !state->core()->isRunning(); }));
     EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
-    EXPECT_EQ(state->guidedSetupStep(), QString()) << "nothing is under way once it ended";
+    EXPECT_EQ(state->install()->guidedSetupStep(), QString()) << "nothing is under way once it ended";
 }
 
 } // namespace
