@@ -3,11 +3,14 @@
 #include "ScriptedSetupActions.h"
 
 #include "shell/StateObjectFixture.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 
 #include <semaphore>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -409,6 +412,62 @@ TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
     ASSERT_TRUE(waitUntil([&state] { return !state->core()->isRunning(); }));
     EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
     EXPECT_EQ(state->install()->guidedSetupStep(), QString()) << "nothing is under way once it ended";
+}
+
+TEST_F(GuidedSetup, AControllerOfItsOwnReachesTheOtherFeaturesThroughItsTableInTheRunsOrder)
+{
+    // What the run writes of other features, recorded with the fields and the screen it sits between.
+    QStringList seen;
+    InstallController::Dependencies dependencies;
+    dependencies.localInference = [] { return false; };
+    dependencies.cloudLikeInference = [] { return true; };
+    dependencies.openAIOAuth = [] { return false; };
+    dependencies.providerName = [] { return QStringLiteral("OpenRouter"); };
+    dependencies.customProvider = [] { return false; };
+    dependencies.openRouterProvider = [] { return true; };
+    dependencies.requiredProviderKey = [] { return cloudKey; };
+    dependencies.selectedOpenRouterModel = [] { return QStringLiteral("openrouter/x/y"); };
+    dependencies.openRouterApiKey = [] { return cloudKey; };
+    dependencies.effectiveModelIdentifier = [] { return QStringLiteral("openrouter/x/y"); };
+    dependencies.effectiveAuthProvider = [] { return QStringLiteral("openrouter"); };
+    dependencies.lmStudioPlaceholderKey = [] { return QStringLiteral("lm-studio"); };
+    dependencies.gatewayToken = [] { return QStringLiteral("gateway-token"); };
+    dependencies.setHasExistingOpenClawSetup = [&seen](bool present) { seen << (present ? u"setup present"_s : u"no setup"_s); };
+    dependencies.loadTokenFromConfig = [&seen] { seen << u"token read"_s; };
+    dependencies.setSelectedChatModel = [&seen](const QString &model) { seen << u"chat model "_s + model; };
+    ApplicationCore core(nullptr);
+    UpdatesController updates(core, {});
+    InstallController install(core, updates, dependencies);
+    install.installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
+    QObject::connect(&install, &InstallController::statusNodeChanged, [&] { seen << u"node "_s + install.statusNode(); });
+    QObject::connect(&install, &InstallController::statusServiceChanged,
+                     [&] { seen << u"service "_s + install.statusService(); });
+    QObject::connect(&core, &ApplicationCore::screenChanged, [&] { seen << u"screen"_s; });
+
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    install.guidedSetupActions = actions;
+    install.runOpenClawGuidedSetup();
+    ASSERT_TRUE(waitUntil([&core] { return !core.isRunning(); }));
+    settle();
+    EXPECT_EQ(seen, (QStringList{u"setup present"_s, u"node OK"_s, u"token read"_s, u"service OK"_s,
+                                 u"chat model openrouter/x/y"_s, u"screen"_s}));
+    EXPECT_EQ(core.screen(), Screen::Ready);
+    EXPECT_EQ(actions->argument(QStringLiteral("gateway")), QStringLiteral("gateway-token"));
+    EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
+
+    // A run whose controller is gone before it ends writes nothing of another feature.
+    seen.clear();
+    auto release = std::make_shared<std::binary_semaphore>(0);
+    auto held = std::make_shared<ScriptedSetupActions>();
+    held->beforeNode = [release] { release->acquire(); };
+    auto gone = std::make_unique<InstallController>(core, updates, dependencies);
+    gone->guidedSetupActions = held;
+    gone->runOpenClawGuidedSetup();
+    gone.reset();
+    release->release();
+    settle();
+    EXPECT_TRUE(held->calls().contains(QStringLiteral("verify"))) << "the run itself went on to its end";
+    EXPECT_EQ(seen, QStringList());
 }
 
 } // namespace
