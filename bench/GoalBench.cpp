@@ -42,7 +42,7 @@ void goalRuntimeReadiness(benchmark::State &run)
     const QList<LocalModelCandidate> catalog = GoalSamples::goalCatalog(int(run.range(0)));
     state.setRemoteLocalModelCandidates(catalog);
     state.setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
-    state.setStatusOpenClaw(QStringLiteral("OK"));
+    state.install()->setStatusOpenClaw(QStringLiteral("OK"));
     state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state.setSelectedChatModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     state.setActiveLocalLMStudioModel(catalog.last().providerId);

@@ -147,7 +147,7 @@ void InstallerViewModel::runQuickRepair()
             // The presenter masks what it shows itself and needs the whole message to choose.
             if (result.state == InstallState::Fail)
                 recovery()->presentMaintenanceFailure(result.message);
-            refreshVersions();
+            m_install->refreshVersions();
         });
     });
 }

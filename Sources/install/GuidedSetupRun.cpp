@@ -1,5 +1,6 @@
 #include "install/GuidedSetupRun.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/SecretRedactor.h"
 #include "platform/QueuedChange.h"
 
@@ -23,7 +24,7 @@ bool failed(const StepResult &result)
 
 } // namespace
 
-GuidedSetupRun::GuidedSetupRun(InstallerViewModel *state, std::shared_ptr<GuidedSetupActions> actions, Inputs inputs)
+GuidedSetupRun::GuidedSetupRun(InstallController *state, std::shared_ptr<GuidedSetupActions> actions, Inputs inputs)
     : m_state(state)
     , m_actions(std::move(actions))
     , m_inputs(std::move(inputs))
@@ -46,7 +47,7 @@ QString GuidedSetupRun::redacted(const QString &text) const
 
 void GuidedSetupRun::log(const QString &line) const
 {
-    post([line = redacted(line)](InstallerViewModel &state) { state.core()->append(line); });
+    post([line = redacted(line)](InstallController &state) { state.core()->append(line); });
 }
 
 void GuidedSetupRun::logPair(const QString &title, const StepResult &result) const
@@ -72,7 +73,7 @@ void GuidedSetupRun::announce(Stage stage) const
     const QString step =
         QStringLiteral("Step %1 of %2: %3...").arg(number).arg(total).arg(QString::fromLatin1(titles[index]));
     const double share = double(number - 1) / total;
-    post([step, share](InstallerViewModel &state) {
+    post([step, share](InstallController &state) {
         state.setGuidedSetupStep(step);
         state.setGuidedSetupStepShare(share);
     });
@@ -81,14 +82,14 @@ void GuidedSetupRun::announce(Stage stage) const
 void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
 {
     log(line);
-    post([showInstallScreen](InstallerViewModel &state) {
+    post([showInstallScreen](InstallController &state) {
         state.setGuidedSetupStep(QString());
         state.setGuidedSetupStepShare(0);
         state.core()->setIsRunning(false);
         // What the run installed before it stopped shows at once, here and on every other screen.
         state.refreshVersions();
         if (showInstallScreen)
-            state.core()->setScreen(InstallerViewModel::Screen::Install);
+            state.core()->setScreen(Navigation::Screen::Install);
     });
 }
 
@@ -104,7 +105,7 @@ void GuidedSetupRun::run()
         ? actions.ensureXcodeCLITools()
         : StepResult::skip(QStringLiteral("Selected dependencies do not require Xcode CLI Tools"));
     if (failed(xcode)) {
-        post([](InstallerViewModel &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
         logPair(xcodeTitle, xcode);
         stop(QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw."), false);
         return;
@@ -118,7 +119,7 @@ void GuidedSetupRun::run()
     else
         homebrew = actions.installHomebrewFromScript();
     if (failed(homebrew)) {
-        post([](InstallerViewModel &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
         logPair(xcodeTitle, xcode);
         logPair(homebrewTitle, homebrew);
         stop(QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw."), false);
@@ -136,7 +137,7 @@ void GuidedSetupRun::run()
             return;
         modelIdentifier = *resolved;
     } else {
-        post([](InstallerViewModel &state) {
+        post([](InstallController &state) {
             state.setStatusLMStudio(QStringLiteral("SKIP"));
             state.setStatusModel(QStringLiteral("SKIP"));
         });
@@ -150,18 +151,18 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
     GuidedSetupActions &actions = *m_actions;
     announce(Stage::LMStudio);
     const StepResult lmStudio = actions.installLMStudioIfNeeded();
-    post([lmStudio](InstallerViewModel &state) { state.publishStepResult(QStringLiteral("LM Studio"), lmStudio); });
+    post([lmStudio](InstallController &state) { state.publishStepResult(QStringLiteral("LM Studio"), lmStudio); });
     if (failed(lmStudio)) {
-        post([](InstallerViewModel &state) { state.setStatusModel(QStringLiteral("SKIP")); });
+        post([](InstallController &state) { state.setStatusModel(QStringLiteral("SKIP")); });
         stop(QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio could not be installed."), true);
         return std::nullopt;
     }
 
     announce(Stage::LocalModel);
     const QString query = m_inputs.plan.modelQuery.value_or(QString());
-    post([query](InstallerViewModel &state) { state.beginModelStep(query); });
+    post([query](InstallController &state) { state.beginModelStep(query); });
     const StepResult download = actions.installModelStreaming(query, [this](const QString &line) { log(line); });
-    post([download](InstallerViewModel &state) { state.finishModelStep(download); });
+    post([download](InstallController &state) { state.finishModelStep(download); });
     if (failed(download)) {
         stop(QStringLiteral("Setup stopped before OpenClaw configuration because the selected local model could not be "
                             "downloaded."),
@@ -178,11 +179,11 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
         ? QStringLiteral("lmstudio/") + loaded->model
         : m_inputs.plan.modelIdentifier;
     const QString word = rawValue(readiness.state);
-    post([word](InstallerViewModel &state) { state.setStatusModel(word); });
+    post([word](InstallController &state) { state.setStatusModel(word); });
     log(QStringLiteral("[") + word + QStringLiteral("] LM Studio provider readiness"));
     log(QStringLiteral("  ↳ ") + readiness.message);
 
-    if (!InstallerViewModel::guidedSetupLocalRuntimeIsReady(m_inputs.plan, lmStudio.state, readiness.state)) {
+    if (!InstallController::guidedSetupLocalRuntimeIsReady(m_inputs.plan, lmStudio.state, readiness.state)) {
         stop(QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio did not prove a loaded model, "
                             "16K+ context, and provider response."),
              true);
@@ -246,8 +247,7 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
             // LM Studio's server checks no key, yet the tool refuses its provider without one
             // ("LM Studio API key is required"): the fixed placeholder stands in.
             if (m_inputs.plan.requiresLMStudio && m_inputs.authProvider.isEmpty())
-                return actions.writeApiKeyToConfig(QStringLiteral("lmstudio"),
-                                                   QString::fromLatin1(InstallerViewModel::lmStudioPlaceholderKey));
+                return actions.writeApiKeyToConfig(QStringLiteral("lmstudio"), m_inputs.lmStudioPlaceholderKey);
             if (m_inputs.authProvider.isEmpty())
                 return StepResult::skip(QStringLiteral("No provider selected; no credential was written."));
             // The free tier's placeholder is not a credential.
@@ -262,7 +262,7 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
 
     const bool configFailed = failed(gateway) || failed(model) || failed(agent) || failed(key);
     const bool cliInstalled = cli.state == InstallState::Ok;
-    post([=](InstallerViewModel &state) {
+    post([=](InstallController &state) {
         state.setHasExistingOpenClawSetup(present || cliInstalled);
         state.setStatusNode(rawValue(node.state));
         state.setStatusOpenClaw(rawValue(cli.state));
@@ -294,13 +294,13 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
     const bool ready = verify.state == InstallState::Ok;
     // The chat starts on the model the run configured, not on a selection made before it.
     const QString configuredModel = model.state == InstallState::Ok ? modelIdentifier : QString();
-    post([ready, configuredModel](InstallerViewModel &state) {
+    post([ready, configuredModel](InstallController &state) {
         if (ready && !configuredModel.isEmpty())
             state.setSelectedChatModel(configuredModel);
         state.setGuidedSetupStep(QString());
         state.setGuidedSetupStepShare(0);
         state.core()->setIsRunning(false);
         state.refreshVersions();
-        state.core()->setScreen(ready ? InstallerViewModel::Screen::Ready : InstallerViewModel::Screen::Install);
+        state.core()->setScreen(ready ? Navigation::Screen::Ready : Navigation::Screen::Install);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "install/GuidedSetupActions.h"
+#include "install/InstallController.h"
 
 #include <QtCore/QPointer>
 
@@ -9,26 +10,28 @@
 
 // One guided setup run after its start: the preflight, the local runtime, OpenClaw and its
 // configuration, then the summary. It runs on one worker, calling the engine through its actions,
-// and every field change and log line reaches the state object as a queued call, in order.
+// and every field change and log line reaches the controller as a queued call, in order.
 class GuidedSetupRun
 {
 public:
-    // What the run took from the state object when it started; used unchanged to the end.
+    // What the run took from the controller and the model choice when it started; used unchanged
+    // to the end.
     struct Inputs
     {
-        InstallerViewModel::GuidedSetupPlan plan;
+        InstallController::GuidedSetupPlan plan;
         QString gatewayToken;
         QString authProvider;
         QString providerKey; // empty on the local path
+        QString lmStudioPlaceholderKey; // what LM Studio's provider is configured with, having no key
     };
 
-    GuidedSetupRun(InstallerViewModel *state, std::shared_ptr<GuidedSetupActions> actions, Inputs inputs);
+    GuidedSetupRun(InstallController *state, std::shared_ptr<GuidedSetupActions> actions, Inputs inputs);
 
     // Blocks for as long as the steps take; call on a worker.
     void run();
 
 private:
-    using Change = std::function<void(InstallerViewModel &)>;
+    using Change = std::function<void(InstallController &)>;
     void post(Change change) const;
     // Appends to the shared log with secrets, and the provider key itself, masked.
     void log(const QString &line) const;
@@ -53,7 +56,7 @@ private:
     // Node, the command line, the configuration chain and the final check, then the summary.
     void runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const;
 
-    QPointer<InstallerViewModel> m_state;
+    QPointer<InstallController> m_state;
     std::shared_ptr<GuidedSetupActions> m_actions;
     Inputs m_inputs;
 };

@@ -49,8 +49,8 @@ Rectangle {
             Layout.fillWidth: true
             visible: dialog.screen.nodeInstallOffered && text !== ""
             textFormat: Text.PlainText
-            text: InstallerViewModel.nodeInstallMessage
-            color: InstallerViewModel.nodeInstallRunning ? UI.muted
+            text: InstallerViewModel.install.nodeInstallMessage
+            color: InstallerViewModel.install.nodeInstallRunning ? UI.muted
                  : InstallerViewModel.updates.nodeUpToDate ? UI.green : UI.orange
             font.pixelSize: 12
             wrapMode: Text.WordWrap
@@ -63,15 +63,15 @@ Rectangle {
                 visible: dialog.screen.homebrewInstallOffered
                 text: "Install Homebrew"
                 primary: true
-                onClicked: InstallerViewModel.installHomebrewWithUserConsent()
+                onClicked: InstallerViewModel.install.installHomebrewWithUserConsent()
             }
             SheetActionButton {
                 objectName: "installNode"
                 visible: dialog.screen.nodeInstallOffered && !InstallerViewModel.updates.nodeUpToDate
-                enabled: !InstallerViewModel.nodeInstallRunning
-                text: InstallerViewModel.nodeInstallRunning ? "Installing Node..." : "Install Node"
+                enabled: !InstallerViewModel.install.nodeInstallRunning
+                text: InstallerViewModel.install.nodeInstallRunning ? "Installing Node..." : "Install Node"
                 primary: true
-                onClicked: InstallerViewModel.installNodeWithUserConsent()
+                onClicked: InstallerViewModel.install.installNodeWithUserConsent()
             }
             SheetActionButton {
                 objectName: "closeHomebrewPrompt"

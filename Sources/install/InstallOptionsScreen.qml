@@ -230,12 +230,12 @@ Item {
             // The run stays on this screen while it works: the step under way and how far it is.
             SectionCard {
                 objectName: "setupProgress"
-                visible: InstallerViewModel.guidedSetupStep !== ""
+                visible: InstallerViewModel.install.guidedSetupStep !== ""
                 Text {
                     objectName: "setupProgressStep"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: InstallerViewModel.guidedSetupStep
+                    text: InstallerViewModel.install.guidedSetupStep
                     color: UI.text
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -248,7 +248,7 @@ Item {
                     color: UI.lineSoft
                     Rectangle {
                         objectName: "setupProgressBar"
-                        width: parent.width * InstallerViewModel.guidedSetupStepShare
+                        width: parent.width * InstallerViewModel.install.guidedSetupStepShare
                         height: parent.height
                         radius: 3
                         color: UI.accent
@@ -267,7 +267,7 @@ Item {
                     text: options.screen.runButtonTitle
                     primary: true
                     enabled: options.screen.runButtonEnabled
-                    onClicked: InstallerViewModel.runOpenClawGuidedSetup()
+                    onClicked: InstallerViewModel.install.runOpenClawGuidedSetup()
                 }
             }
         }

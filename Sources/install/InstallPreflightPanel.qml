@@ -92,8 +92,8 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: panel.screen.nodeInstallOffered && text !== ""
         textFormat: Text.PlainText
-        text: InstallerViewModel.nodeInstallMessage
-        color: InstallerViewModel.nodeInstallRunning ? UI.muted : InstallerViewModel.updates.nodeUpToDate ? UI.green : UI.orange
+        text: InstallerViewModel.install.nodeInstallMessage
+        color: InstallerViewModel.install.nodeInstallRunning ? UI.muted : InstallerViewModel.updates.nodeUpToDate ? UI.green : UI.orange
         font.pixelSize: 11
         wrapMode: Text.WordWrap
     }
@@ -102,14 +102,14 @@ ColumnLayout {
         CTAButton {
             objectName: "refreshChecks"
             text: "Refresh checks"
-            onClicked: InstallerViewModel.refreshVersions()
+            onClicked: InstallerViewModel.install.refreshVersions()
         }
         CTAButton {
             objectName: "fixFirstIssue"
             visible: !panel.ready
             text: "Fix first issue"
             primary: true
-            enabled: !InstallerViewModel.nodeInstallRunning
+            enabled: !InstallerViewModel.install.nodeInstallRunning
             onClicked: panel.screen.fixFirstIssue()
         }
     }

@@ -159,7 +159,7 @@ Item {
                     visible: progressScreen.screen.hasFailedStep
                     text: "Retry failed step"
                     primary: true
-                    onClicked: InstallerViewModel.runOpenClawGuidedSetup()
+                    onClicked: InstallerViewModel.install.runOpenClawGuidedSetup()
                 }
             }
         }

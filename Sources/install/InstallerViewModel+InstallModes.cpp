@@ -1,9 +1,9 @@
 #include "shell/InstallerViewModel.h"
 
-#include "install/InstallSettings.h"
 #include "platform/WorkerCall.h"
 
-// The install mode, the options' validation and the overall progress of the install steps.
+// The install mode: the choice of what to install, which sets the install steps it skips, shows
+// the options and asks whether OpenClaw is already there.
 
 void InstallerViewModel::chooseMode(InstallMode mode)
 {
@@ -14,20 +14,20 @@ void InstallerViewModel::chooseMode(InstallMode mode)
     bool probeOpenClaw = false;
     switch (mode) {
     case InstallMode::LLMOnly:
-        setStatusModel(pending);
-        setStatusOpenClawCheck(skip);
+        m_install->setStatusModel(pending);
+        m_install->setStatusOpenClawCheck(skip);
         break;
     case InstallMode::OpenClawOnly:
-        setStatusModel(skip);
-        setStatusOpenClawCheck(pending);
+        m_install->setStatusModel(skip);
+        m_install->setStatusOpenClawCheck(pending);
         probeOpenClaw = true;
         break;
     case InstallMode::UpdateOnly:
         m_core->setScreen(Screen::Updates);
         return;
     case InstallMode::FullInstall:
-        setStatusModel(pending);
-        setStatusOpenClawCheck(pending);
+        m_install->setStatusModel(pending);
+        m_install->setStatusOpenClawCheck(pending);
         probeOpenClaw = true;
         break;
     }
@@ -42,37 +42,4 @@ void InstallerViewModel::chooseMode(InstallMode mode)
                                  if (generation == m_chooseModeGeneration)
                                      setHasExistingOpenClawSetup(present);
                              });
-}
-
-QStringList InstallerViewModel::setupValidationErrors() const
-{
-    QStringList errors;
-    const bool cloudLike = isCloudLikeInferenceMode();
-    if (cloudLike && !isOpenAIOAuthMode() && m_selectedProvider != AIProvider::Custom && requiredProviderKey().isEmpty())
-        errors.append(QStringLiteral("Add API key for ") + rawValue(m_selectedProvider));
-    // Not trimmed: a name of blanks falls back to the recommendation when the run starts.
-    if (m_inferenceMode == InferenceMode::Local && m_selectedModel.isEmpty())
-        errors.append(QStringLiteral("Select a local model"));
-    if (cloudLike && m_selectedProvider == AIProvider::OpenRouter) {
-        if (m_selectedOpenRouterModel.trimmed().isEmpty())
-            errors.append(QStringLiteral("Select an OpenRouter model"));
-        const QString key = m_openRouterApiKey.trimmed();
-        const QString prefix = InstallSettings::openRouterKeyPrefix();
-        if (!key.startsWith(prefix))
-            errors.append(QStringLiteral("OpenRouter key should start with '") + prefix + QStringLiteral("'"));
-        if (key.size() < 20)
-            errors.append(QStringLiteral("OpenRouter key seems too short"));
-    }
-    return errors;
-}
-
-double InstallerViewModel::progress() const
-{
-    int done = 0;
-    for (const QString *status : {&m_statusHomebrew, &m_statusLMStudio, &m_statusNode, &m_statusOpenClaw,
-                                  &m_statusOpenClawCheck, &m_statusModel}) {
-        if (*status == QLatin1String("OK") || *status == QLatin1String("SKIP"))
-            ++done;
-    }
-    return done / 6.0;
 }

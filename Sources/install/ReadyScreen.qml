@@ -115,13 +115,13 @@ Item {
                         objectName: "openDashboard"
                         text: "OPEN OPENCLAW DASHBOARD"
                         primary: true
-                        onClicked: InstallerViewModel.refreshTokenAndOpenDashboard()
+                        onClicked: InstallerViewModel.install.refreshTokenAndOpenDashboard()
                     }
                     CTAButton {
                         objectName: "openLMStudio"
                         visible: ready.screen.showsOpenLMStudio
                         text: "Open LM Studio"
-                        onClicked: InstallerViewModel.openLMStudio()
+                        onClicked: InstallerViewModel.install.openLMStudio()
                     }
                     CTAButton {
                         objectName: "updateCenter"
@@ -134,7 +134,7 @@ Item {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     textFormat: Text.PlainText
-                    text: InstallerViewModel.dashboardOpenMessage
+                    text: InstallerViewModel.install.dashboardOpenMessage
                     color: UI.orange
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
@@ -145,7 +145,7 @@ Item {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     textFormat: Text.PlainText
-                    text: InstallerViewModel.lmStudioOpenMessage
+                    text: InstallerViewModel.install.lmStudioOpenMessage
                     color: UI.muted
                     font.pixelSize: 12
                     wrapMode: Text.Wrap

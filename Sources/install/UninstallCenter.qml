@@ -10,28 +10,28 @@ Item {
     id: centre
 
     property UninstallConfirmationPrompt prompt: UninstallConfirmationPrompt {
-        state: InstallerViewModel
+        state: InstallerViewModel.install
     }
     // Each: id, title, detail, dangerous.
     readonly property var selectedItems: {
         // Read the switches so that the list follows them.
-        InstallerViewModel.uninstallLMStudioSelected; InstallerViewModel.uninstallModelsSelected
-        InstallerViewModel.uninstallOpenClawSelected; InstallerViewModel.uninstallNodeSelected
-        InstallerViewModel.uninstallHomebrewSelected; InstallerViewModel.uninstallConfigsSelected
-        InstallerViewModel.isUninstalling
-        return InstallerViewModel.selectedUninstallItems()
+        InstallerViewModel.install.uninstallLMStudioSelected; InstallerViewModel.install.uninstallModelsSelected
+        InstallerViewModel.install.uninstallOpenClawSelected; InstallerViewModel.install.uninstallNodeSelected
+        InstallerViewModel.install.uninstallHomebrewSelected; InstallerViewModel.install.uninstallConfigsSelected
+        InstallerViewModel.install.isUninstalling
+        return InstallerViewModel.install.selectedUninstallItems()
     }
     readonly property string primaryTitle: {
         selectedItems
-        return InstallerViewModel.uninstallPrimaryButtonTitle()
+        return InstallerViewModel.install.uninstallPrimaryButtonTitle()
     }
 
     implicitHeight: card.implicitHeight
 
     // Every time the screen is shown: a fresh selection and inventory.
     Component.onCompleted: {
-        InstallerViewModel.resetUninstallSelection()
-        InstallerViewModel.refreshUninstallInventory()
+        InstallerViewModel.install.resetUninstallSelection()
+        InstallerViewModel.install.refreshUninstallInventory()
     }
 
     component PanelText: Text {
@@ -104,16 +104,16 @@ Item {
                         anchors.centerIn: parent
                         spacing: 5
                         Icon {
-                            symbol: InstallerViewModel.isUninstalling ? "hourglass" : "checkmark.circle.fill"
-                            color: InstallerViewModel.isUninstalling ? UI.accent : UI.green
+                            symbol: InstallerViewModel.install.isUninstalling ? "hourglass" : "checkmark.circle.fill"
+                            color: InstallerViewModel.install.isUninstalling ? UI.accent : UI.green
                             size: 12
                         }
                         Text {
                             objectName: "statusText"
                             textFormat: Text.PlainText
-                            text: InstallerViewModel.isUninstalling ? "Running"
-                                : InstallerViewModel.uninstallInventoryChecking ? "Checking..." : "Ready"
-                            color: InstallerViewModel.isUninstalling ? UI.accent : UI.green
+                            text: InstallerViewModel.install.isUninstalling ? "Running"
+                                : InstallerViewModel.install.uninstallInventoryChecking ? "Checking..." : "Ready"
+                            color: InstallerViewModel.install.isUninstalling ? UI.accent : UI.green
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
@@ -142,39 +142,39 @@ Item {
                             objectName: "uninstall:lm-studio"
                             Layout.fillWidth: true
                             title: "LM Studio app"
-                            isOn: InstallerViewModel.uninstallLMStudioSelected
-                            installed: InstallerViewModel.hasLMStudioInstalled
+                            isOn: InstallerViewModel.install.uninstallLMStudioSelected
+                            installed: InstallerViewModel.install.hasLMStudioInstalled
                             removalText: "LM Studio application and LM Studio runtime cache"
-                            onToggled: on => InstallerViewModel.uninstallLMStudioSelected = on
+                            onToggled: on => InstallerViewModel.install.uninstallLMStudioSelected = on
                         }
                         UninstallRow {
                             objectName: "uninstall:local-models"
                             Layout.fillWidth: true
                             title: "Local LLM models"
-                            isOn: InstallerViewModel.uninstallModelsSelected
-                            installed: InstallerViewModel.hasLocalModelsInstalled
+                            isOn: InstallerViewModel.install.uninstallModelsSelected
+                            installed: InstallerViewModel.install.hasLocalModelsInstalled
                             removalText: "Downloaded model files in ~/.lmstudio/models and ~/.cache/lm-studio/models"
                             dangerous: true
-                            onToggled: on => InstallerViewModel.uninstallModelsSelected = on
+                            onToggled: on => InstallerViewModel.install.uninstallModelsSelected = on
                         }
                         UninstallRow {
                             objectName: "uninstall:openclaw"
                             Layout.fillWidth: true
                             title: "OpenClaw CLI and services"
-                            isOn: InstallerViewModel.uninstallOpenClawSelected
-                            installed: InstallerViewModel.hasOpenClawInstalled
+                            isOn: InstallerViewModel.install.uninstallOpenClawSelected
+                            installed: InstallerViewModel.install.hasOpenClawInstalled
                             removalText: "OpenClaw CLI, gateway service files, agents, and OpenClaw cache"
                             dangerous: true
-                            onToggled: on => InstallerViewModel.uninstallOpenClawSelected = on
+                            onToggled: on => InstallerViewModel.install.uninstallOpenClawSelected = on
                         }
                         UninstallRow {
                             objectName: "uninstall:node"
                             Layout.fillWidth: true
                             title: "Node.js and npm/npx"
-                            isOn: InstallerViewModel.uninstallNodeSelected
-                            installed: InstallerViewModel.hasNodeInstalled
+                            isOn: InstallerViewModel.install.uninstallNodeSelected
+                            installed: InstallerViewModel.install.hasNodeInstalled
                             removalText: "Node.js binaries, npm/npx/corepack links, ~/.npm, ~/.nvm, and ~/.node-gyp"
-                            onToggled: on => InstallerViewModel.uninstallNodeSelected = on
+                            onToggled: on => InstallerViewModel.install.uninstallNodeSelected = on
                         }
                         UninstallRow {
                             objectName: "uninstall:homebrew"
@@ -182,21 +182,21 @@ Item {
                             visible: ThisSystem.isMacOS
                             Layout.fillWidth: true
                             title: "Homebrew"
-                            isOn: InstallerViewModel.uninstallHomebrewSelected
-                            installed: InstallerViewModel.hasHomebrewInstalled
+                            isOn: InstallerViewModel.install.uninstallHomebrewSelected
+                            installed: InstallerViewModel.install.hasHomebrewInstalled
                             removalText: "Homebrew itself using the official Homebrew uninstall script"
                             dangerous: true
-                            onToggled: on => InstallerViewModel.uninstallHomebrewSelected = on
+                            onToggled: on => InstallerViewModel.install.uninstallHomebrewSelected = on
                         }
                         UninstallRow {
                             objectName: "uninstall:configs"
                             Layout.fillWidth: true
                             title: "Configs and cache"
-                            isOn: InstallerViewModel.uninstallConfigsSelected
-                            installed: InstallerViewModel.hasConfigCacheInstalled
+                            isOn: InstallerViewModel.install.uninstallConfigsSelected
+                            installed: InstallerViewModel.install.hasConfigCacheInstalled
                             removalText: "~/.openclaw, ~/.openclaw-gateway, ~/.cache/openclaw, ~/.cache/lm-studio, and OpenClaw/nvm shell entries"
                             dangerous: true
-                            onToggled: on => InstallerViewModel.uninstallConfigsSelected = on
+                            onToggled: on => InstallerViewModel.install.uninstallConfigsSelected = on
                         }
                     }
                 }
@@ -280,7 +280,7 @@ Item {
                             objectName: "uninstallPrimary"
                             text: centre.primaryTitle
                             primary: true
-                            enabled: !InstallerViewModel.isUninstalling && centre.selectedItems.length > 0
+                            enabled: !InstallerViewModel.install.isUninstalling && centre.selectedItems.length > 0
                             onClicked: centre.prompt.confirmAndRun()
                         }
                         CTAButton {
@@ -317,7 +317,7 @@ Item {
                         width: parent.width
                         padding: 12
                         textFormat: Text.PlainText
-                        text: InstallerViewModel.uninstallLogs.length > 0 ? InstallerViewModel.uninstallLogs : "No uninstall action started."
+                        text: InstallerViewModel.install.uninstallLogs.length > 0 ? InstallerViewModel.install.uninstallLogs : "No uninstall action started."
                         color: UI.text
                         font.family: "monospace"
                         font.pixelSize: 12

@@ -15,7 +15,7 @@ Rectangle {
     property string removalText
     property bool dangerous: false
     // While the inventory is being taken, an item not known to be installed is not yet "Not installed".
-    readonly property bool checking: !installed && InstallerViewModel.uninstallInventoryChecking
+    readonly property bool checking: !installed && InstallerViewModel.install.uninstallInventoryChecking
 
     signal toggled(bool on)
 

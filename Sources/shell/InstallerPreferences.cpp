@@ -12,8 +12,6 @@ const platform::PreferenceKey<QStringList> InstallerPreferences::chatHiddenToolI
                                                                                     {}};
 const platform::PreferenceKey<QString> InstallerPreferences::homeUsageWindow{"quillmere.home.usageWindow.v1", {}};
 const platform::PreferenceKey<bool> InstallerPreferences::onboardingCompleted{"quillmere.onboardingCompleted", false};
-const platform::PreferenceKey<QString> InstallerPreferences::openclawLatestVersionCheck{
-    "quillmere.openclaw.latestVersionCheck.v1", {}};
 
 const QStringList &InstallerPreferences::restoredKeys()
 {

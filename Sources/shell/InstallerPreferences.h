@@ -17,8 +17,6 @@ struct InstallerPreferences
     static const platform::PreferenceKey<bool> chatCleanView;
     static const platform::PreferenceKey<QStringList> chatHiddenToolIDs;
     static const platform::PreferenceKey<QString> homeUsageWindow;
-    // npm's latest OpenClaw release and when it said so: "<seconds since 1970> <version>".
-    static const platform::PreferenceKey<QString> openclawLatestVersionCheck;
     static const platform::PreferenceKey<bool> onboardingCompleted;
 
     // The ten keys construction applies, in the order it applies them; a recovery point keeps

@@ -79,7 +79,7 @@ void InstallerViewModel::bootstrap()
     step({QFuture<void>(cachedCatalog)}, [this, cachedCatalog] {
         applyCachedLocalModelCatalog(startupAnswer(cachedCatalog, std::optional<LocalModelCatalogDocument>()));
     });
-    step({}, [this] { refreshMachineDetails(); }); // answers by itself
+    step({}, [this] { m_install->refreshMachineDetails(); }); // answers by itself
     step({}, [this] { applyRecommendation(); });
     step({}, [this] { refreshLocalModelCatalog(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(lmStudio), QFuture<void>(node), QFuture<void>(openClaw)},
@@ -87,19 +87,19 @@ void InstallerViewModel::bootstrap()
              const bool hasBrew = startupAnswer(brew, false);
              const bool supportedNode = startupAnswer(node, false);
              const bool hasOpenClaw = startupAnswer(openClaw, false);
-             setStatusHomebrew(startupStepState(hasBrew, "SKIP"));
-             setStatusLMStudio(startupStepState(startupAnswer(lmStudio, false), "SKIP"));
-             setStatusNode(startupStepState(supportedNode, "SKIP"));
+             m_install->setStatusHomebrew(startupStepState(hasBrew, "SKIP"));
+             m_install->setStatusLMStudio(startupStepState(startupAnswer(lmStudio, false), "SKIP"));
+             m_install->setStatusNode(startupStepState(supportedNode, "SKIP"));
              setHasExistingOpenClawSetup(hasOpenClaw);
-             setStatusOpenClaw(startupStepState(hasOpenClaw, "SKIP"));
-             setStatusOpenClawCheck(QStringLiteral("PENDING"));
-             setOcStepNode(startupStepState(supportedNode, "OK"));
-             setOcStepCli(startupStepState(hasOpenClaw, "OK"));
-             setOcStepRepair(QStringLiteral("PENDING"));
-             setOcStepVerify(QStringLiteral("PENDING"));
+             m_install->setStatusOpenClaw(startupStepState(hasOpenClaw, "SKIP"));
+             m_install->setStatusOpenClawCheck(QStringLiteral("PENDING"));
+             m_install->setOcStepNode(startupStepState(supportedNode, "OK"));
+             m_install->setOcStepCli(startupStepState(hasOpenClaw, "OK"));
+             m_install->setOcStepRepair(QStringLiteral("PENDING"));
+             m_install->setOcStepVerify(QStringLiteral("PENDING"));
              // Whether the chosen model is installed is known only for catalog models with a
              // download query; without the downloaded catalog no model has one.
-             setStatusModel(startupStepState(m_mode == InstallMode::OpenClawOnly, "SKIP"));
+             m_install->setStatusModel(startupStepState(m_mode == InstallMode::OpenClawOnly, "SKIP"));
          });
     step({QFuture<void>(saved)}, [this, saved] {
         if (saved.resultCount() > 0)
@@ -108,12 +108,12 @@ void InstallerViewModel::bootstrap()
     step({}, [this] { refreshOpenRouterModels(); }); // answers by itself
     step({QFuture<void>(label)},
          [this, label] { m_updates->setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
-    step({}, [this] { refreshVersionsAtStart(); }); // answers by itself
+    step({}, [this] { m_install->refreshVersionsAtStart(); }); // answers by itself
     // Started here, in their place; they publish when they answer and the sequence does not wait.
     step({}, [this] { m_core->refreshRuntimeSnapshot(); });
     step({}, [this] { recovery()->refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
-    step({}, [this] { refreshUninstallInventory(); }); // answers by itself
+    step({}, [this] { m_install->refreshUninstallInventory(); }); // answers by itself
     step({}, [this] { loadOpenRouterModelFromConfig(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))

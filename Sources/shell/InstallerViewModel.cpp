@@ -39,6 +39,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
     , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
+    , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -87,7 +88,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     chatNeighbourHooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
     chatNeighbourHooks.runHealthCheck = [this] { runHealthCheck(); };
     // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
-    chatNeighbourHooks.refreshVersions = [this] { refreshVersions(); };
+    chatNeighbourHooks.refreshVersions = [this] { m_install->refreshVersions(); };
     chatNeighbourHooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
     // Whether a model switch blocks the update actions is read on the Updates screen.
     for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged})
@@ -139,10 +140,10 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
 {
     UpdatesController::Dependencies dependencies;
     dependencies.modelSwitchIsBlocked = [this] { return modelSwitchIsBlocked(); };
-    dependencies.refreshVersions = [this] { refreshVersions(); };
+    dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.runStep = [this](const QString &name, std::function<StepResult()> action,
                                   std::function<void(const StepResult &)> done) {
-        runStep(name, std::move(action), std::move(done));
+        m_install->runStep(name, std::move(action), std::move(done));
     };
     // Read when asked: tests put a reset of their own in the hook.
     dependencies.goalProcessReset = [this] { return chatNeighbourHooks.resetGoalProcess; };
@@ -182,7 +183,7 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
         return installedLocalModelID(candidate);
     };
     dependencies.hasExistingOpenClawSetup = [this] { return m_hasExistingOpenClawSetup; };
-    dependencies.statusOpenClaw = [this] { return m_statusOpenClaw; };
+    dependencies.statusOpenClaw = [this] { return m_install->statusOpenClaw(); };
     dependencies.cloudProviderAuthConfigured = [this] { return m_cloudProviderAuthConfigured; };
     dependencies.openRouterKeyVerified = [this] { return m_openRouterKeyVerified; };
     dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
@@ -225,6 +226,40 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     return dependencies;
 }
 
+InstallController::Dependencies InstallerViewModel::installDependencies()
+{
+    InstallController::Dependencies dependencies;
+    dependencies.localInference = [this] { return m_inferenceMode == InferenceMode::Local; };
+    dependencies.cloudLikeInference = [this] { return isCloudLikeInferenceMode(); };
+    dependencies.openAIOAuth = [this] { return isOpenAIOAuthMode(); };
+    dependencies.providerName = [this] { return rawValue(m_selectedProvider); };
+    dependencies.customProvider = [this] { return m_selectedProvider == AIProvider::Custom; };
+    dependencies.openRouterProvider = [this] { return m_selectedProvider == AIProvider::OpenRouter; };
+    dependencies.requiredProviderKey = [this] { return requiredProviderKey(); };
+    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
+    dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
+    dependencies.selectedModel = [this] { return m_selectedModel; };
+    dependencies.recommendation = [this] { return m_recommendation; };
+    dependencies.modelQueries = [this] { return modelQueries(); };
+    dependencies.localProviderModelIds = [this] { return localProviderModelIds(); };
+    dependencies.effectiveModelIdentifier = [this] { return effectiveModelIdentifier(); };
+    dependencies.effectiveAuthProvider = [this] { return effectiveAuthProvider(); };
+    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(lmStudioPlaceholderKey); };
+    dependencies.setHasExistingOpenClawSetup = [this](bool present) { setHasExistingOpenClawSetup(present); };
+    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    dependencies.gatewayToken = [this] { return m_gatewayToken; };
+    dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
+    dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
+    dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
+    dependencies.chip = [this] { return m_chip; };
+    dependencies.ram = [this] { return m_ram; };
+    dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
+    dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
+        publishModeSwitchStatus(status, succeeded);
+    };
+    return dependencies;
+}
+
 RecoveryController::Dependencies InstallerViewModel::recoveryDependencies()
 {
     RecoveryController::Dependencies dependencies;
@@ -261,4 +296,11 @@ void InstallerViewModel::mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot)
     if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
         || snapshot.route == RuntimeRoute::Custom)
         setCloudProviderAuthConfigured(snapshot.authReady);
+}
+
+void InstallerViewModel::publishModeSwitchStatus(const QString &status, bool succeeded)
+{
+    // The outcome first: a binding that redraws on the text reads the matching colour.
+    setModeSwitchSucceeded(succeeded);
+    setModeSwitchStatus(status);
 }

@@ -36,8 +36,7 @@
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"
 #include "goals/controller/GoalsController.h"
-#include "install/GuidedSetupActions.h"
-#include "install/UninstallCatalogue.h"
+#include "install/InstallController.h"
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
 #include "models/ModelUsage.h"
@@ -106,11 +105,8 @@ public:
 #include "shell/InstallerViewModel+ControlCenter.h"
 #include "home/InstallerViewModel+Home.h"
 #include "shell/InstallerViewModel+Hardware.h"
-#include "shell/InstallerViewModel+MachineDetails.h"
 #include "shell/InstallerViewModel+Models.h"
 #include "shell/InstallerViewModel+Credentials.h"
-#include "shell/InstallerViewModel+InstallStatus.h"
-#include "install/InstallerViewModel+GuidedInstall.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"
 #include "chat/InstallerViewModel+ChatMemory.h"
@@ -120,7 +116,6 @@ public:
 #include "chat/InstallerViewModel+ChatTurn.h"
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
-#include "shell/InstallerViewModel+Uninstall.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "home/InstallerViewModel+HealthCheck.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
@@ -146,6 +141,7 @@ public:
     Q_PROPERTY(GoalsController *goals READ goals CONSTANT)
     // The core's recovery points and sheets, which every feature may use.
     Q_PROPERTY(RecoveryController *recovery READ recovery CONSTANT)
+    Q_PROPERTY(InstallController *install READ install CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -157,6 +153,7 @@ private:
     UpdatesController *const m_updates;
     DeveloperController *const m_developer;
     GoalsController *const m_goals;
+    InstallController *const m_install;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
@@ -166,6 +163,9 @@ private:
     DeveloperController::Dependencies developerDependencies();
     // What a recovery action needs of the preferences, the diagnostic log and the desktop.
     RecoveryController::Dependencies recoveryDependencies();
+    // What the guided install reads and writes of the model choice, the credentials and the gateway
+    // token, and the clipboard it copies to.
+    InstallController::Dependencies installDependencies();
     // What the chat turn asks of the developer workspace.
     void connectDeveloperChatHooks();
     // What goal runs read and start of the model choice, the install status and the chat.
@@ -182,11 +182,14 @@ public:
     DeveloperController *developer() const { return m_developer; }
     GoalsController *goals() const { return m_goals; }
     RecoveryController *recovery() const { return m_core->recovery(); }
+    InstallController *install() const { return m_install; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
     const std::shared_ptr<RecoveryService> recoveryService;
     std::optional<QFuture<void>> installPollTask;
+    // Where copied text goes; tests put a clipboard of their own here.
+    std::shared_ptr<TextClipboard> clipboard = TextClipboard::system();
 
     // Restores what the user stored and reacts to the relaunch flags of a self-update. The
     // arguments are the process's (QCoreApplication::arguments() by default).
@@ -210,6 +213,9 @@ public:
     // The Help screen's "Setup guide": the first-run guide at once, and again at the next start
     // until it is completed.
     Q_INVOKABLE void reopenOnboarding();
+    // Prepares a new install of `mode` and shows its screen. Whether OpenClaw is already there is
+    // asked on a worker and published when it answers.
+    Q_INVOKABLE void chooseMode(InstallerViewModel::InstallMode mode);
     // The build label from a source checkout; answers later.
     Q_INVOKABLE void refreshQuillmereBuildLabel();
     // Saved keys, WhatsApp number and gateway token from the profile's .env and .env.local.
@@ -266,5 +272,7 @@ private:
     platform::Preferences *m_observedPreferences = nullptr;
     // Advanced by each start-up sequence; an older sequence's answers are dropped.
     int m_bootstrapGeneration = 0;
+    // Advanced by every mode choice; an older choice's OpenClaw probe is dropped.
+    int m_chooseModeGeneration = 0;
     QPointer<QObject> m_startupSteps;
 };

@@ -69,7 +69,7 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
             [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
             // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
             [state] { state->handleChatModelSelectionChanged(false); },
-            [state] { state->refreshTokenAndOpenDashboard(); }};
+            [state] { state->install()->refreshTokenAndOpenDashboard(); }};
 }
 
 void ModelsScreenModel::updateChoices()

@@ -230,7 +230,7 @@ Rectangle {
                 font.pixelSize: 11
             }
             Rectangle {
-                visible: InstallerViewModel.machineDetails.length > 0
+                visible: InstallerViewModel.install.machineDetails.length > 0
                 Layout.fillWidth: true
                 Layout.topMargin: 3
                 Layout.bottomMargin: 3
@@ -238,9 +238,9 @@ Rectangle {
                 color: UI.lineSoft
             }
             Text {
-                visible: InstallerViewModel.machineDetails.length > 0
+                visible: InstallerViewModel.install.machineDetails.length > 0
                 Layout.fillWidth: true
-                text: InstallerViewModel.machineDetails
+                text: InstallerViewModel.install.machineDetails
                 textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 10
@@ -254,12 +254,12 @@ Rectangle {
                     objectName: "sidebarRefresh"
                     text: "Refresh"
                     symbol: "arrow.clockwise"
-                    onClicked: InstallerViewModel.refreshSidebarDetails()
+                    onClicked: InstallerViewModel.install.refreshSidebarDetails()
                 }
                 CompactGhostButton {
                     text: "Copy"
                     symbol: "doc.on.doc"
-                    onClicked: InstallerViewModel.copyMachineDetails()
+                    onClicked: InstallerViewModel.install.copyMachineDetails()
                 }
             }
         }

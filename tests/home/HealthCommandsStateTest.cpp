@@ -39,9 +39,9 @@ protected:
     {
         state->clipboard = clipboard;
         state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
-        state->installedVersionsProbe = [this] {
+        state->install()->installedVersionsProbe = [this] {
             ++versionRefreshes;
-            return InstallerViewModel::InstalledVersions{};
+            return InstallController::InstalledVersions{};
         };
         state->healthCommandCalls = {
             [this] { return gatewayStatus; },

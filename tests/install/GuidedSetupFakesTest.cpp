@@ -51,7 +51,7 @@ protected:
     }
     bool runToEnd(InstallerViewModel &state)
     {
-        state.runOpenClawGuidedSetup();
+        state.install()->runOpenClawGuidedSetup();
         EXPECT_TRUE(state.core()->isRunning());
         const bool ended = waitUntil([&state] { return !state.core()->isRunning(); }, 120000);
         settle();
@@ -163,12 +163,12 @@ TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
     const QJsonObject gateway = configuration().value(QLatin1String("gateway")).toObject();
     EXPECT_EQ(gateway.value(QLatin1String("auth")).toObject().value(QLatin1String("token")).toString(),
               QStringLiteral("a-gateway-token"));
-    EXPECT_EQ(state->statusNode(), QStringLiteral("SKIP"));
-    EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("OK"));
-    EXPECT_EQ(state->statusConfig(), QStringLiteral("OK"));
-    EXPECT_EQ(state->statusService(), state->statusOpenClawCheck());
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusConfig(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusService(), state->install()->statusOpenClawCheck());
     EXPECT_TRUE(state->hasExistingOpenClawSetup());
-    EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("FAIL"));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Install);
 }
 
@@ -192,7 +192,7 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
                            QStringLiteral("[FAIL] Preflight - Homebrew"),
                            QStringLiteral("  Homebrew install failed (admin required)."), QStringLiteral("User canceled."),
                            QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw.")}));
-    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Options);
 
     // A script that leaves brew where Homebrew puts it.
@@ -207,7 +207,7 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
                                             QStringLiteral("[OK] Preflight - Brew Doctor"), QStringLiteral("  brew doctor OK")}))
         << state->core()->logs().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] Step 1 - Node"))) << "Homebrew left Node as it was";
-    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
     EXPECT_EQ(brew.calls().value(0).arguments, QStringList{QStringLiteral("shellenv")}) << "put on the shell path first";
 }
 
@@ -230,8 +230,8 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.value(0), QStringLiteral("[SKIP] LM Studio")) << state->core()->logs().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] LM Studio provider readiness"))) << state->core()->logs().toStdString();
-    EXPECT_EQ(state->statusLMStudio(), QStringLiteral("SKIP"));
-    EXPECT_EQ(state->statusModel(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusLMStudio(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->install()->statusModel(), QStringLiteral("OK"));
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2c - Write model config")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2d - Write API key"))) << "LM Studio's placeholder key";
     QFile received(home.filePath(QStringLiteral("received-key")));

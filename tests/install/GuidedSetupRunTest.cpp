@@ -3,11 +3,14 @@
 #include "ScriptedSetupActions.h"
 
 #include "shell/StateObjectFixture.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 
 #include <semaphore>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,10 +56,10 @@ struct Fields
 
 Fields fieldsOf(const InstallerViewModel &state)
 {
-    return {state.statusNode().toStdString(),    state.statusOpenClaw().toStdString(),
-            state.statusOpenClawCheck().toStdString(), state.statusConfig().toStdString(),
-            state.statusService().toStdString(), state.statusLMStudio().toStdString(),
-            state.statusModel().toStdString()};
+    return {state.install()->statusNode().toStdString(),    state.install()->statusOpenClaw().toStdString(),
+            state.install()->statusOpenClawCheck().toStdString(), state.install()->statusConfig().toStdString(),
+            state.install()->statusService().toStdString(), state.install()->statusLMStudio().toStdString(),
+            state.install()->statusModel().toStdString()};
 }
 
 class GuidedSetup : public StateObjectFixture
@@ -85,8 +88,8 @@ protected:
     // Runs with the scripted engine calls to the end of the run.
     bool runToEnd(InstallerViewModel &state, const std::shared_ptr<ScriptedSetupActions> &actions)
     {
-        state.guidedSetupActions = actions;
-        state.runOpenClawGuidedSetup();
+        state.install()->guidedSetupActions = actions;
+        state.install()->runOpenClawGuidedSetup();
         EXPECT_TRUE(state.core()->isRunning());
         const bool ended = waitUntil([&state] { return !state.core()->isRunning(); });
         settle();
@@ -241,7 +244,7 @@ TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
         EXPECT_EQ(logLines(*state), row.log);
         EXPECT_EQ(state->core()->screen(), row.screen);
         EXPECT_FALSE(state->core()->isRunning());
-        EXPECT_EQ(state->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+        EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
         EXPECT_FALSE(state->core()->logs().contains(cloudKey));
     }
 }
@@ -358,7 +361,7 @@ TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("model")));
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("key")));
     EXPECT_TRUE(logLines(*custom).contains(QStringLiteral("  No model selected; the configured model was left unchanged.")));
-    EXPECT_EQ(custom->statusOpenClawCheck(), QStringLiteral("OK"));
+    EXPECT_EQ(custom->install()->statusOpenClawCheck(), QStringLiteral("OK"));
 }
 
 TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
@@ -367,8 +370,8 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
     state->setOpenRouterApiKey(QString());
     QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
     auto actions = std::make_shared<ScriptedSetupActions>();
-    state->guidedSetupActions = actions;
-    state->runOpenClawGuidedSetup();
+    state->install()->guidedSetupActions = actions;
+    state->install()->runOpenClawGuidedSetup();
     EXPECT_EQ(logLines(*state),
               (QStringList{QStringLiteral("Setup validation failed"), QStringLiteral("  ↳ Add API key for OpenRouter"),
                            QStringLiteral("  ↳ OpenRouter key should start with 'sk-or-'"),
@@ -377,8 +380,8 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
     const auto local = localState();
     local->setSelectedModel(QStringLiteral("A model no catalog lists"));
     QSignalSpy localRunning(local->core(), &ApplicationCore::isRunningChanged);
-    local->guidedSetupActions = actions;
-    local->runOpenClawGuidedSetup();
+    local->install()->guidedSetupActions = actions;
+    local->install()->runOpenClawGuidedSetup();
     EXPECT_EQ(logLines(*local),
               (QStringList{QStringLiteral("Setup validation failed"),
                            QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider "
@@ -394,20 +397,77 @@ TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
     auto actions = std::make_shared<ScriptedSetupActions>();
     auto release = std::make_shared<std::binary_semaphore>(0);
     actions->beforeNode = [release] { release->acquire(); };
-    state->guidedSetupActions = actions;
-    state->runOpenClawGuidedSetup();
+    state->install()->guidedSetupActions = actions;
+    state->install()->runOpenClawGuidedSetup();
     ASSERT_TRUE(state->core()->isRunning());
     const QString logBefore = state->core()->logs();
-    state->runOpenClawGuidedSetup();
+    state->install()->runOpenClawGuidedSetup();
     EXPECT_EQ(state->core()->logs(), logBefore);
     // While it runs it says which step is under way and how far it is, for the screen the user is on.
-    ASSERT_TRUE(waitUntil([&state] { return state->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
-        << state->guidedSetupStep().toStdString();
-    EXPECT_DOUBLE_EQ(state->guidedSetupStepShare(), 0.2);
+    ASSERT_TRUE(waitUntil(
+        [&state] { return state->install()->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
+        << state->install()->guidedSetupStep().toStdString();
+    EXPECT_DOUBLE_EQ(state->install()->guidedSetupStepShare(), 0.2);
     release->release();
     ASSERT_TRUE(waitUntil([&state] { return !state->core()->isRunning(); }));
     EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
-    EXPECT_EQ(state->guidedSetupStep(), QString()) << "nothing is under way once it ended";
+    EXPECT_EQ(state->install()->guidedSetupStep(), QString()) << "nothing is under way once it ended";
+}
+
+TEST_F(GuidedSetup, AControllerOfItsOwnReachesTheOtherFeaturesThroughItsTableInTheRunsOrder)
+{
+    // What the run writes of other features, recorded with the fields and the screen it sits between.
+    QStringList seen;
+    InstallController::Dependencies dependencies;
+    dependencies.localInference = [] { return false; };
+    dependencies.cloudLikeInference = [] { return true; };
+    dependencies.openAIOAuth = [] { return false; };
+    dependencies.providerName = [] { return QStringLiteral("OpenRouter"); };
+    dependencies.customProvider = [] { return false; };
+    dependencies.openRouterProvider = [] { return true; };
+    dependencies.requiredProviderKey = [] { return cloudKey; };
+    dependencies.selectedOpenRouterModel = [] { return QStringLiteral("openrouter/x/y"); };
+    dependencies.openRouterApiKey = [] { return cloudKey; };
+    dependencies.effectiveModelIdentifier = [] { return QStringLiteral("openrouter/x/y"); };
+    dependencies.effectiveAuthProvider = [] { return QStringLiteral("openrouter"); };
+    dependencies.lmStudioPlaceholderKey = [] { return QStringLiteral("lm-studio"); };
+    dependencies.gatewayToken = [] { return QStringLiteral("gateway-token"); };
+    dependencies.setHasExistingOpenClawSetup = [&seen](bool present) { seen << (present ? u"setup present"_s : u"no setup"_s); };
+    dependencies.loadTokenFromConfig = [&seen] { seen << u"token read"_s; };
+    dependencies.setSelectedChatModel = [&seen](const QString &model) { seen << u"chat model "_s + model; };
+    ApplicationCore core(nullptr);
+    UpdatesController updates(core, {});
+    InstallController install(core, updates, dependencies);
+    install.installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
+    QObject::connect(&install, &InstallController::statusNodeChanged, [&] { seen << u"node "_s + install.statusNode(); });
+    QObject::connect(&install, &InstallController::statusServiceChanged,
+                     [&] { seen << u"service "_s + install.statusService(); });
+    QObject::connect(&core, &ApplicationCore::screenChanged, [&] { seen << u"screen"_s; });
+
+    auto actions = std::make_shared<ScriptedSetupActions>();
+    install.guidedSetupActions = actions;
+    install.runOpenClawGuidedSetup();
+    ASSERT_TRUE(waitUntil([&core] { return !core.isRunning(); }));
+    settle();
+    EXPECT_EQ(seen, (QStringList{u"setup present"_s, u"node OK"_s, u"token read"_s, u"service OK"_s,
+                                 u"chat model openrouter/x/y"_s, u"screen"_s}));
+    EXPECT_EQ(core.screen(), Screen::Ready);
+    EXPECT_EQ(actions->argument(QStringLiteral("gateway")), QStringLiteral("gateway-token"));
+    EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
+
+    // A run whose controller is gone before it ends writes nothing of another feature.
+    seen.clear();
+    auto release = std::make_shared<std::binary_semaphore>(0);
+    auto held = std::make_shared<ScriptedSetupActions>();
+    held->beforeNode = [release] { release->acquire(); };
+    auto gone = std::make_unique<InstallController>(core, updates, dependencies);
+    gone->guidedSetupActions = held;
+    gone->runOpenClawGuidedSetup();
+    gone.reset();
+    release->release();
+    settle();
+    EXPECT_TRUE(held->calls().contains(QStringLiteral("verify"))) << "the run itself went on to its end";
+    EXPECT_EQ(seen, QStringList());
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(InstallModes, ValidationListsEveryRuleThatHoldsInOrder)
         state->setOpenRouterApiKey(QString::fromUtf8(c.openRouterKey));
         state->setAnthropicApiKey(QString::fromUtf8(c.anthropicKey));
         state->setSelectedModel(QString::fromUtf8(c.selectedModel));
-        EXPECT_EQ(state->setupValidationErrors(), c.errors) << c.name;
+        EXPECT_EQ(state->install()->setupValidationErrors(), c.errors) << c.name;
     }
 }
 
@@ -76,13 +76,13 @@ TEST_F(InstallModes, ProgressCountsExactlyOkAndSkip)
     };
     const auto state = makeState();
     for (const Case &c : cases) {
-        state->setStatusHomebrew(QString::fromLatin1(c.states[0]));
-        state->setStatusLMStudio(QString::fromLatin1(c.states[1]));
-        state->setStatusNode(QString::fromLatin1(c.states[2]));
-        state->setStatusOpenClaw(QString::fromLatin1(c.states[3]));
-        state->setStatusOpenClawCheck(QString::fromLatin1(c.states[4]));
-        state->setStatusModel(QString::fromLatin1(c.states[5]));
-        EXPECT_DOUBLE_EQ(state->progress(), c.progress);
+        state->install()->setStatusHomebrew(QString::fromLatin1(c.states[0]));
+        state->install()->setStatusLMStudio(QString::fromLatin1(c.states[1]));
+        state->install()->setStatusNode(QString::fromLatin1(c.states[2]));
+        state->install()->setStatusOpenClaw(QString::fromLatin1(c.states[3]));
+        state->install()->setStatusOpenClawCheck(QString::fromLatin1(c.states[4]));
+        state->install()->setStatusModel(QString::fromLatin1(c.states[5]));
+        EXPECT_DOUBLE_EQ(state->install()->progress(), c.progress);
     }
 }
 
@@ -108,17 +108,17 @@ TEST_F(InstallModes, ChoosingAModePreparesItsStepsAndScreen)
     };
     const auto state = makeState();
     for (const Case &c : cases) {
-        state->setStatusModel(QStringLiteral("FAIL"));
-        state->setStatusOpenClawCheck(QStringLiteral("FAIL"));
-        state->setStatusNode(QStringLiteral("FAIL"));
+        state->install()->setStatusModel(QStringLiteral("FAIL"));
+        state->install()->setStatusOpenClawCheck(QStringLiteral("FAIL"));
+        state->install()->setStatusNode(QStringLiteral("FAIL"));
         state->setHasExistingOpenClawSetup(false);
         state->core()->setScreen(Screen::Home);
 
         state->chooseMode(c.mode);
         EXPECT_EQ(state->mode(), c.mode);
-        EXPECT_EQ(state->statusModel(), QString::fromLatin1(c.model));
-        EXPECT_EQ(state->statusOpenClawCheck(), QString::fromLatin1(c.check));
-        EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL")) << "other steps are not reset";
+        EXPECT_EQ(state->install()->statusModel(), QString::fromLatin1(c.model));
+        EXPECT_EQ(state->install()->statusOpenClawCheck(), QString::fromLatin1(c.check));
+        EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL")) << "other steps are not reset";
         EXPECT_EQ(state->core()->screen(), c.screen);
         settle();
         EXPECT_EQ(state->hasExistingOpenClawSetup(), c.probesOpenClaw) << "found on a worker, when asked";

@@ -1,7 +1,7 @@
 // The guided install screens' rules as tables: the timeline rows, the eight preflight checks with
 // their disk thresholds and blocking count, "Fix first issue", the run button, the path cards, the
 // ready screen's rows and next steps, and the uninstall confirmation's word.
-#include "install/InstallScreenRules.h"
+#include "install/views/InstallScreenRules.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ QStringList logLines(const InstallerViewModel &state)
 
 TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
 {
-    using VM = InstallerViewModel;
+    using VM = InstallController;
     const auto state = makeState();
     const QList<std::pair<QString, const QString &(VM::*)() const>> named = {
         {QStringLiteral("Homebrew"), &VM::statusHomebrew}, {QStringLiteral("LM Studio"), &VM::statusLMStudio},
@@ -26,23 +26,24 @@ TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
     for (const auto &[name, getter] : named) {
         state->core()->setLogs(QString());
         bool answered = false;
-        state->runStep(name, [] { return StepResult::fail(QStringLiteral("no luck")); },
+        state->install()->runStep(name, [] { return StepResult::fail(QStringLiteral("no luck")); },
                        [&answered](const StepResult &result) { answered = result.state == InstallState::Fail; });
         ASSERT_TRUE(waitUntil([&answered] { return answered; }));
-        EXPECT_EQ((state.get()->*getter)(), QStringLiteral("FAIL")) << name.toStdString();
+        EXPECT_EQ((state->install()->*getter)(), QStringLiteral("FAIL")) << name.toStdString();
         EXPECT_EQ(logLines(*state), (QStringList{QStringLiteral("[FAIL] ") + name, QStringLiteral("  ↳ no luck")}));
     }
 
     // A name outside the table only logs; an empty message gives one line; the case matters.
-    const QString before = state->statusNode();
+    const QString before = state->install()->statusNode();
     for (const QString &name : {QStringLiteral("Updater"), QStringLiteral("node")}) {
         state->core()->setLogs(QString());
         bool answered = false;
-        state->runStep(name, [] { return StepResult::ok(QString()); }, [&answered](const StepResult &) { answered = true; });
+        state->install()->runStep(name, [] { return StepResult::ok(QString()); },
+                                  [&answered](const StepResult &) { answered = true; });
         ASSERT_TRUE(waitUntil([&answered] { return answered; }));
         EXPECT_EQ(logLines(*state), QStringList{QStringLiteral("[OK] ") + name});
     }
-    EXPECT_EQ(state->statusNode(), before);
+    EXPECT_EQ(state->install()->statusNode(), before);
 }
 
 TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
@@ -54,11 +55,12 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
                .exitCode = 1});
     const auto state = makeState();
     QStringList seen;
-    QObject::connect(state.get(), &InstallerViewModel::statusModelChanged,
-                     [&] { seen.append(state->statusModel() + QLatin1Char('@') + QString::number(logLines(*state).size())); });
+    QObject::connect(state->install(), &InstallController::statusModelChanged, [&] {
+        seen.append(state->install()->statusModel() + QLatin1Char('@') + QString::number(logLines(*state).size()));
+    });
 
     std::optional<StepResult> result;
-    state->runModelStep(state->engine, QStringLiteral("vendor/missing-model@q4_k_m"),
+    state->install()->runModelStep(state->engine, QStringLiteral("vendor/missing-model@q4_k_m"),
                         [&result](const StepResult &answer) { result = answer; });
     EXPECT_EQ(state->core()->currentDownloadFile(), QStringLiteral("vendor/missing-model@q4_k_m"));
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
@@ -72,13 +74,13 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
 
     state->core()->setLogs(QString());
     result.reset();
-    state->runModelStep(state->engine, QStringLiteral("qwen/qwen3-4b@q4_k_m"),
+    state->install()->runModelStep(state->engine, QStringLiteral("qwen/qwen3-4b@q4_k_m"),
                         [&result](const StepResult &answer) { result = answer; });
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
     EXPECT_EQ(*result, StepResult::skip(QStringLiteral("Model already installed")));
     EXPECT_EQ(logLines(*state), QStringList{QStringLiteral("[SKIP] Model")});
     EXPECT_DOUBLE_EQ(state->core()->downloadProgress(), 1.0);
-    EXPECT_EQ(state->statusModel(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->install()->statusModel(), QStringLiteral("SKIP"));
 }
 
 class HomebrewConsent : public MacOSFakes
@@ -88,12 +90,12 @@ protected:
     QStringList consent(InstallerViewModel &state)
     {
         state.core()->setShowHomebrewPrompt(true);
-        state.setStatusHomebrew(QStringLiteral("PENDING"));
+        state.install()->setStatusHomebrew(QStringLiteral("PENDING"));
         state.core()->setLogs(QString());
-        state.installHomebrewWithUserConsent();
+        state.install()->installHomebrewWithUserConsent();
         EXPECT_FALSE(state.core()->showHomebrewPrompt());
         EXPECT_EQ(logLines(state), QStringList{QStringLiteral("Installing Homebrew with administrator privileges...")});
-        EXPECT_TRUE(waitUntil([&state] { return state.statusHomebrew() != QLatin1String("PENDING"); }));
+        EXPECT_TRUE(waitUntil([&state] { return state.install()->statusHomebrew() != QLatin1String("PENDING"); }));
         return logLines(state).mid(1);
     }
 };
@@ -111,7 +113,7 @@ TEST_F(HomebrewConsent, TheScriptCountsOnlyWhenItLeftABrew)
     EXPECT_EQ(consent(*state), (QStringList{QStringLiteral("[FAIL] Homebrew"),
                                             QStringLiteral("  Homebrew install failed (admin required)."),
                                             QStringLiteral("execution error: User canceled. (-128)")}));
-    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("FAIL"));
     ASSERT_EQ(curl.calls().size(), 1);
     EXPECT_EQ(curl.calls()[0].arguments,
               (QStringList{QStringLiteral("-fsSL"), HomebrewScripts::installScriptURL()}));
@@ -126,7 +128,7 @@ TEST_F(HomebrewConsent, TheScriptCountsOnlyWhenItLeftABrew)
     curl.reply({.output = linkingScript(brew, QStringLiteral("brew"), {brewFolder})});
     EXPECT_EQ(consent(*state),
               (QStringList{QStringLiteral("[OK] Homebrew"), QStringLiteral("  Homebrew installed")}));
-    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("OK"));
     EXPECT_EQ(osascript.calls().size(), 1) << "no administrator install after a working script";
     EXPECT_EQ(brew.calls().value(0).arguments, QStringList{QStringLiteral("shellenv")});
     QFile profile(home.filePath(QStringLiteral(".zprofile")));
@@ -136,7 +138,7 @@ TEST_F(HomebrewConsent, TheScriptCountsOnlyWhenItLeftABrew)
     // Pressed again once Homebrew is there.
     EXPECT_EQ(consent(*state),
               (QStringList{QStringLiteral("[SKIP] Homebrew"), QStringLiteral("  Homebrew already installed")}));
-    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("SKIP"));
     EXPECT_EQ(curl.calls().size(), 2);
 }
 
@@ -162,15 +164,15 @@ TEST_F(StepRunners, TheUsersOwnNodeInstallSaysHowItWentAndRunsOnceAtATime)
     const auto state = makeState();
     state->core()->setLogs(QString());
 
-    state->installNodeWithUserConsent();
-    EXPECT_TRUE(state->nodeInstallRunning());
-    state->installNodeWithUserConsent(); // a second press while the first runs starts nothing
-    ASSERT_TRUE(waitUntil([&state] { return !state->nodeInstallRunning(); }));
+    state->install()->installNodeWithUserConsent();
+    EXPECT_TRUE(state->install()->nodeInstallRunning());
+    state->install()->installNodeWithUserConsent(); // a second press while the first runs starts nothing
+    ASSERT_TRUE(waitUntil([&state] { return !state->install()->nodeInstallRunning(); }));
 
     const QString npmMissing = QStringLiteral("npm is not installed, and Node is installed with it. Install the npm package "
                                               "with your system's package manager, then press Refresh checks.");
-    EXPECT_EQ(state->nodeInstallMessage(), npmMissing);
-    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->nodeInstallMessage(), npmMissing);
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
     EXPECT_EQ(logLines(*state), (QStringList{QStringLiteral("Installing Node for this user with npm. This can take a few "
                                                             "minutes..."),
                                              QStringLiteral("[FAIL] Node"), QStringLiteral("  ↳ ") + npmMissing}));
@@ -182,10 +184,10 @@ TEST_F(StepRunners, TheUsersOwnNodeInstallRefusesWhileAMaintenanceOperationRuns)
     onlyFakesOnPath();
     const auto state = makeState();
     std::unique_lock<MaintenanceLock> repair(OpenClawRuntimeMaintenance::lock());
-    state->installNodeWithUserConsent();
-    ASSERT_TRUE(waitUntil([&state] { return !state->nodeInstallRunning(); }));
-    EXPECT_EQ(state->nodeInstallMessage(), QStringLiteral("Another OpenClaw maintenance operation is running."));
-    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+    state->install()->installNodeWithUserConsent();
+    ASSERT_TRUE(waitUntil([&state] { return !state->install()->nodeInstallRunning(); }));
+    EXPECT_EQ(state->install()->nodeInstallMessage(), QStringLiteral("Another OpenClaw maintenance operation is running."));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
 }
 
 } // namespace

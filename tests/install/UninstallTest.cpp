@@ -22,7 +22,7 @@ using VM = InstallerViewModel;
 
 QStringList uninstallLines(const InstallerViewModel &state)
 {
-    return state.uninstallLogs().split(QLatin1Char('\n'));
+    return state.install()->uninstallLogs().split(QLatin1Char('\n'));
 }
 
 // Every file and link below `root`, by path, with its bytes (a link: its target).
@@ -83,28 +83,29 @@ protected:
     }
     void selectAll(InstallerViewModel &state)
     {
-        state.setUninstallLMStudioSelected(true);
-        state.setUninstallModelsSelected(true);
-        state.setUninstallOpenClawSelected(true);
-        state.setUninstallNodeSelected(true);
-        state.setUninstallHomebrewSelected(true);
-        state.setUninstallConfigsSelected(true);
+        state.install()->setUninstallLMStudioSelected(true);
+        state.install()->setUninstallModelsSelected(true);
+        state.install()->setUninstallOpenClawSelected(true);
+        state.install()->setUninstallNodeSelected(true);
+        state.install()->setUninstallHomebrewSelected(true);
+        state.install()->setUninstallConfigsSelected(true);
     }
     bool runToEnd(InstallerViewModel &state)
     {
         // The versions read again at the end would call the fakes; what they record is the removals.
-        if (!state.installedVersionsProbe)
-            state.installedVersionsProbe = [] { return VM::InstalledVersions{}; };
-        state.runSelectedUninstall();
-        EXPECT_TRUE(state.isUninstalling());
-        const bool ended = waitUntil([&state] { return !state.isUninstalling(); });
+        if (!state.install()->installedVersionsProbe)
+            state.install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
+        state.install()->runSelectedUninstall();
+        EXPECT_TRUE(state.install()->isUninstalling());
+        const bool ended = waitUntil([&state] { return !state.install()->isUninstalling(); });
         settle();
         return ended;
     }
     std::array<bool, 6> inventory(const InstallerViewModel &state) const
     {
-        return {state.hasLMStudioInstalled(), state.hasLocalModelsInstalled(), state.hasOpenClawInstalled(),
-                state.hasNodeInstalled(),     state.hasHomebrewInstalled(),    state.hasConfigCacheInstalled()};
+        const InstallController &install = *state.install();
+        return {install.hasLMStudioInstalled(), install.hasLocalModelsInstalled(), install.hasOpenClawInstalled(),
+                install.hasNodeInstalled(),     install.hasHomebrewInstalled(),    install.hasConfigCacheInstalled()};
     }
 
     QString calls;
@@ -157,8 +158,8 @@ TEST_F(UninstallEngine, InventoryReadsFoldersAndCommands)
                 caseBin.tool(tool).reply({});
         }
         const auto state = makeState();
-        state->setHasLMStudioInstalled(true);
-        state->refreshUninstallInventory();
+        state->install()->setHasLMStudioInstalled(true);
+        state->install()->refreshUninstallInventory();
         settle();
         EXPECT_EQ(inventory(*state), c.found);
     }
@@ -169,22 +170,22 @@ TEST_F(UninstallEngine, LMStudioItemIsOfferedWhereverLMStudioIs)
     for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
         const PlacedLMStudio placed(row.place);
         const auto state = makeState();
-        state->setHasLMStudioInstalled(!row.present);
-        state->refreshUninstallInventory();
+        state->install()->setHasLMStudioInstalled(!row.present);
+        state->install()->refreshUninstallInventory();
         settle();
-        EXPECT_EQ(state->hasLMStudioInstalled(), row.present) << row.name;
+        EXPECT_EQ(state->install()->hasLMStudioInstalled(), row.present) << row.name;
     }
 }
 
 TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
 {
     const auto state = makeState();
-    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Select items to uninstall"));
-    state->setUninstallNodeSelected(true);
-    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 1 selected item"));
-    state->setUninstallLMStudioSelected(true);
-    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 2 selected items"));
-    const QList<UninstallSelectionItem> items = state->selectedUninstallItems();
+    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Select items to uninstall"));
+    state->install()->setUninstallNodeSelected(true);
+    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 1 selected item"));
+    state->install()->setUninstallLMStudioSelected(true);
+    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 2 selected items"));
+    const QList<UninstallSelectionItem> items = state->install()->selectedUninstallItems();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0], (UninstallSelectionItem{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
                                                 QStringLiteral("LM Studio application and LM Studio runtime cache"), false}));
@@ -192,10 +193,10 @@ TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
 
     // Nobody to ask: not confirmed.
     std::optional<bool> answer;
-    state->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
+    state->install()->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
     EXPECT_EQ(answer, false);
 
-    struct Recorder : VM::UninstallConfirmation
+    struct Recorder : InstallController::UninstallConfirmation
     {
         ConfirmationRequest asked;
         bool reply = true;
@@ -206,8 +207,8 @@ TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    state->uninstallConfirmation = recorder;
-    state->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
+    state->install()->uninstallConfirmation = recorder;
+    state->install()->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
     EXPECT_EQ(answer, true);
     EXPECT_EQ(recorder->asked.message, QStringLiteral("Confirm uninstall"));
     EXPECT_EQ(recorder->asked.informativeText,
@@ -222,17 +223,17 @@ TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
         EXPECT_FALSE(UninstallCatalogue::confirmationAccepted(QString::fromUtf8(typed))) << typed;
     EXPECT_TRUE(UninstallCatalogue::confirmationAccepted(QStringLiteral("UNINSTALL")));
 
-    state->resetUninstallSelection();
-    EXPECT_TRUE(state->selectedUninstallItems().isEmpty());
+    state->install()->resetUninstallSelection();
+    EXPECT_TRUE(state->install()->selectedUninstallItems().isEmpty());
 }
 
 TEST_F(UninstallEngine, NothingSelectedStillFinishesAndRefreshes)
 {
     const auto state = makeState();
-    state->setUninstallLogs(QStringLiteral("an earlier run"));
+    state->install()->setUninstallLogs(QStringLiteral("an earlier run"));
     ASSERT_TRUE(runToEnd(*state));
-    EXPECT_EQ(state->uninstallLogs(), QStringLiteral("✅ Uninstall finished"));
-    EXPECT_TRUE(state->hasNodeInstalled()) << "the inventory was taken";
+    EXPECT_EQ(state->install()->uninstallLogs(), QStringLiteral("✅ Uninstall finished"));
+    EXPECT_TRUE(state->install()->hasNodeInstalled()) << "the inventory was taken";
     EXPECT_TRUE(toolCalls().isEmpty());
     EXPECT_TRUE(state->core()->logs().isEmpty()) << "nothing reaches the shared log";
 }
@@ -241,20 +242,20 @@ TEST_F(UninstallEngine, ASecondCallAndLaterSelectionChangesDoNotTouchTheRun)
 {
     writeScript(bin.path() + QStringLiteral("/brew"), "sleep 0.5\n");
     const auto state = makeState();
-    state->setUninstallNodeSelected(true);
-    state->runSelectedUninstall();
-    ASSERT_TRUE(state->isUninstalling());
-    EXPECT_EQ(state->uninstallPrimaryButtonTitle(), QStringLiteral("Working..."));
-    state->setUninstallLMStudioSelected(true);
-    state->setUninstallNodeSelected(false);
-    state->runSelectedUninstall();
-    ASSERT_TRUE(waitUntil([&state] { return !state->isUninstalling(); }));
+    state->install()->setUninstallNodeSelected(true);
+    state->install()->runSelectedUninstall();
+    ASSERT_TRUE(state->install()->isUninstalling());
+    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Working..."));
+    state->install()->setUninstallLMStudioSelected(true);
+    state->install()->setUninstallNodeSelected(false);
+    state->install()->runSelectedUninstall();
+    ASSERT_TRUE(waitUntil([&state] { return !state->install()->isUninstalling(); }));
     settle();
     const QStringList log = uninstallLines(*state);
     EXPECT_EQ(log.constFirst(), QStringLiteral("[RUN] Node.js"));
     EXPECT_EQ(log.count(QStringLiteral("[RUN] Node.js")), 1);
-    EXPECT_FALSE(state->uninstallLogs().contains(QStringLiteral("LM Studio")));
-    EXPECT_FALSE(state->uninstallLMStudioSelected()) << "the selection is reset at the end";
+    EXPECT_FALSE(state->install()->uninstallLogs().contains(QStringLiteral("LM Studio")));
+    EXPECT_FALSE(state->install()->uninstallLMStudioSelected()) << "the selection is reset at the end";
 }
 
 TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
@@ -265,25 +266,25 @@ TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
         QStringLiteral("Another install, update or maintenance operation is running; nothing was removed.");
     {
         std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
-        state->setUninstallConfigsSelected(true);
+        state->install()->setUninstallConfigsSelected(true);
         ASSERT_TRUE(runToEnd(*state));
     }
-    EXPECT_EQ(state->uninstallLogs(), refusal);
+    EXPECT_EQ(state->install()->uninstallLogs(), refusal);
     state->core()->setIsRunning(true);
-    state->setUninstallConfigsSelected(true);
+    state->install()->setUninstallConfigsSelected(true);
     ASSERT_TRUE(runToEnd(*state));
-    EXPECT_EQ(state->uninstallLogs(), refusal);
+    EXPECT_EQ(state->install()->uninstallLogs(), refusal);
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
-    EXPECT_FALSE(state->uninstallConfigsSelected());
+    EXPECT_FALSE(state->install()->uninstallConfigsSelected());
 
     // The lock is held for the whole of a run that goes ahead.
     state->core()->setIsRunning(false);
     writeScript(bin.path() + QStringLiteral("/npm"), "sleep 0.5\n");
-    state->setUninstallOpenClawSelected(true);
-    state->runSelectedUninstall();
-    ASSERT_TRUE(waitUntil([&state] { return state->uninstallLogs().contains(QStringLiteral("[RUN]")); }));
+    state->install()->setUninstallOpenClawSelected(true);
+    state->install()->runSelectedUninstall();
+    ASSERT_TRUE(waitUntil([&state] { return state->install()->uninstallLogs().contains(QStringLiteral("[RUN]")); }));
     EXPECT_FALSE(OpenClawRuntimeMaintenance::lock().tryLock()) << "held by the run";
-    ASSERT_TRUE(waitUntil([&state] { return !state->isUninstalling(); }));
+    ASSERT_TRUE(waitUntil([&state] { return !state->install()->isUninstalling(); }));
     settle();
     ASSERT_TRUE(OpenClawRuntimeMaintenance::lock().tryLock());
     OpenClawRuntimeMaintenance::lock().unlock();
@@ -295,8 +296,8 @@ TEST_F(UninstallEngine, AnUnselectedProfileBlocksEveryOpenClawCommandAndTheRunGo
     services.installService(QStringLiteral("ai.openclaw.first"));
     services.installService(QStringLiteral("ai.openclaw.second"));
     const auto state = makeState();
-    state->setUninstallOpenClawSelected(true);
-    state->setUninstallNodeSelected(true);
+    state->install()->setUninstallOpenClawSelected(true);
+    state->install()->setUninstallNodeSelected(true);
     ASSERT_TRUE(runToEnd(*state));
 
     const QStringList log = uninstallLines(*state);
@@ -392,9 +393,10 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
                            QStringLiteral("brew uninstall openclaw"), QStringLiteral("brew uninstall node"),
                            QStringLiteral("curl -fsSL https://raw.githubusercontent.com/Homebrew/install/HEAD/uninstall.sh")}));
     EXPECT_TRUE(uninstallLines(*state).contains(QStringLiteral("Homebrew uninstalled")));
-    EXPECT_EQ(uninstallLines(*state).constLast(), QStringLiteral("✅ Uninstall finished")) << state->uninstallLogs().toStdString();
+    EXPECT_EQ(uninstallLines(*state).constLast(), QStringLiteral("✅ Uninstall finished"))
+        << state->install()->uninstallLogs().toStdString();
     EXPECT_EQ(inventory(*state), (std::array<bool, 6>{}));
-    EXPECT_TRUE(state->selectedUninstallItems().isEmpty());
+    EXPECT_TRUE(state->install()->selectedUninstallItems().isEmpty());
 }
 
 TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModelsOrChats)
@@ -450,13 +452,13 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
     expectedSystem.erase(systemPath(QStringLiteral("opt/LM-Studio-0.3.28-x64.AppImage")));
 
     const auto state = makeState();
-    state->refreshUninstallInventory();
+    state->install()->refreshUninstallInventory();
     settle();
-    ASSERT_TRUE(state->hasLMStudioInstalled());
-    state->setUninstallLMStudioSelected(true);
+    ASSERT_TRUE(state->install()->hasLMStudioInstalled());
+    state->install()->setUninstallLMStudioSelected(true);
 
     // The confirmation names every path the run removes, and nothing else.
-    struct Recorder : VM::UninstallConfirmation
+    struct Recorder : InstallController::UninstallConfirmation
     {
         QString asked;
         void ask(const ConfirmationRequest &request, std::function<void(bool)> done) override
@@ -466,12 +468,12 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    state->uninstallConfirmation = recorder;
+    state->install()->uninstallConfirmation = recorder;
     // The versions read again at the end would call the fakes; what they record is the removals.
-    state->installedVersionsProbe = [] { return VM::InstalledVersions{}; };
-    state->confirmSelectedUninstall(state->selectedUninstallItems(), [&state](bool confirmed) {
+    state->install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
+    state->install()->confirmSelectedUninstall(state->install()->selectedUninstallItems(), [&state](bool confirmed) {
         if (confirmed)
-            state->runSelectedUninstall();
+            state->install()->runSelectedUninstall();
     });
     const QStringList listed = {appImage,
                                 home.filePath(removedBelowHome[1]),
@@ -483,19 +485,21 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
                                               "- LM Studio app: LM Studio application and LM Studio runtime cache\n    ")
                                    + listed.join(QStringLiteral("\n    "))
                                    + QStringLiteral("\n\nType UNINSTALL to enable the final button."));
-    ASSERT_TRUE(state->isUninstalling());
-    ASSERT_TRUE(waitUntil([&state] { return !state->isUninstalling(); }));
+    ASSERT_TRUE(state->install()->isUninstalling());
+    ASSERT_TRUE(waitUntil([&state] { return !state->install()->isUninstalling(); }));
     settle();
 
     EXPECT_EQ(treeBelow(home.path()), expected);
     EXPECT_EQ(treeBelow(system.path()), expectedSystem);
     const QStringList log = uninstallLines(*state);
-    EXPECT_TRUE(log.contains(QStringLiteral("$ rm -f \"") + appImage + QLatin1Char('"'))) << state->uninstallLogs().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("$ rm -f \"") + appImage + QLatin1Char('"')))
+        << state->install()->uninstallLogs().toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("$ rm -rf \"$HOME/.lmstudio/bin\"")));
     EXPECT_TRUE(toolCalls().isEmpty()) << "no Homebrew away from macOS";
-    EXPECT_EQ(log.constLast(), QStringLiteral("✅ Uninstall finished")) << state->uninstallLogs().toStdString();
-    EXPECT_FALSE(state->hasLMStudioInstalled());
-    EXPECT_TRUE(state->hasLocalModelsInstalled());
+    EXPECT_EQ(log.constLast(), QStringLiteral("✅ Uninstall finished"))
+        << state->install()->uninstallLogs().toStdString();
+    EXPECT_FALSE(state->install()->hasLMStudioInstalled());
+    EXPECT_TRUE(state->install()->hasLocalModelsInstalled());
 }
 
 TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
@@ -530,7 +534,7 @@ TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
         ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/zshrc"), quirky.filePath(QStringLiteral(".zshrc"))));
 
         const auto state = makeState();
-        state->setUninstallConfigsSelected(true);
+        state->install()->setUninstallConfigsSelected(true);
         ASSERT_TRUE(runToEnd(*state));
         const QStringList log = uninstallLines(*state);
 
@@ -546,7 +550,7 @@ TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
         const QString warning = QStringLiteral("[WARN] ") + quirky.filePath(QStringLiteral(".zshrc"))
             + QStringLiteral(" no longer parsed once its OpenClaw and nvm lines were removed, so it was put back from ")
             + copy + QStringLiteral("; remove those lines by hand.");
-        EXPECT_EQ(log.contains(warning), row.putBack) << state->uninstallLogs().toStdString();
+        EXPECT_EQ(log.contains(warning), row.putBack) << state->install()->uninstallLogs().toStdString();
         EXPECT_EQ(log.constLast(), row.putBack ? QStringLiteral("Uninstall finished with 1 warning(s)")
                                                : QStringLiteral("✅ Uninstall finished"));
     }
@@ -567,14 +571,14 @@ TEST_F(UninstallEngine, TheStateStaysWhileTheGatewayStillRuns)
                     + QByteArray::number(gateway->pid()) + "'\necho '}'\n");
 
     const auto state = makeState();
-    state->setUninstallOpenClawSelected(true);
+    state->install()->setUninstallOpenClawSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     QStringList log = uninstallLines(*state);
     const QString warning = QStringLiteral("[WARN] The OpenClaw gateway (PID %1) is still running, so its state was left "
                                            "in place (~/.openclaw, ~/.openclaw-gateway, ~/.cache/openclaw). Stop the "
                                            "gateway, then uninstall again.")
                                 .arg(gateway->pid());
-    EXPECT_TRUE(log.contains(warning)) << state->uninstallLogs().toStdString();
+    EXPECT_TRUE(log.contains(warning)) << state->install()->uninstallLogs().toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("$ ") + UninstallCatalogue::openClawStateRemovalCommand()));
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
     EXPECT_NE(log.constLast(), QStringLiteral("✅ Uninstall finished"));
@@ -582,11 +586,11 @@ TEST_F(UninstallEngine, TheStateStaysWhileTheGatewayStillRuns)
     // Once it has ended, the same record no longer holds the state back.
     gateway->stopGroup();
     gateway.reset();
-    state->setUninstallOpenClawSelected(true);
+    state->install()->setUninstallOpenClawSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     log = uninstallLines(*state);
     EXPECT_TRUE(log.contains(QStringLiteral("$ ") + UninstallCatalogue::openClawStateRemovalCommand()))
-        << state->uninstallLogs().toStdString();
+        << state->install()->uninstallLogs().toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
 }
 
@@ -609,12 +613,12 @@ TEST_F(UninstallEngine, ASelectedStateFolderElsewhereIsReportedNotRemoved)
         config.close();
 
         const auto state = makeState();
-        state->setUninstallConfigsSelected(true);
+        state->install()->setUninstallConfigsSelected(true);
         ASSERT_TRUE(runToEnd(*state));
         const QStringList log = uninstallLines(*state);
         EXPECT_TRUE(log.contains(QStringLiteral("[WARN] The selected OpenClaw state folder ") + folders[row]
                                  + QStringLiteral(" was left in place; remove it yourself if you no longer need it.")))
-            << state->uninstallLogs().toStdString();
+            << state->install()->uninstallLogs().toStdString();
         EXPECT_TRUE(QFileInfo::exists(folders[row] + QStringLiteral("/openclaw.json")));
         EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw"))));
         EXPECT_EQ(log.constLast(), QStringLiteral("Uninstall finished with 1 warning(s)"));
@@ -630,8 +634,8 @@ TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)
     writeScript(systemPath(QStringLiteral("usr/local/bin/node")), "exit 0\n");
     home.write(QStringLiteral(".local/share/Quillmere/Node/bin/node"), "#!/bin/sh\n");
     const auto state = makeState();
-    state->setUninstallHomebrewSelected(true);
-    state->setUninstallNodeSelected(true);
+    state->install()->setUninstallHomebrewSelected(true);
+    state->install()->setUninstallNodeSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     const QStringList log = uninstallLines(*state);
     const qsizetype homebrew = log.indexOf(QStringLiteral("[RUN] Homebrew"));
@@ -644,7 +648,7 @@ TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)
               (QStringList{QStringLiteral("[DONE] Homebrew"), QStringLiteral("[WARN] Node.js is still installed"),
                            QStringLiteral("[WARN] Homebrew is still installed"),
                            QStringLiteral("Uninstall finished with 3 warning(s)")}));
-    EXPECT_TRUE(state->hasNodeInstalled());
+    EXPECT_TRUE(state->install()->hasNodeInstalled());
     EXPECT_TRUE(QFileInfo::exists(systemPath(QStringLiteral("usr/local/bin/node"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Quillmere/Node"))));
 }
@@ -659,23 +663,23 @@ TEST_F(UninstallEngine, OnLinuxTheEmptyNpmUserFoldersGoAndTheVersionIsReadAgain)
     ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
     const auto state = makeState();
     int versionReads = 0;
-    state->installedVersionsProbe = [&versionReads] {
+    state->install()->installedVersionsProbe = [&versionReads] {
         ++versionReads;
-        VM::InstalledVersions versions;
+        InstallController::InstalledVersions versions;
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->setUninstallOpenClawSelected(true);
+    state->install()->setUninstallOpenClawSelected(true);
     ASSERT_TRUE(runToEnd(*state));
-    EXPECT_FALSE(QFileInfo::exists(prefix)) << state->uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(prefix)) << state->install()->uninstallLogs().toStdString();
     ASSERT_TRUE(waitUntil([&state] { return state->updates()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
     EXPECT_EQ(versionReads, 1);
 
     // A folder that still holds something of the user's stays, with what it holds.
     ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/node_modules")));
     home.write(QStringLiteral(".npm-global/bin/other-tool"), "#!/bin/sh\n");
-    state->setUninstallOpenClawSelected(true);
+    state->install()->setUninstallOpenClawSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/lib")));
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/bin/other-tool")));

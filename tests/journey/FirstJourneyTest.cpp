@@ -163,8 +163,8 @@ protected:
             ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().core()->isRunning(); }, 900s)) << logs().toStdString();
             w.shoot(QStringLiteral("04-summary"));
             ASSERT_EQ(state().core()->screen(), Screen::Ready) << logs().toStdString();
-            EXPECT_EQ(state().statusConfig(), QStringLiteral("OK"));
-            EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
+            EXPECT_EQ(state().install()->statusConfig(), QStringLiteral("OK"));
+            EXPECT_EQ(state().install()->statusService(), QStringLiteral("OK")) << logs().toStdString();
             EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2c - Write model config"))) << logs().toStdString();
             EXPECT_TRUE(QFileInfo::exists(pidFile())) << "the gateway runs supervised";
         }();
@@ -301,10 +301,11 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     w.shoot(QStringLiteral("08-uninstall-confirmation"));
     ASSERT_TRUE(w.type(w.find(QStringLiteral("confirmationField")), QStringLiteral("UNINSTALL")));
     ASSERT_TRUE(w.press(QStringLiteral("confirmUninstall")));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isUninstalling(); }, 10s));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isUninstalling(); }, 180s)) << state().uninstallLogs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().install()->isUninstalling(); }, 10s));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().install()->isUninstalling(); }, 180s))
+        << state().install()->uninstallLogs().toStdString();
     w.shoot(QStringLiteral("09-uninstalled"));
-    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw"))) << state().uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw"))) << state().install()->uninstallLogs().toStdString();
     if (gateway) {
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(gateway->pid))) << "the gateway process is gone";
         EXPECT_TRUE(process_table::groupMembers(gateway->pid).isEmpty()) << "and nothing of its group is left";
@@ -379,7 +380,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     w.shoot(QStringLiteral("cloud-02-summary"));
     noteScreen();
     ASSERT_EQ(state().core()->screen(), Screen::Ready) << logs().toStdString();
-    EXPECT_EQ(state().statusService(), QStringLiteral("OK")) << logs().toStdString();
+    EXPECT_EQ(state().install()->statusService(), QStringLiteral("OK")) << logs().toStdString();
     EXPECT_TRUE(logs().contains(QStringLiteral("[OK] Step 2d - Write API key"))) << logs().toStdString();
 
     // The tool's OpenRouter provider is the stub; its key stays the stored credential.
@@ -481,9 +482,9 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
     EXPECT_TRUE(w.text(QStringLiteral("homebrewMessage")).contains(QStringLiteral("Quillmere can install Node 26")));
     w.shoot(QStringLiteral("bare-01-node-offer"));
     ASSERT_TRUE(w.press(QStringLiteral("installNode")));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().nodeInstallRunning(); }, 10s));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().nodeInstallRunning(); }, 600s)) << logs().toStdString();
-    ASSERT_EQ(state().statusNode(), QStringLiteral("OK")) << state().nodeInstallMessage().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().install()->nodeInstallRunning(); }, 10s));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().install()->nodeInstallRunning(); }, 600s)) << logs().toStdString();
+    ASSERT_EQ(state().install()->statusNode(), QStringLiteral("OK")) << state().install()->nodeInstallMessage().toStdString();
     ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().updates()->nodeUpToDate(); }, 60s))
         << state().updates()->nodeVersion().toStdString();
     const QString nodeFolder = platform::Paths::nodeFolder(home());
@@ -496,7 +497,7 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
     const QString served = installLocalModel(home() + QStringLiteral("/.lmstudio/bin"));
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(QFileInfo(platform::Paths::npmUserPrefix(home()) + QStringLiteral("/bin/openclaw")).isExecutable());
-    EXPECT_EQ(state().statusOpenClaw(), QStringLiteral("OK")) << logs().toStdString();
+    EXPECT_EQ(state().install()->statusOpenClaw(), QStringLiteral("OK")) << logs().toStdString();
 
     // 3. A message answered through LM Studio.
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
@@ -548,13 +549,14 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
                                                     && w.find(QStringLiteral("confirmationField"))->isVisible(); }, 10s));
     ASSERT_TRUE(w.type(w.find(QStringLiteral("confirmationField")), QStringLiteral("UNINSTALL")));
     ASSERT_TRUE(w.press(QStringLiteral("confirmUninstall")));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().isUninstalling(); }, 10s));
-    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().isUninstalling(); }, 300s)) << state().uninstallLogs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return state().install()->isUninstalling(); }, 10s));
+    ASSERT_TRUE(JourneyWindow::waitFor([this] { return !state().install()->isUninstalling(); }, 300s))
+        << state().install()->uninstallLogs().toStdString();
     w.shoot(QStringLiteral("bare-05-uninstalled"));
-    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw"))) << state().uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw"))) << state().install()->uninstallLogs().toStdString();
     EXPECT_FALSE(QFileInfo::exists(platform::Paths::npmUserPrefix(home()) + QStringLiteral("/lib/node_modules/openclaw")))
-        << state().uninstallLogs().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(nodeFolder)) << state().uninstallLogs().toStdString();
+        << state().install()->uninstallLogs().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nodeFolder)) << state().install()->uninstallLogs().toStdString();
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -215,7 +215,7 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
     file.close();
 
     InstallerViewModel state(QStringList{u"Quillmere"_s});
-    state.setStatusOpenClaw(u"OK"_s);
+    state.install()->setStatusOpenClaw(u"OK"_s);
     state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
     state.setOpenRouterApiKey(u"sk-or-v1-made-up-for-the-readiness-check"_s);
     state.setSelectedOpenRouterModel(u"openrouter/anthropic/claude-sonnet-4"_s);

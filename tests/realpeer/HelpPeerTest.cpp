@@ -60,7 +60,7 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     InstallerViewModel state(QStringList{});
     // The repair's version refresh is the install screens' business, not what is checked here.
-    state.installedVersionsProbe = [] { return InstallerViewModel::InstalledVersions{}; };
+    state.install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
 
     ASSERT_TRUE(checked(state)) << state.healthLogs().toStdString();
     // The verification quotes the tool's status summary, several lines of it.

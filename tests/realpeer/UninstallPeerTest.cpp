@@ -39,19 +39,20 @@ TEST_F(UninstallPeer, TheGatewayIsStoppedBeforeItsStateIsRemoved)
 
     {
         InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-        state.setUninstallOpenClawSelected(true);
-        state.runSelectedUninstall();
-        ASSERT_TRUE(MainThreadWait::until([&state] { return !state.isUninstalling(); }, 180000));
+        state.install()->setUninstallOpenClawSelected(true);
+        state.install()->runSelectedUninstall();
+        ASSERT_TRUE(MainThreadWait::until([&state] { return !state.install()->isUninstalling(); }, 180000));
         QThreadPool::globalInstance()->waitForDone();
         MainThreadWait::until([] { return false; }, 200);
 
-        const QStringList log = state.uninstallLogs().split(QLatin1Char('\n'));
+        const QStringList log = state.install()->uninstallLogs().split(QLatin1Char('\n'));
         const qsizetype stop = log.indexOf(QStringLiteral("$ openclaw gateway stop 2>&1 || true"));
         const qsizetype removal =
             log.indexOf(QStringLiteral("$ rm -rf \"$HOME/.openclaw\" \"$HOME/.openclaw-gateway\" \"$HOME/.cache/openclaw\""));
-        ASSERT_GE(stop, 0) << state.uninstallLogs().toStdString();
+        ASSERT_GE(stop, 0) << state.install()->uninstallLogs().toStdString();
         EXPECT_LT(stop, removal);
-        EXPECT_FALSE(state.uninstallLogs().contains(QStringLiteral("[WARN] Exit code"))) << state.uninstallLogs().toStdString();
+        EXPECT_FALSE(state.install()->uninstallLogs().contains(QStringLiteral("[WARN] Exit code")))
+            << state.install()->uninstallLogs().toStdString();
         EXPECT_EQ(npm.calls().value(0).arguments,
                   (QStringList{QStringLiteral("uninstall"), QStringLiteral("-g"), QStringLiteral("openclaw")}));
     }

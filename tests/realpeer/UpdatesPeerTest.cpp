@@ -51,7 +51,7 @@ protected:
 
 TEST_F(UpdatesPeer, TheCheckReadsTheInstalledRuntimeAndCannotLearnTheLatestOffline)
 {
-    state->refreshVersions();
+    state->install()->refreshVersions();
     ASSERT_TRUE(checked());
     EXPECT_EQ(updates().openclawInstalledVersion(), QStringLiteral("2026.9.6"));
     EXPECT_EQ(updates().openclawLatestVersion(), QStringLiteral("Unknown"));
@@ -76,7 +76,7 @@ TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesN
     EXPECT_EQ(lines.constFirst(), QStringLiteral("Updating OpenClaw runtime"));
     EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] OpenClaw"))) << state->core()->logs().toStdString();
     EXPECT_EQ(lines.constLast(), QStringLiteral("OpenClaw runtime update failed."));
-    EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("FAIL"));
     EXPECT_TRUE(state->chatGatewayPrepared) << "a failed update leaves the gateway as it was";
     ASSERT_TRUE(checked());
     const QString version = ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();

@@ -169,7 +169,7 @@ TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
     };
     for (const Case &testCase : cases) {
         state->setInferenceMode(testCase.mode);
-        state->setStatusOpenClaw(testCase.openClawStatus);
+        state->install()->setStatusOpenClaw(testCase.openClawStatus);
         state->setHasExistingOpenClawSetup(false);
         state->setCloudProviderAuthConfigured(testCase.authConfigured);
         state->setOpenRouterKeyVerified(false);
@@ -238,7 +238,7 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
     };
     state->setInferenceMode(Mode::Local);
     for (const Case &testCase : cases) {
-        state->setStatusOpenClaw(testCase.openClawStatus);
+        state->install()->setStatusOpenClaw(testCase.openClawStatus);
         state->setHasExistingOpenClawSetup(testCase.existingSetup);
         state->setSelectedChatModel(testCase.chatModel);
         state->setSelectedLocalLMStudioModel(QString());

@@ -2,8 +2,8 @@
 // changed backend into line once, the preflight's first fix, the uninstall centre's rows, selected
 // list, typed confirmation and log, the version refresh's generations and the launch actions that
 // a second press leaves alone.
-#include "install/InstallScreensModel.h"
-#include "install/UninstallConfirmationPrompt.h"
+#include "install/views/InstallScreensModel.h"
+#include "install/views/UninstallConfirmationPrompt.h"
 #include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
@@ -53,10 +53,10 @@ protected:
     {
         QQuickItem *view = show("UninstallCenter { width: 1100 }");
         settle();
-        for (auto setter : {&InstallerViewModel::setHasLMStudioInstalled, &InstallerViewModel::setHasLocalModelsInstalled,
-                            &InstallerViewModel::setHasOpenClawInstalled, &InstallerViewModel::setHasNodeInstalled,
-                            &InstallerViewModel::setHasHomebrewInstalled, &InstallerViewModel::setHasConfigCacheInstalled})
-            (state().*setter)(false);
+        for (auto setter : {&InstallController::setHasLMStudioInstalled, &InstallController::setHasLocalModelsInstalled,
+                            &InstallController::setHasOpenClawInstalled, &InstallController::setHasNodeInstalled,
+                            &InstallController::setHasHomebrewInstalled, &InstallController::setHasConfigCacheInstalled})
+            (state().install()->*setter)(false);
         harness.render();
         return view;
     }
@@ -178,20 +178,20 @@ TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
     EXPECT_EQ(findItem(view, QStringLiteral("preflight:Homebrew")), nullptr);
     EXPECT_EQ(findItem(view, QStringLiteral("preflight:Xcode tools")), nullptr);
     ASSERT_TRUE(harness.press(view, QStringLiteral("fixFirstIssue")));
-    EXPECT_TRUE(state().nodeInstallRunning());
+    EXPECT_TRUE(state().install()->nodeInstallRunning());
     harness.render();
     EXPECT_FALSE(fix->isEnabled()) << "one install at a time";
     const auto row = findItem(view, QStringLiteral("preflight:Node"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text(row, QStringLiteral("detail")), QStringLiteral("Installing for this user..."));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().nodeInstallRunning(); }, 60000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().install()->nodeInstallRunning(); }, 60000));
     settle();
     harness.render();
     EXPECT_EQ(text(view, QStringLiteral("preflightNodeInstall")),
               QStringLiteral("npm is not installed, and Node is installed with it. Install the npm package with your "
                              "system's package manager, then press Refresh checks."));
     EXPECT_TRUE(findItem(view, QStringLiteral("preflightNodeInstall"))->isVisible());
-    EXPECT_EQ(state().statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state().install()->statusNode(), QStringLiteral("FAIL"));
 }
 #endif
 
@@ -218,7 +218,7 @@ TEST_F(InstallScreensTest, ASwitchOnShowsWhatItRemovesAndItsEntryWithTheBadge)
 {
     QQuickItem *view = showEmptyUninstallCentre();
     ASSERT_NE(view, nullptr);
-    state().setHasLocalModelsInstalled(true);
+    state().install()->setHasLocalModelsInstalled(true);
     QQuickItem *row = findItem(view, QStringLiteral("uninstall:local-models"));
     QQuickItem *toggle = findItem(row, QStringLiteral("switch"));
     ASSERT_TRUE(toggle->isEnabled());
@@ -227,7 +227,7 @@ TEST_F(InstallScreensTest, ASwitchOnShowsWhatItRemovesAndItsEntryWithTheBadge)
     ASSERT_TRUE(QMetaObject::invokeMethod(toggle, "toggle"));
     ASSERT_TRUE(QMetaObject::invokeMethod(toggle, "toggled"));
     harness.render();
-    EXPECT_TRUE(state().uninstallModelsSelected());
+    EXPECT_TRUE(state().install()->uninstallModelsSelected());
     QQuickItem *removes = findItem(row, QStringLiteral("removes"));
     EXPECT_TRUE(removes->isVisible());
     EXPECT_EQ(removes->property("text").toString(),
@@ -238,7 +238,7 @@ TEST_F(InstallScreensTest, ASwitchOnShowsWhatItRemovesAndItsEntryWithTheBadge)
     EXPECT_EQ(findItem(view, QStringLiteral("uninstallPrimary"))->property("text").toString(),
               QStringLiteral("Uninstall 1 selected item"));
 
-    state().setUninstallModelsSelected(false);
+    state().install()->setUninstallModelsSelected(false);
     harness.render();
     EXPECT_FALSE(removes->isVisible());
     EXPECT_EQ(findItem(view, QStringLiteral("selected:local-models")), nullptr);
@@ -267,24 +267,24 @@ TEST_F(InstallScreensTest, ABigDownloadsFolderNeverStallsTheUninstallCentre)
     appImage.write("#!/bin/sh\nexit 0\n");
     appImage.close();
     appImage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    state().setHasLMStudioInstalled(false);
+    state().install()->setHasLMStudioInstalled(false);
 
     StallWatch stalls;
     QQuickItem *view = show("UninstallCenter { width: 1100 }");
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(state().uninstallInventoryChecking());
+    EXPECT_TRUE(state().install()->uninstallInventoryChecking());
     harness.render();
     EXPECT_EQ(text(view, QStringLiteral("statusText")), QStringLiteral("Checking..."));
     EXPECT_EQ(text(findItem(view, QStringLiteral("uninstall:lm-studio")), QStringLiteral("installedState")),
               QStringLiteral("Checking..."));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().uninstallInventoryChecking(); }, 120000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().install()->uninstallInventoryChecking(); }, 120000));
     harness.render();
     EXPECT_EQ(text(view, QStringLiteral("statusText")), QStringLiteral("Ready"));
-    EXPECT_TRUE(state().hasLMStudioInstalled());
+    EXPECT_TRUE(state().install()->hasLMStudioInstalled());
     for (int round = 0; round < 3; ++round) {
-        state().setUninstallLMStudioSelected(true);
+        state().install()->setUninstallLMStudioSelected(true);
         harness.render();
-        state().setUninstallLMStudioSelected(false);
+        state().install()->setUninstallLMStudioSelected(false);
         harness.render();
     }
     EXPECT_LT(stalls.takeLongest(), std::chrono::milliseconds(1000));
@@ -294,10 +294,10 @@ TEST_F(InstallScreensTest, ABigDownloadsFolderNeverStallsTheUninstallCentre)
 TEST_F(InstallScreensTest, OnlyTheExactWordEnablesTheFirstButtonAndCancelChangesNothing)
 {
     UninstallConfirmationPrompt prompt;
-    prompt.setState(&state());
-    state().resetUninstallSelection();
-    state().setUninstallModelsSelected(true);
-    state().setUninstallLogs(QStringLiteral("[DONE] earlier run"));
+    prompt.setState(state().install());
+    state().install()->resetUninstallSelection();
+    state().install()->setUninstallModelsSelected(true);
+    state().install()->setUninstallLogs(QStringLiteral("[DONE] earlier run"));
 
     prompt.confirmAndRun();
     ASSERT_TRUE(prompt.presented());
@@ -319,35 +319,36 @@ TEST_F(InstallScreensTest, OnlyTheExactWordEnablesTheFirstButtonAndCancelChanges
 
     prompt.cancel();
     EXPECT_FALSE(prompt.presented());
-    EXPECT_TRUE(state().uninstallModelsSelected());
-    EXPECT_FALSE(state().isUninstalling());
-    EXPECT_EQ(state().uninstallLogs(), QStringLiteral("[DONE] earlier run"));
+    EXPECT_TRUE(state().install()->uninstallModelsSelected());
+    EXPECT_FALSE(state().install()->isUninstalling());
+    EXPECT_EQ(state().install()->uninstallLogs(), QStringLiteral("[DONE] earlier run"));
 }
 
 TEST_F(InstallScreensTest, TheFirstButtonRunsTheUninstallAndTheLogSurvivesLeaving)
 {
     // Only the models item, whose commands stay inside the temporary home.
     UninstallConfirmationPrompt prompt;
-    prompt.setState(&state());
-    state().resetUninstallSelection();
-    state().setUninstallModelsSelected(true);
+    prompt.setState(state().install());
+    state().install()->resetUninstallSelection();
+    state().install()->setUninstallModelsSelected(true);
     prompt.confirmAndRun();
     prompt.setTyped(QStringLiteral("UNINSTALL"));
     prompt.confirm();
     EXPECT_FALSE(prompt.presented());
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().isUninstalling() && !state().uninstallLogs().isEmpty(); }, 30000));
-    const QStringList lines = state().uninstallLogs().split(QLatin1Char('\n'));
+    ASSERT_TRUE(MainThreadWait::until(
+        [this] { return !state().install()->isUninstalling() && !state().install()->uninstallLogs().isEmpty(); }, 30000));
+    const QStringList lines = state().install()->uninstallLogs().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.first(), QStringLiteral("[RUN] Local LLM models"));
     EXPECT_EQ(lines.last(), QString::fromUtf8("✅ Uninstall finished"));
     settle();
 
     QQuickItem *view = show("UninstallCenter { width: 1100 }");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), state().uninstallLogs());
+    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), state().install()->uninstallLogs());
     view = show("Item {}");
     view = show("UninstallCenter { width: 1100 }");
-    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), state().uninstallLogs());
-    EXPECT_FALSE(state().uninstallModelsSelected()) << "showing the centre clears the selection";
+    EXPECT_EQ(text(view, QStringLiteral("uninstallLog")), state().install()->uninstallLogs());
+    EXPECT_FALSE(state().install()->uninstallModelsSelected()) << "showing the centre clears the selection";
     settle();
 }
 
@@ -362,9 +363,9 @@ TEST_F(InstallScreensTest, AnOvertakenVersionRefreshPublishesNothing)
 {
     ReleasedAtEnd firstMayAnswer;
     std::atomic<int> calls = 0;
-    state().installedVersionsProbe = [&firstMayAnswer, &calls] {
+    state().install()->installedVersionsProbe = [&firstMayAnswer, &calls] {
         const bool first = ++calls == 1;
-        InstallerViewModel::InstalledVersions versions;
+        InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("2026.9.7"), true};
         versions.lmStudio = QStringLiteral("Not installed");
         versions.brew = first ? QStringLiteral("first") : QStringLiteral("Homebrew 4.6.3");
@@ -373,10 +374,10 @@ TEST_F(InstallScreensTest, AnOvertakenVersionRefreshPublishesNothing)
             firstMayAnswer.semaphore.acquire();
         return versions;
     };
-    state().refreshVersions();
+    state().install()->refreshVersions();
     EXPECT_EQ(state().updates()->openclawUpdateStatus(), QStringLiteral("Checking..."));
     ASSERT_TRUE(MainThreadWait::until([&calls] { return calls == 1; }, 60000));
-    state().refreshVersions();
+    state().install()->refreshVersions();
     ASSERT_TRUE(MainThreadWait::until([this] { return state().updates()->brewVersion() == QStringLiteral("Homebrew 4.6.3"); }, 60000));
     firstMayAnswer.semaphore.release();
     settle();
@@ -403,7 +404,7 @@ TEST_F(InstallScreensTest, OpenLMStudioSaysWhatHappenedAwayFromMacOS)
 
     const auto pressAndWait = [&] {
         EXPECT_TRUE(harness.press(view, QStringLiteral("openLMStudio")));
-        EXPECT_TRUE(MainThreadWait::until([this] { return !state().lmStudioOpenMessage().isEmpty(); }, 60000));
+        EXPECT_TRUE(MainThreadWait::until([this] { return !state().install()->lmStudioOpenMessage().isEmpty(); }, 60000));
         harness.render();
         return text(view, QStringLiteral("lmStudioOpenMessage"));
     };
@@ -436,15 +437,15 @@ TEST_F(InstallScreensTest, TheOptionsScreenShowsTheStepUnderWay)
     ASSERT_NE(view, nullptr);
     harness.render();
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
-    state().setGuidedSetupStep(QStringLiteral("Step 3 of 5: Installing the OpenClaw command-line tool..."));
-    state().setGuidedSetupStepShare(0.4);
+    state().install()->setGuidedSetupStep(QStringLiteral("Step 3 of 5: Installing the OpenClaw command-line tool..."));
+    state().install()->setGuidedSetupStepShare(0.4);
     harness.render();
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
     EXPECT_EQ(text(view, QStringLiteral("setupProgressStep")), QStringLiteral("Step 3 of 5: Installing the OpenClaw command-line tool..."));
     QQuickItem *bar = findItem(view, QStringLiteral("setupProgressBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->width(), bar->parentItem()->width() * 0.4, 1);
-    state().setGuidedSetupStep(QString());
+    state().install()->setGuidedSetupStep(QString());
     harness.render();
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
 }
@@ -453,7 +454,7 @@ TEST_F(InstallScreensTest, TheOptionsScreenShowsTheStepUnderWay)
 TEST_F(InstallScreensTest, OpenDashboardSaysWhenThePageCouldNotBeOpened)
 {
     bool opens = false;
-    state().dashboardOpener = [&opens] {
+    state().install()->dashboardOpener = [&opens] {
         return opens ? StepResult::ok(QStringLiteral("Dashboard opened")) : StepResult::fail(QStringLiteral("Could not open dashboard"));
     };
     QQuickItem *view = show("ReadyScreen { width: 900 }");
@@ -461,7 +462,7 @@ TEST_F(InstallScreensTest, OpenDashboardSaysWhenThePageCouldNotBeOpened)
     harness.render();
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
     ASSERT_TRUE(harness.press(view, QStringLiteral("openDashboard")));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().dashboardOpenMessage().isEmpty(); }, 60000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().install()->dashboardOpenMessage().isEmpty(); }, 60000));
     harness.render();
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
     EXPECT_EQ(text(view, QStringLiteral("dashboardOpenMessage")), QStringLiteral("Could not open dashboard"));
@@ -478,30 +479,30 @@ TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
     ReleasedAtEnd held;
     QSemaphore &mayFinish = held.semaphore;
     std::atomic<int> opened = 0;
-    state().dashboardOpener = [&mayFinish, &opened] {
+    state().install()->dashboardOpener = [&mayFinish, &opened] {
         ++opened;
         mayFinish.acquire();
         return StepResult::ok(QStringLiteral("Dashboard opened"));
     };
-    state().refreshTokenAndOpenDashboard();
+    state().install()->refreshTokenAndOpenDashboard();
     ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 1; }, 60000));
-    state().refreshTokenAndOpenDashboard();
+    state().install()->refreshTokenAndOpenDashboard();
     mayFinish.release();
     settle();
     EXPECT_EQ(opened, 1);
-    state().refreshTokenAndOpenDashboard();
+    state().install()->refreshTokenAndOpenDashboard();
     mayFinish.release();
     ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 2; }, 60000));
     settle();
 
     std::atomic<int> launched = 0;
-    state().lmStudioOpener = [&mayFinish, &launched] {
+    state().install()->lmStudioOpener = [&mayFinish, &launched] {
         ++launched;
         mayFinish.acquire();
         return QString();
     };
-    state().openLMStudio();
-    state().openLMStudio();
+    state().install()->openLMStudio();
+    state().install()->openLMStudio();
     mayFinish.release();
     settle();
     EXPECT_EQ(launched, 1);

@@ -32,7 +32,7 @@ TEST(MachineDetails, YearFromTheIdentifierThenTheName)
         {"", "", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(InstallerViewModel::machineYear(QString::fromUtf8(c.identifier), QString::fromUtf8(c.name)), c.expected)
+        EXPECT_EQ(InstallController::machineYear(QString::fromUtf8(c.identifier), QString::fromUtf8(c.name)), c.expected)
             << c.identifier << " / " << c.name;
 }
 
@@ -63,7 +63,7 @@ TEST(MachineDetails, LinesForWhatIsKnown)
          QStringLiteral("Alpine Linux")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(InstallerViewModel::machineDetailsText(c.facts), c.expected) << c.name;
+        EXPECT_EQ(InstallController::machineDetailsText(c.facts), c.expected) << c.name;
 }
 
 TEST(MachineDetails, MacFactsComeFromTheFiveCommandsInOrder)
@@ -114,13 +114,13 @@ protected:
 TEST_F(MachineDetailsState, RefreshAnswersLaterWithThisSystemsDetails)
 {
     InstallerViewModel &state = *this->state;
-    state.setMachineDetails(QStringLiteral("stale"));
-    state.refreshMachineDetails();
-    EXPECT_EQ(state.machineDetails(), QStringLiteral("stale")) << "nothing is read on the main thread";
-    const QString expected = InstallerViewModel::machineDetailsText(MachineIdentity::read(
+    state.install()->setMachineDetails(QStringLiteral("stale"));
+    state.install()->refreshMachineDetails();
+    EXPECT_EQ(state.install()->machineDetails(), QStringLiteral("stale")) << "nothing is read on the main thread";
+    const QString expected = InstallController::machineDetailsText(MachineIdentity::read(
         [](const QString &command) { return InstallerEngine().runShell(command, false, true).output; }));
-    ASSERT_TRUE(waitUntil([&state] { return state.machineDetails() != QLatin1String("stale"); }));
-    EXPECT_EQ(state.machineDetails(), expected);
+    ASSERT_TRUE(waitUntil([&state] { return state.install()->machineDetails() != QLatin1String("stale"); }));
+    EXPECT_EQ(state.install()->machineDetails(), expected);
 }
 
 TEST_F(MachineDetailsState, CopiedTextAndStatus)
@@ -128,10 +128,10 @@ TEST_F(MachineDetailsState, CopiedTextAndStatus)
     InstallerViewModel &state = *this->state;
     state.setChip(QStringLiteral("Apple M2 Pro"));
     state.setRam(QStringLiteral("32 GB"));
-    state.setMachineDetails(QString());
-    state.copyMachineDetails();
-    state.setMachineDetails(QStringLiteral("Model: Mac mini\nmacOS 14.5 (23F79)"));
-    state.copyMachineDetails();
+    state.install()->setMachineDetails(QString());
+    state.install()->copyMachineDetails();
+    state.install()->setMachineDetails(QStringLiteral("Model: Mac mini\nmacOS 14.5 (23F79)"));
+    state.install()->copyMachineDetails();
     EXPECT_EQ(clipboard->copied, (QStringList{QStringLiteral("Machine\nApple M2 Pro\n32 GB"),
                                               QStringLiteral("Machine\nApple M2 Pro\n32 GB\n\nModel: Mac mini\nmacOS 14.5 (23F79)")}));
     EXPECT_EQ(state.modeSwitchStatus(), QStringLiteral("Machine info copied"));

@@ -265,7 +265,7 @@ TEST_F(ModelsScreenTest, OpeningTheDashboardReturnsAtOnce)
 {
     // Own time: waiting for a core on a busy machine is not the call waiting.
     OwnTimeClock own;
-    state().refreshTokenAndOpenDashboard();
+    state().install()->refreshTokenAndOpenDashboard();
     EXPECT_LT(own.elapsed(), 500);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

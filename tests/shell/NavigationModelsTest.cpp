@@ -114,16 +114,16 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     bin.putFirstOnPath();
     bin.tool(u"openclaw"_s).reply({.output = "OpenClaw 2026.9.6"});
     state->setMode(InstallerViewModel::InstallMode::LLMOnly);
-    state->setStatusModel(u"FAIL"_s);
-    state->setStatusOpenClawCheck(u"SKIP"_s);
-    state->setStatusNode(u"FAIL"_s);
+    state->install()->setStatusModel(u"FAIL"_s);
+    state->install()->setStatusOpenClawCheck(u"SKIP"_s);
+    state->install()->setStatusNode(u"FAIL"_s);
     state->setHasExistingOpenClawSetup(false);
     sidebar.activate(int(titles().indexOf(u"Install"_s)));
     EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
-    EXPECT_EQ(state->statusModel(), u"PENDING"_s);
-    EXPECT_EQ(state->statusOpenClawCheck(), u"PENDING"_s);
-    EXPECT_EQ(state->statusNode(), u"FAIL"_s);
+    EXPECT_EQ(state->install()->statusModel(), u"PENDING"_s);
+    EXPECT_EQ(state->install()->statusOpenClawCheck(), u"PENDING"_s);
+    EXPECT_EQ(state->install()->statusNode(), u"FAIL"_s);
     settle();
     EXPECT_TRUE(state->hasExistingOpenClawSetup());
     sidebar.activate(int(titles().indexOf(u"Help"_s)));
@@ -282,7 +282,7 @@ TEST_F(TopBarModelTest, TheStatusLineShowsProgressSuccessAndFailure)
     EXPECT_EQ(bar.statusText(), QStringLiteral("Switch failed: gateway did not restart"));
     EXPECT_EQ(bar.statusTone(), Tone::Failure);
 
-    state->copyMachineDetails();
+    state->install()->copyMachineDetails();
     EXPECT_EQ(bar.statusText(), QStringLiteral("Machine info copied"));
     EXPECT_EQ(bar.statusTone(), Tone::Success);
 }

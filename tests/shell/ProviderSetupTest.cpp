@@ -155,7 +155,7 @@ TEST(ProviderSectionViewTest, ChoosingAnotherProviderEmptiesTheKeyField)
     ASSERT_EQ(state.selectedProvider(), Provider::OpenAI);
     harness.render();
     EXPECT_TRUE(field->property("text").toString().isEmpty());
-    EXPECT_EQ(state.setupValidationErrors(), QStringList{QStringLiteral("Add API key for OpenAI")});
+    EXPECT_EQ(state.install()->setupValidationErrors(), QStringList{QStringLiteral("Add API key for OpenAI")});
 
     type(QStringLiteral("sk-oa"));
     EXPECT_EQ(state.openAIApiKey(), QStringLiteral("sk-oa"));

@@ -57,8 +57,12 @@ TEST(Rooms, TheCoreReachesNoFeature)
 
 TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 {
-    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals"}) {
-        const QStringList found = reachesInto(QString::fromLatin1(folder), aboveTheControllers);
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals", "install"}) {
+        // The install controller's folder also holds the screens above it (in views/): its own
+        // headers are no step up.
+        QStringList forbidden = aboveTheControllers;
+        forbidden.removeAll(QString::fromLatin1(folder));
+        const QStringList found = reachesInto(QString::fromLatin1(folder), forbidden);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
 }

@@ -3,8 +3,8 @@
 // the answers.
 #include "shell/StateObjectFixture.h"
 
+#include "install/InstallSettings.h"
 #include "platform/FixedLocations.h"
-#include "shell/InstallerPreferences.h"
 #include "shell/StartupProbes.h"
 #include "support/FakeOpenClaw.h"
 #include "support/FakeTool.h"
@@ -73,21 +73,21 @@ TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
         lmStudio(row.lmStudio);
         const auto state = makeState();
         // The version refresh asks Node again, on its own.
-        state->installedVersionsProbe = [] { return InstallerViewModel::InstalledVersions{}; };
+        state->install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
         ASSERT_TRUE(bootstrapToEnd(*state));
 
         const auto either = [](bool present, const char *yes) { return QString::fromLatin1(present ? yes : "PENDING"); };
         const std::string context = "brew " + std::to_string(row.brew) + ", node " + std::to_string(row.node)
                                     + ", openclaw " + std::to_string(row.openClaw);
-        EXPECT_EQ(state->statusHomebrew(), either(row.brew, "SKIP")) << context;
-        EXPECT_EQ(state->statusLMStudio(), either(row.lmStudio, "SKIP")) << context;
-        EXPECT_EQ(state->statusNode(), either(row.node, "SKIP")) << context;
-        EXPECT_EQ(state->ocStepNode(), either(row.node, "OK")) << context;
-        EXPECT_EQ(state->statusOpenClaw(), either(row.openClaw, "SKIP")) << context;
-        EXPECT_EQ(state->ocStepCli(), either(row.openClaw, "OK")) << context;
+        EXPECT_EQ(state->install()->statusHomebrew(), either(row.brew, "SKIP")) << context;
+        EXPECT_EQ(state->install()->statusLMStudio(), either(row.lmStudio, "SKIP")) << context;
+        EXPECT_EQ(state->install()->statusNode(), either(row.node, "SKIP")) << context;
+        EXPECT_EQ(state->install()->ocStepNode(), either(row.node, "OK")) << context;
+        EXPECT_EQ(state->install()->statusOpenClaw(), either(row.openClaw, "SKIP")) << context;
+        EXPECT_EQ(state->install()->ocStepCli(), either(row.openClaw, "OK")) << context;
         EXPECT_EQ(state->hasExistingOpenClawSetup(), row.openClaw) << context;
-        EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("PENDING"));
-        EXPECT_EQ(state->statusModel(), QStringLiteral("SKIP")) << context; // the starting mode installs no model
+        EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("PENDING"));
+        EXPECT_EQ(state->install()->statusModel(), QStringLiteral("SKIP")) << context; // the starting mode installs no model
         EXPECT_EQ(state->core()->showHomebrewPrompt(), row.prompt) << context;
         // One Node probe serves the three lines that ask.
         EXPECT_EQ(rowTools.tool(QStringLiteral("node")).calls().size(), 1) << context;
@@ -100,9 +100,9 @@ TEST_F(StartupSequence, LMStudioStatusFindsItWhereverItIs)
     for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
         const PlacedLMStudio placed(row.place);
         const auto state = makeState();
-        state->installedVersionsProbe = [] { return InstallerViewModel::InstalledVersions{}; };
+        state->install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
         ASSERT_TRUE(bootstrapToEnd(*state));
-        EXPECT_EQ(state->statusLMStudio(), QString::fromLatin1(row.present ? "SKIP" : "PENDING")) << row.name;
+        EXPECT_EQ(state->install()->statusLMStudio(), QString::fromLatin1(row.present ? "SKIP" : "PENDING")) << row.name;
     }
 }
 
@@ -111,9 +111,9 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
     node(true);
     const auto state = makeState();
     std::atomic<int> versionProbes = 0;
-    state->installedVersionsProbe = [&versionProbes] {
+    state->install()->installedVersionsProbe = [&versionProbes] {
         ++versionProbes;
-        InstallerViewModel::InstalledVersions versions;
+        InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("Not installed"), QStringLiteral("Unknown"), false};
         versions.brew = versions.lmStudio = QStringLiteral("Not installed");
         versions.node = QStringLiteral("v24.16.2");
@@ -124,7 +124,7 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
                      [&snapshotStarted, &state] { snapshotStarted |= state->core()->runtimeSnapshotIsRefreshing(); });
     ASSERT_TRUE(bootstrapToEnd(*state));
     EXPECT_TRUE(snapshotStarted);
-    EXPECT_TRUE(waitUntil([&state] { return !state->machineDetails().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&state] { return !state->install()->machineDetails().isEmpty(); }));
     EXPECT_FALSE(state->chip().isEmpty());
     EXPECT_TRUE(state->ram().endsWith(QStringLiteral(" GB")));
     EXPECT_EQ(state->ram(), QString::number(state->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
@@ -170,8 +170,8 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
         const auto state = makeState(row.arguments);
         state->bootstrap();
         EXPECT_EQ(state->core()->screen(), row.screen); // set before bootstrap returns
-        EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING")); // nothing probed has arrived yet
-        ASSERT_TRUE(waitUntil([&state] { return state->statusNode() == QLatin1String("SKIP"); }));
+        EXPECT_EQ(state->install()->statusNode(), QStringLiteral("PENDING")); // nothing probed has arrived yet
+        ASSERT_TRUE(waitUntil([&state] { return state->install()->statusNode() == QLatin1String("SKIP"); }));
         EXPECT_EQ(state->core()->screen(), row.screen);
     }
 }
@@ -194,7 +194,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
         others.append(&openclaw.tools().tool(QString::fromLatin1(name)).reply({.output = "{}"}));
     preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
     // npm's latest release, asked earlier today: kept for a day.
-    preferences().set(InstallerPreferences::openclawLatestVersionCheck,
+    preferences().set(InstallSettings::openclawLatestVersionCheck,
                       QString::number(QDateTime::currentSecsSinceEpoch() - 3600) + QStringLiteral(" 2026.9.6"));
 
     const auto state = makeState();
@@ -246,7 +246,7 @@ TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"auth": {"token": "from-config"}}})");
     const auto state = makeState();
     QStringList changes;
-    QObject::connect(state.get(), &InstallerViewModel::statusNodeChanged, [&changes] { changes << QStringLiteral("statuses"); });
+    QObject::connect(state->install(), &InstallController::statusNodeChanged, [&changes] { changes << QStringLiteral("statuses"); });
     QObject::connect(state->updates(), &UpdatesController::quillmereBuildLabelChanged, [&changes] { changes << QStringLiteral("label"); });
     QObject::connect(state.get(), &InstallerViewModel::gatewayTokenChanged, [&changes] { changes << QStringLiteral("token"); });
     QObject::connect(state->core(), &ApplicationCore::showHomebrewPromptChanged, [&changes] { changes << QStringLiteral("prompt"); });
@@ -262,7 +262,7 @@ TEST_F(StartupSequence, ALaterSequenceDropsTheAnswersOfAnEarlierOne)
     const auto state = makeState();
     int statusChanges = 0;
     int finished = 0;
-    QObject::connect(state.get(), &InstallerViewModel::statusNodeChanged, [&statusChanges] { ++statusChanges; });
+    QObject::connect(state->install(), &InstallController::statusNodeChanged, [&statusChanges] { ++statusChanges; });
     QObject::connect(state.get(), &InstallerViewModel::bootstrapFinished, [&finished] { ++finished; });
     state->bootstrap();
     state->bootstrap();

@@ -24,7 +24,7 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
-    EXPECT_EQ(state->statusNode(), QStringLiteral("PENDING"));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->updates()->quillmereBuildLabel(), QStringLiteral("build unknown"));
     EXPECT_EQ(state->developer()->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
     EXPECT_EQ(state->board()->kanbanColumns().size(), 5);

@@ -62,8 +62,8 @@ protected:
         updates().updateStepActions = steps.actions();
         state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
         // Version checks after an action answer at once with what the test set.
-        state->installedVersionsProbe = [] {
-            InstallerViewModel::InstalledVersions versions;
+        state->install()->installedVersionsProbe = [] {
+            InstallController::InstalledVersions versions;
             versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("2026.9.6"), false};
             versions.brew = QStringLiteral("Homebrew 4.6.3");
             versions.node = QStringLiteral("v26.10.0");
@@ -161,8 +161,8 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     EXPECT_TRUE(state->recovery()->recoveryStatus().contains(QStringLiteral("Before runtime update"))
                 || state->recovery()->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
         << state->recovery()->recoveryStatus().toStdString();
-    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
-    EXPECT_EQ(state->statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
     const QStringList lines = logLines();
     const qsizetype backup = lines.indexOf(QStringLiteral("Backing up the configuration"));
     EXPECT_GT(backup, lines.indexOf(QStringLiteral("[OK] Node")));
@@ -210,7 +210,7 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->chatGatewayPrepared);
     EXPECT_TRUE(state->recovery()->showStorageRecovery());
-    EXPECT_EQ(state->statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
 }
 
 TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
@@ -331,7 +331,7 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
                                            "/opt/homebrew failed!")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"brew update"_s}));
-    EXPECT_EQ(state->statusHomebrew(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("FAIL"));
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->recovery()->showStorageRecovery());
 }

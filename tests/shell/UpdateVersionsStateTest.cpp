@@ -2,7 +2,7 @@
 // model identifiers a check rewrites for the installed OpenClaw.
 #include "StateObjectFixture.h"
 
-#include "shell/InstallerPreferences.h"
+#include "install/InstallSettings.h"
 #include "support/CatalogServer.h"
 #include "support/FakeToolFolder.h"
 
@@ -116,13 +116,13 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
     server.answer({200, goodManifest});
     state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
     state->core()->setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
-    state->installedVersionsProbe = [] {
-        InstallerViewModel::InstalledVersions versions;
+    state->install()->installedVersionsProbe = [] {
+        InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("Unknown"), false};
         versions.brew = versions.node = versions.lmStudio = QStringLiteral("Not installed");
         return versions;
     };
-    state->refreshVersions();
+    state->install()->refreshVersions();
     ASSERT_TRUE(waitUntil([this] {
         return updates().openclawUpdateStatus() != QLatin1String("Checking...")
             && updates().installerUpdateStatus() != QLatin1String("Checking...");
@@ -154,7 +154,7 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
     FakeTool &npm = tools.tool(QStringLiteral("npm"));
     npm.reply({.output = "2026.9.7\n"});
     const auto check = [this] {
-        state->refreshVersions();
+        state->install()->refreshVersions();
         return waitUntil([this] { return updates().openclawLatestVersion() != QLatin1String("Checking..."); })
             && waitUntil([this] { return updates().openclawUpdateStatus() != QLatin1String("Checking..."); });
     };
@@ -173,7 +173,7 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
         {"unreadable", u"soon"_s, 1},
     };
     for (const Row &row : rows) {
-        preferences().set(InstallerPreferences::openclawLatestVersionCheck, row.kept);
+        preferences().set(InstallSettings::openclawLatestVersionCheck, row.kept);
         const qsizetype before = npm.calls().size();
         updates().setOpenclawLatestVersion(u"Checking..."_s);
         ASSERT_TRUE(check()) << row.name;
@@ -185,7 +185,7 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
     updates().setOpenclawLatestVersion(u"Checking..."_s);
     ASSERT_TRUE(check());
     EXPECT_EQ(npm.calls().size(), before);
-    EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" 2026.9.7"_s));
+    EXPECT_TRUE(preferences().get(InstallSettings::openclawLatestVersionCheck).endsWith(u" 2026.9.7"_s));
 }
 
 // A failed ask is the answer for the day's later starts, so that a start while offline does not
@@ -199,18 +199,18 @@ TEST_F(UpdateVersionsState, AFailedAskAnswersTheDaysStartsButNotTheUsersCheck)
     const auto check = [this](bool atStart) {
         updates().setOpenclawLatestVersion(u"Checking..."_s);
         if (atStart)
-            state->refreshVersionsAtStart();
+            state->install()->refreshVersionsAtStart();
         else
-            state->refreshVersions();
+            state->install()->refreshVersions();
         return waitUntil([this] { return updates().openclawLatestVersion() != QLatin1String("Checking..."); })
             && waitUntil([this] { return updates().openclawUpdateStatus() != QLatin1String("Checking..."); });
     };
-    preferences().set(InstallerPreferences::openclawLatestVersionCheck, QString());
+    preferences().set(InstallSettings::openclawLatestVersionCheck, QString());
     for (int start = 0; start < 2; ++start) {
         ASSERT_TRUE(check(true)) << start;
         EXPECT_EQ(npm.calls().size(), 1) << start;
         EXPECT_EQ(updates().openclawLatestVersion(), u"Unknown"_s) << start;
-        EXPECT_TRUE(preferences().get(InstallerPreferences::openclawLatestVersionCheck).endsWith(u" Unknown"_s));
+        EXPECT_TRUE(preferences().get(InstallSettings::openclawLatestVersionCheck).endsWith(u" Unknown"_s));
     }
 
     npm.reply({.output = "2026.9.7\n"});

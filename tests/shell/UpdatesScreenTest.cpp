@@ -196,8 +196,8 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
     };
     updates().updateStepActions = actions;
     state().chatNeighbourHooks.resetGoalProcess = [] {};
-    state().installedVersionsProbe = [] {
-        InstallerViewModel::InstalledVersions versions;
+    state().install()->installedVersionsProbe = [] {
+        InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.10.1"), QStringLiteral("2026.10.1"), false};
         versions.node = QStringLiteral("v26.10.0");
         return versions;

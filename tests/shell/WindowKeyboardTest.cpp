@@ -5,7 +5,7 @@
 #include "shell/MainWindowFixture.h"
 #include "commandcenter/CommandCenterScreenModel.h"
 #include "commandcenter/CommandCenterViewModel.h"
-#include "install/UninstallConfirmationPrompt.h"
+#include "install/views/UninstallConfirmationPrompt.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/StorageRecoveryModel.h"
 #include "shell/harness/ViewHarness.h"

@@ -87,18 +87,18 @@ TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
     for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);
-        state->setHasLMStudioInstalled(true);
-        state->setHasOpenClawInstalled(true);
-        state->setHasNodeInstalled(true);
-        state->setHasConfigCacheInstalled(true);
-        state->setUninstallOpenClawSelected(false);
-        state->setUninstallNodeSelected(false);
+        state->install()->setHasLMStudioInstalled(true);
+        state->install()->setHasOpenClawInstalled(true);
+        state->install()->setHasNodeInstalled(true);
+        state->install()->setHasConfigCacheInstalled(true);
+        state->install()->setUninstallOpenClawSelected(false);
+        state->install()->setUninstallNodeSelected(false);
         const QList<QRectF> idle = boxes(QStringLiteral("switch"));
         ASSERT_EQ(idle.size(), rows);
         for (const QRectF &box : idle)
             EXPECT_EQ(box.right(), idle.first().right());
-        state->setUninstallOpenClawSelected(true);
-        state->setUninstallNodeSelected(true);
+        state->install()->setUninstallOpenClawSelected(true);
+        state->install()->setUninstallNodeSelected(true);
         const QList<QRectF> selected = boxes(QStringLiteral("switch"));
         ASSERT_EQ(selected.size(), rows);
         for (qsizetype index = 0; index < selected.size(); ++index) {

@@ -583,16 +583,16 @@ TEST_F(WindowNavigationTest, StartSetupKeepsTheInstallModeAndStepStates)
     ASSERT_EQ(state->core()->screen(), Screen::Onboarding);
     EXPECT_FALSE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     state->setMode(InstallerViewModel::InstallMode::LLMOnly);
-    state->setStatusNode(QStringLiteral("OK"));
-    state->setStatusModel(QStringLiteral("FAIL"));
+    state->install()->setStatusNode(QStringLiteral("OK"));
+    state->install()->setStatusModel(QStringLiteral("FAIL"));
     window->grabWindow();
 
     click(QStringLiteral("startSetup"));
     EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_TRUE(platform::Preferences::standard().get(InstallerPreferences::onboardingCompleted));
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::LLMOnly);
-    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
-    EXPECT_EQ(state->statusModel(), QStringLiteral("FAIL"));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusModel(), QStringLiteral("FAIL"));
     EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -608,18 +608,18 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
     state->core()->setScreen(Screen::Ready);
     window->grabWindow();
     state->setMode(InstallerViewModel::InstallMode::LLMOnly);
-    state->setStatusModel(QStringLiteral("FAIL"));
-    state->setStatusOpenClawCheck(QStringLiteral("SKIP"));
-    state->setStatusNode(QStringLiteral("OK"));
+    state->install()->setStatusModel(QStringLiteral("FAIL"));
+    state->install()->setStatusOpenClawCheck(QStringLiteral("SKIP"));
+    state->install()->setStatusNode(QStringLiteral("OK"));
     state->setHasExistingOpenClawSetup(false);
 
     click(QStringLiteral("sidebarEntry:Install"));
     EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_EQ(shownTitle(), QStringLiteral("Install Quillmere"));
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
-    EXPECT_EQ(state->statusModel(), QStringLiteral("PENDING"));
-    EXPECT_EQ(state->statusOpenClawCheck(), QStringLiteral("PENDING"));
-    EXPECT_EQ(state->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusModel(), QStringLiteral("PENDING"));
+    EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("PENDING"));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
     EXPECT_TRUE(MainThreadWait::until([&] { return state->hasExistingOpenClawSetup(); }));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -674,14 +674,14 @@ TEST_F(WindowNavigationTest, TheHomebrewPromptFollowsItsFlag)
     EXPECT_FALSE(item(QStringLiteral("nodeInstallMessage"))->isVisible());
 
     // While it runs (a press now would start nothing), and once it is done.
-    state->setNodeInstallRunning(true);
-    state->setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
+    state->install()->setNodeInstallRunning(true);
+    state->install()->setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
     EXPECT_FALSE(installNode->isEnabled());
     EXPECT_EQ(installNode->property("text").toString(), QStringLiteral("Installing Node..."));
     EXPECT_TRUE(item(QStringLiteral("nodeInstallMessage"))->isVisible());
-    state->setNodeInstallRunning(false);
+    state->install()->setNodeInstallRunning(false);
     state->updates()->setNodeUpToDate(true);
-    state->setNodeInstallMessage(QStringLiteral("Node v26.15.0 installed for this user in /home/me/Node"));
+    state->install()->setNodeInstallMessage(QStringLiteral("Node v26.15.0 installed for this user in /home/me/Node"));
     EXPECT_FALSE(installNode->isVisible());
     EXPECT_EQ(close->property("text").toString(), QStringLiteral("Continue"));
     EXPECT_EQ(item(QStringLiteral("nodeInstallMessage"))->property("text").toString(),
@@ -700,8 +700,8 @@ TEST_F(WindowNavigationTest, TheSidebarRefreshReadsTheOpenClawVersionAgain)
     ScopedEnvironment environment;
     environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"), QString()); // no release list from the network
     click(QStringLiteral("skipToDashboard"));
-    state->installedVersionsProbe = [] {
-        InstallerViewModel::InstalledVersions versions;
+    state->install()->installedVersionsProbe = [] {
+        InstallController::InstalledVersions versions;
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };

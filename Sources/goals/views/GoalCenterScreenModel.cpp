@@ -22,7 +22,7 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
     const bool relinked = m_state.relink(
         state,
         {&S::inferenceModeChanged, &S::selectedChatModelChanged, &S::modelsApplyInProgressChanged,
-         &S::localLMStudioSetupInProgressChanged, &S::hasExistingOpenClawSetupChanged, &S::statusOpenClawChanged,
+         &S::localLMStudioSetupInProgressChanged, &S::hasExistingOpenClawSetupChanged,
          &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged, &S::openRouterApiKeyChanged,
          &S::activeLocalLMStudioModelChanged, &S::activeLocalLMStudioContextChanged,
          &S::selectedLocalLMStudioModelChanged, &S::selectedOpenRouterModelChanged, &S::localLMStudioModelsChanged,
@@ -32,6 +32,7 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
         return;
     if (state) {
         connect(state->core(), &ApplicationCore::currentModelChanged, this, &GoalCenterScreenModel::changed);
+        connect(state->install(), &InstallController::statusOpenClawChanged, this, &GoalCenterScreenModel::changed);
         connect(state, &S::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
         connect(state, &S::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
         for (const auto change : {&S::inferenceModeChanged, &S::localLMStudioModelsChanged, &S::selectedChatModelChanged})

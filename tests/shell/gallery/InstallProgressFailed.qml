@@ -11,14 +11,14 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.core.isRunning = false
-        InstallerViewModel.statusHomebrew = "SKIP"
-        InstallerViewModel.statusLMStudio = "SKIP"
-        InstallerViewModel.statusModel = "SKIP"
-        InstallerViewModel.statusNode = "OK"
-        InstallerViewModel.statusOpenClaw = "OK"
-        InstallerViewModel.statusConfig = "FAIL"
-        InstallerViewModel.statusService = "PENDING"
-        InstallerViewModel.statusOpenClawCheck = "PENDING"
+        InstallerViewModel.install.statusHomebrew = "SKIP"
+        InstallerViewModel.install.statusLMStudio = "SKIP"
+        InstallerViewModel.install.statusModel = "SKIP"
+        InstallerViewModel.install.statusNode = "OK"
+        InstallerViewModel.install.statusOpenClaw = "OK"
+        InstallerViewModel.install.statusConfig = "FAIL"
+        InstallerViewModel.install.statusService = "PENDING"
+        InstallerViewModel.install.statusOpenClawCheck = "PENDING"
         InstallerViewModel.core.currentDownloadFile = ""
         InstallerViewModel.core.downloadProgress = 0
     }

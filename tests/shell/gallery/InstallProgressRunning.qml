@@ -10,14 +10,14 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.statusHomebrew = "SKIP"
-        InstallerViewModel.statusLMStudio = "OK"
-        InstallerViewModel.statusModel = "PENDING"
-        InstallerViewModel.statusNode = "PENDING"
-        InstallerViewModel.statusOpenClaw = "PENDING"
-        InstallerViewModel.statusConfig = "PENDING"
-        InstallerViewModel.statusService = "PENDING"
-        InstallerViewModel.statusOpenClawCheck = "PENDING"
+        InstallerViewModel.install.statusHomebrew = "SKIP"
+        InstallerViewModel.install.statusLMStudio = "OK"
+        InstallerViewModel.install.statusModel = "PENDING"
+        InstallerViewModel.install.statusNode = "PENDING"
+        InstallerViewModel.install.statusOpenClaw = "PENDING"
+        InstallerViewModel.install.statusConfig = "PENDING"
+        InstallerViewModel.install.statusService = "PENDING"
+        InstallerViewModel.install.statusOpenClawCheck = "PENDING"
         InstallerViewModel.core.logs = "[SKIP] Homebrew\n  Homebrew already installed\n[OK] LM Studio\n  ↳ LM Studio installed\nDownloading qwen3-8b-Q4_K_M.gguf 42%"
         InstallerViewModel.core.isRunning = true
     }

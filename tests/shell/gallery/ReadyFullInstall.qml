@@ -12,15 +12,15 @@ Rectangle {
     Component.onCompleted: {
         InstallerViewModel.mode = InstallerViewModel.FullInstall
         InstallerViewModel.selectedModel = ""
-        InstallerViewModel.statusHomebrew = "OK"
+        InstallerViewModel.install.statusHomebrew = "OK"
         InstallerViewModel.updates.brewVersion = "Checking..."
         InstallerViewModel.updates.lmStudioVersion = "0.3.30"
-        InstallerViewModel.statusNode = "OK"
+        InstallerViewModel.install.statusNode = "OK"
         InstallerViewModel.updates.nodeVersion = "v24.16.2"
-        InstallerViewModel.statusOpenClaw = "SKIP"
+        InstallerViewModel.install.statusOpenClaw = "SKIP"
         InstallerViewModel.hasExistingOpenClawSetup = true
-        InstallerViewModel.statusConfig = "OK"
-        InstallerViewModel.statusService = "OK"
+        InstallerViewModel.install.statusConfig = "OK"
+        InstallerViewModel.install.statusService = "OK"
     }
 
     ReadyScreen {

@@ -12,16 +12,16 @@ Rectangle {
     Component.onCompleted: {
         InstallerViewModel.mode = InstallerViewModel.LLMOnly
         InstallerViewModel.selectedModel = "Qwen3 8B Q4_K_M"
-        InstallerViewModel.statusHomebrew = "SKIP"
+        InstallerViewModel.install.statusHomebrew = "SKIP"
         InstallerViewModel.updates.brewVersion = "Not installed"
-        InstallerViewModel.statusLMStudio = "OK"
+        InstallerViewModel.install.statusLMStudio = "OK"
         InstallerViewModel.updates.lmStudioVersion = "Not installed"
-        InstallerViewModel.statusModel = "OK"
-        InstallerViewModel.statusNode = "SKIP"
+        InstallerViewModel.install.statusModel = "OK"
+        InstallerViewModel.install.statusNode = "SKIP"
         InstallerViewModel.updates.nodeVersion = "v24.16.2"
-        InstallerViewModel.statusOpenClaw = "PENDING"
-        InstallerViewModel.statusConfig = "PENDING"
-        InstallerViewModel.statusService = "PENDING"
+        InstallerViewModel.install.statusOpenClaw = "PENDING"
+        InstallerViewModel.install.statusConfig = "PENDING"
+        InstallerViewModel.install.statusService = "PENDING"
     }
 
     ReadyScreen {

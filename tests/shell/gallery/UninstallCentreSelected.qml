@@ -13,16 +13,16 @@ Rectangle {
         anchors.margins: 20
         // After the screen's own reset and inventory.
         Component.onCompleted: {
-            InstallerViewModel.hasLMStudioInstalled = true
-            InstallerViewModel.hasLocalModelsInstalled = true
-            InstallerViewModel.hasOpenClawInstalled = true
-            InstallerViewModel.hasNodeInstalled = true
-            InstallerViewModel.hasHomebrewInstalled = false
-            InstallerViewModel.hasConfigCacheInstalled = true
-            InstallerViewModel.uninstallInventoryChecking = false
-            InstallerViewModel.uninstallModelsSelected = true
-            InstallerViewModel.uninstallNodeSelected = true
-            InstallerViewModel.uninstallLogs = "[RUN] LM Studio\n$ brew uninstall --cask lm-studio 2>/dev/null || true\n$ rm -rf \"/Applications/LM Studio.app\"\n$ rm -rf \"$HOME/.cache/lm-studio\"\n[DONE] LM Studio\n✅ Uninstall finished"
+            InstallerViewModel.install.hasLMStudioInstalled = true
+            InstallerViewModel.install.hasLocalModelsInstalled = true
+            InstallerViewModel.install.hasOpenClawInstalled = true
+            InstallerViewModel.install.hasNodeInstalled = true
+            InstallerViewModel.install.hasHomebrewInstalled = false
+            InstallerViewModel.install.hasConfigCacheInstalled = true
+            InstallerViewModel.install.uninstallInventoryChecking = false
+            InstallerViewModel.install.uninstallModelsSelected = true
+            InstallerViewModel.install.uninstallNodeSelected = true
+            InstallerViewModel.install.uninstallLogs = "[RUN] LM Studio\n$ brew uninstall --cask lm-studio 2>/dev/null || true\n$ rm -rf \"/Applications/LM Studio.app\"\n$ rm -rf \"$HOME/.cache/lm-studio\"\n[DONE] LM Studio\n✅ Uninstall finished"
         }
     }
 }

@@ -11,12 +11,12 @@ Rectangle {
 
     UninstallConfirmationPrompt {
         id: prompt
-        state: InstallerViewModel
+        state: InstallerViewModel.install
         Component.onCompleted: {
-            InstallerViewModel.isUninstalling = false
-            InstallerViewModel.resetUninstallSelection()
-            InstallerViewModel.uninstallModelsSelected = true
-            InstallerViewModel.uninstallNodeSelected = true
+            InstallerViewModel.install.isUninstalling = false
+            InstallerViewModel.install.resetUninstallSelection()
+            InstallerViewModel.install.uninstallModelsSelected = true
+            InstallerViewModel.install.uninstallNodeSelected = true
             confirmAndRun()
             typed = "UNINSTAL"
         }

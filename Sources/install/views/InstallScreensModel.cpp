@@ -1,6 +1,6 @@
-#include "install/InstallScreensModel.h"
+#include "install/views/InstallScreensModel.h"
 
-#include "install/InstallScreenRules.h"
+#include "install/views/InstallScreenRules.h"
 #include "platform/HostSystem.h"
 #include "shell/ProviderSetupModel.h"
 
@@ -50,21 +50,25 @@ void InstallScreensModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         InstallerViewModel *linked = m_state.get();
-        for (auto signal : {&InstallerViewModel::statusHomebrewChanged, &InstallerViewModel::statusLMStudioChanged,
-                            &InstallerViewModel::statusModelChanged, &InstallerViewModel::statusNodeChanged,
-                            &InstallerViewModel::statusOpenClawChanged, &InstallerViewModel::statusOpenClawCheckChanged,
-                            &InstallerViewModel::statusConfigChanged, &InstallerViewModel::statusServiceChanged,
-                            &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::selectedModelChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
+        for (auto signal : {&InstallerViewModel::selectedProviderChanged,
+                            &InstallerViewModel::selectedCloudAuthModeChanged,
+                            &InstallerViewModel::selectedModelChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged,
                             &InstallerViewModel::recommendationChanged, &InstallerViewModel::chipChanged,
                             &InstallerViewModel::ramChanged, &InstallerViewModel::modeChanged,
-                            &InstallerViewModel::hasExistingOpenClawSetupChanged, &InstallerViewModel::openRouterApiKeyChanged,
-                            &InstallerViewModel::openAIApiKeyChanged, &InstallerViewModel::anthropicApiKeyChanged,
-                            &InstallerViewModel::geminiApiKeyChanged, &InstallerViewModel::xAIApiKeyChanged,
-                            &InstallerViewModel::selectedOAuthProviderChanged, &InstallerViewModel::whatsappNumberChanged,
-                            &InstallerViewModel::enableWhatsAppChanged, &InstallerViewModel::localModelCatalogStatusChanged,
-                            &InstallerViewModel::nodeInstallRunningChanged})
+                            &InstallerViewModel::hasExistingOpenClawSetupChanged,
+                            &InstallerViewModel::openRouterApiKeyChanged, &InstallerViewModel::openAIApiKeyChanged,
+                            &InstallerViewModel::anthropicApiKeyChanged, &InstallerViewModel::geminiApiKeyChanged,
+                            &InstallerViewModel::xAIApiKeyChanged, &InstallerViewModel::selectedOAuthProviderChanged,
+                            &InstallerViewModel::whatsappNumberChanged, &InstallerViewModel::enableWhatsAppChanged,
+                            &InstallerViewModel::localModelCatalogStatusChanged})
             connect(linked, signal, this, &InstallScreensModel::changed);
+        for (auto signal : {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
+                            &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
+                            &InstallController::statusOpenClawChanged, &InstallController::statusOpenClawCheckChanged,
+                            &InstallController::statusConfigChanged, &InstallController::statusServiceChanged,
+                            &InstallController::nodeInstallRunningChanged})
+            connect(linked->install(), signal, this, &InstallScreensModel::changed);
         for (auto signal : {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
                             &UpdatesController::openclawInstalledVersionChanged, &UpdatesController::lmStudioVersionChanged,
                             &UpdatesController::nodeUpToDateChanged})
@@ -133,7 +137,7 @@ std::optional<qint64> InstallScreensModel::freeBytes() const
         const qint64 bytes = m_freeBytesOverride.toLongLong();
         return bytes < 0 ? std::nullopt : std::optional<qint64>(bytes);
     }
-    return m_state->installDiskSpaceBytes();
+    return m_state->install()->installDiskSpaceBytes();
 }
 
 QVariantList InstallScreensModel::pathCards() const
@@ -207,7 +211,7 @@ QVariantList InstallScreensModel::preflightChecks() const
     input.freeBytes = freeBytes();
     input.selectedModel = m_state->selectedModel();
     input.selectedOpenRouterModel = m_state->selectedOpenRouterModel();
-    input.nodeInstalling = m_state->nodeInstallRunning();
+    input.nodeInstalling = m_state->install()->nodeInstallRunning();
     QVariantList result;
     for (const PreflightCheck &check : InstallScreenRules::preflightChecks(input))
         result.append(QVariantMap{{QStringLiteral("title"), check.title},
@@ -231,7 +235,7 @@ QString InstallScreensModel::preflightHeadline() const
 
 QStringList InstallScreensModel::validationErrors() const
 {
-    return m_state ? m_state->setupValidationErrors() : QStringList();
+    return m_state ? m_state->install()->setupValidationErrors() : QStringList();
 }
 
 QString InstallScreensModel::runButtonTitle() const
@@ -251,7 +255,7 @@ void InstallScreensModel::fixFirstIssue()
     const bool nodeInstallable = nodeInstallOffered() && !m_state->updates()->nodeUpToDate();
     switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->inferenceMode(),
                                               m_state->selectedModel())) {
-    case FixFirstIssue::InstallNode: m_state->installNodeWithUserConsent(); break;
+    case FixFirstIssue::InstallNode: m_state->install()->installNodeWithUserConsent(); break;
     case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
     case FixFirstIssue::ChooseRecommendedModel: m_state->setSelectedModel(m_state->recommendation()); break;
     case FixFirstIssue::ShowHelp: m_state->core()->setScreen(InstallerViewModel::Screen::HealthCenter); break;
@@ -263,14 +267,15 @@ QVariantList InstallScreensModel::timelineRows() const
     if (!m_state)
         return {};
     const InstallerViewModel &state = *m_state.get();
+    const InstallController &install = *state.install();
     QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("Homebrew"), state.statusHomebrew()},
-        {QStringLiteral("LM Studio"), state.statusLMStudio()},
-        {QStringLiteral("Model"), state.statusModel()},
-        {QStringLiteral("Node"), state.statusNode()},
-        {QStringLiteral("OpenClaw"), state.statusOpenClaw()},
-        {QStringLiteral("Gateway + config"), gatewayTimelineState(state.statusService(), state.statusConfig())},
-        {QStringLiteral("Final check"), state.statusOpenClawCheck()},
+        {QStringLiteral("Homebrew"), install.statusHomebrew()},
+        {QStringLiteral("LM Studio"), install.statusLMStudio()},
+        {QStringLiteral("Model"), install.statusModel()},
+        {QStringLiteral("Node"), install.statusNode()},
+        {QStringLiteral("OpenClaw"), install.statusOpenClaw()},
+        {QStringLiteral("Gateway + config"), gatewayTimelineState(install.statusService(), install.statusConfig())},
+        {QStringLiteral("Final check"), install.statusOpenClawCheck()},
     };
     // Homebrew is a step of the install only where it exists.
     if (!platform::hostIsMacOS())
@@ -292,15 +297,15 @@ bool InstallScreensModel::hasFailedStep() const
 {
     if (!m_state)
         return false;
-    const InstallerViewModel &state = *m_state.get();
-    return InstallScreenRules::hasFailedStep({state.statusHomebrew(), state.statusLMStudio(), state.statusModel(), state.statusNode(),
-                                              state.statusOpenClaw(), state.statusOpenClawCheck(), state.statusConfig(),
-                                              state.statusService()});
+    const InstallController &install = *m_state->install();
+    return InstallScreenRules::hasFailedStep({install.statusHomebrew(), install.statusLMStudio(), install.statusModel(),
+                                              install.statusNode(), install.statusOpenClaw(), install.statusOpenClawCheck(),
+                                              install.statusConfig(), install.statusService()});
 }
 
 double InstallScreensModel::progress() const
 {
-    return m_state ? m_state->progress() : 0;
+    return m_state ? m_state->install()->progress() : 0;
 }
 
 QString InstallScreensModel::downloadLine() const
@@ -318,14 +323,15 @@ QVariantList InstallScreensModel::readyRows() const
     if (!m_state)
         return {};
     const InstallerViewModel &state = *m_state.get();
+    const InstallController &install = *state.install();
     ReadyInput input;
-    input.statusHomebrew = state.statusHomebrew();
-    input.statusLMStudio = state.statusLMStudio();
-    input.statusModel = state.statusModel();
-    input.statusNode = state.statusNode();
-    input.statusOpenClaw = state.statusOpenClaw();
-    input.statusConfig = state.statusConfig();
-    input.statusService = state.statusService();
+    input.statusHomebrew = install.statusHomebrew();
+    input.statusLMStudio = install.statusLMStudio();
+    input.statusModel = install.statusModel();
+    input.statusNode = install.statusNode();
+    input.statusOpenClaw = install.statusOpenClaw();
+    input.statusConfig = install.statusConfig();
+    input.statusService = install.statusService();
     input.selectedModel = state.selectedModel();
     input.versions = installScreensVersions(state);
     input.macOS = platform::hostIsMacOS();

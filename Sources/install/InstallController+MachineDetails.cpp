@@ -1,13 +1,14 @@
-#include "shell/InstallerViewModel.h"
+#include "install/InstallController.h"
 
 #include "core/ViewModelUtilities.h"
+#include "engine/InstallerEngine.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 
 #include <algorithm>
 
-std::optional<QString> InstallerViewModel::machineYear(const QString &modelIdentifier, const QString &modelName)
+std::optional<QString> InstallController::machineYear(const QString &modelIdentifier, const QString &modelName)
 {
     const QString identifier = modelIdentifier.trimmed();
     const QString name = modelName.toLower();
@@ -30,7 +31,7 @@ std::optional<QString> InstallerViewModel::machineYear(const QString &modelIdent
     return std::nullopt;
 }
 
-QString InstallerViewModel::machineDetailsText(const platform::MachineFacts &facts)
+QString InstallController::machineDetailsText(const platform::MachineFacts &facts)
 {
     QStringList lines;
     if (!facts.modelName.isEmpty())
@@ -57,7 +58,7 @@ QString InstallerViewModel::machineDetailsText(const platform::MachineFacts &fac
     return lines.join(QLatin1Char('\n'));
 }
 
-void InstallerViewModel::refreshMachineDetails()
+void InstallController::refreshMachineDetails()
 {
     const int request = ++m_machineDetailsRequest;
     const std::shared_ptr<InstallerEngine> probeEngine = engine;
@@ -72,24 +73,17 @@ void InstallerViewModel::refreshMachineDetails()
     });
 }
 
-void InstallerViewModel::refreshSidebarDetails()
+void InstallController::refreshSidebarDetails()
 {
     refreshMachineDetails();
     refreshVersions();
 }
 
-void InstallerViewModel::copyMachineDetails()
+void InstallController::copyMachineDetails()
 {
-    QString text = QStringLiteral("Machine\n") + m_chip + QLatin1Char('\n') + m_ram;
+    QString text = QStringLiteral("Machine\n") + m_dependencies.chip() + QLatin1Char('\n') + m_dependencies.ram();
     if (!m_machineDetails.isEmpty())
         text += QStringLiteral("\n\n") + m_machineDetails;
-    clipboard->setPlainText(text);
-    publishModeSwitchStatus(QStringLiteral("Machine info copied"), true);
-}
-
-void InstallerViewModel::publishModeSwitchStatus(const QString &status, bool succeeded)
-{
-    // The outcome first: a binding that redraws on the text reads the matching colour.
-    setModeSwitchSucceeded(succeeded);
-    setModeSwitchStatus(status);
+    m_dependencies.copyToClipboard(text);
+    m_dependencies.publishModeSwitchStatus(QStringLiteral("Machine info copied"), true);
 }

@@ -1,13 +1,14 @@
-#include "shell/InstallerViewModel.h"
+#include "install/InstallController.h"
 
+#include "core/ApplicationCore.h"
 #include "install/GuidedSetupRun.h"
 
 #include <QtCore/QThreadPool>
 
 // The start of a guided setup run: the options checked once more, the plan made, and the run
-// handed to a worker with what it needs of the state object.
+// handed to a worker with what it needs of the controller and the model choice.
 
-bool InstallerViewModel::guidedSetupLocalRuntimeIsReady(const GuidedSetupPlan &plan, InstallState lmStudioState,
+bool InstallController::guidedSetupLocalRuntimeIsReady(const GuidedSetupPlan &plan, InstallState lmStudioState,
                                                         InstallState modelState)
 {
     if (!plan.requiresLMStudio)
@@ -16,18 +17,18 @@ bool InstallerViewModel::guidedSetupLocalRuntimeIsReady(const GuidedSetupPlan &p
     return usable(lmStudioState) && usable(modelState);
 }
 
-std::optional<InstallerViewModel::GuidedSetupPlan> InstallerViewModel::guidedSetupPlan()
+std::optional<InstallController::GuidedSetupPlan> InstallController::guidedSetupPlan()
 {
     GuidedSetupPlan plan;
-    plan.requiresLMStudio = m_inferenceMode == InferenceMode::Local;
+    plan.requiresLMStudio = m_dependencies.localInference();
     if (!plan.requiresLMStudio) {
-        plan.modelIdentifier = effectiveModelIdentifier();
+        plan.modelIdentifier = m_dependencies.effectiveModelIdentifier();
         return plan;
     }
-    const QString selected = m_selectedModel.trimmed();
-    const QString key = selected.isEmpty() ? m_recommendation.trimmed() : selected;
-    const QMap<QString, QString> queries = modelQueries();
-    const QMap<QString, QString> providerIds = localProviderModelIds();
+    const QString selected = m_dependencies.selectedModel().trimmed();
+    const QString key = selected.isEmpty() ? m_dependencies.recommendation().trimmed() : selected;
+    const QMap<QString, QString> queries = m_dependencies.modelQueries();
+    const QMap<QString, QString> providerIds = m_dependencies.localProviderModelIds();
     const QString query = queries.value(key).trimmed();
     const QString providerId = providerIds.value(key).trimmed();
     if (key.isEmpty() || query.isEmpty() || providerId.isEmpty())
@@ -37,34 +38,36 @@ std::optional<InstallerViewModel::GuidedSetupPlan> InstallerViewModel::guidedSet
     return plan;
 }
 
-void InstallerViewModel::runOpenClawGuidedSetup()
+void InstallController::runOpenClawGuidedSetup()
 {
-    if (m_core->isRunning())
+    if (m_core.isRunning())
         return;
     const QString validationFailed = QStringLiteral("Setup validation failed");
     if (const QStringList errors = setupValidationErrors(); !errors.isEmpty()) {
-        m_core->append(validationFailed);
+        m_core.append(validationFailed);
         for (const QString &error : errors)
-            m_core->append(QStringLiteral("  ↳ ") + error);
+            m_core.append(QStringLiteral("  ↳ ") + error);
         return;
     }
     const std::optional<GuidedSetupPlan> plan = guidedSetupPlan();
     if (!plan) {
-        m_core->append(validationFailed);
-        m_core->append(QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider identifier."));
+        m_core.append(validationFailed);
+        m_core.append(QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider identifier."));
         return;
     }
-    m_core->setIsRunning(true);
+    m_core.setIsRunning(true);
 
     GuidedSetupRun::Inputs inputs;
     inputs.plan = *plan;
     // The options screen promises a token for a gateway that has none: a fresh one goes to the
     // writer, which keeps any token or password the configuration already holds.
-    inputs.gatewayToken = m_gatewayToken.isEmpty() ? InstallerEngine::freshGatewayToken() : m_gatewayToken;
-    inputs.authProvider = effectiveAuthProvider();
+    const QString gatewayToken = m_dependencies.gatewayToken();
+    inputs.gatewayToken = gatewayToken.isEmpty() ? InstallerEngine::freshGatewayToken() : gatewayToken;
+    inputs.authProvider = m_dependencies.effectiveAuthProvider();
     // The local path never reads the key.
     if (!plan->requiresLMStudio)
-        inputs.providerKey = requiredProviderKey().trimmed();
+        inputs.providerKey = m_dependencies.requiredProviderKey().trimmed();
+    inputs.lmStudioPlaceholderKey = m_dependencies.lmStudioPlaceholderKey();
     std::shared_ptr<GuidedSetupActions> actions =
         guidedSetupActions ? guidedSetupActions : std::make_shared<EngineGuidedSetupActions>(engine);
     auto run = std::make_shared<GuidedSetupRun>(this, std::move(actions), std::move(inputs));

@@ -1,9 +1,15 @@
-#include "shell/InstallerViewModel.h"
+#include "install/InstallController.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/QueuedChange.h"
 #include "platform/WorkerCall.h"
+#include "updates/UpdatesController.h"
+
+#include <QtCore/QThreadPool>
+
+#include <mutex>
 
 // The step runners: one install step's blocking work on a worker, then its state published into
 // the step's status field and its lines written to the shared log, on the main thread.
@@ -11,16 +17,16 @@
 namespace {
 
 // The status field a step's name selects; none for names outside the table.
-using StatusSetter = void (InstallerViewModel::*)(const QString &);
+using StatusSetter = void (InstallController::*)(const QString &);
 StatusSetter statusSetterForStep(const QString &name)
 {
     static const QList<std::pair<QString, StatusSetter>> fields = {
-        {QStringLiteral("Homebrew"), &InstallerViewModel::setStatusHomebrew},
-        {QStringLiteral("LM Studio"), &InstallerViewModel::setStatusLMStudio},
-        {QStringLiteral("Model"), &InstallerViewModel::setStatusModel},
-        {QStringLiteral("Node"), &InstallerViewModel::setStatusNode},
-        {QStringLiteral("OpenClaw"), &InstallerViewModel::setStatusOpenClaw},
-        {QStringLiteral("OpenClaw Check"), &InstallerViewModel::setStatusOpenClawCheck},
+        {QStringLiteral("Homebrew"), &InstallController::setStatusHomebrew},
+        {QStringLiteral("LM Studio"), &InstallController::setStatusLMStudio},
+        {QStringLiteral("Model"), &InstallController::setStatusModel},
+        {QStringLiteral("Node"), &InstallController::setStatusNode},
+        {QStringLiteral("OpenClaw"), &InstallController::setStatusOpenClaw},
+        {QStringLiteral("OpenClaw Check"), &InstallController::setStatusOpenClawCheck},
     };
     for (const auto &[step, setter] : fields) {
         if (step == name)
@@ -31,34 +37,34 @@ StatusSetter statusSetterForStep(const QString &name)
 
 } // namespace
 
-void InstallerViewModel::publishStepResult(const QString &name, const StepResult &result)
+void InstallController::publishStepResult(const QString &name, const StepResult &result)
 {
     const QString word = ::rawValue(result.state);
     if (const StatusSetter setter = statusSetterForStep(name))
         (this->*setter)(word);
-    m_core->append(QStringLiteral("[") + word + QStringLiteral("] ") + name);
+    m_core.append(QStringLiteral("[") + word + QStringLiteral("] ") + name);
     if (!result.message.isEmpty())
-        m_core->append(QStringLiteral("  ↳ ") + SecretRedactor::redactConfigText(result.message));
+        m_core.append(QStringLiteral("  ↳ ") + SecretRedactor::redactConfigText(result.message));
 }
 
-void InstallerViewModel::beginModelStep(const QString &query)
+void InstallController::beginModelStep(const QString &query)
 {
     setStatusModel(QStringLiteral("PENDING"));
-    m_core->setCurrentDownloadFile(query);
-    m_core->setDownloadProgress(0);
+    m_core.setCurrentDownloadFile(query);
+    m_core.setDownloadProgress(0);
 }
 
-void InstallerViewModel::finishModelStep(const StepResult &result)
+void InstallController::finishModelStep(const StepResult &result)
 {
     const QString word = ::rawValue(result.state);
     setStatusModel(word);
     if (result.state == InstallState::Ok || result.state == InstallState::Skip)
-        m_core->setDownloadProgress(1.0);
+        m_core.setDownloadProgress(1.0);
     // The reason of a failed download is in the lines it streamed; the message is not logged.
-    m_core->append(QStringLiteral("[") + word + QStringLiteral("] Model"));
+    m_core.append(QStringLiteral("[") + word + QStringLiteral("] Model"));
 }
 
-void InstallerViewModel::runStep(const QString &name, std::function<StepResult()> action,
+void InstallController::runStep(const QString &name, std::function<StepResult()> action,
                                  std::function<void(const StepResult &)> done)
 {
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(action)),
@@ -69,12 +75,12 @@ void InstallerViewModel::runStep(const QString &name, std::function<StepResult()
                              });
 }
 
-void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngine, const QString &query,
+void InstallController::runModelStep(std::shared_ptr<InstallerEngine> stepEngine, const QString &query,
                                       std::function<void(const StepResult &)> done)
 {
     beginModelStep(query);
     // Each output line reaches the log as its own queued call, in order, before the step's state.
-    auto download = [stepEngine = std::move(stepEngine), query, relay = m_updates->progressRelay()] {
+    auto download = [stepEngine = std::move(stepEngine), query, relay = m_updates.progressRelay()] {
         return stepEngine->installModelStreaming(query, relay);
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(download)),
@@ -85,10 +91,10 @@ void InstallerViewModel::runModelStep(std::shared_ptr<InstallerEngine> stepEngin
                              });
 }
 
-void InstallerViewModel::installHomebrewWithUserConsent()
+void InstallController::installHomebrewWithUserConsent()
 {
-    m_core->setShowHomebrewPrompt(false);
-    m_core->append(QStringLiteral("Installing Homebrew with administrator privileges..."));
+    m_core.setShowHomebrewPrompt(false);
+    m_core.append(QStringLiteral("Installing Homebrew with administrator privileges..."));
     const std::shared_ptr<InstallerEngine> installEngine = engine;
     auto install = [installEngine] {
         if (installEngine->hasCommand(QStringLiteral("brew")))
@@ -97,8 +103,8 @@ void InstallerViewModel::installHomebrewWithUserConsent()
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(install)),
                              [this](const StepResult &result) {
-                                 m_core->append(QStringLiteral("[") + ::rawValue(result.state) + QStringLiteral("] Homebrew"));
-                                 m_core->append(QStringLiteral("  ") + SecretRedactor::redactConfigText(result.message));
+                                 m_core.append(QStringLiteral("[") + ::rawValue(result.state) + QStringLiteral("] Homebrew"));
+                                 m_core.append(QStringLiteral("  ") + SecretRedactor::redactConfigText(result.message));
                                  const bool installed = result.state == InstallState::Ok;
                                  const bool present = result.state == InstallState::Skip;
                                  setStatusHomebrew(installed ? QStringLiteral("OK")
@@ -106,13 +112,13 @@ void InstallerViewModel::installHomebrewWithUserConsent()
                              });
 }
 
-void InstallerViewModel::installNodeWithUserConsent()
+void InstallController::installNodeWithUserConsent()
 {
     if (nodeInstallRunning())
         return;
     setNodeInstallRunning(true);
     setNodeInstallMessage(QStringLiteral("Installing Node for this user with npm. This can take a few minutes..."));
-    m_core->append(nodeInstallMessage());
+    m_core.append(nodeInstallMessage());
     const std::shared_ptr<InstallerEngine> installEngine = engine;
     runStep(QStringLiteral("Node"),
             [installEngine] {

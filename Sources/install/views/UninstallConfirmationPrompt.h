@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "core/ConfirmationRequest.h"
+#include "install/InstallController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -10,14 +11,14 @@
 #include <memory>
 
 // The uninstall centre's confirmation: a critical alert whose first button stays disabled until
-// the confirmation word is typed exactly. It answers the state object's question once, on the
+// the confirmation word is typed exactly. It answers the install controller's question once, on the
 // main thread; gone before an answer, it counts as "Cancel".
 class UninstallConfirmationPrompt : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(InstallController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(bool presented READ presented NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString informativeText READ informativeText NOTIFY changed)
@@ -30,8 +31,8 @@ public:
     explicit UninstallConfirmationPrompt(QObject *parent = nullptr);
     ~UninstallConfirmationPrompt() override;
 
-    InstallerViewModel *state() const { return m_state; }
-    void setState(InstallerViewModel *state);
+    InstallController *state() const { return m_state; }
+    void setState(InstallController *state);
 
     bool presented() const { return m_request.isPresented(); }
     QString message() const { return m_request.message; }
@@ -58,8 +59,8 @@ signals:
 private:
     void finish(bool confirmed);
 
-    QPointer<InstallerViewModel> m_state;
-    std::shared_ptr<InstallerViewModel::UninstallConfirmation> m_bridge;
+    QPointer<InstallController> m_state;
+    std::shared_ptr<InstallController::UninstallConfirmation> m_bridge;
     ConfirmationRequest m_request;
     std::function<void(bool)> m_answer;
     QString m_typed;

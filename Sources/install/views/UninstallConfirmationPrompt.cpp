@@ -1,11 +1,11 @@
-#include "install/UninstallConfirmationPrompt.h"
+#include "install/views/UninstallConfirmationPrompt.h"
 
-#include "install/InstallScreenRules.h"
+#include "install/views/InstallScreenRules.h"
 
 namespace {
 
-// The state object keeps its confirmation as a shared interface; the prompt is owned by its view.
-class UninstallPromptBridge : public InstallerViewModel::UninstallConfirmation
+// The controller keeps its confirmation as a shared interface; the prompt is owned by its view.
+class UninstallPromptBridge : public InstallController::UninstallConfirmation
 {
 public:
     explicit UninstallPromptBridge(UninstallConfirmationPrompt *prompt)
@@ -40,7 +40,7 @@ UninstallConfirmationPrompt::~UninstallConfirmationPrompt()
         std::exchange(m_answer, {})(false);
 }
 
-void UninstallConfirmationPrompt::setState(InstallerViewModel *state)
+void UninstallConfirmationPrompt::setState(InstallController *state)
 {
     if (m_state == state)
         return;
@@ -72,7 +72,7 @@ void UninstallConfirmationPrompt::confirmAndRun()
     const QList<UninstallSelectionItem> items = m_state->selectedUninstallItems();
     if (items.isEmpty())
         return;
-    QPointer<InstallerViewModel> state = m_state;
+    QPointer<InstallController> state = m_state;
     m_state->confirmSelectedUninstall(items, [state](bool confirmed) {
         if (confirmed && state)
             state->runSelectedUninstall();

@@ -1,17 +1,20 @@
-#include "shell/InstallerViewModel.h"
+#include "install/InstallController.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/InstallerEngine.h"
 #include "engine/RuntimeSnapshotResolver.h"
+#include "install/InstallSettings.h"
 #include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
-#include "platform/Preferences.h"
 #include "platform/LMStudioApplication.h"
+#include "platform/Preferences.h"
 #include "platform/VolumeCapacity.h"
-#include "shell/InstallerPreferences.h"
 #include "platform/WorkerCall.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 
 namespace {
 
@@ -40,25 +43,25 @@ QString installScreensLatestOpenClaw(const InstallerEngine &engine, const QStrin
 
 } // namespace
 
-void InstallerViewModel::refreshVersions()
+void InstallController::refreshVersions()
 {
     refreshVersions(false);
 }
 
-void InstallerViewModel::refreshVersionsAtStart()
+void InstallController::refreshVersionsAtStart()
 {
     refreshVersions(true);
 }
 
-void InstallerViewModel::refreshVersions(bool atStart)
+void InstallController::refreshVersions(bool atStart)
 {
     const qint64 generation = ++m_versionRefreshGeneration;
-    m_updates->setOpenclawUpdateStatus(QStringLiteral("Checking..."));
-    m_updates->refreshInstallerManifest();
+    m_updates.setOpenclawUpdateStatus(QStringLiteral("Checking..."));
+    m_updates.refreshInstallerManifest();
     std::function<InstalledVersions()> probe = installedVersionsProbe;
     const auto freshLatest = std::make_shared<QString>();
     if (!probe) {
-        const QString kept = platform::Preferences::standard().get(InstallerPreferences::openclawLatestVersionCheck);
+        const QString kept = platform::Preferences::standard().get(InstallSettings::openclawLatestVersionCheck);
         probe = [kept, freshLatest, atStart] {
             InstallerEngine probeEngine;
             InstalledVersions versions;
@@ -82,35 +85,35 @@ void InstallerViewModel::refreshVersions(bool atStart)
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(probe)),
                              [this, generation, freshLatest](const InstalledVersions &versions) {
                                  if (!freshLatest->isEmpty())
-                                     platform::Preferences::standard().set(InstallerPreferences::openclawLatestVersionCheck,
+                                     platform::Preferences::standard().set(InstallSettings::openclawLatestVersionCheck,
                                                                            *freshLatest);
                                  if (generation == m_versionRefreshGeneration)
                                      applyInstalledVersions(versions);
                              });
 }
 
-void InstallerViewModel::applyInstalledVersions(const InstalledVersions &versions)
+void InstallController::applyInstalledVersions(const InstalledVersions &versions)
 {
     const QString notInstalled = QStringLiteral("Not installed");
-    m_updates->setOpenclawInstalledVersion(versions.openclaw.installed);
-    m_updates->setOpenclawLatestVersion(versions.openclaw.latest);
-    m_updates->rewriteModelIdentifiersForInstalledOpenClaw();
+    m_updates.setOpenclawInstalledVersion(versions.openclaw.installed);
+    m_updates.setOpenclawLatestVersion(versions.openclaw.latest);
+    m_updates.rewriteModelIdentifiersForInstalledOpenClaw();
     if (versions.openclaw.installed == notInstalled)
-        m_updates->setOpenclawUpdateStatus(notInstalled);
+        m_updates.setOpenclawUpdateStatus(notInstalled);
     else if (versions.openclaw.latest == QLatin1String("Unknown"))
-        m_updates->setOpenclawUpdateStatus(QStringLiteral("Unknown"));
+        m_updates.setOpenclawUpdateStatus(QStringLiteral("Unknown"));
     else
-        m_updates->setOpenclawUpdateStatus(versions.openclaw.needsUpdate ? QStringLiteral("Needs update")
+        m_updates.setOpenclawUpdateStatus(versions.openclaw.needsUpdate ? QStringLiteral("Needs update")
                                                                          : QStringLiteral("Up to date"));
-    m_updates->setBrewVersion(versions.brew);
-    m_updates->setNodeVersion(versions.node);
-    m_updates->setLmStudioVersion(versions.lmStudio);
-    m_updates->setBrewUpToDate(versions.brew != notInstalled);
-    m_updates->setNodeUpToDate(InstallerEngine::isNodeVersionSupported(versions.node));
-    m_updates->setLmStudioUpToDate(versions.lmStudio != notInstalled);
+    m_updates.setBrewVersion(versions.brew);
+    m_updates.setNodeVersion(versions.node);
+    m_updates.setLmStudioVersion(versions.lmStudio);
+    m_updates.setBrewUpToDate(versions.brew != notInstalled);
+    m_updates.setNodeUpToDate(InstallerEngine::isNodeVersionSupported(versions.node));
+    m_updates.setLmStudioUpToDate(versions.lmStudio != notInstalled);
 }
 
-void InstallerViewModel::refreshTokenAndOpenDashboard()
+void InstallController::refreshTokenAndOpenDashboard()
 {
     if (m_dashboardOpening)
         return;
@@ -119,8 +122,9 @@ void InstallerViewModel::refreshTokenAndOpenDashboard()
     std::function<StepResult()> open = dashboardOpener;
     if (!open)
         open = [] { return InstallerEngine().openDashboard(); };
-    WorkerCall::whenAnswered(this, startGatewayTokenProbe(), [this, open = std::move(open)](const std::optional<QString> &token) {
-        applyGatewayToken(token);
+    const QFuture<std::optional<QString>> tokenProbe = m_dependencies.startGatewayTokenProbe();
+    WorkerCall::whenAnswered(this, tokenProbe, [this, open = std::move(open)](const std::optional<QString> &token) {
+        m_dependencies.applyGatewayToken(token);
         // The dashboard step starts the gateway when it is down and waits for it.
         WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), open), [this](const StepResult &result) {
             m_dashboardOpening = false;
@@ -130,7 +134,7 @@ void InstallerViewModel::refreshTokenAndOpenDashboard()
     });
 }
 
-void InstallerViewModel::openLMStudio()
+void InstallController::openLMStudio()
 {
     if (m_lmStudioOpening)
         return;
@@ -155,7 +159,7 @@ void InstallerViewModel::openLMStudio()
                              });
 }
 
-std::optional<qint64> InstallerViewModel::installDiskSpaceBytes() const
+std::optional<qint64> InstallController::installDiskSpaceBytes() const
 {
     if (installDiskSpaceOverride)
         return *installDiskSpaceOverride;

@@ -1,4 +1,4 @@
-#include "install/InstallScreenRules.h"
+#include "install/views/InstallScreenRules.h"
 
 #include <algorithm>
 #include <cmath>

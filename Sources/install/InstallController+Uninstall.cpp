@@ -1,5 +1,6 @@
-#include "shell/InstallerViewModel.h"
+#include "install/InstallController.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "install/UninstallCatalogue.h"
@@ -27,19 +28,19 @@
 
 namespace {
 
-using Setter = void (InstallerViewModel::*)(const bool &);
-using Getter = const bool &(InstallerViewModel::*)() const;
+using Setter = void (InstallController::*)(const bool &);
+using Getter = const bool &(InstallController::*)() const;
 
 // The selection field of each catalogue row, in catalogue order.
 const std::array<std::pair<Getter, Setter>, UninstallCatalogue::RowCount> &selectionFields()
 {
     static const std::array<std::pair<Getter, Setter>, UninstallCatalogue::RowCount> fields = {{
-        {&InstallerViewModel::uninstallLMStudioSelected, &InstallerViewModel::setUninstallLMStudioSelected},
-        {&InstallerViewModel::uninstallModelsSelected, &InstallerViewModel::setUninstallModelsSelected},
-        {&InstallerViewModel::uninstallOpenClawSelected, &InstallerViewModel::setUninstallOpenClawSelected},
-        {&InstallerViewModel::uninstallNodeSelected, &InstallerViewModel::setUninstallNodeSelected},
-        {&InstallerViewModel::uninstallHomebrewSelected, &InstallerViewModel::setUninstallHomebrewSelected},
-        {&InstallerViewModel::uninstallConfigsSelected, &InstallerViewModel::setUninstallConfigsSelected},
+        {&InstallController::uninstallLMStudioSelected, &InstallController::setUninstallLMStudioSelected},
+        {&InstallController::uninstallModelsSelected, &InstallController::setUninstallModelsSelected},
+        {&InstallController::uninstallOpenClawSelected, &InstallController::setUninstallOpenClawSelected},
+        {&InstallController::uninstallNodeSelected, &InstallController::setUninstallNodeSelected},
+        {&InstallController::uninstallHomebrewSelected, &InstallController::setUninstallHomebrewSelected},
+        {&InstallController::uninstallConfigsSelected, &InstallController::setUninstallConfigsSelected},
     }};
     return fields;
 }
@@ -62,12 +63,12 @@ ShellResult runRemoval(const InstallerEngine &engine, const QString &command)
     return engine.runShell(command, false, true);
 }
 
-// What a run needs of the state object: its log and, at the end, the inventory and the selection.
+// What a run needs of the controller: its log and, at the end, the inventory and the selection.
 // Every call is queued to the main thread, in order.
 class UninstallRun
 {
 public:
-    UninstallRun(InstallerViewModel *state, std::shared_ptr<InstallerEngine> engine,
+    UninstallRun(InstallController *state, std::shared_ptr<InstallerEngine> engine,
                  QList<std::pair<UninstallCatalogue::Entry, bool>> work, bool refused)
         : m_state(state)
         , m_engine(std::move(engine))
@@ -209,12 +210,12 @@ private:
         return live;
     }
 
-    void log(const QString &entry) { post([entry](InstallerViewModel &state) { state.uninstallAppend(entry); }); }
+    void log(const QString &entry) { post([entry](InstallController &state) { state.uninstallAppend(entry); }); }
 
     void finish(const UninstallCatalogue::Survey &survey, int warnings, bool ran)
     {
         QList<std::pair<UninstallCatalogue::Entry, bool>> work = m_work;
-        post([survey, warnings, ran, work](InstallerViewModel &state) {
+        post([survey, warnings, ran, work](InstallController &state) {
             int total = warnings;
             const UninstallCatalogue::Inventory &found = survey.installed;
             if (ran) {
@@ -237,9 +238,9 @@ private:
         });
     }
 
-    void post(std::function<void(InstallerViewModel &)> change) { postQueuedChange(m_state, std::move(change)); }
+    void post(std::function<void(InstallController &)> change) { postQueuedChange(m_state, std::move(change)); }
 
-    QPointer<InstallerViewModel> m_state;
+    QPointer<InstallController> m_state;
     std::shared_ptr<InstallerEngine> m_engine;
     QList<std::pair<UninstallCatalogue::Entry, bool>> m_work;
     bool m_refused;
@@ -247,7 +248,7 @@ private:
 
 } // namespace
 
-void InstallerViewModel::refreshUninstallInventory()
+void InstallController::refreshUninstallInventory()
 {
     // One look per call, on a worker: a Downloads folder of many thousand files is listed there.
     const int generation = ++m_uninstallInventoryGeneration;
@@ -261,13 +262,13 @@ void InstallerViewModel::refreshUninstallInventory()
         });
 }
 
-void InstallerViewModel::applyUninstallSurvey(const UninstallCatalogue::Survey &survey)
+void InstallController::applyUninstallSurvey(const UninstallCatalogue::Survey &survey)
 {
     m_uninstallLMStudioFiles = survey.lmStudioFiles;
     applyUninstallInventory(survey.installed);
 }
 
-void InstallerViewModel::applyUninstallInventory(const UninstallCatalogue::Inventory &found)
+void InstallController::applyUninstallInventory(const UninstallCatalogue::Inventory &found)
 {
     // A look-up still running is older than this answer.
     ++m_uninstallInventoryGeneration;
@@ -280,7 +281,7 @@ void InstallerViewModel::applyUninstallInventory(const UninstallCatalogue::Inven
     setHasConfigCacheInstalled(found[UninstallCatalogue::Configs]);
 }
 
-QList<UninstallSelectionItem> InstallerViewModel::selectedUninstallItems() const
+QList<UninstallSelectionItem> InstallController::selectedUninstallItems() const
 {
     QList<UninstallSelectionItem> selected;
     const QList<UninstallSelectionItem> items = UninstallCatalogue::items();
@@ -291,7 +292,7 @@ QList<UninstallSelectionItem> InstallerViewModel::selectedUninstallItems() const
     return selected;
 }
 
-QString InstallerViewModel::uninstallPrimaryButtonTitle() const
+QString InstallController::uninstallPrimaryButtonTitle() const
 {
     if (m_isUninstalling)
         return QStringLiteral("Working...");
@@ -299,13 +300,13 @@ QString InstallerViewModel::uninstallPrimaryButtonTitle() const
     return count == 0 ? QStringLiteral("Select items to uninstall") : UninstallCatalogue::uninstallButtonTitle(count);
 }
 
-void InstallerViewModel::resetUninstallSelection()
+void InstallController::resetUninstallSelection()
 {
     for (const auto &[getter, setter] : selectionFields())
         (this->*setter)(false);
 }
 
-void InstallerViewModel::confirmSelectedUninstall(const QList<UninstallSelectionItem> &items,
+void InstallController::confirmSelectedUninstall(const QList<UninstallSelectionItem> &items,
                                                   std::function<void(bool confirmed)> answer)
 {
     if (!uninstallConfirmation) {
@@ -332,7 +333,7 @@ void InstallerViewModel::confirmSelectedUninstall(const QList<UninstallSelection
     });
 }
 
-void InstallerViewModel::runSelectedUninstall()
+void InstallController::runSelectedUninstall()
 {
     if (m_isUninstalling)
         return;
@@ -342,11 +343,11 @@ void InstallerViewModel::runSelectedUninstall()
         work.append({entries[row], (this->*selectionFields()[row].first)()});
     setUninstallLogs(QString());
     setIsUninstalling(true);
-    auto run = std::make_shared<UninstallRun>(this, engine, std::move(work), m_core->isRunning());
+    auto run = std::make_shared<UninstallRun>(this, engine, std::move(work), m_core.isRunning());
     QThreadPool::globalInstance()->start([run] { run->run(); });
 }
 
-void InstallerViewModel::uninstallAppend(const QString &entry)
+void InstallController::uninstallAppend(const QString &entry)
 {
     setUninstallLogs(m_uninstallLogs.isEmpty() ? entry : m_uninstallLogs + QLatin1Char('\n') + entry);
 }
