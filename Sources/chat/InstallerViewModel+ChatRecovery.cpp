@@ -76,8 +76,8 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
         setChatIsSending(false);
         chatGatewayPrepared = false;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        setHealthLogs(m_healthLogs + QStringLiteral("\nChat recovery: [") + ::rawValue(result.state) + QStringLiteral("] ")
-                      + redacted + QLatin1Char('\n'));
+        m_home->setHealthLogs(m_home->healthLogs() + QStringLiteral("\nChat recovery: [") + ::rawValue(result.state)
+                              + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         const QString shown = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
         if (result.state == InstallState::Ok) {
             setChatStatus(QStringLiteral("Retrying..."));
@@ -109,7 +109,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
         if (m_chatRecoveryMessageID != id)
             return;
         setChatStatus(line);
-        setHealthLogs(m_healthLogs + line + QLatin1Char('\n'));
+        m_home->setHealthLogs(m_home->healthLogs() + line + QLatin1Char('\n'));
     });
     const QFuture<StepResult> repair = WorkerCall::start(*QThreadPool::globalInstance(), [actions, resetGoals, report] {
         if (resetGoals)
@@ -128,7 +128,7 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
         const bool ok = result.state == InstallState::Ok;
         chatGatewayPrepared = ok;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        setHealthLogs(m_healthLogs + QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
+        m_home->setHealthLogs(m_home->healthLogs() + QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
                       + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         setChatStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Recovery needs attention"));
         if (result.state == InstallState::Fail)
@@ -154,8 +154,8 @@ void InstallerViewModel::openChatRecoveryHelp(const ChatMessage &message)
     m_core->setScreen(Screen::HealthCenter);
     if (chatNeighbourHooks.runHealthCheck)
         chatNeighbourHooks.runHealthCheck();
-    setHealthLogs(m_healthLogs + QStringLiteral("\nLatest chat error:\n") + SecretRedactor::redactConfigText(message.text)
-                  + QLatin1Char('\n'));
+    m_home->setHealthLogs(m_home->healthLogs() + QStringLiteral("\nLatest chat error:\n")
+                          + SecretRedactor::redactConfigText(message.text) + QLatin1Char('\n'));
 }
 
 void InstallerViewModel::retryChatMessage(const ChatMessage &message, bool useDeveloperSession)

@@ -139,7 +139,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                                                   QStringLiteral("Gateway is not ready. Your message was not sent.\n\n") + message,
                                                   std::nullopt, ChatMessage::applicationModelName()),
                                 plan.sessionID);
-        state.setHealthLogs(state.healthLogs() + QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
+        state.home()->setHealthLogs(state.home()->healthLogs() + QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
         state.setChatStatus(QStringLiteral("Gateway needs attention"));
         state.activeChatRequestID.reset();
         state.setChatIsSending(false);
@@ -315,11 +315,11 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         state.appendChatMessage(ChatMessage::make(exitCode == 0 ? QStringLiteral("assistant") : QStringLiteral("error"),
                                                   reply, metrics, shown),
                                 plan.sessionID);
-        if (exitCode == 0 && state.tokenMonitoringEnabled()) {
-            QList<ModelUsageRecord> records = state.modelUsageRecords();
+        if (exitCode == 0 && state.home()->tokenMonitoringEnabled()) {
+            QList<ModelUsageRecord> records = state.home()->modelUsageRecords();
             if (ModelUsage::recordModelUsage(records, runtimeModel.value_or(state.core()->currentModel()), usage.input,
                                              usage.output, usage.total))
-                state.setModelUsageRecords(records);
+                state.home()->setModelUsageRecords(records);
         }
         if (developer) {
             if (exitCode == 0) {

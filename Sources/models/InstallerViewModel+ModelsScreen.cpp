@@ -4,9 +4,9 @@
 
 void InstallerViewModel::refreshUsageCostEstimate()
 {
-    const BudgetEstimate estimate = BudgetEstimate::compute(m_selectedOpenRouterModel, m_estimatedMonthlyTokensM);
-    setEstimatedMonthlyCostUSD(estimate.monthlyCostUSD);
-    setCostAdvice(estimate.advice);
-    setUsageLogs(estimate.logLine);
+    const BudgetEstimate estimate = BudgetEstimate::compute(m_selectedOpenRouterModel, m_home->estimatedMonthlyTokensM());
+    m_home->setEstimatedMonthlyCostUSD(estimate.monthlyCostUSD);
+    m_home->setCostAdvice(estimate.advice);
+    m_home->setUsageLogs(estimate.logLine);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/InstallerPreferences.h"
 
 #include "developer/DeveloperProjectStore.h"
+#include "home/HomeController.h"
 
 const platform::PreferenceKey<QString> InstallerPreferences::chatResponseMode{"quillmere.chat.responseMode.v1", {}};
 const platform::PreferenceKey<QString> InstallerPreferences::chatSelectedModel{"quillmere.chat.selectedModel.v1", {}};
@@ -10,7 +11,6 @@ const platform::PreferenceKey<bool> InstallerPreferences::chatMemoryPanelVisible
 const platform::PreferenceKey<bool> InstallerPreferences::chatCleanView{"quillmere.chat.cleanView.v1", false};
 const platform::PreferenceKey<QStringList> InstallerPreferences::chatHiddenToolIDs{"quillmere.chat.hiddenToolIDs.v1",
                                                                                     {}};
-const platform::PreferenceKey<QString> InstallerPreferences::homeUsageWindow{"quillmere.home.usageWindow.v1", {}};
 const platform::PreferenceKey<bool> InstallerPreferences::onboardingCompleted{"quillmere.onboardingCompleted", false};
 
 const QStringList &InstallerPreferences::restoredKeys()
@@ -25,7 +25,7 @@ const QStringList &InstallerPreferences::restoredKeys()
         QLatin1String(DeveloperProjectStore::projectNameKey.name),
         QLatin1String(DeveloperProjectStore::freshContextKey.name),
         QLatin1String(DeveloperProjectStore::projectsPanelVisibleKey.name),
-        QLatin1String(homeUsageWindow.name),
+        QLatin1String(HomeController::usageWindowKey.name),
     };
     return keys;
 }

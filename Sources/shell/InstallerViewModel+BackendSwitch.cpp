@@ -139,7 +139,8 @@ void InstallerViewModel::applyInferenceModeSwitch()
             if (!signedIn) {
                 setModeSwitchInProgress(false);
                 publishModeSwitchStatus(QStringLiteral("OAuth login required"), false);
-                setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+                m_home->setControlCenterLogs(m_home->controlCenterLogs()
+                                             + QStringLiteral("[INFO] OAuth login required before switching backend\n"));
                 return;
             }
             const QString model = effectiveModelIdentifier();
@@ -179,20 +180,20 @@ void InstallerViewModel::finishCloudSwitch(const QString &model, const QString &
     const bool ok = result.state == InstallState::Ok;
     QString status;
     if (!ok) {
-        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] ") + label + QStringLiteral(" switch failed: ")
-                             + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[FAIL] ") + label + QStringLiteral(" switch failed: ")
+                                     + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
         status = QStringLiteral("Could not switch to ") + label;
     } else {
         setSelectedChatModel(model);
         m_core->setCurrentModel(model);
         resetMainAgentSessions();
-        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[OK] Switched to ") + label + QStringLiteral(": ") + model
-                             + QLatin1Char('\n'));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[OK] Switched to ") + label + QStringLiteral(": ")
+                                     + model + QLatin1Char('\n'));
         status = QStringLiteral("Switched to ") + label;
     }
     publishModeSwitchStatus(status, ok);
     // The chat is restored from what the refresh reads back: the model the rollback left.
-    refreshControlCenter([this, ok] {
+    m_home->refreshControlCenter([this, ok] {
         if (!ok)
             restoreChatSelectionAfterFailedSwitch();
         setModeSwitchInProgress(false);
@@ -203,14 +204,16 @@ void InstallerViewModel::startLocalSwitch()
 {
     resolveLocalLMStudioModelId(true, [this](const QString &key) {
         if (key.isEmpty()) {
-            setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
+            m_home->setControlCenterLogs(m_home->controlCenterLogs()
+                                         + QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
             setModeSwitchInProgress(false);
             publishModeSwitchStatus(QStringLiteral("No local model found"), false);
             return;
         }
         setSelectedLocalLMStudioModel(key);
         setModeSwitchStatus(QStringLiteral("Setting up LM Studio model..."));
-        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key + QLatin1Char('\n'));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key
+                                     + QLatin1Char('\n'));
         QPointer<InstallerViewModel> self(this);
         const auto progress = [self](const QString &line) {
             QMetaObject::invokeMethod(
@@ -219,7 +222,8 @@ void InstallerViewModel::startLocalSwitch()
                     if (!self)
                         return;
                     self->setModeSwitchStatus(line);
-                    self->setControlCenterLogs(self->m_controlCenterLogs + QStringLiteral("[INFO] ") + line + QLatin1Char('\n'));
+                    self->home()->setControlCenterLogs(self->home()->controlCenterLogs() + QStringLiteral("[INFO] ") + line
+                                                       + QLatin1Char('\n'));
                 },
                 Qt::QueuedConnection);
         };
@@ -246,7 +250,7 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
 {
     const bool ok = result.state == InstallState::Ok;
     if (!ok) {
-        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] Local switch failed: ")
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[FAIL] Local switch failed: ")
                              + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
     } else {
         const QString final = loaded ? loaded->model : key;
@@ -254,10 +258,11 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
         setActiveLocalLMStudioModel(final);
         setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
         setSelectedChatModel(QStringLiteral("lmstudio/") + final);
-        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final + QLatin1Char('\n'));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final
+                                     + QLatin1Char('\n'));
         resetMainAgentSessions();
     }
-    refreshControlCenter([this, ok] {
+    m_home->refreshControlCenter([this, ok] {
         if (!ok)
             restoreChatSelectionAfterFailedSwitch();
         setModeSwitchInProgress(false);

@@ -200,8 +200,8 @@ std::optional<QString> deleteSessionFiles(const QString &folder)
 void InstallerViewModel::resetMainAgentSessions()
 {
     if (installedOpenClawKeepsModelScopedState()) {
-        setControlCenterLogs(m_controlCenterLogs
-                             + QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs()
+                                     + QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
         return;
     }
     const std::optional<QString> state
@@ -214,8 +214,8 @@ void InstallerViewModel::resetMainAgentSessions()
                              [this, request](const std::optional<QString> &failure) {
                                  if (request != m_sessionResetRequest)
                                      return;
-                                 setControlCenterLogs(
-                                     m_controlCenterLogs
+                                 m_home->setControlCenterLogs(
+                                     m_home->controlCenterLogs()
                                      + (failure ? QStringLiteral("[FAIL] Could not reset main agent sessions: ")
                                                       + SecretRedactor::redactConfigText(*failure) + QLatin1Char('\n')
                                                 : QStringLiteral("[OK] Reset main agent sessions after mode switch\n")));

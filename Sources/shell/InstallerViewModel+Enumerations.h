@@ -25,8 +25,8 @@ public:
     enum class ChatResponseMode { Fast, Deep, Local, Cloud };
     Q_ENUM(ChatResponseMode)
 
-    enum class UsageWindow { Today, ThreeDays, SevenDays, ThirtyDays };
-    Q_ENUM(UsageWindow)
+    // The windows Home sums the token usage over (its controller's).
+    using UsageWindow = HomeController::UsageWindow;
 
     // The backend kind of the agent setup's models ("Local", "Cloud", "OAuth"), with its records.
     using AgentModelMode = ::AgentModelMode;

@@ -142,7 +142,7 @@ std::optional<QString> InstallerViewModel::selectedStateOrRefuse(const QString &
     try {
         return OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
     } catch (const MaintenanceError &) {
-        setControlCenterLogs(m_controlCenterLogs + QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
         return std::nullopt;
     }
 }
@@ -170,6 +170,6 @@ void InstallerViewModel::ensureLMStudioAuthProfileForMainAgent()
           });
     // Another tool's file that is not an object keeps the profiles it holds: it is never replaced.
     if (result.outcome == OpenClawConfigWriter::Outcome::NotAnObject)
-        setControlCenterLogs(m_controlCenterLogs
-                             + QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
+        m_home->setControlCenterLogs(m_home->controlCenterLogs()
+                                     + QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
 }

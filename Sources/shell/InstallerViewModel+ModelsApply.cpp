@@ -124,13 +124,13 @@ void InstallerViewModel::useSelectedModelEverywhere()
 
 void InstallerViewModel::applyModelChange()
 {
-    const QString model = m_selectedControlModel;
+    const QString model = m_home->selectedControlModel();
     const int request = ++m_modelChangeRequest;
-    setControlCenterLogs(QStringLiteral("Changing model to ") + model + QStringLiteral("...\n"));
+    m_home->setControlCenterLogs(QStringLiteral("Changing model to ") + model + QStringLiteral("...\n"));
     changeModelInBackground(model, [this, request](const StepResult &result) {
         if (request != m_modelChangeRequest)
             return;
-        setControlCenterLogs(m_controlCenterLogs + stepLine(result) + QLatin1Char('\n'));
-        refreshControlCenter();
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + stepLine(result) + QLatin1Char('\n'));
+        m_home->refreshControlCenter();
     });
 }

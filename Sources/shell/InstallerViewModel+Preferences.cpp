@@ -93,9 +93,9 @@ void InstallerViewModel::applyStoredPreferences()
         m_developer->setDeveloperFreshContextEnabled(*fresh);
     if (const auto visible = storedInstallerBool(DeveloperProjectStore::projectsPanelVisibleKey))
         m_developer->setDeveloperProjectsPanelVisible(*visible);
-    if (const auto raw = storedInstallerText(InstallerPreferences::homeUsageWindow))
+    if (const auto raw = storedInstallerText(HomeController::usageWindowKey))
         if (const auto window = fromRawValue<UsageWindow>(*raw))
-            setSelectedHomeUsageWindow(*window);
+            m_home->setSelectedHomeUsageWindow(*window);
 }
 
 void InstallerViewModel::storeSelectedChatModel()
@@ -127,7 +127,3 @@ void InstallerViewModel::storeHiddenChatToolIDs()
     installerPreferences().set(InstallerPreferences::chatHiddenToolIDs, ids);
 }
 
-void InstallerViewModel::storeHomeUsageWindow()
-{
-    installerPreferences().set(InstallerPreferences::homeUsageWindow, rawValue(m_selectedHomeUsageWindow));
-}

@@ -172,10 +172,8 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     }
 
     // Shown, not stored again: what the reading changed is among the writes above.
-    if (records.modelUsageRecords) {
-        m_modelUsageRecords = *records.modelUsageRecords;
-        Q_EMIT modelUsageRecordsChanged();
-    }
+    if (records.modelUsageRecords)
+        m_home->restoreModelUsageRecords(*records.modelUsageRecords);
     m_cron->restoreAutomationReceipts(records.automationReceipts);
     m_cron->applyStoredCronRunHistories(records.cronRunHistories);
 
@@ -183,9 +181,4 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     m_board->setKanbanColumns(records.kanbanBoard.columns);
     if (records.kanbanBoard.status)
         m_board->setKanbanStatus(*records.kanbanBoard.status);
-}
-
-void InstallerViewModel::persistModelUsageRecords()
-{
-    ModelUsageStore::persistModelUsageRecords(recordPreferences(), m_modelUsageRecords);
 }

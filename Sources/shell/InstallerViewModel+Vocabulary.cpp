@@ -61,13 +61,7 @@ QString InstallerViewModel::rawValue(ChatResponseMode value)
 
 QString InstallerViewModel::rawValue(UsageWindow value)
 {
-    switch (value) {
-    case UsageWindow::Today: return QStringLiteral("Today");
-    case UsageWindow::ThreeDays: return QStringLiteral("3 days");
-    case UsageWindow::SevenDays: return QStringLiteral("7 days");
-    case UsageWindow::ThirtyDays: return QStringLiteral("30 days");
-    }
-    return {};
+    return HomeController::rawValue(value);
 }
 
 const QList<OAuthProviderOption> &InstallerViewModel::oauthProviderOptions()

@@ -40,6 +40,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
     , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
     , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
+    , m_home(new HomeController(*m_core, *m_skills, *m_channels, *m_cron, *m_updates, homeDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -86,7 +87,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // Maintenance that changes the runtime stops the goal controller before and after its work, so
     // that the next goal action starts one for the runtime as it is then. Called on a worker.
     chatNeighbourHooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
-    chatNeighbourHooks.runHealthCheck = [this] { runHealthCheck(); };
+    chatNeighbourHooks.runHealthCheck = [this] { m_home->runHealthCheck(); };
     // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
     chatNeighbourHooks.refreshVersions = [this] { m_install->refreshVersions(); };
     chatNeighbourHooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
@@ -264,8 +265,26 @@ RecoveryController::Dependencies InstallerViewModel::recoveryDependencies()
 {
     RecoveryController::Dependencies dependencies;
     dependencies.applyStoredPreferences = [this] { applyStoredPreferences(); };
-    dependencies.appendHealthLog = [this](const QString &text) { setHealthLogs(m_healthLogs + text); };
+    dependencies.appendHealthLog = [this](const QString &text) { m_home->setHealthLogs(m_home->healthLogs() + text); };
     dependencies.showFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    return dependencies;
+}
+
+HomeController::Dependencies InstallerViewModel::homeDependencies()
+{
+    HomeController::Dependencies dependencies;
+    // Read when asked: tests put a clipboard of their own here.
+    dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
+    dependencies.openRouterModels = [this] { return m_openRouterModelsLive; };
+    dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
+    dependencies.applyModelChange = [this] { applyModelChange(); };
+    dependencies.chatIsSending = [this] { return m_chatIsSending; };
+    // Read when asked: tests put a reset of their own in the hook.
+    dependencies.goalProcessReset = [this] { return chatNeighbourHooks.resetGoalProcess; };
+    dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
+    dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
+    dependencies.inferenceModeText = [this] { return rawValue(m_inferenceMode); };
+    dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
     return dependencies;
 }
 
@@ -287,10 +306,10 @@ InstallerViewModel *InstallerViewModel::create(QQmlEngine *, QJSEngine *)
 void InstallerViewModel::mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot)
 {
     switch (snapshot.health) {
-    case RuntimeHealth::Checking: setHealthStatus(QStringLiteral("Checking")); break;
-    case RuntimeHealth::Ready: setHealthStatus(QStringLiteral("Healthy")); break;
-    case RuntimeHealth::Attention: setHealthStatus(QStringLiteral("Warning")); break;
-    case RuntimeHealth::Blocked: setHealthStatus(QStringLiteral("Critical")); break;
+    case RuntimeHealth::Checking: m_home->setHealthStatus(QStringLiteral("Checking")); break;
+    case RuntimeHealth::Ready: m_home->setHealthStatus(QStringLiteral("Healthy")); break;
+    case RuntimeHealth::Attention: m_home->setHealthStatus(QStringLiteral("Warning")); break;
+    case RuntimeHealth::Blocked: m_home->setHealthStatus(QStringLiteral("Critical")); break;
     }
     // A local or missing model says nothing about the cloud credentials the user set up.
     if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth

@@ -37,6 +37,7 @@
 #include "engine/SystemUsageSnapshot.h"
 #include "goals/controller/GoalsController.h"
 #include "install/InstallController.h"
+#include "home/HomeController.h"
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
 #include "models/ModelUsage.h"
@@ -102,8 +103,6 @@ public:
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
-#include "shell/InstallerViewModel+ControlCenter.h"
-#include "home/InstallerViewModel+Home.h"
 #include "shell/InstallerViewModel+Hardware.h"
 #include "shell/InstallerViewModel+Models.h"
 #include "shell/InstallerViewModel+Credentials.h"
@@ -117,7 +116,6 @@ public:
 #include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Health.h"
-#include "home/InstallerViewModel+HealthCheck.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
 #include "shell/InstallerViewModel+LocalModelAdvisor.h"
 #include "shell/InstallerViewModel+OAuthUsage.h"
@@ -142,6 +140,7 @@ public:
     // The core's recovery points and sheets, which every feature may use.
     Q_PROPERTY(RecoveryController *recovery READ recovery CONSTANT)
     Q_PROPERTY(InstallController *install READ install CONSTANT)
+    Q_PROPERTY(HomeController *home READ home CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -154,6 +153,7 @@ private:
     DeveloperController *const m_developer;
     GoalsController *const m_goals;
     InstallController *const m_install;
+    HomeController *const m_home;
 
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
@@ -170,6 +170,9 @@ private:
     void connectDeveloperChatHooks();
     // What goal runs read and start of the model choice, the install status and the chat.
     GoalsController::Dependencies goalsDependencies();
+    // What Home, the control centre and the health commands read and start of the model choice,
+    // the chat, recovery and the install screens.
+    HomeController::Dependencies homeDependencies();
 
 public:
     ApplicationCore *core() const { return m_core; }
@@ -183,6 +186,7 @@ public:
     GoalsController *goals() const { return m_goals; }
     RecoveryController *recovery() const { return m_core->recovery(); }
     InstallController *install() const { return m_install; }
+    HomeController *home() const { return m_home; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

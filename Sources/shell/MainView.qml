@@ -36,7 +36,7 @@ Item {
     function showHealthCommands() {
         InstallerViewModel.core.screen = Navigation.HealthCenter
         helpTab = "Health commands"
-        InstallerViewModel.runQuickRepair()
+        InstallerViewModel.home.runQuickRepair()
     }
 
     Rectangle {

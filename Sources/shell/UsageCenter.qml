@@ -82,7 +82,7 @@ Rectangle {
                     id: cost
                     objectName: "costPill"
                     anchors.centerIn: parent
-                    text: "$" + InstallerViewModel.estimatedMonthlyCostUSD.toFixed(2) + " / month"
+                    text: "$" + InstallerViewModel.home.estimatedMonthlyCostUSD.toFixed(2) + " / month"
                     textFormat: Text.PlainText
                     color: UI.accent
                     font.pixelSize: 13
@@ -116,7 +116,7 @@ Rectangle {
         Box {
             Text {
                 objectName: "tokensCaption"
-                text: "Estimated monthly tokens: " + InstallerViewModel.estimatedMonthlyTokensM.toFixed(1) + "M"
+                text: "Estimated monthly tokens: " + InstallerViewModel.home.estimatedMonthlyTokensM.toFixed(1) + "M"
                 textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 13
@@ -129,13 +129,13 @@ Rectangle {
                 to: 50
                 stepSize: 0.1
                 snapMode: Slider.SnapAlways
-                value: InstallerViewModel.estimatedMonthlyTokensM
+                value: InstallerViewModel.home.estimatedMonthlyTokensM
                 palette.dark: UI.accent
                 palette.midlight: UI.lineSoft
                 palette.light: UI.card
                 Accessible.name: "Estimated monthly tokens"
                 // Only the user's moves write the volume; the figures wait for the next refresh.
-                onMoved: InstallerViewModel.estimatedMonthlyTokensM = Math.round(value * 10) / 10
+                onMoved: InstallerViewModel.home.estimatedMonthlyTokensM = Math.round(value * 10) / 10
                 FocusRing {
                     shown: parent.visualFocus
                     shapeRadius: 4
@@ -152,7 +152,7 @@ Rectangle {
                 Text {
                     objectName: "costAdvice"
                     Layout.fillWidth: true
-                    text: InstallerViewModel.costAdvice
+                    text: InstallerViewModel.home.costAdvice
                     textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 12
@@ -188,7 +188,7 @@ Rectangle {
                 Text {
                     objectName: "estimatorLog"
                     width: logScroll.availableWidth
-                    text: InstallerViewModel.usageLogs.length > 0 ? InstallerViewModel.usageLogs : "No estimate run yet."
+                    text: InstallerViewModel.home.usageLogs.length > 0 ? InstallerViewModel.home.usageLogs : "No estimate run yet."
                     textFormat: Text.PlainText
                     color: UI.text
                     font.family: "monospace"

@@ -17,7 +17,7 @@ class ControlCenterActions : public StateObjectFixture
 protected:
     ControlCenterActions()
     {
-        state->controlCenterCalls = {
+        controller().controlCenterCalls = {
             [this](qint64 pid) {
                 ++runs;
                 return StepResult::ok(QStringLiteral("Sent TERM to PID ") + QString::number(pid));
@@ -44,7 +44,7 @@ protected:
     // Waits until the action's answer has been applied.
     bool finished()
     {
-        return waitUntil([this] { return !state->controlCenterActionRunning(); });
+        return waitUntil([this] { return !controller().controlCenterActionRunning(); });
     }
 
     std::atomic<int> runs = 0;
@@ -52,47 +52,48 @@ protected:
     StepResult doctorResult = StepResult::ok(QStringLiteral("Doctor repair completed"));
     ShellResult restartResult{0, QString()};
     std::unique_ptr<InstallerViewModel> state = makeState();
+    HomeController &controller() const { return *state->home(); }
 };
 
 TEST_F(ControlCenterActions, CancellingEitherQuestionRunsNothingAndWritesNothing)
 {
-    state->setControlCenterLogs(QStringLiteral("earlier\n"));
-    state->killHeavyProcess(4242);
-    ASSERT_TRUE(state->controlCenterConfirmation().isPresented());
-    EXPECT_EQ(state->controlCenterConfirmation().message, QStringLiteral("Kill process?"));
-    EXPECT_EQ(state->controlCenterConfirmation().informativeText,
+    controller().setControlCenterLogs(QStringLiteral("earlier\n"));
+    controller().killHeavyProcess(4242);
+    ASSERT_TRUE(controller().controlCenterConfirmation().isPresented());
+    EXPECT_EQ(controller().controlCenterConfirmation().message, QStringLiteral("Kill process?"));
+    EXPECT_EQ(controller().controlCenterConfirmation().informativeText,
               QStringLiteral("This will send TERM to PID 4242. Unsaved work in that process may be lost."));
-    EXPECT_EQ(state->controlCenterConfirmation().confirmButton, QStringLiteral("Continue"));
-    EXPECT_EQ(state->controlCenterConfirmation().cancelButton, QStringLiteral("Cancel"));
-    state->answerControlCenterConfirmation(false);
+    EXPECT_EQ(controller().controlCenterConfirmation().confirmButton, QStringLiteral("Continue"));
+    EXPECT_EQ(controller().controlCenterConfirmation().cancelButton, QStringLiteral("Cancel"));
+    controller().answerControlCenterConfirmation(false);
 
-    state->emergencyCleanupAction();
-    EXPECT_EQ(state->controlCenterConfirmation().message, QStringLiteral("Run emergency cleanup?"));
-    state->answerControlCenterConfirmation(false);
+    controller().emergencyCleanupAction();
+    EXPECT_EQ(controller().controlCenterConfirmation().message, QStringLiteral("Run emergency cleanup?"));
+    controller().answerControlCenterConfirmation(false);
     settle();
 
-    EXPECT_FALSE(state->controlCenterConfirmation().isPresented());
+    EXPECT_FALSE(controller().controlCenterConfirmation().isPresented());
     EXPECT_EQ(runs, 0);
-    EXPECT_FALSE(state->controlCenterActionRunning());
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("earlier\n"));
+    EXPECT_FALSE(controller().controlCenterActionRunning());
+    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("earlier\n"));
 }
 
 TEST_F(ControlCenterActions, AConfirmedKillAppendsItsStepLine)
 {
-    state->killHeavyProcess(4242);
-    state->answerControlCenterConfirmation(true);
-    EXPECT_TRUE(state->controlCenterActionRunning()) << "the kill runs on a worker";
+    controller().killHeavyProcess(4242);
+    controller().answerControlCenterConfirmation(true);
+    EXPECT_TRUE(controller().controlCenterActionRunning()) << "the kill runs on a worker";
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[OK] Sent TERM to PID 4242\n"));
+    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("[OK] Sent TERM to PID 4242\n"));
 }
 
 TEST_F(ControlCenterActions, TheApplicationsOwnProcessIsRefused)
 {
-    state->controlCenterCalls.killProcess = {}; // the engine's own check
-    state->killHeavyProcess(::getpid());
-    state->answerControlCenterConfirmation(true);
+    controller().controlCenterCalls.killProcess = {}; // the engine's own check
+    controller().killHeavyProcess(::getpid());
+    controller().answerControlCenterConfirmation(true);
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[FAIL] Cannot kill Quillmere itself\n"));
+    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("[FAIL] Cannot kill Quillmere itself\n"));
 }
 
 TEST_F(ControlCenterActions, TheCleanUpSaysOkOnlyWhenItSucceeded)
@@ -106,12 +107,12 @@ TEST_F(ControlCenterActions, TheCleanUpSaysOkOnlyWhenItSucceeded)
                                  QStringLiteral("[OK] Killed heavy Quillmere/LM Studio processes\n")},
                             Case{StepResult::fail(QStringLiteral("Could not list processes")),
                                  QStringLiteral("[FAIL] Could not list processes\n")}}) {
-        state->setControlCenterLogs(QString());
+        controller().setControlCenterLogs(QString());
         cleanUpResult = row.result;
-        state->emergencyCleanupAction();
-        state->answerControlCenterConfirmation(true);
+        controller().emergencyCleanupAction();
+        controller().answerControlCenterConfirmation(true);
         ASSERT_TRUE(finished());
-        EXPECT_EQ(state->controlCenterLogs(), row.line);
+        EXPECT_EQ(controller().controlCenterLogs(), row.line);
     }
 }
 
@@ -128,13 +129,13 @@ TEST_F(ControlCenterActions, OnlyAFailedDoctorRepairCallsTheFailurePresenter)
           Case{{InstallState::Pending, storageFailure}, false}, Case{{InstallState::Fail, storageFailure}, true},
           Case{StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running.")), false}}) {
         state->recovery()->setShowStorageRecovery(false);
-        state->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+        controller().setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
         doctorResult = row.result;
         state->recovery()->setRecoveryStatus(QString());
-        state->runDoctor();
+        controller().runDoctor();
         ASSERT_TRUE(finished());
         EXPECT_FALSE(state->recovery()->recoveryStatus().isEmpty()) << "a recovery point was attempted first";
-        EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Running doctor repair...\n[") + rawValue(row.result.state)
+        EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Running doctor repair...\n[") + rawValue(row.result.state)
                                                   + QStringLiteral("] ") + row.result.message + QLatin1Char('\n'));
         EXPECT_EQ(state->recovery()->showStorageRecovery(), row.presented) << row.result.message.toStdString();
     }
@@ -142,54 +143,54 @@ TEST_F(ControlCenterActions, OnlyAFailedDoctorRepairCallsTheFailurePresenter)
 
 TEST_F(ControlCenterActions, ARestartReplacesTheLogAndRedactsItsOutput)
 {
-    state->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+    controller().setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
     restartResult = {1, QStringLiteral("error: auth failed for ") + leakedKey};
-    state->restartGatewayAction();
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Restarting gateway...\n"));
+    controller().restartGatewayAction();
+    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Restarting gateway...\n"));
     ASSERT_TRUE(finished());
-    EXPECT_TRUE(state->controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[FAIL] error: auth failed")));
-    EXPECT_FALSE(state->controlCenterLogs().contains(leakedKey)) << state->controlCenterLogs().toStdString();
+    EXPECT_TRUE(controller().controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[FAIL] error: auth failed")));
+    EXPECT_FALSE(controller().controlCenterLogs().contains(leakedKey)) << controller().controlCenterLogs().toStdString();
 
     restartResult = {0, QStringLiteral("restarted")};
-    state->restartGatewayAction();
+    controller().restartGatewayAction();
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
 }
 
 TEST_F(ControlCenterActions, APressWhileAnActionRunsStartsNothing)
 {
     std::atomic<bool> release = false;
-    state->controlCenterCalls.restartGateway = [this, &release] {
+    controller().controlCenterCalls.restartGateway = [this, &release] {
         ++runs;
         while (!release)
             QThread::msleep(5);
         return ShellResult{0, QString()};
     };
-    state->restartGatewayAction();
-    ASSERT_TRUE(state->controlCenterActionRunning());
-    state->restartGatewayAction();
-    state->runDoctor();
-    state->openControlCenterDashboard();
-    state->killHeavyProcess(4242);
-    EXPECT_FALSE(state->controlCenterConfirmation().isPresented());
+    controller().restartGatewayAction();
+    ASSERT_TRUE(controller().controlCenterActionRunning());
+    controller().restartGatewayAction();
+    controller().runDoctor();
+    controller().openControlCenterDashboard();
+    controller().killHeavyProcess(4242);
+    EXPECT_FALSE(controller().controlCenterConfirmation().isPresented());
     release = true;
     ASSERT_TRUE(finished());
     settle();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
 }
 
 TEST_F(ControlCenterActions, TheModelIsAppliedOnlyWhenTheCatalogueOffersIt)
 {
-    EXPECT_EQ(state->selectedControlModel(), QStringLiteral("kimi"));
-    EXPECT_FALSE(state->canApplyControlModel()) << "no catalogue loaded";
-    state->applyControlModel();
-    EXPECT_TRUE(state->controlCenterLogs().isEmpty()) << "nothing was written into OpenClaw";
+    EXPECT_EQ(controller().selectedControlModel(), QStringLiteral("kimi"));
+    EXPECT_FALSE(controller().canApplyControlModel()) << "no catalogue loaded";
+    controller().applyControlModel();
+    EXPECT_TRUE(controller().controlCenterLogs().isEmpty()) << "nothing was written into OpenClaw";
 
     state->setOpenRouterModelsLive({{QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")}});
-    EXPECT_FALSE(state->canApplyControlModel()) << "\"kimi\" names no entry";
-    state->setSelectedControlModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
-    EXPECT_TRUE(state->canApplyControlModel());
+    EXPECT_FALSE(controller().canApplyControlModel()) << "\"kimi\" names no entry";
+    controller().setSelectedControlModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
+    EXPECT_TRUE(controller().canApplyControlModel());
 }
 
 } // namespace control_center_actions_test

@@ -43,7 +43,7 @@ protected:
             ++versionRefreshes;
             return InstallController::InstalledVersions{};
         };
-        state->healthCommandCalls = {
+        controller().healthCommandCalls = {
             [this] { return gatewayStatus; },
             [this] {
                 // A test may hold the check here, while it runs.
@@ -77,11 +77,11 @@ protected:
 
     bool checkFinished()
     {
-        return waitUntil([this] { return state->healthLogs().contains(u"Runtime: "_s); });
+        return waitUntil([this] { return controller().healthLogs().contains(u"Runtime: "_s); });
     }
     bool repairFinished()
     {
-        return waitUntil([this] { return state->healthLogs().contains(u"Repair: "_s) && !state->core()->isRunning(); });
+        return waitUntil([this] { return controller().healthLogs().contains(u"Repair: "_s) && !state->core()->isRunning(); });
     }
 
     ShellResult gatewayStatus{1, u"openclaw: command not found"_s};
@@ -103,16 +103,17 @@ protected:
     QStringList revealed;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
     std::unique_ptr<InstallerViewModel> state = makeState();
+    HomeController &controller() const { return *state->home(); }
 };
 
 TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
 {
-    state->setHealthLogs(u"an older check\n"_s);
-    state->runHealthCheck();
-    EXPECT_EQ(state->healthLogs(), u"Running health check...\n"_s) << "the start line replaces the log at once";
+    controller().setHealthLogs(u"an older check\n"_s);
+    controller().runHealthCheck();
+    EXPECT_EQ(controller().healthLogs(), u"Running health check...\n"_s) << "the start line replaces the log at once";
     ASSERT_TRUE(checkFinished());
     settle();
-    EXPECT_EQ(state->healthLogs(),
+    EXPECT_EQ(controller().healthLogs(),
               u"Running health check...\n"
               "Gateway: Offline\n"
               "Verify: [FAIL] OpenClaw CLI check failed: openclaw: command not found\n"
@@ -120,7 +121,7 @@ TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
               "Runtime: Blocked\n"
               "BLOCKED: OpenClaw is not installed - Open Install.\n"
               "WARNING: LM Studio is missing - Optional.\n"_s);
-    EXPECT_EQ(state->healthStatus(), u"Critical"_s);
+    EXPECT_EQ(controller().healthStatus(), u"Critical"_s);
     EXPECT_EQ(state->core()->runtimeSnapshot(), captured);
 }
 
@@ -137,21 +138,21 @@ TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
     verified = StepResult::ok(u"OpenClaw ready (2026.9.6); gateway RPC healthy"_s);
     captured = snapshotWith(RuntimeHealth::Ready, {});
 
-    state->runHealthCheck();
+    controller().runHealthCheck();
     ASSERT_TRUE(checkFinished());
     settle();
     EXPECT_EQ(capturedChannels, 2);
-    EXPECT_TRUE(state->healthLogs().startsWith(u"Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready"_s));
-    EXPECT_TRUE(state->healthLogs().endsWith(u"GB\nRuntime: Ready\n"_s)) << state->healthLogs().toStdString();
-    EXPECT_EQ(state->healthStatus(), u"Healthy"_s);
+    EXPECT_TRUE(controller().healthLogs().startsWith(u"Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready"_s));
+    EXPECT_TRUE(controller().healthLogs().endsWith(u"GB\nRuntime: Ready\n"_s)) << controller().healthLogs().toStdString();
+    EXPECT_EQ(controller().healthStatus(), u"Healthy"_s);
 
     // A status that ran out of its time says the gateway is not answering, not that it is offline.
     gatewayStatus = {InstallerEngine::alarmExitCode, QString()};
-    state->runHealthCheck();
+    controller().runHealthCheck();
     ASSERT_TRUE(checkFinished());
     settle();
-    EXPECT_TRUE(state->healthLogs().startsWith(u"Running health check...\nGateway: Not answering\n"_s))
-        << state->healthLogs().toStdString();
+    EXPECT_TRUE(controller().healthLogs().startsWith(u"Running health check...\nGateway: Not answering\n"_s))
+        << controller().healthLogs().toStdString();
 }
 
 TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)
@@ -172,7 +173,7 @@ TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)
         usage.memoryTotalGB = c.total;
         usage.swapUsedGB = c.swapUsed;
         usage.swapTotalGB = c.swapTotal;
-        EXPECT_EQ(InstallerViewModel::healthCheckMachineLine(usage), QString::fromUtf16(c.line));
+        EXPECT_EQ(HomeController::healthCheckMachineLine(usage), QString::fromUtf16(c.line));
     }
 }
 
@@ -181,13 +182,13 @@ TEST_F(HealthCommands, OneCheckAtATimeAndTheChatHelpRunsIt)
     holdVerify = true;
     state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
-    ASSERT_TRUE(waitUntil([this] { return state->healthLogs().contains(u"Gateway: Offline"_s); }));
-    state->runHealthCheck(); // while the first waits in its verification
+    ASSERT_TRUE(waitUntil([this] { return controller().healthLogs().contains(u"Gateway: Offline"_s); }));
+    controller().runHealthCheck(); // while the first waits in its verification
     release.set_value();
     ASSERT_TRUE(checkFinished());
     settle();
     EXPECT_EQ(captures, 1);
-    const QString log = state->healthLogs();
+    const QString log = controller().healthLogs();
     EXPECT_TRUE(log.startsWith(u"Running health check...\n"_s));
     EXPECT_EQ(log.count(u"Running health check..."_s), 1);
     EXPECT_TRUE(log.contains(u"\nLatest chat error:\nfailed with"_s)) << "the chat's lines stay in the log";
@@ -201,29 +202,29 @@ TEST_F(HealthCommands, ASecretInTheVerificationIsMaskedInTheLogAndTheCopiedRepor
     captured = snapshotWith(RuntimeHealth::Blocked, {{u"gateway"_s, u"Gateway offline"_s,
                                                       u"Bearer eyJhbGciOiJIUzI1NiJ9.payload.signature"_s,
                                                       RuntimeIssue::Severity::Blocking}});
-    state->runHealthCheck();
+    controller().runHealthCheck();
     ASSERT_TRUE(checkFinished());
     settle();
     for (const char16_t *secret : {u"made-up-token-0123456789abcdef", u"eyJhbGciOiJIUzI1NiJ9.payload.signature"}) {
-        EXPECT_FALSE(state->healthLogs().contains(QString::fromUtf16(secret))) << state->healthLogs().toStdString();
+        EXPECT_FALSE(controller().healthLogs().contains(QString::fromUtf16(secret))) << controller().healthLogs().toStdString();
         // A line appended by another feature unmasked still leaves the application masked.
-        state->setHealthLogs(state->healthLogs() + u"Chat recovery: token="_s + QString::fromUtf16(secret) + u"\n"_s);
-        state->copyHealthReport();
+        controller().setHealthLogs(controller().healthLogs() + u"Chat recovery: token="_s + QString::fromUtf16(secret) + u"\n"_s);
+        controller().copyHealthReport();
         EXPECT_FALSE(clipboard->copied.contains(QString::fromUtf16(secret)));
     }
-    EXPECT_TRUE(state->healthLogs().contains(u"Verify: [FAIL] Gateway status: unauthorized"_s));
+    EXPECT_TRUE(controller().healthLogs().contains(u"Verify: [FAIL] Gateway status: unauthorized"_s));
 }
 
 TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
 {
     repaired = StepResult::fail(u"ENOSPC: no space left on device while writing OPENROUTER_API_KEY="_s + leakedKey);
-    state->setHealthLogs(u"kept\n"_s);
+    controller().setHealthLogs(u"kept\n"_s);
     state->chatGatewayPrepared = true;
-    state->runQuickRepair();
+    controller().runQuickRepair();
     EXPECT_TRUE(state->core()->isRunning()) << "held from the press on";
     ASSERT_TRUE(repairFinished());
     settle();
-    const QString log = state->healthLogs();
+    const QString log = controller().healthLogs();
     EXPECT_TRUE(log.startsWith(u"kept\nRecovery"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u"\n\nRunning quick repair...\nRepair: [FAIL] ENOSPC: no space left on device"_s));
     EXPECT_FALSE(log.contains(leakedKey));
@@ -238,21 +239,21 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
 TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
 {
     holdRepair = true;
-    state->runQuickRepair();
+    controller().runQuickRepair();
     ASSERT_TRUE(waitUntil([this] { return repairs == 1; }));
-    const QString during = state->healthLogs();
-    state->runQuickRepair(); // refused at once, before anything is made or logged
-    EXPECT_EQ(state->healthLogs(), during);
+    const QString during = controller().healthLogs();
+    controller().runQuickRepair(); // refused at once, before anything is made or logged
+    EXPECT_EQ(controller().healthLogs(), during);
     release.set_value();
     ASSERT_TRUE(repairFinished());
     settle();
     EXPECT_EQ(repairs, 1);
 
-    const QString after = state->healthLogs();
+    const QString after = controller().healthLogs();
     state->setChatIsSending(true);
-    state->runQuickRepair();
+    controller().runQuickRepair();
     settle();
-    EXPECT_EQ(state->healthLogs(), after);
+    EXPECT_EQ(controller().healthLogs(), after);
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_EQ(repairs, 1);
 }
@@ -263,23 +264,23 @@ TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
     state->updates()->setInstallerBuildNumber(u"88"_s);
     state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->setHealthStatus(u"Warning"_s);
+    controller().setHealthStatus(u"Warning"_s);
     const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s
         + state->openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;
 
-    state->copyHealthReport();
+    controller().copyHealthReport();
     EXPECT_EQ(clipboard->copied, head + u"No diagnostic log yet."_s);
-    state->setHealthLogs(u"Running health check...\nGateway: Online\n"_s);
-    state->copyHealthReport();
+    controller().setHealthLogs(u"Running health check...\nGateway: Online\n"_s);
+    controller().copyHealthReport();
     EXPECT_EQ(clipboard->copied, head + u"Running health check...\nGateway: Online\n"_s);
 }
 
 TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLastPath)
 {
-    state->setHealthLogs(u"Gateway: Online\n"_s);
-    state->exportSupportReport();
-    ASSERT_TRUE(waitUntil([this] { return !state->supportReportPath().isEmpty(); }));
-    const QString path = state->supportReportPath();
+    controller().setHealthLogs(u"Gateway: Online\n"_s);
+    controller().exportSupportReport();
+    ASSERT_TRUE(waitUntil([this] { return !controller().supportReportPath().isEmpty(); }));
+    const QString path = controller().supportReportPath();
     EXPECT_EQ(state->recovery()->recoveryStatus(), u"Support report saved to Downloads"_s);
     EXPECT_EQ(revealed, QStringList{path});
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"Quillmere-Support-"_s));
@@ -292,9 +293,9 @@ TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLast
     const QString downloads = QFileInfo(path).path();
     ASSERT_TRUE(QDir(downloads).removeRecursively());
     home.write(QDir(home.path()).relativeFilePath(downloads), "not a folder");
-    state->exportSupportReport();
+    controller().exportSupportReport();
     ASSERT_TRUE(waitUntil([this] { return state->recovery()->recoveryStatus().startsWith(u"Support report failed: "_s); }));
-    EXPECT_EQ(state->supportReportPath(), path);
+    EXPECT_EQ(controller().supportReportPath(), path);
     EXPECT_EQ(revealed.size(), 1);
 }
 

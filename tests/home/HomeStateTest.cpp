@@ -9,7 +9,7 @@
 
 namespace home_state_test {
 
-using UsageWindow = InstallerViewModel::UsageWindow;
+using UsageWindow = HomeController::UsageWindow;
 
 const QByteArray healthyStatus = R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})";
 const QByteArray stoppedStatus = R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":false}})";
@@ -37,23 +37,24 @@ protected:
     // The refresh, to the moment its answer has been applied.
     void refresh()
     {
-        state->refreshHomeDashboard();
-        ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome(); }));
+        controller().refreshHomeDashboard();
+        ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome(); }));
     }
 
     // The tool's own service commands reach the fake.
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
     FakeOpenClaw openclaw;
     std::unique_ptr<InstallerViewModel> state = makeState();
+    HomeController &controller() const { return *state->home(); }
 };
 
 TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
 {
     answerStatus(healthyStatus, 0);
-    state->refreshHomeDashboard();
-    EXPECT_TRUE(state->isRefreshingHome()) << "the probe runs on a worker";
-    state->refreshHomeDashboard();
-    ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome(); }));
+    controller().refreshHomeDashboard();
+    EXPECT_TRUE(controller().isRefreshingHome()) << "the probe runs on a worker";
+    controller().refreshHomeDashboard();
+    ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome(); }));
     settle();
     QList<FakeCall> probes;
     for (const FakeCall &call : openclaw.node().calls())
@@ -81,7 +82,7 @@ TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
     // The control centre asks for a status of its own, and that one hits its time limit.
     answerStatus({}, InstallerEngine::alarmExitCode);
     bool refreshed = false;
-    state->refreshControlCenter([&refreshed] { refreshed = true; });
+    controller().refreshControlCenter([&refreshed] { refreshed = true; });
     ASSERT_TRUE(waitUntil([&] { return refreshed && !state->core()->runtimeSnapshotIsRefreshing(); }));
     settle();
     EXPECT_GT(statusRuns(), before);
@@ -91,7 +92,7 @@ TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
     // A gateway that really stopped says so.
     answerStatus(stoppedStatus, 0);
     refreshed = false;
-    state->refreshControlCenter([&refreshed] { refreshed = true; });
+    controller().refreshControlCenter([&refreshed] { refreshed = true; });
     ASSERT_TRUE(waitUntil([&] { return refreshed && !state->core()->runtimeSnapshotIsRefreshing(); }));
     EXPECT_FALSE(state->core()->gatewayIsRunning());
 }
@@ -124,11 +125,11 @@ TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)
         configureModel(QString::fromUtf8(model));
         refresh();
         EXPECT_EQ(state->core()->currentModel(), QString::fromUtf8(model));
-        EXPECT_EQ(state->selectedControlModel(), QStringLiteral("kimi")) << model;
+        EXPECT_EQ(controller().selectedControlModel(), QStringLiteral("kimi")) << model;
     }
     configureModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
     refresh();
-    EXPECT_EQ(state->selectedControlModel(), QStringLiteral("openrouter/moonshotai/kimi-k2"));
+    EXPECT_EQ(controller().selectedControlModel(), QStringLiteral("openrouter/moonshotai/kimi-k2"));
 }
 
 TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
@@ -167,22 +168,23 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
 
 TEST_F(HomeState, StoppingHidesTheGaugesZeroesTheFieldsAndDropsASampleOnItsWay)
 {
-    state->refreshMachineUsageSnapshot();
-    EXPECT_TRUE(state->hasMachineUsageSnapshot()) << "the gauges show before the sample";
-    ASSERT_TRUE(waitUntil([this] { return state->machineMemoryTotalGB() > 0; })) << "/proc gives the memory total";
+    controller().refreshMachineUsageSnapshot();
+    EXPECT_TRUE(controller().hasMachineUsageSnapshot()) << "the gauges show before the sample";
+    ASSERT_TRUE(waitUntil([this] { return controller().machineMemoryTotalGB() > 0; })) << "/proc gives the memory total";
 
-    state->refreshMachineUsageSnapshot();
-    state->stopHomePerformanceMonitoring();
+    controller().refreshMachineUsageSnapshot();
+    controller().stopHomePerformanceMonitoring();
     settle();
-    EXPECT_FALSE(state->hasMachineUsageSnapshot());
-    for (double value : {state->machineCPUPercent(), state->machineMemoryUsedGB(), state->machineMemoryAvailableGB(),
-                         state->machineMemoryTotalGB(), state->machineSwapUsedGB(), state->machineSwapTotalGB()})
+    EXPECT_FALSE(controller().hasMachineUsageSnapshot());
+    for (double value : {controller().machineCPUPercent(), controller().machineMemoryUsedGB(),
+                         controller().machineMemoryAvailableGB(), controller().machineMemoryTotalGB(),
+                         controller().machineSwapUsedGB(), controller().machineSwapTotalGB()})
         EXPECT_EQ(value, 0);
-    EXPECT_EQ(state->machineLMStudioMB() + state->machineOpenclawMB() + state->machineNodeMB(), 0);
+    EXPECT_EQ(controller().machineLMStudioMB() + controller().machineOpenclawMB() + controller().machineNodeMB(), 0);
 
-    state->refreshMachineUsageSnapshot();
-    EXPECT_TRUE(state->hasMachineUsageSnapshot());
-    EXPECT_TRUE(waitUntil([this] { return state->machineMemoryTotalGB() > 0; })) << "a later sample shows new numbers";
+    controller().refreshMachineUsageSnapshot();
+    EXPECT_TRUE(controller().hasMachineUsageSnapshot());
+    EXPECT_TRUE(waitUntil([this] { return controller().machineMemoryTotalGB() > 0; })) << "a later sample shows new numbers";
 }
 
 TEST_F(HomeState, TheCopiedSummaryIsTheShareTextOfTheSelectedWindow)
@@ -196,10 +198,10 @@ TEST_F(HomeState, TheCopiedSummaryIsTheShareTextOfTheSelectedWindow)
     auto clipboard = std::make_shared<Recorder>();
     clipboard->text = recorded;
     state->clipboard = clipboard;
-    state->setSelectedHomeUsageWindow(UsageWindow::SevenDays);
-    state->copyHomeUsageSummary();
-    EXPECT_EQ(*recorded, InstallerViewModel::homeUsageSummaryShareText({}, UsageWindow::SevenDays, {}));
-    EXPECT_EQ(state->usageLogs(), QStringLiteral("Copied token summary to clipboard"));
+    controller().setSelectedHomeUsageWindow(UsageWindow::SevenDays);
+    controller().copyHomeUsageSummary();
+    EXPECT_EQ(*recorded, HomeController::homeUsageSummaryShareText({}, UsageWindow::SevenDays, {}));
+    EXPECT_EQ(controller().usageLogs(), QStringLiteral("Copied token summary to clipboard"));
 }
 
 ModelUsageRecord usageRecord(const char *model, qint64 input = 0, qint64 output = 0)
@@ -245,7 +247,7 @@ TEST(HomeUsageShareText, LinesFromTheSummaryAndModelsFromEveryRecord)
          "Window: 7 Days\nTotal tokens: 0\nInput: 0\nOutput: 0\nUsage: 0 requests\nModels: none recorded"},
     };
     for (const Case &row : cases) {
-        const QStringList lines = InstallerViewModel::homeUsageSummaryShareText(row.summary, row.window, row.records)
+        const QStringList lines = HomeController::homeUsageSummaryShareText(row.summary, row.window, row.records)
                                       .split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 7) << row.name;
         EXPECT_EQ(lines.first(), QStringLiteral("Quillmere token summary"));
@@ -258,13 +260,13 @@ TEST_F(HomeState, RecordsOutsideTheWindowNameTheirModelButAddNoTokens)
     settle(); // the stored records, read at construction, have arrived
     ModelUsageRecord old = usageRecord("old-model", 5000, 5000);
     old.createdAt = platform::ReferenceDate::now().addingSeconds(-40 * 86400.0);
-    state->setModelUsageRecords({usageRecord("new-model", 1500, 300), old});
-    state->setSelectedHomeUsageWindow(UsageWindow::Today);
-    const ModelUsage::UsageSummary summary = state->selectedHomeUsageSummary();
+    controller().setModelUsageRecords({usageRecord("new-model", 1500, 300), old});
+    controller().setSelectedHomeUsageWindow(UsageWindow::Today);
+    const ModelUsage::UsageSummary summary = controller().selectedHomeUsageSummary();
     EXPECT_EQ(summary.totalTokens, 1800);
     EXPECT_EQ(summary.requestCount, 1);
     const QString text =
-        InstallerViewModel::homeUsageSummaryShareText(summary, UsageWindow::Today, state->modelUsageRecords());
+        HomeController::homeUsageSummaryShareText(summary, UsageWindow::Today, controller().modelUsageRecords());
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nModels: new-model, old-model"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nTotal tokens: 1.8K\n")));
 }

@@ -242,7 +242,7 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     EXPECT_TRUE(std::any_of(replies.cbegin(), replies.cend(), [](const QQuickItem *reply) {
         return journeyTextBelow(reply).contains(QStringLiteral("Stub reply from the Quillmere test model."));
     })) << replies.size() << " reply bubbles";
-    EXPECT_FALSE(state().modelUsageRecords().isEmpty()) << "the turns' usage is recorded";
+    EXPECT_FALSE(state().home()->modelUsageRecords().isEmpty()) << "the turns' usage is recorded";
 
     // 5. The control center sees the gateway online and its health check runs.
     ASSERT_TRUE(w.press(QStringLiteral("advancedLevel")));
@@ -405,7 +405,7 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
     EXPECT_TRUE(reply.modelName.value_or(QString()).contains(QStringLiteral("stub/qm-test")))
         << reply.modelName.value_or(QString()).toStdString();
-    EXPECT_FALSE(state().modelUsageRecords().isEmpty()) << "the turn's usage is recorded";
+    EXPECT_FALSE(state().home()->modelUsageRecords().isEmpty()) << "the turn's usage is recorded";
     w.shoot(QStringLiteral("cloud-03-chat-answered"));
     noteScreen();
 
@@ -512,7 +512,8 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Home")));
     ASSERT_EQ(state().core()->screen(), Screen::Home);
     // Home reads the setup afresh when it is shown; a user waits for that.
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return !state().isRefreshingHome() && state().core()->runtimeSnapshot().capturedAt != checkedBefore
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return !state().home()->isRefreshingHome()
+                                                    && state().core()->runtimeSnapshot().capturedAt != checkedBefore
                                                     && state().core()->runtimeSnapshot().health != RuntimeHealth::Checking; },
                                        120s));
     EXPECT_NE(state().core()->runtimeSnapshot().health, RuntimeHealth::Blocked) << state().core()->runtimeSnapshot().statusTitle().toStdString();

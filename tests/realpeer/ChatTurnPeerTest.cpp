@@ -90,7 +90,7 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
         EXPECT_EQ(messages[1].role, u"assistant"_s) << messages[1].text.toStdString();
         EXPECT_EQ(messages[1].text, stubReply);
         EXPECT_TRUE(messages[1].metadata->contains(u"thinking off"_s)) << messages[1].metadata->toStdString();
-        EXPECT_FALSE(state.modelUsageRecords().isEmpty());
+        EXPECT_FALSE(state.home()->modelUsageRecords().isEmpty());
 
         // Stop while the model is still thinking: the run ends and leaves no process.
         state.setChatInput(u"QM-SLOW please"_s);

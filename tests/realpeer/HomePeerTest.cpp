@@ -21,12 +21,12 @@ protected:
     // One Home refresh, to the moment its answer has been applied.
     static bool refreshed(InstallerViewModel &state)
     {
-        state.refreshHomeDashboard();
-        return MainThreadWait::until([&state] { return !state.isRefreshingHome(); }, 60000);
+        state.home()->refreshHomeDashboard();
+        return MainThreadWait::until([&state] { return !state.home()->isRefreshingHome(); }, 60000);
     }
     static bool actionDone(InstallerViewModel &state, int limitMilliseconds)
     {
-        return MainThreadWait::until([&state] { return !state.controlCenterActionRunning(); }, limitMilliseconds);
+        return MainThreadWait::until([&state] { return !state.home()->controlCenterActionRunning(); }, limitMilliseconds);
     }
 };
 
@@ -43,16 +43,16 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     ASSERT_TRUE(refreshed(state));
     EXPECT_FALSE(state.core()->gatewayIsRunning()) << "no gateway runs yet";
     EXPECT_EQ(state.core()->currentModel(), localAgentModel);
-    EXPECT_EQ(state.selectedControlModel(), QStringLiteral("kimi")) << "a local model is no control model";
+    EXPECT_EQ(state.home()->selectedControlModel(), QStringLiteral("kimi")) << "a local model is no control model";
 
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     ASSERT_TRUE(refreshed(state));
     EXPECT_TRUE(state.core()->gatewayIsRunning());
 
-    state.setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
-    state.restartGatewayAction();
+    state.home()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+    state.home()->restartGatewayAction();
     ASSERT_TRUE(actionDone(state, 180000));
-    EXPECT_EQ(state.controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    EXPECT_EQ(state.home()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
     ASSERT_TRUE(healthyStatus(180s));
     // The restart's own refresh may have asked while the gateway was still starting, and a status
     // answered moments ago serves a refresh: on a slow machine the first refresh after the status
@@ -61,11 +61,11 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
         << "the restarted gateway answers again";
 
     state.recovery()->setRecoveryPoints({});
-    state.runDoctor();
-    ASSERT_TRUE(actionDone(state, 420000)) << state.controlCenterLogs().toStdString();
+    state.home()->runDoctor();
+    ASSERT_TRUE(actionDone(state, 420000)) << state.home()->controlCenterLogs().toStdString();
     EXPECT_FALSE(state.recovery()->recoveryPoints().isEmpty()) << state.recovery()->recoveryStatus().toStdString();
     // Offline, the transaction cannot reach npm: the shape, not the outcome.
-    const QString log = state.controlCenterLogs();
+    const QString log = state.home()->controlCenterLogs();
     static const QRegularExpression stepLine(QStringLiteral(R"(^\[(OK|FAIL|SKIP|PENDING)\] )"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Running doctor repair...\n"))) << log.toStdString();
     EXPECT_TRUE(stepLine.match(log.section(QLatin1Char('\n'), 1)).hasMatch()) << log.toStdString();

@@ -44,7 +44,7 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
 
     state.ensureLMStudioAuthProfileForMainAgent();
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw/agents/main/agent/auth-profiles.json")));
-    EXPECT_TRUE(state.controlCenterLogs().isEmpty());
+    EXPECT_TRUE(state.home()->controlCenterLogs().isEmpty());
 }
 
 using ModelsByHandPeer = SharingTheGatewayRunByHand<GatewayPeerTest>;

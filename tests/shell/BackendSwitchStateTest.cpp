@@ -81,7 +81,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         settle();
         EXPECT_EQ(state->modeSwitchInProgress(), inProgress) << testCase.what;
         EXPECT_TRUE(state->modeSwitchStatus().isEmpty()) << testCase.what;
-        EXPECT_TRUE(state->controlCenterLogs().isEmpty()) << testCase.what;
+        EXPECT_TRUE(state->home()->controlCenterLogs().isEmpty()) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown")) << testCase.what;
     }
     // Asking never takes the lock: a later try takes it.
@@ -178,7 +178,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
         state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
         state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         applySwitch(*state);
-        const QString logs = state->controlCenterLogs();
+        const QString logs = state->home()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Cloud LLM: openrouter/z-ai/glm-5.3-flash\n"))) << logs.toStdString();
             EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Cloud LLM"));
@@ -205,7 +205,7 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     applySwitch(*signedOut);
     EXPECT_EQ(signedOut->modeSwitchStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_EQ(signedOut->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+    EXPECT_EQ(signedOut->home()->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
     EXPECT_TRUE(signedOut->showOAuthSetupAssistant());
 
     ScopedEnvironment key;
@@ -219,7 +219,7 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
         state->setInferenceMode(Mode::OAuth);
         state->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
         applySwitch(*state);
-        const QString logs = state->controlCenterLogs();
+        const QString logs = state->home()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to OAuth LLM: openai/gpt-5.4\n"))) << logs.toStdString();
             EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
@@ -247,7 +247,7 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
     state->setInferenceMode(Mode::Local);
     state->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
     applySwitch(*state);
-    const QString logs = state->controlCenterLogs();
+    const QString logs = state->home()->controlCenterLogs();
     EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
     EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
     EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));

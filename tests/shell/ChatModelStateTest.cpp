@@ -176,16 +176,16 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
     state->resetMainAgentSessions();
-    EXPECT_EQ(state->controlCenterLogs(),
+    EXPECT_EQ(state->home()->controlCenterLogs(),
               QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
     EXPECT_TRUE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
 
     for (const char *version : {"2026.7.9", "Not installed"}) {
-        state->setControlCenterLogs(QString());
+        state->home()->setControlCenterLogs(QString());
         state->updates()->setOpenclawInstalledVersion(QString::fromLatin1(version));
         state->resetMainAgentSessions();
-        ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
-        EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
+        ASSERT_TRUE(waitUntil([&] { return !state->home()->controlCenterLogs().isEmpty(); }));
+        EXPECT_EQ(state->home()->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
     }
     EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
     EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/deep/b.jsonl"))));
@@ -196,17 +196,18 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     // A sessions folder that cannot be walked says so instead of reporting success.
     QDir(home.filePath(sessions)).removeRecursively();
     home.write(sessions, "not a folder");
-    state->setControlCenterLogs(QString());
+    state->home()->setControlCenterLogs(QString());
     state->resetMainAgentSessions();
-    ASSERT_TRUE(waitUntil([&] { return !state->controlCenterLogs().isEmpty(); }));
-    EXPECT_TRUE(state->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
-        << state->controlCenterLogs().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state->home()->controlCenterLogs().isEmpty(); }));
+    EXPECT_TRUE(state->home()->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
+        << state->home()->controlCenterLogs().toStdString();
 
     ScopedEnvironment profile;
     profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
-    state->setControlCenterLogs(QString());
+    state->home()->setControlCenterLogs(QString());
     state->resetMainAgentSessions();
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
+    EXPECT_EQ(state->home()->controlCenterLogs(),
+              QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
 }
 
 TEST_F(ChatModelState, NoticeIsPostedOnceAndRedacted)

@@ -113,8 +113,8 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
     EXPECT_TRUE(reply.metadata->endsWith(u" \u2022 limit 420s \u2022 thinking medium \u2022 in 31t \u2022 out 4t \u2022 total 35t"_s))
         << reply.metadata->toStdString();
     EXPECT_EQ(state->core()->currentModel(), u"lmstudio/stub/qm-test"_s);
-    ASSERT_FALSE(state->modelUsageRecords().isEmpty());
-    EXPECT_EQ(state->modelUsageRecords().first().totalTokens, 35);
+    ASSERT_FALSE(state->home()->modelUsageRecords().isEmpty());
+    EXPECT_EQ(state->home()->modelUsageRecords().first().totalTokens, 35);
     EXPECT_EQ(state->chatStatus(), u"Ready"_s);
     ASSERT_TRUE(workerDone());
     EXPECT_TRUE(lastPromptFile().contains(u"/quillmere-chat-message-"_s));
@@ -353,7 +353,7 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     EXPECT_EQ(lastText(), u"Gateway is not ready. Your message was not sent.\n\nAnother OpenClaw maintenance operation is "
                           u"running. No request was sent."_s);
     EXPECT_EQ(state->chatStatus(), u"Gateway needs attention"_s);
-    EXPECT_TRUE(state->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
+    EXPECT_TRUE(state->home()->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
 
     actions->gateway = StepResult::ok(u"ok"_s);
     actions->access = StepResult::fail(u"Failed to update model allowlist: read-only"_s);
@@ -377,7 +377,7 @@ TEST_F(ChatTurnState, RetriesThinkingThenModelThenFails)
     EXPECT_TRUE(calls[2].arguments.contains(u"off"_s) && !calls[2].arguments.contains(u"--model"_s));
     EXPECT_EQ(roles().constLast(), u"error"_s);
     EXPECT_TRUE(state->chatMessages().constLast().metadata->contains(u"thinking off"_s));
-    EXPECT_TRUE(state->modelUsageRecords().isEmpty());
+    EXPECT_TRUE(state->home()->modelUsageRecords().isEmpty());
 }
 
 TEST_F(ChatTurnState, RepairsThePluginAndTheRuntimeThenAnswers)

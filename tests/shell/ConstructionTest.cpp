@@ -22,7 +22,7 @@ TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
     EXPECT_TRUE(state->chatMemoryEnabled());
     EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
-    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
+    EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
     EXPECT_TRUE(state->core()->logs().isEmpty());
     // No preference was written by a setter that did not run.
     EXPECT_FALSE(preferences().contains(QStringLiteral("quillmere.chat.responseMode.v1")));
@@ -72,7 +72,7 @@ TEST_F(Construction, StoredPreferencesAreTakenOnlyInTheirOwnForm)
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral(" Site "));
     EXPECT_FALSE(state->developer()->developerFreshContextEnabled());
     EXPECT_FALSE(state->developer()->developerProjectsPanelVisible());
-    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThreeDays);
+    EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThreeDays);
     for (const Row &row : rows)
         EXPECT_EQ(storedValue(preferences(), row.key), row.storedAfter) << row.key;
 }
@@ -101,7 +101,7 @@ TEST_F(Construction, ValuesOfAnotherFormLeaveTheFieldAndTheKeyAlone)
     EXPECT_TRUE(state->chatMemoryEnabled());
     EXPECT_TRUE(state->hiddenChatToolIDs().isEmpty());
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
-    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
+    EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
     for (const Row &row : rows)
         EXPECT_EQ(storedValue(preferences(), row.key), row.stored) << row.key;
 }
@@ -149,7 +149,7 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
     ASSERT_EQ(state->developer()->developerProjects().size(), 1);
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("Site")); // the selected project applied
     EXPECT_EQ(state->developer()->developerProjectPath(), QStringLiteral("/work/site"));
-    EXPECT_EQ(state->modelUsageRecords().size(), 1);
+    EXPECT_EQ(state->home()->modelUsageRecords().size(), 1);
     EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
     ASSERT_EQ(state->board()->kanbanColumns().size(), 5);
     ASSERT_EQ(state->board()->kanbanColumns().constFirst().cards.size(), 1);
@@ -226,7 +226,7 @@ TEST_F(Construction, StoredPreferencesCanBeAppliedAgainToTheLiveFields)
     preferences().setValue(QStringLiteral("quillmere.home.usageWindow.v1"), QStringLiteral("30 days"));
     state->applyStoredPreferences();
     EXPECT_TRUE(state->chatCleanViewEnabled());
-    EXPECT_EQ(state->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThirtyDays);
+    EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThirtyDays);
 }
 
 } // namespace

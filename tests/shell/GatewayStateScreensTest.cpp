@@ -49,8 +49,9 @@ protected:
     // readiness check the board and the job screen make.
     void refreshEverything()
     {
-        state->refreshHomeDashboard();
-        ASSERT_TRUE(waitUntil([this] { return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
+        state->home()->refreshHomeDashboard();
+        ASSERT_TRUE(waitUntil(
+            [this] { return !state->home()->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
         state->cron()->refreshAutomationReadiness();
         ASSERT_TRUE(waitUntil([this] {
             return !state->cron()->automationReadinessIsLoading() && !state->agents()->agentsIsLoading() && !state->channels()->channelsIsLoading()
@@ -114,10 +115,10 @@ TEST_F(GatewayStateScreens, AStartRunsTheStatusOnceWhenOneRunIsSlowerThanTheShar
     answerStatus({.output = healthyStatus, .delay = 1500ms});
     // Home asks; while its status runs the readiness check asks too; once it answered, Home asks
     // for a snapshot, which wants a recent status: the one that has just come is.
-    state->refreshHomeDashboard();
+    state->home()->refreshHomeDashboard();
     state->cron()->refreshAutomationReadiness();
     ASSERT_TRUE(waitUntil([this] {
-        return !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
+        return !state->home()->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
                && !state->cron()->automationReadinessIsLoading() && state->core()->runtimeSnapshot().health != RuntimeHealth::Checking;
     }));
     settle();

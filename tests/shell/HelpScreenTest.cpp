@@ -25,7 +25,7 @@ class HelpScreenTest : public ::testing::Test
 protected:
     HelpScreenTest()
     {
-        state().healthCommandCalls = {
+        controller().healthCommandCalls = {
             [] { return ShellResult{1, QStringLiteral("not running")}; },
             [] { return StepResult::fail(QStringLiteral("not running")); },
             [] { return SystemUsageSnapshot{}; },
@@ -40,6 +40,7 @@ protected:
     ~HelpScreenTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
     InstallerViewModel &state() { return harness.state(); }
+    HomeController &controller() { return *harness.state().home(); }
 
     QQuickItem *show(const char *tab, int width = 1100)
     {
@@ -66,13 +67,13 @@ TEST_F(HelpScreenTest, RunCheckRefreshesTheSnapshotAndWritesTheLog)
 
     click(view, QStringLiteral("runCheckButton"));
     EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing() || captures > 0);
-    EXPECT_EQ(state().healthLogs(), QStringLiteral("Running health check...\n"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state().healthLogs().contains(QStringLiteral("Runtime: ")); }));
+    EXPECT_EQ(controller().healthLogs(), QStringLiteral("Running health check...\n"));
+    ASSERT_TRUE(MainThreadWait::until([this] { return controller().healthLogs().contains(QStringLiteral("Runtime: ")); }));
     harness.render();
-    EXPECT_EQ(logBox->property("text").toString(), state().healthLogs());
+    EXPECT_EQ(logBox->property("text").toString(), controller().healthLogs());
     EXPECT_EQ(findItem(view, QStringLiteral("helpTabPicker"))->property("currentIndex").toInt(), 2) << "no tab switch";
 
-    state().setHealthLogs(QStringLiteral("\n"));
+    controller().setHealthLogs(QStringLiteral("\n"));
     harness.render();
     EXPECT_EQ(logBox->property("text").toString(), QStringLiteral("\n")) << "a blank log is still a log";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -84,7 +85,7 @@ TEST_F(HelpScreenTest, TheHealthCommandsCallTheirActionsEveryTime)
     ASSERT_NE(view, nullptr);
     click(view, QStringLiteral("quickRepairButton"));
     EXPECT_TRUE(state().core()->isRunning());
-    ASSERT_TRUE(MainThreadWait::until([this] { return state().healthLogs().contains(QStringLiteral("Repair: [OK]")); }));
+    ASSERT_TRUE(MainThreadWait::until([this] { return controller().healthLogs().contains(QStringLiteral("Repair: [OK]")); }));
 
     click(view, QStringLiteral("storageRecoveryButton"));
     EXPECT_TRUE(state().recovery()->showStorageRecovery());

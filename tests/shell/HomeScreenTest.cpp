@@ -28,6 +28,7 @@ protected:
     ~HomeScreenTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
     InstallerViewModel &state() { return harness.state(); }
+    HomeController &controller() { return *harness.state().home(); }
 
     QQuickItem *show(const char *type)
     {
@@ -109,13 +110,13 @@ TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
     EXPECT_TRUE(findItem(view, QStringLiteral("performancePaused"))->isVisible());
     EXPECT_FALSE(findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
     click(view, QStringLiteral("checkPerformanceButton"));
-    EXPECT_TRUE(state().hasMachineUsageSnapshot());
+    EXPECT_TRUE(controller().hasMachineUsageSnapshot());
     EXPECT_TRUE(findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
     click(view, QStringLiteral("stopMonitoringButton"));
     EXPECT_TRUE(findItem(view, QStringLiteral("performancePaused"))->isVisible());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().machineMemoryTotalGB(), 0) << "the sample on its way was dropped";
+    EXPECT_EQ(controller().machineMemoryTotalGB(), 0) << "the sample on its way was dropped";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -147,7 +148,7 @@ TEST_F(HomeScreenTest, TheControlCenterSaysItIsMeasuringUntilTheFirstSample)
     sample.memoryUsedGB = 6;
     sample.memoryAvailableGB = 10;
     sample.memoryTotalGB = 16;
-    state().publishMachineUsage(sample);
+    controller().publishMachineUsage(sample);
     harness.render();
     texts = shownTexts();
     EXPECT_FALSE(texts.contains(QStringLiteral("Measuring..."))) << texts.join(u'|').toStdString();
@@ -158,13 +159,13 @@ TEST_F(HomeScreenTest, TheControlCenterSaysItIsMeasuringUntilTheFirstSample)
 // centre does; a page that opened needs no word.
 TEST_F(HomeScreenTest, TheControlCenterSaysWhenTheDashboardCouldNotBeOpened)
 {
-    state().controlCenterCalls.openDashboard = [] { return StepResult::fail(QStringLiteral("Could not open dashboard")); };
+    controller().controlCenterCalls.openDashboard = [] { return StepResult::fail(QStringLiteral("Could not open dashboard")); };
     QQuickItem *view = show("ControlCenterScreen");
     ASSERT_NE(view, nullptr);
     mouseClick(view, QStringLiteral("openDashboardButton"));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(state().controlCenterActionRunning());
+    ASSERT_FALSE(controller().controlCenterActionRunning());
     harness.render();
     EXPECT_EQ(findItem(view, QStringLiteral("outputText"))->property("text").toString(),
               QStringLiteral("[FAIL] Could not open dashboard\n"));
@@ -175,7 +176,7 @@ TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
     QList<ProcessUsageItem> processes;
     for (int i = 0; i < 10; ++i)
         processes.append({QUuid::createUuid(), 5000 + i, 10.0 - i, 100, QStringLiteral("helper")});
-    state().setTopProcesses(processes);
+    controller().setTopProcesses(processes);
     QQuickItem *view = show("ControlCenterScreen");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(findItem(view, QStringLiteral("processRows"))->property("count").toInt(), 8);
@@ -184,13 +185,13 @@ TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
     EXPECT_FALSE(findItem(view, QStringLiteral("applyModelButton"))->isEnabled()) << "no catalogue model is chosen";
 
     int killed = 0;
-    state().controlCenterCalls.killProcess = [&killed](qint64 pid) {
+    controller().controlCenterCalls.killProcess = [&killed](qint64 pid) {
         ++killed;
         return StepResult::ok(QStringLiteral("Sent TERM to PID ") + QString::number(pid));
     };
     click(view, QStringLiteral("killButton"));
-    ASSERT_TRUE(state().controlCenterConfirmation().isPresented());
-    EXPECT_EQ(state().controlCenterConfirmation().informativeText,
+    ASSERT_TRUE(controller().controlCenterConfirmation().isPresented());
+    EXPECT_EQ(controller().controlCenterConfirmation().informativeText,
               QStringLiteral("This will send TERM to PID 5000. Unsaved work in that process may be lost."));
     harness.render();
     // The question is drawn over the window; its "Cancel" answers it.
@@ -198,7 +199,7 @@ TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->isVisible());
     ASSERT_TRUE(QMetaObject::invokeMethod(cancel, "clicked"));
-    EXPECT_FALSE(state().controlCenterConfirmation().isPresented());
+    EXPECT_FALSE(controller().controlCenterConfirmation().isPresented());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(killed, 0);
@@ -209,20 +210,20 @@ TEST_F(HomeScreenTest, TheControlCenterListsEightProcessesAndAsksBeforeAKill)
 // nothing; once it has ended, "Kill" asks again before it signals anything.
 TEST_F(HomeScreenTest, TheControlCenterActionsTakeTurnsAndSaySo)
 {
-    state().setTopProcesses({{QUuid::createUuid(), 5000, 10.0, 100, QStringLiteral("helper")}});
+    controller().setTopProcesses({{QUuid::createUuid(), 5000, 10.0, 100, QStringLiteral("helper")}});
     std::atomic<bool> release = false;
     std::atomic<int> runs = 0;
-    state().controlCenterCalls.restartGateway = [&] {
+    controller().controlCenterCalls.restartGateway = [&] {
         ++runs;
         while (!release)
             QThread::msleep(5);
         return ShellResult{0, QString()};
     };
-    state().controlCenterCalls.doctorRepair = [&] {
+    controller().controlCenterCalls.doctorRepair = [&] {
         ++runs;
         return StepResult::ok(QStringLiteral("repaired"));
     };
-    state().controlCenterCalls.openDashboard = [&] {
+    controller().controlCenterCalls.openDashboard = [&] {
         ++runs;
         return StepResult::ok(QString());
     };
@@ -235,27 +236,27 @@ TEST_F(HomeScreenTest, TheControlCenterActionsTakeTurnsAndSaySo)
         EXPECT_TRUE(viewtest::itemEnabled(view, name)) << name.toStdString();
 
     mouseClick(view, QStringLiteral("restartGatewayButton"));
-    ASSERT_TRUE(state().controlCenterActionRunning());
+    ASSERT_TRUE(controller().controlCenterActionRunning());
     for (const QString &name : actions)
         EXPECT_FALSE(viewtest::itemEnabled(view, name)) << name.toStdString() << " while the restart runs";
     for (const QString &name : actions)
         mouseClick(view, name);
-    EXPECT_FALSE(state().controlCenterConfirmation().isPresented()) << "nothing was asked";
+    EXPECT_FALSE(controller().controlCenterConfirmation().isPresented()) << "nothing was asked";
 
     release = true;
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(state().controlCenterActionRunning());
+    ASSERT_FALSE(controller().controlCenterActionRunning());
     harness.render();
     EXPECT_EQ(runs, 1) << "only the restart ran";
-    EXPECT_TRUE(state().controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n")));
+    EXPECT_TRUE(controller().controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n")));
     for (const QString &name : actions)
         EXPECT_TRUE(viewtest::itemEnabled(view, name)) << name.toStdString() << " after the restart";
 
     mouseClick(view, QStringLiteral("killButton"));
-    ASSERT_TRUE(state().controlCenterConfirmation().isPresented());
-    EXPECT_EQ(state().controlCenterConfirmation().message, QStringLiteral("Kill process?"));
-    state().answerControlCenterConfirmation(false);
+    ASSERT_TRUE(controller().controlCenterConfirmation().isPresented());
+    EXPECT_EQ(controller().controlCenterConfirmation().message, QStringLiteral("Kill process?"));
+    controller().answerControlCenterConfirmation(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

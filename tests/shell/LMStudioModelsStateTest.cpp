@@ -190,7 +190,7 @@ TEST_F(LMStudioModelsState, CredentialFileThatIsNotAnObjectIsLeftByteForByte)
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), array);
-    EXPECT_EQ(state->controlCenterLogs(),
+    EXPECT_EQ(state->home()->controlCenterLogs(),
               QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
 }
 
@@ -200,5 +200,6 @@ TEST_F(LMStudioModelsState, UnselectableProfileIsReported)
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->ensureLMStudioAuthProfileForMainAgent();
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
+    EXPECT_EQ(state->home()->controlCenterLogs(),
+              QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
 }

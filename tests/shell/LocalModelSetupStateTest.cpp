@@ -302,10 +302,10 @@ TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
         << state->modelsApplyStatus().toStdString();
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
 
-    state->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+    state->home()->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
     state->applyModelChange();
-    EXPECT_EQ(state->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
-    ASSERT_TRUE(waitUntil([&state] { return state->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
+    EXPECT_EQ(state->home()->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
+    ASSERT_TRUE(waitUntil([&state] { return state->home()->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/openai/gpt-5.4"); }, 60000));
     settle();
 }

@@ -203,7 +203,7 @@ TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRe
     EXPECT_DOUBLE_EQ(slider->property("stepSize").toDouble(), 0.1);
     ASSERT_TRUE(QMetaObject::invokeMethod(slider, "increase"));
     ASSERT_TRUE(QMetaObject::invokeMethod(slider, "moved"));
-    EXPECT_DOUBLE_EQ(state().estimatedMonthlyTokensM(), 2.1);
+    EXPECT_DOUBLE_EQ(state().home()->estimatedMonthlyTokensM(), 2.1);
     EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.1M"));
     EXPECT_EQ(text("costPill"), QStringLiteral("$3.00 / month"));
 

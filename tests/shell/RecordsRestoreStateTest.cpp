@@ -136,7 +136,7 @@ TEST_F(RecordsRestoreState, AStartRewritesNoRecordItReadUnchanged)
 
     std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
     ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
-    EXPECT_EQ(state->modelUsageRecords().size(), 3);
+    EXPECT_EQ(state->home()->modelUsageRecords().size(), 3);
     state->flushChatStore();
     // (The board, never stored, is: a first start lays its columns.)
     const QMap<QString, qint64> after = rowsIn(preferences().databasePath());

@@ -41,7 +41,9 @@ QStringList reachesInto(const QString &folder, const QStringList &forbidden)
 }
 
 // The folders whose code sits above the controllers' libraries. The board's rules share the
-// scheduled jobs' library, so "board/" is no step up.
+// scheduled jobs' library, so "board/" is no step up. Home's controller reads the channels, skills,
+// jobs and versions controllers, so "home/" stays above the others while its own folder is checked
+// against the rest.
 const QStringList aboveTheControllers{QStringLiteral("shell"), QStringLiteral("home"), QStringLiteral("install"),
                                       QStringLiteral("commandcenter")};
 
@@ -57,7 +59,7 @@ TEST(Rooms, TheCoreReachesNoFeature)
 
 TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 {
-    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals", "install"}) {
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals", "install", "home"}) {
         // The install controller's folder also holds the screens above it (in views/): its own
         // headers are no step up.
         QStringList forbidden = aboveTheControllers;

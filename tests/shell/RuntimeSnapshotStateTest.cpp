@@ -80,7 +80,7 @@ TEST_F(RuntimeSnapshotState, OneCaptureAtATimeWithTheActiveChannelsCounted)
     EXPECT_EQ(resolver->calls, 1);
     EXPECT_EQ(state.core()->runtimeSnapshot().connectedChannels, 2);
     EXPECT_EQ(state.core()->runtimeSnapshot().route, RuntimeRoute::Cloud);
-    EXPECT_EQ(state.healthStatus(), QStringLiteral("Healthy"));
+    EXPECT_EQ(state.home()->healthStatus(), QStringLiteral("Healthy"));
 
     // Once it has ended, the next request captures again.
     resolver->gate.release();
@@ -136,7 +136,7 @@ TEST_F(RuntimeSnapshotState, ApplyMirrorsGatewayModelHealthAndCloudAuthenticatio
         EXPECT_EQ(state.core()->runtimeSnapshot(), snapshot);
         EXPECT_TRUE(state.core()->gatewayIsRunning());
         EXPECT_EQ(state.core()->currentModel(), snapshot.modelID);
-        EXPECT_EQ(state.healthStatus(), QString::fromLatin1(c.healthStatus));
+        EXPECT_EQ(state.home()->healthStatus(), QString::fromLatin1(c.healthStatus));
         EXPECT_EQ(state.cloudProviderAuthConfigured(), c.cloudAuthAfter);
         EXPECT_FALSE(state.core()->runtimeSnapshotIsRefreshing());
     }

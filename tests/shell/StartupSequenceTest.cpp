@@ -200,10 +200,10 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     const auto state = makeState();
     ASSERT_TRUE(bootstrapToEnd(*state));
     ASSERT_EQ(state->core()->screen(), Screen::Home);
-    state->refreshHomeDashboard();
+    state->home()->refreshHomeDashboard();
     ASSERT_TRUE(waitUntil([&state] {
-        return state->core()->gatewayIsRunning() && !state->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing()
-            && !state->cron()->cronJobsIsLoading();
+        return state->core()->gatewayIsRunning() && !state->home()->isRefreshingHome()
+            && !state->core()->runtimeSnapshotIsRefreshing() && !state->cron()->cronJobsIsLoading();
     }));
     for (int round = 0; round < 3; ++round) { // answers that start more work, and that work's answers
         settle();

@@ -62,7 +62,7 @@ TEST_F(StateObject, EveryStoringObserverWritesItsKey)
     state->developer()->setDeveloperProjectName(QStringLiteral("Site"));
     state->developer()->setDeveloperFreshContextEnabled(false);
     state->developer()->setDeveloperProjectsPanelVisible(false);
-    state->setSelectedHomeUsageWindow(InstallerViewModel::UsageWindow::SevenDays);
+    state->home()->setSelectedHomeUsageWindow(InstallerViewModel::UsageWindow::SevenDays);
 
     const auto stored = [this](const char *key) { return preferences().value(QString::fromLatin1(key)); };
     EXPECT_EQ(stored("quillmere.chat.selectedModel.v1"), QVariant(QStringLiteral("openrouter/openai/gpt-5.4-mini")));
@@ -85,7 +85,7 @@ TEST_F(StateObject, EveryStoringObserverWritesItsKey)
     state->cron()->setAutomationReceipts({});
     EXPECT_TRUE(preferences().contains(QStringLiteral("quillmere.automation.receipts.v1")));
     preferences().remove(QStringLiteral("quillmere.modelUsage.records.v1"));
-    state->setModelUsageRecords({});
+    state->home()->setModelUsageRecords({});
     EXPECT_TRUE(preferences().contains(QStringLiteral("quillmere.modelUsage.records.v1")));
 }
 

@@ -294,7 +294,7 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
 {
     home.write(QStringLiteral(".npm/_cacache/content-v2/blob"), QByteArray(64 * 1024, 'x'));
     int killed = 0;
-    state->controlCenterCalls.killProcess = [&killed](qint64) {
+    state->home()->controlCenterCalls.killProcess = [&killed](qint64) {
         ++killed;
         return StepResult::ok(QString());
     };
@@ -315,8 +315,8 @@ TEST_F(WindowKeyboardTest, EscapeAnswersEachAlertAsItsCancelDoes)
     const Case cases[] = {
         {"restoreConfirmation", Screen::HealthCenter, [&] { state->recovery()->setRecoveryRestoreConfirmation(restore); },
          [this] { return state->recovery()->recoveryRestoreConfirmation().isPresented(); }},
-        {"controlCenterConfirmation", Screen::ControlCenter, [this] { state->killHeavyProcess(5000); },
-         [this] { return state->controlCenterConfirmation().isPresented(); }},
+        {"controlCenterConfirmation", Screen::ControlCenter, [this] { state->home()->killHeavyProcess(5000); },
+         [this] { return state->home()->controlCenterConfirmation().isPresented(); }},
         {"processActionConfirmation", Screen::CommandCenter,
          [&] {
              auto *screen = item(QStringLiteral("rightPanel"))->property("screen").value<CommandCenterScreenModel *>();

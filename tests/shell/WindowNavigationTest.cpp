@@ -314,7 +314,7 @@ TEST_F(WindowNavigationTest, SkipToDashboardThenEveryEntryOpensItsScreen)
     EXPECT_TRUE(sidebarShown());
     EXPECT_EQ(shownTitle(), QStringLiteral("HOME"));
     // Home refreshes each time it is shown.
-    EXPECT_TRUE(state->isRefreshingHome());
+    EXPECT_TRUE(state->home()->isRefreshingHome());
 
     // The screens built so far show their own titles; the others their placeholders'.
     const QMap<Screen, QString> builtScreens = {{Screen::Home, QStringLiteral("HOME")},
@@ -846,13 +846,13 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
     QObject *mainView = item(QStringLiteral("mainView"));
     ASSERT_NE(mainView, nullptr);
     std::atomic<int> repairs = 0;
-    state->healthCommandCalls.quickRepair = [&repairs] {
+    state->home()->healthCommandCalls.quickRepair = [&repairs] {
         ++repairs;
         return StepResult::ok(QStringLiteral("Gateway RPC is healthy."));
     };
     for (const auto &sheet : sheets) {
         ASSERT_TRUE(MainThreadWait::until([this] { return !state->core()->isRunning(); }));
-        state->setHealthLogs({});
+        state->home()->setHealthLogs({});
         state->core()->setScreen(Screen::Home);
         mainView->setProperty("helpTab", QStringLiteral("FAQ"));
         sheet.open(*state, true);
@@ -869,7 +869,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("Health commands")) << sheet.sheet;
         EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));
         EXPECT_TRUE(item(QStringLiteral("healthCommandsTab"))->isVisible()) << sheet.sheet;
-        ASSERT_TRUE(MainThreadWait::until([this] { return state->healthLogs().contains(QStringLiteral("Repair: [OK]")); }))
+        ASSERT_TRUE(MainThreadWait::until([this] { return state->home()->healthLogs().contains(QStringLiteral("Repair: [OK]")); }))
             << sheet.sheet;
     }
     EXPECT_EQ(repairs, 2);

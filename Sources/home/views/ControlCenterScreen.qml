@@ -17,7 +17,7 @@ Item {
     implicitWidth: 960
     implicitHeight: 1600
 
-    Component.onCompleted: if (refreshOnShow) state.refreshControlCenter()
+    Component.onCompleted: if (refreshOnShow) state.home.refreshControlCenter()
 
     ScrollView {
         id: scroll
@@ -65,7 +65,7 @@ Item {
                     CTAButton {
                         objectName: "controlRefreshButton"
                         text: "Refresh"
-                        onClicked: center.state.refreshControlCenter()
+                        onClicked: center.state.home.refreshControlCenter()
                     }
                 }
 
@@ -133,14 +133,14 @@ Item {
                         objectName: "emergencyCleanupButton"
                         enabled: center.control.actionsEnabled
                         text: "Emergency cleanup"
-                        onClicked: center.state.emergencyCleanupAction()
+                        onClicked: center.state.home.emergencyCleanupAction()
                     }
                     Repeater {
                         objectName: "processRows"
                         model: center.control.processRows
                         ControlCenterProcessRow {
                             actionsEnabled: center.control.actionsEnabled
-                            onKillRequested: pid => center.state.killHeavyProcess(pid)
+                            onKillRequested: pid => center.state.home.killHeavyProcess(pid)
                         }
                     }
                 }
@@ -154,19 +154,19 @@ Item {
                             enabled: center.control.actionsEnabled
                             primary: true
                             text: "Run Doctor"
-                            onClicked: center.state.runDoctor()
+                            onClicked: center.state.home.runDoctor()
                         }
                         CTAButton {
                             objectName: "restartGatewayButton"
                             enabled: center.control.actionsEnabled
                             text: "Restart Gateway"
-                            onClicked: center.state.restartGatewayAction()
+                            onClicked: center.state.home.restartGatewayAction()
                         }
                         CTAButton {
                             objectName: "openDashboardButton"
                             enabled: center.control.actionsEnabled
                             text: "Open Dashboard"
-                            onClicked: center.state.openControlCenterDashboard()
+                            onClicked: center.state.home.openControlCenterDashboard()
                         }
                     }
                 }
@@ -222,14 +222,14 @@ Item {
     // Asked before a process is signalled or the clean-up runs; the answer goes to the state object.
     AlertPopup {
         objectName: "controlCenterConfirmation"
-        wanted: center.state.controlCenterConfirmation.isPresented
-        onDismissed: center.state.answerControlCenterConfirmation(false)
+        wanted: center.state.home.controlCenterConfirmation.isPresented
+        onDismissed: center.state.home.answerControlCenterConfirmation(false)
         contentItem: RestoreConfirmationCard {
-            message: center.state.controlCenterConfirmation.message
-            informativeText: center.state.controlCenterConfirmation.informativeText
-            confirmButton: center.state.controlCenterConfirmation.confirmButton
-            cancelButton: center.state.controlCenterConfirmation.cancelButton
-            onAnswered: confirmed => center.state.answerControlCenterConfirmation(confirmed)
+            message: center.state.home.controlCenterConfirmation.message
+            informativeText: center.state.home.controlCenterConfirmation.informativeText
+            confirmButton: center.state.home.controlCenterConfirmation.confirmButton
+            cancelButton: center.state.home.controlCenterConfirmation.cancelButton
+            onAnswered: confirmed => center.state.home.answerControlCenterConfirmation(confirmed)
         }
     }
 }

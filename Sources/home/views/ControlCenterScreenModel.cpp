@@ -43,15 +43,15 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
-                            &InstallerViewModel::machineMemoryAvailableGBChanged,
-                            &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
-                            &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
-                            &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged,
-                            &InstallerViewModel::topProcessesChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::selectedControlModelChanged, &InstallerViewModel::controlCenterLogsChanged,
-                            &InstallerViewModel::controlCenterActionRunningChanged})
-            connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
+        connect(m_state.get(), &InstallerViewModel::openRouterModelsLiveChanged, this, &ControlCenterScreenModel::changed);
+        for (auto signal : {&HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
+                            &HomeController::machineMemoryAvailableGBChanged, &HomeController::machineMemoryTotalGBChanged,
+                            &HomeController::machineSwapUsedGBChanged, &HomeController::machineSwapTotalGBChanged,
+                            &HomeController::machineLMStudioMBChanged, &HomeController::machineOpenclawMBChanged,
+                            &HomeController::machineNodeMBChanged, &HomeController::topProcessesChanged,
+                            &HomeController::selectedControlModelChanged, &HomeController::controlCenterLogsChanged,
+                            &HomeController::controlCenterActionRunningChanged})
+            connect(m_state->home(), signal, this, &ControlCenterScreenModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, &ControlCenterScreenModel::changed);
@@ -86,24 +86,24 @@ QVariantList ControlCenterScreenModel::machineRows() const
 {
     if (!m_state)
         return {};
-    const InstallerViewModel &state = *m_state.get();
+    const HomeController &home = *m_state->home();
     // Every real sample knows the machine's memory: until the first one, nothing is shown as measured.
-    const bool measured = state.machineMemoryTotalGB() > 0;
+    const bool measured = home.machineMemoryTotalGB() > 0;
     const QString measuring = QStringLiteral("Measuring...");
     const auto sampled = [&measured, &measuring](const QString &text) { return measured ? text : measuring; };
     return {
-        controlGaugeRow(QStringLiteral("CPU"), sampled(ControlRules::cpuText(state.machineCPUPercent())), state.machineCPUPercent() / 100),
-        controlGaugeRow(QStringLiteral("Memory"), sampled(ControlRules::memoryText(state.machineMemoryUsedGB(), state.machineMemoryTotalGB())),
-                        controlShare(state.machineMemoryUsedGB(), state.machineMemoryTotalGB())),
+        controlGaugeRow(QStringLiteral("CPU"), sampled(ControlRules::cpuText(home.machineCPUPercent())), home.machineCPUPercent() / 100),
+        controlGaugeRow(QStringLiteral("Memory"), sampled(ControlRules::memoryText(home.machineMemoryUsedGB(), home.machineMemoryTotalGB())),
+                        controlShare(home.machineMemoryUsedGB(), home.machineMemoryTotalGB())),
         controlValueRow(QStringLiteral("Memory available (incl. cache)"),
-                        sampled(ControlRules::availableText(state.machineMemoryAvailableGB()))),
+                        sampled(ControlRules::availableText(home.machineMemoryAvailableGB()))),
         controlNoteRow(QStringLiteral("Whole ") + platform::machineNoun()
                        + QStringLiteral(" memory used, excluding reclaimable file cache. Available memory includes that cache.")),
-        controlGaugeRow(QStringLiteral("Swap"), sampled(ControlRules::swapText(state.machineSwapUsedGB(), state.machineSwapTotalGB())),
-                        controlShare(state.machineSwapUsedGB(), state.machineSwapTotalGB())),
-        controlValueRow(QStringLiteral("LM Studio"), sampled(ControlRules::processMemory(state.machineLMStudioMB()))),
-        controlValueRow(QStringLiteral("OpenClaw"), sampled(ControlRules::processMemory(state.machineOpenclawMB()))),
-        controlValueRow(QStringLiteral("Node"), sampled(ControlRules::processMemory(state.machineNodeMB()))),
+        controlGaugeRow(QStringLiteral("Swap"), sampled(ControlRules::swapText(home.machineSwapUsedGB(), home.machineSwapTotalGB())),
+                        controlShare(home.machineSwapUsedGB(), home.machineSwapTotalGB())),
+        controlValueRow(QStringLiteral("LM Studio"), sampled(ControlRules::processMemory(home.machineLMStudioMB()))),
+        controlValueRow(QStringLiteral("OpenClaw"), sampled(ControlRules::processMemory(home.machineOpenclawMB()))),
+        controlValueRow(QStringLiteral("Node"), sampled(ControlRules::processMemory(home.machineNodeMB()))),
         controlNoteRow(QStringLiteral("Process groups show resident RAM (RSS), which differs from ") + platform::systemMonitorName()
                        + QStringLiteral("\u2019s Memory column. Groups may overlap; Node includes OpenClaw when hosted by Node.")),
     };
@@ -114,7 +114,7 @@ QVariantList ControlCenterScreenModel::processRows() const
     if (!m_state)
         return {};
     QVariantList rows;
-    for (const ProcessUsageItem &process : m_state->topProcesses().mid(0, ControlRules::shownProcesses))
+    for (const ProcessUsageItem &process : m_state->home()->topProcesses().mid(0, ControlRules::shownProcesses))
         rows.append(QVariantMap{{QStringLiteral("pid"), process.pid},
                                 {QStringLiteral("pidText"), ControlRules::processPid(process.pid)},
                                 {QStringLiteral("cpu"), ControlRules::processCpu(process.cpuPercent)},
@@ -128,7 +128,8 @@ QVariantList ControlCenterScreenModel::modelEntries() const
     if (!m_state)
         return {};
     QVariantList entries;
-    for (const ControlRules::ModelEntry &entry : ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->selectedControlModel()))
+    for (const ControlRules::ModelEntry &entry :
+         ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->home()->selectedControlModel()))
         entries.append(QVariantMap{{QStringLiteral("label"), entry.label}, {QStringLiteral("value"), entry.value}});
     return entries;
 }
@@ -138,9 +139,9 @@ int ControlCenterScreenModel::modelIndex() const
     if (!m_state)
         return -1;
     const QList<ControlRules::ModelEntry> entries =
-        ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->selectedControlModel());
+        ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->home()->selectedControlModel());
     for (qsizetype index = 0; index < entries.size(); ++index)
-        if (entries[index].value == m_state->selectedControlModel())
+        if (entries[index].value == m_state->home()->selectedControlModel())
             return int(index);
     return -1;
 }
@@ -152,18 +153,18 @@ QString ControlCenterScreenModel::modelCount() const
 
 bool ControlCenterScreenModel::canApply() const
 {
-    return m_state && m_state->canApplyControlModel();
+    return m_state && m_state->home()->canApplyControlModel();
 }
 
 QString ControlCenterScreenModel::output() const
 {
-    const QString logs = m_state ? m_state->controlCenterLogs() : QString();
+    const QString logs = m_state ? m_state->home()->controlCenterLogs() : QString();
     return logs.isEmpty() ? QStringLiteral("No actions yet. Click a button above.") : logs;
 }
 
 bool ControlCenterScreenModel::actionsEnabled() const
 {
-    return m_state && !m_state->controlCenterActionRunning();
+    return m_state && !m_state->home()->controlCenterActionRunning();
 }
 
 void ControlCenterScreenModel::chooseModel(int index)
@@ -171,5 +172,5 @@ void ControlCenterScreenModel::chooseModel(int index)
     if (!m_state || m_state->openRouterModelsLive().isEmpty())
         return;
     if (index >= 0 && index < m_state->openRouterModelsLive().size())
-        m_state->setSelectedControlModel(m_state->openRouterModelsLive().at(index).id);
+        m_state->home()->setSelectedControlModel(m_state->openRouterModelsLive().at(index).id);
 }

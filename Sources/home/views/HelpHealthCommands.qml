@@ -25,13 +25,13 @@ ColumnLayout {
             text: "Run Health Check"
             symbol: "stethoscope"
             primary: true
-            onClicked: commands.state.runHealthCheck()
+            onClicked: commands.state.home.runHealthCheck()
         }
         HelpCommandButton {
             objectName: "quickRepairButton"
             text: "Quick Repair"
             symbol: "wrench.and.screwdriver.fill"
-            onClicked: commands.state.runQuickRepair()
+            onClicked: commands.state.home.runQuickRepair()
         }
         HelpCommandButton {
             objectName: "backupConfigButton"
@@ -43,7 +43,7 @@ ColumnLayout {
             objectName: "copyReportButton"
             text: "Copy Report"
             symbol: "doc.on.doc.fill"
-            onClicked: commands.state.copyHealthReport()
+            onClicked: commands.state.home.copyHealthReport()
         }
     }
     Rectangle {
@@ -107,7 +107,7 @@ ColumnLayout {
                     text: "Export Support Report"
                     symbol: "doc.text.magnifyingglass"
                     primary: true
-                    onClicked: commands.state.exportSupportReport()
+                    onClicked: commands.state.home.exportSupportReport()
                 }
                 HelpCommandButton {
                     objectName: "openRecoveryFolderButton"

@@ -14,7 +14,7 @@ Rectangle {
     property string helpTab: "Step by step"
     // Set false where the refreshes must not start (the gallery's fixed states).
     property bool refreshOnShow: true
-    readonly property HelpScreenModel help: HelpScreenModel { state: page.state }
+    readonly property HelpScreenModel help: HelpScreenModel { state: page.state.home }
     readonly property int tabIndex: help.tabIndex(helpTab)
 
     signal tabChosen(string raw)
@@ -76,7 +76,7 @@ Rectangle {
                     text: "Run check"
                     onClicked: {
                         page.state.core.refreshRuntimeSnapshot()
-                        page.state.runHealthCheck()
+                        page.state.home.runHealthCheck()
                     }
                 }
                 HelpHeaderButton {

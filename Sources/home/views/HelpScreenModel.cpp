@@ -8,12 +8,12 @@ HelpScreenModel::HelpScreenModel(QObject *parent)
 {
 }
 
-void HelpScreenModel::setState(InstallerViewModel *state)
+void HelpScreenModel::setState(HomeController *state)
 {
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        connect(m_state.get(), &InstallerViewModel::healthLogsChanged, this, &HelpScreenModel::changed);
+        connect(m_state.get(), &HomeController::healthLogsChanged, this, &HelpScreenModel::changed);
         connect(m_state->core(), &ApplicationCore::runtimeSnapshotChanged, this, &HelpScreenModel::changed);
     }
     emit stateChanged();

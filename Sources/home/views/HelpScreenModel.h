@@ -1,21 +1,21 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "home/HomeController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// What the Help screen shows of the runtime snapshot and the diagnostics log, and its tab and grid
-// rules. Tints are names of the palette's colours.
+// What the Help screen shows of the runtime snapshot and the diagnostics log, followed through the
+// Home controller, and its tab and grid rules. Tints are names of the palette's colours.
 class HelpScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(HomeController *state READ state WRITE setState NOTIFY stateChanged)
     // The raw values of the tabs, in segment order.
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString healthTint READ healthTint NOTIFY changed)
@@ -29,8 +29,8 @@ class HelpScreenModel : public QObject
 public:
     explicit HelpScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    HomeController *state() const { return m_state.get(); }
+    void setState(HomeController *state);
 
     static QStringList tabs();
     QString healthTint() const;
@@ -48,5 +48,5 @@ signals:
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<HomeController> m_state{this};
 };

@@ -31,18 +31,19 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::isRefreshingHomeChanged, &InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged,
+        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged,
                             &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::healthLogsChanged, &InstallerViewModel::usageLogsChanged,
-                            &InstallerViewModel::modelsApplyStatusChanged, &InstallerViewModel::selectedHomeUsageWindowChanged,
-                            &InstallerViewModel::modelUsageRecordsChanged, &InstallerViewModel::hasMachineUsageSnapshotChanged,
-                            &InstallerViewModel::machineCPUPercentChanged, &InstallerViewModel::machineMemoryUsedGBChanged,
-                            &InstallerViewModel::machineMemoryTotalGBChanged, &InstallerViewModel::machineSwapUsedGBChanged,
-                            &InstallerViewModel::machineSwapTotalGBChanged, &InstallerViewModel::machineLMStudioMBChanged,
-                            &InstallerViewModel::machineOpenclawMBChanged, &InstallerViewModel::machineNodeMBChanged})
+                            &InstallerViewModel::modelsApplyStatusChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&HomeController::isRefreshingHomeChanged, &HomeController::healthLogsChanged,
+                            &HomeController::usageLogsChanged, &HomeController::selectedHomeUsageWindowChanged,
+                            &HomeController::modelUsageRecordsChanged, &HomeController::hasMachineUsageSnapshotChanged,
+                            &HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
+                            &HomeController::machineMemoryTotalGBChanged, &HomeController::machineSwapUsedGBChanged,
+                            &HomeController::machineSwapTotalGBChanged, &HomeController::machineLMStudioMBChanged,
+                            &HomeController::machineOpenclawMBChanged, &HomeController::machineNodeMBChanged})
+            connect(m_state->home(), signal, this, &HomeDashboardModel::changed);
         connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
         connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
@@ -67,7 +68,7 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
 
 QString HomeDashboardModel::refreshTitle() const
 {
-    return m_state && m_state->isRefreshingHome() ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh");
+    return m_state && m_state->home()->isRefreshingHome() ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh");
 }
 
 QString HomeDashboardModel::gatewayValue() const
@@ -140,17 +141,17 @@ QVariantList HomeDashboardModel::usageWindows() const
 
 int HomeDashboardModel::usageWindowIndex() const
 {
-    return m_state ? int(m_state->selectedHomeUsageWindow()) : 0;
+    return m_state ? int(m_state->home()->selectedHomeUsageWindow()) : 0;
 }
 
 QString HomeDashboardModel::usageTotal() const
 {
-    return ModelUsage::formatTokenCount(m_state ? m_state->selectedHomeUsageSummary().totalTokens : 0);
+    return ModelUsage::formatTokenCount(m_state ? m_state->home()->selectedHomeUsageSummary().totalTokens : 0);
 }
 
 QString HomeDashboardModel::usageDetail() const
 {
-    return HomeRules::usageDetail(m_state ? m_state->selectedHomeUsageSummary() : ModelUsage::UsageSummary{});
+    return HomeRules::usageDetail(m_state ? m_state->home()->selectedHomeUsageSummary() : ModelUsage::UsageSummary{});
 }
 
 QString HomeDashboardModel::routeLine() const
@@ -192,7 +193,8 @@ QVariantList HomeDashboardModel::activityItems() const
 {
     HomeRules::FeedTexts texts;
     if (m_state)
-        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->healthLogs(), m_state->usageLogs(),
+        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->home()->healthLogs(),
+                 m_state->home()->usageLogs(),
                  m_state->modelsApplyStatus()};
     QVariantList items;
     for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
@@ -228,58 +230,59 @@ QVariantList HomeDashboardModel::workingRows() const
 
 bool HomeDashboardModel::measured() const
 {
-    return m_state && m_state->hasMachineUsageSnapshot();
+    return m_state && m_state->home()->hasMachineUsageSnapshot();
 }
 
 double HomeDashboardModel::cpuFraction() const
 {
-    return m_state ? m_state->machineCPUPercent() / 100 : 0;
+    return m_state ? m_state->home()->machineCPUPercent() / 100 : 0;
 }
 
 QString HomeDashboardModel::cpuLabel() const
 {
-    return HomeRules::cpuLabel(m_state ? m_state->machineCPUPercent() : 0);
+    return HomeRules::cpuLabel(m_state ? m_state->home()->machineCPUPercent() : 0);
 }
 
 double HomeDashboardModel::ramFraction() const
 {
-    return m_state ? HomeRules::fraction(m_state->machineMemoryUsedGB(), m_state->machineMemoryTotalGB()) : 0;
+    return m_state ? HomeRules::fraction(m_state->home()->machineMemoryUsedGB(), m_state->home()->machineMemoryTotalGB()) : 0;
 }
 
 QString HomeDashboardModel::ramLabel() const
 {
-    return m_state ? HomeRules::memoryLabel(m_state->machineMemoryUsedGB(), m_state->machineMemoryTotalGB())
+    return m_state ? HomeRules::memoryLabel(m_state->home()->machineMemoryUsedGB(), m_state->home()->machineMemoryTotalGB())
                    : HomeRules::memoryLabel(0, 0);
 }
 
 double HomeDashboardModel::swapFraction() const
 {
-    return m_state ? HomeRules::fraction(m_state->machineSwapUsedGB(), m_state->machineSwapTotalGB()) : 0;
+    return m_state ? HomeRules::fraction(m_state->home()->machineSwapUsedGB(), m_state->home()->machineSwapTotalGB()) : 0;
 }
 
 QString HomeDashboardModel::swapLabel() const
 {
-    return m_state ? HomeRules::swapLabel(m_state->machineSwapUsedGB(), m_state->machineSwapTotalGB()) : HomeRules::swapLabel(0, 0);
+    return m_state ? HomeRules::swapLabel(m_state->home()->machineSwapUsedGB(), m_state->home()->machineSwapTotalGB())
+                   : HomeRules::swapLabel(0, 0);
 }
 
 QString HomeDashboardModel::swapTint() const
 {
-    return HomeRules::swapTint(m_state ? m_state->machineSwapUsedGB() : 0);
+    return HomeRules::swapTint(m_state ? m_state->home()->machineSwapUsedGB() : 0);
 }
 
 QString HomeDashboardModel::openclawMemory() const
 {
-    return HomeRules::megabytes(m_state ? m_state->machineOpenclawMB() : 0);
+    return HomeRules::megabytes(m_state ? m_state->home()->machineOpenclawMB() : 0);
 }
 
 QString HomeDashboardModel::lmStudioMemory() const
 {
-    return HomeRules::megabytes(m_state ? m_state->machineLMStudioMB() : 0);
+    return HomeRules::megabytes(m_state ? m_state->home()->machineLMStudioMB() : 0);
 }
 
 QString HomeDashboardModel::nodeMemory() const
 {
-    return HomeRules::megabytes(m_state ? m_state->machineNodeMB() : 0);
+    return HomeRules::megabytes(m_state ? m_state->home()->machineNodeMB() : 0);
 }
 
 QString HomeDashboardModel::channelsStatus() const
@@ -340,7 +343,7 @@ void HomeDashboardModel::readinessAction()
 void HomeDashboardModel::chooseUsageWindow(int index)
 {
     if (m_state && index >= 0 && index < 4)
-        m_state->setSelectedHomeUsageWindow(InstallerViewModel::UsageWindow(index));
+        m_state->home()->setSelectedHomeUsageWindow(HomeController::UsageWindow(index));
 }
 
 void HomeDashboardModel::chooseFullInstall()

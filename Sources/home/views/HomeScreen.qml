@@ -20,7 +20,7 @@ Rectangle {
     border.width: 1
     border.color: UI.lineSoft
 
-    Component.onCompleted: if (refreshOnShow) state.refreshHomeDashboard()
+    Component.onCompleted: if (refreshOnShow) state.home.refreshHomeDashboard()
 
     // What stands below the fold of the window's usual size is built once a frame has shown the
     // screen, off the way of that first frame; a window that shows no frame builds it all the same.
@@ -97,8 +97,8 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     primary: true
                     text: home.dashboard.refreshTitle
-                    enabled: !home.state.isRefreshingHome
-                    onClicked: home.state.refreshHomeDashboard()
+                    enabled: !home.state.home.isRefreshingHome
+                    onClicked: home.state.home.refreshHomeDashboard()
                 }
             }
 

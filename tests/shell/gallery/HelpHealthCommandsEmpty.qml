@@ -13,7 +13,7 @@ Rectangle {
     Component.onCompleted: {
         HomeStates.showAttention(InstallerViewModel, 3)
         InstallerViewModel.recovery.recoveryStatus = ""
-        InstallerViewModel.healthLogs = ""
+        InstallerViewModel.home.healthLogs = ""
     }
 
     HelpScreen {

@@ -9,7 +9,7 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
-        InstallerViewModel.estimatedMonthlyTokensM = 2.0
+        InstallerViewModel.home.estimatedMonthlyTokensM = 2.0
     }
 
     UsageCenter {

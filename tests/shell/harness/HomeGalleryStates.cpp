@@ -98,11 +98,11 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     job.id = job.name = QStringLiteral("morning-brief");
     state->cron()->setCronJobs({job});
     state->channels()->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
-    state->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
+    state->home()->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
     state->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));
     const platform::ReferenceDate now = platform::ReferenceDate::now();
-    state->setModelUsageRecords({
+    state->home()->setModelUsageRecords({
         {QUuid::createUuid(), now, QStringLiteral("lmstudio/qwen/qwen3-8b"), 1500, 300, 1800, 0},
         {QUuid::createUuid(), now, QStringLiteral("openrouter/moonshotai/kimi-k2"), 90000, 12000, 102000, 0.1},
     });
@@ -122,8 +122,8 @@ void HomeGalleryStates::showMachineSample(InstallerViewModel *state, bool measur
     usage.lmStudioMemoryMB = 5120;
     usage.openclawMemoryMB = 312;
     usage.nodeMemoryMB = 540;
-    state->publishMachineUsage(usage);
-    state->setHasMachineUsageSnapshot(measured);
+    state->home()->publishMachineUsage(usage);
+    state->home()->setHasMachineUsageSnapshot(measured);
 }
 
 void HomeGalleryStates::showControlCenterLoaded(InstallerViewModel *state)
@@ -137,18 +137,18 @@ void HomeGalleryStates::showControlCenterLoaded(InstallerViewModel *state)
                           QStringLiteral("/Applications/LM Studio.app/Contents/Resources/app/.webpack/lms-helper-%1 --serve "
                                          "--port 1234 --a-very-long-argument-list-that-does-not-fit")
                               .arg(i + 1)});
-    state->setTopProcesses(processes);
+    state->home()->setTopProcesses(processes);
     state->core()->setGatewayIsRunning(true);
     state->core()->setCurrentModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
     state->setOpenRouterModelsLive({
         {QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")},
         {QStringLiteral("openrouter/deepseek/deepseek-v4-flash"), QStringLiteral("DeepSeek V4 Flash")},
     });
-    state->setSelectedControlModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
+    state->home()->setSelectedControlModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
     QString log = QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n");
     for (int i = 0; i < 30; ++i)
         log += QStringLiteral("[OK] Sent TERM to PID %1\n").arg(41000 + i);
-    state->setControlCenterLogs(log);
+    state->home()->setControlCenterLogs(log);
 }
 
 } // namespace viewtest

@@ -1,7 +1,10 @@
-#include "shell/InstallerViewModel.h"
+#include "home/HomeController.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "platform/WorkerCall.h"
+
+#include <QtCore/QThreadPool>
 
 // The control centre's refresh: the gateway's health, the configured model, the machine's usage
 // and its busiest processes, read on a worker; a later refresh supersedes an earlier one.
@@ -10,7 +13,7 @@ namespace {
 
 struct ControlCenterReading
 {
-    InstallerViewModel::GatewayAndModel gateway;
+    HomeController::GatewayAndModel gateway;
     SystemUsageSnapshot usage;
     QList<ProcessUsageItem> processes;
 };
@@ -19,7 +22,7 @@ ControlCenterReading readControlCenter(GatewayStatusService::Clock::time_point n
 {
     InstallerEngine engine;
     ControlCenterReading reading;
-    reading.gateway = InstallerViewModel::readGatewayAndModel(engine, notBefore);
+    reading.gateway = HomeController::readGatewayAndModel(engine, notBefore);
     reading.usage = engine.getSystemUsage();
     reading.processes = engine.topProcesses(10);
     return reading;
@@ -27,7 +30,7 @@ ControlCenterReading readControlCenter(GatewayStatusService::Clock::time_point n
 
 } // namespace
 
-void InstallerViewModel::refreshControlCenter(std::function<void()> then)
+void HomeController::refreshControlCenter(std::function<void()> then)
 {
     const int request = ++m_controlCenterRequest;
     // Actions that change the gateway end with this refresh: only a status asked from now on tells.
@@ -38,16 +41,16 @@ void InstallerViewModel::refreshControlCenter(std::function<void()> then)
                                  if (request != m_controlCenterRequest)
                                      return;
                                  publishGatewayAndModel(reading.gateway);
-                                 refreshOpenRouterModels();
+                                 m_dependencies.refreshOpenRouterModels();
                                  publishMachineUsage(reading.usage);
                                  setTopProcesses(reading.processes);
-                                 m_core->refreshRuntimeSnapshot();
+                                 m_core.refreshRuntimeSnapshot();
                                  if (then)
                                      then();
                              });
 }
 
-void InstallerViewModel::publishMachineUsage(const SystemUsageSnapshot &usage)
+void HomeController::publishMachineUsage(const SystemUsageSnapshot &usage)
 {
     setMachineCPUPercent(usage.cpuPercent);
     setMachineMemoryUsedGB(usage.memoryUsedGB);

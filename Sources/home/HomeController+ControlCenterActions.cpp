@@ -1,10 +1,12 @@
-#include "shell/InstallerViewModel.h"
+#include "home/HomeController.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/SecretRedactor.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
 
+#include <algorithm>
 #include <utility>
 
 // The basic control centre's actions: each runs its command on a worker, one at a time, writes its
@@ -19,14 +21,14 @@ QString controlCenterStepLine(const StepResult &result)
 
 } // namespace
 
-void InstallerViewModel::appendControlCenterLine(const QString &line)
+void HomeController::appendControlCenterLine(const QString &line)
 {
     // The log is shown and exported; repair output and messages may quote a key.
     setControlCenterLogs(m_controlCenterLogs + SecretRedactor::redactConfigText(line));
 }
 
 template <typename Result>
-void InstallerViewModel::runControlCenterStep(std::function<Result()> work, std::function<void(const Result &)> report)
+void HomeController::runControlCenterStep(std::function<Result()> work, std::function<void(const Result &)> report)
 {
     setControlCenterActionRunning(true);
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(work)),
@@ -38,8 +40,8 @@ void InstallerViewModel::runControlCenterStep(std::function<Result()> work, std:
                              });
 }
 
-void InstallerViewModel::confirmControlCenterAction(const QString &title, const QString &message,
-                                                    std::function<void()> action)
+void HomeController::confirmControlCenterAction(const QString &title, const QString &message,
+                                                std::function<void()> action)
 {
     if (m_controlCenterActionRunning || m_controlCenterConfirmation.isPresented())
         return;
@@ -47,7 +49,7 @@ void InstallerViewModel::confirmControlCenterAction(const QString &title, const 
     setControlCenterConfirmation(ConfirmationRequest{title, message, QStringLiteral("Continue"), QStringLiteral("Cancel")});
 }
 
-void InstallerViewModel::answerControlCenterConfirmation(bool confirmed)
+void HomeController::answerControlCenterConfirmation(bool confirmed)
 {
     const std::function<void()> action = std::exchange(m_pendingControlCenterAction, {});
     setControlCenterConfirmation({});
@@ -56,7 +58,7 @@ void InstallerViewModel::answerControlCenterConfirmation(bool confirmed)
         action();
 }
 
-void InstallerViewModel::killHeavyProcess(qint64 pid)
+void HomeController::killHeavyProcess(qint64 pid)
 {
     // The row on screen when the user asked: its process, not whatever holds the pid later.
     std::optional<ProcessUsageItem> seen;
@@ -71,7 +73,7 @@ void InstallerViewModel::killHeavyProcess(qint64 pid)
         QStringLiteral("This will send TERM to PID ") + QString::number(pid)
             + QStringLiteral(". Unsaved work in that process may be lost."),
         [this, pid, seen] {
-            const std::shared_ptr<InstallerEngine> processEngine = engine;
+            const std::shared_ptr<InstallerEngine> processEngine = m_core.engine;
             std::function<StepResult()> work = [call = controlCenterCalls.killProcess, processEngine, pid, seen] {
                 return call ? call(pid) : processEngine->killProcess(pid, seen);
             };
@@ -81,7 +83,7 @@ void InstallerViewModel::killHeavyProcess(qint64 pid)
         });
 }
 
-void InstallerViewModel::emergencyCleanupAction()
+void HomeController::emergencyCleanupAction()
 {
     confirmControlCenterAction(
         QStringLiteral("Run emergency cleanup?"),
@@ -90,7 +92,7 @@ void InstallerViewModel::emergencyCleanupAction()
         [this] {
             // The engine picks this user's LM Studio and gateway processes, never the application
             // itself and never whatever else happens to match a name.
-            const std::shared_ptr<InstallerEngine> processEngine = engine;
+            const std::shared_ptr<InstallerEngine> processEngine = m_core.engine;
             std::function<StepResult()> work = [call = controlCenterCalls.cleanUp, processEngine] {
                 return call ? call() : processEngine->runPerformanceAutopilot();
             };
@@ -102,13 +104,13 @@ void InstallerViewModel::emergencyCleanupAction()
         });
 }
 
-void InstallerViewModel::runDoctor()
+void HomeController::runDoctor()
 {
     if (m_controlCenterActionRunning)
         return;
     setControlCenterActionRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
-    recovery()->createRecoveryPoint(QStringLiteral("Before doctor repair"), [this](const std::optional<RecoveryPoint> &) {
+    m_core.recovery()->createRecoveryPoint(QStringLiteral("Before doctor repair"), [this](const std::optional<RecoveryPoint> &) {
         setControlCenterLogs(QStringLiteral("Running doctor repair...\n"));
         std::function<StepResult()> work = [call = controlCenterCalls.doctorRepair] {
             return call ? call() : InstallerEngine().runDoctorRepair();
@@ -116,12 +118,12 @@ void InstallerViewModel::runDoctor()
         runControlCenterStep<StepResult>(std::move(work), [this](const StepResult &result) {
             appendControlCenterLine(controlCenterStepLine(result));
             if (result.state == InstallState::Fail)
-                recovery()->presentMaintenanceFailure(result.message);
+                m_core.recovery()->presentMaintenanceFailure(result.message);
         });
     });
 }
 
-void InstallerViewModel::restartGatewayAction()
+void HomeController::restartGatewayAction()
 {
     if (m_controlCenterActionRunning)
         return;
@@ -135,7 +137,7 @@ void InstallerViewModel::restartGatewayAction()
     });
 }
 
-void InstallerViewModel::openControlCenterDashboard()
+void HomeController::openControlCenterDashboard()
 {
     if (m_controlCenterActionRunning)
         return;
@@ -151,14 +153,15 @@ void InstallerViewModel::openControlCenterDashboard()
                              });
 }
 
-bool InstallerViewModel::canApplyControlModel() const
+bool HomeController::canApplyControlModel() const
 {
-    return std::any_of(m_openRouterModelsLive.cbegin(), m_openRouterModelsLive.cend(),
+    const QList<OpenRouterModel> openRouterModels = m_dependencies.openRouterModels();
+    return std::any_of(openRouterModels.cbegin(), openRouterModels.cend(),
                        [this](const OpenRouterModel &model) { return model.id == m_selectedControlModel; });
 }
 
-void InstallerViewModel::applyControlModel()
+void HomeController::applyControlModel()
 {
     if (canApplyControlModel())
-        applyModelChange();
+        m_dependencies.applyModelChange();
 }

@@ -1,5 +1,9 @@
-#include "shell/InstallerViewModel.h"
+#include "home/HomeController.h"
 
+#include "agents/SkillsController.h"
+#include "automation/CronController.h"
+#include "channels/ChannelsController.h"
+#include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "home/HomeDashboardRules.h"
 #include "platform/WorkerCall.h"
@@ -10,9 +14,9 @@
 
 // The Home dashboard's refresh, its on-demand machine sample and its token-usage summary.
 
-InstallerViewModel::GatewayAndModel
-InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine,
-                                        std::optional<std::chrono::steady_clock::time_point> notBefore)
+HomeController::GatewayAndModel
+HomeController::readGatewayAndModel(const InstallerEngine &engine,
+                                    std::optional<std::chrono::steady_clock::time_point> notBefore)
 {
     GatewayAndModel reading;
     const GatewayStatusService::Answer status =
@@ -25,15 +29,15 @@ InstallerViewModel::readGatewayAndModel(const InstallerEngine &engine,
     return reading;
 }
 
-void InstallerViewModel::publishGatewayAndModel(const GatewayAndModel &reading)
+void HomeController::publishGatewayAndModel(const GatewayAndModel &reading)
 {
-    m_core->publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt, reading.gatewayNotAnswering);
-    m_core->setCurrentModel(reading.currentModel);
+    m_core.publishGatewayHealth(reading.gatewayHealthy, reading.gatewayAskedAt, reading.gatewayNotAnswering);
+    m_core.setCurrentModel(reading.currentModel);
     if (reading.currentModel.startsWith(QLatin1String("openrouter/")))
         setSelectedControlModel(reading.currentModel);
 }
 
-void InstallerViewModel::refreshHomeDashboard()
+void HomeController::refreshHomeDashboard()
 {
     if (m_isRefreshingHome)
         return;
@@ -46,18 +50,18 @@ void InstallerViewModel::refreshHomeDashboard()
                                  publishGatewayAndModel(reading);
                                  // Each list is loaded once by Home; later its own screen keeps it.
                                  const QString notLoaded = QStringLiteral("Not loaded");
-                                 if (m_channels->channelsStatus() == notLoaded)
-                                     m_channels->refreshChannels();
-                                 if (m_skills->skillsStatus() == notLoaded)
-                                     m_skills->refreshSkills();
-                                 if (m_cron->cronJobsStatus() == notLoaded)
-                                     m_cron->refreshCronJobs(false);
-                                 m_core->refreshRuntimeSnapshot();
+                                 if (m_channels.channelsStatus() == notLoaded)
+                                     m_channels.refreshChannels();
+                                 if (m_skills.skillsStatus() == notLoaded)
+                                     m_skills.refreshSkills();
+                                 if (m_cron.cronJobsStatus() == notLoaded)
+                                     m_cron.refreshCronJobs(false);
+                                 m_core.refreshRuntimeSnapshot();
                                  setIsRefreshingHome(false);
                              });
 }
 
-void InstallerViewModel::refreshMachineUsageSnapshot()
+void HomeController::refreshMachineUsageSnapshot()
 {
     // The gauges appear before the sample, which takes a moment.
     setHasMachineUsageSnapshot(true);
@@ -72,29 +76,29 @@ void InstallerViewModel::refreshMachineUsageSnapshot()
                              });
 }
 
-void InstallerViewModel::stopHomePerformanceMonitoring()
+void HomeController::stopHomePerformanceMonitoring()
 {
     ++m_machineSampleGeneration;
     setHasMachineUsageSnapshot(false);
     publishMachineUsage({});
 }
 
-InstallerViewModel::HomeUsageSummary InstallerViewModel::selectedHomeUsageSummary() const
+HomeController::HomeUsageSummary HomeController::selectedHomeUsageSummary() const
 {
     // Both window enumerations list the same four windows in the same order.
     return ModelUsage::usageSummary(m_modelUsageRecords, ModelUsage::UsageWindow(int(m_selectedHomeUsageWindow)),
                                     QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
 }
 
-void InstallerViewModel::copyHomeUsageSummary()
+void HomeController::copyHomeUsageSummary()
 {
-    clipboard->setPlainText(
+    m_dependencies.copyText(
         homeUsageSummaryShareText(selectedHomeUsageSummary(), m_selectedHomeUsageWindow, m_modelUsageRecords));
     setUsageLogs(QStringLiteral("Copied token summary to clipboard"));
 }
 
-QString InstallerViewModel::homeUsageSummaryShareText(const HomeUsageSummary &summary, UsageWindow window,
-                                                      const QList<ModelUsageRecord> &records)
+QString HomeController::homeUsageSummaryShareText(const HomeUsageSummary &summary, UsageWindow window,
+                                                  const QList<ModelUsageRecord> &records)
 {
     QStringList windowWords = rawValue(window).split(QLatin1Char(' '));
     for (QString &word : windowWords)

@@ -1,10 +1,15 @@
-#include "shell/InstallerViewModel.h"
+#include "home/HomeController.h"
 
+#include "automation/CronController.h"
+#include "channels/ChannelsController.h"
+#include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileReveal.h"
 #include "platform/WorkerCall.h"
+#include "recovery/SupportReportSnapshot.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QThreadPool>
 
@@ -47,25 +52,25 @@ struct HealthCheckStep
 
 } // namespace
 
-void InstallerViewModel::appendHealthLine(const QString &line)
+void HomeController::appendHealthLine(const QString &line)
 {
     setHealthLogs(m_healthLogs + SecretRedactor::redactConfigText(line));
 }
 
-QString InstallerViewModel::healthCheckMachineLine(const SystemUsageSnapshot &usage)
+QString HomeController::healthCheckMachineLine(const SystemUsageSnapshot &usage)
 {
     return QString::asprintf("CPU: %.1f%% | RAM: %.1f/%.1f GB | Swap: %.2f/%.2f GB\n", usage.cpuPercent,
                              usage.memoryUsedGB, usage.memoryTotalGB, usage.swapUsedGB, usage.swapTotalGB);
 }
 
-void InstallerViewModel::runHealthCheck()
+void HomeController::runHealthCheck()
 {
     if (m_healthCheckRunning)
         return;
     m_healthCheckRunning = true;
     // Lines other features append while the check runs (the chat recovery's) stay after this one.
     setHealthLogs(QStringLiteral("Running health check...\n"));
-    const QList<ChannelInfo> &known = m_channels->channels();
+    const QList<ChannelInfo> &known = m_channels.channels();
     const int connected = int(std::count_if(known.cbegin(), known.cend(),
                                             [](const ChannelInfo &channel) { return channel.isActive(); }));
 
@@ -75,7 +80,7 @@ void InstallerViewModel::runHealthCheck()
                 appendHealthLine(step.line);
                 return;
             }
-            m_core->applyRuntimeSnapshot(*step.snapshot);
+            m_core.applyRuntimeSnapshot(*step.snapshot);
             appendHealthLine(QStringLiteral("Runtime: ") + ::rawValue(step.snapshot->health)
                              + QLatin1Char('\n'));
             for (const RuntimeIssue &issue : step.snapshot->issues)
@@ -85,7 +90,7 @@ void InstallerViewModel::runHealthCheck()
                                  + QLatin1Char('\n'));
         });
     const HealthCommandCalls calls = healthCommandCalls;
-    const std::shared_ptr<RuntimeSnapshotResolver> resolver = m_core->runtimeSnapshotResolver;
+    const std::shared_ptr<RuntimeSnapshotResolver> resolver = m_core.runtimeSnapshotResolver;
     // A check asked for now is answered by a status asked from now on, shared with any screen.
     const auto notBefore = GatewayStatusService::Clock::now();
     const QFuture<void> check = WorkerCall::start(*QThreadPool::globalInstance(), [calls, resolver, connected,
@@ -118,16 +123,16 @@ void InstallerViewModel::runHealthCheck()
     WorkerCall::whenAnswered(this, check, [this] { m_healthCheckRunning = false; });
 }
 
-void InstallerViewModel::runQuickRepair()
+void HomeController::runQuickRepair()
 {
-    if (m_core->isRunning() || m_chatIsSending)
+    if (m_core.isRunning() || m_dependencies.chatIsSending())
         return;
     // Held from the press on, so that no second repair starts while the recovery point is made.
-    m_core->setIsRunning(true);
+    m_core.setIsRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
-    recovery()->createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
+    m_core.recovery()->createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
         setHealthLogs(m_healthLogs + QStringLiteral("\nRunning quick repair...\n"));
-        const std::function<void()> resetGoals = chatNeighbourHooks.resetGoalProcess;
+        const std::function<void()> resetGoals = m_dependencies.goalProcessReset();
         const std::function<StepResult()> repair = healthCommandCalls.quickRepair;
         const QFuture<StepResult> work = WorkerCall::start(*QThreadPool::globalInstance(), [resetGoals, repair] {
             // The goal controller is stopped around the repair so that the next goal action
@@ -140,25 +145,25 @@ void InstallerViewModel::runQuickRepair()
             return result;
         });
         WorkerCall::whenAnswered(this, work, [this](const StepResult &result) {
-            m_core->setIsRunning(false);
-            chatGatewayPrepared = false;
+            m_core.setIsRunning(false);
+            m_dependencies.forgetPreparedChatGateway();
             appendHealthLine(QStringLiteral("Repair: [") + ::rawValue(result.state) + QStringLiteral("] ")
                              + result.message + QLatin1Char('\n'));
             // The presenter masks what it shows itself and needs the whole message to choose.
             if (result.state == InstallState::Fail)
-                recovery()->presentMaintenanceFailure(result.message);
-            m_install->refreshVersions();
+                m_core.recovery()->presentMaintenanceFailure(result.message);
+            m_dependencies.refreshVersions();
         });
     });
 }
 
-void InstallerViewModel::exportSupportReport()
+void HomeController::exportSupportReport()
 {
-    const SupportReportSnapshot snapshot = supportReportSnapshot(m_core->runtimeSnapshot());
-    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels->channelSetupLogs(), m_cron->cronJobLogs()};
-    const std::shared_ptr<RecoveryService> service = recoveryService;
-    const QString version = m_updates->installerCurrentVersion();
-    const QString build = m_updates->installerBuildNumber();
+    const SupportReportSnapshot snapshot = supportReportSnapshot(m_core.runtimeSnapshot());
+    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels.channelSetupLogs(), m_cron.cronJobLogs()};
+    const std::shared_ptr<RecoveryService> service = m_core.recoveryService;
+    const QString version = m_updates.installerCurrentVersion();
+    const QString build = m_updates.installerBuildNumber();
     struct Written
     {
         QString path;
@@ -173,30 +178,30 @@ void InstallerViewModel::exportSupportReport()
     });
     WorkerCall::whenAnswered(this, write, [this](const Written &written) {
         if (written.path.isEmpty()) {
-            recovery()->setRecoveryStatus(QStringLiteral("Support report failed: ") + written.error);
+            m_core.recovery()->setRecoveryStatus(QStringLiteral("Support report failed: ") + written.error);
             return;
         }
         setSupportReportPath(written.path);
-        recovery()->setRecoveryStatus(QStringLiteral("Support report saved to Downloads"));
+        m_core.recovery()->setRecoveryStatus(QStringLiteral("Support report saved to Downloads"));
         if (healthCommandCalls.revealSupportReport) {
             healthCommandCalls.revealSupportReport(written.path);
             return;
         }
-        const std::shared_ptr<InstallerEngine> revealEngine = engine;
+        const std::shared_ptr<InstallerEngine> revealEngine = m_core.engine;
         QThreadPool::globalInstance()->start([revealEngine, path = written.path] {
             revealEngine->runShell(platform::FileReveal::command(path), false, true);
         });
     });
 }
 
-QString InstallerViewModel::healthReportText() const
+QString HomeController::healthReportText() const
 {
     return QStringList{
-        QStringLiteral("Quillmere ") + m_updates->installerCurrentVersion() + QStringLiteral(" build ")
-            + m_updates->installerBuildNumber(),
-        QStringLiteral("OpenClaw ") + m_updates->openclawInstalledVersion(),
-        QStringLiteral("Mode: ") + rawValue(m_inferenceMode),
-        QStringLiteral("Model: ") + openClawChatModelLabel(),
+        QStringLiteral("Quillmere ") + m_updates.installerCurrentVersion() + QStringLiteral(" build ")
+            + m_updates.installerBuildNumber(),
+        QStringLiteral("OpenClaw ") + m_updates.openclawInstalledVersion(),
+        QStringLiteral("Mode: ") + m_dependencies.inferenceModeText(),
+        QStringLiteral("Model: ") + m_dependencies.chatModelLabel(),
         QStringLiteral("Health: ") + m_healthStatus,
         QString(),
         m_healthLogs.isEmpty() ? QStringLiteral("No diagnostic log yet.") : m_healthLogs,
@@ -204,8 +209,8 @@ QString InstallerViewModel::healthReportText() const
         .join(QLatin1Char('\n'));
 }
 
-void InstallerViewModel::copyHealthReport()
+void HomeController::copyHealthReport()
 {
     // Lines other features appended to the log, and the model label, may quote a key.
-    clipboard->setPlainText(SecretRedactor::redactConfigText(healthReportText()));
+    m_dependencies.copyText(SecretRedactor::redactConfigText(healthReportText()));
 }
