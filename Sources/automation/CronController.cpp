@@ -5,7 +5,6 @@
 #include "automation/AutomationReceiptStore.h"
 #include "automation/CronCommandLines.h"
 #include "automation/CronRunHistoryStore.h"
-#include "board/KanbanCronBinding.h"
 #include "engine/GatewayStatusService.h"
 #include "platform/Preferences.h"
 #include "core/OpenClawAction.h"
@@ -72,12 +71,13 @@ void CronController::refreshCronJobs(bool silent)
     const int limit = CronCommandLines::limits().listing;
     OpenClawAction::start(
         this,
-        [limit](InstallerEngine &) {
+        [limit, readBindings = m_cardBindingsReader](InstallerEngine &) {
             CronInventoryAnswer answer;
             answer.result = ViewModelUtilities::shellCancellable(CronCommandLines::listJobs(), limit);
             if (answer.result.exitCode == 0) {
                 answer.inventory = CronInventory::read(answer.result.output);
-                answer.kanbanBindings = kanbanCronInventoryBindings(answer.result.output);
+                if (readBindings)
+                    answer.kanbanBindings = readBindings(answer.result.output);
             }
             return answer;
         },

@@ -18,6 +18,7 @@
 #include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -118,10 +119,16 @@ public:
     void restoreAutomationReceipts(const QList<AutomationReceipt> &receipts);
     void applyStoredCronRunHistories(const QList<CronRunHistoryRecord> &records);
 
+    // Reads, beside each inventory and on its worker, which listed jobs belong to which card: the
+    // task board knows its own markers and gives this reader when it is made. Pure and callable from
+    // any thread.
+    using CardBindingsReader = std::function<QMap<QString, QString>(const QString &listOutput)>;
+    void setCardBindingsReader(CardBindingsReader reader) { m_cardBindingsReader = std::move(reader); }
+
 Q_SIGNALS:
     // An inventory was read and its jobs published, before its status: the task board learns of
-    // it whether it is complete or partial, with the card ids its jobs are marked with (card id to
-    // job id).
+    // it whether it is complete or partial, with what the bindings reader read of the same output
+    // (card id to job id; empty without a reader).
     void cronInventoryListed(const CronInventory &inventory, const QMap<QString, QString> &cardBindings);
 
 private:
@@ -147,4 +154,6 @@ private:
     QHash<QString, std::optional<QString>> m_cronHistoryReadAtRun;
     // Counts the times the form was opened or closed: a save that answers after that only logs.
     quint64 m_cronFormGeneration = 0;
+    // The board's reader of its cards' jobs; none until a board is made.
+    CardBindingsReader m_cardBindingsReader;
 };

@@ -3,6 +3,7 @@
 #include "automation/CronCommandLines.h"
 #include "automation/CronController.h"
 #include "automation/CronSchedule.h"
+#include "board/KanbanCronBinding.h"
 #include "board/KanbanJobCommands.h"
 #include "core/ApplicationCore.h"
 #include "core/OpenClawAction.h"
@@ -34,6 +35,7 @@ BoardController::BoardController(ApplicationCore &core, AgentsController &agents
 {
     m_kanbanEditorAtDate = m_cron.cronCreateAtDate(); // one moment of construction for both editors
     // Each inventory the scheduled jobs publish is the authority on the cards' jobs.
+    m_cron.setCardBindingsReader(&kanbanCronInventoryBindings);
     connect(&m_cron, &CronController::cronInventoryListed, this, &BoardController::takeCronInventory);
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/HardwareProfile.h"
 #include "engine/LoadedLMStudioModel.h"
-#include "engine/LocalModelMatch.h"
+#include "models/LocalModelMatch.h"
 #include "engine/ProcessTable.h"
 #include "engine/StepResult.h"
 #include "engine/SystemUsageSnapshot.h"

@@ -31,7 +31,7 @@
 #include "engine/GatewayState.h"
 #include "engine/HardwareProfile.h"
 #include "engine/InstallerEngine.h"
-#include "engine/LocalModelMatch.h"
+#include "models/LocalModelMatch.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SystemUsageSnapshot.h"

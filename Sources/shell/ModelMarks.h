@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LocalModelMatch.h"
+#include "models/LocalModelMatch.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

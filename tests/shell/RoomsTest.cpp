@@ -41,7 +41,8 @@ QStringList reachesInto(const QString &folder, const QStringList &forbidden)
 }
 
 // The folders whose code sits above the controllers' libraries. The board's rules share the
-// scheduled jobs' library, so "board/" is no step up. Home's controller reads the channels, skills,
+// scheduled jobs' library, so "board/" is no step up for them (the jobs' own step below the board
+// has a test of its own). Home's controller reads the channels, skills,
 // jobs and versions controllers, so "home/" stays above the others while its own folder is checked
 // against the rest.
 const QStringList aboveTheControllers{QStringLiteral("shell"), QStringLiteral("home"), QStringLiteral("install"),
@@ -67,6 +68,12 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
         const QStringList found = reachesInto(QString::fromLatin1(folder), forbidden);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
+}
+
+TEST(Rooms, TheScheduledJobsKnowNothingOfTheBoardThatListensToThem)
+{
+    const QStringList found = reachesInto(QStringLiteral("automation"), {QStringLiteral("board")});
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 } // namespace

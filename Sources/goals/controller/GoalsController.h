@@ -2,7 +2,7 @@
 
 #include "chat/ChatMessage.h"
 #include "chat/ChatSession.h"
-#include "engine/LocalModelMatch.h"
+#include "models/LocalModelMatch.h"
 #include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRunHost.h"
 #include "goals/GoalRuntimeReadiness.h"

@@ -1,4 +1,4 @@
-#include "engine/LocalModelMatch.h"
+#include "models/LocalModelMatch.h"
 
 #include <array>
 
