@@ -39,6 +39,11 @@ public:
 
     CronController(ApplicationCore &core, AgentsController &agents, ChannelsController &channels, QObject *parent = nullptr);
 
+    // What it was given: the job screens show the agents and channels beside the jobs.
+    ApplicationCore *core() const { return &m_core; }
+    AgentsController *agents() const { return &m_agents; }
+    ChannelsController *channels() const { return &m_channels; }
+
     QUILLMERE_FIELD(QList<CronJobInfo>, cronJobs, setCronJobs, nullptr);
     // The runs of each job's latest good history load, by job id.
     QUILLMERE_FIELD(CronRunHistory, cronRunHistory, setCronRunHistory, nullptr);

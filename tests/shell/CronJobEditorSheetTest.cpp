@@ -204,7 +204,7 @@ TEST_F(CronJobEditorSheetTest, ThePickersWriteTheirOptionsValues)
 {
     states.openFormWithoutChannels(&state()); // no agent, no channel
     CronJobEditorModel editor;
-    editor.setState(&state());
+    editor.setState(&cron());
     ASSERT_EQ(editor.agentOptions().size(), 1);
     editor.chooseAgent(0);
     EXPECT_EQ(cron().cronCreateAgentID(), QStringLiteral("main"));

@@ -62,7 +62,7 @@ TEST(CronJobsScreenScaling, FilteringAnnouncesTheCountAlone)
     viewtest::ViewHarness harness;
     harness.state().cron()->setCronJobs(CronInventory::read(cronListSample(2000))->jobs);
     CronJobsScreenModel screen;
-    screen.setState(&harness.state());
+    screen.setState(harness.state().cron());
     ASSERT_EQ(screen.shownCount(), 2000);
     QSignalSpy changed(&screen, &CronJobsScreenModel::changed);
     QSignalSpy counted(&screen, &CronJobsScreenModel::shownCountChanged);

@@ -2,6 +2,7 @@
 // empty messages and the filter follow the state; Refresh waits only for the job inventory; a run
 // in flight shows "Running..." on its own Run button only.
 #include "agents/AgentsFixture.h"
+#include "automation/views/CronJobEditorModel.h"
 #include "automation/views/CronJobsScreenModel.h"
 #include "platform/ToolPaths.h"
 #include "shell/harness/CronJobsGalleryStates.h"
@@ -11,6 +12,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -201,7 +203,7 @@ TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEach
     openclaw().reply({.output = "[]"});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     CronJobsScreenModel screen;
-    screen.setState(state.get());
+    screen.setState(state->cron());
     screen.shown();
     EXPECT_TRUE(state->cron()->cronJobsIsLoading());
     EXPECT_TRUE(state->agents()->agentsIsLoading());
@@ -230,7 +232,7 @@ TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
     platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     CronJobsScreenModel screen;
-    screen.setState(state.get());
+    screen.setState(state->cron());
     screen.openDocs();
     settle();
     platform::ToolPaths::setOverride(platform::Tool::Open, QString());
@@ -343,6 +345,35 @@ TEST_F(CronJobsScreenControls, ReturnInTheDeleteFieldDeletesNothing)
     EXPECT_FALSE(std::any_of(calls.cbegin(), calls.cend(),
                              [](const FakeCall &call) { return call.arguments.contains(QStringLiteral("rm")); }));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The agents, channels and core shown beside the jobs are not the jobs' children: the screen and
+// the job editor, once they follow another jobs controller, hear nothing more from the first one's.
+TEST_F(CronJobsScreenShown, ScreensThatFollowAnotherJobsControllerHearNoneOfTheFirstOnesNeighbours)
+{
+    std::unique_ptr<InstallerViewModel> first = makeWatchedState();
+    std::unique_ptr<InstallerViewModel> second = makeWatchedState();
+    CronJobsScreenModel screen;
+    CronJobEditorModel editor;
+    for (CronController *jobs : {first->cron(), second->cron()}) {
+        screen.setState(jobs);
+        editor.setState(jobs);
+    }
+    QSignalSpy screenChanged(&screen, &CronJobsScreenModel::changed);
+    QSignalSpy editorChanged(&editor, &CronJobEditorModel::changed);
+
+    first->core()->setGatewayIsRunning(true);
+    first->agents()->setAgents({});
+    first->agents()->setAgentsIsLoading(true);
+    first->channels()->setChannelsIsLoading(true);
+    first->channels()->setChannels({});
+    first->cron()->setCronJobsIsLoading(true);
+    EXPECT_EQ(screenChanged.count(), 0);
+    EXPECT_EQ(editorChanged.count(), 0);
+    second->channels()->setChannelsIsLoading(true);
+    second->agents()->setAgentsIsLoading(true);
+    EXPECT_GT(screenChanged.count(), 0);
+    EXPECT_GT(editorChanged.count(), 0);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
         dashboard.setState(state.get());
         control.setState(state.get());
         board.setState(state->board());
-        cron.setState(state.get());
+        cron.setState(state->cron());
     }
     ~GatewayStateScreens() override { GatewayStatusService::shared().setSharingWindow(GatewayStatusService::sharingWindow); }
 

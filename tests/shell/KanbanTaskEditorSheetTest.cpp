@@ -153,7 +153,7 @@ TEST_F(KanbanTaskEditorSheetTest, TheKindDecidesBetweenValueAndOneShotTime)
 
     const QDateTime before = QDateTime::currentDateTimeUtc();
     KanbanTaskEditorModel editor;
-    editor.setState(&state());
+    editor.setState(&board());
     editor.chooseScheduleKind(2);
     harness.render();
     EXPECT_GE(board().kanbanEditorAtDate(), before.addSecs(3600));
@@ -262,7 +262,7 @@ TEST_F(KanbanTaskEditorSheetTest, DeliveryOffersTheUsableChannelsAndTheChosenCha
     QQuickItem *sheet = show();
     ASSERT_NE(sheet, nullptr);
     KanbanTaskEditorModel editor;
-    editor.setState(&state());
+    editor.setState(&board());
     EXPECT_EQ(optionTexts(editor.channelOptions()), QStringList{QStringLiteral("Telegram \u00B7 Active")});
     EXPECT_EQ(text(sheet, "destinationPill0"), QStringLiteral("Ada Lovelace \u00B7 @ada"));
     EXPECT_EQ(text(sheet, "destinationPill1"), QStringLiteral("Family group"));
@@ -307,7 +307,7 @@ TEST_F(KanbanTaskEditorSheetTest, TheAgentAndPriorityPickersWriteTheirValues)
 {
     states.openNewCard(&state());
     KanbanTaskEditorModel editor;
-    editor.setState(&state());
+    editor.setState(&board());
     EXPECT_EQ(optionTexts(editor.agentOptions()), (QStringList{QStringLiteral("main \u00B7 main"), QStringLiteral("Scribe")}));
     editor.chooseAgent(1);
     EXPECT_EQ(board().kanbanEditorAgentID(), QStringLiteral("writer"));

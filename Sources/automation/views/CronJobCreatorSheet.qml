@@ -12,7 +12,7 @@ Rectangle {
     id: sheet
 
     property CronJobEditorModel model: CronJobEditorModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.cron
     }
 
     implicitWidth: 680

@@ -1,43 +1,43 @@
 #include "automation/views/CronJobEditorModel.h"
 
-namespace {
-
-// Writes one field of the job form, which the scheduled jobs' controller holds.
-template <void (CronController::*setter)(const QString &)>
-void writeForm(InstallerViewModel &state, const QString &value)
-{
-    (state.cron()->*setter)(value);
-}
-
-} // namespace
-
 CronJobEditorModel::CronJobEditorModel(QObject *parent)
-    : ScheduleFormModel({&writeForm<&CronController::setCronCreateAgentID>,
-                         &writeForm<&CronController::setCronCreateScheduleKind>,
-                         &writeForm<&CronController::setCronCreateScheduleValue>,
-                         &writeForm<&CronController::setCronCreateTimeZoneID>,
-                         &writeForm<&CronController::setCronCreateDeliveryMode>,
-                         &writeForm<&CronController::setCronCreateDeliveryChannel>,
-                         &writeForm<&CronController::setCronCreateDeliveryTo>},
-                        {}, parent)
+    : ScheduleFormModel(parent)
 {
+    // Each writes one field of the job form, which the scheduled jobs' controller holds.
+    const auto form = [this](void (CronController::*setter)(const QString &)) {
+        return [this, setter](const QString &value) { (m_jobs.get()->*setter)(value); };
+    };
+    setSetters({form(&CronController::setCronCreateAgentID), form(&CronController::setCronCreateScheduleKind),
+                form(&CronController::setCronCreateScheduleValue), form(&CronController::setCronCreateTimeZoneID),
+                form(&CronController::setCronCreateDeliveryMode), form(&CronController::setCronCreateDeliveryChannel),
+                form(&CronController::setCronCreateDeliveryTo)});
 }
 
-void CronJobEditorModel::followed(InstallerViewModel *state)
+void CronJobEditorModel::setState(CronController *state)
 {
-    for (auto signal : {&CronController::cronEditingJobIDChanged, &CronController::cronCreateIsRunningChanged,
-                        &CronController::cronCreateAgentIDChanged, &CronController::cronCreateScheduleKindChanged,
-                        &CronController::cronCreateScheduleValueChanged, &CronController::cronCreateAtDateChanged,
-                        &CronController::cronCreateTimeZoneIDChanged, &CronController::cronCreateDeliveryModeChanged,
-                        &CronController::cronCreateDeliveryChannelChanged, &CronController::cronCreateDeliveryAccountChanged,
-                        &CronController::cronCreateDeliveryToChanged})
-        connect(state->cron(), signal, this, &CronJobEditorModel::changed);
-    connect(state->agents(), &AgentsController::agentsIsLoadingChanged, this, &CronJobEditorModel::changed);
+    CronController *previous = m_jobs.get();
+    followJobs(state);
+    if (previous == m_jobs.get())
+        return;
+    if (previous)
+        disconnect(previous->agents(), nullptr, this, nullptr);
+    if (state) {
+        for (auto signal : {&CronController::cronEditingJobIDChanged, &CronController::cronCreateIsRunningChanged,
+                            &CronController::cronCreateAgentIDChanged, &CronController::cronCreateScheduleKindChanged,
+                            &CronController::cronCreateScheduleValueChanged, &CronController::cronCreateAtDateChanged,
+                            &CronController::cronCreateTimeZoneIDChanged, &CronController::cronCreateDeliveryModeChanged,
+                            &CronController::cronCreateDeliveryChannelChanged,
+                            &CronController::cronCreateDeliveryAccountChanged, &CronController::cronCreateDeliveryToChanged})
+            connect(state, signal, this, &CronJobEditorModel::changed);
+        connect(state->agents(), &AgentsController::agentsIsLoadingChanged, this, &CronJobEditorModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
 }
 
 ScheduleFormModel::Fields CronJobEditorModel::fields() const
 {
-    const CronController &form = *m_state->cron();
+    const CronController &form = *m_jobs.get();
     return {form.cronCreateAgentID(),      form.cronCreateScheduleKind(),  form.cronCreateScheduleValue(),
             form.cronCreateAtDate(),       form.cronCreateTimeZoneID(),    form.cronCreateDeliveryMode(),
             form.cronCreateDeliveryChannel(), form.cronCreateDeliveryTo()};
@@ -45,16 +45,16 @@ ScheduleFormModel::Fields CronJobEditorModel::fields() const
 
 CronEditorRules::SheetTexts CronJobEditorModel::texts() const
 {
-    return m_state ? CronEditorRules::sheetTexts(m_state->cron()->cronEditingJobID(), m_state->cron()->cronCreateIsRunning())
+    return m_jobs ? CronEditorRules::sheetTexts(m_jobs->cronEditingJobID(), m_jobs->cronCreateIsRunning())
                    : CronEditorRules::sheetTexts(QString(), false);
 }
 
 CronEditorRules::SelectedAgent CronJobEditorModel::agent() const
 {
-    if (!m_state)
+    if (!m_jobs)
         return {};
-    const AgentsController &agents = *m_state->agents();
-    return CronEditorRules::selectedAgent(m_state->cron()->cronCreateAgentID(), agents.agents(), agents.agentsIsLoading());
+    const AgentsController &agents = *m_jobs->agents();
+    return CronEditorRules::selectedAgent(m_jobs->cronCreateAgentID(), agents.agents(), agents.agentsIsLoading());
 }
 
 QVariantList CronJobEditorModel::agentBadges() const
@@ -67,8 +67,8 @@ QVariantList CronJobEditorModel::agentBadges() const
 
 void CronJobEditorModel::cancel()
 {
-    if (!m_state)
+    if (!m_jobs)
         return;
-    m_state->cron()->setShowCronJobCreator(false);
-    m_state->cron()->resetCronJobCreator();
+    m_jobs->setShowCronJobCreator(false);
+    m_jobs->resetCronJobCreator();
 }

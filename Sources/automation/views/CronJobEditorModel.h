@@ -9,6 +9,8 @@ class CronJobEditorModel : public ScheduleFormModel
     Q_OBJECT
     QML_ELEMENT
 
+    // The scheduled jobs' controller, which holds the job form.
+    Q_PROPERTY(CronController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
@@ -22,25 +24,31 @@ class CronJobEditorModel : public ScheduleFormModel
 public:
     explicit CronJobEditorModel(QObject *parent = nullptr);
 
+    CronController *state() const { return m_jobs.get(); }
+    void setState(CronController *state);
+
     QString title() const { return texts().title; }
     QString subtitle() const { return texts().subtitle; }
     QString saveLabel() const { return texts().saveLabel; }
     QString scheduleHelp() const
     {
-        return CronEditorRules::scheduleHelp(m_state ? m_state->cron()->cronCreateScheduleKind() : QString());
+        return CronEditorRules::scheduleHelp(m_jobs ? m_jobs->cronCreateScheduleKind() : QString());
     }
     bool agentFound() const { return agent().found; }
     QVariantList agentBadges() const;
     QString agentModelLine() const { return agent().modelLine; }
     bool showsAgentsLoading() const { return agent().showsLoading; }
-    QString deliverySummary() const { return m_state ? m_state->cron()->cronDeliverySummary() : QString(); }
+    QString deliverySummary() const { return m_jobs ? m_jobs->cronDeliverySummary() : QString(); }
 
+signals:
+    void stateChanged();
+
+public:
     // Closes the sheet, then resets the form; never waits for a running save.
     Q_INVOKABLE void cancel();
 
 protected:
     Fields fields() const override;
-    void followed(InstallerViewModel *state) override;
 
 private:
     CronEditorRules::SheetTexts texts() const;

@@ -12,7 +12,7 @@ Rectangle {
 
     // The screen's reading of the state object; a page may hand in its own.
     property CronJobsScreenModel screen: CronJobsScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.cron
     }
     // Whether becoming current loads what was never loaded (the galleries show the screen as it is).
     property bool loadsWhenShown: true

@@ -15,27 +15,35 @@ CronJobsScreenModel::CronJobsScreenModel(QObject *parent)
     connect(&m_filtered, &QAbstractItemModel::rowsRemoved, this, &CronJobsScreenModel::shownCountChanged);
 }
 
-void CronJobsScreenModel::setState(InstallerViewModel *state)
+void CronJobsScreenModel::setState(CronController *state)
 {
+    CronController *previous = m_state.get();
     if (!m_state.relink(state))
         return;
+    // The features shown beside the jobs are not the jobs' children: a controller no longer
+    // followed leaves their connections behind too.
+    if (previous) {
+        for (QObject *neighbour : std::initializer_list<QObject *>{previous->core(), previous->agents(),
+                                                                  previous->agents()->agentsModel(), previous->channels()})
+            disconnect(neighbour, nullptr, this, nullptr);
+    }
     if (m_state) {
-        InstallerViewModel *linked = m_state.get();
-        connect(linked->cron(), &CronController::cronJobsChanged, this, &CronJobsScreenModel::updateJobs);
+        CronController *linked = m_state.get();
+        connect(linked, &CronController::cronJobsChanged, this, &CronJobsScreenModel::updateJobs);
         connect(linked->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, &CronJobsScreenModel::updateContext);
         connect(linked->agents(), &AgentsController::agentsIsLoadingChanged, this, &CronJobsScreenModel::updateContext);
         connect(linked->channels(), &ChannelsController::channelsChanged, this, &CronJobsScreenModel::updateContext);
-        connect(linked->cron(), &CronController::cronRunHistoryChanged, this,
-                [this] { m_all.setRunHistory(m_state->cron()->cronRunHistory()); });
-        connect(linked->cron(), &CronController::cronManualRunInFlightJobIDsChanged, this,
-                [this] { m_all.setRunsInFlight(m_state->cron()->cronManualRunInFlightJobIDs()); });
-        connect(linked->cron(), &CronController::automationReceiptsChanged, this, &CronJobsScreenModel::updateReceipt);
-        connect(linked->cron(), &CronController::cronSearchQueryChanged, this,
-                [this] { m_filtered.setQuery(m_state->cron()->cronSearchQuery()); });
-        connect(linked->cron(), &CronController::cronListFilterChanged, this,
-                [this] { m_filtered.setFilter(m_state->cron()->cronListFilter()); });
+        connect(linked, &CronController::cronRunHistoryChanged, this,
+                [this] { m_all.setRunHistory(m_state->cronRunHistory()); });
+        connect(linked, &CronController::cronManualRunInFlightJobIDsChanged, this,
+                [this] { m_all.setRunsInFlight(m_state->cronManualRunInFlightJobIDs()); });
+        connect(linked, &CronController::automationReceiptsChanged, this, &CronJobsScreenModel::updateReceipt);
+        connect(linked, &CronController::cronSearchQueryChanged, this,
+                [this] { m_filtered.setQuery(m_state->cronSearchQuery()); });
+        connect(linked, &CronController::cronListFilterChanged, this,
+                [this] { m_filtered.setFilter(m_state->cronListFilter()); });
         for (auto signal : {&CronController::cronJobsIsLoadingChanged, &CronController::automationReadinessIsLoadingChanged})
-            connect(linked->cron(), signal, this, &CronJobsScreenModel::changed);
+            connect(linked, signal, this, &CronJobsScreenModel::changed);
         connect(linked->channels(), &ChannelsController::channelsIsLoadingChanged, this, &CronJobsScreenModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged})
@@ -43,10 +51,10 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
                 updateReadiness();
                 emit changed();
             });
-        m_filtered.setQuery(linked->cron()->cronSearchQuery());
-        m_filtered.setFilter(linked->cron()->cronListFilter());
-        m_all.setRunHistory(linked->cron()->cronRunHistory());
-        m_all.setRunsInFlight(linked->cron()->cronManualRunInFlightJobIDs());
+        m_filtered.setQuery(linked->cronSearchQuery());
+        m_filtered.setFilter(linked->cronListFilter());
+        m_all.setRunHistory(linked->cronRunHistory());
+        m_all.setRunsInFlight(linked->cronManualRunInFlightJobIDs());
     }
     updateContext();
     updateJobs();
@@ -56,7 +64,7 @@ void CronJobsScreenModel::setState(InstallerViewModel *state)
 
 void CronJobsScreenModel::updateJobs()
 {
-    const QList<CronJobInfo> jobs = m_state ? m_state->cron()->cronJobs() : QList<CronJobInfo>();
+    const QList<CronJobInfo> jobs = m_state ? m_state->cronJobs() : QList<CronJobInfo>();
     m_metrics = CronScreenRules::metrics(jobs);
     m_all.setJobs(jobs);
     updateReadiness();
@@ -77,7 +85,7 @@ void CronJobsScreenModel::updateContext()
 void CronJobsScreenModel::updateReceipt()
 {
     const std::optional<AutomationReceipt> latest =
-        m_state ? m_state->cron()->latestAutomationReceipt(AutomationReceipt::Source::cron, std::nullopt) : std::nullopt;
+        m_state ? m_state->latestAutomationReceipt(AutomationReceipt::Source::cron, std::nullopt) : std::nullopt;
     m_hasReceipt = latest.has_value();
     m_receipt = latest ? CronScreenRules::receiptPanel(*latest) : CronScreenRules::ReceiptPanel{};
     emit changed();
@@ -85,13 +93,13 @@ void CronJobsScreenModel::updateReceipt()
 
 QString CronJobsScreenModel::emptyText() const
 {
-    return CronScreenRules::emptyListMessage(m_state && m_state->cron()->cronJobsIsLoading(), m_metrics.jobs > 0);
+    return CronScreenRules::emptyListMessage(m_state && m_state->cronJobsIsLoading(), m_metrics.jobs > 0);
 }
 
 bool CronJobsScreenModel::readinessIsChecking() const
 {
     return m_state
-           && (m_state->cron()->automationReadinessIsLoading() || m_state->cron()->cronJobsIsLoading()
+           && (m_state->automationReadinessIsLoading() || m_state->cronJobsIsLoading()
                || m_state->agents()->agentsIsLoading() || m_state->channels()->channelsIsLoading()
                || m_state->core()->gatewayState() == GatewayState::Checking);
 }
@@ -112,10 +120,10 @@ void CronJobsScreenModel::shown()
     if (!m_state)
         return;
     const QString notLoaded = QStringLiteral("Not loaded");
-    m_state->cron()->refreshAutomationReadiness();
+    m_state->refreshAutomationReadiness();
     // A loaded but empty inventory is not asked again; empty agents or channels are.
-    if (m_state->cron()->cronJobsStatus() == notLoaded)
-        m_state->cron()->refreshCronJobs(false);
+    if (m_state->cronJobsStatus() == notLoaded)
+        m_state->refreshCronJobs(false);
     if (m_state->agents()->agentsStatus() == notLoaded || m_state->agents()->agents().isEmpty())
         m_state->agents()->refreshAgents();
     if (m_state->channels()->channelsStatus() == notLoaded || m_state->channels()->channels().isEmpty())
@@ -126,10 +134,10 @@ void CronJobsScreenModel::checkAgain()
 {
     if (!m_state)
         return;
-    m_state->cron()->refreshAutomationReadiness();
+    m_state->refreshAutomationReadiness();
     m_state->agents()->refreshAgents();
     m_state->channels()->refreshChannels();
-    m_state->cron()->refreshCronJobs(true);
+    m_state->refreshCronJobs(true);
 }
 
 void CronJobsScreenModel::openDocs()
@@ -154,11 +162,11 @@ std::optional<CronJobInfo> CronJobsScreenModel::job(const QString &jobID) const
 void CronJobsScreenModel::editJob(const QString &jobID)
 {
     if (const auto found = job(jobID); found && m_state)
-        m_state->cron()->prepareCronJobEditor(*found);
+        m_state->prepareCronJobEditor(*found);
 }
 
 void CronJobsScreenModel::requestDelete(const QString &jobID)
 {
     if (const auto found = job(jobID); found && m_state)
-        m_state->cron()->requestDeleteCronJob(*found);
+        m_state->requestDeleteCronJob(*found);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "automation/views/CronJobListModel.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "agents/AgentsController.h"
+#include "automation/CronController.h"
+#include "channels/ChannelsController.h"
+#include "core/ApplicationCore.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -15,7 +18,7 @@ class CronJobsScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(CronController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(CronJobFilterModel *jobs READ jobs CONSTANT)
     Q_PROPERTY(QStringList listFilters READ listFilters CONSTANT)
 
@@ -46,8 +49,8 @@ class CronJobsScreenModel : public QObject
 public:
     explicit CronJobsScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    CronController *state() const { return m_state.get(); }
+    void setState(CronController *state);
     CronJobFilterModel *jobs() { return &m_filtered; }
     static QStringList listFilters() { return CronScreenRules::listFilters(); }
 
@@ -98,7 +101,7 @@ private:
     void updateReceipt();
     void updateReadiness();
 
-    StateObjectLink m_state{this};
+    FollowedObject<CronController> m_state{this};
     CronJobListModel m_all;
     CronJobFilterModel m_filtered{&m_all};
     CronScreenRules::Metrics m_metrics;

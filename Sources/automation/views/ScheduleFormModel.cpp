@@ -2,27 +2,26 @@
 
 #include "automation/CronSchedule.h"
 
-void ScheduleFormModel::setState(InstallerViewModel *state)
+void ScheduleFormModel::followJobs(CronController *jobs)
 {
-    if (!m_state.relink(state))
+    CronController *previous = m_jobs.get();
+    if (!m_jobs.relink(jobs))
         return;
-    if (m_state) {
-        InstallerViewModel *linked = m_state.get();
-        for (StateSignal signal : m_changes)
-            connect(linked, signal, this, &ScheduleFormModel::changed);
+    if (previous) {
+        for (QObject *neighbour : std::initializer_list<QObject *>{previous->channels(), previous->agents()->agentsModel()})
+            disconnect(neighbour, nullptr, this, nullptr);
+    }
+    if (m_jobs) {
         // The options follow their lists, so a refresh that ends while the sheet is open shows at once.
         for (auto signal : {&ChannelsController::cronDeliveryDestinationsChanged, &ChannelsController::channelsChanged})
-            connect(linked->channels(), signal, this, &ScheduleFormModel::changed);
-        connect(linked->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
-        followed(linked);
+            connect(m_jobs->channels(), signal, this, &ScheduleFormModel::changed);
+        connect(m_jobs->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
     }
-    emit stateChanged();
-    emit changed();
 }
 
 QString ScheduleFormModel::runOnceCaption() const
 {
-    if (!m_state)
+    if (!m_jobs)
         return {};
     const Fields form = fields();
     return CronEditorRules::runOnceCaption(form.value, form.timeZoneID, form.atDate);
@@ -30,23 +29,23 @@ QString ScheduleFormModel::runOnceCaption() const
 
 QList<CronEditorRules::Option> ScheduleFormModel::agentChoices() const
 {
-    return CronEditorRules::agentOptions(m_state ? m_state->agents()->agents() : QList<AgentInfo>());
+    return CronEditorRules::agentOptions(m_jobs ? m_jobs->agents()->agents() : QList<AgentInfo>());
 }
 
 QList<CronEditorRules::Option> ScheduleFormModel::zoneChoices() const
 {
     return CronEditorRules::zoneOptions(CronSchedule::scheduleTimeZoneOptions(),
-                                        m_state ? fields().atDate : QDateTime::currentDateTimeUtc());
+                                        m_jobs ? fields().atDate : QDateTime::currentDateTimeUtc());
 }
 
 QList<CronEditorRules::Option> ScheduleFormModel::channelChoices() const
 {
-    return CronEditorRules::channelOptions(m_state ? m_state->cron()->activeCronDeliveryChannels() : QList<ChannelInfo>());
+    return CronEditorRules::channelOptions(m_jobs ? m_jobs->activeCronDeliveryChannels() : QList<ChannelInfo>());
 }
 
 QList<CronEditorRules::Pill> ScheduleFormModel::presetChoices() const
 {
-    if (!m_state)
+    if (!m_jobs)
         return {};
     const Fields form = fields();
     return CronEditorRules::presetPills(form.kind, form.value);
@@ -54,47 +53,47 @@ QList<CronEditorRules::Pill> ScheduleFormModel::presetChoices() const
 
 QList<CronEditorRules::Pill> ScheduleFormModel::destinationChoices() const
 {
-    if (!m_state)
+    if (!m_jobs)
         return {};
     const Fields form = fields();
-    return CronEditorRules::destinationPills(m_state->cron()->activeCronDeliveryDestinations(form.deliveryChannel),
+    return CronEditorRules::destinationPills(m_jobs->activeCronDeliveryDestinations(form.deliveryChannel),
                                              form.deliveryTo);
 }
 
 void ScheduleFormModel::chooseScheduleKind(int index)
 {
-    if (const auto kind = CronEditorRules::optionValueAt(CronEditorRules::scheduleKinds(), index); kind && m_state)
+    if (const auto kind = CronEditorRules::optionValueAt(CronEditorRules::scheduleKinds(), index); kind && m_jobs)
         write(m_setters.kind, *kind);
 }
 
 void ScheduleFormModel::chooseAgent(int index)
 {
-    if (const auto agent = CronEditorRules::optionValueAt(agentChoices(), index); agent && m_state)
+    if (const auto agent = CronEditorRules::optionValueAt(agentChoices(), index); agent && m_jobs)
         write(m_setters.agentID, *agent);
 }
 
 void ScheduleFormModel::chooseZone(int index)
 {
-    if (const auto zone = CronEditorRules::optionValueAt(zoneChoices(), index); zone && m_state)
+    if (const auto zone = CronEditorRules::optionValueAt(zoneChoices(), index); zone && m_jobs)
         write(m_setters.timeZoneID, *zone);
 }
 
 void ScheduleFormModel::chooseDeliveryMode(int index)
 {
-    if (const auto mode = CronEditorRules::optionValueAt(CronEditorRules::deliveryModes(), index); mode && m_state)
+    if (const auto mode = CronEditorRules::optionValueAt(CronEditorRules::deliveryModes(), index); mode && m_jobs)
         write(m_setters.deliveryMode, *mode);
 }
 
 void ScheduleFormModel::chooseChannel(int index)
 {
-    if (const auto channel = CronEditorRules::optionValueAt(channelChoices(), index); channel && m_state)
+    if (const auto channel = CronEditorRules::optionValueAt(channelChoices(), index); channel && m_jobs)
         write(m_setters.deliveryChannel, *channel);
 }
 
 void ScheduleFormModel::choosePreset(int index)
 {
     const QList<CronEditorRules::Pill> pills = presetChoices();
-    if (!m_state || index < 0 || index >= pills.size())
+    if (!m_jobs || index < 0 || index >= pills.size())
         return;
     write(m_setters.kind, pills.at(index).kind);
     write(m_setters.value, pills.at(index).value);
@@ -103,6 +102,6 @@ void ScheduleFormModel::choosePreset(int index)
 void ScheduleFormModel::chooseDestination(int index)
 {
     const QList<CronEditorRules::Pill> pills = destinationChoices();
-    if (m_state && index >= 0 && index < pills.size())
+    if (m_jobs && index >= 0 && index < pills.size())
         write(m_setters.deliveryTo, pills.at(index).value);
 }

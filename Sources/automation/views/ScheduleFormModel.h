@@ -1,8 +1,10 @@
 #pragma once
 
 #include "automation/views/CronEditorRules.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "agents/AgentsController.h"
+#include "automation/CronController.h"
+#include "channels/ChannelsController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -12,8 +14,8 @@
 #include <functional>
 #include <initializer_list>
 
-// The sections the job editor and the card editor share, each over its own fields of the state
-// object: the agent, the schedule with its presets and one-shot zone, and the delivery with its
+// The sections the job editor and the card editor share, each over its own fields of the
+// controller that holds them: the agent, the schedule with its presets and one-shot zone, and the delivery with its
 // channel and known destinations. An editor names its fields and their setters; the options,
 // the current choices and the writes are the same rules for both.
 class ScheduleFormModel : public QObject
@@ -21,7 +23,6 @@ class ScheduleFormModel : public QObject
     Q_OBJECT
     QML_ANONYMOUS
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString schedulePrompt READ schedulePrompt NOTIFY changed)
     Q_PROPERTY(bool isOneShot READ isOneShot NOTIFY changed)
     Q_PROPERTY(int scheduleKindIndex READ scheduleKindIndex NOTIFY changed)
@@ -39,26 +40,23 @@ class ScheduleFormModel : public QObject
     Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
 
 public:
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
-
-    QString schedulePrompt() const { return CronEditorRules::schedulePrompt(m_state ? fields().kind : QString()); }
-    bool isOneShot() const { return m_state && fields().kind == QLatin1String("at"); }
-    int scheduleKindIndex() const { return m_state ? CronEditorRules::scheduleKindIndex(fields().kind) : -1; }
+    QString schedulePrompt() const { return CronEditorRules::schedulePrompt(m_jobs ? fields().kind : QString()); }
+    bool isOneShot() const { return m_jobs && fields().kind == QLatin1String("at"); }
+    int scheduleKindIndex() const { return m_jobs ? CronEditorRules::scheduleKindIndex(fields().kind) : -1; }
     QVariantList agentOptions() const { return CronEditorRules::toVariant(agentChoices()); }
-    int agentIndex() const { return m_state ? CronEditorRules::optionIndex(agentChoices(), fields().agentID) : -1; }
+    int agentIndex() const { return m_jobs ? CronEditorRules::optionIndex(agentChoices(), fields().agentID) : -1; }
     QVariantList zoneOptions() const { return CronEditorRules::toVariant(zoneChoices()); }
-    int zoneIndex() const { return m_state ? CronEditorRules::optionIndex(zoneChoices(), fields().timeZoneID) : -1; }
+    int zoneIndex() const { return m_jobs ? CronEditorRules::optionIndex(zoneChoices(), fields().timeZoneID) : -1; }
     QString runOnceCaption() const;
     QVariantList presets() const { return CronEditorRules::toVariant(presetChoices()); }
-    int deliveryModeIndex() const { return m_state ? CronEditorRules::deliveryModeIndex(fields().deliveryMode) : -1; }
+    int deliveryModeIndex() const { return m_jobs ? CronEditorRules::deliveryModeIndex(fields().deliveryMode) : -1; }
     bool choosesChannel() const { return deliveryModeIndex() == 1; }
     QVariantList channelOptions() const { return CronEditorRules::toVariant(channelChoices()); }
-    int channelIndex() const { return m_state ? CronEditorRules::optionIndex(channelChoices(), fields().deliveryChannel) : -1; }
-    bool hasUsableChannel() const { return m_state && !m_state->cron()->activeCronDeliveryChannels().isEmpty(); }
+    int channelIndex() const { return m_jobs ? CronEditorRules::optionIndex(channelChoices(), fields().deliveryChannel) : -1; }
+    bool hasUsableChannel() const { return m_jobs && !m_jobs->activeCronDeliveryChannels().isEmpty(); }
     QVariantList destinations() const { return CronEditorRules::toVariant(destinationChoices()); }
 
-    // Each writes its field through the state object's setter, so that the field's own rules run.
+    // Each writes its field through its controller's setter, so that the field's own rules run.
     Q_INVOKABLE void chooseScheduleKind(int index);
     Q_INVOKABLE void chooseAgent(int index);
     Q_INVOKABLE void chooseZone(int index);
@@ -70,15 +68,13 @@ public:
     Q_INVOKABLE void chooseDestination(int index);
 
 signals:
-    void stateChanged();
     void changed();
 
 protected:
-    using StateSignal = void (InstallerViewModel::*)();
-    // A setter of the state object's own fields, or one that writes through a controller it owns.
-    using StateSetter = std::function<void(InstallerViewModel &, const QString &)>;
+    // A setter of the editor's fields, on the controller that holds them.
+    using FieldSetter = std::function<void(const QString &)>;
 
-    // An editor's fields of the state object, read when shown.
+    // An editor's fields, read when shown.
     struct Fields
     {
         QString agentID;
@@ -93,34 +89,32 @@ protected:
     // And the setters that write them.
     struct Setters
     {
-        StateSetter agentID;
-        StateSetter kind;
-        StateSetter value;
-        StateSetter timeZoneID;
-        StateSetter deliveryMode;
-        StateSetter deliveryChannel;
-        StateSetter deliveryTo;
+        FieldSetter agentID;
+        FieldSetter kind;
+        FieldSetter value;
+        FieldSetter timeZoneID;
+        FieldSetter deliveryMode;
+        FieldSetter deliveryChannel;
+        FieldSetter deliveryTo;
     };
 
-    ScheduleFormModel(Setters setters, std::initializer_list<StateSignal> changes, QObject *parent)
+    explicit ScheduleFormModel(QObject *parent)
         : QObject(parent)
-        , m_setters(setters)
-        , m_changes(changes)
     {
     }
+    // An editor names its setters once it is made (they reach its controller through it).
+    void setSetters(Setters setters) { m_setters = std::move(setters); }
 
     virtual Fields fields() const = 0;
-    // Further connections an editor makes to a newly followed state object (those to the controller
-    // that holds its fields, when they are not the state object's own).
-    virtual void followed(InstallerViewModel *) {}
+    // Follows the scheduled jobs' controller (none: the form shows nothing): the agent and channel
+    // options come from the agents and channels it was given. Connections to the previous one and
+    // to its neighbours are dropped.
+    void followJobs(CronController *jobs);
 
-    StateObjectLink m_state{this};
+    FollowedObject<CronController> m_jobs{this};
 
 private:
-    void write(const StateSetter &setter, const QString &value)
-    {
-        setter(*m_state.get(), value);
-    }
+    void write(const FieldSetter &setter, const QString &value) { setter(value); }
     QList<CronEditorRules::Option> agentChoices() const;
     QList<CronEditorRules::Option> zoneChoices() const;
     QList<CronEditorRules::Option> channelChoices() const;
@@ -128,5 +122,4 @@ private:
     QList<CronEditorRules::Pill> destinationChoices() const;
 
     Setters m_setters;
-    QList<StateSignal> m_changes;
 };

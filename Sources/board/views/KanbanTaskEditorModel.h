@@ -11,6 +11,8 @@ class KanbanTaskEditorModel : public ScheduleFormModel
     Q_OBJECT
     QML_ELEMENT
 
+    // The task board's controller, which holds the card editor's fields.
+    Q_PROPERTY(BoardController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
@@ -20,27 +22,32 @@ class KanbanTaskEditorModel : public ScheduleFormModel
 public:
     explicit KanbanTaskEditorModel(QObject *parent = nullptr);
 
+    BoardController *state() const { return m_board.get(); }
+    void setState(BoardController *state);
+
     QString title() const { return texts().title; }
     QString hint() const { return texts().hint; }
     QString saveLabel() const { return texts().saveLabel; }
-    bool canSave() const { return m_state && m_state->board()->kanbanEditorCanSave(); }
+    bool canSave() const { return m_board && m_board->kanbanEditorCanSave(); }
     int priorityIndex() const
     {
-        return m_state ? KanbanTaskEditorRules::priorityIndex(m_state->board()->kanbanEditorPriority()) : -1;
+        return m_board ? KanbanTaskEditorRules::priorityIndex(m_board->kanbanEditorPriority()) : -1;
     }
 
     Q_INVOKABLE void choosePriority(int index);
 
 signals:
+    void stateChanged();
     void canSaveChanged();
 
 protected:
     Fields fields() const override;
-    void followed(InstallerViewModel *state) override;
 
 private:
+    FollowedObject<BoardController> m_board{this};
+
     KanbanTaskEditorRules::Texts texts() const
     {
-        return KanbanTaskEditorRules::texts(m_state ? m_state->board()->kanbanEditingCardID() : QString());
+        return KanbanTaskEditorRules::texts(m_board ? m_board->kanbanEditingCardID() : QString());
     }
 };

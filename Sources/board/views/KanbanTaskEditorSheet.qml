@@ -14,7 +14,7 @@ Rectangle {
     id: sheet
 
     property KanbanTaskEditorModel model: KanbanTaskEditorModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.board
     }
 
     implicitWidth: 720
