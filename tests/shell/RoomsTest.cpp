@@ -12,9 +12,9 @@
 namespace {
 
 // Every "folder/" a file of `folder` includes, as "file: folder/Header.h" for the files whose
-// include names one of `forbidden`. Files of a views subfolder and the state object's own member
-// files build into other libraries and are left out.
-QStringList reachesInto(const QString &folder, const QStringList &forbidden)
+// include names one of `forbidden`. Files of a views subfolder (unless `withViews`) and the state
+// object's own member files build into other libraries and are left out.
+QStringList reachesInto(const QString &folder, const QStringList &forbidden, bool withViews = false)
 {
     static const QRegularExpression include(QStringLiteral("^#include \"([a-z]+)/([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
@@ -25,7 +25,7 @@ QStringList reachesInto(const QString &folder, const QStringList &forbidden)
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = QDir(root).relativeFilePath(path);
-        if (relative.contains(QStringLiteral("/views/")) || relative.contains(QStringLiteral("/InstallerViewModel+")))
+        if ((!withViews && relative.contains(QStringLiteral("/views/"))) || relative.contains(QStringLiteral("/InstallerViewModel+")))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -66,6 +66,16 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
         QStringList forbidden = aboveTheControllers;
         forbidden.removeAll(QString::fromLatin1(folder));
         const QStringList found = reachesInto(QString::fromLatin1(folder), forbidden);
+        EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
+    }
+}
+
+// A feature's screens follow its controller (and the neighbours that controller was given), not
+// the state object: these features' views no longer reach the shell at all.
+TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
+{
+    for (const char *folder : {"channels", "automation", "board", "updates"}) {
+        const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
 }
