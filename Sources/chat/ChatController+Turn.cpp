@@ -13,16 +13,17 @@
 
 #include <future>
 
-// The worker half of a chat turn. Every step that touches the state runs on the main thread and
+// The worker half of a chat turn. Every step that touches the chat runs on the main thread and
 // first checks that the turn is still the current one; the worker waits for those it needs.
 
 namespace {
 
 using Reader = AgentReplyReader;
 
-// Runs `step` on the state's thread and waits for it; nothing once the state is gone. The step is
-// posted to the application object, which outlives the state, and finds the state there itself;
-// a worker waiting while the state goes away stops waiting (the step then never runs).
+// Runs `step` on the controller's thread and waits for it; nothing once the controller is gone. The
+// step is posted to the application object, which outlives the controller, and finds the controller
+// there itself; a worker waiting while the controller goes away stops waiting (the step then never
+// runs).
 void onMain(const QPointer<ChatController> &self, const std::shared_ptr<const std::atomic<bool>> &ended,
             const std::function<void(ChatController &)> &step)
 {

@@ -297,7 +297,7 @@ private:
 
 public:
     // Which composer a pasted image is for. QML looks enumerators up by their bare names across all
-    // of the state object's enumerations, so these must not repeat a screen's name.
+    // of the controller's enumerations, so these must not repeat a screen's name.
     enum class ChatImageTarget { ChatComposer, DeveloperComposer };
     Q_ENUM(ChatImageTarget)
 

@@ -3,6 +3,7 @@
 #include "ScriptedTurnActions.h"
 #include "StateObjectFixture.h"
 
+#include "developer/DeveloperController.h"
 #include "engine/GatewayStatusService.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/FakeToolFolder.h"
@@ -363,6 +364,70 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     EXPECT_EQ(state->chat()->chatStatus(), u"Error"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"error"_s, u"user"_s, u"error"_s})) << "the user's messages stay";
+}
+
+// The chat built without the state object: what it reads of the model choice and what it reports
+// to Home go through its table, and a turn whose controller is gone reports nothing.
+TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsTable)
+{
+    QStringList seen;
+    ChatController::Dependencies table;
+    table.selectedChatModel = [] { return u"openrouter/openai/gpt-5.4"_s; };
+    table.selectedChatResponseMode = [] { return ChatController::ChatResponseMode::Cloud; };
+    table.inferenceMode = [] { return ChatController::InferenceMode::Cloud; };
+    table.inferenceModeName = [] { return u"Cloud LLM"_s; };
+    table.modeSwitchInProgress = [] { return false; };
+    table.activeLocalModelContext = [] { return std::optional<int>(); };
+    table.localLMStudioModels = [] { return QStringList(); };
+    table.normalizedChatModelID = [](const QString &id, ChatController::InferenceMode) { return id; };
+    table.localModelIsReady = [](const QString &) { return true; };
+    table.localModelSetupInProgress = [] { return false; };
+    table.setUpLocalModel = [&seen](const QString &key, bool) { seen << u"set up "_s + key; };
+    table.setSelectedLocalModel = [&seen](const QString &key) { seen << u"select "_s + key; };
+    table.availableChatModels = [] { return QList<OpenRouterModel>(); };
+    table.chatModelLabel = [] { return QString(); };
+    table.openClawMissing = [] { return false; };
+    table.idleStatus = [] { return u"Ready"_s; };
+    table.openclawInstalledVersion = [] { return u"2026.9.6"_s; };
+    table.appendHealthLog = [&seen](const QString &text) { seen << u"health "_s + text.trimmed(); };
+    table.recordModelUsage = [&seen](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
+                                     std::optional<qint64> total) {
+        seen << u"usage %1 %2/%3/%4"_s.arg(model).arg(input.value_or(-1)).arg(output.value_or(-1)).arg(total.value_or(-1));
+    };
+    ApplicationCore core(nullptr);
+    DeveloperController developer(core, {});
+    auto chat = std::make_unique<ChatController>(core, developer, table);
+    chat->chatTurnActions = [this] { return actions; };
+    const auto sendHere = [&chat] {
+        chat->setChatInput(u"Hello there"_s);
+        chat->sendChatComposerMessage();
+        return waitUntil([&chat] { return !chat->chatIsSending(); });
+    };
+
+    openclaw.reply({.output = answer});
+    ASSERT_TRUE(sendHere());
+    EXPECT_EQ(chat->chatMessages().constLast().text, u"Stub says hi"_s);
+    EXPECT_TRUE(openclaw.calls().first().arguments.contains(u"openrouter/openai/gpt-5.4"_s)) << "the table's model";
+    EXPECT_EQ(seen, QStringList{u"usage lmstudio/stub/qm-test 31/4/35"_s});
+
+    seen.clear();
+    actions->gateway = StepResult::fail(u"Gateway down"_s);
+    ASSERT_TRUE(sendHere());
+    EXPECT_EQ(seen, QStringList{u"health Before sending: Gateway down"_s});
+
+    // The controller goes away while its turn waits for the gateway: the worker ends without a word.
+    seen.clear();
+    actions->gateway = StepResult::ok(u"ok"_s);
+    actions->gated = true;
+    chat->setChatInput(u"Hello again"_s);
+    chat->sendChatComposerMessage();
+    ASSERT_TRUE(waitUntil([this] { return actions.use_count() > 1; })) << "the turn's worker holds the engine";
+    chat.reset();
+    actions->gate.release();
+    ASSERT_TRUE(workerDone());
+    settle();
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(openclaw.calls().size(), 1) << "no run after the controller was gone";
 }
 
 TEST_F(ChatTurnState, RetriesThinkingThenModelThenFails)
