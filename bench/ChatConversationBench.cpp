@@ -39,11 +39,11 @@ struct Conversation
     {
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         state = std::make_unique<InstallerViewModel>(QStringList{QStringLiteral("Quillmere")});
-        state->newChatProject();
-        state->moveChatSession(state->activeChatSessionID(), state->chatProjects().first().id);
-        state->setChatMessages(conversation(messages));
-        state->setHiddenChatToolIDs({QStringLiteral("channels")});
-        state->setChatInput(QStringLiteral("What next"));
+        state->chat()->newChatProject();
+        state->chat()->moveChatSession(state->chat()->activeChatSessionID(), state->chat()->chatProjects().first().id);
+        state->chat()->setChatMessages(conversation(messages));
+        state->chat()->setHiddenChatToolIDs({QStringLiteral("channels")});
+        state->chat()->setChatInput(QStringLiteral("What next"));
     }
     TemporaryHome home;
     std::unique_ptr<InstallerViewModel> state;
@@ -61,7 +61,7 @@ void measureReads(benchmark::State &run, Read read)
 
 void visibleChatMessages(benchmark::State &run)
 {
-    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.visibleChatMessages(); });
+    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.chat()->visibleChatMessages(); });
 }
 
 // Each read after the filter changed walks the conversation, with every category already known.
@@ -70,17 +70,17 @@ void visibleChatMessagesAfterFilterChange(benchmark::State &run)
     Conversation chat(int(run.range(0)));
     const QSet<QString> filters[] = {{QStringLiteral("channels")}, {QStringLiteral("browser")}};
     int change = 0;
-    benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+    benchmark::DoNotOptimize(chat.state->chat()->visibleChatMessages());
     for (auto _ : run) {
-        chat.state->setHiddenChatToolIDs(filters[++change % 2]);
-        benchmark::DoNotOptimize(chat.state->visibleChatMessages());
+        chat.state->chat()->setHiddenChatToolIDs(filters[++change % 2]);
+        benchmark::DoNotOptimize(chat.state->chat()->visibleChatMessages());
     }
     run.SetComplexityN(run.range(0));
 }
 
 void chatContextUsage(benchmark::State &run)
 {
-    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.chatContextUsage(); });
+    measureReads<Conversation>(run, [](InstallerViewModel &state) { return state.chat()->chatContextUsage(); });
 }
 
 void chatContextUsageWhileTyping(benchmark::State &run)
@@ -88,10 +88,10 @@ void chatContextUsageWhileTyping(benchmark::State &run)
     Conversation chat(int(run.range(0)));
     const QString typed[] = {QStringLiteral("What next?"), QStringLiteral("What next!")};
     int keystroke = 0;
-    benchmark::DoNotOptimize(chat.state->chatContextUsage());
+    benchmark::DoNotOptimize(chat.state->chat()->chatContextUsage());
     for (auto _ : run) {
-        chat.state->setChatInput(typed[++keystroke % 2]);
-        benchmark::DoNotOptimize(chat.state->chatContextUsage());
+        chat.state->chat()->setChatInput(typed[++keystroke % 2]);
+        benchmark::DoNotOptimize(chat.state->chat()->chatContextUsage());
     }
 }
 
@@ -110,11 +110,11 @@ void appendMegabyteReply(benchmark::State &run)
 {
     Conversation chat(int(run.range(0)));
     const ChatMessage reply = ChatMessage::make(QStringLiteral("assistant"), megabyteReply());
-    const QList<ChatMessage> start = chat.state->chatMessages();
+    const QList<ChatMessage> start = chat.state->chat()->chatMessages();
     for (auto _ : run) {
-        chat.state->appendChatMessage(reply, chat.state->activeChatSessionID());
+        chat.state->chat()->appendChatMessage(reply, chat.state->chat()->activeChatSessionID());
         run.PauseTiming();
-        chat.state->setChatMessages(start);
+        chat.state->chat()->setChatMessages(start);
         run.ResumeTiming();
     }
 }
@@ -122,9 +122,9 @@ void appendMegabyteReply(benchmark::State &run)
 void storeConversationWithMegabyteReply(benchmark::State &run)
 {
     Conversation chat(int(run.range(0)));
-    chat.state->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), megabyteReply()),
-                                  chat.state->activeChatSessionID());
-    const QList<ChatSession> sessions = chat.state->chatSessions();
+    chat.state->chat()->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), megabyteReply()),
+                                  chat.state->chat()->activeChatSessionID());
+    const QList<ChatSession> sessions = chat.state->chat()->chatSessions();
     for (auto _ : run) {
         const std::unique_ptr<platform::Preferences> store = platform::Preferences::makeInMemory();
         ChatStore::persistChatSessions(*store, sessions);
@@ -138,16 +138,16 @@ struct Sidebar
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         state = std::make_unique<InstallerViewModel>(QStringList{QStringLiteral("Quillmere")});
         for (int index = 0; index < 5; ++index)
-            state->newChatProject();
+            state->chat()->newChatProject();
         QList<ChatSession> sessions;
         for (int index = 0; index < discussions; ++index) {
             ChatSession session = ChatSession::fresh(QStringLiteral("Discussion %1").arg(index));
             session.updatedAt = {double((index * 7919) % 1000)}; // in no order, some equal
             if (index % 2)
-                session.projectID = state->chatProjects().at(index % 5).id;
+                session.projectID = state->chat()->chatProjects().at(index % 5).id;
             sessions.append(session);
         }
-        state->setChatSessions(sessions);
+        state->chat()->setChatSessions(sessions);
     }
     TemporaryHome home;
     std::unique_ptr<InstallerViewModel> state;
@@ -155,12 +155,12 @@ struct Sidebar
 
 void unfiledChatSessions(benchmark::State &run)
 {
-    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.unfiledChatSessions(); });
+    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.chat()->unfiledChatSessions(); });
 }
 
 void chatSessionsInProject(benchmark::State &run)
 {
-    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.chatSessions(state.chatProjects().at(1)); });
+    measureReads<Sidebar>(run, [](InstallerViewModel &state) { return state.chat()->chatSessions(state.chat()->chatProjects().at(1)); });
 }
 
 } // namespace

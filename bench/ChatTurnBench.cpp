@@ -76,13 +76,13 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
             state.setLocalLMStudioModels({u"stub/qm-test"_s});
             state.setActiveLocalLMStudioModel(u"stub/qm-test"_s);
             state.core()->setCurrentModel(chatTurnBenchModel);
-            state.setChatInput(message);
+            state.chat()->setChatInput(message);
             QElapsedTimer sent;
             sent.start();
-            state.sendChatComposerMessage();
-            ASSERT_TRUE(MainThreadWait::until([&state] { return !state.chatIsSending(); }, 600000));
+            state.chat()->sendChatComposerMessage();
+            ASSERT_TRUE(MainThreadWait::until([&state] { return !state.chat()->chatIsSending(); }, 600000));
             application << double(sent.elapsed());
-            const ChatMessage &answer = state.chatMessages().constLast();
+            const ChatMessage &answer = state.chat()->chatMessages().constLast();
             ASSERT_EQ(answer.text, chatTurnBenchReply) << "the application's turn " << turn << " failed";
 
             QElapsedTimer started;

@@ -60,7 +60,7 @@ void burstWhileTheWindowDraws(benchmark::State &state)
         QDir().mkpath(QFileInfo(transcript).path());
         QFile(transcript).open(QIODevice::WriteOnly | QIODevice::Truncate);
         const QUuid request = QUuid::createUuid();
-        model.activeChatRequestID = request;
+        model.chat()->activeChatRequestID = request;
         model.developer()->beginDeveloperActivity(request, QStringLiteral("QM Stub"), 840);
         model.developer()->startDeveloperActivityMonitor(QStringLiteral("bench"), request);
 

@@ -100,7 +100,7 @@ Item {
                 }
                 ChatBubbleChip {
                     objectName: "toolChip"
-                    visible: bubble.toolTitle !== "" && !InstallerViewModel.chatCleanViewEnabled
+                    visible: bubble.toolTitle !== "" && !InstallerViewModel.chat.chatCleanViewEnabled
                     text: bubble.toolTitle
                     symbol: bubble.toolIcon
                 }
@@ -130,7 +130,7 @@ Item {
                     help: "Message actions"
                     frame: 24
                     implicitWidth: 26
-                    enabled: !InstallerViewModel.chatIsSending
+                    enabled: !InstallerViewModel.chat.chatIsSending
                     onClicked: actionsMenu.popup()
 
                     ChatMenu {
@@ -196,7 +196,7 @@ Item {
 
             RowLayout {
                 objectName: "detailsLine"
-                visible: bubble.metadata !== "" && !InstallerViewModel.chatCleanViewEnabled
+                visible: bubble.metadata !== "" && !InstallerViewModel.chat.chatCleanViewEnabled
                 width: column.width
                 spacing: 4
 
@@ -218,7 +218,7 @@ Item {
 
             AbstractButton {
                 objectName: "showDetailsButton"
-                visible: bubble.metadata !== "" && InstallerViewModel.chatCleanViewEnabled
+                visible: bubble.metadata !== "" && InstallerViewModel.chat.chatCleanViewEnabled
                 ToolTip.text: bubble.metadata
                 ToolTip.visible: hovered
                 ToolTip.delay: 400

@@ -11,9 +11,9 @@ import Quillmere.Chat
 Rectangle {
     id: composer
 
-    readonly property var sendLook: ChatScreenRules.sendButtonLook(InstallerViewModel.chatIsSending,
-                                                                   InstallerViewModel.chatInput,
-                                                                   InstallerViewModel.chatImagePath)
+    readonly property var sendLook: ChatScreenRules.sendButtonLook(InstallerViewModel.chat.chatIsSending,
+                                                                   InstallerViewModel.chat.chatInput,
+                                                                   InstallerViewModel.chat.chatImagePath)
 
     implicitHeight: Math.max(104, column.implicitHeight + 26)
     radius: 22
@@ -39,8 +39,8 @@ Rectangle {
         ChatImagePreview {
             objectName: "composerImagePreview"
             Layout.fillWidth: true
-            visible: InstallerViewModel.chatImagePath !== ""
-            path: InstallerViewModel.chatImagePath
+            visible: InstallerViewModel.chat.chatImagePath !== ""
+            path: InstallerViewModel.chat.chatImagePath
         }
 
         LargePromptEditor {
@@ -53,14 +53,14 @@ Rectangle {
             Layout.preferredHeight: Math.min(112, Math.max(42, editor.textArea.implicitHeight))
             placeholder: "Message OpenClaw..."
             fontSize: 15
-            text: InstallerViewModel.chatInput
-            onEdited: text => InstallerViewModel.chatInput = text
-            onSubmitted: InstallerViewModel.sendChatComposerMessage()
+            text: InstallerViewModel.chat.chatInput
+            onEdited: text => InstallerViewModel.chat.chatInput = text
+            onSubmitted: InstallerViewModel.chat.sendChatComposerMessage()
         }
 
         PromptSizeIndicator {
             objectName: "promptSize"
-            text: InstallerViewModel.chatInput
+            text: InstallerViewModel.chat.chatInput
         }
 
         RowLayout {
@@ -102,7 +102,7 @@ Rectangle {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     onClicked: modelData.symbol === "plus" ? attachPanel.open()
-                                                           : InstallerViewModel.pasteChatImageFromClipboard()
+                                                           : InstallerViewModel.chat.pasteChatImageFromClipboard()
                     contentItem: Icon {
                         symbol: modelData.symbol
                         color: UI.muted
@@ -127,8 +127,8 @@ Rectangle {
                 ToolTip.text: composer.sendLook.tooltip
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
-                onClicked: InstallerViewModel.chatIsSending ? InstallerViewModel.stopChatGeneration()
-                                                            : InstallerViewModel.sendChatComposerMessage()
+                onClicked: InstallerViewModel.chat.chatIsSending ? InstallerViewModel.chat.stopChatGeneration()
+                                                            : InstallerViewModel.chat.sendChatComposerMessage()
                 background: Rectangle {
                     radius: width / 2
                     color: composer.roleColor(composer.sendLook.fillRole)
@@ -155,6 +155,6 @@ Rectangle {
         parentWindow: composer.Window.window
         fileMode: FileDialog.OpenFile
         nameFilters: ChatComposerRules.imageNameFilters()
-        onAccepted: InstallerViewModel.attachChatImage(ChatComposerRules.localPath(selectedFile))
+        onAccepted: InstallerViewModel.chat.attachChatImage(ChatComposerRules.localPath(selectedFile))
     }
 }

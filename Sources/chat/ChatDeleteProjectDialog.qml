@@ -10,7 +10,7 @@ Popup {
     id: dialog
 
     required property ChatSidebarModel sidebar
-    readonly property bool wanted: InstallerViewModel.chatProjectDeleteCandidateID !== ""
+    readonly property bool wanted: InstallerViewModel.chat.chatProjectDeleteCandidateID !== ""
 
     // Opened on a later turn: the screen may not be in its window yet.
     onWantedChanged: wanted ? Qt.callLater(dialog.open) : close()
@@ -41,7 +41,7 @@ Popup {
         Text {
             objectName: "deleteProjectMessage"
             Layout.fillWidth: true
-            text: ChatScreenRules.deleteProjectMessage(InstallerViewModel.chatProjectDeleteCandidateTitle)
+            text: ChatScreenRules.deleteProjectMessage(InstallerViewModel.chat.chatProjectDeleteCandidateTitle)
             textFormat: Text.PlainText
             color: UI.muted
             font.pixelSize: 12
@@ -59,7 +59,7 @@ Popup {
                 objectName: "confirmDeleteProject"
                 primary: true
                 text: "Delete project"
-                onClicked: InstallerViewModel.deletePendingChatProject()
+                onClicked: InstallerViewModel.chat.deletePendingChatProject()
             }
         }
     }

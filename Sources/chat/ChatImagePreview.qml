@@ -89,7 +89,7 @@ Rectangle {
             ToolTip.text: "Remove image"
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            onClicked: InstallerViewModel.removeChatImage(preview.developer)
+            onClicked: InstallerViewModel.chat.removeChatImage(preview.developer)
             contentItem: Icon {
                 symbol: "xmark.circle.fill"
                 color: UI.muted

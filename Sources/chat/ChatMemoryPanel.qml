@@ -10,7 +10,7 @@ Rectangle {
     id: panel
 
     property ChatMemoryPanelModel memory: ChatMemoryPanelModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
     }
 
     implicitWidth: 250

@@ -17,7 +17,7 @@ MenuPicker {
     model: header.chatModelChoices
     textRole: "displayName"
     currentIndex: header.chatModelIndex
-    enabled: !InstallerViewModel.chatIsSending
+    enabled: !InstallerViewModel.chat.chatIsSending
     onActivated: index => header.chooseChatModel(index)
     Component.onCompleted: header.chatModelPickerShown()
 }

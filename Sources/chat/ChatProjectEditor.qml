@@ -24,7 +24,7 @@ ColumnLayout {
         Layout.maximumHeight: 5 * font.pixelSize * 1.3 + 16
         placeholderText: "Project brief"
         placeholderTextColor: UI.muted
-        text: InstallerViewModel.editingChatProjectBrief
+        text: InstallerViewModel.chat.editingChatProjectBrief
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         color: UI.text
@@ -36,7 +36,7 @@ ColumnLayout {
             border.width: 1
             border.color: UI.lineSoft
         }
-        onTextChanged: if (text !== InstallerViewModel.editingChatProjectBrief) InstallerViewModel.editingChatProjectBrief = text
+        onTextChanged: if (text !== InstallerViewModel.chat.editingChatProjectBrief) InstallerViewModel.chat.editingChatProjectBrief = text
         // Tab moves the focus on, as from any control; Ctrl+Tab types a tab.
         Keys.onTabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(brief, event.key, event.modifiers)
         Keys.onBacktabPressed: event => event.accepted = FieldKeys.moveFocusOnTab(brief, event.key, event.modifiers)

@@ -75,13 +75,13 @@ Rectangle {
             Layout.fillWidth: true
             visible: header.editing
             placeholderText: "Project name"
-            text: InstallerViewModel.editingChatProjectTitle
+            text: InstallerViewModel.chat.editingChatProjectTitle
             color: UI.text
             font.pixelSize: 12
             font.weight: Font.DemiBold
             padding: 0
             background: null
-            onTextEdited: InstallerViewModel.editingChatProjectTitle = text
+            onTextEdited: InstallerViewModel.chat.editingChatProjectTitle = text
             onAccepted: header.sidebar.commitEditing()
             Component.onCompleted: if (visible) forceActiveFocus()
         }

@@ -55,7 +55,7 @@ ColumnLayout {
             primary: true
             text: card.plan.running ? "Recovering..." : (card.plan.firstLabel || "")
             symbol: card.plan.running ? "" : (card.plan.firstIcon || "")
-            enabled: !InstallerViewModel.chatIsSending
+            enabled: !InstallerViewModel.chat.chatIsSending
             leftPadding: card.plan.running ? 13 + 14 + 7 : 13
             onClicked: card.actions.performRecovery(card.messageID)
 

@@ -52,8 +52,8 @@ Rectangle {
                     ToolTip.text: modelData.help
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
-                    onClicked: modelData.symbol === "plus" ? InstallerViewModel.newChatSession()
-                                                           : InstallerViewModel.newChatProject()
+                    onClicked: modelData.symbol === "plus" ? InstallerViewModel.chat.newChatSession()
+                                                           : InstallerViewModel.chat.newChatProject()
                     contentItem: Icon {
                         symbol: modelData.symbol
                         color: UI.accent
@@ -96,13 +96,13 @@ Rectangle {
             Layout.fillWidth: true
             topPadding: 7
             bottomPadding: 7
-            enabled: !InstallerViewModel.chatIsSending
+            enabled: !InstallerViewModel.chat.chatIsSending
             opacity: enabled ? 1 : 0.5
             Accessible.name: "Delete"
             ToolTip.text: "Delete current discussion"
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            onClicked: InstallerViewModel.deleteSelectedChatSession()
+            onClicked: InstallerViewModel.chat.deleteSelectedChatSession()
             background: Rectangle {
                 radius: 10
                 color: Qt.rgba(UI.red.r, UI.red.g, UI.red.b, 0.07)

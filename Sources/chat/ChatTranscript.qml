@@ -36,7 +36,7 @@ Rectangle {
         bottomMargin: 54
         boundsBehavior: Flickable.StopAtBounds
         model: ChatTranscriptModel {
-            state: InstallerViewModel
+            state: InstallerViewModel.chat
         }
         delegate: ChatBubble {
             actions: panel.actions
@@ -49,7 +49,7 @@ Rectangle {
 
             RowLayout {
                 objectName: "thinkingRow"
-                visible: InstallerViewModel.chatIsSending
+                visible: InstallerViewModel.chat.chatIsSending
                 x: 10
                 spacing: 8
                 BusyIndicator {
@@ -128,7 +128,7 @@ Rectangle {
         Component.onCompleted: Qt.callLater(jumpToEnd)
 
         Connections {
-            target: InstallerViewModel
+            target: InstallerViewModel.chat
             function onChatIsSendingChanged() { Qt.callLater(transcript.easeToEnd) }
             function onSelectedChatSessionIDChanged() { Qt.callLater(transcript.jumpToEnd) }
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 #include <atomic>
 #include <mutex>
@@ -8,10 +8,10 @@
 // What Stop reaches of a running turn: a flag its worker reads before every run, retry,
 // diagnostic and repair, and the process running now. A process that starts after Stop is ended
 // at once.
-struct InstallerViewModel::ChatTurnControl
+struct ChatController::ChatTurnControl
 {
     std::atomic<bool> stopped = false;
-    // Set when the state object goes away.
+    // Set when the chat controller goes away.
     std::shared_ptr<const std::atomic<bool>> stateEnded;
 
     void stop()

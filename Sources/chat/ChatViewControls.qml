@@ -10,7 +10,7 @@ RowLayout {
     // The goal screen's model, for "Open Goals".
     property GoalCenterModel goalCenter: null
     property ChatViewControlsModel controls: ChatViewControlsModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
         goalCenter: row.goalCenter
     }
 

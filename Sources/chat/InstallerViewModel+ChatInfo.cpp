@@ -15,7 +15,7 @@
 
 void InstallerViewModel::refreshOpenClawChatInfo()
 {
-    setChatStatus(QStringLiteral("Checking setup..."));
+    m_chat->setChatStatus(QStringLiteral("Checking setup..."));
     const QString provider = effectiveAuthProvider();
     const bool hasKey = !requiredProviderKey().isEmpty();
     const int request = ++m_chatInfoRequest;
@@ -64,5 +64,5 @@ void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasK
         }
     }
     chatOpenClawMissing = !reading.openClawFound;
-    setChatStatus(chatIdleStatus());
+    m_chat->setChatStatus(chatIdleStatus());
 }

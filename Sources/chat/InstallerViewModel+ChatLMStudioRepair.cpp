@@ -36,7 +36,7 @@ void InstallerViewModel::startLMStudioRepair()
     const QString key = ModelIdentifier::localLMStudioModelID(m_selectedLocalLMStudioModel);
     if (key.isEmpty()) {
         setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
-        setChatStatus(QStringLiteral("Needs setup"));
+        m_chat->setChatStatus(QStringLiteral("Needs setup"));
         return;
     }
     const QUuid run = QUuid::createUuid();
@@ -47,7 +47,7 @@ void InstallerViewModel::startLMStudioRepair()
     setSelectedLocalLMStudioModel(key);
     setLocalLMStudioSetupStatus(QStringLiteral("Repairing LM Studio runtime..."));
     appendLocalSetupLogLine(QStringLiteral("Repairing LM Studio runtime for ") + key);
-    setChatStatus(QStringLiteral("Repairing LM Studio..."));
+    m_chat->setChatStatus(QStringLiteral("Repairing LM Studio..."));
 
     struct Outcome
     {
@@ -70,7 +70,7 @@ void InstallerViewModel::startLMStudioRepair()
                     return;
                 self->appendLocalSetupLogLine(message);
                 self->setLocalLMStudioSetupStatus(QStringLiteral("Repair finished. Loading ") + key + QStringLiteral("..."));
-                self->setChatStatus(QStringLiteral("Setting up local model..."));
+                self->m_chat->setChatStatus(QStringLiteral("Setting up local model..."));
             },
             Qt::QueuedConnection);
         outcome.setup = actions->autoSetupLMStudioModel(key, repairContextLength, true, progress);
@@ -85,17 +85,17 @@ void InstallerViewModel::startLMStudioRepair()
         setLocalLMStudioSetupInProgress(false);
         if (!outcome.setup) {
             setLocalLMStudioSetupStatus(outcome.repair.message);
-            setChatStatus(QStringLiteral("Error"));
-            appendChatSystemMessageOnce(QStringLiteral("I couldn’t repair LM Studio automatically: ") + outcome.repair.message);
+            m_chat->setChatStatus(QStringLiteral("Error"));
+            m_chat->appendChatSystemMessageOnce(QStringLiteral("I couldn’t repair LM Studio automatically: ") + outcome.repair.message);
         } else if (outcome.setup->state != InstallState::Ok) {
             setLocalLMStudioSetupStatus(outcome.setup->message);
-            setChatStatus(QStringLiteral("Needs setup"));
-            appendChatSystemMessageOnce(QStringLiteral("LM Studio repair finished, but local setup failed: ") + outcome.setup->message);
+            m_chat->setChatStatus(QStringLiteral("Needs setup"));
+            m_chat->appendChatSystemMessageOnce(QStringLiteral("LM Studio repair finished, but local setup failed: ") + outcome.setup->message);
         } else {
             setLocalLMStudioSetupStatus(outcome.setup->message);
             const QString model = useLocalModelInChat(key, outcome.loaded);
             setLocalLMStudioSetupStatus(QStringLiteral("LM Studio repaired and ready with ") + model);
-            appendChatSystemMessageOnce(QStringLiteral("LM Studio repaired and local model ready: ") + model + QLatin1Char('.'));
+            m_chat->appendChatSystemMessageOnce(QStringLiteral("LM Studio repaired and local model ready: ") + model + QLatin1Char('.'));
         }
         refreshLocalLMStudioModels();
     });

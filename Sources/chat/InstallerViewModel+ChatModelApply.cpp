@@ -17,17 +17,17 @@ void InstallerViewModel::postChatModelApplyMessage(const QString &role, const QS
         m_developer->setDeveloperChatMessages(m_developer->developerChatMessages() << message);
         return;
     }
-    updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });
+    m_chat->updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });
 }
 
 void InstallerViewModel::finishChatModelApply(const StepResult &result, const QString &failureStatus,
                                                bool useDeveloperSession)
 {
     if (result.state == InstallState::Ok) {
-        setChatStatus(QStringLiteral("Ready"));
+        m_chat->setChatStatus(QStringLiteral("Ready"));
         return;
     }
-    setChatStatus(failureStatus);
+    m_chat->setChatStatus(failureStatus);
     postChatModelApplyMessage(QStringLiteral("error"), result.message, useDeveloperSession);
 }
 
@@ -60,7 +60,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
     setSelectedOpenRouterModel(id);
     setSelectedChatModel(id);
     m_core->setCurrentModel(id);
-    chatGatewayPrepared = false;
+    m_chat->chatGatewayPrepared = false;
     resetMainAgentSessions();
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [id] {
                                  const InstallerEngine engine;
@@ -76,7 +76,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
 void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSession)
 {
     if (!signedIn) {
-        setChatStatus(QStringLiteral("OAuth login required"));
+        m_chat->setChatStatus(QStringLiteral("OAuth login required"));
         postChatModelApplyMessage(QStringLiteral("assistant"),
                                   QStringLiteral("Connect OAuth first, then select the OAuth model again."),
                                   useDeveloperSession);
@@ -90,7 +90,7 @@ void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSes
     setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatModel(id);
     m_core->setCurrentModel(id);
-    chatGatewayPrepared = false;
+    m_chat->chatGatewayPrepared = false;
     resetMainAgentSessions();
     changeModelInBackground(id, [this, useDeveloperSession](const StepResult &result) {
         finishChatModelApply(result, QStringLiteral("OAuth config error"), useDeveloperSession);

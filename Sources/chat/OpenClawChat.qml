@@ -12,7 +12,7 @@ Rectangle {
         state: InstallerViewModel
     }
     property ChatSidebarModel sidebar: ChatSidebarModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
     }
     // The goal screen's model, for the recovery card's "Resume Goal" and the header's "Open Goals".
     property GoalCenterModel goalCenter: null
@@ -64,7 +64,7 @@ Rectangle {
 
             ChatMemoryPanel {
                 objectName: "memoryPanel"
-                visible: InstallerViewModel.chatMemoryPanelVisible
+                visible: InstallerViewModel.chat.chatMemoryPanelVisible
                 Layout.preferredWidth: 250
                 Layout.fillHeight: true
             }

@@ -38,7 +38,7 @@ ColumnLayout {
             Text {
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
-                text: InstallerViewModel.chatStatus
+                text: InstallerViewModel.chat.chatStatus
                 textFormat: Text.PlainText
                 color: header.workspace.statusIdle ? UI.green : UI.accent
                 font.pixelSize: 11

@@ -30,7 +30,7 @@ Rectangle {
             objectName: "developerImagePreview"
             Layout.fillWidth: true
             visible: composer.workspace.showsImage
-            path: InstallerViewModel.developerImagePath
+            path: InstallerViewModel.chat.developerImagePath
             developer: true
         }
         LargePromptEditor {
@@ -41,14 +41,14 @@ Rectangle {
             // Taller with each line typed up to five, so that a line break never scrolls the
             // first line half out of view.
             Layout.preferredHeight: Math.min(112, Math.max(46, editor.textArea.implicitHeight))
-            text: InstallerViewModel.developerInput
+            text: InstallerViewModel.chat.developerInput
             placeholder: "Ask OpenClaw to build, fix, or improve the app..."
             fontSize: 14
-            onEdited: value => InstallerViewModel.developerInput = value
+            onEdited: value => InstallerViewModel.chat.developerInput = value
             onSubmitted: composer.workspace.send()
         }
         PromptSizeIndicator {
-            text: InstallerViewModel.developerInput
+            text: InstallerViewModel.chat.developerInput
         }
         RowLayout {
             Layout.fillWidth: true
@@ -105,8 +105,8 @@ Rectangle {
                 Layout.minimumWidth: 100
                 Layout.maximumWidth: implicitWidth
                 primary: true
-                text: InstallerViewModel.chatIsSending ? "Stop" : "Send"
-                symbol: InstallerViewModel.chatIsSending ? "stop.fill" : "arrow.up"
+                text: InstallerViewModel.chat.chatIsSending ? "Stop" : "Send"
+                symbol: InstallerViewModel.chat.chatIsSending ? "stop.fill" : "arrow.up"
                 enabled: composer.workspace.sendEnabled
                 opacity: enabled ? 1 : 0.45
                 ToolTip.text: composer.workspace.sendTooltip

@@ -86,7 +86,7 @@ Rectangle {
             Loader {
                 objectName: "developerActivityLoader"
                 width: parent.width
-                active: InstallerViewModel.chatIsSending
+                active: InstallerViewModel.chat.chatIsSending
                 visible: active
                 sourceComponent: DeveloperActivityPanel {
                     state: InstallerViewModel
@@ -127,7 +127,7 @@ Rectangle {
         Component.onCompleted: Qt.callLater(scrollDeveloperChatToBottom)
 
         Connections {
-            target: InstallerViewModel
+            target: InstallerViewModel.chat
             function onChatIsSendingChanged() { Qt.callLater(transcript.scrollDeveloperChatToBottom) }
         }
     }

@@ -12,10 +12,6 @@ struct InstallerPreferences
 
     static const platform::PreferenceKey<QString> chatResponseMode;
     static const platform::PreferenceKey<QString> chatSelectedModel;
-    static const platform::PreferenceKey<bool> chatMemoryEnabled;
-    static const platform::PreferenceKey<bool> chatMemoryPanelVisible;
-    static const platform::PreferenceKey<bool> chatCleanView;
-    static const platform::PreferenceKey<QStringList> chatHiddenToolIDs;
     static const platform::PreferenceKey<bool> onboardingCompleted;
 
     // The ten keys construction applies, in the order it applies them; a recovery point keeps

@@ -120,7 +120,7 @@ bool InstallerViewModel::modelSwitchIsBlocked() const
 {
     // The lock as it is at this moment; reading it never takes it, so the question cannot make a
     // maintenance operation's own attempt fail.
-    return m_modeSwitchInProgress || m_chatIsSending || m_core->isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
+    return m_modeSwitchInProgress || m_chat->chatIsSending() || m_core->isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
 }
 
 void InstallerViewModel::applyInferenceModeSwitch()

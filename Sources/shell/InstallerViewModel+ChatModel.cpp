@@ -224,11 +224,5 @@ void InstallerViewModel::resetMainAgentSessions()
 
 void InstallerViewModel::appendChatSystemMessageOnce(const QString &text)
 {
-    const std::optional<ChatSession> session = selectedChatSession();
-    if (!session)
-        return;
-    if (!session->messages.isEmpty() && session->messages.constLast().text == text)
-        return;
-    const ChatMessage notice = ChatMessage::make(QStringLiteral("assistant"), text);
-    updateSelectedChatSession([&notice](ChatSession &changed) { changed.messages.append(notice); });
+    m_chat->appendChatSystemMessageOnce(text);
 }

@@ -1,32 +1,35 @@
 #include "shell/InstallerViewModel.h"
 
 #include "developer/DeveloperQuickEdit.h"
+#include "goals/OpenClawGoalBridge.h"
+#include "models/ModelUsage.h"
 
-// The seam between the chat and the developer workspace: a developer request is a chat turn. The
-// workspace reaches the chat's sessions, composer and pipeline through its dependencies; the chat
-// turn reaches the workspace through its neighbour hooks.
+// The seams between the chat and its neighbours. A developer request is a chat turn: the workspace
+// reaches the chat's sessions, composer and pipeline through its dependencies, and the chat turn
+// reaches the workspace, the goal runs, Help and the updates through its neighbour hooks. What the
+// chat needs of the model choice, which this object still holds, comes through its dependencies.
 
 DeveloperController::Dependencies InstallerViewModel::developerDependencies()
 {
     DeveloperController::Dependencies dependencies;
-    dependencies.chatSessions = [this] { return m_chatSessions; };
+    dependencies.chatSessions = [this] { return m_chat->chatSessions(); };
     dependencies.prependChatSession = [this](const ChatSession &session) {
-        setChatSessions(QList<ChatSession>{session} + m_chatSessions);
-        persistChatSessions();
+        m_chat->setChatSessions(QList<ChatSession>{session} + m_chat->chatSessions());
+        m_chat->persistChatSessions();
     };
     dependencies.changeChatSession = [this](const QString &sessionID, const std::function<void(ChatSession &)> &change) {
-        changeChatSession(sessionID, change);
+        m_chat->changeChatSession(sessionID, change);
     };
-    dependencies.setDeveloperInput = [this](const QString &text) { setDeveloperInput(text); };
-    dependencies.setDeveloperImagePath = [this](const QString &path) { setDeveloperImagePath(path); };
-    dependencies.activeChatRequestID = [this] { return activeChatRequestID; };
-    dependencies.chatIsSending = [this] { return m_chatIsSending; };
+    dependencies.setDeveloperInput = [this](const QString &text) { m_chat->setDeveloperInput(text); };
+    dependencies.setDeveloperImagePath = [this](const QString &path) { m_chat->setDeveloperImagePath(path); };
+    dependencies.activeChatRequestID = [this] { return m_chat->activeChatRequestID; };
+    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     dependencies.sendDeveloperRequest = [this](const QString &sessionID, const QString &text) {
-        const std::optional<QUuid> before = activeChatRequestID;
-        sendChatMessage(sessionID, true, text, QString(), false);
-        return activeChatRequestID && activeChatRequestID != before;
+        const std::optional<QUuid> before = m_chat->activeChatRequestID;
+        m_chat->sendChatMessage(sessionID, true, text, QString(), false);
+        return m_chat->activeChatRequestID && m_chat->activeChatRequestID != before;
     };
-    dependencies.appendChatSystemMessageOnce = [this](const QString &text) { appendChatSystemMessageOnce(text); };
+    dependencies.appendChatSystemMessageOnce = [this](const QString &text) { m_chat->appendChatSystemMessageOnce(text); };
     dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
     dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
@@ -36,31 +39,97 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
     return dependencies;
 }
 
-void InstallerViewModel::connectDeveloperChatHooks()
+ChatController::Dependencies InstallerViewModel::chatDependencies()
 {
-    chatNeighbourHooks.developerGitContext = [this] { return m_developer->developerGitContext(); };
-    chatNeighbourHooks.developerMemoryPreview = [this] { return m_developer->developerMemoryPreview(); };
-    chatNeighbourHooks.isSimpleDeveloperEdit = &DeveloperQuickEdit::isSimpleDeveloperEdit;
-    chatNeighbourHooks.developerRunPreview = [this] { m_developer->developerRunPreview(false); };
-    chatNeighbourHooks.applyQuickDeveloperColorEdit =
-        [](const QString &projectPath, const QString &text) -> std::optional<QuickDeveloperEditResult> {
+    using Chat = ChatController;
+    // A turn's backend is named in the model choice's order.
+    static_assert(int(Chat::InferenceMode::Cloud) == int(InferenceMode::Cloud)
+                  && int(Chat::InferenceMode::OAuth) == int(InferenceMode::OAuth)
+                  && int(Chat::InferenceMode::Local) == int(InferenceMode::Local));
+    Chat::Dependencies dependencies;
+    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.selectedChatResponseMode = [this] { return m_selectedChatResponseMode; };
+    dependencies.inferenceMode = [this] { return Chat::InferenceMode(m_inferenceMode); };
+    dependencies.inferenceModeName = [this] { return rawValue(m_inferenceMode); };
+    dependencies.modeSwitchInProgress = [this] { return m_modeSwitchInProgress; };
+    dependencies.activeLocalModelContext = [this] { return m_activeLocalLMStudioContext; };
+    dependencies.localLMStudioModels = [this] { return m_localLMStudioModels; };
+    dependencies.normalizedChatModelID = [this](const QString &id, Chat::InferenceMode mode) {
+        return normalizedChatModelID(id, InferenceMode(mode), m_localLMStudioModels);
+    };
+    dependencies.localModelIsReady = [this](const QString &modelID) { return localLMStudioModelIsReady(modelID); };
+    dependencies.localModelSetupInProgress = [this] { return m_localLMStudioSetupInProgress; };
+    dependencies.setUpLocalModel = [this](const QString &key, bool developer) {
+        autoSetupLocalLMStudioModel(key, developer ? LocalModelSetupSource::Developer : LocalModelSetupSource::Chat);
+    };
+    dependencies.setSelectedLocalModel = [this](const QString &key) { setSelectedLocalLMStudioModel(key); };
+    dependencies.availableChatModels = [this] { return availableChatModels(); };
+    dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
+    dependencies.openClawMissing = [this] { return chatOpenClawMissing; };
+    dependencies.idleStatus = [this] { return chatIdleStatus(); };
+    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
+    dependencies.appendHealthLog = [this](const QString &text) { m_home->setHealthLogs(m_home->healthLogs() + text); };
+    dependencies.recordModelUsage = [this](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
+                                           std::optional<qint64> total) {
+        if (!m_home->tokenMonitoringEnabled())
+            return;
+        QList<ModelUsageRecord> records = m_home->modelUsageRecords();
+        if (ModelUsage::recordModelUsage(records, model, input, output, total))
+            m_home->setModelUsageRecords(records);
+    };
+    // Read when asked: tests put a clipboard of their own here.
+    dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
+    dependencies.clipboardImage = [this] { return imageFromPasteboard(*clipboard); };
+    return dependencies;
+}
+
+void InstallerViewModel::connectChatNeighbourHooks()
+{
+    ChatController::ChatNeighbourHooks &hooks = m_chat->chatNeighbourHooks;
+    hooks.developerGitContext = [this] { return m_developer->developerGitContext(); };
+    hooks.developerMemoryPreview = [this] { return m_developer->developerMemoryPreview(); };
+    hooks.isSimpleDeveloperEdit = &DeveloperQuickEdit::isSimpleDeveloperEdit;
+    hooks.developerRunPreview = [this] { m_developer->developerRunPreview(false); };
+    hooks.applyQuickDeveloperColorEdit =
+        [](const QString &projectPath, const QString &text) -> std::optional<ChatController::QuickDeveloperEditResult> {
         const std::optional<DeveloperQuickEdit::Result> edit =
             DeveloperQuickEdit::applyQuickDeveloperColorEdit(projectPath, text);
         if (!edit)
             return std::nullopt;
-        return QuickDeveloperEditResult{edit->themeName, edit->changedFiles};
+        return ChatController::QuickDeveloperEditResult{edit->themeName, edit->changedFiles};
     };
-    chatNeighbourHooks.beginDeveloperActivity = [this](const QUuid &requestID, const QString &model, int timeoutSeconds) {
+    hooks.beginDeveloperActivity = [this](const QUuid &requestID, const QString &model, int timeoutSeconds) {
         m_developer->beginDeveloperActivity(requestID, model, timeoutSeconds);
     };
-    chatNeighbourHooks.updateDeveloperActivityPhase = [this](const QString &phase, const QUuid &requestID) {
+    hooks.updateDeveloperActivityPhase = [this](const QString &phase, const QUuid &requestID) {
         m_developer->updateDeveloperActivityPhase(phase, requestID);
     };
-    chatNeighbourHooks.startDeveloperActivityMonitor = [this](const QString &sessionID, const QUuid &requestID) {
+    hooks.startDeveloperActivityMonitor = [this](const QString &sessionID, const QUuid &requestID) {
         m_developer->startDeveloperActivityMonitor(sessionID, requestID);
     };
-    chatNeighbourHooks.finishDeveloperActivity = [this] { m_developer->finishDeveloperActivity(); };
-    chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) {
+    hooks.finishDeveloperActivity = [this] { m_developer->finishDeveloperActivity(); };
+    hooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) {
         m_developer->continueDeveloperAfterTimeout(message);
     };
+    // Maintenance that changes the runtime stops the goal controller before and after its work, so
+    // that the next goal action starts one for the runtime as it is then. Called on a worker.
+    hooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
+    hooks.runHealthCheck = [this] { m_home->runHealthCheck(); };
+    // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
+    hooks.refreshVersions = [this] { m_install->refreshVersions(); };
+    hooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
+}
+
+std::optional<QImage> InstallerViewModel::imageFromPasteboard(const TextClipboard &pasteboard)
+{
+    const QImage image = pasteboard.image();
+    if (!image.isNull())
+        return image;
+    for (const auto &[mimeType, format] : {std::pair{"image/png", "PNG"}, std::pair{"image/tiff", "TIFF"}}) {
+        const QByteArray data = pasteboard.data(QString::fromLatin1(mimeType));
+        QImage decoded;
+        if (!data.isEmpty() && decoded.loadFromData(data, format) && !decoded.isNull())
+            return decoded;
+    }
+    return std::nullopt;
 }

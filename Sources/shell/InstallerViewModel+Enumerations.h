@@ -22,8 +22,8 @@ public:
     enum class InstallMode { LLMOnly, OpenClawOnly, UpdateOnly, FullInstall };
     Q_ENUM(InstallMode)
 
-    enum class ChatResponseMode { Fast, Deep, Local, Cloud };
-    Q_ENUM(ChatResponseMode)
+    // How the chat answers (the chat's).
+    using ChatResponseMode = ChatController::ChatResponseMode;
 
     // The windows Home sums the token usage over (its controller's).
     using UsageWindow = HomeController::UsageWindow;

@@ -28,13 +28,13 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
         setSelectedChatResponseMode(ChatResponseMode::Local);
         setSelectedChatModel(QStringLiteral("lmstudio/") + key);
         setSelectedLocalLMStudioModel(key);
-        setChatStatus(QStringLiteral("Ready"));
+        m_chat->setChatStatus(QStringLiteral("Ready"));
         setLocalLMStudioSetupStatus(QStringLiteral("LM Studio already ready with ") + key);
         return;
     }
     if (m_localLMStudioSetupInProgress) {
         setLocalLMStudioSetupStatus(QStringLiteral("LM Studio setup already running..."));
-        setChatStatus(QStringLiteral("Setting up local model..."));
+        m_chat->setChatStatus(QStringLiteral("Setting up local model..."));
         return;
     }
     if (!ModelIdentifier::isLMStudioModelKey(key)) {
@@ -42,7 +42,7 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
         // that is no model key stays one however often it is set up.
         const QString refusal = QStringLiteral("The local model identifier is invalid and was not executed");
         setLocalLMStudioSetupStatus(refusal);
-        setChatStatus(QStringLiteral("Needs setup"));
+        m_chat->setChatStatus(QStringLiteral("Needs setup"));
         postLocalSetupMessage(source,
                               QStringLiteral("Local setup failed for ") + sourceLabel(source) + QStringLiteral(": ") + refusal
                                   + QStringLiteral(". Choose a model in the model picker, then send again."),
@@ -57,7 +57,7 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
     setLocalLMStudioSetupInProgress(true);
     setLocalLMStudioSetupStatus(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label + QStringLiteral("..."));
     appendLocalSetupLogLine(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label);
-    setChatStatus(QStringLiteral("Setting up local model..."));
+    m_chat->setChatStatus(QStringLiteral("Setting up local model..."));
 
     setUpLocalModelInBackground(key, localSetupProgress(run), [this, run, key, source, label](const LocalSetupOutcome &outcome) {
         if (localLMStudioSetupRequestID != run)
@@ -66,7 +66,7 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
         setLocalLMStudioSetupInProgress(false);
         setLocalLMStudioSetupStatus(outcome.result.message);
         if (outcome.result.state != InstallState::Ok) {
-            setChatStatus(QStringLiteral("Needs setup"));
+            m_chat->setChatStatus(QStringLiteral("Needs setup"));
             postLocalSetupMessage(source, QStringLiteral("Local setup failed for ") + label + QStringLiteral(": ") + outcome.result.message,
                                   false);
             return;
@@ -109,16 +109,16 @@ QString InstallerViewModel::useLocalModelInChat(const QString &key, const std::o
     setSelectedLocalLMStudioModel(model);
     setSelectedChatResponseMode(ChatResponseMode::Local);
     setSelectedChatModel(QStringLiteral("lmstudio/") + model);
-    chatGatewayPrepared = false;
+    m_chat->chatGatewayPrepared = false;
     resetMainAgentSessions();
-    setChatStatus(QStringLiteral("Ready"));
+    m_chat->setChatStatus(QStringLiteral("Ready"));
     return model;
 }
 
 void InstallerViewModel::postLocalSetupMessage(LocalModelSetupSource source, const QString &text, bool succeeded)
 {
     if (source == LocalModelSetupSource::Chat) {
-        appendChatSystemMessageOnce(text);
+        m_chat->appendChatSystemMessageOnce(text);
         return;
     }
     QList<ChatMessage> messages = m_developer->developerChatMessages();

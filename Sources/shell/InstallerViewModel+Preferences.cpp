@@ -79,14 +79,14 @@ void InstallerViewModel::applyStoredPreferences()
             setSelectedChatResponseMode(*mode);
     if (model && !model->trimmed().isEmpty())
         setSelectedChatModel(*model);
-    if (const auto enabled = storedInstallerBool(InstallerPreferences::chatMemoryEnabled))
-        setChatMemoryEnabled(*enabled);
-    if (const auto visible = storedInstallerBool(InstallerPreferences::chatMemoryPanelVisible))
-        setChatMemoryPanelVisible(*visible);
-    if (const auto clean = storedInstallerBool(InstallerPreferences::chatCleanView))
-        setChatCleanViewEnabled(*clean);
-    if (const auto ids = storedInstallerTextList(InstallerPreferences::chatHiddenToolIDs))
-        setHiddenChatToolIDs(QSet<QString>(ids->cbegin(), ids->cend()));
+    if (const auto enabled = storedInstallerBool(ChatController::memoryEnabledKey))
+        m_chat->setChatMemoryEnabled(*enabled);
+    if (const auto visible = storedInstallerBool(ChatController::memoryPanelVisibleKey))
+        m_chat->setChatMemoryPanelVisible(*visible);
+    if (const auto clean = storedInstallerBool(ChatController::cleanViewKey))
+        m_chat->setChatCleanViewEnabled(*clean);
+    if (const auto ids = storedInstallerTextList(ChatController::hiddenToolIDsKey))
+        m_chat->setHiddenChatToolIDs(QSet<QString>(ids->cbegin(), ids->cend()));
     if (const auto name = storedInstallerText(DeveloperProjectStore::projectNameKey); name && !name->trimmed().isEmpty())
         m_developer->setDeveloperProjectName(*name);
     if (const auto fresh = storedInstallerBool(DeveloperProjectStore::freshContextKey))
@@ -103,27 +103,5 @@ void InstallerViewModel::storeSelectedChatModel()
     const QString model = m_selectedChatModel.trimmed();
     if (!model.isEmpty())
         installerPreferences().set(InstallerPreferences::chatSelectedModel, model);
-}
-
-void InstallerViewModel::storeChatMemoryEnabled()
-{
-    installerPreferences().set(InstallerPreferences::chatMemoryEnabled, m_chatMemoryEnabled);
-}
-
-void InstallerViewModel::storeChatMemoryPanelVisible()
-{
-    installerPreferences().set(InstallerPreferences::chatMemoryPanelVisible, m_chatMemoryPanelVisible);
-}
-
-void InstallerViewModel::storeChatCleanView()
-{
-    installerPreferences().set(InstallerPreferences::chatCleanView, m_chatCleanViewEnabled);
-}
-
-void InstallerViewModel::storeHiddenChatToolIDs()
-{
-    QStringList ids(m_hiddenChatToolIDs.cbegin(), m_hiddenChatToolIDs.cend());
-    ids.sort();
-    installerPreferences().set(InstallerPreferences::chatHiddenToolIDs, ids);
 }
 

@@ -78,7 +78,7 @@ void InstallerViewModel::restoreStoredRecords()
 {
     const platform::Preferences &preferences = recordPreferences();
     m_storedRecords = StoredRecordsReading::start(
-        *QThreadPool::globalInstance(), [&preferences, sessions = m_chatSessions, home = QDir::homePath(),
+        *QThreadPool::globalInstance(), [&preferences, sessions = m_chat->chatSessions(), home = QDir::homePath(),
                                          environment = platform::currentEnvironment()] {
             return StoredRecords::read(preferences, sessions, home, environment);
         });
@@ -139,25 +139,25 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     recordPreferences().applyChanges(writes);
 
     if (records.chatProjects) {
-        setChatProjects(*records.chatProjects);
+        m_chat->setChatProjects(*records.chatProjects);
         QSet<QString> expanded;
         for (const ChatProject &project : *records.chatProjects)
             expanded.insert(project.id);
-        setExpandedChatProjectIDs(expanded);
+        m_chat->setExpandedChatProjectIDs(expanded);
     }
     if (records.chatProjectMemories)
-        setChatProjectMemories(*records.chatProjectMemories);
+        m_chat->setChatProjectMemories(*records.chatProjectMemories);
     // The selection is stored already; its setter stores it once more, as every assignment does.
-    setChatSessions(records.chatSessions.sessions);
-    setSelectedChatSessionID(records.chatSessions.selectedSessionID);
+    m_chat->setChatSessions(records.chatSessions.sessions);
+    m_chat->setSelectedChatSessionID(records.chatSessions.selectedSessionID);
     // Every write of the conversations comes after this, so what was read is what is written, and
     // the first change writes its discussion alone.
     if (sessionsRewritten)
-        persistChatSessions();
+        m_chat->persistChatSessions();
     else
-        m_chatSessionsWritten = std::make_shared<QList<ChatSession>>(records.chatSessions.sessions);
+        m_chat->restoreWrittenChatSessions(records.chatSessions.sessions);
     if (records.chatSavedNotes)
-        setChatSavedNotes(*records.chatSavedNotes);
+        m_chat->setChatSavedNotes(*records.chatSavedNotes);
 
     if (const auto &projects = records.developerProjects) {
         m_developer->setDeveloperProjects(*projects);

@@ -50,13 +50,7 @@ QString InstallerViewModel::rawValue(InstallMode value)
 
 QString InstallerViewModel::rawValue(ChatResponseMode value)
 {
-    switch (value) {
-    case ChatResponseMode::Fast: return QStringLiteral("Fast");
-    case ChatResponseMode::Deep: return QStringLiteral("Deep");
-    case ChatResponseMode::Local: return QStringLiteral("Local");
-    case ChatResponseMode::Cloud: return QStringLiteral("Cloud");
-    }
-    return {};
+    return ChatController::rawValue(value);
 }
 
 QString InstallerViewModel::rawValue(UsageWindow value)

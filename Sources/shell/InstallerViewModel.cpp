@@ -1,7 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
 #include "channels/TelegramDefaultAccount.h"
-#include "goals/OpenClawGoalBridge.h"
 #include "shell/InstallerPreferences.h"
 #include "core/ViewModelUtilities.h"
 #include "updates/QuillmereSelfUpdater.h"
@@ -38,6 +37,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_board(new BoardController(*m_core, *m_agents, *m_channels, *m_cron, this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
+    , m_chat(new ChatController(*m_core, *m_developer, chatDependencies(), this))
     , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
     , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
     , m_home(new HomeController(*m_core, *m_skills, *m_channels, *m_cron, *m_updates, homeDependencies(), this))
@@ -72,8 +72,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     restoreStoredRecords();
     // The conversation store writes on a worker; what it was asked before quitting is written.
     if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &InstallerViewModel::flushChatStore);
-    connectDeveloperChatHooks();
+        connect(application, &QCoreApplication::aboutToQuit, m_chat, &ChatController::flushChatStore);
+    connectChatNeighbourHooks();
 
     // A runtime snapshot reports the connected channels; its health and its cloud authentication
     // read into the older fields.
@@ -84,16 +84,9 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     };
     connect(m_core, &ApplicationCore::runtimeSnapshotApplied, this, &InstallerViewModel::mirrorRuntimeSnapshot);
 
-    // Maintenance that changes the runtime stops the goal controller before and after its work, so
-    // that the next goal action starts one for the runtime as it is then. Called on a worker.
-    chatNeighbourHooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
-    chatNeighbourHooks.runHealthCheck = [this] { m_home->runHealthCheck(); };
-    // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
-    chatNeighbourHooks.refreshVersions = [this] { m_install->refreshVersions(); };
-    chatNeighbourHooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
     // Whether a model switch blocks the update actions is read on the Updates screen.
-    for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::modeSwitchInProgressChanged})
-        connect(this, signal, m_updates, &UpdatesController::screenInputsChanged);
+    connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
+    connect(this, &InstallerViewModel::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
 
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.
@@ -147,8 +140,8 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
         m_install->runStep(name, std::move(action), std::move(done));
     };
     // Read when asked: tests put a reset of their own in the hook.
-    dependencies.goalProcessReset = [this] { return chatNeighbourHooks.resetGoalProcess; };
-    dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
+    dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
+    dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
     return dependencies;
@@ -204,24 +197,24 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
         .autoSetupLocalLMStudioModelForChat =
             [this](const QString &modelId) { autoSetupLocalLMStudioModel(modelId, LocalModelSetupSource::Chat); },
     };
-    dependencies.chatSessions = [this] { return m_chatSessions; };
-    dependencies.normalChatSessions = [this] { return normalChatSessions(); };
+    dependencies.chatSessions = [this] { return m_chat->chatSessions(); };
+    dependencies.normalChatSessions = [this] { return m_chat->normalChatSessions(); };
     dependencies.prependChatSession = [this](const ChatSession &session) {
-        setChatSessions(QList<ChatSession>{session} + m_chatSessions);
-        persistChatSessions();
+        m_chat->setChatSessions(QList<ChatSession>{session} + m_chat->chatSessions());
+        m_chat->persistChatSessions();
     };
     dependencies.changeChatSession = [this](const QString &sessionID, const std::function<void(ChatSession &)> &change) {
-        changeChatSession(sessionID, change);
+        m_chat->changeChatSession(sessionID, change);
     };
     dependencies.appendChatMessage = [this](const ChatMessage &message, const QString &sessionID) {
-        appendChatMessage(message, sessionID);
+        m_chat->appendChatMessage(message, sessionID);
     };
-    dependencies.setSelectedChatSessionID = [this](const QString &sessionID) { setSelectedChatSessionID(sessionID); };
-    dependencies.setChatInput = [this](const QString &text) { setChatInput(text); };
-    dependencies.setChatStatus = [this](const QString &text) { setChatStatus(text); };
-    dependencies.chatIsSending = [this] { return m_chatIsSending; };
+    dependencies.setSelectedChatSessionID = [this](const QString &sessionID) { m_chat->setSelectedChatSessionID(sessionID); };
+    dependencies.setChatInput = [this](const QString &text) { m_chat->setChatInput(text); };
+    dependencies.setChatStatus = [this](const QString &text) { m_chat->setChatStatus(text); };
+    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     dependencies.sendHiddenChatMessage = [this](const Goals::GoalChatSend &send) {
-        sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
+        m_chat->sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
                         send.agentTimeoutSeconds, send.agentID);
     };
     return dependencies;
@@ -278,10 +271,10 @@ HomeController::Dependencies InstallerViewModel::homeDependencies()
     dependencies.openRouterModels = [this] { return m_openRouterModelsLive; };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.applyModelChange = [this] { applyModelChange(); };
-    dependencies.chatIsSending = [this] { return m_chatIsSending; };
+    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     // Read when asked: tests put a reset of their own in the hook.
-    dependencies.goalProcessReset = [this] { return chatNeighbourHooks.resetGoalProcess; };
-    dependencies.forgetPreparedChatGateway = [this] { chatGatewayPrepared = false; };
+    dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
+    dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.inferenceModeText = [this] { return rawValue(m_inferenceMode); };
     dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };

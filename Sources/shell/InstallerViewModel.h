@@ -16,16 +16,8 @@
 #include "channels/TelegramDestinations.h"
 #include "channels/ChannelsController.h"
 #include "core/ApplicationCore.h"
-#include "chat/ChatContextUsage.h"
-#include "chat/ChatMessage.h"
-#include "chat/ChatProject.h"
 #include "chat/ChatAgentRunner.h"
-#include "chat/ChatRecoveryPlan.h"
-#include "chat/ChatTurnActions.h"
-#include "chat/ChatTurnLifetime.h"
-#include "chat/ChatSession.h"
-#include "chat/ChatStoreWriter.h"
-#include "chat/ChatToolVisibilityOption.h"
+#include "chat/ChatController.h"
 #include "chat/LMStudioRepairActions.h"
 #include "developer/DeveloperController.h"
 #include "engine/GatewayState.h"
@@ -99,21 +91,16 @@ class InstallerViewModel : public QObject
     QML_SINGLETON
 
 public:
-    using ProjectMemories = QMap<QString, QStringList>;
+    using ProjectMemories = ChatController::ProjectMemories;
+    // Which composer a pasted image is for (the chat's).
+    using ChatImageTarget = ChatController::ChatImageTarget;
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
 #include "shell/InstallerViewModel+Hardware.h"
 #include "shell/InstallerViewModel+Models.h"
 #include "shell/InstallerViewModel+Credentials.h"
-#include "shell/InstallerViewModel+Chat.h"
-#include "chat/InstallerViewModel+ChatSessions.h"
-#include "chat/InstallerViewModel+ChatMemory.h"
-#include "chat/InstallerViewModel+ChatTools.h"
-#include "chat/InstallerViewModel+ChatImages.h"
 #include "chat/InstallerViewModel+ChatLMStudioRepair.h"
-#include "chat/InstallerViewModel+ChatTurn.h"
-#include "shell/InstallerViewModel+RunningWork.h"
 #include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Health.h"
 #include "shell/InstallerViewModel+LocalModelCatalog.h"
@@ -124,6 +111,21 @@ public:
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
 #include "shell/InstallerViewModel+ModelsScreen.h"
+
+    // The chat's model and response mode, which the model choice keeps in step with the backend;
+    // they store themselves at every assignment.
+    QUILLMERE_FIELD(QString, selectedChatModel, setSelectedChatModel, &InstallerViewModel::storeSelectedChatModel);
+    QUILLMERE_FIELD(ChatResponseMode, selectedChatResponseMode, setSelectedChatResponseMode,
+                    &InstallerViewModel::chatResponseModeChanged) = ChatResponseMode::Cloud;
+
+public:
+    // The run of the local model setup or the LM Studio repair now in flight. Not published.
+    std::optional<QUuid> localLMStudioSetupRequestID;
+    // The clipboard's image: as an image, else decoded from its PNG data, else from its TIFF data.
+    static std::optional<QImage> imageFromPasteboard(const TextClipboard &pasteboard);
+
+private:
+    void storeSelectedChatModel();
 
     // What every feature may use: the services and the shared log.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
@@ -141,6 +143,7 @@ public:
     Q_PROPERTY(RecoveryController *recovery READ recovery CONSTANT)
     Q_PROPERTY(InstallController *install READ install CONSTANT)
     Q_PROPERTY(HomeController *home READ home CONSTANT)
+    Q_PROPERTY(ChatController *chat READ chat CONSTANT)
 
 private:
     ApplicationCore *const m_core;
@@ -151,6 +154,7 @@ private:
     BoardController *const m_board;
     UpdatesController *const m_updates;
     DeveloperController *const m_developer;
+    ChatController *const m_chat;
     GoalsController *const m_goals;
     InstallController *const m_install;
     HomeController *const m_home;
@@ -166,8 +170,11 @@ private:
     // What the guided install reads and writes of the model choice, the credentials and the gateway
     // token, and the clipboard it copies to.
     InstallController::Dependencies installDependencies();
-    // What the chat turn asks of the developer workspace.
-    void connectDeveloperChatHooks();
+    // What the chat reads and starts of the model choice, Home's logs and usage, the versions and
+    // the clipboard.
+    ChatController::Dependencies chatDependencies();
+    // What the chat turn asks of the developer workspace, the goal runs, Help and the updates.
+    void connectChatNeighbourHooks();
     // What goal runs read and start of the model choice, the install status and the chat.
     GoalsController::Dependencies goalsDependencies();
     // What Home, the control centre and the health commands read and start of the model choice,
@@ -187,6 +194,7 @@ public:
     RecoveryController *recovery() const { return m_core->recovery(); }
     InstallController *install() const { return m_install; }
     HomeController *home() const { return m_home; }
+    ChatController *chat() const { return m_chat; }
 
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;

@@ -14,12 +14,12 @@ TopBarModel::TopBarModel(QObject *parent)
 void TopBarModel::setState(InstallerViewModel *state)
 {
     if (!m_state.relink(state, {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
-                                &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged,
-                                &InstallerViewModel::chatIsSendingChanged},
+                                &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged},
                         this, &TopBarModel::changed))
         return;
     if (state) {
         connect(state->core(), &ApplicationCore::isRunningChanged, this, &TopBarModel::changed);
+        connect(state->chat(), &ChatController::chatIsSendingChanged, this, &TopBarModel::changed);
         for (auto signal : {&UpdatesController::installerCurrentVersionChanged, &UpdatesController::installerBuildNumberChanged})
             connect(state->updates(), signal, this, &TopBarModel::changed);
     }

@@ -57,7 +57,7 @@ protected:
     QUuid begin(int timeout = 840)
     {
         const QUuid id = QUuid::createUuid();
-        state->activeChatRequestID = id;
+        state->chat()->activeChatRequestID = id;
         state->developer()->beginDeveloperActivity(id, u"QM Stub"_s, timeout);
         return id;
     }
@@ -133,14 +133,14 @@ TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
     EXPECT_EQ(titles(), (QStringList{u"Reading src/App.jsx succeeded"_s, u"Reading b.css succeeded"_s}));
 
     // Once another request runs, nothing of this one is applied.
-    state->activeChatRequestID = QUuid::createUuid();
+    state->chat()->activeChatRequestID = QUuid::createUuid();
     append(transcript, callLine(u"c"_s, u"c.js"_s));
     letPollsRun();
     EXPECT_EQ(state->developer()->developerActivityEvents().size(), 2);
 
     // A step's result written just before the reply: the read after the finish shows it done, and
     // the phase stays the finish's. After that read the loop has ended.
-    state->activeChatRequestID = id;
+    state->chat()->activeChatRequestID = id;
     append(transcript, callLine(u"d"_s, u"d.js"_s) + resultLine(u"d"_s));
     state->developer()->finishDeveloperActivity();
     ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityEvents().size() == 3; }));
@@ -229,7 +229,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     id = begin();
     state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 2 && node.calls()[1].pid > 0; }));
-    state->activeChatRequestID.reset();
+    state->chat()->activeChatRequestID.reset();
     state->developer()->finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[1].pid); }, 60000));
 
@@ -295,7 +295,7 @@ TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
     // Stopped before the launch failed: the phase stays "Ready".
     const QUuid id = begin();
     state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
-    state->activeChatRequestID.reset();
+    state->chat()->activeChatRequestID.reset();
     state->developer()->finishDeveloperActivity();
     settle();
     EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
@@ -308,26 +308,26 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
     FakeTool &openclaw = bin.tool(u"openclaw"_s);
     openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Carried on"}]}})", .delay = 1500ms});
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chatTurnActions = [actions] { return actions; };
+    state->chat()->chatTurnActions = [actions] { return actions; };
     state->updates()->setOpenclawInstalledVersion(u"Checking..."_s);
     state->developer()->setDeveloperProjectPath(home.path());
     state->developer()->ensureDeveloperChatSession();
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"The agent ran out of time."_s);
     state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Build the shop"_s), timedOut});
-    state->setDeveloperImagePath(u"/tmp/old.png"_s);
+    state->chat()->setDeveloperImagePath(u"/tmp/old.png"_s);
 
     // Refused (the maintenance lock is held): the card stays, the only way on.
     OpenClawRuntimeMaintenance::lock().lock();
     state->developer()->continueDeveloperAfterTimeout(timedOut);
     OpenClawRuntimeMaintenance::lock().unlock();
     EXPECT_EQ(state->developer()->developerChatMessages().size(), 2);
-    EXPECT_FALSE(state->chatIsSending());
+    EXPECT_FALSE(state->chat()->chatIsSending());
 
     state->developer()->continueDeveloperAfterTimeout(timedOut);
-    EXPECT_TRUE(state->chatIsSending());
+    EXPECT_TRUE(state->chat()->chatIsSending());
     ASSERT_EQ(state->developer()->developerChatMessages().size(), 1) << "the card goes, and no user message is shown";
     EXPECT_EQ(state->developer()->developerChatMessages()[0].text, u"Build the shop"_s);
-    EXPECT_EQ(state->developerImagePath(), QString());
+    EXPECT_EQ(state->chat()->developerImagePath(), QString());
     state->developer()->continueDeveloperAfterTimeout(state->developer()->developerChatMessages()[0]); // while it runs: ignored
     EXPECT_EQ(state->developer()->developerChatMessages().size(), 1);
 
@@ -339,7 +339,7 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
         "Continue the previous Developer task from the current workspace state. Inspect the files and generated assets "
         "that already exist before changing anything. Preserve completed work, finish only what remains, and do not "
         "repeat successful external API calls or recreate existing paid assets."));
-    ASSERT_TRUE(waitUntil([this] { return !state->chatIsSending(); }));
+    ASSERT_TRUE(waitUntil([this] { return !state->chat()->chatIsSending(); }));
     EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Carried on"_s);
     EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
 }

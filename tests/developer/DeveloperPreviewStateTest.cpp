@@ -80,7 +80,7 @@ protected:
     }
     QList<ChatMessage> normalMessages() const
     {
-        for (const ChatSession &session : state->chatSessions())
+        for (const ChatSession &session : state->chat()->chatSessions())
             if (!session.id.startsWith(u"quillmere-developer-chat-"_s))
                 return session.messages;
         return {};
@@ -105,7 +105,7 @@ TEST_F(DeveloperPreviewState, RunsTheProjectsDevServerAndFollowsItsAddress)
     EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview running in Quillmere"_s);
     EXPECT_EQ(state->developer()->developerPreviewURL(), u"http://localhost:5173"_s);
     EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
-    EXPECT_EQ(state->developerInput(), startRequest(folder));
+    EXPECT_EQ(state->chat()->developerInput(), startRequest(folder));
     EXPECT_TRUE(state->developer()->developerPreviewIsRunning());
     EXPECT_EQ(notesOf(scaffoldNote), 0) << "the project had its package.json";
 
@@ -119,9 +119,9 @@ TEST_F(DeveloperPreviewState, RunsTheProjectsDevServerAndFollowsItsAddress)
     // A second run ends the first server's whole group before its own starts.
     const pid_t firstGroup = state->developer()->developerPreviewProcess.server->pid();
     state->developer()->setDeveloperPreviewURL(u"http://localhost:5173"_s);
-    state->setDeveloperInput(u"my own words"_s);
+    state->chat()->setDeveloperInput(u"my own words"_s);
     state->developer()->developerRunPreview(false);
-    EXPECT_EQ(state->developerInput(), u"my own words"_s) << "without the prompt the composer stays";
+    EXPECT_EQ(state->chat()->developerInput(), u"my own words"_s) << "without the prompt the composer stays";
     ASSERT_TRUE(servesOnLoopback());
     const QString second = state->developer()->developerPreviewURL();
     EXPECT_TRUE(waitUntil([firstGroup] { return process_table::groupMembers(firstGroup).isEmpty(); }, 30000));
@@ -162,7 +162,7 @@ TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
               (QStringList{u"Starting preview..."_s, u"Created a runnable preview project..."_s,
                            u"Preview running in Quillmere"_s, u"Preview up at http://localhost:4173/"_s}));
     EXPECT_EQ(notesOf(scaffoldNote), 1);
-    EXPECT_EQ(state->developerInput(), QString());
+    EXPECT_EQ(state->chat()->developerInput(), QString());
     QFile::remove(folder + u"/package.json"_s);
     state->developer()->developerRunPreview(false);
     EXPECT_EQ(notesOf(scaffoldNote), 1) << "not repeated while it is the last message";
@@ -189,7 +189,7 @@ TEST_F(DeveloperPreviewState, FailuresSayWhatWentWrong)
         EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Preview failed: "_s));
         EXPECT_GT(state->developer()->developerPreviewStatus().size(), 16);
         EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
-        EXPECT_EQ(state->developerInput(), startRequest(state->developer()->developerProjectPath()));
+        EXPECT_EQ(state->chat()->developerInput(), startRequest(state->developer()->developerProjectPath()));
     }
     {
         SCOPED_TRACE("a file where the sources go");
@@ -199,7 +199,7 @@ TEST_F(DeveloperPreviewState, FailuresSayWhatWentWrong)
         state->developer()->developerRunPreview(true);
         EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Could not prepare preview project: Not a directory"_s))
             << state->developer()->developerPreviewStatus().toStdString();
-        EXPECT_EQ(state->developerInput(), u"Create or fix a runnable web preview for "_s + folder
+        EXPECT_EQ(state->chat()->developerInput(), u"Create or fix a runnable web preview for "_s + folder
                                                + u". Add package.json scripts if needed, then report the preview URL."_s);
         EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
     }
@@ -254,14 +254,14 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
     bin.putFirstOnPath();
     bin.tool(u"openclaw"_s).reply({.output = R"({"result":{"payloads":[{"text":"Done"}]}})"});
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chatTurnActions = [actions] { return actions; };
+    state->chat()->chatTurnActions = [actions] { return actions; };
     state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
     state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
     state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));
     state->developer()->ensureDeveloperChatSession();
     int runs = 0;
-    state->chatNeighbourHooks.developerRunPreview = [&runs] { ++runs; };
+    state->chat()->chatNeighbourHooks.developerRunPreview = [&runs] { ++runs; };
     QString error;
 
     for (const bool serverRuns : {true, false}) {
@@ -271,9 +271,9 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
             {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, serverRuns ? u"sleep 60"_s : u"exit 0"_s}}, error));
         ASSERT_TRUE(waitUntil([&] { return state->developer()->developerPreviewIsRunning() == serverRuns; }));
         state->developer()->setDeveloperPreviewStatus(u"before"_s);
-        state->setDeveloperInput(u"Add a cart page to the shop"_s);
-        state->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
-        ASSERT_TRUE(waitUntil([this] { return !state->chatIsSending(); }));
+        state->chat()->setDeveloperInput(u"Add a cart page to the shop"_s);
+        state->chat()->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
+        ASSERT_TRUE(waitUntil([this] { return !state->chat()->chatIsSending(); }));
         EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Done"_s);
         EXPECT_EQ(runs, serverRuns ? 0 : 1);
         EXPECT_EQ(state->developer()->developerPreviewStatus(), serverRuns ? u"Preview refreshed after code changes"_s : u"before"_s);

@@ -250,7 +250,7 @@ TEST_F(DeveloperFoldersState, ASyncThatCannotMakeTheFolderChangesNothing)
     state->developer()->developerNewApp();
     EXPECT_EQ(state->developer()->developerProjectName(), u"Current"_s);
     EXPECT_EQ(state->developer()->developerProjectPath(), before);
-    EXPECT_TRUE(state->developerInput().isEmpty());
+    EXPECT_TRUE(state->chat()->developerInput().isEmpty());
     EXPECT_TRUE(state->developer()->developerProjects().isEmpty());
     EXPECT_NE(state->core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s));
@@ -260,17 +260,17 @@ TEST_F(DeveloperFoldersState, NewAppsGetAFreshSessionAFolderAndAPreparedRequest)
 {
     state->developer()->ensureDeveloperChatSession();
     const QString earlier = state->developer()->selectedDeveloperChatSessionID();
-    state->setDeveloperInput(u"half-typed"_s);
+    state->chat()->setDeveloperInput(u"half-typed"_s);
 
     state->developer()->developerNewApp();
-    const ChatSession &fresh = state->chatSessions().constFirst();
+    const ChatSession &fresh = state->chat()->chatSessions().constFirst();
     EXPECT_TRUE(fresh.isDeveloper());
     EXPECT_NE(fresh.id, earlier);
     EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), fresh.id);
     EXPECT_EQ(state->developer()->developerProjectName(), u"My App"_s);
     EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app"_s));
     EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
-    EXPECT_EQ(state->developerInput(), u"Create a new web app named My App in "_s + folder(u"my-app"_s)
+    EXPECT_EQ(state->chat()->developerInput(), u"Create a new web app named My App in "_s + folder(u"my-app"_s)
                                            + u". Set up a minimal runnable project, then tell me how to preview it "
                                              u"locally inside Quillmere."_s);
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
@@ -310,7 +310,7 @@ TEST_F(DeveloperFoldersState, OpeningAndChoosingFolders)
     EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), state->developer()->developerProjects().constFirst().id);
     EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
     EXPECT_EQ(state->developer()->developerPreviewStatus(), u"App opened. Run preview to load it."_s);
-    EXPECT_EQ(state->developerInput(),
+    EXPECT_EQ(state->chat()->developerInput(),
               u"Use this project folder as context: "_s + chosen + u". Inspect it and suggest the next development step."_s);
 }
 

@@ -85,11 +85,11 @@ TEST_F(DeveloperWorkspaceState, AServerThatExitedIsNotRunningAndItsHandleStays)
 TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
 {
     const auto state = makeState();
-    const qsizetype before = state->chatSessions().size();
+    const qsizetype before = state->chat()->chatSessions().size();
     const platform::ReferenceDate started = platform::ReferenceDate::now();
     state->developer()->updateDeveloperChatSession([](ChatSession &session) { session.title = u"Shop redesign"_s; });
-    ASSERT_EQ(state->chatSessions().size(), before + 1) << "made on demand";
-    const ChatSession &session = state->chatSessions().constFirst();
+    ASSERT_EQ(state->chat()->chatSessions().size(), before + 1) << "made on demand";
+    const ChatSession &session = state->chat()->chatSessions().constFirst();
     EXPECT_EQ(session.id, state->developer()->selectedDeveloperChatSessionID());
     EXPECT_EQ(session.title, u"Shop redesign"_s);
     EXPECT_GE(session.updatedAt, started);
@@ -101,14 +101,14 @@ TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
     status.branch = u"main"_s;
     status.message = u"Clean"_s;
     state->developer()->setDeveloperGitStatus(status);
-    EXPECT_EQ(state->chatNeighbourHooks.developerGitContext(),
+    EXPECT_EQ(state->chat()->chatNeighbourHooks.developerGitContext(),
               u"GitHub repository: me/shop\nGit branch: main\nGit status: Clean"_s);
     state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Add a cart"_s)});
-    EXPECT_EQ(state->chatNeighbourHooks.developerMemoryPreview(), QStringList{u"User: Add a cart"_s});
+    EXPECT_EQ(state->chat()->chatNeighbourHooks.developerMemoryPreview(), QStringList{u"User: Add a cart"_s});
 
     state->developer()->attachDeveloperImage(u"/tmp/shot.png"_s);
     state->developer()->attachDeveloperImage({}); // the panel was cancelled
-    EXPECT_EQ(state->developerImagePath(), u"/tmp/shot.png"_s);
+    EXPECT_EQ(state->chat()->developerImagePath(), u"/tmp/shot.png"_s);
 }
 
 TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
@@ -118,9 +118,9 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
     FakeTool &openclaw = bin.tool(u"openclaw"_s);
     const auto state = makeState();
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chatTurnActions = [actions] { return actions; };
+    state->chat()->chatTurnActions = [actions] { return actions; };
     int activities = 0;
-    state->chatNeighbourHooks.beginDeveloperActivity = [&activities](const QUuid &, const QString &, int) { ++activities; };
+    state->chat()->chatNeighbourHooks.beginDeveloperActivity = [&activities](const QUuid &, const QString &, int) { ++activities; };
     home.write(u"shop/src/styles.css"_s, "button { background: #ff0000; }");
     state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));
     state->developer()->ensureDeveloperChatSession();
@@ -131,9 +131,9 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
             state->developer()->followDeveloperPreviewServer(startShell(u"sleep 60"_s));
         state->developer()->setDeveloperActiveTab(u"files"_s);
         const QUuid refresh = state->developer()->developerPreviewRefreshID();
-        state->setDeveloperInput(serverRuns ? u"Make the buttons blue"_s : u"Make the buttons green"_s);
-        state->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
-        ASSERT_TRUE(waitUntil([&state] { return !state->chatIsSending(); }));
+        state->chat()->setDeveloperInput(serverRuns ? u"Make the buttons blue"_s : u"Make the buttons green"_s);
+        state->chat()->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
+        ASSERT_TRUE(waitUntil([&state] { return !state->chat()->chatIsSending(); }));
 
         const ChatMessage reply = state->developer()->developerChatMessages().constLast();
         EXPECT_EQ(reply.role, u"assistant"_s);
@@ -145,8 +145,8 @@ TEST_F(DeveloperWorkspaceState, AColourRequestIsAnsweredWithoutTheModel)
         EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
         EXPECT_EQ(state->developer()->developerPreviewStatus(), serverRuns ? u"Preview refreshed after quick edit"_s
                                                               : u"Quick edit applied. Run preview to view it."_s);
-        EXPECT_EQ(state->chatStatus(), u"Ready"_s);
-        EXPECT_FALSE(state->chatIsSending());
+        EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
+        EXPECT_FALSE(state->chat()->chatIsSending());
     }
     EXPECT_EQ(activities, 0);
     EXPECT_TRUE(openclaw.calls().isEmpty());

@@ -38,7 +38,7 @@ protected:
     HealthCommands()
     {
         state->clipboard = clipboard;
-        state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
         state->install()->installedVersionsProbe = [this] {
             ++versionRefreshes;
             return InstallController::InstalledVersions{};
@@ -180,7 +180,7 @@ TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)
 TEST_F(HealthCommands, OneCheckAtATimeAndTheChatHelpRunsIt)
 {
     holdVerify = true;
-    state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
+    state->chat()->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
     ASSERT_TRUE(waitUntil([this] { return controller().healthLogs().contains(u"Gateway: Offline"_s); }));
     controller().runHealthCheck(); // while the first waits in its verification
@@ -219,7 +219,7 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
 {
     repaired = StepResult::fail(u"ENOSPC: no space left on device while writing OPENROUTER_API_KEY="_s + leakedKey);
     controller().setHealthLogs(u"kept\n"_s);
-    state->chatGatewayPrepared = true;
+    state->chat()->chatGatewayPrepared = true;
     controller().runQuickRepair();
     EXPECT_TRUE(state->core()->isRunning()) << "held from the press on";
     ASSERT_TRUE(repairFinished());
@@ -231,7 +231,7 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
     EXPECT_EQ(repairs, 1);
     EXPECT_EQ(goalResets, 2) << "the goal controller is reset before and after";
     EXPECT_TRUE(waitUntil([this] { return versionRefreshes == 1; }));
-    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
     EXPECT_TRUE(state->recovery()->showStorageRecovery()) << "the presenter got the failure and chose the storage clean-up";
     EXPECT_FALSE(state->recovery()->storageRecoveryDiagnostic().contains(leakedKey));
 }
@@ -250,7 +250,7 @@ TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
     EXPECT_EQ(repairs, 1);
 
     const QString after = controller().healthLogs();
-    state->setChatIsSending(true);
+    state->chat()->setChatIsSending(true);
     controller().runQuickRepair();
     settle();
     EXPECT_EQ(controller().healthLogs(), after);

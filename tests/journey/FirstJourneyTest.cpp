@@ -175,13 +175,13 @@ protected:
     void chatOnce(const QString &message, const QString &served)
     {
         JourneyWindow &w = *window;
-        const qsizetype before = state().chatMessages().size();
+        const qsizetype before = state().chat()->chatMessages().size();
         ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), message));
         ASSERT_TRUE(w.press(QStringLiteral("sendStopButton")));
-        ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); },
+        ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chat()->chatMessages().size() >= before + 2 && !state().chat()->chatIsSending(); },
                                            240s))
             << "no answer to " << message.toStdString();
-        const ChatMessage reply = state().chatMessages().constLast();
+        const ChatMessage reply = state().chat()->chatMessages().constLast();
         EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
         EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
         EXPECT_TRUE(reply.modelName.value_or(QString()).contains(served)) << reply.modelName.value_or(QString()).toStdString();
@@ -216,22 +216,22 @@ TEST_F(FirstJourney, LocalModelFromAFreshHomeToAnAnsweredMessageAndBack)
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
     ASSERT_EQ(state().core()->screen(), Screen::Chat);
     // The screen reads back the configured model and LM Studio's first; a user waits for that.
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chat()->chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
     std::printf("chat status: %s\n", qPrintable(w.text(QStringLiteral("chatStatusText"))));
     w.shoot(QStringLiteral("05-chat-open"));
     w.longestStall();
     for (const QString &message : {QStringLiteral("Hello from the journey"), QStringLiteral("And a second question")}) {
-        const qsizetype before = state().chatMessages().size();
+        const qsizetype before = state().chat()->chatMessages().size();
         ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), message))
             << messages.messages().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(w.press(QStringLiteral("sendStopButton")));
-        ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); },
+        ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chat()->chatMessages().size() >= before + 2 && !state().chat()->chatIsSending(); },
                                            240s))
             << "no answer to " << message.toStdString();
         // The window's own time between two ticks (waiting for a processor does not count): a turn
         // run on the UI thread would hold it for the whole turn, seconds at least.
         EXPECT_LT(w.longestStall(), 400ms) << "the window stalled while the turn ran";
-        const ChatMessage reply = state().chatMessages().constLast();
+        const ChatMessage reply = state().chat()->chatMessages().constLast();
         EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
         EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
         EXPECT_TRUE(reply.modelName.value_or(QString()).contains(served)) << reply.modelName.value_or(QString()).toStdString();
@@ -394,13 +394,13 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     // A message answered by the cloud model.
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
     ASSERT_EQ(state().core()->screen(), Screen::Chat);
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
-    const qsizetype before = state().chatMessages().size();
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chat()->chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
+    const qsizetype before = state().chat()->chatMessages().size();
     ASSERT_TRUE(w.type(w.find(QStringLiteral("chatEditor")), QStringLiteral("Hello from the cloud journey")));
     ASSERT_TRUE(w.press(QStringLiteral("sendStopButton")));
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatMessages().size() >= before + 2 && !state().chatIsSending(); }, 240s))
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chat()->chatMessages().size() >= before + 2 && !state().chat()->chatIsSending(); }, 240s))
         << logs().toStdString();
-    const ChatMessage reply = state().chatMessages().constLast();
+    const ChatMessage reply = state().chat()->chatMessages().constLast();
     EXPECT_EQ(reply.role, QStringLiteral("assistant")) << reply.text.toStdString();
     EXPECT_EQ(reply.text, QStringLiteral("Stub reply from the Quillmere test model."));
     EXPECT_TRUE(reply.modelName.value_or(QString()).contains(QStringLiteral("stub/qm-test")))
@@ -501,7 +501,7 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
 
     // 3. A message answered through LM Studio.
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:OpenClaw Chat")));
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().chat()->chatStatus() != QStringLiteral("Checking setup..."); }, 60s));
     ASSERT_NO_FATAL_FAILURE(chatOnce(QStringLiteral("Hello from a bare home"), served));
 
     // 4. Home has nothing the user must do.

@@ -80,12 +80,12 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.setSelectedChatModel({});
-        const qsizetype before = state.chatMessages().size();
-        state.setChatInput(u"Hello from the chat"_s);
-        state.sendChatComposerMessage();
-        ASSERT_TRUE(state.chatIsSending());
-        ASSERT_TRUE(MainThreadWait::until([&state] { return !state.chatIsSending(); }, 240000));
-        const QList<ChatMessage> messages = state.chatMessages().mid(before);
+        const qsizetype before = state.chat()->chatMessages().size();
+        state.chat()->setChatInput(u"Hello from the chat"_s);
+        state.chat()->sendChatComposerMessage();
+        ASSERT_TRUE(state.chat()->chatIsSending());
+        ASSERT_TRUE(MainThreadWait::until([&state] { return !state.chat()->chatIsSending(); }, 240000));
+        const QList<ChatMessage> messages = state.chat()->chatMessages().mid(before);
         ASSERT_EQ(messages.size(), 2);
         EXPECT_EQ(messages[1].role, u"assistant"_s) << messages[1].text.toStdString();
         EXPECT_EQ(messages[1].text, stubReply);
@@ -93,11 +93,11 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
         EXPECT_FALSE(state.home()->modelUsageRecords().isEmpty());
 
         // Stop while the model is still thinking: the run ends and leaves no process.
-        state.setChatInput(u"QM-SLOW please"_s);
-        state.sendChatComposerMessage();
-        ASSERT_TRUE(MainThreadWait::until([&state] { return bool(state.activeChatProcess); }, 120000));
-        state.stopChatGeneration();
-        EXPECT_EQ(state.chatMessages().constLast().text, u"Generation stopped."_s);
+        state.chat()->setChatInput(u"QM-SLOW please"_s);
+        state.chat()->sendChatComposerMessage();
+        ASSERT_TRUE(MainThreadWait::until([&state] { return bool(state.chat()->activeChatProcess); }, 120000));
+        state.chat()->stopChatGeneration();
+        EXPECT_EQ(state.chat()->chatMessages().constLast().text, u"Generation stopped."_s);
     }
     QThreadPool::globalInstance()->waitForDone(30000);
 
@@ -151,10 +151,10 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         state.developer()->ensureDeveloperChatSession();
         const int sessionsBefore = storedSessions();
         const auto request = [&state](const QString &text) {
-            state.setDeveloperInput(text);
-            state.sendChatMessage(state.developer()->activeDeveloperChatSessionID(), true);
-            EXPECT_TRUE(state.chatIsSending());
-            EXPECT_TRUE(MainThreadWait::until([&state] { return !state.chatIsSending(); }, 240000));
+            state.chat()->setDeveloperInput(text);
+            state.chat()->sendChatMessage(state.developer()->activeDeveloperChatSessionID(), true);
+            EXPECT_TRUE(state.chat()->chatIsSending());
+            EXPECT_TRUE(MainThreadWait::until([&state] { return !state.chat()->chatIsSending(); }, 240000));
             EXPECT_EQ(state.developer()->developerChatMessages().constLast().text, stubReply);
         };
 

@@ -255,7 +255,7 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
     EXPECT_EQ(goals.automaticTurns(), 2);
     // The stored replies keep their words, not their blocks.
     int replies = 0;
-    for (const ChatSession &session : state.chatSessions()) {
+    for (const ChatSession &session : state.chat()->chatSessions()) {
         if (session.id != sessionID)
             continue;
         for (const ChatMessage &message : session.messages) {

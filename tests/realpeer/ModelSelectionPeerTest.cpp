@@ -57,8 +57,8 @@ TEST_F(ModelSelectionPeer, LocalModelTheToolSetReadsBackAsTheLocalBackend)
 
     // The chat's own read-back names the model the tool set, and keeps the local choice.
     state.refreshOpenClawChatInfo();
-    EXPECT_EQ(state.chatStatus(), QStringLiteral("Checking setup..."));
-    EXPECT_TRUE(MainThreadWait::until([&state] { return state.chatStatus() == QLatin1String("Ready"); }, 120000));
+    EXPECT_EQ(state.chat()->chatStatus(), QStringLiteral("Checking setup..."));
+    EXPECT_TRUE(MainThreadWait::until([&state] { return state.chat()->chatStatus() == QLatin1String("Ready"); }, 120000));
     EXPECT_EQ(state.core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
     EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
     EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);

@@ -29,7 +29,7 @@ protected:
         environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
                         QStringLiteral("http://127.0.0.1:1/quillmere-installer-latest.json"));
         state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
-        state->chatNeighbourHooks.resetGoalProcess = [] {};
+        state->chat()->chatNeighbourHooks.resetGoalProcess = [] {};
     }
     void TearDown() override
     {
@@ -65,7 +65,7 @@ TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesN
     ASSERT_NO_FATAL_FAILURE(writeRealRuntimeLaunchAgent());
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
 
-    state->chatGatewayPrepared = true;
+    state->chat()->chatGatewayPrepared = true;
     updates().updateOpenClawRuntime();
     ASSERT_TRUE(MainThreadWait::until(
         [this] { return state->core()->logs().contains(QStringLiteral("OpenClaw runtime update failed.")); }, 180000))
@@ -77,7 +77,7 @@ TEST_F(UpdatesPeer, TheRuntimeUpdateFailsOfflineAfterItsRecoveryPointAndChangesN
     EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] OpenClaw"))) << state->core()->logs().toStdString();
     EXPECT_EQ(lines.constLast(), QStringLiteral("OpenClaw runtime update failed."));
     EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("FAIL"));
-    EXPECT_TRUE(state->chatGatewayPrepared) << "a failed update leaves the gateway as it was";
+    EXPECT_TRUE(state->chat()->chatGatewayPrepared) << "a failed update leaves the gateway as it was";
     ASSERT_TRUE(checked());
     const QString version = ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();
     EXPECT_TRUE(version.startsWith(QStringLiteral("OpenClaw 2026.9.6 ("))) << version.toStdString();

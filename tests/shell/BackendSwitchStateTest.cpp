@@ -65,7 +65,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         std::function<void(InstallerViewModel &)> block;
     } cases[] = {
         {"a switch runs", [](InstallerViewModel &state) { state.setModeSwitchInProgress(true); }},
-        {"a chat message is sent", [](InstallerViewModel &state) { state.setChatIsSending(true); }},
+        {"a chat message is sent", [](InstallerViewModel &state) { state.chat()->setChatIsSending(true); }},
         {"a long job runs", [](InstallerViewModel &state) { state.core()->setIsRunning(true); }},
         {"the maintenance lock is held elsewhere", [](InstallerViewModel &) {}},
     };

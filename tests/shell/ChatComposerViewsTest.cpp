@@ -122,8 +122,8 @@ TEST(ChatPasteKeyMonitor, OnlyExactlyCtrlVOnTheChatAndDeveloperScreens)
                                         Qt::ControlModifier | Qt::KeypadModifier, Qt::KeyboardModifiers(Qt::MetaModifier)})
         EXPECT_FALSE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_V, other)) << int(other);
     EXPECT_FALSE(ChatPasteKeyMonitor::isPasteKey(Qt::Key_C, Qt::ControlModifier));
-    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Chat), InstallerViewModel::ChatImageTarget::ChatComposer);
-    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Developer), InstallerViewModel::ChatImageTarget::DeveloperComposer);
+    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Chat), ChatController::ChatImageTarget::ChatComposer);
+    EXPECT_EQ(ChatPasteKeyMonitor::pasteTarget(Screen::Developer), ChatController::ChatImageTarget::DeveloperComposer);
     for (Screen screen : {Screen::Home, Screen::Models, Screen::RoutedChat, Screen::Goals})
         EXPECT_FALSE(ChatPasteKeyMonitor::pasteTarget(screen)) << int(screen);
 }
@@ -207,8 +207,8 @@ TEST_F(ChatComposerViews, ComposerShowsTheSizeWarningAndTheImageCard)
 {
     for (const char *appearance : {"dark", "light"}) {
         harness.setAppearance(QString::fromLatin1(appearance));
-        state().setChatInput(QString(7999, QLatin1Char('a')));
-        state().setChatImagePath(QString());
+        state().chat()->setChatInput(QString(7999, QLatin1Char('a')));
+        state().chat()->setChatImagePath(QString());
         QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\nChatComposer { width: 700 }");
         ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         QQuickItem *size = findItem(view, QStringLiteral("promptSize"));
@@ -216,12 +216,12 @@ TEST_F(ChatComposerViews, ComposerShowsTheSizeWarningAndTheImageCard)
         EXPECT_FALSE(size->isVisible());
         EXPECT_FALSE(findItem(view, QStringLiteral("composerImagePreview"))->isVisible());
 
-        state().setChatInput(QString(8000, QLatin1Char('a')));
+        state().chat()->setChatInput(QString(8000, QLatin1Char('a')));
         EXPECT_TRUE(size->isVisible());
         EXPECT_TRUE(findItem(view, QStringLiteral("promptSizeLabel"))->property("text").toString().startsWith(QStringLiteral("Large prompt · ")));
 
         // A path whose file is gone keeps its card, with the placeholder.
-        state().setChatImagePath(home.filePath(QStringLiteral("gone.png")));
+        state().chat()->setChatImagePath(home.filePath(QStringLiteral("gone.png")));
         harness.render();
         EXPECT_TRUE(findItem(view, QStringLiteral("composerImagePreview"))->isVisible());
         EXPECT_EQ(findItem(view, QStringLiteral("imageFileName"))->property("text").toString(), QStringLiteral("gone.png"));
@@ -230,29 +230,29 @@ TEST_F(ChatComposerViews, ComposerShowsTheSizeWarningAndTheImageCard)
         // A real picture shows as a thumbnail.
         const QString picture = home.filePath(QStringLiteral("shot.png"));
         ASSERT_TRUE(composerPicture().save(picture));
-        state().setChatImagePath(picture);
+        state().chat()->setChatImagePath(picture);
         EXPECT_TRUE(MainThreadWait::until([&] { return findItem(view, QStringLiteral("imageThumbnail"))->isVisible(); }, 60000));
         EXPECT_FALSE(findItem(view, QStringLiteral("imagePlaceholder"))->isVisible());
 
         // Removing it empties the path; the file stays.
         ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("removeImageButton")), "clicked"));
-        EXPECT_TRUE(state().chatImagePath().isEmpty());
+        EXPECT_TRUE(state().chat()->chatImagePath().isEmpty());
         EXPECT_TRUE(QFile::exists(picture));
     }
-    state().setChatInput(QString());
+    state().chat()->setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ChatComposerViews, TheDeveloperCardRemovesTheDeveloperImageOnly)
 {
-    state().setChatImagePath(QStringLiteral("/tmp/chat.png"));
-    state().setDeveloperImagePath(QStringLiteral("/tmp/developer.png"));
+    state().chat()->setChatImagePath(QStringLiteral("/tmp/chat.png"));
+    state().chat()->setDeveloperImagePath(QStringLiteral("/tmp/developer.png"));
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\n"
                                     "ChatImagePreview { width: 400; developer: true; path: \"/tmp/developer.png\" }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("removeImageButton")), "clicked"));
-    EXPECT_TRUE(state().developerImagePath().isEmpty());
-    EXPECT_EQ(state().chatImagePath(), QStringLiteral("/tmp/chat.png"));
+    EXPECT_TRUE(state().chat()->developerImagePath().isEmpty());
+    EXPECT_EQ(state().chat()->chatImagePath(), QStringLiteral("/tmp/chat.png"));
 }
 
 TEST_F(ChatComposerViews, AttachPanelOffersTheImageTypesThisSystemReadsAndUsesTheFileWhereItLies)
@@ -278,15 +278,15 @@ TEST_F(ChatComposerViews, AttachPanelOffersTheImageTypesThisSystemReadsAndUsesTh
     EXPECT_TRUE(MainThreadWait::until([panel] { return panel->property("visible").toBool(); }, 60000));
     ASSERT_TRUE(QMetaObject::invokeMethod(panel, "close"));
 
-    state().setChatStatus(QStringLiteral("Ready"));
+    state().chat()->setChatStatus(QStringLiteral("Ready"));
     // A HEIC picture this system may not decode is attached all the same.
     home.write(QStringLiteral("Pictures/cat.heic"), "not decoded here");
     const QString chosen = home.filePath(QStringLiteral("Pictures/cat.heic"));
     panel->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
     ASSERT_TRUE(QMetaObject::invokeMethod(panel, "accepted"));
-    EXPECT_EQ(state().chatImagePath(), chosen);
-    EXPECT_EQ(state().chatStatus(), QStringLiteral("Ready"));
-    state().setChatImagePath(QString());
+    EXPECT_EQ(state().chat()->chatImagePath(), chosen);
+    EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("Ready"));
+    state().chat()->setChatImagePath(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -316,8 +316,8 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
     };
     for (const auto &testCase : cases) {
         state().core()->setScreen(testCase.screen);
-        state().setChatImagePath(QString());
-        state().setDeveloperImagePath(QString());
+        state().chat()->setChatImagePath(QString());
+        state().chat()->setDeveloperImagePath(QString());
         clipboard->asImage = testCase.image ? composerPicture() : QImage();
         QQuickItem *view = showEditor();
         ASSERT_NE(view, nullptr);
@@ -327,12 +327,12 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
         area->setProperty("cursorPosition", 5);
         QTest::keyClick(area->window(), Qt::Key_V, testCase.modifiers);
         if (testCase.chatImage || testCase.developerImage) {
-            ASSERT_TRUE(MainThreadWait::until([&] { return state().chatStatus() == QLatin1String("Image pasted"); }, 60000))
+            ASSERT_TRUE(MainThreadWait::until([&] { return state().chat()->chatStatus() == QLatin1String("Image pasted"); }, 60000))
                 << testCase.what;
-            state().setChatStatus(QStringLiteral("Ready"));
+            state().chat()->setChatStatus(QStringLiteral("Ready"));
         }
-        EXPECT_EQ(!state().chatImagePath().isEmpty(), testCase.chatImage) << testCase.what;
-        EXPECT_EQ(!state().developerImagePath().isEmpty(), testCase.developerImage) << testCase.what;
+        EXPECT_EQ(!state().chat()->chatImagePath().isEmpty(), testCase.chatImage) << testCase.what;
+        EXPECT_EQ(!state().chat()->developerImagePath().isEmpty(), testCase.developerImage) << testCase.what;
         if (testCase.editorText) {
             EXPECT_EQ(view->property("bound").toString(), QString::fromUtf8(testCase.editorText)) << testCase.what;
         }
@@ -347,7 +347,7 @@ TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
     QString prompt;
     for (int line = 0; line < 500000 / 80; ++line)
         prompt += QString(79, QLatin1Char('x')) + QLatin1Char('\n');
-    state().setChatInput(prompt);
+    state().chat()->setChatInput(prompt);
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\nChatComposer { width: 700 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     QQuickItem *area = findItem(view, QStringLiteral("promptTextArea"));
@@ -365,7 +365,7 @@ TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
         keys.push_back(clock.elapsed());
         QTest::qWait(5);
     }
-    EXPECT_EQ(state().chatInput().size(), prompt.size() + 40);
+    EXPECT_EQ(state().chat()->chatInput().size(), prompt.size() + 40);
     // Weighed against laying the whole prompt out once (a change from outside the editor), on this
     // thread and under the same load: a keystroke costs a small part of that, while an editor that
     // laid the whole text out again for each key would cost it all every time. The typical key
@@ -376,13 +376,13 @@ TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)
     qint64 wholeLayout = std::numeric_limits<qint64>::max();
     for (int round = 0; round < 3; ++round) {
         const OwnTimeClock clock;
-        state().setChatInput(state().chatInput() + QStringLiteral("b"));
+        state().chat()->setChatInput(state().chat()->chatInput() + QStringLiteral("b"));
         harness.render();
         wholeLayout = std::min(wholeLayout, std::max<qint64>(clock.elapsed(), 1));
     }
     EXPECT_LT(typicalKey, wholeLayout / 2)
         << "a key held the window for " << typicalKey << " ms; laying the whole prompt out takes " << wholeLayout << " ms";
-    state().setChatInput(QString());
+    state().chat()->setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Target = InstallerViewModel::ChatImageTarget;
+using Target = ChatController::ChatImageTarget;
 
 class ImageClipboard : public TextClipboard
 {
@@ -57,11 +57,11 @@ protected:
     // Pastes and waits for the outcome.
     void paste(Target target = Target::ChatComposer)
     {
-        state->setChatStatus(QStringLiteral("Ready"));
-        state->pasteChatImageFromClipboard(target);
-        ASSERT_TRUE(waitUntil([this] { return state->chatStatus() != QLatin1String("Ready"); }));
+        state->chat()->setChatStatus(QStringLiteral("Ready"));
+        state->chat()->pasteChatImageFromClipboard(target);
+        ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() != QLatin1String("Ready"); }));
     }
-    QStringList pastedFiles() const { return QDir(InstallerViewModel::pastedImageFolder()).entryList(QDir::Files); }
+    QStringList pastedFiles() const { return QDir(ChatController::pastedImageFolder()).entryList(QDir::Files); }
 
     std::shared_ptr<ImageClipboard> clipboard = std::make_shared<ImageClipboard>();
     std::unique_ptr<InstallerViewModel> state;
@@ -69,56 +69,56 @@ protected:
 
 TEST_F(ChatImagesState, RefusalsLeaveTheImageAlone)
 {
-    state->setChatImagePath(QStringLiteral("/kept.png"));
+    state->chat()->setChatImagePath(QStringLiteral("/kept.png"));
     clipboard->plainText = QStringLiteral("only text");
     paste();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("No image in clipboard"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("No image in clipboard"));
     clipboard->byType.insert(QStringLiteral("image/png"), "not a png");
     paste();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("No image in clipboard"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("No image in clipboard"));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".quillmere-installer"))));
 
     // An image PNG cannot hold: wider than the PNG writer accepts.
     clipboard->asImage = QImage(1'100'000, 1, QImage::Format_Grayscale8);
     ASSERT_FALSE(clipboard->asImage.isNull());
     paste();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Could not paste image: Clipboard image could not be converted to PNG"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Could not paste image: Clipboard image could not be converted to PNG"));
 
     // The folder cannot be made: a file stands where it belongs.
     clipboard->asImage = picture();
     home.write(QStringLiteral(".quillmere-installer"), "in the way");
     paste();
-    EXPECT_TRUE(state->chatStatus().startsWith(QLatin1String("Could not paste image: "))) << state->chatStatus().toStdString();
-    EXPECT_GT(state->chatStatus().size(), QStringLiteral("Could not paste image: ").size());
-    EXPECT_EQ(state->chatImagePath(), QStringLiteral("/kept.png"));
+    EXPECT_TRUE(state->chat()->chatStatus().startsWith(QLatin1String("Could not paste image: "))) << state->chat()->chatStatus().toStdString();
+    EXPECT_GT(state->chat()->chatStatus().size(), QStringLiteral("Could not paste image: ").size());
+    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/kept.png"));
 }
 
 TEST_F(ChatImagesState, PastedFilesArePrivateAndKept)
 {
     clipboard->asImage = picture();
     paste();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted"));
-    const QString first = state->chatImagePath();
-    EXPECT_EQ(QFileInfo(first).path(), InstallerViewModel::pastedImageFolder());
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Image pasted"));
+    const QString first = state->chat()->chatImagePath();
+    EXPECT_EQ(QFileInfo(first).path(), ChatController::pastedImageFolder());
     static const QRegularExpression name(QStringLiteral("^pasted-image-\\d{8}-\\d{6}-[0-9A-F]{8}\\.png$"));
     EXPECT_TRUE(name.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
     EXPECT_EQ(modeOf(first), 0600u);
     EXPECT_EQ(modeOf(home.filePath(QStringLiteral(".quillmere-installer"))), 0700u);
-    EXPECT_EQ(modeOf(InstallerViewModel::pastedImageFolder()), 0700u);
+    EXPECT_EQ(modeOf(ChatController::pastedImageFolder()), 0700u);
     EXPECT_EQ(QImage(first).size(), QSize(4, 3));
 
     // A second paste within the second: a new file and path, the older file kept.
     paste();
-    EXPECT_NE(state->chatImagePath(), first);
+    EXPECT_NE(state->chat()->chatImagePath(), first);
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_EQ(pastedFiles().size(), 2);
 
     // The developer composer's image, with the status still in the chat's.
-    const QString chatImage = state->chatImagePath();
+    const QString chatImage = state->chat()->chatImagePath();
     paste(Target::DeveloperComposer);
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted"));
-    EXPECT_EQ(state->chatImagePath(), chatImage);
-    EXPECT_TRUE(state->developerImagePath().startsWith(InstallerViewModel::pastedImageFolder()));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Image pasted"));
+    EXPECT_EQ(state->chat()->chatImagePath(), chatImage);
+    EXPECT_TRUE(state->chat()->developerImagePath().startsWith(ChatController::pastedImageFolder()));
 }
 
 TEST_F(ChatImagesState, ClipboardForms)
@@ -136,14 +136,14 @@ TEST_F(ChatImagesState, ClipboardForms)
         ASSERT_TRUE(image) << form.what;
         EXPECT_EQ(image->size(), QSize(5, 2)) << form.what;
         paste();
-        EXPECT_EQ(state->chatStatus(), QStringLiteral("Image pasted")) << form.what;
+        EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Image pasted")) << form.what;
     }
     // The image object comes first.
     clipboard->asImage = picture(7, 7);
     EXPECT_EQ(InstallerViewModel::imageFromPasteboard(*clipboard)->size(), QSize(7, 7));
 
-    state->setChatStatus(QStringLiteral("unchanged"));
-    state->attachChatImage(QStringLiteral("/photos/cat.heic"));
-    EXPECT_EQ(state->chatImagePath(), QStringLiteral("/photos/cat.heic"));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("unchanged"));
+    state->chat()->setChatStatus(QStringLiteral("unchanged"));
+    state->chat()->attachChatImage(QStringLiteral("/photos/cat.heic"));
+    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/photos/cat.heic"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("unchanged"));
 }

@@ -67,7 +67,7 @@ protected:
     }
     int notices(const QString &text) const
     {
-        return int(std::count_if(state->chatMessages().cbegin(), state->chatMessages().cend(),
+        return int(std::count_if(state->chat()->chatMessages().cbegin(), state->chat()->chatMessages().cend(),
                                  [&text](const ChatMessage &message) { return message.text == text; }));
     }
 
@@ -81,14 +81,14 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
     actions->loaded = LoadedLMStudioModel{QStringLiteral("gemma"), QStringLiteral("google/gemma-4-e2b"), 8192};
     lmStudio.showLoaded(QStringLiteral("google/gemma-4-e2b"), QStringLiteral("8192"));
     state->setSelectedLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
-    state->chatGatewayPrepared = true;
+    state->chat()->chatGatewayPrepared = true;
     state->repairLMStudioRuntimeFromChat();
     EXPECT_TRUE(state->localLMStudioRepairInProgress());
     EXPECT_TRUE(state->localLMStudioSetupInProgress());
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
     EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Repairing LM Studio..."));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Repairing LM Studio..."));
     state->repairLMStudioRuntimeFromChat(); // a second press while it runs
     ASSERT_TRUE(waitUntil([this] { return !state->localLMStudioSetupInProgress(); }));
     settle();
@@ -103,12 +103,12 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
     EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(preferences().get(InstallerPreferences::chatResponseMode), QStringLiteral("Local"));
-    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
     EXPECT_FALSE(state->localLMStudioRepairInProgress());
     EXPECT_FALSE(state->localLMStudioSetupRequestID);
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio repaired and ready with google/gemma-4-e2b"));
-    EXPECT_EQ(state->chatMessages().last().text, QStringLiteral("LM Studio repaired and local model ready: google/gemma-4-e2b."));
+    EXPECT_EQ(state->chat()->chatMessages().last().text, QStringLiteral("LM Studio repaired and local model ready: google/gemma-4-e2b."));
 }
 
 TEST_F(ChatLMStudioRepairState, FailuresPostTheirNoticeOnce)
@@ -117,14 +117,14 @@ TEST_F(ChatLMStudioRepairState, FailuresPostTheirNoticeOnce)
     actions->setup = StepResult::fail(QStringLiteral("Load refused"));
     repairToEnd();
     repairToEnd();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Load refused"));
     EXPECT_EQ(notices(QStringLiteral("LM Studio repair finished, but local setup failed: Load refused")), 1);
 
     actions->repair = StepResult::fail(QStringLiteral("Runtime damaged"));
     repairToEnd();
     repairToEnd();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Error"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Error"));
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Runtime damaged"));
     EXPECT_EQ(notices(QStringLiteral("I couldn’t repair LM Studio automatically: Runtime damaged")), 1);
     EXPECT_EQ(actions->repairs, 4);
@@ -137,7 +137,7 @@ TEST_F(ChatLMStudioRepairState, WithoutAModelNothingRuns)
     state->setSelectedLocalLMStudioModel(QString());
     state->repairLMStudioRuntimeFromChat();
     state->repairLMStudioRuntimeFromChat(); // while LM Studio is asked for its models
-    ASSERT_TRUE(waitUntil([this] { return state->chatStatus() == QLatin1String("Needs setup"); }));
+    ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() == QLatin1String("Needs setup"); }));
     settle();
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("No local model found in LM Studio"));
     EXPECT_FALSE(state->localLMStudioRepairInProgress());
@@ -151,7 +151,7 @@ TEST_F(ChatLMStudioRepairState, WithoutAModelNothingRuns)
     EXPECT_EQ(actions->repairs, 1);
     ASSERT_EQ(actions->setups.size(), 1);
     EXPECT_TRUE(state->localLMStudioModels().contains(actions->setups.first().section(QLatin1Char(' '), 0, 0)));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
 }
 
 TEST_F(ChatLMStudioRepairState, ASupersededRunChangesNothing)
@@ -160,15 +160,15 @@ TEST_F(ChatLMStudioRepairState, ASupersededRunChangesNothing)
     state->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->repairLMStudioRuntimeFromChat();
     state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
-    const qsizetype messages = state->chatMessages().size();
+    const qsizetype messages = state->chat()->chatMessages().size();
     actions->gate.release();
     settle();
     QThreadPool::globalInstance()->waitForDone();
     settle();
     EXPECT_EQ(actions->setups.size(), 1); // the work itself went on
     EXPECT_TRUE(state->localLMStudioRepairInProgress());
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Repairing LM Studio..."));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Repairing LM Studio..."));
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
     EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b"));
-    EXPECT_EQ(state->chatMessages().size(), messages);
+    EXPECT_EQ(state->chat()->chatMessages().size(), messages);
 }

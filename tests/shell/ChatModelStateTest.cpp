@@ -213,15 +213,15 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
 TEST_F(ChatModelState, NoticeIsPostedOnceAndRedacted)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    const qsizetype before = state->chatMessages().size();
-    state->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
-    state->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
-    ASSERT_EQ(state->chatMessages().size(), before + 1);
-    const ChatMessage notice = state->chatMessages().last();
+    const qsizetype before = state->chat()->chatMessages().size();
+    state->chat()->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
+    state->chat()->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
+    ASSERT_EQ(state->chat()->chatMessages().size(), before + 1);
+    const ChatMessage notice = state->chat()->chatMessages().last();
     EXPECT_EQ(notice.role, QStringLiteral("assistant"));
     EXPECT_FALSE(notice.modelName);
-    state->appendChatSystemMessageOnce(QStringLiteral("OPENROUTER_API_KEY=sk-or-v1-madeupmadeupmadeup"));
-    EXPECT_FALSE(state->chatMessages().last().text.contains(QLatin1String("madeup")));
+    state->chat()->appendChatSystemMessageOnce(QStringLiteral("OPENROUTER_API_KEY=sk-or-v1-madeupmadeupmadeup"));
+    EXPECT_FALSE(state->chat()->chatMessages().last().text.contains(QLatin1String("madeup")));
 }
 
 TEST_F(ChatModelState, DeveloperTranscriptCreatesItsSessionOnDemand)
@@ -229,12 +229,12 @@ TEST_F(ChatModelState, DeveloperTranscriptCreatesItsSessionOnDemand)
     std::unique_ptr<InstallerViewModel> state = makeState();
     EXPECT_TRUE(state->developer()->activeDeveloperChatSessionID().isEmpty());
     EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
-    const qsizetype sessions = state->chatSessions().size();
-    EXPECT_EQ(state->chatSessions().size(), sessions); // reading created nothing
+    const qsizetype sessions = state->chat()->chatSessions().size();
+    EXPECT_EQ(state->chat()->chatSessions().size(), sessions); // reading created nothing
 
     state->developer()->setDeveloperChatMessages({ChatMessage::make(QStringLiteral("error"), QStringLiteral("x"))});
-    ASSERT_EQ(state->chatSessions().size(), sessions + 1);
-    const ChatSession created = state->chatSessions().first();
+    ASSERT_EQ(state->chat()->chatSessions().size(), sessions + 1);
+    const ChatSession created = state->chat()->chatSessions().first();
     EXPECT_TRUE(created.id.startsWith(QLatin1String("quillmere-developer-chat-")));
     EXPECT_EQ(created.title, QStringLiteral("Developer workspace"));
     EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), created.id);
@@ -273,13 +273,13 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
 
     // A pick of a cloud model switches the backend and writes the configuration.
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    state->setChatStatus(QStringLiteral("Checking setup..."));
+    state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
     state->handleChatModelSelectionChanged(false);
     EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
     EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
+    ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_TRUE(chatModelFileContents(home.filePath(config)).contains("openrouter/z-ai/glm-5.3-flash"));
     settle();
 }
@@ -291,8 +291,8 @@ TEST_F(ChatModelState, AFailedPickIsReportedInTheChatItWasMadeFrom)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
         state->handleChatModelSelectionChanged(developer);
-        ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Model config error"); }));
-        const QList<ChatMessage> messages = developer ? state->developer()->developerChatMessages() : state->chatMessages();
+        ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Model config error"); }));
+        const QList<ChatMessage> messages = developer ? state->developer()->developerChatMessages() : state->chat()->chatMessages();
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_EQ(messages.last().role, QStringLiteral("error"));
         EXPECT_EQ(messages.last().modelName, ChatMessage::applicationModelName());

@@ -14,13 +14,13 @@ protected:
     {
         bin.putFirstOnPath();
         openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Answered again"}]}})"});
-        state->chatTurnActions = [this] { return actions; };
+        state->chat()->chatTurnActions = [this] { return actions; };
         state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-        state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
-        state->chatNeighbourHooks.refreshVersions = [this] { ++versionRefreshes; };
-        state->chatNeighbourHooks.runHealthCheck = [] {};
-        state->chatNeighbourHooks.updateOpenClawRuntime = [this] { ++updates; };
-        state->chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &m) { continued << m.text; };
+        state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->chat()->chatNeighbourHooks.refreshVersions = [this] { ++versionRefreshes; };
+        state->chat()->chatNeighbourHooks.runHealthCheck = [] {};
+        state->chat()->chatNeighbourHooks.updateOpenClawRuntime = [this] { ++updates; };
+        state->chat()->chatNeighbourHooks.continueDeveloperAfterTimeout = [this](const ChatMessage &m) { continued << m.text; };
     }
 
     // user A, assistant B, user C, error D with the given error text.
@@ -28,17 +28,17 @@ protected:
     {
         const QList<ChatMessage> messages = {ChatMessage::make(u"user"_s, u"A"_s), ChatMessage::make(u"assistant"_s, u"B"_s),
                                              ChatMessage::make(u"user"_s, u"C"_s), ChatMessage::make(u"error"_s, error)};
-        state->setChatMessages(messages);
+        state->chat()->setChatMessages(messages);
         return messages;
     }
     QStringList texts()
     {
         QStringList list;
-        for (const ChatMessage &m : state->chatMessages())
+        for (const ChatMessage &m : state->chat()->chatMessages())
             list << m.text;
         return list;
     }
-    bool idle() { return waitUntil([this] { return !state->chatIsSending() && !state->chatRecoveryMessageID(); }); }
+    bool idle() { return waitUntil([this] { return !state->chat()->chatIsSending() && !state->chat()->chatRecoveryMessageID(); }); }
 
     std::shared_ptr<ScriptedTurnActions> actions = std::make_shared<ScriptedTurnActions>();
     FakeToolFolder bin;
@@ -52,13 +52,13 @@ TEST_F(ChatRecoveryState, GuardsLeaveEverythingAsItIs)
 {
     const QList<ChatMessage> messages = conversation(u"connect ECONNREFUSED"_s);
     state->core()->setScreen(InstallerViewModel::Screen::Chat);
-    state->performChatRecovery(messages[1], false); // not an error
+    state->chat()->performChatRecovery(messages[1], false); // not an error
     state->core()->setIsRunning(true);
-    state->performChatRecovery(messages[3], false);
+    state->chat()->performChatRecovery(messages[3], false);
     state->core()->setIsRunning(false);
-    state->setChatIsSending(true);
-    state->performChatRecovery(messages[3], false);
-    state->retryChatMessage(messages[3], false);
+    state->chat()->setChatIsSending(true);
+    state->chat()->performChatRecovery(messages[3], false);
+    state->chat()->retryChatMessage(messages[3], false);
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Chat);
     EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"connect ECONNREFUSED"_s}));
     EXPECT_TRUE(actions->callList().isEmpty());
@@ -75,10 +75,10 @@ TEST_F(ChatRecoveryState, ScreenKindsMoveTheUserOn)
     };
     for (const auto &[error, screen, status] : cases) {
         state->core()->setScreen(Screen::Chat);
-        state->setChatStatus(u"Ready"_s);
-        state->performChatRecovery(ChatMessage::make(u"error"_s, error), false);
+        state->chat()->setChatStatus(u"Ready"_s);
+        state->chat()->performChatRecovery(ChatMessage::make(u"error"_s, error), false);
         EXPECT_EQ(state->core()->screen(), screen) << error.toStdString();
-        EXPECT_EQ(state->chatStatus(), status) << error.toStdString();
+        EXPECT_EQ(state->chat()->chatStatus(), status) << error.toStdString();
     }
     EXPECT_EQ(updates, 1);
 }
@@ -94,14 +94,14 @@ TEST_F(ChatRecoveryState, GatewayRepairReportsEachEnding)
     for (const auto &[result, status, text] : cases) {
         const QList<ChatMessage> messages = conversation(u"gateway closed: may still be running this turn"_s);
         actions->gateway = result;
-        state->performChatRecovery(messages[3], false);
+        state->chat()->performChatRecovery(messages[3], false);
         EXPECT_TRUE(state->core()->isRunning());
-        EXPECT_TRUE(state->chatRecoveryIsRunning(messages[3]));
+        EXPECT_TRUE(state->chat()->chatRecoveryIsRunning(messages[3]));
         ASSERT_TRUE(idle());
         EXPECT_FALSE(state->core()->isRunning());
-        EXPECT_EQ(state->chatStatus(), status);
+        EXPECT_EQ(state->chat()->chatStatus(), status);
         EXPECT_EQ(texts().constLast(), text);
-        EXPECT_EQ(state->chatMessages().constLast().role, result.state == InstallState::Ok ? u"assistant"_s : u"error"_s);
+        EXPECT_EQ(state->chat()->chatMessages().constLast().role, result.state == InstallState::Ok ? u"assistant"_s : u"error"_s);
         EXPECT_TRUE(state->home()->healthLogs().contains(u"Checking the Gateway used by this chat...\n"_s));
     }
     EXPECT_TRUE(state->home()->healthLogs().contains(u"\nGateway recovery: [SKIP] Nothing to repair\n"_s));
@@ -114,7 +114,7 @@ TEST_F(ChatRecoveryState, RuntimeRecoveryRetriesOrReports)
 {
     QList<ChatMessage> messages = conversation(u"Something odd happened"_s);
     actions->recoveries = {StepResult::ok(u"OpenClaw Gateway refreshed and verified"_s)};
-    state->performChatRecovery(messages[3], false);
+    state->chat()->performChatRecovery(messages[3], false);
     ASSERT_TRUE(waitUntil([this] { return texts().constLast() == u"Answered again"_s; }));
     ASSERT_TRUE(idle());
     EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Answered again"_s}));
@@ -123,36 +123,36 @@ TEST_F(ChatRecoveryState, RuntimeRecoveryRetriesOrReports)
 
     messages = conversation(u"Error [ERR_MODULE_NOT_FOUND]"_s);
     actions->recoveries = {StepResult::fail(u"npm could not reinstall OpenClaw"_s)};
-    state->performChatRecovery(messages[3], false);
+    state->chat()->performChatRecovery(messages[3], false);
     ASSERT_TRUE(idle());
     EXPECT_EQ(actions->callList().last(), u"recover 1 0"_s);
     EXPECT_EQ(texts().constLast(), u"Recovery could not finish.\n\nnpm could not reinstall OpenClaw"_s);
-    EXPECT_EQ(state->chatStatus(), u"Recovery needs attention"_s);
+    EXPECT_EQ(state->chat()->chatStatus(), u"Recovery needs attention"_s);
 }
 
 TEST_F(ChatRecoveryState, RetrySendsTheQuestionTheMessageAnswered)
 {
     // Retrying B sends A again: B and A go, C and D stay.
     QList<ChatMessage> messages = conversation(u"failed"_s);
-    state->retryChatMessage(messages[1], false);
+    state->chat()->retryChatMessage(messages[1], false);
     ASSERT_TRUE(idle());
     EXPECT_EQ(texts(), (QStringList{u"C"_s, u"failed"_s, u"A"_s, u"Answered again"_s}));
-    EXPECT_EQ(state->chatInput(), QString());
+    EXPECT_EQ(state->chat()->chatInput(), QString());
 
     // Retrying D sends C.
     messages = conversation(u"failed"_s);
-    state->retryChatMessage(messages[3], false);
+    state->chat()->retryChatMessage(messages[3], false);
     ASSERT_TRUE(idle());
     EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Answered again"_s}));
 
     // A user message only refills the composer; without any user message nothing changes.
     messages = conversation(u"failed"_s);
-    state->retryChatMessage(messages[2], false);
-    EXPECT_EQ(state->chatInput(), u"C"_s);
+    state->chat()->retryChatMessage(messages[2], false);
+    EXPECT_EQ(state->chat()->chatInput(), u"C"_s);
     EXPECT_EQ(texts().size(), 4);
-    state->setChatInput({});
-    state->setChatMessages({ChatMessage::make(u"error"_s, u"alone"_s)});
-    state->retryChatMessage(state->chatMessages().first(), false);
+    state->chat()->setChatInput({});
+    state->chat()->setChatMessages({ChatMessage::make(u"error"_s, u"alone"_s)});
+    state->chat()->retryChatMessage(state->chat()->chatMessages().first(), false);
     EXPECT_EQ(texts(), (QStringList{u"alone"_s}));
     EXPECT_EQ(openclaw.calls().size(), 2);
 }
@@ -160,20 +160,20 @@ TEST_F(ChatRecoveryState, RetrySendsTheQuestionTheMessageAnswered)
 TEST_F(ChatRecoveryState, SessionAndTimeoutKindsSendAgainOrContinue)
 {
     QList<ChatMessage> messages = conversation(u"session file changed"_s);
-    state->chatGatewayPrepared = true;
-    state->performChatRecovery(messages[3], false);
-    EXPECT_FALSE(state->chatGatewayPrepared);
+    state->chat()->chatGatewayPrepared = true;
+    state->chat()->performChatRecovery(messages[3], false);
+    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
     ASSERT_TRUE(idle());
     EXPECT_EQ(texts().constLast(), u"Answered again"_s);
 
-    state->performChatRecovery(ChatMessage::make(u"error"_s, u"Request timed out"_s), true);
+    state->chat()->performChatRecovery(ChatMessage::make(u"error"_s, u"Request timed out"_s), true);
     EXPECT_EQ(continued, (QStringList{u"Request timed out"_s}));
     EXPECT_EQ(openclaw.calls().size(), 1) << "the developer chat continues instead of retrying";
 }
 
 TEST_F(ChatRecoveryState, HelpLinkLogsTheRedactedError)
 {
-    state->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
+    state->chat()->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
     EXPECT_TRUE(state->home()->healthLogs().contains(u"\nLatest chat error:\nfailed with"_s));
     EXPECT_FALSE(state->home()->healthLogs().contains(u"sk-secret-value-123456"_s));

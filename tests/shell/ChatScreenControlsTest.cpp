@@ -16,7 +16,7 @@ using viewtest::findItem;
 
 QStringList hiddenTools(const InstallerViewModel &state)
 {
-    QStringList ids = state.hiddenChatToolIDs().values();
+    QStringList ids = state.chat()->hiddenChatToolIDs().values();
     ids.sort();
     return ids;
 }
@@ -42,44 +42,44 @@ protected:
 TEST_F(ChatScreenControls, ViewControlsFollowAndSwitchTheirFields)
 {
     ChatViewControlsModel controls;
-    controls.setState(state.get());
-    const QList<ChatToolVisibilityOption> &options = InstallerViewModel::chatToolVisibilityOptions();
+    controls.setState(state->chat());
+    const QList<ChatToolVisibilityOption> &options = ChatController::chatToolVisibilityOptions();
     ASSERT_EQ(options.size(), 5);
 
     // Clean view and the memory panel, each both ways.
     EXPECT_EQ(controls.cleanViewIcon(), QStringLiteral("eye"));
     EXPECT_EQ(controls.cleanViewTooltip(), QStringLiteral("Clean view"));
     controls.toggleCleanView();
-    EXPECT_TRUE(state->chatCleanViewEnabled());
+    EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
     EXPECT_EQ(controls.cleanViewIcon(), QStringLiteral("eye.fill"));
     EXPECT_EQ(controls.cleanViewTooltip(), QStringLiteral("Clean view is on"));
-    const bool panelShown = state->chatMemoryPanelVisible();
+    const bool panelShown = state->chat()->chatMemoryPanelVisible();
     EXPECT_EQ(controls.memoryPanelTooltip(), panelShown ? QStringLiteral("Hide Memory panel") : QStringLiteral("Show Memory panel"));
     controls.toggleMemoryPanel();
-    EXPECT_EQ(state->chatMemoryPanelVisible(), !panelShown);
+    EXPECT_EQ(state->chat()->chatMemoryPanelVisible(), !panelShown);
     EXPECT_EQ(controls.memoryPanelTooltip(), panelShown ? QStringLiteral("Show Memory panel") : QStringLiteral("Hide Memory panel"));
 
     // The tools menu: nothing hidden, then all, then one shown again; clean view untouched.
-    state->setHiddenChatToolIDs({});
+    state->chat()->setHiddenChatToolIDs({});
     EXPECT_FALSE(controls.toolsFiltered());
     EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Hide all tools"));
     controls.toggleAllTools();
-    EXPECT_EQ(state->hiddenChatToolIDs().size(), 5);
+    EXPECT_EQ(state->chat()->hiddenChatToolIDs().size(), 5);
     EXPECT_TRUE(controls.toolsFiltered());
     EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Show all tools"));
     for (const QVariant &tool : controls.tools())
         EXPECT_EQ(tool.toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("square"));
     controls.toggleTool(options.first().id);
-    EXPECT_FALSE(state->hiddenChatToolIDs().contains(options.first().id));
+    EXPECT_FALSE(state->chat()->hiddenChatToolIDs().contains(options.first().id));
     EXPECT_EQ(controls.tools().first().toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("checkmark.square.fill"));
     controls.toggleTool(options.first().id);
-    EXPECT_TRUE(state->hiddenChatToolIDs().contains(options.first().id));
+    EXPECT_TRUE(state->chat()->hiddenChatToolIDs().contains(options.first().id));
     controls.toggleAllTools();
-    EXPECT_TRUE(state->hiddenChatToolIDs().isEmpty());
-    EXPECT_TRUE(state->chatCleanViewEnabled());
+    EXPECT_TRUE(state->chat()->hiddenChatToolIDs().isEmpty());
+    EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
 
     // A stored id that names no category still counts as a filter, and "Show all tools" clears it.
-    state->setHiddenChatToolIDs({QStringLiteral("retired-category")});
+    state->chat()->setHiddenChatToolIDs({QStringLiteral("retired-category")});
     EXPECT_TRUE(controls.toolsFiltered());
     EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Show all tools"));
     for (const QVariant &tool : controls.tools())
@@ -111,17 +111,17 @@ TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMe
 {
     ChatSidebarModel sidebar;
     QAbstractItemModelTester tester(&sidebar, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    sidebar.setState(state.get());
-    state->newChatProject();
-    const QString projectID = state->chatProjects().first().id;
-    const QString sessionID = state->activeChatSessionID();
+    sidebar.setState(state->chat());
+    state->chat()->newChatProject();
+    const QString projectID = state->chat()->chatProjects().first().id;
+    const QString sessionID = state->chat()->activeChatSessionID();
 
     // Edit: the header row says so and the editor replaces the brief; Save keeps title and brief.
     sidebar.beginEditing(0);
     EXPECT_TRUE(sidebar.index(0).data(ChatSidebarModel::EditingRole).toBool());
     EXPECT_EQ(sidebar.index(1).data(ChatSidebarModel::KindRole).toString(), QStringLiteral("editor"));
-    state->setEditingChatProjectTitle(QStringLiteral("Garden"));
-    state->setEditingChatProjectBrief(QStringLiteral("  Tomatoes first.\n"));
+    state->chat()->setEditingChatProjectTitle(QStringLiteral("Garden"));
+    state->chat()->setEditingChatProjectBrief(QStringLiteral("  Tomatoes first.\n"));
     sidebar.commitEditing();
     EXPECT_EQ(sidebarRows(sidebar).mid(0, 3), (QStringList{QStringLiteral("project:Garden"),
                                                           QStringLiteral("brief:Tomatoes first."),
@@ -129,9 +129,9 @@ TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMe
 
     // Cancel drops both fields; a blank brief shows no row.
     sidebar.beginEditing(0);
-    state->setEditingChatProjectTitle(QStringLiteral("Weeds"));
+    state->chat()->setEditingChatProjectTitle(QStringLiteral("Weeds"));
     sidebar.cancelEditing();
-    EXPECT_EQ(state->chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_EQ(state->chat()->chatProjects().first().title, QStringLiteral("Garden"));
 
     // Restyling: a symbol keeps the colour, a colour keeps the symbol.
     sidebar.setProjectColor(0, QStringLiteral("purple"));
@@ -146,13 +146,13 @@ TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMe
     EXPECT_TRUE(sidebar.index(unfiledRow).data(ChatSidebarModel::DetailRole).toString().contains(QStringLiteral(" messages • ")));
     ASSERT_EQ(sidebar.projects().size(), 1);
     sidebar.moveSession(unfiledRow, projectID);
-    EXPECT_TRUE(state->unfiledChatSessions().isEmpty());
+    EXPECT_TRUE(state->chat()->unfiledChatSessions().isEmpty());
     const int filedRow = int(sidebarRows(sidebar).indexOf(QStringLiteral("session:Main setup")));
     ASSERT_GE(filedRow, 0);
     EXPECT_EQ(sidebar.index(filedRow).data(ChatSidebarModel::ProjectIDRole).toString(), projectID);
     sidebar.removeSessionFromProject(filedRow);
-    EXPECT_EQ(state->unfiledChatSessions().size(), 1);
-    EXPECT_EQ(state->unfiledChatSessions().first().id, sessionID);
+    EXPECT_EQ(state->chat()->unfiledChatSessions().size(), 1);
+    EXPECT_EQ(state->chat()->unfiledChatSessions().first().id, sessionID);
 }
 
 TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhenNoneIsChosen)
@@ -177,14 +177,14 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
     };
     for (const auto &testCase : cases) {
         state->setSelectedLocalLMStudioModel(testCase.chosenBefore);
-        state->setChatStatus(QStringLiteral("Checking setup..."));
+        state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
         state->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
         EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), testCase.current) << testCase.what;
         EXPECT_EQ(state->localLMStudioModels(), testCase.keys) << testCase.what;
         EXPECT_EQ(state->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
         EXPECT_EQ(state->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
-        EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready")) << testCase.what;
+        EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready")) << testCase.what;
     }
     for (const bool key : {false, true}) {
         for (const bool auth : {false, true}) {
@@ -202,8 +202,8 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     QFile::setPermissions(home.filePath(QStringLiteral(".local/bin/openclaw")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->refreshOpenClawChatInfo();
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Checking setup..."));
-    ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Checking setup..."));
+    ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
     QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
@@ -226,7 +226,7 @@ protected:
 TEST_F(ChatSidebarViews, ATitleIsRenamedInPlaceAndTheRowMenuOffersOnlyWhatExists)
 {
     const char *frame = "import QtQuick\nimport Quillmere.Chat\nimport Quillmere.Shell\n"
-                        "ChatSidebarFrame { width: 230; height: 600; model: ChatSidebarModel { state: InstallerViewModel } }";
+                        "ChatSidebarFrame { width: 230; height: 600; model: ChatSidebarModel { state: InstallerViewModel.chat } }";
     // No project: the discussion's menu holds "Remove from project" alone.
     QQuickItem *view = harness.show(frame);
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
@@ -239,7 +239,7 @@ TEST_F(ChatSidebarViews, ATitleIsRenamedInPlaceAndTheRowMenuOffersOnlyWhatExists
     EXPECT_EQ(sessionMenu->property("count").toInt(), 1);
 
     // A new project opens its title field; typing and Return keep the new title.
-    state().newChatProject();
+    state().chat()->newChatProject();
     view = harness.show(frame);
     ASSERT_NE(view, nullptr);
     QQuickItem *field = findItem(view, QStringLiteral("projectTitleField"));
@@ -251,8 +251,8 @@ TEST_F(ChatSidebarViews, ATitleIsRenamedInPlaceAndTheRowMenuOffersOnlyWhatExists
     for (const char key : std::string("Garden"))
         QTest::keyClick(field->window(), key);
     QTest::keyClick(field->window(), Qt::Key_Return);
-    EXPECT_EQ(state().chatProjects().first().title, QStringLiteral("Garden"));
-    EXPECT_TRUE(state().editingChatProjectID().isEmpty());
+    EXPECT_EQ(state().chat()->chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_TRUE(state().chat()->editingChatProjectID().isEmpty());
 
     // With a project the discussion's menu can move it there too.
     sessionMenu = menuOfTheDiscussion();

@@ -150,7 +150,7 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
     for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
         state().setInferenceMode(mode);
         for (bool sending : {false, true}) {
-            state().setChatIsSending(sending);
+            state().chat()->setChatIsSending(sending);
             for (const char *appearance : {"dark", "light"}) {
                 harness.setAppearance(QString::fromLatin1(appearance));
                 QQuickItem *view = showChat();
@@ -165,7 +165,7 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
             }
         }
     }
-    state().setChatIsSending(false);
+    state().chat()->setChatIsSending(false);
     EXPECT_EQ(header->modeText(), QStringLiteral("Local LLM"));
 
     // The context bar follows the input.
@@ -174,9 +174,9 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
     const QString before = findItem(view, QStringLiteral("contextLabel"))->property("text").toString();
     EXPECT_FALSE(before.isEmpty());
     EXPECT_EQ(before, header->contextLabel());
-    state().setChatInput(QString(400000, QLatin1Char('x')));
+    state().chat()->setChatInput(QString(400000, QLatin1Char('x')));
     EXPECT_NE(findItem(view, QStringLiteral("contextLabel"))->property("text").toString(), before);
-    state().setChatInput(QString());
+    state().chat()->setChatInput(QString());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -254,25 +254,25 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
     EXPECT_NE(header->statusColorRole(), QStringLiteral("green"));
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("chatInstallOpenClaw")));
     // Another discussion is no readier: switching keeps saying what is missing.
-    state().newChatSession();
-    EXPECT_EQ(state().chatStatus(), QStringLiteral("OpenClaw not installed"));
+    state().chat()->newChatSession();
+    EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("OpenClaw not installed"));
 
     int turns = 0;
-    state().chatTurnActions = [&turns] {
+    state().chat()->chatTurnActions = [&turns] {
         ++turns;
         return ChatTurnActions::engine();
     };
-    state().setChatInput(QStringLiteral("Hello"));
-    state().sendChatComposerMessage();
+    state().chat()->setChatInput(QStringLiteral("Hello"));
+    state().chat()->sendChatComposerMessage();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(turns, 0);
-    EXPECT_FALSE(state().chatIsSending());
-    ASSERT_FALSE(state().chatMessages().isEmpty());
-    const ChatMessage answer = state().chatMessages().constLast();
+    EXPECT_FALSE(state().chat()->chatIsSending());
+    ASSERT_FALSE(state().chat()->chatMessages().isEmpty());
+    const ChatMessage answer = state().chat()->chatMessages().constLast();
     EXPECT_EQ(answer.role, QStringLiteral("assistant"));
     EXPECT_TRUE(answer.text.startsWith(QStringLiteral("OpenClaw is not installed"))) << answer.text.toStdString();
-    EXPECT_EQ(state().chatStatus(), QStringLiteral("OpenClaw not installed"));
+    EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("OpenClaw not installed"));
 
     ASSERT_TRUE(harness.press(view, QStringLiteral("chatInstallOpenClaw")));
     EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::Options);
@@ -281,7 +281,7 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
     reading.openClawFound = true;
     state().applyChatInfo(reading, false);
     harness.render();
-    EXPECT_EQ(state().chatStatus(), QStringLiteral("Ready"));
+    EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("Ready"));
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("chatInstallOpenClaw")));
 }
 
@@ -290,7 +290,7 @@ TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
     state().setInferenceMode(Mode::Local);
     state().setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
     state().setLocalLMStudioSetupInProgress(true);
-    state().setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));
+    state().chat()->setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));
     state().core()->setScreen(InstallerViewModel::Screen::Chat);
     const char *const controls[] = {"screenTitle",     "modePill",        "localModelPicker", "autoSetupButton",
                                     "scanButton",      "repairButton",    "openGoalsButton",  "toolsMenuButton",
@@ -324,14 +324,14 @@ TEST_F(ChatScreenTest, TranscriptInsertsNewMessagesAndResetsOnAnotherDiscussion)
 {
     ChatTranscriptModel transcript;
     QAbstractItemModelTester tester(&transcript, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    transcript.setState(&state());
+    transcript.setState(state().chat());
     const int before = transcript.rowCount();
     QSignalSpy inserted(&transcript, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&transcript, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&transcript, &QAbstractItemModel::dataChanged);
 
     const ChatMessage question = ChatMessage::make(QStringLiteral("user"), QStringLiteral("Hello"));
-    state().appendChatMessage(question, state().activeChatSessionID());
+    state().chat()->appendChatMessage(question, state().chat()->activeChatSessionID());
     ASSERT_EQ(transcript.rowCount(), before + 1);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(reset.size(), 0);
@@ -340,16 +340,16 @@ TEST_F(ChatScreenTest, TranscriptInsertsNewMessagesAndResetsOnAnotherDiscussion)
     EXPECT_EQ(last.data(ChatTranscriptModel::MessageRole).toString(), QStringLiteral("user"));
 
     // A pin changes its row only.
-    state().updateSelectedChatSession([](ChatSession &session) { session.messages.last().pinned = true; });
+    state().chat()->updateSelectedChatSession([](ChatSession &session) { session.messages.last().pinned = true; });
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(reset.size(), 0);
     EXPECT_GE(changed.size(), 1);
     EXPECT_TRUE(transcript.index(before).data(ChatTranscriptModel::PinnedRole).toBool());
 
     // Another discussion replaces the rows at once.
-    state().newChatSession();
+    state().chat()->newChatSession();
     EXPECT_GE(reset.size(), 1);
-    EXPECT_EQ(transcript.rowCount(), int(state().visibleChatMessages().size()));
+    EXPECT_EQ(transcript.rowCount(), int(state().chat()->visibleChatMessages().size()));
 }
 
 TEST_F(ChatScreenTest, ALongConversationLoadsAndScrolls)
@@ -359,7 +359,7 @@ TEST_F(ChatScreenTest, ALongConversationLoadsAndScrolls)
         messages.append(ChatMessage::make(row % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                                           QStringLiteral("Message %1").arg(row), std::nullopt,
                                           row % 2 ? std::optional<QString>(QStringLiteral("openrouter/a/b")) : std::nullopt));
-    state().setChatMessages(messages);
+    state().chat()->setChatMessages(messages);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     QQuickItem *list = findItem(view, QStringLiteral("transcriptList"));
@@ -376,7 +376,7 @@ TEST_F(ChatScreenTest, SidebarListsProjectsThenUnfiledAndFilesDrops)
 {
     ChatSidebarModel sidebar;
     QAbstractItemModelTester tester(&sidebar, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    sidebar.setState(&state());
+    sidebar.setState(state().chat());
     auto kinds = [&sidebar] {
         QStringList list;
         for (int row = 0; row < sidebar.rowCount(); ++row)
@@ -385,13 +385,13 @@ TEST_F(ChatScreenTest, SidebarListsProjectsThenUnfiledAndFilesDrops)
         return list;
     };
     EXPECT_EQ(kinds(), (QStringList{QStringLiteral("heading:Chats"), QStringLiteral("session:Main setup")}));
-    const QString sessionID = state().activeChatSessionID();
+    const QString sessionID = state().chat()->activeChatSessionID();
     EXPECT_TRUE(sidebar.index(1).data(ChatSidebarModel::SelectedRole).toBool());
 
-    state().newChatProject();
-    state().cancelEditingChatProject(); // a new project opens its editor; not looked at here
-    ASSERT_EQ(state().chatProjects().size(), 1);
-    const ChatProject project = state().chatProjects().first();
+    state().chat()->newChatProject();
+    state().chat()->cancelEditingChatProject(); // a new project opens its editor; not looked at here
+    ASSERT_EQ(state().chat()->chatProjects().size(), 1);
+    const ChatProject project = state().chat()->chatProjects().first();
     // A new project opens itself, empty.
     EXPECT_EQ(kinds().mid(0, 2), (QStringList{QStringLiteral("project:") + project.title, QStringLiteral("empty:Drop chats here")}));
     EXPECT_EQ(kinds().at(2), QStringLiteral("heading:No project"));
@@ -399,25 +399,25 @@ TEST_F(ChatScreenTest, SidebarListsProjectsThenUnfiledAndFilesDrops)
     // Drops: empty is refused; other text is taken, a name of no discussion changes nothing; a
     // trimmed id moves, into a collapsed project too, which opens.
     sidebar.activate(0);
-    EXPECT_FALSE(state().expandedChatProjectIDs().contains(project.id));
+    EXPECT_FALSE(state().chat()->expandedChatProjectIDs().contains(project.id));
     EXPECT_FALSE(sidebar.drop(QString(), project.id));
     EXPECT_TRUE(sidebar.drop(QStringLiteral("   \n"), project.id));
     EXPECT_TRUE(sidebar.drop(QStringLiteral("no such discussion"), project.id));
-    EXPECT_EQ(state().unfiledChatSessions().size(), 1);
+    EXPECT_EQ(state().chat()->unfiledChatSessions().size(), 1);
     EXPECT_TRUE(sidebar.drop(QStringLiteral("  ") + sessionID + QStringLiteral("\n"), project.id));
-    EXPECT_TRUE(state().unfiledChatSessions().isEmpty());
-    EXPECT_TRUE(state().expandedChatProjectIDs().contains(project.id));
+    EXPECT_TRUE(state().chat()->unfiledChatSessions().isEmpty());
+    EXPECT_TRUE(state().chat()->expandedChatProjectIDs().contains(project.id));
     EXPECT_EQ(kinds(), (QStringList{QStringLiteral("project:") + project.title, QStringLiteral("session:Main setup")}));
     EXPECT_EQ(sidebar.index(0).data(ChatSidebarModel::CountRole).toInt(), 1);
 
     // The heading's drop takes it out again; a click selects a discussion.
     EXPECT_TRUE(sidebar.drop(sessionID, QString()));
-    EXPECT_EQ(state().unfiledChatSessions().size(), 1);
-    state().newChatSession();
+    EXPECT_EQ(state().chat()->unfiledChatSessions().size(), 1);
+    state().chat()->newChatSession();
     const int mainSetupRow = int(kinds().indexOf(QStringLiteral("session:Main setup")));
     ASSERT_GE(mainSetupRow, 0);
     sidebar.activate(mainSetupRow);
-    EXPECT_EQ(state().activeChatSessionID(), sessionID);
+    EXPECT_EQ(state().chat()->activeChatSessionID(), sessionID);
 }
 
 TEST_F(ChatScreenTest, DeletingAProjectAsksFirstAndKeepsItsDiscussions)
@@ -425,9 +425,9 @@ TEST_F(ChatScreenTest, DeletingAProjectAsksFirstAndKeepsItsDiscussions)
     EXPECT_EQ(ChatScreenRules::deleteProjectMessage(QStringLiteral("Garden")),
               QStringLiteral("This removes \"Garden\", its project brief, and its project memory. Discussions are kept "
                              "and moved to No project."));
-    state().newChatProject();
-    const ChatProject project = state().chatProjects().first();
-    state().moveChatSession(state().activeChatSessionID(), project.id);
+    state().chat()->newChatProject();
+    const ChatProject project = state().chat()->chatProjects().first();
+    state().chat()->moveChatSession(state().chat()->activeChatSessionID(), project.id);
     for (const char *appearance : {"dark", "light"}) {
         harness.setAppearance(QString::fromLatin1(appearance));
         QQuickItem *view = showChat();
@@ -437,20 +437,20 @@ TEST_F(ChatScreenTest, DeletingAProjectAsksFirstAndKeepsItsDiscussions)
         sidebar->requestDeleteProject(0);
         QCoreApplication::processEvents(); // the dialog opens on a later turn
         harness.render();
-        EXPECT_EQ(state().chatProjectDeleteCandidateTitle(), project.title);
+        EXPECT_EQ(state().chat()->chatProjectDeleteCandidateTitle(), project.title);
         QObject *dialog = view->findChild<QObject *>(QStringLiteral("deleteProjectDialog"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
         ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "close"));
-        EXPECT_TRUE(state().chatProjectDeleteCandidateID().isEmpty());
-        EXPECT_TRUE(state().chatProjectDeleteCandidateTitle().isEmpty());
-        EXPECT_EQ(state().chatProjects().size(), 1);
+        EXPECT_TRUE(state().chat()->chatProjectDeleteCandidateID().isEmpty());
+        EXPECT_TRUE(state().chat()->chatProjectDeleteCandidateTitle().isEmpty());
+        EXPECT_EQ(state().chat()->chatProjects().size(), 1);
     }
-    state().setChatProjectDeleteCandidateID(project.id);
-    state().setChatProjectDeleteCandidateTitle(project.title);
-    state().deletePendingChatProject();
-    EXPECT_TRUE(state().chatProjects().isEmpty());
-    EXPECT_EQ(state().unfiledChatSessions().size(), 1);
+    state().chat()->setChatProjectDeleteCandidateID(project.id);
+    state().chat()->setChatProjectDeleteCandidateTitle(project.title);
+    state().chat()->deletePendingChatProject();
+    EXPECT_TRUE(state().chat()->chatProjects().isEmpty());
+    EXPECT_EQ(state().chat()->unfiledChatSessions().size(), 1);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -459,7 +459,7 @@ TEST_F(ChatScreenTest, AThousandDiscussionsLoadAndScroll)
     QList<ChatSession> sessions;
     for (int number = 0; number < 1000; ++number)
         sessions.append(ChatSession::fresh(QStringLiteral("Discussion %1").arg(number)));
-    state().setChatSessions(sessions);
+    state().chat()->setChatSessions(sessions);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     QQuickItem *list = findItem(view, QStringLiteral("discussionList"));

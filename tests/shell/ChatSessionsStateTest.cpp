@@ -31,7 +31,7 @@ protected:
     // A state object restored from what the first one stored (its writes done, as at quit).
     std::unique_ptr<InstallerViewModel> restored(InstallerViewModel &first)
     {
-        first.flushChatStore();
+        first.chat()->flushChatStore();
         return makeState();
     }
 };
@@ -40,43 +40,43 @@ TEST_F(ChatSessionsState, NewSelectAndDelete)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     const ChatSession developer = ChatSession::developerFresh();
-    state->setChatSessions(state->chatSessions() + QList<ChatSession>{developer});
-    state->newChatSession();
-    EXPECT_EQ(titles(state->normalChatSessions()), (QStringList{QStringLiteral("Discussion 2"), QStringLiteral("Main setup")}));
-    state->newChatSession();
-    EXPECT_EQ(state->chatSessions().first().title, QStringLiteral("Discussion 3"));
-    EXPECT_EQ(state->activeChatSessionID(), state->chatSessions().first().id);
+    state->chat()->setChatSessions(state->chat()->chatSessions() + QList<ChatSession>{developer});
+    state->chat()->newChatSession();
+    EXPECT_EQ(titles(state->chat()->normalChatSessions()), (QStringList{QStringLiteral("Discussion 2"), QStringLiteral("Main setup")}));
+    state->chat()->newChatSession();
+    EXPECT_EQ(state->chat()->chatSessions().first().title, QStringLiteral("Discussion 3"));
+    EXPECT_EQ(state->chat()->activeChatSessionID(), state->chat()->chatSessions().first().id);
 
     // Selecting drops unsent text, also for the same discussion, and keeps an attached image.
-    state->setChatInput(QStringLiteral("unsent"));
-    state->setChatImagePath(QStringLiteral("/tmp/a.png"));
-    state->setChatStatus(QStringLiteral("Error"));
-    const ChatSession mainSetup = state->normalChatSessions().last();
-    state->selectChatSession(mainSetup);
-    EXPECT_EQ(state->chatInput(), QString());
-    EXPECT_EQ(state->chatImagePath(), QStringLiteral("/tmp/a.png"));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready"));
+    state->chat()->setChatInput(QStringLiteral("unsent"));
+    state->chat()->setChatImagePath(QStringLiteral("/tmp/a.png"));
+    state->chat()->setChatStatus(QStringLiteral("Error"));
+    const ChatSession mainSetup = state->chat()->normalChatSessions().last();
+    state->chat()->selectChatSession(mainSetup);
+    EXPECT_EQ(state->chat()->chatInput(), QString());
+    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
 
     // One of three: the first left in stored order is selected, not the sidebar's neighbour.
-    state->deleteSelectedChatSession();
-    EXPECT_EQ(titles(state->normalChatSessions()), (QStringList{QStringLiteral("Discussion 3"), QStringLiteral("Discussion 2")}));
-    EXPECT_EQ(state->selectedChatSessionID(), state->normalChatSessions().first().id);
-    EXPECT_EQ(restored(*state)->selectedChatSessionID(), state->selectedChatSessionID());
+    state->chat()->deleteSelectedChatSession();
+    EXPECT_EQ(titles(state->chat()->normalChatSessions()), (QStringList{QStringLiteral("Discussion 3"), QStringLiteral("Discussion 2")}));
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), state->chat()->normalChatSessions().first().id);
+    EXPECT_EQ(restored(*state)->chat()->selectedChatSessionID(), state->chat()->selectedChatSessionID());
 
     // The last one: a new "Main setup" with a new id, developer sessions untouched.
-    state->deleteSelectedChatSession();
-    const QString lastID = state->activeChatSessionID();
-    state->setChatInput(QStringLiteral("kept"));
-    state->deleteSelectedChatSession();
-    ASSERT_EQ(state->normalChatSessions().size(), 1);
-    const ChatSession fresh = state->normalChatSessions().first();
+    state->chat()->deleteSelectedChatSession();
+    const QString lastID = state->chat()->activeChatSessionID();
+    state->chat()->setChatInput(QStringLiteral("kept"));
+    state->chat()->deleteSelectedChatSession();
+    ASSERT_EQ(state->chat()->normalChatSessions().size(), 1);
+    const ChatSession fresh = state->chat()->normalChatSessions().first();
     EXPECT_EQ(fresh.title, QStringLiteral("Main setup"));
     EXPECT_NE(fresh.id, lastID);
-    EXPECT_EQ(state->selectedChatSessionID(), fresh.id);
-    EXPECT_EQ(state->chatInput(), QStringLiteral("kept"));
-    ASSERT_EQ(state->chatSessions().size(), 2);
-    EXPECT_EQ(state->chatSessions().first().id, developer.id);
-    EXPECT_EQ(titles(restored(*state)->normalChatSessions()), QStringList{QStringLiteral("Main setup")});
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), fresh.id);
+    EXPECT_EQ(state->chat()->chatInput(), QStringLiteral("kept"));
+    ASSERT_EQ(state->chat()->chatSessions().size(), 2);
+    EXPECT_EQ(state->chat()->chatSessions().first().id, developer.id);
+    EXPECT_EQ(titles(restored(*state)->chat()->normalChatSessions()), QStringList{QStringLiteral("Main setup")});
 }
 
 TEST_F(ChatSessionsState, AutomaticTitle)
@@ -101,38 +101,38 @@ TEST_F(ChatSessionsState, AutomaticTitle)
     for (const auto &example : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-        state->updateSelectedChatSession([&example](ChatSession &changed) { changed.title = example.title; });
-        const QString subtitle = state->selectedChatSession()->subtitle;
+        state->chat()->updateSelectedChatSession([&example](ChatSession &changed) { changed.title = example.title; });
+        const QString subtitle = state->chat()->selectedChatSession()->subtitle;
         for (const QString &message : example.messages)
-            state->renameSelectedChatSession(message);
-        const ChatSession titled = *state->selectedChatSession();
+            state->chat()->renameSelectedChatSession(message);
+        const ChatSession titled = *state->chat()->selectedChatSession();
         EXPECT_EQ(titled.title, example.expected) << example.what;
         EXPECT_FALSE(titled.title.contains(QLatin1String("aaaaaaaa"))) << example.what;
         EXPECT_EQ(titled.subtitle, example.title == QLatin1String("Budget") ? subtitle : QStringLiteral("Local LLM")) << example.what;
-        EXPECT_EQ(restored(*state)->selectedChatSession()->title, example.expected) << example.what;
+        EXPECT_EQ(restored(*state)->chat()->selectedChatSession()->title, example.expected) << example.what;
     }
 }
 
 TEST_F(ChatSessionsState, ProjectsNumberingAndEditing)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->newChatProject();
-    state->newChatProject();
-    state->newChatProject();
-    const ChatProject third = state->chatProjects().last();
+    state->chat()->newChatProject();
+    state->chat()->newChatProject();
+    state->chat()->newChatProject();
+    const ChatProject third = state->chat()->chatProjects().last();
     EXPECT_EQ(third.title, QStringLiteral("Project 3"));
-    EXPECT_TRUE(state->expandedChatProjectIDs().contains(third.id));
-    EXPECT_EQ(state->editingChatProjectID(), third.id);
-    EXPECT_EQ(state->editingChatProjectTitle(), QStringLiteral("Project 3"));
-    EXPECT_TRUE(state->chatProjectMemories().contains(third.id));
-    EXPECT_TRUE(state->chatProjectMemories().value(third.id).isEmpty());
+    EXPECT_TRUE(state->chat()->expandedChatProjectIDs().contains(third.id));
+    EXPECT_EQ(state->chat()->editingChatProjectID(), third.id);
+    EXPECT_EQ(state->chat()->editingChatProjectTitle(), QStringLiteral("Project 3"));
+    EXPECT_TRUE(state->chat()->chatProjectMemories().contains(third.id));
+    EXPECT_TRUE(state->chat()->chatProjectMemories().value(third.id).isEmpty());
 
     // Deleting Project 2 and creating another gives a second Project 3.
-    state->setChatProjectDeleteCandidateID(state->chatProjects().at(1).id);
-    state->deletePendingChatProject();
-    state->newChatProject();
+    state->chat()->setChatProjectDeleteCandidateID(state->chat()->chatProjects().at(1).id);
+    state->chat()->deletePendingChatProject();
+    state->chat()->newChatProject();
     QStringList projectTitles;
-    for (const ChatProject &project : state->chatProjects())
+    for (const ChatProject &project : state->chat()->chatProjects())
         projectTitles.append(project.title);
     EXPECT_EQ(projectTitles, (QStringList{QStringLiteral("Project 1"), QStringLiteral("Project 3"), QStringLiteral("Project 3")}));
 
@@ -148,81 +148,81 @@ TEST_F(ChatSessionsState, ProjectsNumberingAndEditing)
         {"a blank title discards the edit", QStringLiteral(" \n "), QStringLiteral("lost"), QStringLiteral("Garden"), QString()},
     };
     for (const auto &edit : edits) {
-        state->beginEditingChatProject(state->chatProjects().first());
-        state->setEditingChatProjectTitle(edit.title);
-        state->setEditingChatProjectBrief(edit.brief);
-        state->commitEditingChatProject();
-        EXPECT_EQ(state->chatProjects().first().title, edit.expectedTitle) << edit.what;
-        EXPECT_EQ(state->chatProjects().first().brief, edit.expectedBrief) << edit.what;
-        EXPECT_EQ(state->editingChatProjectID(), QString()) << edit.what;
-        EXPECT_EQ(state->editingChatProjectTitle(), QString()) << edit.what;
+        state->chat()->beginEditingChatProject(state->chat()->chatProjects().first());
+        state->chat()->setEditingChatProjectTitle(edit.title);
+        state->chat()->setEditingChatProjectBrief(edit.brief);
+        state->chat()->commitEditingChatProject();
+        EXPECT_EQ(state->chat()->chatProjects().first().title, edit.expectedTitle) << edit.what;
+        EXPECT_EQ(state->chat()->chatProjects().first().brief, edit.expectedBrief) << edit.what;
+        EXPECT_EQ(state->chat()->editingChatProjectID(), QString()) << edit.what;
+        EXPECT_EQ(state->chat()->editingChatProjectTitle(), QString()) << edit.what;
     }
-    EXPECT_EQ(restored(*state)->chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_EQ(restored(*state)->chat()->chatProjects().first().title, QStringLiteral("Garden"));
 
-    state->updateChatProjectStyle(third.id, QStringLiteral("star"), std::nullopt);
-    state->updateChatProjectStyle(third.id, std::nullopt, QStringLiteral("teal"));
-    state->updateChatProjectStyle(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("y"));
-    EXPECT_EQ(restored(*state)->chatProjects().at(1).icon, QStringLiteral("star"));
-    EXPECT_EQ(restored(*state)->chatProjects().at(1).colorName, QStringLiteral("teal"));
+    state->chat()->updateChatProjectStyle(third.id, QStringLiteral("star"), std::nullopt);
+    state->chat()->updateChatProjectStyle(third.id, std::nullopt, QStringLiteral("teal"));
+    state->chat()->updateChatProjectStyle(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("y"));
+    EXPECT_EQ(restored(*state)->chat()->chatProjects().at(1).icon, QStringLiteral("star"));
+    EXPECT_EQ(restored(*state)->chat()->chatProjects().at(1).colorName, QStringLiteral("teal"));
 
-    state->toggleChatProject(third);
-    EXPECT_FALSE(state->expandedChatProjectIDs().contains(third.id));
-    state->toggleChatProject(third);
-    EXPECT_TRUE(state->expandedChatProjectIDs().contains(third.id));
+    state->chat()->toggleChatProject(third);
+    EXPECT_FALSE(state->chat()->expandedChatProjectIDs().contains(third.id));
+    state->chat()->toggleChatProject(third);
+    EXPECT_TRUE(state->chat()->expandedChatProjectIDs().contains(third.id));
 }
 
 TEST_F(ChatSessionsState, FilingListsAndDeletingAProject)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->newChatProject();
-    const ChatProject project = state->chatProjects().first();
+    state->chat()->newChatProject();
+    const ChatProject project = state->chat()->chatProjects().first();
     const QString stale = QStringLiteral("quillmere-chat-project-gone");
     // Equal times keep their stored order; a stale project id counts as unfiled.
-    state->setChatSessions({session(QStringLiteral("a"), 100), session(QStringLiteral("b"), 300), session(QStringLiteral("c"), 100),
+    state->chat()->setChatSessions({session(QStringLiteral("a"), 100), session(QStringLiteral("b"), 300), session(QStringLiteral("c"), 100),
                             session(QStringLiteral("d"), 200, project.id), session(QStringLiteral("e"), 200, project.id),
                             session(QStringLiteral("f"), 500, stale), ChatSession::developerFresh()});
-    state->setChatSessions([&] {
-        QList<ChatSession> sessions = state->chatSessions();
+    state->chat()->setChatSessions([&] {
+        QList<ChatSession> sessions = state->chat()->chatSessions();
         sessions.last().projectID = project.id; // developer sessions never show in the sidebar
         return sessions;
     }());
-    EXPECT_EQ(titles(state->unfiledChatSessions()),
+    EXPECT_EQ(titles(state->chat()->unfiledChatSessions()),
               (QStringList{QStringLiteral("f"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
-    EXPECT_EQ(titles(state->chatSessions(project)), (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(titles(state->chat()->chatSessions(project)), (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
 
     // Moving in puts it on top and opens the project; an unknown project gets a memory entry.
-    state->toggleChatProject(project);
-    state->moveChatSession(state->chatSessions().at(2).id, project.id);
-    EXPECT_EQ(titles(state->chatSessions(project)), (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
-    EXPECT_TRUE(state->expandedChatProjectIDs().contains(project.id));
-    state->moveChatSession(state->chatSessions().at(0).id, QStringLiteral("quillmere-chat-project-new"));
-    EXPECT_TRUE(state->chatProjectMemories().contains(QStringLiteral("quillmere-chat-project-new")));
-    EXPECT_EQ(state->unfiledChatSessions().first().title, QStringLiteral("a"));
-    state->moveChatSession(state->chatSessions().at(1).id, std::nullopt);
-    EXPECT_EQ(state->unfiledChatSessions().first().title, QStringLiteral("b"));
-    const QList<ChatSession> before = state->chatSessions();
-    state->moveChatSession(QStringLiteral("no-such-session"), project.id);
-    EXPECT_EQ(titles(state->chatSessions()), titles(before));
+    state->chat()->toggleChatProject(project);
+    state->chat()->moveChatSession(state->chat()->chatSessions().at(2).id, project.id);
+    EXPECT_EQ(titles(state->chat()->chatSessions(project)), (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_TRUE(state->chat()->expandedChatProjectIDs().contains(project.id));
+    state->chat()->moveChatSession(state->chat()->chatSessions().at(0).id, QStringLiteral("quillmere-chat-project-new"));
+    EXPECT_TRUE(state->chat()->chatProjectMemories().contains(QStringLiteral("quillmere-chat-project-new")));
+    EXPECT_EQ(state->chat()->unfiledChatSessions().first().title, QStringLiteral("a"));
+    state->chat()->moveChatSession(state->chat()->chatSessions().at(1).id, std::nullopt);
+    EXPECT_EQ(state->chat()->unfiledChatSessions().first().title, QStringLiteral("b"));
+    const QList<ChatSession> before = state->chat()->chatSessions();
+    state->chat()->moveChatSession(QStringLiteral("no-such-session"), project.id);
+    EXPECT_EQ(titles(state->chat()->chatSessions()), titles(before));
 
     // Deleting the project being edited: its discussions stay, unfiled on top; notes and editor go.
-    InstallerViewModel::ProjectMemories memories = state->chatProjectMemories();
+    ChatController::ProjectMemories memories = state->chat()->chatProjectMemories();
     memories.insert(project.id, {QStringLiteral("note")});
-    state->setChatProjectMemories(memories);
-    state->beginEditingChatProject(project);
-    state->setChatProjectDeleteCandidateID(project.id);
-    state->setChatProjectDeleteCandidateTitle(project.title);
-    state->deletePendingChatProject();
-    EXPECT_TRUE(state->chatProjects().isEmpty());
-    QStringList topThree = titles(state->unfiledChatSessions()).first(3);
+    state->chat()->setChatProjectMemories(memories);
+    state->chat()->beginEditingChatProject(project);
+    state->chat()->setChatProjectDeleteCandidateID(project.id);
+    state->chat()->setChatProjectDeleteCandidateTitle(project.title);
+    state->chat()->deletePendingChatProject();
+    EXPECT_TRUE(state->chat()->chatProjects().isEmpty());
+    QStringList topThree = titles(state->chat()->unfiledChatSessions()).first(3);
     std::sort(topThree.begin(), topThree.end());
     EXPECT_EQ(topThree, (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
-    EXPECT_FALSE(state->chatSessions().last().projectID);
-    EXPECT_FALSE(state->chatProjectMemories().contains(project.id));
-    EXPECT_FALSE(state->expandedChatProjectIDs().contains(project.id));
-    EXPECT_EQ(state->editingChatProjectID(), QString());
-    EXPECT_EQ(state->chatProjectDeleteCandidateID(), QString());
-    EXPECT_EQ(state->chatProjectDeleteCandidateTitle(), QString());
+    EXPECT_FALSE(state->chat()->chatSessions().last().projectID);
+    EXPECT_FALSE(state->chat()->chatProjectMemories().contains(project.id));
+    EXPECT_FALSE(state->chat()->expandedChatProjectIDs().contains(project.id));
+    EXPECT_EQ(state->chat()->editingChatProjectID(), QString());
+    EXPECT_EQ(state->chat()->chatProjectDeleteCandidateID(), QString());
+    EXPECT_EQ(state->chat()->chatProjectDeleteCandidateTitle(), QString());
     const std::unique_ptr<InstallerViewModel> again = restored(*state);
-    EXPECT_TRUE(again->chatProjects().isEmpty());
-    EXPECT_FALSE(again->chatProjectMemories().contains(project.id));
+    EXPECT_TRUE(again->chat()->chatProjects().isEmpty());
+    EXPECT_FALSE(again->chat()->chatProjectMemories().contains(project.id));
 }

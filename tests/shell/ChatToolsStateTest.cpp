@@ -25,65 +25,65 @@ class ChatToolsState : public StateObjectFixture
 TEST_F(ChatToolsState, TranscriptFilter)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("run the terminal")),
+    state->chat()->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("run the terminal")),
                             ChatMessage::make(QStringLiteral("error"), QStringLiteral("stdout was empty")),
                             ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("$ ls")),
                             ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("Opened the web page")),
                             ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("Hello there"))});
-    const QStringList all = texts(state->chatMessages());
-    const ChatToolVisibilityOption &shell = InstallerViewModel::chatToolVisibilityOptions().at(0);
-    EXPECT_EQ(state->chatToolOption(state->chatMessages().at(2)), shell);
-    EXPECT_FALSE(state->chatToolOption(state->chatMessages().at(4)));
-    EXPECT_EQ(texts(state->visibleChatMessages()), all);
+    const QStringList all = texts(state->chat()->chatMessages());
+    const ChatToolVisibilityOption &shell = ChatController::chatToolVisibilityOptions().at(0);
+    EXPECT_EQ(state->chat()->chatToolOption(state->chat()->chatMessages().at(2)), shell);
+    EXPECT_FALSE(state->chat()->chatToolOption(state->chat()->chatMessages().at(4)));
+    EXPECT_EQ(texts(state->chat()->visibleChatMessages()), all);
 
-    state->setChatTool(shell, false);
-    state->setHiddenChatToolIDs(state->hiddenChatToolIDs() + QSet<QString>{QStringLiteral("no-such-category")});
-    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[3], all[4]}));
-    state->setChatCleanViewEnabled(true);
-    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[4]}));
-    state->setChatTool(shell, true);
-    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[4]}));
-    state->setChatTool(InstallerViewModel::chatToolVisibilityOptions().at(2), false);
-    state->setChatCleanViewEnabled(false);
-    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[2], all[4]}));
+    state->chat()->setChatTool(shell, false);
+    state->chat()->setHiddenChatToolIDs(state->chat()->hiddenChatToolIDs() + QSet<QString>{QStringLiteral("no-such-category")});
+    EXPECT_EQ(texts(state->chat()->visibleChatMessages()), (QStringList{all[0], all[1], all[3], all[4]}));
+    state->chat()->setChatCleanViewEnabled(true);
+    EXPECT_EQ(texts(state->chat()->visibleChatMessages()), (QStringList{all[0], all[1], all[4]}));
+    state->chat()->setChatTool(shell, true);
+    EXPECT_EQ(texts(state->chat()->visibleChatMessages()), (QStringList{all[0], all[1], all[4]}));
+    state->chat()->setChatTool(ChatController::chatToolVisibilityOptions().at(2), false);
+    state->chat()->setChatCleanViewEnabled(false);
+    EXPECT_EQ(texts(state->chat()->visibleChatMessages()), (QStringList{all[0], all[1], all[2], all[4]}));
 
     // A message replaced under its id is sorted by what it says now.
-    QList<ChatMessage> replaced = state->chatMessages();
+    QList<ChatMessage> replaced = state->chat()->chatMessages();
     replaced[4].text = QStringLiteral("Opened the browser");
-    state->setChatMessages(replaced);
-    EXPECT_EQ(state->chatToolOption(replaced[4])->id, QStringLiteral("browser"));
-    EXPECT_EQ(texts(state->visibleChatMessages()), (QStringList{all[0], all[1], all[2]}));
+    state->chat()->setChatMessages(replaced);
+    EXPECT_EQ(state->chat()->chatToolOption(replaced[4])->id, QStringLiteral("browser"));
+    EXPECT_EQ(texts(state->chat()->visibleChatMessages()), (QStringList{all[0], all[1], all[2]}));
 
     const std::unique_ptr<InstallerViewModel> restored = makeState();
-    EXPECT_EQ(restored->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("browser"), QStringLiteral("no-such-category")}));
-    EXPECT_EQ(preferences().get(InstallerPreferences::chatHiddenToolIDs),
+    EXPECT_EQ(restored->chat()->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("browser"), QStringLiteral("no-such-category")}));
+    EXPECT_EQ(preferences().get(ChatController::hiddenToolIDsKey),
               (QStringList{QStringLiteral("browser"), QStringLiteral("no-such-category")}));
 }
 
 TEST_F(ChatToolsState, Estimate)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setChatMemoryEnabled(false);
-    state->setChatMessages({});
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 0);
-    EXPECT_EQ(state->chatContextUsage().percent(), 0);
-    state->setChatInput(QStringLiteral("x"));
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 1);
+    state->chat()->setChatMemoryEnabled(false);
+    state->chat()->setChatMessages({});
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 0);
+    EXPECT_EQ(state->chat()->chatContextUsage().percent(), 0);
+    state->chat()->setChatInput(QStringLiteral("x"));
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 1);
 
     // role and text and 2 per message, the memory lines and 1 each, the input: "user"+"héllo"+2 = 12,
     // "You: héllo"+1 = 12, "ab" = 2; 26 bytes are 7 tokens.
-    state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("héllo"))});
-    state->setChatInput(QStringLiteral("ab"));
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 4); // memory off: 14 bytes
-    state->setChatMemoryEnabled(true);
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 7);
+    state->chat()->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("héllo"))});
+    state->chat()->setChatInput(QStringLiteral("ab"));
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 4); // memory off: 14 bytes
+    state->chat()->setChatMemoryEnabled(true);
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 7);
     // A change of the conversation is counted at once, though the rest is kept between reads.
-    state->setChatSavedNotes({QString(40, QLatin1Char('n'))});
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 17);
-    state->setChatInput(QStringLiteral("abc"));
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 17);
-    state->setChatInput(QString(10, QLatin1Char('c')));
-    EXPECT_EQ(state->chatContextUsage().usedTokens, 19);
+    state->chat()->setChatSavedNotes({QString(40, QLatin1Char('n'))});
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 17);
+    state->chat()->setChatInput(QStringLiteral("abc"));
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 17);
+    state->chat()->setChatInput(QString(10, QLatin1Char('c')));
+    EXPECT_EQ(state->chat()->chatContextUsage().usedTokens, 19);
 }
 
 TEST_F(ChatToolsState, Limit)
@@ -109,7 +109,7 @@ TEST_F(ChatToolsState, Limit)
         state->setSelectedChatModel(example.chatModel);
         state->core()->setCurrentModel(example.currentModel);
         state->setActiveLocalLMStudioContext(example.context);
-        EXPECT_EQ(state->chatContextLimitTokens(), example.limit) << example.what;
-        EXPECT_EQ(state->chatContextUsage().maxTokens, example.limit) << example.what;
+        EXPECT_EQ(state->chat()->chatContextLimitTokens(), example.limit) << example.what;
+        EXPECT_EQ(state->chat()->chatContextUsage().maxTokens, example.limit) << example.what;
     }
 }

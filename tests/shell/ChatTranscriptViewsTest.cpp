@@ -184,10 +184,10 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
     const ChatMessage question = ChatMessage::make(QStringLiteral("user"), QStringLiteral("Please run it"));
     const ChatMessage reply = ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("All done."),
                                                 QStringLiteral("2.0s · 12 tokens"), QStringLiteral("   "));
-    state().setChatMessages({question, toolReply, reply});
+    state().chat()->setChatMessages({question, toolReply, reply});
     for (const char *appearance : {"dark", "light"}) {
         harness.setAppearance(QString::fromLatin1(appearance));
-        state().setChatCleanViewEnabled(false);
+        state().chat()->setChatCleanViewEnabled(false);
         QQuickItem *view = showChat();
         ASSERT_NE(view, nullptr);
         QQuickItem *user = bubble(view, 0);
@@ -212,19 +212,19 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
         }
 
         // While a turn runs the menu waits; copying does not, and never copies a secret.
-        state().setChatIsSending(true);
+        state().chat()->setChatIsSending(true);
         EXPECT_FALSE(findItem(answer, QStringLiteral("actionsButton"))->isEnabled());
         QQuickItem *copy = findItem(answer, QStringLiteral("copyButton"));
         EXPECT_TRUE(copy->isEnabled());
         QMetaObject::invokeMethod(copy, "clicked");
         EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Ran the shell command for you.")));
         EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(secretKey));
-        state().setChatIsSending(false);
+        state().chat()->setChatIsSending(false);
         EXPECT_TRUE(findItem(answer, QStringLiteral("actionsButton"))->isEnabled());
 
         // Clean view hides the tool reply and folds the details of the others behind "Show
         // details", which ends it.
-        state().setChatCleanViewEnabled(true);
+        state().chat()->setChatCleanViewEnabled(true);
         QQuickItem *plain = bubble(view, 1);
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(findItem(plain, QStringLiteral("bubbleLabel"))->property("text").toString(), QStringLiteral("OpenClaw"));
@@ -233,23 +233,23 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
         QQuickItem *details = findItem(plain, QStringLiteral("showDetailsButton"));
         ASSERT_TRUE(details && details->isVisible());
         QMetaObject::invokeMethod(details, "clicked");
-        EXPECT_FALSE(state().chatCleanViewEnabled());
+        EXPECT_FALSE(state().chat()->chatCleanViewEnabled());
     }
 
     // The menu's items act on their message: unpinning removes the chip.
     ChatTranscriptActions actions;
     actions.setState(&state());
     ChatTranscriptModel transcript;
-    transcript.setState(&state());
+    transcript.setState(state().chat());
     QSignalSpy changed(&transcript, &QAbstractItemModel::dataChanged);
     actions.trigger(QStringLiteral("pin"), toolReply.id.toString(QUuid::WithoutBraces));
-    EXPECT_FALSE(state().chatMessages().at(1).pinned);
+    EXPECT_FALSE(state().chat()->chatMessages().at(1).pinned);
     // Only the pin changed: a formatted reply stays as it is shown.
     ASSERT_FALSE(changed.isEmpty());
     for (const QList<QVariant> &change : changed)
         EXPECT_EQ(change.at(2).value<QList<int>>(), QList<int>{ChatTranscriptModel::PinnedRole});
     actions.trigger(QStringLiteral("edit"), question.id.toString(QUuid::WithoutBraces));
-    EXPECT_EQ(state().chatInput(), QStringLiteral("Please run it"));
+    EXPECT_EQ(state().chat()->chatInput(), QStringLiteral("Please run it"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -257,7 +257,7 @@ TEST_F(ChatTranscriptViewsTest, AFailedTurnShowsItsRecoveryCard)
 {
     const ChatMessage failure = ChatMessage::make(QStringLiteral("error"), QStringLiteral("Error: request timed out\nAuthorization: Bearer ") + secretKey,
                                                   std::nullopt, QStringLiteral("openrouter/a/b"));
-    state().setChatMessages({failure});
+    state().chat()->setChatMessages({failure});
     const ChatRecoveryPlan plan = ChatRecoveryPlan::classify(failure.text);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
@@ -280,16 +280,16 @@ TEST_F(ChatTranscriptViewsTest, AFailedTurnShowsItsRecoveryCard)
     EXPECT_FALSE(details.contains(secretKey));
 
     // Its repair running: "Recovering...", help waits; a turn sending: the repair button waits.
-    state().setChatRecoveryMessageID(failure.id);
+    state().chat()->setChatRecoveryMessageID(failure.id);
     EXPECT_EQ(first->property("text").toString(), QStringLiteral("Recovering..."));
     EXPECT_TRUE(first->isEnabled());
     EXPECT_FALSE(help->isEnabled());
-    state().setChatRecoveryMessageID(std::nullopt);
-    state().setChatIsSending(true);
+    state().chat()->setChatRecoveryMessageID(std::nullopt);
+    state().chat()->setChatIsSending(true);
     EXPECT_EQ(first->property("text").toString(), plan.primaryActionLabel);
     EXPECT_FALSE(first->isEnabled());
     EXPECT_TRUE(help->isEnabled());
-    state().setChatIsSending(false);
+    state().chat()->setChatIsSending(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -299,7 +299,7 @@ TEST_F(ChatTranscriptViewsTest, AttachedImagesShowWhenTheyLoadAndTheirNameAlways
     QImage image(400, 100, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(picture));
-    state().setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("Look"), std::nullopt, std::nullopt, picture),
+    state().chat()->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("Look"), std::nullopt, std::nullopt, picture),
                              ChatMessage::make(QStringLiteral("user"), QStringLiteral("Gone"), std::nullopt, std::nullopt,
                                                home.path() + QStringLiteral("/deleted.png"))});
     QQuickItem *view = showChat();
@@ -339,7 +339,7 @@ TEST_F(ChatTranscriptViewsTest, AReplyFetchesNothingItNames)
     ConnectionCounter counter;
     int &requests = counter.requests;
     const QString base = counter.base();
-    state().setChatMessages({ChatMessage::make(QStringLiteral("assistant"),
+    state().chat()->setChatMessages({ChatMessage::make(QStringLiteral("assistant"),
                                                QStringLiteral("A chart: ![x](%1/x.png)\n\n<img src=\"%1/y.png\">\n\n"
                                                               "Some *emphasis* and [a link](%1/page).")
                                                    .arg(base))});
@@ -377,10 +377,10 @@ TEST_F(ChatTranscriptViewsTest, TitlesAndDetailsFetchNothingTheyName)
     filed.projectID = project.id;
     filed.messages = {ChatMessage::make(QStringLiteral("user"), image.arg(QStringLiteral("detail")))};
     ChatSession unfiled = ChatSession::fresh(image.arg(QStringLiteral("unfiled")));
-    state().setChatProjects({project});
-    state().setExpandedChatProjectIDs({project.id});
-    state().setChatSessions({filed, unfiled});
-    state().setSelectedChatSessionID(unfiled.id);
+    state().chat()->setChatProjects({project});
+    state().chat()->setExpandedChatProjectIDs({project.id});
+    state().chat()->setChatSessions({filed, unfiled});
+    state().chat()->setSelectedChatSessionID(unfiled.id);
 
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
@@ -398,7 +398,7 @@ TEST_F(ChatTranscriptViewsTest, TheNewestMessageAndAnotherDiscussionScrollIntoVi
     QList<ChatMessage> messages;
     for (int row = 0; row < 60; ++row)
         messages.append(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Message %1").arg(row)));
-    state().setChatMessages(messages);
+    state().chat()->setChatMessages(messages);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     QQuickItem *list = findItem(view, QStringLiteral("transcriptList"));
@@ -409,7 +409,7 @@ TEST_F(ChatTranscriptViewsTest, TheNewestMessageAndAnotherDiscussionScrollIntoVi
     // From half a page above the end it eases there rather than jumping.
     list->setProperty("contentY", list->property("contentY").toDouble() - list->height() / 2);
     ASSERT_FALSE(atEnd());
-    state().appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("The newest")), state().activeChatSessionID());
+    state().chat()->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("The newest")), state().chat()->activeChatSessionID());
     QCoreApplication::processEvents();
     EXPECT_FALSE(atEnd());
     waitFor(atEnd);
@@ -417,21 +417,21 @@ TEST_F(ChatTranscriptViewsTest, TheNewestMessageAndAnotherDiscussionScrollIntoVi
     // From the top it goes there without passing every row on the way.
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     ASSERT_FALSE(atEnd());
-    state().appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Newer still")), state().activeChatSessionID());
+    state().chat()->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Newer still")), state().chat()->activeChatSessionID());
     waitFor(atEnd);
     EXPECT_TRUE(atEnd());
 
     // The thinking row comes into view too.
-    state().setChatIsSending(true);
+    state().chat()->setChatIsSending(true);
     waitFor([&] { return atEnd() && shown(view, "thinkingRow"); });
     EXPECT_TRUE(atEnd());
-    state().setChatIsSending(false);
+    state().chat()->setChatIsSending(false);
 
-    const QString first = state().activeChatSessionID();
-    state().newChatSession();
-    state().setChatMessages(messages);
+    const QString first = state().chat()->activeChatSessionID();
+    state().chat()->newChatSession();
+    state().chat()->setChatMessages(messages);
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    state().setSelectedChatSessionID(first);
+    state().chat()->setSelectedChatSessionID(first);
     waitFor(atEnd);
     EXPECT_TRUE(atEnd());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -443,7 +443,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     for (int row = 0; row < 10000; ++row)
         messages.append(ChatMessage::make(row % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                                           QStringLiteral("Message *%1*").arg(row)));
-    state().setChatMessages(messages);
+    state().chat()->setChatMessages(messages);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     harness.render();
@@ -470,7 +470,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
         worstGap = std::max(worstGap, now - last);
         last = now;
     });
-    state().appendChatMessage(big, state().activeChatSessionID());
+    state().chat()->appendChatMessage(big, state().chat()->activeChatSessionID());
     // From then on the reply is rendered and enters its view while the window keeps answering.
     last = threadMilliseconds();
     ticker.start();
@@ -503,12 +503,12 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     std::array<qint64, 3> storeRounds{};
     for (size_t round = 0; round < appendRounds.size(); ++round) {
         const qint64 beforeAppend = threadMilliseconds();
-        state().appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Thanks, and one more thing.")),
-                                  state().activeChatSessionID());
+        state().chat()->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Thanks, and one more thing.")),
+                                  state().chat()->activeChatSessionID());
         appendRounds[round] = threadMilliseconds() - beforeAppend;
         const qint64 beforeStore = threadMilliseconds();
         const std::unique_ptr<platform::Preferences> store = platform::Preferences::makeInMemory();
-        ChatStore::persistChatSessions(*store, state().chatSessions());
+        ChatStore::persistChatSessions(*store, state().chat()->chatSessions());
         storeRounds[round] = threadMilliseconds() - beforeStore;
     }
     std::sort(appendRounds.begin(), appendRounds.end());
@@ -522,9 +522,9 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
 TEST_F(ChatTranscriptViewsTest, MemoryPanelFollowsScopeMemoryAndTheTurn)
 {
     ChatMemoryPanelModel panel;
-    panel.setState(&state());
+    panel.setState(state().chat());
     // A chat in no project, memory on, nothing remembered.
-    EXPECT_EQ(panel.title(), state().activeMemoryScopeLabel());
+    EXPECT_EQ(panel.title(), state().chat()->activeMemoryScopeLabel());
     EXPECT_EQ(panel.scopeIcon(), QStringLiteral("memorychip"));
     EXPECT_FALSE(panel.inProject());
     EXPECT_EQ(panel.forgetTooltip(), QStringLiteral("Forget chat memory"));
@@ -533,57 +533,57 @@ TEST_F(ChatTranscriptViewsTest, MemoryPanelFollowsScopeMemoryAndTheTurn)
     EXPECT_TRUE(panel.pinned().isEmpty());
 
     // Paused with nothing remembered: forgetting has nothing to clear; the switch still works.
-    state().setChatMemoryEnabled(false);
+    state().chat()->setChatMemoryEnabled(false);
     EXPECT_EQ(panel.subtitle(), QStringLiteral("Memory is paused for new messages."));
     EXPECT_EQ(panel.switchIcon(), QStringLiteral("circle"));
     EXPECT_EQ(panel.switchTooltip(), QStringLiteral("Enable memory"));
     EXPECT_FALSE(panel.forgetEnabled());
     EXPECT_TRUE(panel.buttonsEnabled());
     EXPECT_TRUE(panel.showsEmptyText());
-    state().setChatSavedNotes({QStringLiteral("a note")});
+    state().chat()->setChatSavedNotes({QStringLiteral("a note")});
     EXPECT_TRUE(panel.forgetEnabled());
     panel.toggleMemory();
-    EXPECT_TRUE(state().chatMemoryEnabled());
+    EXPECT_TRUE(state().chat()->chatMemoryEnabled());
 
     // In a project: its brief only when it has text, at most five pins, and pins without lines
     // leave out the empty text.
-    state().setChatSavedNotes({});
-    state().newChatProject();
-    ChatProject project = state().chatProjects().first();
+    state().chat()->setChatSavedNotes({});
+    state().chat()->newChatProject();
+    ChatProject project = state().chat()->chatProjects().first();
     project.brief = QStringLiteral("   \n ");
-    state().setChatProjects({project});
-    state().moveChatSession(state().activeChatSessionID(), project.id);
+    state().chat()->setChatProjects({project});
+    state().chat()->moveChatSession(state().chat()->activeChatSessionID(), project.id);
     EXPECT_TRUE(panel.inProject());
     EXPECT_EQ(panel.scopeIcon(), QStringLiteral("folder.badge.gearshape"));
     EXPECT_EQ(panel.forgetTooltip(), QStringLiteral("Forget project memory"));
     EXPECT_EQ(panel.subtitle(), QStringLiteral("Shared context for every discussion in this project."));
     EXPECT_TRUE(panel.brief().isEmpty());
     project.brief = QStringLiteral("  Grow tomatoes  ");
-    state().setChatProjects({project});
+    state().chat()->setChatProjects({project});
     EXPECT_EQ(panel.brief(), QStringLiteral("  Grow tomatoes  "));
 
-    state().setChatMemoryEnabled(false);
+    state().chat()->setChatMemoryEnabled(false);
     QList<ChatMessage> pinned;
     for (int number = 0; number < 7; ++number) {
         pinned.append(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Pin %1").arg(number)));
         pinned.last().pinned = true;
     }
-    state().setChatMessages(pinned);
+    state().chat()->setChatMessages(pinned);
     EXPECT_EQ(panel.pinned().size(), 5);
     EXPECT_TRUE(panel.lines().isEmpty());
     EXPECT_FALSE(panel.showsEmptyText());
 
-    state().setChatIsSending(true);
+    state().chat()->setChatIsSending(true);
     EXPECT_FALSE(panel.buttonsEnabled());
     EXPECT_FALSE(panel.forgetEnabled());
     EXPECT_EQ(panel.pinned().size(), 5);
-    state().setChatIsSending(false);
+    state().chat()->setChatIsSending(false);
 
     // Shown and hidden on the screen, in both appearances.
     for (const char *appearance : {"dark", "light"}) {
         harness.setAppearance(QString::fromLatin1(appearance));
         for (bool visible : {true, false}) {
-            state().setChatMemoryPanelVisible(visible);
+            state().chat()->setChatMemoryPanelVisible(visible);
             QQuickItem *view = showChat();
             ASSERT_NE(view, nullptr);
             harness.render();

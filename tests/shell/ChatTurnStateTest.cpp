@@ -3,6 +3,7 @@
 #include "ScriptedTurnActions.h"
 #include "StateObjectFixture.h"
 
+#include "developer/DeveloperController.h"
 #include "engine/GatewayStatusService.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/FakeToolFolder.h"
@@ -35,30 +36,30 @@ protected:
     ChatTurnState() : state(makeState())
     {
         bin.putFirstOnPath();
-        state->chatTurnActions = [this] { return actions; };
+        state->chat()->chatTurnActions = [this] { return actions; };
         state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
         state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
-        initial = state->chatMessages().size();
+        initial = state->chat()->chatMessages().size();
     }
 
     void send(const QString &text = u"Hello there"_s)
     {
-        state->setChatInput(text);
-        state->sendChatComposerMessage();
+        state->chat()->setChatInput(text);
+        state->chat()->sendChatComposerMessage();
     }
-    bool finished() { return waitUntil([this] { return !state->chatIsSending(); }); }
+    bool finished() { return waitUntil([this] { return !state->chat()->chatIsSending(); }); }
     // The turn's worker has let go of the engine: it has ended.
     bool workerDone() { return waitUntil([this] { return actions.use_count() == 1; }); }
     QStringList roles()
     {
         QStringList list;
-        for (const ChatMessage &m : state->chatMessages().mid(initial)) // after the welcome
+        for (const ChatMessage &m : state->chat()->chatMessages().mid(initial)) // after the welcome
             list << m.role;
         return list;
     }
-    QString lastText() { return state->chatMessages().constLast().text; }
+    QString lastText() { return state->chat()->chatMessages().constLast().text; }
     // The prompt file of the last run (the temporary folder is shared with parallel tests).
     QString lastPromptFile()
     {
@@ -79,23 +80,23 @@ TEST_F(ChatTurnState, RefusalsAreSilentAndKeepTheComposer)
         [](InstallerViewModel &) {},
         [](InstallerViewModel &s) { s.core()->setIsRunning(true); },
         [](InstallerViewModel &s) { s.setModeSwitchInProgress(true); },
-        [](InstallerViewModel &s) { s.setChatIsSending(true); },
+        [](InstallerViewModel &s) { s.chat()->setChatIsSending(true); },
     };
     for (qsizetype index = 0; index < blockers.size(); ++index) {
         auto fresh = makeState();
-        const qsizetype before = fresh->chatMessages().size();
+        const qsizetype before = fresh->chat()->chatMessages().size();
         blockers[index](*fresh);
         const QString text = index == 0 ? u" \n\t "_s : u"Hi"_s;
-        fresh->setChatInput(text);
-        fresh->sendChatComposerMessage();
-        EXPECT_EQ(fresh->chatInput(), text) << index;
-        EXPECT_EQ(fresh->chatMessages().size(), before) << index;
-        EXPECT_EQ(fresh->chatStatus(), u"Ready"_s) << index;
+        fresh->chat()->setChatInput(text);
+        fresh->chat()->sendChatComposerMessage();
+        EXPECT_EQ(fresh->chat()->chatInput(), text) << index;
+        EXPECT_EQ(fresh->chat()->chatMessages().size(), before) << index;
+        EXPECT_EQ(fresh->chat()->chatStatus(), u"Ready"_s) << index;
     }
     OpenClawRuntimeMaintenance::lock().lock();
     send();
     OpenClawRuntimeMaintenance::lock().unlock();
-    EXPECT_EQ(state->chatInput(), u"Hello there"_s);
+    EXPECT_EQ(state->chat()->chatInput(), u"Hello there"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
 }
 
@@ -103,11 +104,11 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
 {
     openclaw.reply({.output = answer});
     send();
-    EXPECT_EQ(state->chatInput(), QString());
-    EXPECT_EQ(state->chatStatus(), u"Thinking..."_s);
+    EXPECT_EQ(state->chat()->chatInput(), QString());
+    EXPECT_EQ(state->chat()->chatStatus(), u"Thinking..."_s);
     ASSERT_TRUE(finished());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s}));
-    const ChatMessage reply = state->chatMessages().constLast();
+    const ChatMessage reply = state->chat()->chatMessages().constLast();
     EXPECT_EQ(reply.text, u"Stub says hi"_s);
     EXPECT_EQ(reply.modelName, u"lmstudio/stub/qm-test"_s);
     EXPECT_TRUE(reply.metadata->endsWith(u" \u2022 limit 420s \u2022 thinking medium \u2022 in 31t \u2022 out 4t \u2022 total 35t"_s))
@@ -115,14 +116,14 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
     EXPECT_EQ(state->core()->currentModel(), u"lmstudio/stub/qm-test"_s);
     ASSERT_FALSE(state->home()->modelUsageRecords().isEmpty());
     EXPECT_EQ(state->home()->modelUsageRecords().first().totalTokens, 35);
-    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
     ASSERT_TRUE(workerDone());
     EXPECT_TRUE(lastPromptFile().contains(u"/quillmere-chat-message-"_s));
     EXPECT_FALSE(QFileInfo::exists(lastPromptFile())) << "deleted after the last step";
 
     const QStringList arguments = openclaw.calls().first().arguments;
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"agent"_s, u"--session-id"_s}));
-    EXPECT_TRUE(arguments[2].startsWith(state->activeChatSessionID() + u"-turn-"_s));
+    EXPECT_TRUE(arguments[2].startsWith(state->chat()->activeChatSessionID() + u"-turn-"_s));
     EXPECT_EQ(arguments.mid(5), (QStringList{u"--json"_s, u"--timeout"_s, u"420"_s, u"--agent"_s, u"main"_s, u"--model"_s,
                                              u"openrouter/openai/gpt-5.4-mini"_s, u"--thinking"_s, u"medium"_s}));
     EXPECT_EQ(actions->callList(), (QStringList{u"allow openrouter/openai/gpt-5.4-mini"_s}));
@@ -157,8 +158,8 @@ TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
     const QString gate = home.path() + u"/turn-may-answer"_s;
     openclaw.reply({.output = answer, .holdUntil = gate});
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Fast);
-    state->setChatMemoryEnabled(false);
-    state->setChatImagePath(u"  /tmp/shot.png "_s);
+    state->chat()->setChatMemoryEnabled(false);
+    state->chat()->setChatImagePath(u"  /tmp/shot.png "_s);
     send(u"  keep my spaces  "_s);
     ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
     QFile prompt(lastPromptFile());
@@ -169,8 +170,8 @@ TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
     EXPECT_EQ(sent, u"[Quillmere chat mode]\nReply in Fast mode: be concise, prioritize direct next actions, avoid long "
                     u"explanations unless necessary.\n[/Quillmere chat mode]\n\n  keep my spaces  \n\n[Attached image: "
                     u"/tmp/shot.png]"_s);
-    EXPECT_EQ(state->chatMessages()[initial].imagePath, u"/tmp/shot.png"_s);
-    EXPECT_EQ(state->chatImagePath(), QString());
+    EXPECT_EQ(state->chat()->chatMessages()[initial].imagePath, u"/tmp/shot.png"_s);
+    EXPECT_EQ(state->chat()->chatImagePath(), QString());
 }
 
 // Line breaks typed after the last line (Return, then the send key) are neither sent nor stored;
@@ -179,7 +180,7 @@ TEST_F(ChatTurnState, TrailingLineBreaksAreNeitherSentNorStored)
 {
     const QString gate = home.path() + u"/turn-may-answer"_s;
     openclaw.reply({.output = answer, .holdUntil = gate});
-    state->setChatMemoryEnabled(false);
+    state->chat()->setChatMemoryEnabled(false);
     send(u"First line\n\n  second line \n\r\n"_s);
     ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
     QFile prompt(lastPromptFile());
@@ -188,7 +189,7 @@ TEST_F(ChatTurnState, TrailingLineBreaksAreNeitherSentNorStored)
     QFile(gate).open(QIODevice::WriteOnly);
     ASSERT_TRUE(finished());
     EXPECT_TRUE(sent.endsWith(u"[/Quillmere chat mode]\n\nFirst line\n\n  second line "_s)) << sent.toStdString();
-    EXPECT_EQ(state->chatMessages()[initial].text, u"First line\n\n  second line "_s);
+    EXPECT_EQ(state->chat()->chatMessages()[initial].text, u"First line\n\n  second line "_s);
 }
 
 TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
@@ -234,9 +235,9 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
                                          {Mode::Deep, true, true, {}, 60, 180},
                                          {Mode::Fast, false, false, 840, 840, 900},
                                          {Mode::Cloud, false, false, -200, -200, 90}}) {
-        const int timeout = InstallerViewModel::chatAgentTimeout(b.mode, b.developer, b.simple, b.override);
+        const int timeout = ChatController::chatAgentTimeout(b.mode, b.developer, b.simple, b.override);
         EXPECT_EQ(timeout, b.timeout);
-        EXPECT_EQ(InstallerViewModel::chatProcessBudget(timeout), b.budget);
+        EXPECT_EQ(ChatController::chatProcessBudget(timeout), b.budget);
     }
 }
 
@@ -248,9 +249,9 @@ TEST_F(ChatTurnState, LocalAnswersCallNoModel)
     state->setLocalLMStudioSetupInProgress(true);
     send();
     EXPECT_EQ(lastText(), u"Local model setup is already running. Send again when the status is Ready."_s);
-    EXPECT_EQ(state->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
-    EXPECT_EQ(state->chatStatus(), u"Setting up local model..."_s);
-    EXPECT_FALSE(state->chatIsSending());
+    EXPECT_EQ(state->chat()->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
+    EXPECT_EQ(state->chat()->chatStatus(), u"Setting up local model..."_s);
+    EXPECT_FALSE(state->chat()->chatIsSending());
 }
 
 // A local chat model whose key is a name for people, not LM Studio's key, is set up by no send:
@@ -266,8 +267,8 @@ TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
         send();
         EXPECT_EQ(lastText(), u"Local setup failed for OpenClaw Chat: The local model identifier is invalid and was not "
                               u"executed. Choose a model in the model picker, then send again."_s);
-        EXPECT_EQ(state->chatStatus(), u"Needs setup"_s);
-        EXPECT_FALSE(state->chatIsSending());
+        EXPECT_EQ(state->chat()->chatStatus(), u"Needs setup"_s);
+        EXPECT_FALSE(state->chat()->chatIsSending());
         EXPECT_FALSE(state->localLMStudioSetupInProgress());
         EXPECT_EQ(state->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
     }
@@ -280,10 +281,10 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     // The edit holds its worker until the test lets it go: the window goes on meanwhile.
     QSemaphore release;
     std::atomic<bool> walkedOnMainThread = false;
-    std::optional<InstallerViewModel::QuickDeveloperEditResult> outcome = InstallerViewModel::QuickDeveloperEditResult{
+    std::optional<ChatController::QuickDeveloperEditResult> outcome = ChatController::QuickDeveloperEditResult{
         u"Ocean"_s, {u"a.css"_s, u"b.css"_s, u"c.css"_s, u"d.css"_s, u"e.css"_s, u"f.css"_s}};
-    state->chatNeighbourHooks.isSimpleDeveloperEdit = [](const QString &) { return true; };
-    state->chatNeighbourHooks.applyQuickDeveloperColorEdit = [&](const QString &, const QString &) {
+    state->chat()->chatNeighbourHooks.isSimpleDeveloperEdit = [](const QString &) { return true; };
+    state->chat()->chatNeighbourHooks.applyQuickDeveloperColorEdit = [&](const QString &, const QString &) {
         walkedOnMainThread = QThread::currentThread() == qApp->thread();
         release.tryAcquire(1, 5000); // on the UI thread it would hold the window this long
         return outcome;
@@ -291,12 +292,12 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     state->developer()->ensureDeveloperChatSession();
     state->developer()->setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
     const auto sendDeveloper = [this] {
-        state->setDeveloperInput(u"make it blue"_s);
-        state->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
+        state->chat()->setDeveloperInput(u"make it blue"_s);
+        state->chat()->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
     };
 
     sendDeveloper();
-    EXPECT_TRUE(state->chatIsSending()) << "the walk holds the pipeline";
+    EXPECT_TRUE(state->chat()->chatIsSending()) << "the walk holds the pipeline";
     EXPECT_EQ(state->developer()->developerChatMessages().constLast().role, u"user"_s);
     release.release();
     ASSERT_TRUE(finished());
@@ -304,19 +305,19 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     EXPECT_EQ(state->developer()->developerChatMessages().constLast().text,
               u"Applied the Ocean theme directly in 6 files: a.css, b.css, c.css, d.css, e.css and 1 more."_s);
     EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
-    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
 
     // Stopped during the walk: its late answer adds nothing.
     sendDeveloper();
-    state->stopChatGeneration();
+    state->chat()->stopChatGeneration();
     const qsizetype afterStop = state->developer()->developerChatMessages().size();
     release.release();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(state->developer()->developerChatMessages().size(), afterStop);
-    EXPECT_FALSE(state->chatIsSending());
+    EXPECT_FALSE(state->chat()->chatIsSending());
 
     // Nothing changed on disk: the request goes on to the model.
     outcome.reset();
@@ -331,13 +332,13 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
 TEST_F(ChatTurnState, AnOverrideLeavesTheComposerAlone)
 {
     openclaw.reply({.output = answer});
-    state->setChatInput(u"draft"_s);
-    state->setChatImagePath(u"/tmp/draft.png"_s);
-    state->sendChatMessage(state->activeChatSessionID(), false, u"goal planning prompt"_s, std::nullopt, false,
+    state->chat()->setChatInput(u"draft"_s);
+    state->chat()->setChatImagePath(u"/tmp/draft.png"_s);
+    state->chat()->sendChatMessage(state->chat()->activeChatSessionID(), false, u"goal planning prompt"_s, std::nullopt, false,
                            u"goal-session"_s, 840, u"planner"_s);
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->chatInput(), u"draft"_s);
-    EXPECT_EQ(state->chatImagePath(), u"/tmp/draft.png"_s);
+    EXPECT_EQ(state->chat()->chatInput(), u"draft"_s);
+    EXPECT_EQ(state->chat()->chatImagePath(), u"/tmp/draft.png"_s);
     const QStringList arguments = openclaw.calls().last().arguments;
     EXPECT_EQ(arguments[2], u"goal-session"_s);
     EXPECT_EQ(arguments[arguments.indexOf(u"--agent"_s) + 1], u"planner"_s);
@@ -352,7 +353,7 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     ASSERT_TRUE(finished());
     EXPECT_EQ(lastText(), u"Gateway is not ready. Your message was not sent.\n\nAnother OpenClaw maintenance operation is "
                           u"running. No request was sent."_s);
-    EXPECT_EQ(state->chatStatus(), u"Gateway needs attention"_s);
+    EXPECT_EQ(state->chat()->chatStatus(), u"Gateway needs attention"_s);
     EXPECT_TRUE(state->home()->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
 
     actions->gateway = StepResult::ok(u"ok"_s);
@@ -360,9 +361,73 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     send();
     ASSERT_TRUE(finished());
     EXPECT_EQ(lastText(), u"Failed to update model allowlist: read-only"_s);
-    EXPECT_EQ(state->chatStatus(), u"Error"_s);
+    EXPECT_EQ(state->chat()->chatStatus(), u"Error"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"error"_s, u"user"_s, u"error"_s})) << "the user's messages stay";
+}
+
+// The chat built without the state object: what it reads of the model choice and what it reports
+// to Home go through its table, and a turn whose controller is gone reports nothing.
+TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsTable)
+{
+    QStringList seen;
+    ChatController::Dependencies table;
+    table.selectedChatModel = [] { return u"openrouter/openai/gpt-5.4"_s; };
+    table.selectedChatResponseMode = [] { return ChatController::ChatResponseMode::Cloud; };
+    table.inferenceMode = [] { return ChatController::InferenceMode::Cloud; };
+    table.inferenceModeName = [] { return u"Cloud LLM"_s; };
+    table.modeSwitchInProgress = [] { return false; };
+    table.activeLocalModelContext = [] { return std::optional<int>(); };
+    table.localLMStudioModels = [] { return QStringList(); };
+    table.normalizedChatModelID = [](const QString &id, ChatController::InferenceMode) { return id; };
+    table.localModelIsReady = [](const QString &) { return true; };
+    table.localModelSetupInProgress = [] { return false; };
+    table.setUpLocalModel = [&seen](const QString &key, bool) { seen << u"set up "_s + key; };
+    table.setSelectedLocalModel = [&seen](const QString &key) { seen << u"select "_s + key; };
+    table.availableChatModels = [] { return QList<OpenRouterModel>(); };
+    table.chatModelLabel = [] { return QString(); };
+    table.openClawMissing = [] { return false; };
+    table.idleStatus = [] { return u"Ready"_s; };
+    table.openclawInstalledVersion = [] { return u"2026.9.6"_s; };
+    table.appendHealthLog = [&seen](const QString &text) { seen << u"health "_s + text.trimmed(); };
+    table.recordModelUsage = [&seen](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
+                                     std::optional<qint64> total) {
+        seen << u"usage %1 %2/%3/%4"_s.arg(model).arg(input.value_or(-1)).arg(output.value_or(-1)).arg(total.value_or(-1));
+    };
+    ApplicationCore core(nullptr);
+    DeveloperController developer(core, {});
+    auto chat = std::make_unique<ChatController>(core, developer, table);
+    chat->chatTurnActions = [this] { return actions; };
+    const auto sendHere = [&chat] {
+        chat->setChatInput(u"Hello there"_s);
+        chat->sendChatComposerMessage();
+        return waitUntil([&chat] { return !chat->chatIsSending(); });
+    };
+
+    openclaw.reply({.output = answer});
+    ASSERT_TRUE(sendHere());
+    EXPECT_EQ(chat->chatMessages().constLast().text, u"Stub says hi"_s);
+    EXPECT_TRUE(openclaw.calls().first().arguments.contains(u"openrouter/openai/gpt-5.4"_s)) << "the table's model";
+    EXPECT_EQ(seen, QStringList{u"usage lmstudio/stub/qm-test 31/4/35"_s});
+
+    seen.clear();
+    actions->gateway = StepResult::fail(u"Gateway down"_s);
+    ASSERT_TRUE(sendHere());
+    EXPECT_EQ(seen, QStringList{u"health Before sending: Gateway down"_s});
+
+    // The controller goes away while its turn waits for the gateway: the worker ends without a word.
+    seen.clear();
+    actions->gateway = StepResult::ok(u"ok"_s);
+    actions->gated = true;
+    chat->setChatInput(u"Hello again"_s);
+    chat->sendChatComposerMessage();
+    ASSERT_TRUE(waitUntil([this] { return actions.use_count() > 1; })) << "the turn's worker holds the engine";
+    chat.reset();
+    actions->gate.release();
+    ASSERT_TRUE(workerDone());
+    settle();
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(openclaw.calls().size(), 1) << "no run after the controller was gone";
 }
 
 TEST_F(ChatTurnState, RetriesThinkingThenModelThenFails)
@@ -376,7 +441,7 @@ TEST_F(ChatTurnState, RetriesThinkingThenModelThenFails)
     EXPECT_TRUE(calls[1].arguments.contains(u"off"_s) && calls[1].arguments.contains(u"--model"_s));
     EXPECT_TRUE(calls[2].arguments.contains(u"off"_s) && !calls[2].arguments.contains(u"--model"_s));
     EXPECT_EQ(roles().constLast(), u"error"_s);
-    EXPECT_TRUE(state->chatMessages().constLast().metadata->contains(u"thinking off"_s));
+    EXPECT_TRUE(state->chat()->chatMessages().constLast().metadata->contains(u"thinking off"_s));
     EXPECT_TRUE(state->home()->modelUsageRecords().isEmpty());
 }
 
@@ -391,7 +456,7 @@ TEST_F(ChatTurnState, RepairsThePluginAndTheRuntimeThenAnswers)
     ASSERT_TRUE(finished());
     EXPECT_EQ(openclaw.calls().size(), 3);
     EXPECT_EQ(actions->callList().mid(1), (QStringList{u"plugin whatsapp"_s, u"recover 0 0"_s}));
-    const QList<ChatMessage> messages = state->chatMessages().mid(initial);
+    const QList<ChatMessage> messages = state->chat()->chatMessages().mid(initial);
     ASSERT_EQ(messages.size(), 4);
     EXPECT_TRUE(messages[1].text.startsWith(u"I found and disabled an outdated global WhatsApp plugin"_s));
     EXPECT_EQ(messages[2].text, u"OpenClaw stopped responding. Quillmere refreshed the Gateway and retried automatically."_s);
@@ -426,10 +491,10 @@ TEST_F(ChatTurnState, StopBeforeTheGatewayAnswersEndsTheTurnOnce)
 {
     actions->gated = true;
     send();
-    ASSERT_TRUE(waitUntil([this] { return state->chatStatus() == u"Checking the Gateway used by this chat..."_s; }));
-    state->stopChatGeneration();
-    state->stopChatGeneration();
-    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+    ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() == u"Checking the Gateway used by this chat..."_s; }));
+    state->chat()->stopChatGeneration();
+    state->chat()->stopChatGeneration();
+    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
     actions->gate.release();
     ASSERT_TRUE(workerDone());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s}));
@@ -443,7 +508,7 @@ TEST_F(ChatTurnState, StopDuringRetriesLeavesNoProcessAndNoLaterRun)
     openclaw.reply({.output = "error: unknown option '--model'", .delay = 30s});
     send();
     ASSERT_TRUE(waitUntil([this] { return openclaw.calls().size() == 2 && openclaw.calls().last().pid != 0; }));
-    state->stopChatGeneration();
+    state->chat()->stopChatGeneration();
     ASSERT_TRUE(workerDone());
     EXPECT_EQ(openclaw.calls().size(), 2);
     const pid_t pid = pid_t(openclaw.calls().last().pid);
@@ -454,9 +519,9 @@ TEST_F(ChatTurnState, StopDuringRetriesLeavesNoProcessAndNoLaterRun)
 
 TEST_F(ChatTurnState, StopWhileARecoveryRunsOnlySaysSo)
 {
-    state->setChatIsSending(true);
-    state->setChatRecoveryMessageID(QUuid::createUuid());
-    state->stopChatGeneration();
-    EXPECT_EQ(state->chatStatus(), u"Finishing Gateway recovery safely..."_s);
-    EXPECT_TRUE(state->chatIsSending());
+    state->chat()->setChatIsSending(true);
+    state->chat()->setChatRecoveryMessageID(QUuid::createUuid());
+    state->chat()->stopChatGeneration();
+    EXPECT_EQ(state->chat()->chatStatus(), u"Finishing Gateway recovery safely..."_s);
+    EXPECT_TRUE(state->chat()->chatIsSending());
 }

@@ -19,7 +19,7 @@ TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
 {
     const auto state = makeState();
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
-    EXPECT_TRUE(state->chatMemoryEnabled());
+    EXPECT_TRUE(state->chat()->chatMemoryEnabled());
     EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
     EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
@@ -65,10 +65,10 @@ TEST_F(Construction, StoredPreferencesAreTakenOnlyInTheirOwnForm)
     const auto state = makeState();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("  openai/gpt-5.4 "));
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Deep);
-    EXPECT_FALSE(state->chatMemoryEnabled());
-    EXPECT_FALSE(state->chatMemoryPanelVisible());
-    EXPECT_TRUE(state->chatCleanViewEnabled());
-    EXPECT_EQ(state->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("web"), QStringLiteral("exec")}));
+    EXPECT_FALSE(state->chat()->chatMemoryEnabled());
+    EXPECT_FALSE(state->chat()->chatMemoryPanelVisible());
+    EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
+    EXPECT_EQ(state->chat()->hiddenChatToolIDs(), (QSet<QString>{QStringLiteral("web"), QStringLiteral("exec")}));
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral(" Site "));
     EXPECT_FALSE(state->developer()->developerFreshContextEnabled());
     EXPECT_FALSE(state->developer()->developerProjectsPanelVisible());
@@ -98,8 +98,8 @@ TEST_F(Construction, ValuesOfAnotherFormLeaveTheFieldAndTheKeyAlone)
     const auto state = makeState();
     EXPECT_TRUE(state->selectedChatModel().isEmpty());
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
-    EXPECT_TRUE(state->chatMemoryEnabled());
-    EXPECT_TRUE(state->hiddenChatToolIDs().isEmpty());
+    EXPECT_TRUE(state->chat()->chatMemoryEnabled());
+    EXPECT_TRUE(state->chat()->hiddenChatToolIDs().isEmpty());
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
     EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::Today);
     for (const Row &row : rows)
@@ -142,10 +142,10 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
 
     const auto state = makeState();
 
-    ASSERT_EQ(state->chatSessions().size(), 1);
-    EXPECT_EQ(state->chatSessions().constFirst().title, QStringLiteral("Kept"));
-    EXPECT_EQ(state->selectedChatSessionID(), QStringLiteral("quillmere-ui-chat-good"));
-    EXPECT_EQ(state->chatSavedNotes(), QStringList{QStringLiteral("kept note")});
+    ASSERT_EQ(state->chat()->chatSessions().size(), 1);
+    EXPECT_EQ(state->chat()->chatSessions().constFirst().title, QStringLiteral("Kept"));
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), QStringLiteral("quillmere-ui-chat-good"));
+    EXPECT_EQ(state->chat()->chatSavedNotes(), QStringList{QStringLiteral("kept note")});
     ASSERT_EQ(state->developer()->developerProjects().size(), 1);
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("Site")); // the selected project applied
     EXPECT_EQ(state->developer()->developerProjectPath(), QStringLiteral("/work/site"));
@@ -215,7 +215,7 @@ TEST_F(Construction, AOneIdListReadBackFromASettingsFileAsTextIsStillAList)
 {
     preferences().setValue(QStringLiteral("quillmere.chat.hiddenToolIDs.v1"), QStringLiteral("web"));
     const auto state = makeState();
-    EXPECT_EQ(state->hiddenChatToolIDs(), QSet<QString>{QStringLiteral("web")});
+    EXPECT_EQ(state->chat()->hiddenChatToolIDs(), QSet<QString>{QStringLiteral("web")});
     EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.hiddenToolIDs.v1")), QVariant(QStringList{QStringLiteral("web")}));
 }
 
@@ -225,7 +225,7 @@ TEST_F(Construction, StoredPreferencesCanBeAppliedAgainToTheLiveFields)
     preferences().setValue(QStringLiteral("quillmere.chat.cleanView.v1"), true);
     preferences().setValue(QStringLiteral("quillmere.home.usageWindow.v1"), QStringLiteral("30 days"));
     state->applyStoredPreferences();
-    EXPECT_TRUE(state->chatCleanViewEnabled());
+    EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
     EXPECT_EQ(state->home()->selectedHomeUsageWindow(), InstallerViewModel::UsageWindow::ThirtyDays);
 }
 

@@ -63,7 +63,7 @@ TEST_F(DeveloperActivityPanelTest, CountsFromTheStartOnItsOwnClock)
     model.setClock([&now] { return now; });
     model.setState(&state());
     EXPECT_FALSE(model.fullForm());
-    state().setChatStatus(u"Thinking..."_s);
+    state().chat()->setChatStatus(u"Thinking..."_s);
     EXPECT_EQ(model.chatStatus(), u"Thinking..."_s);
 
     running(start, 0);
@@ -101,7 +101,7 @@ TEST_F(DeveloperActivityPanelTest, BothFormsLoadInBothAppearances)
         harness.setAppearance(QString::fromLatin1(appearance));
         for (const int steps : {-1, 0, 5}) {
             SCOPED_TRACE(steps);
-            state().setChatStatus(u"Thinking..."_s);
+            state().chat()->setChatStatus(u"Thinking..."_s);
             if (steps < 0)
                 state().developer()->setDeveloperActivityStartedAt(std::nullopt);
             else

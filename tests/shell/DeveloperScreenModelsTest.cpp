@@ -269,17 +269,17 @@ TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothi
         {"logs", u"Check recent project logs and summarize the actionable errors."_s},
     };
     for (const auto &c : cases) {
-        state->setDeveloperInput(u"my own draft"_s);
+        state->chat()->setDeveloperInput(u"my own draft"_s);
         screen.prepareRequest(QString::fromLatin1(c.kind));
         screen.prepareRequest(QString::fromLatin1(c.kind));
-        EXPECT_EQ(state->developerInput(), c.request) << c.kind;
+        EXPECT_EQ(state->chat()->developerInput(), c.request) << c.kind;
     }
     screen.prepareProjectChecks();
-    EXPECT_EQ(state->developerInput(), u"Run the project checks for /p/my app and summarize failures with fixes."_s);
+    EXPECT_EQ(state->chat()->developerInput(), u"Run the project checks for /p/my app and summarize failures with fixes."_s);
 
     state->core()->setScreen(InstallerViewModel::Screen::Home);
     screen.reviewChanges();
-    EXPECT_EQ(state->developerInput(),
+    EXPECT_EQ(state->chat()->developerInput(),
               u"Review the current Git changes in this project. Explain what changed, risks, and what should be tested before committing."_s);
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
     EXPECT_EQ(calls, QStringList{u"git"_s});
@@ -291,11 +291,11 @@ TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
     DeveloperScreenModel screen;
     record(screen);
     EXPECT_FALSE(screen.sendEnabled());
-    state->setDeveloperInput(u"   "_s);
+    state->chat()->setDeveloperInput(u"   "_s);
     EXPECT_TRUE(screen.sendEnabled());
     screen.sendOrStop(); // blanks: the pipeline takes nothing
-    EXPECT_EQ(state->developerInput(), u"   "_s);
-    EXPECT_FALSE(state->chatIsSending());
+    EXPECT_EQ(state->chat()->developerInput(), u"   "_s);
+    EXPECT_FALSE(state->chat()->chatIsSending());
     EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
 
     state->setSelectedChatModel(QString());
@@ -343,9 +343,9 @@ TEST_F(DeveloperScreenModelsTest, PastedImageFillsTheDeveloperAttachmentOnly)
     DeveloperScreenModel screen;
     record(screen);
     screen.pasteImage();
-    ASSERT_TRUE(waitUntil([&] { return !state->developerImagePath().isEmpty(); }));
-    EXPECT_TRUE(QFileInfo(state->developerImagePath()).isFile());
-    EXPECT_TRUE(state->chatImagePath().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !state->chat()->developerImagePath().isEmpty(); }));
+    EXPECT_TRUE(QFileInfo(state->chat()->developerImagePath()).isFile());
+    EXPECT_TRUE(state->chat()->chatImagePath().isEmpty());
     EXPECT_TRUE(screen.showsImage());
     EXPECT_TRUE(screen.sendEnabled());
 
@@ -360,14 +360,14 @@ TEST_F(DeveloperScreenModelsTest, AnImageAloneIsSentAsTheDevelopersRequest)
     bin.putFirstOnPath();
     bin.tool(u"openclaw"_s);
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chatTurnActions = [actions] { return actions; };
+    state->chat()->chatTurnActions = [actions] { return actions; };
     QTemporaryDir folder;
     const QString image = folder.filePath(u"shot.png"_s);
     QImage picture(4, 3, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(image));
     state->developer()->setDeveloperProjectPath(folder.path());
-    state->setDeveloperImagePath(image);
+    state->chat()->setDeveloperImagePath(image);
     DeveloperScreenModel screen;
     record(screen);
     ASSERT_TRUE(screen.sendEnabled());
@@ -377,8 +377,8 @@ TEST_F(DeveloperScreenModelsTest, AnImageAloneIsSentAsTheDevelopersRequest)
     EXPECT_EQ(request.role, u"user"_s);
     EXPECT_EQ(request.text, u"Image attached"_s);
     EXPECT_EQ(request.imagePath, image);
-    EXPECT_TRUE(state->developerImagePath().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !state->chatIsSending(); }));
+    EXPECT_TRUE(state->chat()->developerImagePath().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !state->chat()->chatIsSending(); }));
 }
 
 TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)

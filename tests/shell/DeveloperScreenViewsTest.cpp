@@ -187,7 +187,7 @@ TEST_F(DeveloperScreenViewsTest, TheFilesPanelFollowsWhatATurnWrote)
     int written = 0;
     for (const Case &c : {Case{"a reply that switches to the panel shown", true}, Case{"a turn that ends", false}}) {
         SCOPED_TRACE(c.name);
-        state().setChatIsSending(true);
+        state().chat()->setChatIsSending(true);
         QFile file(QDir(state().developer()->developerProjectPath()).filePath(u"file%1.js"_s.arg(++written)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
@@ -195,7 +195,7 @@ TEST_F(DeveloperScreenViewsTest, TheFilesPanelFollowsWhatATurnWrote)
             state().developer()->setDeveloperActiveTab(u"files"_s);
             EXPECT_TRUE(lists(written));
         }
-        state().setChatIsSending(false);
+        state().chat()->setChatIsSending(false);
         EXPECT_TRUE(lists(written));
     }
 }
@@ -319,21 +319,21 @@ TEST_F(DeveloperScreenViewsTest, ReturnBreaksTheLineAndCtrlReturnSendsWithoutOne
     harness.render();
     QTest::keyClick(area->window(), Qt::Key_A);
     QTest::keyClick(area->window(), Qt::Key_Return);
-    EXPECT_EQ(state().developerInput(), u"a\n"_s);
+    EXPECT_EQ(state().chat()->developerInput(), u"a\n"_s);
 
-    state().setDeveloperInput(u"   "_s);
+    state().chat()->setDeveloperInput(u"   "_s);
     harness.render();
     QTest::keyClick(area->window(), Qt::Key_Return, Qt::ControlModifier);
     // The send ran and took nothing: blanks are not a request.
-    EXPECT_EQ(state().developerInput(), u"   "_s);
-    EXPECT_FALSE(state().chatIsSending());
+    EXPECT_EQ(state().chat()->developerInput(), u"   "_s);
+    EXPECT_FALSE(state().chat()->chatIsSending());
     EXPECT_TRUE(item(view, u"developerSendButton"_s)->isEnabled());
 
-    state().setDeveloperInput(QString());
+    state().chat()->setDeveloperInput(QString());
     harness.render();
     EXPECT_FALSE(item(view, u"developerSendButton"_s)->isEnabled());
     ASSERT_TRUE(harness.press(view, u"projectChecksButton"_s));
-    EXPECT_EQ(state().developerInput(),
+    EXPECT_EQ(state().chat()->developerInput(),
               u"Run the project checks for "_s + state().developer()->developerProjectPath() + u" and summarize failures with fixes."_s);
 }
 

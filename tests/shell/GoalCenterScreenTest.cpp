@@ -45,7 +45,7 @@ protected:
             session.title = title;
             stored.append(session);
         }
-        state->setChatSessions(stored);
+        state->chat()->setChatSessions(stored);
         screen.setState(state.get());
         screen.setGoal(&model());
     }
@@ -95,7 +95,7 @@ TEST_F(GoalCenterScreen, AppearingRestoresOnlyASelectionWhoseDiscussionAndPlanSt
         GoalExecutionPlan plan = sampleGoalPlan({Step::pending, Step::pending});
         plan.sessionID = u"s1"_s;
         store(plan);
-        state->setChatSessions({});
+        state->chat()->setChatSessions({});
         if (!c.selected.isEmpty())
             select(c.selected, u"Old name"_s);
         if (!c.planStored)
@@ -134,7 +134,7 @@ TEST_F(GoalCenterScreen, OnlyTheEndOfASendReadsTheGoalAgainOnce)
     const int before = statusReads();
     // The state object announces every assignment, the unchanged ones too.
     for (const bool sending : {true, true, false, false, true})
-        state->setChatIsSending(sending);
+        state->chat()->setChatIsSending(sending);
     ASSERT_TRUE(MainThreadWait::until([&] { return statusReads() == before + 1 && !model().isBusy(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -317,7 +317,7 @@ TEST_F(GoalCenterScreen, ThePickerListsTheStoredGoalsNewestFirstAndFollowsTheSto
     // A plan discarded or a discussion deleted leaves the list at once.
     screen.discardDraft();
     EXPECT_TRUE(MainThreadWait::until([&] { return titles() == QStringList{u"Beta"_s}; }));
-    state->setChatSessions({});
+    state->chat()->setChatSessions({});
     EXPECT_TRUE(screen.existingGoalSessions().isEmpty());
 }
 

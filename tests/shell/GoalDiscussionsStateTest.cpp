@@ -36,32 +36,32 @@ protected:
 TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProject)
 {
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->setChatInput(u"draft"_s);
-    state->setChatStatus(u"Thinking..."_s);
+    state->chat()->setChatInput(u"draft"_s);
+    state->chat()->setChatStatus(u"Thinking..."_s);
     const QString id = goals().createGoalDiscussion(u"   "_s);
-    const ChatSession first = state->chatSessions().constFirst();
+    const ChatSession first = state->chat()->chatSessions().constFirst();
     EXPECT_EQ(first.id, id);
     EXPECT_TRUE(id.startsWith(ChatSession::chatIDPrefix));
     EXPECT_EQ(first.title, u"New Goal"_s);
     EXPECT_EQ(first.subtitle, u"Goal \u00B7 Local LLM"_s);
-    EXPECT_EQ(state->selectedChatSessionID(), id);
-    EXPECT_EQ(state->chatInput(), QString());
-    EXPECT_EQ(state->chatStatus(), u"Ready"_s);
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), id);
+    EXPECT_EQ(state->chat()->chatInput(), QString());
+    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
 
     state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     goals().createGoalDiscussion(u" "_s + QString(100, u'x'));
-    EXPECT_EQ(state->chatSessions().constFirst().title, QString(60, u'x'));
-    EXPECT_EQ(state->chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);
+    EXPECT_EQ(state->chat()->chatSessions().constFirst().title, QString(60, u'x'));
+    EXPECT_EQ(state->chat()->chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);
 }
 
 TEST_F(GoalDiscussionsState, PlanningRunsHiddenInAFreshOpenClawSessionEachTime)
 {
     const QString id = goals().createGoalDiscussion(u"Timer"_s);
-    state->setSelectedChatSessionID(state->chatSessions().constLast().id);
+    state->chat()->setSelectedChatSessionID(state->chat()->chatSessions().constLast().id);
     goals().sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
     goals().sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
     ASSERT_EQ(sends.size(), 2);
-    EXPECT_EQ(state->selectedChatSessionID(), id);
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), id);
     const QString prefix = GoalCenterModel::runtimeSessionID(id) + u"-plan-"_s;
     for (const auto &send : sends) {
         EXPECT_EQ(send.sessionID, id);
@@ -78,29 +78,29 @@ TEST_F(GoalDiscussionsState, RefusalsSendNothingAndSelectNothing)
 {
     const QString id = goals().createGoalDiscussion(u"Timer"_s);
     const ChatSession developer = ChatSession::developerFresh();
-    QList<ChatSession> sessions = state->chatSessions();
+    QList<ChatSession> sessions = state->chat()->chatSessions();
     sessions.append(developer);
-    state->setChatSessions(sessions);
-    const QString other = state->chatSessions().at(1).id; // the setup discussion
-    state->setSelectedChatSessionID(other);
+    state->chat()->setChatSessions(sessions);
+    const QString other = state->chat()->chatSessions().at(1).id; // the setup discussion
+    state->chat()->setSelectedChatSessionID(other);
 
     goals().sendGoalPlanningRequest(developer.id, u"Build"_s, QString());
     goals().sendGoalPlanningRequest(u"no-such-session"_s, u"Build"_s, QString());
     goals().sendGoalPlanningRequest(id, u" \n"_s, QString());
     goals().sendGoalAdvance(id, u"rt"_s, sampleGoalPlan({GoalPlanStepStatus::pending}), false); // a draft
     goals().sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::complete}), false);      // finished
-    state->setChatIsSending(true);
+    state->chat()->setChatIsSending(true);
     goals().sendGoalPlanningRequest(id, u"Build"_s, QString());
     goals().sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::pending}), true);
     EXPECT_TRUE(sends.isEmpty());
-    EXPECT_EQ(state->selectedChatSessionID(), other);
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), other);
 
-    state->setChatIsSending(false);
+    state->chat()->setChatIsSending(false);
     goals().sendGoalAdvance(id, u"rt-goal"_s, approved({GoalPlanStepStatus::complete, GoalPlanStepStatus::pending}), true);
     ASSERT_EQ(sends.size(), 1);
     EXPECT_EQ(sends[0].runtimeSessionID, u"rt-goal"_s);
     EXPECT_EQ(sends[0].agentID, u"planner"_s);
-    EXPECT_EQ(state->selectedChatSessionID(), id);
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), id);
 }
 
 TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
@@ -109,8 +109,8 @@ TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
     ChatMessage pinned = ChatMessage::make(u"assistant"_s, u"Working..."_s, u"meta"_s, u"model"_s);
     pinned.pinned = true;
     pinned.createdAt = platform::ReferenceDate{77};
-    state->appendChatMessage(pinned, id);
-    auto session = [&] { return state->chatSessions().constFirst(); };
+    state->chat()->appendChatMessage(pinned, id);
+    auto session = [&] { return state->chat()->chatSessions().constFirst(); };
 
     const QString key = u"sk-or-v1-"_s + QString(40, u'a');
     goals().replaceGoalMessageText(id, pinned.id, u"OPENROUTER_API_KEY="_s + key);
@@ -192,7 +192,7 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     plan.nativeWorkspacePath = u"/workspace"_s;
     GoalPlanStore::save(plan);
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"Error: request timed out after 840 seconds"_s);
-    state->appendChatMessage(timedOut, id);
+    state->chat()->appendChatMessage(timedOut, id);
 
     ChatTranscriptActions actions;
     actions.setState(state.get());
@@ -202,7 +202,7 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     actions.performRecovery(messageID);
 
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Goals);
-    EXPECT_TRUE(std::none_of(state->chatMessages().cbegin(), state->chatMessages().cend(),
+    EXPECT_TRUE(std::none_of(state->chat()->chatMessages().cbegin(), state->chat()->chatMessages().cend(),
                              [&](const ChatMessage &message) { return message.id == timedOut.id; }));
     ASSERT_TRUE(MainThreadWait::until([&] {
         return statuses.contains(u"Continuous run started. The model is preparing the next step."_s);

@@ -55,7 +55,7 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     // A catalog's name for people is no key: refused at once with what to do, and nothing runs.
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/Qwen 3.5 9B Q4_K_M"), Source::Developer);
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
     EXPECT_FALSE(state->localLMStudioSetupInProgress());
     ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
     EXPECT_EQ(state->developer()->developerChatMessages().first().role, QStringLiteral("error"));
@@ -69,7 +69,7 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     state->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
     state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready"));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
     EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
     EXPECT_FALSE(state->localLMStudioSetupInProgress());
@@ -77,7 +77,7 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     state->setLocalLMStudioSetupInProgress(true);
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/google/gemma-4-e2b"), Source::Chat);
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
-    EXPECT_EQ(state->chatStatus(), QStringLiteral("Setting up local model..."));
+    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Setting up local model..."));
     EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
     settle();
 }
@@ -92,14 +92,14 @@ TEST_F(LocalModelSetupState, ASupersededRunAppliesNothing)
     EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
     state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
-    const qsizetype messages = state->chatMessages().size();
+    const qsizetype messages = state->chat()->chatMessages().size();
     settle();
     QThreadPool::globalInstance()->waitForDone();
     settle();
     EXPECT_TRUE(state->localLMStudioSetupInProgress());
     EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
     EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
-    EXPECT_EQ(state->chatMessages().size(), messages);
+    EXPECT_EQ(state->chat()->chatMessages().size(), messages);
 }
 
 TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
@@ -109,7 +109,7 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), source);
         ASSERT_TRUE(waitUntil([&state] { return !state->localLMStudioSetupInProgress(); }));
-        EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
+        EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
         EXPECT_TRUE(state->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
         const QString expected = QStringLiteral("Local setup failed for ")
                                  + (source == Source::Developer ? QStringLiteral("Developer") : QStringLiteral("OpenClaw Chat"))
@@ -122,8 +122,8 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
             EXPECT_EQ(message.modelName, QStringLiteral("Quillmere"));
             EXPECT_FALSE(message.metadata);
         } else {
-            EXPECT_EQ(state->chatMessages().last().text, expected);
-            EXPECT_EQ(state->chatMessages().last().role, QStringLiteral("assistant"));
+            EXPECT_EQ(state->chat()->chatMessages().last().text, expected);
+            EXPECT_EQ(state->chat()->chatMessages().last().role, QStringLiteral("assistant"));
         }
         settle();
     }

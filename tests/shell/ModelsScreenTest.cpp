@@ -148,7 +148,7 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();
     ASSERT_FALSE(state().showOAuthSetupAssistant());
-    const qsizetype messages = state().chatMessages().size();
+    const qsizetype messages = state().chat()->chatMessages().size();
 
     QQuickItem *oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
     ASSERT_NE(oauthPicker, nullptr);
@@ -158,9 +158,9 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4-mini"));
     ASSERT_TRUE(MainThreadWait::until([&] { return state().showOAuthSetupAssistant(); }));
     EXPECT_EQ(state().oauthSetupStatus(), QStringLiteral("OAuth login required before using this model."));
-    EXPECT_EQ(state().chatStatus(), QStringLiteral("OAuth login required"));
-    ASSERT_EQ(state().chatMessages().size(), messages + 1);
-    EXPECT_EQ(state().chatMessages().last().text, QStringLiteral("Connect OAuth first, then select the OAuth model again."));
+    EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("OAuth login required"));
+    ASSERT_EQ(state().chat()->chatMessages().size(), messages + 1);
+    EXPECT_EQ(state().chat()->chatMessages().last().text, QStringLiteral("Connect OAuth first, then select the OAuth model again."));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

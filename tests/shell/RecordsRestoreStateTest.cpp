@@ -52,13 +52,13 @@ protected:
     // What a later start reads back, once every write asked has been made.
     ChatStore::RestoredSessions storedSessions(InstallerViewModel &state)
     {
-        state.flushChatStore();
+        state.chat()->flushChatStore();
         std::unique_ptr<Preferences> again = openPreferences();
         return ChatStore::restoreChatSessions(*again, {});
     }
     QStringList storedNotes(InstallerViewModel &state)
     {
-        state.flushChatStore();
+        state.chat()->flushChatStore();
         return ChatStore::restoreChatSavedNotes(*openPreferences()).value_or(QStringList());
     }
 
@@ -71,16 +71,16 @@ TEST_F(RecordsRestoreState, TheRecordsArriveAfterConstructionThroughTheEventLoop
     std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
     // Construction returned without them: they come back to the main thread through its events.
     EXPECT_FALSE(state->core()->recordsRestored());
-    EXPECT_FALSE(sessionTitles(state->chatSessions()).contains(QStringLiteral("Stored")));
-    EXPECT_TRUE(state->chatSavedNotes().isEmpty());
+    EXPECT_FALSE(sessionTitles(state->chat()->chatSessions()).contains(QStringLiteral("Stored")));
+    EXPECT_TRUE(state->chat()->chatSavedNotes().isEmpty());
 
     QSignalSpy restored(state->core(), &ApplicationCore::recordsRestoredChanged);
     ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
     EXPECT_EQ(restored.count(), 1);
-    EXPECT_EQ(sessionTitles(state->chatSessions()), QStringList{QStringLiteral("Stored")});
-    EXPECT_EQ(messageTexts(state->chatSessions().constFirst().messages), messageTexts(stored.messages));
-    EXPECT_EQ(state->chatSavedNotes(), QStringList{QStringLiteral("stored note")});
-    EXPECT_EQ(state->selectedChatSessionID(), state->chatSessions().constFirst().id);
+    EXPECT_EQ(sessionTitles(state->chat()->chatSessions()), QStringList{QStringLiteral("Stored")});
+    EXPECT_EQ(messageTexts(state->chat()->chatSessions().constFirst().messages), messageTexts(stored.messages));
+    EXPECT_EQ(state->chat()->chatSavedNotes(), QStringList{QStringLiteral("stored note")});
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), state->chat()->chatSessions().constFirst().id);
     // Applied once: asking again changes nothing.
     state->ensureRecordsRestored();
     EXPECT_EQ(restored.count(), 1);
@@ -95,11 +95,11 @@ TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
         QStringList sessions;
         QStringList notes;
     } cases[] = {
-        {"a new discussion", [](InstallerViewModel &state) { state.newChatSession(); },
+        {"a new discussion", [](InstallerViewModel &state) { state.chat()->newChatSession(); },
          {QStringLiteral("Discussion 2"), QStringLiteral("Stored")}, {QStringLiteral("stored note")}},
         {"a note saved",
          [](InstallerViewModel &state) {
-             state.saveChatMessageAsNote(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("new note")));
+             state.chat()->saveChatMessageAsNote(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("new note")));
          },
          {QStringLiteral("Stored")}, {QStringLiteral("stored note"), QStringLiteral("new note")}},
     };
@@ -110,7 +110,7 @@ TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
         ASSERT_FALSE(state->core()->recordsRestored());
         c.act(*state);
         EXPECT_TRUE(state->core()->recordsRestored());
-        EXPECT_EQ(sessionTitles(state->chatSessions()), c.sessions);
+        EXPECT_EQ(sessionTitles(state->chat()->chatSessions()), c.sessions);
         EXPECT_EQ(sessionTitles(storedSessions(*state).sessions), c.sessions);
         EXPECT_EQ(storedNotes(*state), c.notes);
         // The stored discussion whole, whatever the action said in it after.
@@ -118,7 +118,7 @@ TEST_F(RecordsRestoreState, AnActionAskedBeforeTheRecordsAreInIsMadeOnTopOfThem)
                   messageTexts(stored.messages));
         // The records' own delivery, arriving later, changes nothing.
         settle();
-        EXPECT_EQ(sessionTitles(state->chatSessions()), c.sessions);
+        EXPECT_EQ(sessionTitles(state->chat()->chatSessions()), c.sessions);
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(RecordsRestoreState, AStartRewritesNoRecordItReadUnchanged)
     std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
     ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
     EXPECT_EQ(state->home()->modelUsageRecords().size(), 3);
-    state->flushChatStore();
+    state->chat()->flushChatStore();
     // (The board, never stored, is: a first start lays its columns.)
     const QMap<QString, qint64> after = rowsIn(preferences().databasePath());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -173,12 +173,12 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
         ASSERT_EQ(rowsIn(preferences().databasePath()).contains(QStringLiteral("order ") + key), c.inParts);
         std::unique_ptr<InstallerViewModel> state = makeStateBeforeRecords();
         ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
-        ASSERT_EQ(sessionTitles(state->chatSessions()), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
-        state->flushChatStore();
+        ASSERT_EQ(sessionTitles(state->chat()->chatSessions()), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
+        state->chat()->flushChatStore();
         const QMap<QString, qint64> before = rowsIn(preferences().databasePath());
 
-        state->moveChatSession(older.id, QStringLiteral("project-1"));
-        state->flushChatStore();
+        state->chat()->moveChatSession(older.id, QStringLiteral("project-1"));
+        state->chat()->flushChatStore();
 
         // (The move writes the project memories as well.)
         const QStringList rewritten = rowsRewritten(before, preferences().databasePath()).filter(key);

@@ -82,7 +82,7 @@ protected:
     {
         QDir(home.filePath(QStringLiteral(".local/share/Quillmere"))).removeRecursively();
         QDir(home.filePath(QStringLiteral(".openclaw"))).removeRecursively();
-        preferences().remove(QLatin1String(InstallerPreferences::chatMemoryEnabled.name));
+        preferences().remove(QLatin1String(ChatController::memoryEnabledKey.name));
         recovery().setRecoveryPoints({});
         state->home()->setHealthLogs(QString());
     }
@@ -117,7 +117,7 @@ TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
         if (c.auth)
             home.write(authRelative, R"({"profiles": {}})");
         if (c.preferences)
-            state->setChatMemoryEnabled(false); // its observer stores it
+            state->chat()->setChatMemoryEnabled(false); // its observer stores it
         const std::optional<RecoveryPoint> made = create(QStringLiteral("Manual backup"));
         ASSERT_TRUE(made);
         // The listing's "Latest: …" line is replaced at once by the line about the new point.
@@ -240,17 +240,17 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
         forgetEverything();
         openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, c.restart);
         home.write(configRelative, R"({"a": 1})");
-        state->setChatMemoryEnabled(false);
+        state->chat()->setChatMemoryEnabled(false);
         ASSERT_TRUE(create(QStringLiteral("Manual backup")));
         home.write(configRelative, R"({"a": 2})");
-        state->setChatMemoryEnabled(true);
+        state->chat()->setChatMemoryEnabled(true);
         const int capturesBefore = resolver->calls;
 
         ASSERT_NO_FATAL_FAILURE(restore(true));
         EXPECT_EQ(recovery().recoveryStatus(), c.status);
         EXPECT_FALSE(recovery().recoveryStatus().contains(QString::fromLatin1(leakedKey)));
         EXPECT_EQ(read(configRelative), R"({"a": 1})");
-        EXPECT_FALSE(state->chatMemoryEnabled()) << "the restored preference reaches the live field";
+        EXPECT_FALSE(state->chat()->chatMemoryEnabled()) << "the restored preference reaches the live field";
         ASSERT_EQ(openclaw.node().calls().size(), ++restarts);
         EXPECT_TRUE(openclaw.node().calls().last().arguments.contains(QStringLiteral("restart")));
         EXPECT_TRUE(waitUntil([&] { return resolver->calls == capturesBefore + 1; })) << "the snapshot is refreshed";

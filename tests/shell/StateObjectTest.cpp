@@ -18,9 +18,9 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
 {
     // Nothing stored: the restore keeps the starting session and settles the selection on it.
     const auto state = makeState();
-    ASSERT_EQ(state->chatSessions().size(), 1);
-    EXPECT_EQ(state->chatSessions().constFirst().title, QStringLiteral("Main setup"));
-    EXPECT_EQ(state->activeChatSessionID(), state->chatSessions().constFirst().id);
+    ASSERT_EQ(state->chat()->chatSessions().size(), 1);
+    EXPECT_EQ(state->chat()->chatSessions().constFirst().title, QStringLiteral("Main setup"));
+    EXPECT_EQ(state->chat()->activeChatSessionID(), state->chat()->chatSessions().constFirst().id);
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
     EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
@@ -35,10 +35,10 @@ TEST_F(StateObject, AnEqualAssignmentStillAnnouncesAndStores)
 {
     const auto state = makeState();
     int announced = 0;
-    QObject::connect(state.get(), &InstallerViewModel::chatMemoryEnabledChanged, [&announced] { ++announced; });
+    QObject::connect(state->chat(), &ChatController::chatMemoryEnabledChanged, [&announced] { ++announced; });
     preferences().remove(QStringLiteral("quillmere.chat.memoryEnabled.v1"));
 
-    state->setChatMemoryEnabled(state->chatMemoryEnabled());
+    state->chat()->setChatMemoryEnabled(state->chat()->chatMemoryEnabled());
 
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.memoryEnabled.v1")), QVariant(true));
@@ -56,9 +56,9 @@ TEST_F(StateObject, EveryStoringObserverWritesItsKey)
     const auto state = makeState();
     state->setSelectedChatModel(QStringLiteral("  openrouter/openai/gpt-5.4-mini \n"));
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Deep);
-    state->setChatMemoryPanelVisible(false);
-    state->setChatCleanViewEnabled(true);
-    state->setHiddenChatToolIDs({QStringLiteral("web"), QStringLiteral("exec"), QStringLiteral("browser")});
+    state->chat()->setChatMemoryPanelVisible(false);
+    state->chat()->setChatCleanViewEnabled(true);
+    state->chat()->setHiddenChatToolIDs({QStringLiteral("web"), QStringLiteral("exec"), QStringLiteral("browser")});
     state->developer()->setDeveloperProjectName(QStringLiteral("Site"));
     state->developer()->setDeveloperFreshContextEnabled(false);
     state->developer()->setDeveloperProjectsPanelVisible(false);
@@ -197,51 +197,51 @@ TEST_F(StateObject, ConversationMembersFollowTheActiveSession)
     const auto state = makeState();
     ChatSession developer = ChatSession::developerFresh();
     ChatSession other = ChatSession::fresh(QStringLiteral("Other"));
-    const ChatSession main = state->chatSessions().constFirst();
-    state->setChatSessions({developer, main, other});
+    const ChatSession main = state->chat()->chatSessions().constFirst();
+    state->chat()->setChatSessions({developer, main, other});
 
     // A developer session is never the active one; an unknown selection falls back to the first
     // normal session.
-    state->setSelectedChatSessionID(developer.id);
-    EXPECT_EQ(state->activeChatSessionID(), main.id);
-    EXPECT_EQ(state->normalChatSessions().size(), 2);
-    state->setSelectedChatSessionID(other.id);
-    EXPECT_EQ(state->selectedChatSession()->title, QStringLiteral("Other"));
+    state->chat()->setSelectedChatSessionID(developer.id);
+    EXPECT_EQ(state->chat()->activeChatSessionID(), main.id);
+    EXPECT_EQ(state->chat()->normalChatSessions().size(), 2);
+    state->chat()->setSelectedChatSessionID(other.id);
+    EXPECT_EQ(state->chat()->selectedChatSession()->title, QStringLiteral("Other"));
 
     // Edits go to the active session and are stored; appends go to the named session.
-    state->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("hello"))});
-    state->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("tool ran")), developer.id);
-    state->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("lost")), QStringLiteral("nobody"));
-    EXPECT_EQ(state->chatMessages().size(), 1);
-    EXPECT_EQ(state->chatSessions().at(0).messages.size(), 1);
-    EXPECT_GT(state->chatSessions().at(0).updatedAt, developer.updatedAt);
-    state->flushChatStore();
+    state->chat()->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("hello"))});
+    state->chat()->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("tool ran")), developer.id);
+    state->chat()->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("lost")), QStringLiteral("nobody"));
+    EXPECT_EQ(state->chat()->chatMessages().size(), 1);
+    EXPECT_EQ(state->chat()->chatSessions().at(0).messages.size(), 1);
+    EXPECT_GT(state->chat()->chatSessions().at(0).updatedAt, developer.updatedAt);
+    state->chat()->flushChatStore();
     const QJsonArray stored = QJsonDocument::fromJson(preferences().value(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray()).array();
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored.at(2).toObject().value(QStringLiteral("messages")).toArray().size(), 1);
 
     // With no session left at all, the fallback id names none.
-    state->setChatSessions({developer});
-    EXPECT_EQ(state->activeChatSessionID(), QStringLiteral("quillmere-ui-chat"));
-    EXPECT_FALSE(state->selectedChatSession());
-    state->updateSelectedChatSession([](ChatSession &session) { session.title = QStringLiteral("changed"); });
-    EXPECT_EQ(state->chatSessions().constFirst().title, developer.title);
+    state->chat()->setChatSessions({developer});
+    EXPECT_EQ(state->chat()->activeChatSessionID(), QStringLiteral("quillmere-ui-chat"));
+    EXPECT_FALSE(state->chat()->selectedChatSession());
+    state->chat()->updateSelectedChatSession([](ChatSession &session) { session.title = QStringLiteral("changed"); });
+    EXPECT_EQ(state->chat()->chatSessions().constFirst().title, developer.title);
 }
 
 TEST_F(StateObject, OpeningTheChatSelectsTheFirstNormalSessionOnlyWhenNoneIsSelected)
 {
     const auto state = makeState();
     const ChatSession second = ChatSession::fresh(QStringLiteral("Second"));
-    state->setChatSessions({ChatSession::developerFresh(), second, state->chatSessions().constFirst()});
-    state->setSelectedChatSessionID(QString());
-    state->openOpenClawChat();
-    EXPECT_EQ(state->selectedChatSessionID(), second.id);
+    state->chat()->setChatSessions({ChatSession::developerFresh(), second, state->chat()->chatSessions().constFirst()});
+    state->chat()->setSelectedChatSessionID(QString());
+    state->chat()->openOpenClawChat();
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), second.id);
     EXPECT_EQ(state->core()->screen(), Screen::Chat);
     EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedSession.v1")).toString(), second.id);
 
-    state->setSelectedChatSessionID(QStringLiteral("kept-as-chosen"));
-    state->openOpenClawChat();
-    EXPECT_EQ(state->selectedChatSessionID(), QStringLiteral("kept-as-chosen"));
+    state->chat()->setSelectedChatSessionID(QStringLiteral("kept-as-chosen"));
+    state->chat()->openOpenClawChat();
+    EXPECT_EQ(state->chat()->selectedChatSessionID(), QStringLiteral("kept-as-chosen"));
 }
 
 TEST_F(StateObject, ProviderRulesReadTheChoice)

@@ -60,7 +60,7 @@ protected:
     {
         home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
         updates().updateStepActions = steps.actions();
-        state->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
         // Version checks after an action answer at once with what the test set.
         state->install()->installedVersionsProbe = [] {
             InstallController::InstalledVersions versions;
@@ -77,7 +77,7 @@ protected:
         updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
         updates().setNodeVersion(QStringLiteral("v26.10.0"));
         updates().setNodeUpToDate(true);
-        state->chatGatewayPrepared = true;
+        state->chat()->chatGatewayPrepared = true;
     }
 
     void offerRelease()
@@ -170,7 +170,7 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     EXPECT_TRUE(lines.contains(QStringLiteral("  ↳ OpenClaw 2026.9.6 verified")));
     EXPECT_EQ(goalResets, 2);
     EXPECT_FALSE(state->core()->isRunning());
-    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
     EXPECT_EQ(updates().nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
 }
 
@@ -208,7 +208,7 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
     EXPECT_FALSE(logHas(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
     EXPECT_EQ(goalResets, 2);
     EXPECT_FALSE(state->core()->isRunning());
-    EXPECT_FALSE(state->chatGatewayPrepared);
+    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
     EXPECT_TRUE(state->recovery()->showStorageRecovery());
     EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
 }
@@ -286,7 +286,7 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
     for (const RuntimeEndCase &c : cases) {
         steps.openclaw = c.result;
         state->core()->setLogs(QString());
-        state->chatGatewayPrepared = true;
+        state->chat()->chatGatewayPrepared = true;
         goalResets = 0;
         updates().updateOpenClawRuntime();
         ASSERT_TRUE(waitForLine(QString::fromUtf8(c.lastLine))) << c.name;
@@ -295,7 +295,7 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
         EXPECT_TRUE(logHas(QStringLiteral("[") + QString::fromUtf8(c.stateWord) + QStringLiteral("] OpenClaw"))) << c.name;
         EXPECT_TRUE(logHas(QStringLiteral("  ↳ ") + c.result.message)) << c.name;
         EXPECT_EQ(logLines().constLast(), QString::fromUtf8(c.lastLine)) << c.name;
-        EXPECT_EQ(state->chatGatewayPrepared, c.gatewayPreparedAfter) << c.name;
+        EXPECT_EQ(state->chat()->chatGatewayPrepared, c.gatewayPreparedAfter) << c.name;
         EXPECT_FALSE(state->core()->isRunning()) << c.name;
         EXPECT_EQ(goalResets, 2) << c.name;
     }
@@ -303,7 +303,7 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
 
 TEST_F(UpdateActionsState, TheChatRecoveryHookStartsTheRuntimeUpdate)
 {
-    state->chatNeighbourHooks.updateOpenClawRuntime();
+    state->chat()->chatNeighbourHooks.updateOpenClawRuntime();
     ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
 }
@@ -320,7 +320,7 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     EXPECT_TRUE(logHas(QStringLiteral("  ↳ Homebrew is not installed; existing runtimes can still be updated")));
     EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_EQ(goalResets, 0);
-    EXPECT_TRUE(state->chatGatewayPrepared);
+    EXPECT_TRUE(state->chat()->chatGatewayPrepared);
 
     steps.ran.clear();
     steps.hasBrew = true;

@@ -115,11 +115,15 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
     // A chat turn or a backend switch, which the state object knows, blocks the update actions; the
     // screen follows the updates controller, so each change must reach it there.
-    for (const auto block : {&InstallerViewModel::setChatIsSending, &InstallerViewModel::setModeSwitchInProgress}) {
-        (state().*block)(true);
+    const QList<std::function<void(bool)>> blocks = {
+        [&](bool on) { state().chat()->setChatIsSending(on); },
+        [&](bool on) { state().setModeSwitchInProgress(on); },
+    };
+    for (const auto &block : blocks) {
+        block(true);
         harness.render();
         EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
-        (state().*block)(false);
+        block(false);
         harness.render();
         EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
     }
@@ -195,7 +199,7 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
         return StepResult::ok(QStringLiteral("verified"));
     };
     updates().updateStepActions = actions;
-    state().chatNeighbourHooks.resetGoalProcess = [] {};
+    state().chat()->chatNeighbourHooks.resetGoalProcess = [] {};
     state().install()->installedVersionsProbe = [] {
         InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.10.1"), QStringLiteral("2026.10.1"), false};

@@ -123,7 +123,7 @@ TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCard)
             SCOPED_TRACE(testing::Message() << size.width() << (local ? " local" : " cloud"));
             window->resize(size);
             state->setInferenceMode(local ? InstallerViewModel::InferenceMode::Local : InstallerViewModel::InferenceMode::Cloud);
-            state->setChatStatus(longStatus);
+            state->chat()->setChatStatus(longStatus);
             settle();
             dump(QStringLiteral("chat-%1-%2").arg(size.width()).arg(local ? QStringLiteral("local") : QStringLiteral("cloud")));
             const QRectF header = box(QStringLiteral("chatHeader"));
@@ -254,7 +254,7 @@ TEST_F(WindowLayoutTest, TheDeveloperRequestColumnKeepsItsStatusBesideThePreview
     state->core()->setScreen(InstallerViewModel::Screen::Developer);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
-    state->setChatStatus(QStringLiteral("Checking setup..."));
+    state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
     for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);

@@ -627,11 +627,11 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
 // The chat header's "Open Goals" opens the goals screen on the discussion the chat shows.
 TEST_F(WindowNavigationTest, OpenGoalsShowsTheCurrentDiscussionOnTheGoalsScreen)
 {
-    state->newChatSession();
-    const QString sessionID = state->activeChatSessionID();
+    state->chat()->newChatSession();
+    const QString sessionID = state->chat()->activeChatSessionID();
     ASSERT_FALSE(sessionID.isEmpty());
     QString title;
-    for (const ChatSession &session : state->chatSessions())
+    for (const ChatSession &session : state->chat()->chatSessions())
         if (session.id == sessionID)
             title = session.title;
     ASSERT_FALSE(title.isEmpty());

@@ -119,13 +119,13 @@ TEST(TranscriptWindow, AThousandMessageDiscussionMakesOnlyTheRowsOnViewWhenOpene
         viewtest::ViewHarness harness;
         InstallerViewModel &state = harness.state();
         constexpr int messageCount = 1000;
-        state.setChatMessages(longDiscussion(QStringLiteral("first"), messageCount));
-        const QString first = state.activeChatSessionID();
-        state.newChatSession();
-        state.setChatMessages(longDiscussion(QStringLiteral("second"), messageCount));
-        const QString second = state.activeChatSessionID();
+        state.chat()->setChatMessages(longDiscussion(QStringLiteral("first"), messageCount));
+        const QString first = state.chat()->activeChatSessionID();
+        state.chat()->newChatSession();
+        state.chat()->setChatMessages(longDiscussion(QStringLiteral("second"), messageCount));
+        const QString second = state.chat()->activeChatSessionID();
         ASSERT_NE(first, second);
-        state.setSelectedChatSessionID(first);
+        state.chat()->setSelectedChatSessionID(first);
 
         QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\n"
                                         "OpenClawChat { width: 1300; height: 800; refreshesWhenShown: false }");
@@ -149,14 +149,14 @@ TEST(TranscriptWindow, AThousandMessageDiscussionMakesOnlyTheRowsOnViewWhenOpene
         expectSettled("opening");
 
         watch.restart();
-        state.setSelectedChatSessionID(second);
+        state.chat()->setSelectedChatSessionID(second);
         expectSettled("switching");
 
         // A new message still brings the end into view.
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         ASSERT_FALSE(watch.atEnd());
         watch.restart();
-        state.appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("The newest")), state.activeChatSessionID());
+        state.chat()->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("The newest")), state.chat()->activeChatSessionID());
         expectSettled("a new message");
     }
     QThreadPool::globalInstance()->waitForDone();

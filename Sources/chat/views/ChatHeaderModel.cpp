@@ -13,7 +13,8 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::chatStatusChanged,
+        connect(m_state->chat(), &ChatController::chatStatusChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
                             &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::openRouterModelsLiveChanged,
                             &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
@@ -24,10 +25,12 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
             connect(m_state.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         // The estimate follows the conversation, the input, the memory and the model.
-        for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
-                            &InstallerViewModel::chatInputChanged, &InstallerViewModel::chatMemoryEnabledChanged,
-                            &InstallerViewModel::chatProjectMemoriesChanged, &InstallerViewModel::chatSavedNotesChanged,
-                            &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::inferenceModeChanged,
+        for (auto signal : {&ChatController::chatSessionsChanged, &ChatController::selectedChatSessionIDChanged,
+                            &ChatController::chatInputChanged, &ChatController::chatMemoryEnabledChanged,
+                            &ChatController::chatProjectMemoriesChanged, &ChatController::chatSavedNotesChanged,
+                            &ChatController::chatProjectsChanged})
+            connect(m_state->chat(), signal, this, &ChatHeaderModel::contextChanged);
+        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
                             &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
                             &InstallerViewModel::activeLocalLMStudioContextChanged})
             connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
@@ -82,7 +85,7 @@ QString ChatHeaderModel::modelLabel() const
 
 QString ChatHeaderModel::statusText() const
 {
-    return m_state ? m_state->chatStatus() : QString();
+    return m_state ? m_state->chat()->chatStatus() : QString();
 }
 
 QString ChatHeaderModel::statusIcon() const
@@ -97,7 +100,7 @@ QString ChatHeaderModel::statusColorRole() const
 
 bool ChatHeaderModel::offersOpenClawInstall() const
 {
-    return m_state && m_state->chatStatus() == InstallerViewModel::openClawMissingChatStatus();
+    return m_state && m_state->chat()->chatStatus() == InstallerViewModel::openClawMissingChatStatus();
 }
 
 void ChatHeaderModel::openInstall()
@@ -176,14 +179,14 @@ void ChatHeaderModel::repair()
 
 QString ChatHeaderModel::contextLabel() const
 {
-    return m_state ? m_state->chatContextUsage().label() : QString();
+    return m_state ? m_state->chat()->chatContextUsage().label() : QString();
 }
 
 QString ChatHeaderModel::contextColorRole() const
 {
     if (!m_state)
         return ChatScreenRules::contextBarColorRole(0, 0);
-    const ChatContextUsage usage = m_state->chatContextUsage();
+    const ChatContextUsage usage = m_state->chat()->chatContextUsage();
     return ChatScreenRules::contextBarColorRole(double(usage.usedTokens), double(usage.maxTokens));
 }
 
@@ -192,6 +195,6 @@ double ChatHeaderModel::contextFillWidth() const
     constexpr double gaugeWidth = 92;
     if (!m_state)
         return ChatScreenRules::contextBarFillWidth(0, 0, gaugeWidth);
-    const ChatContextUsage usage = m_state->chatContextUsage();
+    const ChatContextUsage usage = m_state->chat()->chatContextUsage();
     return ChatScreenRules::contextBarFillWidth(double(usage.usedTokens), double(usage.maxTokens), gaugeWidth);
 }

@@ -1,18 +1,17 @@
 #include "chat/views/ChatMemoryPanelModel.h"
 
-#include "shell/InstallerViewModel.h"
 
 ChatMemoryPanelModel::ChatMemoryPanelModel(QObject *parent)
     : QObject(parent)
 {
 }
 
-void ChatMemoryPanelModel::setState(InstallerViewModel *state)
+void ChatMemoryPanelModel::setState(ChatController *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
-                                &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::chatMemoryEnabledChanged,
-                                &InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::chatSavedNotesChanged,
-                                &InstallerViewModel::chatProjectMemoriesChanged},
+    if (!m_state.relink(state, {&ChatController::chatSessionsChanged, &ChatController::selectedChatSessionIDChanged,
+                                &ChatController::chatProjectsChanged, &ChatController::chatMemoryEnabledChanged,
+                                &ChatController::chatIsSendingChanged, &ChatController::chatSavedNotesChanged,
+                                &ChatController::chatProjectMemoriesChanged},
                         this, &ChatMemoryPanelModel::update))
         return;
     update();

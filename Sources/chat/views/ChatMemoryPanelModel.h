@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/StateObjectLink.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -14,7 +15,7 @@ class ChatMemoryPanelModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString scopeIcon READ scopeIcon NOTIFY changed)
     Q_PROPERTY(bool inProject READ inProject NOTIFY changed)
@@ -34,8 +35,8 @@ class ChatMemoryPanelModel : public QObject
 public:
     explicit ChatMemoryPanelModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
 
     QString title() const { return m_title; }
     QString scopeIcon() const;
@@ -69,7 +70,7 @@ signals:
 private:
     void update();
 
-    StateObjectLink m_state{this};
+    FollowedObject<ChatController> m_state{this};
     QString m_title;
     bool m_inProject = false;
     bool m_memoryEnabled = true;

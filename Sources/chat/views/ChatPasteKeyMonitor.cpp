@@ -49,6 +49,6 @@ bool ChatPasteKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     const std::optional<ImageTarget> target = pasteTarget(m_state->core()->screen());
     if (!target || !InstallerViewModel::imageFromPasteboard(*m_state->clipboard))
         return false;
-    m_state->pasteChatImageFromClipboard(*target);
+    m_state->chat()->pasteChatImageFromClipboard(*target);
     return true;
 }

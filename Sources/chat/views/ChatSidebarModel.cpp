@@ -1,19 +1,18 @@
 #include "chat/views/ChatSidebarModel.h"
 
 #include "chat/views/ChatScreenRules.h"
-#include "shell/InstallerViewModel.h"
 
 ChatSidebarModel::ChatSidebarModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
-void ChatSidebarModel::setState(InstallerViewModel *state)
+void ChatSidebarModel::setState(ChatController *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::chatProjectsChanged,
-                                &InstallerViewModel::expandedChatProjectIDsChanged,
-                                &InstallerViewModel::selectedChatSessionIDChanged,
-                                &InstallerViewModel::editingChatProjectIDChanged},
+    if (!m_state.relink(state, {&ChatController::chatSessionsChanged, &ChatController::chatProjectsChanged,
+                                &ChatController::expandedChatProjectIDsChanged,
+                                &ChatController::selectedChatSessionIDChanged,
+                                &ChatController::editingChatProjectIDChanged},
                         this, &ChatSidebarModel::update))
         return;
     update();

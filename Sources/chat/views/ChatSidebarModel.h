@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/StateObjectLink.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QStringList>
@@ -17,7 +18,7 @@ class ChatSidebarModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
 
 public:
     enum Role {
@@ -42,8 +43,8 @@ public:
 
     explicit ChatSidebarModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
 
     // A project's colour as the palette names it: the system colour of its name, and the accent
     // for "red" and for any name the menu does not offer.
@@ -89,6 +90,6 @@ private:
     // The project a project row shows, when the row is one.
     std::optional<ChatProject> projectAt(int row) const;
 
-    StateObjectLink m_state{this};
+    FollowedObject<ChatController> m_state{this};
     QList<Row> m_rows;
 };

@@ -23,13 +23,15 @@ void ChatTranscriptActions::setGoalCenter(GoalCenterModel *goalCenter)
 
 void ChatTranscriptActions::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::chatRecoveryMessageIDChanged, &InstallerViewModel::chatSessionsChanged,
-                                &InstallerViewModel::selectedChatSessionIDChanged},
-                        this, &ChatTranscriptActions::bump))
+    if (!m_state.relink(state))
         return;
-    if (m_state)
+    if (m_state) {
+        for (auto signal : {&ChatController::chatRecoveryMessageIDChanged, &ChatController::chatSessionsChanged,
+                            &ChatController::selectedChatSessionIDChanged})
+            connect(m_state->chat(), signal, this, &ChatTranscriptActions::bump);
         connect(m_state->developer(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
                 &ChatTranscriptActions::bump);
+    }
     bump();
     emit stateChanged();
 }
@@ -76,7 +78,7 @@ std::optional<ChatMessage> ChatTranscriptActions::message(const QString &message
     if (!m_state)
         return std::nullopt;
     const QUuid id = QUuid::fromString(messageID);
-    for (const ChatMessage &message : m_developer ? m_state->developer()->developerChatMessages() : m_state->chatMessages()) {
+    for (const ChatMessage &message : m_developer ? m_state->developer()->developerChatMessages() : m_state->chat()->chatMessages()) {
         if (message.id == id)
             return message;
     }
@@ -91,15 +93,15 @@ void ChatTranscriptActions::trigger(const QString &action, const QString &messag
     if (action == QLatin1String("copy"))
         copy(messageID);
     else if (action == QLatin1String("pin"))
-        m_state->toggleChatMessagePin(*found);
+        m_state->chat()->toggleChatMessagePin(*found);
     else if (action == QLatin1String("note"))
-        m_state->saveChatMessageAsNote(*found);
+        m_state->chat()->saveChatMessageAsNote(*found);
     else if (action == QLatin1String("edit"))
-        m_state->editChatMessage(*found);
+        m_state->chat()->editChatMessage(*found);
     else if (action == QLatin1String("retry"))
-        m_state->retryChatMessage(*found, false);
+        m_state->chat()->retryChatMessage(*found, false);
     else if (action == QLatin1String("channel"))
-        m_state->sendChatMessageToChannel(*found);
+        m_state->chat()->sendChatMessageToChannel(*found);
 }
 
 void ChatTranscriptActions::copy(const QString &messageID)
@@ -115,7 +117,7 @@ void ChatTranscriptActions::copy(const QString &messageID)
 void ChatTranscriptActions::showDetails()
 {
     if (m_state)
-        m_state->setChatCleanViewEnabled(false);
+        m_state->chat()->setChatCleanViewEnabled(false);
 }
 
 ChatTranscriptActions::FirstButton ChatTranscriptActions::firstButton(const ChatRecoveryPlan &plan, bool useDeveloperSession,
@@ -135,13 +137,13 @@ QVariantMap ChatTranscriptActions::recoveryCard(const QString &messageID) const
     if (!found || found->role != QLatin1String("error"))
         return {};
     const ChatRecoveryPlan plan = ChatRecoveryPlan::classify(found->text);
-    const FirstButton first = firstButton(plan, m_developer, !m_developer && goalPlanStored(m_state->activeChatSessionID()));
+    const FirstButton first = firstButton(plan, m_developer, !m_developer && goalPlanStored(m_state->chat()->activeChatSessionID()));
     return {{QStringLiteral("title"), plan.title},
             {QStringLiteral("explanation"), plan.explanation},
             {QStringLiteral("icon"), plan.systemImage},
             {QStringLiteral("firstLabel"), first.label},
             {QStringLiteral("firstIcon"), first.icon},
-            {QStringLiteral("running"), m_state->chatRecoveryIsRunning(*found)},
+            {QStringLiteral("running"), m_state->chat()->chatRecoveryIsRunning(*found)},
             {QStringLiteral("details"), SecretRedactor::redactConfigText(found->text)}};
 }
 
@@ -151,13 +153,13 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
     if (!found || found->role != QLatin1String("error"))
         return;
     if (m_developer) {
-        m_state->performChatRecovery(*found, true);
+        m_state->chat()->performChatRecovery(*found, true);
         return;
     }
-    const QString sessionID = m_state->activeChatSessionID();
+    const QString sessionID = m_state->chat()->activeChatSessionID();
     const FirstButton first = firstButton(ChatRecoveryPlan::classify(found->text), false, goalPlanStored(sessionID));
     if (first.action != QLatin1String("resumeGoal")) {
-        m_state->performChatRecovery(*found, false);
+        m_state->chat()->performChatRecovery(*found, false);
         return;
     }
     // The goal takes the work back: the failed turn leaves the conversation and the goal screen
@@ -181,5 +183,5 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
 void ChatTranscriptActions::openRecoveryHelp(const QString &messageID)
 {
     if (const std::optional<ChatMessage> found = message(messageID))
-        m_state->openChatRecoveryHelp(*found);
+        m_state->chat()->openChatRecoveryHelp(*found);
 }

@@ -1,7 +1,6 @@
 #include "chat/views/ChatTranscriptModel.h"
 
 #include "chat/views/ChatRenderedText.h"
-#include "shell/InstallerViewModel.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QFileInfo>
@@ -25,10 +24,10 @@ ChatTranscriptModel::ChatTranscriptModel(QObject *parent)
 {
 }
 
-void ChatTranscriptModel::setState(InstallerViewModel *state)
+void ChatTranscriptModel::setState(ChatController *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
-                                &InstallerViewModel::chatCleanViewEnabledChanged, &InstallerViewModel::hiddenChatToolIDsChanged},
+    if (!m_state.relink(state, {&ChatController::chatSessionsChanged, &ChatController::selectedChatSessionIDChanged,
+                                &ChatController::chatCleanViewEnabledChanged, &ChatController::hiddenChatToolIDsChanged},
                         this, &ChatTranscriptModel::update))
         return;
     update();

@@ -2,7 +2,8 @@
 
 #include "chat/views/ChatMessageRowsModel.h"
 #include "chat/ChatMessage.h"
-#include "shell/StateObjectLink.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -17,7 +18,7 @@ class ChatTranscriptModel : public ChatMessageRowsModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
 
 public:
     enum Role {
@@ -41,8 +42,8 @@ public:
 
     explicit ChatTranscriptModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
     // Follows the state's transcript now (also called on each change of it).
     void update();
 
@@ -57,7 +58,7 @@ private:
     // changed when it is ready.
     QStringList rendered(int row) const;
 
-    StateObjectLink m_state{this};
+    FollowedObject<ChatController> m_state{this};
     struct Rendering
     {
         size_t textHash = 0;

@@ -7,11 +7,11 @@ ChatViewControlsModel::ChatViewControlsModel(QObject *parent)
 {
 }
 
-void ChatViewControlsModel::setState(InstallerViewModel *state)
+void ChatViewControlsModel::setState(ChatController *state)
 {
     if (!m_state.relink(state,
-                        {&InstallerViewModel::chatCleanViewEnabledChanged, &InstallerViewModel::hiddenChatToolIDsChanged,
-                         &InstallerViewModel::chatMemoryPanelVisibleChanged},
+                        {&ChatController::chatCleanViewEnabledChanged, &ChatController::hiddenChatToolIDsChanged,
+                         &ChatController::chatMemoryPanelVisibleChanged},
                         this, &ChatViewControlsModel::changed))
         return;
     emit stateChanged();
@@ -65,7 +65,7 @@ QVariantList ChatViewControlsModel::tools() const
 {
     const QSet<QString> hidden = m_state ? m_state->hiddenChatToolIDs() : QSet<QString>();
     QVariantList list;
-    for (const ChatToolVisibilityOption &option : InstallerViewModel::chatToolVisibilityOptions()) {
+    for (const ChatToolVisibilityOption &option : ChatController::chatToolVisibilityOptions()) {
         list.append(QVariantMap{{QStringLiteral("id"), option.id},
                                 {QStringLiteral("title"), option.title},
                                 {QStringLiteral("detail"), option.detail},
@@ -91,7 +91,7 @@ void ChatViewControlsModel::toggleTool(const QString &id)
 {
     if (!m_state)
         return;
-    for (const ChatToolVisibilityOption &option : InstallerViewModel::chatToolVisibilityOptions()) {
+    for (const ChatToolVisibilityOption &option : ChatController::chatToolVisibilityOptions()) {
         if (option.id == id)
             m_state->setChatTool(option, m_state->hiddenChatToolIDs().contains(id));
     }
@@ -106,7 +106,7 @@ void ChatViewControlsModel::toggleAllTools()
         return;
     }
     QSet<QString> all;
-    for (const ChatToolVisibilityOption &option : InstallerViewModel::chatToolVisibilityOptions())
+    for (const ChatToolVisibilityOption &option : ChatController::chatToolVisibilityOptions())
         all.insert(option.id);
     m_state->setHiddenChatToolIDs(all);
 }
@@ -118,7 +118,7 @@ void ChatViewControlsModel::openGoals()
     // Taken before the switch, which takes the chat screen and these controls away.
     const QString sessionID = m_state->activeChatSessionID();
     const QPointer<GoalCenterModel> goals = m_goalCenter;
-    m_state->core()->setScreen(InstallerViewModel::Screen::Goals);
+    m_state->core()->setScreen(Navigation::Screen::Goals);
     // After the goals screen has come, so that the discussion chosen here is the one it shows.
     if (goals)
         goals->selectSession(sessionID);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "goals/GoalCenterModel.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -17,7 +17,7 @@ class ChatViewControlsModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
     // The goal screen's model, which "Open Goals" hands the current discussion to.
     Q_PROPERTY(GoalCenterModel *goalCenter READ goalCenter WRITE setGoalCenter NOTIFY goalCenterChanged)
     Q_PROPERTY(bool cleanView READ cleanView NOTIFY changed)
@@ -35,8 +35,8 @@ class ChatViewControlsModel : public QObject
 public:
     explicit ChatViewControlsModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
     GoalCenterModel *goalCenter() const { return m_goalCenter; }
     void setGoalCenter(GoalCenterModel *goalCenter);
 
@@ -64,6 +64,6 @@ signals:
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<ChatController> m_state{this};
     QPointer<GoalCenterModel> m_goalCenter;
 };

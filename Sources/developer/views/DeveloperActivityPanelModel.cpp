@@ -21,7 +21,7 @@ void DeveloperActivityPanelModel::setState(InstallerViewModel *state)
                             &DeveloperController::developerActivityEventsChanged}) {
             connect(m_state->developer(), signal, this, &DeveloperActivityPanelModel::tick);
         }
-        connect(m_state.get(), &InstallerViewModel::chatStatusChanged, this, &DeveloperActivityPanelModel::tick);
+        connect(m_state->chat(), &ChatController::chatStatusChanged, this, &DeveloperActivityPanelModel::tick);
     }
     tick();
     emit stateChanged();
@@ -48,7 +48,7 @@ bool DeveloperActivityPanelModel::fullForm() const
 
 QString DeveloperActivityPanelModel::chatStatus() const
 {
-    return m_state ? m_state->chatStatus() : QString();
+    return m_state ? m_state->chat()->chatStatus() : QString();
 }
 
 QString DeveloperActivityPanelModel::phase() const

@@ -24,9 +24,9 @@ void DeveloperFilesModel::setState(InstallerViewModel *state)
                 walk();
         });
         // A turn may have written or removed files: once it ends the folder is read again.
-        m_lastChatIsSending = state->chatIsSending();
-        connect(state, &InstallerViewModel::chatIsSendingChanged, this, [this] {
-            const bool sending = m_state && m_state->chatIsSending();
+        m_lastChatIsSending = state->chat()->chatIsSending();
+        connect(state->chat(), &ChatController::chatIsSendingChanged, this, [this] {
+            const bool sending = m_state && m_state->chat()->chatIsSending();
             if (std::exchange(m_lastChatIsSending, sending) && !sending)
                 walk();
         });

@@ -30,10 +30,11 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::developerInputChanged,
-                            &InstallerViewModel::developerImagePathChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::chatStatusChanged,
-                            &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
+        for (auto signal : {&ChatController::chatIsSendingChanged, &ChatController::developerInputChanged,
+                            &ChatController::developerImagePathChanged, &ChatController::chatStatusChanged})
+            connect(m_state->chat(), signal, this, &DeveloperScreenModel::update);
+        for (auto signal : {&InstallerViewModel::selectedChatModelChanged,
+                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
                             &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
                             &InstallerViewModel::localLMStudioModelsChanged})
             connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
@@ -112,8 +113,8 @@ QString DeveloperScreenModel::trailingControls() const
 
 bool DeveloperScreenModel::sendEnabled() const
 {
-    return m_state && DeveloperScreenRules::sendEnabled(m_state->chatIsSending(), m_state->developerInput(),
-                                                        m_state->developerImagePath());
+    return m_state && DeveloperScreenRules::sendEnabled(m_state->chat()->chatIsSending(), m_state->chat()->developerInput(),
+                                                        m_state->chat()->developerImagePath());
 }
 
 QString DeveloperScreenModel::sendTooltip() const
@@ -124,12 +125,12 @@ QString DeveloperScreenModel::sendTooltip() const
 
 bool DeveloperScreenModel::statusIdle() const
 {
-    return m_state && DeveloperScreenRules::statusIsIdle(m_state->chatStatus());
+    return m_state && DeveloperScreenRules::statusIsIdle(m_state->chat()->chatStatus());
 }
 
 bool DeveloperScreenModel::showsImage() const
 {
-    return m_state && DeveloperScreenRules::showsImage(m_state->developerImagePath());
+    return m_state && DeveloperScreenRules::showsImage(m_state->chat()->developerImagePath());
 }
 
 QString DeveloperScreenModel::gitSubtitle() const
@@ -237,8 +238,8 @@ void DeveloperScreenModel::sendOrStop()
 {
     if (!m_state)
         return;
-    if (m_state->chatIsSending())
-        m_state->stopChatGeneration();
+    if (m_state->chat()->chatIsSending())
+        m_state->chat()->stopChatGeneration();
     else
         send();
 }
@@ -248,13 +249,13 @@ void DeveloperScreenModel::send()
     if (!m_state)
         return;
     m_state->developer()->ensureDeveloperChatSession();
-    m_state->sendChatMessage(m_state->developer()->activeDeveloperChatSessionID(), true, std::nullopt, std::nullopt, true);
+    m_state->chat()->sendChatMessage(m_state->developer()->activeDeveloperChatSessionID(), true, std::nullopt, std::nullopt, true);
 }
 
 void DeveloperScreenModel::pasteImage()
 {
     if (m_state)
-        m_state->pasteChatImageFromClipboard(InstallerViewModel::ChatImageTarget::DeveloperComposer);
+        m_state->chat()->pasteChatImageFromClipboard(ChatController::ChatImageTarget::DeveloperComposer);
 }
 
 void DeveloperScreenModel::attachImage(const QUrl &file)
@@ -266,14 +267,14 @@ void DeveloperScreenModel::attachImage(const QUrl &file)
 void DeveloperScreenModel::prepareProjectChecks()
 {
     if (m_state)
-        m_state->setDeveloperInput(DeveloperScreenRules::projectChecksRequest(m_state->developer()->developerProjectPath()));
+        m_state->chat()->setDeveloperInput(DeveloperScreenRules::projectChecksRequest(m_state->developer()->developerProjectPath()));
 }
 
 void DeveloperScreenModel::prepareRequest(const QString &kind)
 {
     const QString request = DeveloperScreenRules::preparedRequest(kind);
     if (m_state && !request.isEmpty())
-        m_state->setDeveloperInput(request);
+        m_state->chat()->setDeveloperInput(request);
 }
 
 void DeveloperScreenModel::reviewChanges()

@@ -14,11 +14,13 @@ DeveloperTranscriptModel::DeveloperTranscriptModel(QObject *parent)
 
 void DeveloperTranscriptModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::chatSessionsChanged}, this, &DeveloperTranscriptModel::update))
+    if (!m_state.relink(state))
         return;
-    if (m_state)
+    if (m_state) {
+        connect(m_state->chat(), &ChatController::chatSessionsChanged, this, &DeveloperTranscriptModel::update);
         connect(m_state->developer(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
                 &DeveloperTranscriptModel::update);
+    }
     update();
     emit stateChanged();
 }

@@ -33,11 +33,11 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
     if (state) {
         connect(state->core(), &ApplicationCore::currentModelChanged, this, &GoalCenterScreenModel::changed);
         connect(state->install(), &InstallController::statusOpenClawChanged, this, &GoalCenterScreenModel::changed);
-        connect(state, &S::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
-        connect(state, &S::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
+        connect(state->chat(), &ChatController::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
+        connect(state->chat(), &ChatController::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
         for (const auto change : {&S::inferenceModeChanged, &S::localLMStudioModelsChanged, &S::selectedChatModelChanged})
             connect(state, change, this, &GoalCenterScreenModel::updateChoices);
-        m_lastChatIsSending = state->chatIsSending();
+        m_lastChatIsSending = state->chat()->chatIsSending();
     }
     updateChoices();
     updateSessions();
@@ -136,7 +136,7 @@ void GoalCenterScreenModel::appearStep(quint64 generation, int step)
     case 1: {
         // A stored selection is loaded only when its discussion and its plan both still exist.
         const QString id = m_goal->selectedChatSessionID();
-        const std::optional<ChatSession> session = GoalScreenRules::selectedSession(m_state->normalChatSessions(), id);
+        const std::optional<ChatSession> session = GoalScreenRules::selectedSession(m_state->chat()->normalChatSessions(), id);
         if (session && m_goal->storedPlan(id))
             return m_goal->selectSession(session->id, session->title, next);
         m_goal->beginNewGoal();
@@ -152,7 +152,7 @@ void GoalCenterScreenModel::appearStep(quint64 generation, int step)
 void GoalCenterScreenModel::followChatSending()
 {
     // The state object announces every assignment; only an end of sending re-reads the goal.
-    const bool sending = m_state && m_state->chatIsSending();
+    const bool sending = m_state && m_state->chat()->chatIsSending();
     const bool ended = m_lastChatIsSending && !sending;
     m_lastChatIsSending = sending;
     if (ended && m_goal)
@@ -167,7 +167,7 @@ void GoalCenterScreenModel::updateSessions()
     QVariantList sessions;
     if (m_state && m_goal) {
         const QList<ChatSession> found =
-            GoalScreenRules::existingGoalSessions(m_state->normalChatSessions(), m_goal->storedPlanSessionIDs());
+            GoalScreenRules::existingGoalSessions(m_state->chat()->normalChatSessions(), m_goal->storedPlanSessionIDs());
         for (const ChatSession &session : found)
             sessions.append(QVariantMap{{QStringLiteral("id"), session.id}, {QStringLiteral("title"), session.title}});
     }
@@ -234,7 +234,7 @@ GoalScreenRules::Flags GoalCenterScreenModel::flags() const
 {
     Flags flags;
     if (m_state) {
-        flags.chatIsSending = m_state->chatIsSending();
+        flags.chatIsSending = m_state->chat()->chatIsSending();
         flags.canStart = m_state->goals()->goalRuntimeReadiness().canStart;
     }
     if (m_goal) {
@@ -255,7 +255,7 @@ std::optional<ChatSession> GoalCenterScreenModel::selectedSession() const
 {
     if (!m_state || !m_goal)
         return std::nullopt;
-    return GoalScreenRules::selectedSession(m_state->normalChatSessions(), m_goal->selectedChatSessionID());
+    return GoalScreenRules::selectedSession(m_state->chat()->normalChatSessions(), m_goal->selectedChatSessionID());
 }
 
 std::optional<ChatMessage> GoalCenterScreenModel::latestResult() const

@@ -325,7 +325,7 @@ void HomeDashboardModel::open(int target)
     if (!m_state)
         return;
     if (target == HomeRules::openChatTarget)
-        m_state->openOpenClawChat();
+        m_state->chat()->openOpenClawChat();
     else
         m_state->core()->setScreen(HomeScreenValue(target));
 }

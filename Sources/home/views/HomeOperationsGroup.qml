@@ -15,7 +15,7 @@ ColumnLayout {
         title: "OpenClaw Chat"
         detail: group.dashboard.healthWord
         symbol: "message.badge.waveform"
-        onClicked: group.dashboard.state.openOpenClawChat()
+        onClicked: group.dashboard.state.chat.openOpenClawChat()
     }
     DashboardActionRow {
         title: "Connect channels"

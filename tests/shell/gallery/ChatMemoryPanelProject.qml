@@ -11,10 +11,10 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.chatStatus = "Ready"
-        InstallerViewModel.chatMemoryPanelVisible = true
-        InstallerViewModel.chatCleanViewEnabled = false
-        InstallerViewModel.chatMemoryEnabled = true
+        InstallerViewModel.chat.chatStatus = "Ready"
+        InstallerViewModel.chat.chatMemoryPanelVisible = true
+        InstallerViewModel.chat.chatCleanViewEnabled = false
+        InstallerViewModel.chat.chatMemoryEnabled = true
         ChatStates.showProjectMemory(InstallerViewModel)
     }
 

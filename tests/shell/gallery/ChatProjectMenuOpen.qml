@@ -11,13 +11,13 @@ Rectangle {
     ChatSidebarModel {
         id: sidebarModel
 
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
     }
 
     Component.onCompleted: {
         if (sidebarModel.projects().length === 0)
-            InstallerViewModel.newChatProject()
-        InstallerViewModel.cancelEditingChatProject()
+            InstallerViewModel.chat.newChatProject()
+        InstallerViewModel.chat.cancelEditingChatProject()
         sidebarModel.setProjectColor(0, "purple")
     }
     // The menu opens once the page is in a window.

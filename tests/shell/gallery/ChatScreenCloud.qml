@@ -11,8 +11,8 @@ Rectangle {
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
         InstallerViewModel.selectedChatModel = "openrouter/openai/gpt-5.4-mini"
-        InstallerViewModel.chatStatus = "Ready"
-        InstallerViewModel.chatInput = "Summarise the gateway log"
+        InstallerViewModel.chat.chatStatus = "Ready"
+        InstallerViewModel.chat.chatInput = "Summarise the gateway log"
     }
 
     OpenClawChat {

@@ -11,28 +11,28 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.chatStatus = "Ready"
-        InstallerViewModel.newChatProject()
-        InstallerViewModel.newChatProject()
+        InstallerViewModel.chat.chatStatus = "Ready"
+        InstallerViewModel.chat.newChatProject()
+        InstallerViewModel.chat.newChatProject()
         chat.sidebar.setProjectColor(0, "purple")
         chat.sidebar.setProjectIcon(0, "hammer")
         chat.sidebar.beginEditing(0)
-        InstallerViewModel.editingChatProjectTitle = "Garden"
-        InstallerViewModel.editingChatProjectBrief = "Raised beds, the watering plan and what to sow in spring."
+        InstallerViewModel.chat.editingChatProjectTitle = "Garden"
+        InstallerViewModel.chat.editingChatProjectBrief = "Raised beds, the watering plan and what to sow in spring."
         chat.sidebar.commitEditing()
         chat.sidebar.setProjectColor(3, "green")
         chat.sidebar.beginEditing(3)
-        InstallerViewModel.chatCleanViewEnabled = true
-        InstallerViewModel.chatImagePath = "/nonexistent/pasted-image-20261212-101500-1A2B3C4D.png"
-        InstallerViewModel.chatInput = "Review this plan and list what is missing. ".repeat(200)
+        InstallerViewModel.chat.chatCleanViewEnabled = true
+        InstallerViewModel.chat.chatImagePath = "/nonexistent/pasted-image-20261212-101500-1A2B3C4D.png"
+        InstallerViewModel.chat.chatInput = "Review this plan and list what is missing. ".repeat(200)
     }
 
     // The pages after this one start without its draft, image and clean view.
     Component.onDestruction: {
-        InstallerViewModel.chatInput = ""
-        InstallerViewModel.chatImagePath = ""
-        InstallerViewModel.chatCleanViewEnabled = false
-        InstallerViewModel.cancelEditingChatProject()
+        InstallerViewModel.chat.chatInput = ""
+        InstallerViewModel.chat.chatImagePath = ""
+        InstallerViewModel.chat.chatCleanViewEnabled = false
+        InstallerViewModel.chat.cancelEditingChatProject()
     }
 
     OpenClawChat {

@@ -14,8 +14,8 @@ Rectangle {
         InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
         InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
         InstallerViewModel.localLMStudioSetupLog = "[INFO] Loading qwen/qwen3-8b\n[OK] Loaded with 32768 tokens of context"
-        InstallerViewModel.chatStatus = "Checking setup..."
-        InstallerViewModel.chatIsSending = true
+        InstallerViewModel.chat.chatStatus = "Checking setup..."
+        InstallerViewModel.chat.chatIsSending = true
     }
 
     OpenClawChat {

@@ -10,9 +10,9 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.chatStatus = "Ready"
-        InstallerViewModel.newChatSession()
-        InstallerViewModel.newChatProject()
+        InstallerViewModel.chat.chatStatus = "Ready"
+        InstallerViewModel.chat.newChatSession()
+        InstallerViewModel.chat.newChatProject()
     }
 
     OpenClawChat {

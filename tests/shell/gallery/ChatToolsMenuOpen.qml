@@ -11,7 +11,7 @@ Rectangle {
     ChatViewControlsModel {
         id: controlsModel
 
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
     }
 
     Component.onCompleted: if (!controlsModel.toolsFiltered) controlsModel.toggleTool("browser")

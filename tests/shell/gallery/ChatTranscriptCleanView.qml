@@ -12,11 +12,11 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.chatStatus = "Sending..."
-        InstallerViewModel.chatMemoryPanelVisible = false
+        InstallerViewModel.chat.chatStatus = "Sending..."
+        InstallerViewModel.chat.chatMemoryPanelVisible = false
         ChatStates.showConversation(InstallerViewModel)
-        InstallerViewModel.chatCleanViewEnabled = true
-        InstallerViewModel.chatIsSending = true
+        InstallerViewModel.chat.chatCleanViewEnabled = true
+        InstallerViewModel.chat.chatIsSending = true
     }
 
     OpenClawChat {

@@ -12,9 +12,9 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.chatStatus = "Ready"
-        InstallerViewModel.chatMemoryPanelVisible = false
-        InstallerViewModel.chatCleanViewEnabled = false
+        InstallerViewModel.chat.chatStatus = "Ready"
+        InstallerViewModel.chat.chatMemoryPanelVisible = false
+        InstallerViewModel.chat.chatCleanViewEnabled = false
         ChatStates.showConversation(InstallerViewModel)
     }
 

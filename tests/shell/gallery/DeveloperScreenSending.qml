@@ -14,8 +14,8 @@ Rectangle {
         DeveloperStates.showProjects(InstallerViewModel)
         DeveloperStates.showRequest(InstallerViewModel)
         InstallerViewModel.developer.developerProjectsPanelVisible = false
-        InstallerViewModel.chatIsSending = true
-        InstallerViewModel.chatStatus = "Thinking..."
+        InstallerViewModel.chat.chatIsSending = true
+        InstallerViewModel.chat.chatStatus = "Thinking..."
         DeveloperStates.showActivity(InstallerViewModel, 4, 75)
         InstallerViewModel.developer.developerActiveTab = "logs"
         screen.active = true

@@ -19,7 +19,7 @@ MainView {
         InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
         InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
         InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
-        InstallerViewModel.chatStatus = "Checking setup..."
+        InstallerViewModel.chat.chatStatus = "Checking setup..."
         InstallerViewModel.core.screen = Navigation.Chat
     }
 

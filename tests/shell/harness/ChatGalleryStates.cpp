@@ -64,8 +64,8 @@ void ChatGalleryStates::showConversation(InstallerViewModel *shown)
                                                   std::nullopt, QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     const ChatMessage thanks = ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("Glad that worked."),
                                                  QStringLiteral("1.2s · 40 tokens"), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    state.setChatIsSending(false);
-    state.setChatMessages({question, reply, pinned, thanks, tool, failure});
+    state.chat()->setChatIsSending(false);
+    state.chat()->setChatMessages({question, reply, pinned, thanks, tool, failure});
 }
 
 void ChatGalleryStates::showProjectMemory(InstallerViewModel *shown)
@@ -75,25 +75,25 @@ void ChatGalleryStates::showProjectMemory(InstallerViewModel *shown)
     // Each appearance shows the page afresh in the same state object: one project serves both.
     const QString title = QStringLiteral("Home server");
     const auto named = [&state, &title] {
-        return std::find_if(state.chatProjects().cbegin(), state.chatProjects().cend(),
+        return std::find_if(state.chat()->chatProjects().cbegin(), state.chat()->chatProjects().cend(),
                             [&title](const ChatProject &project) { return project.title == title; });
     };
-    if (named() == state.chatProjects().cend()) {
-        state.newChatProject();
-        QList<ChatProject> projects = state.chatProjects();
+    if (named() == state.chat()->chatProjects().cend()) {
+        state.chat()->newChatProject();
+        QList<ChatProject> projects = state.chat()->chatProjects();
         projects.last().title = title;
-        state.setChatProjects(projects);
+        state.chat()->setChatProjects(projects);
     }
     ChatProject project = *named();
     project.brief = QStringLiteral("Keep the gateway running on the Mac mini in the hall; prefer local models.");
-    QList<ChatProject> projects = state.chatProjects();
-    projects[named() - state.chatProjects().cbegin()] = project;
-    state.setChatProjects(projects);
-    state.moveChatSession(state.activeChatSessionID(), project.id);
-    InstallerViewModel::ProjectMemories memories = state.chatProjectMemories();
+    QList<ChatProject> projects = state.chat()->chatProjects();
+    projects[named() - state.chat()->chatProjects().cbegin()] = project;
+    state.chat()->setChatProjects(projects);
+    state.chat()->moveChatSession(state.chat()->activeChatSessionID(), project.id);
+    ChatController::ProjectMemories memories = state.chat()->chatProjectMemories();
     memories.insert(project.id, {QStringLiteral("The gateway listens on 127.0.0.1:18789."),
                                  QStringLiteral("LM Studio runs qwen/qwen3-8b for quick answers.")});
-    state.setChatProjectMemories(memories);
+    state.chat()->setChatProjectMemories(memories);
 }
 
 } // namespace viewtest

@@ -63,11 +63,11 @@ void DeveloperGalleryStates::showNoProject(InstallerViewModel *state)
     state->developer()->setSelectedDeveloperProjectID({});
     state->developer()->setEditingDeveloperProjectID({});
     state->developer()->setDeveloperChatMessages({});
-    state->setDeveloperInput({});
-    state->setDeveloperImagePath({});
+    state->chat()->setDeveloperInput({});
+    state->chat()->setDeveloperImagePath({});
     state->developer()->setDeveloperGitStatus({});
-    state->setChatIsSending(false);
-    state->setChatStatus(u"Ready"_qs);
+    state->chat()->setChatIsSending(false);
+    state->chat()->setChatStatus(u"Ready"_qs);
     state->developer()->setDeveloperProjectName(u"My App"_qs);
 }
 
@@ -117,16 +117,16 @@ void DeveloperGalleryStates::showTranscript(InstallerViewModel *state)
          ChatMessage::make(u"assistant"_qs, u"Updated the accent colour to teal in src/styles.css."_qs,
                            u"local quick edit • no model call"_qs, u"Quillmere"_qs),
          ChatMessage::make(u"error"_qs, u"OpenClaw agent timed out after 180 seconds."_qs, std::nullopt, u"GPT-5.4 Mini"_qs)});
-    state->setDeveloperImagePath(image);
-    state->setDeveloperInput(u"Now add a dark mode toggle"_qs);
+    state->chat()->setDeveloperImagePath(image);
+    state->chat()->setDeveloperInput(u"Now add a dark mode toggle"_qs);
 }
 
 void DeveloperGalleryStates::showRequest(InstallerViewModel *state)
 {
     quietDeveloperGallery(state);
     state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_qs, u"Add a dark mode toggle to the header."_qs)});
-    state->setDeveloperImagePath({});
-    state->setDeveloperInput({});
+    state->chat()->setDeveloperImagePath({});
+    state->chat()->setDeveloperInput({});
 }
 
 void DeveloperGalleryStates::showGit(InstallerViewModel *state, int changes)

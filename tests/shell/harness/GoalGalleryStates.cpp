@@ -75,7 +75,7 @@ void goalGalleryDiscussion(InstallerViewModel *state, const QString &role, const
     answer.role = role;
     answer.text = text;
     session.messages = {ask, answer};
-    state->setChatSessions({session});
+    state->chat()->setChatSessions({session});
 }
 
 } // namespace
@@ -100,8 +100,8 @@ bool GoalGalleryStates::show(InstallerViewModel *state, GoalCenterModel *goal, c
     state->setOpenRouterApiKey(QStringLiteral("sk-or-gallery"));
     state->setSelectedOpenRouterModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
     state->setSelectedChatModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
-    state->setChatIsSending(false);
-    state->setChatSessions({});
+    state->chat()->setChatIsSending(false);
+    state->chat()->setChatSessions({});
     goal->setProjectName(QString());
     goal->setObjective(QString());
     goal->setOutputHint(QString());
@@ -131,7 +131,7 @@ bool GoalGalleryStates::show(InstallerViewModel *state, GoalCenterModel *goal, c
         if (situation == QLatin1String("newGoalGenerating")) {
             shown.isGeneratingPlan = true;
             shown.statusMessage = QStringLiteral("Asking the model for an output contract and a plan...");
-            state->setChatIsSending(true);
+            state->chat()->setChatIsSending(true);
         }
     } else if (situation == QLatin1String("newGoalLarge")) {
         goal->setProjectName(QStringLiteral("Coastal Speed Level"));
@@ -154,7 +154,7 @@ bool GoalGalleryStates::show(InstallerViewModel *state, GoalCenterModel *goal, c
         active(Status::active, {Step::complete, Step::inProgress, Step::pending});
         shown.continuousRunEnabled = true;
         shown.isBusy = true;
-        state->setChatIsSending(true);
+        state->chat()->setChatIsSending(true);
     } else if (situation == QLatin1String("paused")) {
         active(Status::paused, {Step::complete, Step::complete, Step::complete});
         shown.statusMessage = QStringLiteral("Pausing Goal...");

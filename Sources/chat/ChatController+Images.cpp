@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -10,13 +10,13 @@
 // A pasted image holds what the user's screen showed: it is written 0600 into a folder only the
 // user can enter, off the main thread.
 
-void InstallerViewModel::attachChatImage(const QString &path)
+void ChatController::attachChatImage(const QString &path)
 {
     if (!path.isEmpty())
         setChatImagePath(path);
 }
 
-void InstallerViewModel::removeChatImage(bool developer)
+void ChatController::removeChatImage(bool developer)
 {
     if (developer)
         setDeveloperImagePath(QString());
@@ -24,26 +24,12 @@ void InstallerViewModel::removeChatImage(bool developer)
         setChatImagePath(QString());
 }
 
-std::optional<QImage> InstallerViewModel::imageFromPasteboard(const TextClipboard &pasteboard)
-{
-    const QImage image = pasteboard.image();
-    if (!image.isNull())
-        return image;
-    for (const auto &[mimeType, format] : {std::pair{"image/png", "PNG"}, std::pair{"image/tiff", "TIFF"}}) {
-        const QByteArray data = pasteboard.data(QString::fromLatin1(mimeType));
-        QImage decoded;
-        if (!data.isEmpty() && decoded.loadFromData(data, format) && !decoded.isNull())
-            return decoded;
-    }
-    return std::nullopt;
-}
-
-QString InstallerViewModel::pastedImageFolder()
+QString ChatController::pastedImageFolder()
 {
     return platform::Paths::home() + QStringLiteral("/.quillmere-installer/chat-images");
 }
 
-std::optional<QString> InstallerViewModel::saveClipboardImage(const QImage &image, QString *error)
+std::optional<QString> ChatController::saveClipboardImage(const QImage &image, QString *error)
 {
     QByteArray png;
     QBuffer buffer(&png);
@@ -65,9 +51,9 @@ std::optional<QString> InstallerViewModel::saveClipboardImage(const QImage &imag
     return path;
 }
 
-void InstallerViewModel::pasteChatImageFromClipboard(ChatImageTarget target)
+void ChatController::pasteChatImageFromClipboard(ChatImageTarget target)
 {
-    const std::optional<QImage> image = imageFromPasteboard(*clipboard);
+    const std::optional<QImage> image = m_dependencies.clipboardImage();
     if (!image) {
         setChatStatus(QStringLiteral("No image in clipboard"));
         return;

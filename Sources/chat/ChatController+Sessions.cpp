@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 #include "chat/ChatTextRules.h"
 #include "platform/UserCharacters.h"
@@ -6,9 +6,9 @@
 // The user's organisation of conversations. Everything here changes main-thread state and stores
 // it at once; the sidebar lists sort on every read.
 
-void InstallerViewModel::newChatSession()
+void ChatController::newChatSession()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     ChatSession session = ChatSession::fresh(QString());
     session.title = QStringLiteral("Discussion ") + QString::number(normalChatSessions().size() + 1);
     QList<ChatSession> sessions = m_chatSessions;
@@ -18,24 +18,24 @@ void InstallerViewModel::newChatSession()
     selectChatSession(session);
 }
 
-void InstallerViewModel::selectChatSession(const ChatSession &session)
+void ChatController::selectChatSession(const ChatSession &session)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     selectChatSession(session.id);
 }
 
-void InstallerViewModel::selectChatSession(const QString &sessionID)
+void ChatController::selectChatSession(const QString &sessionID)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     // Unsent text is dropped on every switch; an attached image stays.
     setSelectedChatSessionID(sessionID);
     setChatInput(QString());
-    setChatStatus(chatIdleStatus());
+    setChatStatus(m_dependencies.idleStatus());
 }
 
-void InstallerViewModel::deleteSelectedChatSession()
+void ChatController::deleteSelectedChatSession()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const QString active = activeChatSessionID();
     QList<ChatSession> sessions = m_chatSessions;
     if (normalChatSessions().size() < 2) {
@@ -55,10 +55,10 @@ void InstallerViewModel::deleteSelectedChatSession()
     setSelectedChatSessionID(normalChatSessions().constFirst().id);
 }
 
-void InstallerViewModel::renameSelectedChatSession(const QString &text)
+void ChatController::renameSelectedChatSession(const QString &text)
 {
-    ensureRecordsRestored();
-    const QString subtitle = rawValue(m_inferenceMode);
+    m_core.ensureRecordsRestored();
+    const QString subtitle = m_dependencies.inferenceModeName();
     updateSelectedChatSession([&text, &subtitle](ChatSession &session) {
         if (!ChatTextRules::isPlaceholderTitle(session.title))
             return;
@@ -67,9 +67,9 @@ void InstallerViewModel::renameSelectedChatSession(const QString &text)
     });
 }
 
-void InstallerViewModel::newChatProject()
+void ChatController::newChatProject()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const ChatProject project = ChatProject::fresh(int(m_chatProjects.size()) + 1);
     QList<ChatProject> projects = m_chatProjects;
     projects.append(project);
@@ -85,7 +85,7 @@ void InstallerViewModel::newChatProject()
     beginEditingChatProject(project);
 }
 
-void InstallerViewModel::toggleChatProject(const ChatProject &project)
+void ChatController::toggleChatProject(const ChatProject &project)
 {
     QSet<QString> expanded = m_expandedChatProjectIDs;
     if (!expanded.remove(project.id))
@@ -93,7 +93,7 @@ void InstallerViewModel::toggleChatProject(const ChatProject &project)
     setExpandedChatProjectIDs(expanded);
 }
 
-QList<ChatSession> InstallerViewModel::normalSessionsNewestFirst(const std::function<bool(const ChatSession &)> &keep) const
+QList<ChatSession> ChatController::normalSessionsNewestFirst(const std::function<bool(const ChatSession &)> &keep) const
 {
     QList<ChatSession> sessions;
     for (const ChatSession &session : m_chatSessions)
@@ -104,12 +104,12 @@ QList<ChatSession> InstallerViewModel::normalSessionsNewestFirst(const std::func
     return sessions;
 }
 
-QList<ChatSession> InstallerViewModel::chatSessions(const ChatProject &project) const
+QList<ChatSession> ChatController::chatSessions(const ChatProject &project) const
 {
     return normalSessionsNewestFirst([&project](const ChatSession &session) { return session.projectID == project.id; });
 }
 
-QList<ChatSession> InstallerViewModel::unfiledChatSessions() const
+QList<ChatSession> ChatController::unfiledChatSessions() const
 {
     QSet<QString> projectIDs;
     for (const ChatProject &project : m_chatProjects)
@@ -118,9 +118,9 @@ QList<ChatSession> InstallerViewModel::unfiledChatSessions() const
         [&projectIDs](const ChatSession &session) { return !session.projectID || !projectIDs.contains(*session.projectID); });
 }
 
-void InstallerViewModel::moveChatSession(const QString &sessionID, const std::optional<QString> &projectID)
+void ChatController::moveChatSession(const QString &sessionID, const std::optional<QString> &projectID)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     if (std::none_of(m_chatSessions.cbegin(), m_chatSessions.cend(),
                      [&sessionID](const ChatSession &session) { return session.id == sessionID; }))
         return;
@@ -138,16 +138,16 @@ void InstallerViewModel::moveChatSession(const QString &sessionID, const std::op
     setExpandedChatProjectIDs(expanded);
 }
 
-void InstallerViewModel::beginEditingChatProject(const ChatProject &project)
+void ChatController::beginEditingChatProject(const ChatProject &project)
 {
     setEditingChatProjectID(project.id);
     setEditingChatProjectTitle(project.title);
     setEditingChatProjectBrief(project.brief);
 }
 
-void InstallerViewModel::changeChatProject(const QString &projectID, const std::function<void(ChatProject &)> &change)
+void ChatController::changeChatProject(const QString &projectID, const std::function<void(ChatProject &)> &change)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QList<ChatProject> projects = m_chatProjects;
     const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&projectID](const ChatProject &project) { return project.id == projectID; });
@@ -158,7 +158,7 @@ void InstallerViewModel::changeChatProject(const QString &projectID, const std::
     persistChatProjects();
 }
 
-void InstallerViewModel::commitEditingChatProject()
+void ChatController::commitEditingChatProject()
 {
     const QString title = m_editingChatProjectTitle.trimmed();
     const QString brief = m_editingChatProjectBrief.trimmed();
@@ -170,16 +170,16 @@ void InstallerViewModel::commitEditingChatProject()
     cancelEditingChatProject();
 }
 
-void InstallerViewModel::cancelEditingChatProject()
+void ChatController::cancelEditingChatProject()
 {
     setEditingChatProjectID(QString());
     setEditingChatProjectTitle(QString());
     setEditingChatProjectBrief(QString());
 }
 
-void InstallerViewModel::deletePendingChatProject()
+void ChatController::deletePendingChatProject()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const QString id = m_chatProjectDeleteCandidateID;
     if (id.isEmpty())
         return;
@@ -214,7 +214,7 @@ void InstallerViewModel::deletePendingChatProject()
     setChatProjectDeleteCandidateTitle(QString());
 }
 
-void InstallerViewModel::updateChatProjectStyle(const QString &projectID, const std::optional<QString> &icon,
+void ChatController::updateChatProjectStyle(const QString &projectID, const std::optional<QString> &icon,
                                                 const std::optional<QString> &colorName)
 {
     if (icon)

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 #include "chat/ChatTextRules.h"
 #include "platform/UserCharacters.h"
@@ -33,7 +33,7 @@ QString speakerLine(const ChatMessage &message, int take, int keep)
 
 } // namespace
 
-QString InstallerViewModel::chatProjectContext(const QString &sessionID) const
+QString ChatController::chatProjectContext(const QString &sessionID) const
 {
     const auto session = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
                                       [&sessionID](const ChatSession &candidate) { return candidate.id == sessionID; });
@@ -76,7 +76,7 @@ QString InstallerViewModel::chatProjectContext(const QString &sessionID) const
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList InstallerViewModel::pinnedMessages(const QString &projectID) const
+QStringList ChatController::pinnedMessages(const QString &projectID) const
 {
     QStringList lines;
     for (const ChatSession &session : m_chatSessions) {
@@ -89,7 +89,7 @@ QStringList InstallerViewModel::pinnedMessages(const QString &projectID) const
     return lines;
 }
 
-QStringList InstallerViewModel::activeProjectMemoryNotes() const
+QStringList ChatController::activeProjectMemoryNotes() const
 {
     const std::optional<ChatSession> session = selectedChatSession();
     if (!session || !session->projectID)
@@ -97,13 +97,13 @@ QStringList InstallerViewModel::activeProjectMemoryNotes() const
     return m_chatProjectMemories.value(*session->projectID);
 }
 
-QString InstallerViewModel::activeMemoryScopeLabel() const
+QString ChatController::activeMemoryScopeLabel() const
 {
     const std::optional<ChatProject> project = activeChatProject();
     return project ? QStringLiteral("Project memory · ") + project->title : QStringLiteral("Chat memory");
 }
 
-QStringList InstallerViewModel::chatMemoryPreview() const
+QStringList ChatController::chatMemoryPreview() const
 {
     if (!m_chatMemoryEnabled)
         return {};
@@ -121,7 +121,7 @@ QStringList InstallerViewModel::chatMemoryPreview() const
     return lines.size() > visibleMemoryLimit ? lines.last(visibleMemoryLimit) : lines;
 }
 
-void InstallerViewModel::toggleChatMessagePin(const ChatMessage &message)
+void ChatController::toggleChatMessagePin(const ChatMessage &message)
 {
     updateSelectedChatSession([&message](ChatSession &session) {
         const auto found = std::find_if(session.messages.begin(), session.messages.end(),
@@ -131,9 +131,9 @@ void InstallerViewModel::toggleChatMessagePin(const ChatMessage &message)
     });
 }
 
-void InstallerViewModel::appendProjectMemoryNote(const QString &projectID, const QString &note)
+void ChatController::appendProjectMemoryNote(const QString &projectID, const QString &note)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QStringList notes = m_chatProjectMemories.value(projectID);
     if (notes.contains(note))
         return;
@@ -146,7 +146,7 @@ void InstallerViewModel::appendProjectMemoryNote(const QString &projectID, const
     persistChatProjectMemories();
 }
 
-void InstallerViewModel::summarizeCurrentChatIntoProjectMemory()
+void ChatController::summarizeCurrentChatIntoProjectMemory()
 {
     const std::optional<ChatSession> session = selectedChatSession();
     if (!session || !session->projectID) {
@@ -166,9 +166,9 @@ void InstallerViewModel::summarizeCurrentChatIntoProjectMemory()
     appendChatSystemMessageOnce(QStringLiteral("Summary saved to project memory."));
 }
 
-void InstallerViewModel::saveChatMessageAsNote(const ChatMessage &message)
+void ChatController::saveChatMessageAsNote(const ChatMessage &message)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     QString text = message.text;
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text = text.trimmed();
@@ -185,9 +185,9 @@ void InstallerViewModel::saveChatMessageAsNote(const ChatMessage &message)
     appendChatSystemMessageOnce(activeChatProject() ? QStringLiteral("Saved to project memory.") : QStringLiteral("Saved to chat memory."));
 }
 
-void InstallerViewModel::forgetChatMemory()
+void ChatController::forgetChatMemory()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const std::optional<ChatSession> session = selectedChatSession();
     if (session && session->projectID) {
         ProjectMemories memories = m_chatProjectMemories;
@@ -203,7 +203,7 @@ void InstallerViewModel::forgetChatMemory()
                                                     : QStringLiteral("Chat memory cleared and paused."));
 }
 
-void InstallerViewModel::editChatMessage(const ChatMessage &message)
+void ChatController::editChatMessage(const ChatMessage &message)
 {
     if (m_chatIsSending)
         return;
@@ -211,9 +211,9 @@ void InstallerViewModel::editChatMessage(const ChatMessage &message)
     setChatImagePath(message.imagePath.value_or(QString()));
 }
 
-void InstallerViewModel::sendChatMessageToChannel(const ChatMessage &message)
+void ChatController::sendChatMessageToChannel(const ChatMessage &message)
 {
-    clipboard->setPlainText(message.text);
-    m_core->setScreen(Screen::ChannelSetup);
+    m_dependencies.copyText(message.text);
+    m_core.setScreen(Navigation::Screen::ChannelSetup);
     appendChatSystemMessageOnce(QStringLiteral("Message copied. Pick a connected channel to send it."));
 }

@@ -1,5 +1,6 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
+#include "developer/DeveloperController.h"
 #include "engine/OpenClawCompatibility.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -9,12 +10,12 @@
 
 // The main-thread half of a chat turn: whether it may start, the prompt blocks, the visible
 // message, the two local answers, the model, thinking level and budgets. The turn itself runs on
-// a worker (InstallerViewModel+ChatTurn.cpp).
+// a worker (ChatController+Turn.cpp).
 
 namespace {
 
-using ChatResponseMode = InstallerViewModel::ChatResponseMode;
-using InferenceMode = InstallerViewModel::InferenceMode;
+using ChatResponseMode = ChatController::ChatResponseMode;
+using InferenceMode = ChatController::InferenceMode;
 
 QString modeSentence(ChatResponseMode mode)
 {
@@ -42,7 +43,7 @@ QString developerTitle(const QString &visible)
     return title;
 }
 
-QString quickEditText(const InstallerViewModel::QuickDeveloperEditResult &edit)
+QString quickEditText(const ChatController::QuickDeveloperEditResult &edit)
 {
     const qsizetype count = edit.changedFiles.size();
     QString text = QStringLiteral("Applied the ") + edit.themeName + QStringLiteral(" theme directly in ")
@@ -55,7 +56,7 @@ QString quickEditText(const InstallerViewModel::QuickDeveloperEditResult &edit)
 
 } // namespace
 
-int InstallerViewModel::chatAgentTimeout(ChatResponseMode mode, bool developer, bool simpleDeveloperEdit,
+int ChatController::chatAgentTimeout(ChatResponseMode mode, bool developer, bool simpleDeveloperEdit,
                                          std::optional<int> override)
 {
     if (override)
@@ -76,18 +77,18 @@ int InstallerViewModel::chatAgentTimeout(ChatResponseMode mode, bool developer, 
     return 420;
 }
 
-int InstallerViewModel::chatProcessBudget(int agentTimeout)
+int ChatController::chatProcessBudget(int agentTimeout)
 {
     return std::max(90, std::min(agentTimeout + 120, 900));
 }
 
-void InstallerViewModel::sendChatComposerMessage()
+void ChatController::sendChatComposerMessage()
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     sendChatMessage(activeChatSessionID(), false);
 }
 
-void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDeveloperSession,
+void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloperSession,
                                          const std::optional<QString> &inputOverride,
                                          const std::optional<QString> &imagePathOverride,
                                          bool appendVisibleUserMessage,
@@ -95,7 +96,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                          std::optional<int> agentTimeoutOverride,
                                          const std::optional<QString> &agentIDOverride)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const ChatNeighbourHooks &hooks = chatNeighbourHooks;
     // A goal request or a developer continuation brings its own text: the composer, and the image
     // waiting in it, belong to the user's next message and stay.
@@ -111,14 +112,14 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
 
-    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core->isRunning() || m_modeSwitchInProgress)
+    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core.isRunning() || m_dependencies.modeSwitchInProgress())
         return;
     MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
     if (!maintenance.tryLock())
         return;
     maintenance.unlock();
     // The agent works in the project folder: a request is where the user first acts on it.
-    if (useDeveloperSession && !m_developer->makeDeveloperProjectFolderIfMissing())
+    if (useDeveloperSession && !m_developer.makeDeveloperProjectFolderIfMissing())
         return;
 
     if (fromComposer) {
@@ -142,7 +143,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
         blocks << QStringLiteral("[Quillmere project context]\n") + context + QStringLiteral("\n[/Quillmere project context]");
     if (useDeveloperSession) {
         blocks << QStringLiteral("[Quillmere developer workspace]\nYou are coding inside this local project folder:\n")
-                      + m_developer->developerProjectPath() + QLatin1Char('\n')
+                      + m_developer.developerProjectPath() + QLatin1Char('\n')
                       + (hooks.developerGitContext ? hooks.developerGitContext() : QString())
                       + QStringLiteral("\n\nMake concrete file edits in that folder when the user asks to build, fix, or "
                                        "improve the app.\nKeep the app runnable from this folder and make sure the "
@@ -156,7 +157,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                  "likely files, make the smallest change, skip broad project scans, and do not run "
                                  "package installs or long dev servers unless the user explicitly asks.\n[/Quillmere "
                                  "developer speed rule]");
-    blocks << QStringLiteral("[Quillmere chat mode]\n") + modeSentence(m_selectedChatResponseMode)
+    blocks << QStringLiteral("[Quillmere chat mode]\n") + modeSentence(m_dependencies.selectedChatResponseMode())
                   + QStringLiteral("\n[/Quillmere chat mode]");
     if (m_chatMemoryEnabled) {
         const QString memory =
@@ -176,7 +177,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                             image.isEmpty() ? std::nullopt : std::optional(image)),
                           sessionID);
         if (useDeveloperSession)
-            m_developer->updateDeveloperChatSession([&visible](ChatSession &session) {
+            m_developer.updateDeveloperChatSession([&visible](ChatSession &session) {
                 if (session.title == QLatin1String("Developer workspace"))
                     session.title = developerTitle(visible);
             });
@@ -193,7 +194,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
         setChatIsSending(true);
         setChatStatus(QStringLiteral("Thinking..."));
         auto edit = WorkerCall::start(*QThreadPool::globalInstance(),
-                                      [apply = hooks.applyQuickDeveloperColorEdit, path = m_developer->developerProjectPath(), text] {
+                                      [apply = hooks.applyQuickDeveloperColorEdit, path = m_developer.developerProjectPath(), text] {
                                           return apply(path, text);
                                       });
         WorkerCall::whenAnswered(this, edit, [this, draft](const std::optional<QuickDeveloperEditResult> &result) {
@@ -207,9 +208,9 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
                                                 QStringLiteral("local quick edit \u2022 no model call"),
                                                 ChatMessage::applicationModelName()),
                               draft.sessionID);
-            m_developer->setDeveloperPreviewRefreshID(QUuid::createUuid());
-            m_developer->setDeveloperActiveTab(QStringLiteral("preview"));
-            m_developer->setDeveloperPreviewStatus(m_developer->developerPreviewIsRunning() ? QStringLiteral("Preview refreshed after quick edit")
+            m_developer.setDeveloperPreviewRefreshID(QUuid::createUuid());
+            m_developer.setDeveloperActiveTab(QStringLiteral("preview"));
+            m_developer.setDeveloperPreviewStatus(m_developer.developerPreviewIsRunning() ? QStringLiteral("Preview refreshed after quick edit")
                                                                   : QStringLiteral("Quick edit applied. Run preview to view it."));
             setChatStatus(QStringLiteral("Ready"));
             setChatIsSending(false);
@@ -219,10 +220,10 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     startChatTurn(draft);
 }
 
-void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
+void ChatController::startChatTurn(const ChatSendDraft &draft)
 {
     // Without OpenClaw there is no gateway to prepare or repair: say so, and where to install it.
-    if (chatOpenClawMissing) {
+    if (m_dependencies.openClawMissing()) {
         appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
                                             QStringLiteral("OpenClaw is not installed, so your message was not sent. "
                                                            "Install OpenClaw from Install, then send it again."),
@@ -230,7 +231,7 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
                           draft.sessionID);
         activeChatRequestID.reset();
         setChatIsSending(false);
-        setChatStatus(openClawMissingChatStatus());
+        setChatStatus(m_dependencies.idleStatus());
         return;
     }
     const ChatNeighbourHooks &hooks = chatNeighbourHooks;
@@ -242,19 +243,19 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
     setChatStatus(QStringLiteral("Thinking..."));
     const bool gatewayWasPrepared = chatGatewayPrepared;
 
-    const ChatResponseMode mode = m_selectedChatResponseMode;
-    QString model = m_selectedChatModel.trimmed();
-    if (mode == ChatResponseMode::Fast && m_inferenceMode == InferenceMode::Cloud)
+    const ChatResponseMode mode = m_dependencies.selectedChatResponseMode();
+    QString model = m_dependencies.selectedChatModel().trimmed();
+    if (mode == ChatResponseMode::Fast && m_dependencies.inferenceMode() == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4-mini");
-    else if (mode == ChatResponseMode::Deep && m_inferenceMode == InferenceMode::Cloud)
+    else if (mode == ChatResponseMode::Deep && m_dependencies.inferenceMode() == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4");
     else if (mode == ChatResponseMode::Local && !model.startsWith(QLatin1String("lmstudio/"))
-             && !m_localLMStudioModels.contains(model) && !m_localLMStudioModels.isEmpty()
-             && !m_localLMStudioModels.first().isEmpty())
-        model = QStringLiteral("lmstudio/") + m_localLMStudioModels.first();
+             && !m_dependencies.localLMStudioModels().contains(model) && !m_dependencies.localLMStudioModels().isEmpty()
+             && !m_dependencies.localLMStudioModels().first().isEmpty())
+        model = QStringLiteral("lmstudio/") + m_dependencies.localLMStudioModels().first();
 
-    const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(model);
-    InferenceMode modelInferenceMode = m_inferenceMode;
+    const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_dependencies.localLMStudioModels().contains(model);
+    InferenceMode modelInferenceMode = m_dependencies.inferenceMode();
     if (isLocal)
         modelInferenceMode = InferenceMode::Local;
     else if (model.startsWith(QLatin1String("openrouter/")) || ModelIdentifier::isOAuthRuntimeModelID(model))
@@ -264,22 +265,21 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
     else if (mode == ChatResponseMode::Cloud)
         modelInferenceMode = InferenceMode::Cloud;
     const QString finalID = OpenClawCompatibility::modelID(
-        ModelIdentifier::repairedLegacyCloudModelID(normalizedChatModelID(model, modelInferenceMode, m_localLMStudioModels)),
-        m_updates->openclawInstalledVersion());
+        ModelIdentifier::repairedLegacyCloudModelID(m_dependencies.normalizedChatModelID(model, modelInferenceMode)),
+        m_dependencies.openclawInstalledVersion());
 
-    if (isLocal && !localLMStudioModelIsReady(finalID)) {
-        const bool wasRunning = m_localLMStudioSetupInProgress;
+    if (isLocal && !m_dependencies.localModelIsReady(finalID)) {
+        const bool wasRunning = m_dependencies.localModelSetupInProgress();
         const QString key = ModelIdentifier::localLMStudioModelID(finalID);
         if (!key.isEmpty()) {
-            autoSetupLocalLMStudioModel(key, useDeveloperSession ? LocalModelSetupSource::Developer
-                                                                 : LocalModelSetupSource::Chat);
-            if (!wasRunning && !m_localLMStudioSetupInProgress) {
+            m_dependencies.setUpLocalModel(key, useDeveloperSession);
+            if (!wasRunning && !m_dependencies.localModelSetupInProgress()) {
                 // Refused before it began: the setup has said why and what to do, and the local
                 // picker keeps a model it can set up.
                 setChatIsSending(false);
                 return;
             }
-            setSelectedLocalLMStudioModel(key);
+            m_dependencies.setSelectedLocalModel(key);
         }
         appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
                                             wasRunning ? QStringLiteral("Local model setup is already running. Send "
@@ -300,7 +300,7 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
     plan.sessionID = sessionID;
     plan.modelID = finalID;
     plan.promptBlocks = draft.blocks;
-    plan.freshContext = useDeveloperSession && m_developer->developerFreshContextEnabled();
+    plan.freshContext = useDeveloperSession && m_developer.developerFreshContextEnabled();
     plan.modelInferenceMode = modelInferenceMode;
     plan.runtimeSessionIDOverride = runtimeSessionIDOverride;
     for (const ChatSession &session : m_chatSessions) {
@@ -320,25 +320,25 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
                       : mode == ChatResponseMode::Local  ? QStringLiteral("off")
                                                          : QStringLiteral("medium");
     plan.agentTimeoutSeconds = chatAgentTimeout(mode, useDeveloperSession, plan.simpleDeveloperEdit, draft.agentTimeoutOverride);
-    plan.developerProjectPath = m_developer->developerProjectPath();
+    plan.developerProjectPath = m_developer.developerProjectPath();
     plan.processBudgetSeconds = chatProcessBudget(plan.agentTimeoutSeconds);
     plan.agentIDOverride = draft.agentIDOverride;
 
     if (useDeveloperSession && hooks.beginDeveloperActivity) {
         QString label;
-        for (const OpenRouterModel &choice : availableChatModels()) {
+        for (const OpenRouterModel &choice : m_dependencies.availableChatModels()) {
             if (choice.id == model || choice.id == finalID) {
                 label = choice.displayName;
                 break;
             }
         }
         if (label.isEmpty())
-            label = model.isEmpty() ? openClawChatModelLabel() : model;
+            label = model.isEmpty() ? m_dependencies.chatModelLabel() : model;
         hooks.beginDeveloperActivity(requestID, label, plan.agentTimeoutSeconds);
     }
 
     m_chatTurnControl = std::make_shared<ChatTurnControl>();
     m_chatTurnControl->stateEnded = m_chatTurnLifetime.ended();
-    QThreadPool::globalInstance()->start([self = QPointer<InstallerViewModel>(this), plan, actions = makeChatTurnActions(),
+    QThreadPool::globalInstance()->start([self = QPointer<ChatController>(this), plan, actions = makeChatTurnActions(),
                                           control = m_chatTurnControl] { runChatTurn(self, plan, actions, control); });
 }

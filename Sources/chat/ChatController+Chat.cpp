@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 #include "chat/ChatStore.h"
 
@@ -17,7 +17,7 @@ platform::Preferences &chatPreferences()
 
 } // namespace
 
-QList<ChatSession> InstallerViewModel::normalChatSessions() const
+QList<ChatSession> ChatController::normalChatSessions() const
 {
     QList<ChatSession> sessions;
     for (const ChatSession &session : m_chatSessions)
@@ -26,7 +26,7 @@ QList<ChatSession> InstallerViewModel::normalChatSessions() const
     return sessions;
 }
 
-QString InstallerViewModel::activeChatSessionID() const
+QString ChatController::activeChatSessionID() const
 {
     const ChatSession *first = nullptr;
     for (const ChatSession &session : m_chatSessions) {
@@ -40,7 +40,7 @@ QString InstallerViewModel::activeChatSessionID() const
     return first ? first->id : ChatSession::fallbackActiveID;
 }
 
-std::optional<ChatSession> InstallerViewModel::selectedChatSession() const
+std::optional<ChatSession> ChatController::selectedChatSession() const
 {
     const QString active = activeChatSessionID();
     for (const ChatSession &session : m_chatSessions)
@@ -49,7 +49,7 @@ std::optional<ChatSession> InstallerViewModel::selectedChatSession() const
     return std::nullopt;
 }
 
-std::optional<ChatProject> InstallerViewModel::activeChatProject() const
+std::optional<ChatProject> ChatController::activeChatProject() const
 {
     const std::optional<ChatSession> session = selectedChatSession();
     if (!session || !session->projectID)
@@ -60,31 +60,31 @@ std::optional<ChatProject> InstallerViewModel::activeChatProject() const
     return std::nullopt;
 }
 
-QList<ChatMessage> InstallerViewModel::chatMessages() const
+QList<ChatMessage> ChatController::chatMessages() const
 {
     const std::optional<ChatSession> session = selectedChatSession();
     return session ? session->messages : QList<ChatMessage>{};
 }
 
-void InstallerViewModel::setChatMessages(const QList<ChatMessage> &messages)
+void ChatController::setChatMessages(const QList<ChatMessage> &messages)
 {
     updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
 }
 
-void InstallerViewModel::updateSelectedChatSession(const std::function<void(ChatSession &)> &change)
+void ChatController::updateSelectedChatSession(const std::function<void(ChatSession &)> &change)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     changeChatSession(activeChatSessionID(), change);
 }
 
-void InstallerViewModel::appendChatMessage(const ChatMessage &message, const QString &sessionID)
+void ChatController::appendChatMessage(const ChatMessage &message, const QString &sessionID)
 {
     changeChatSession(sessionID, [&message](ChatSession &session) { session.messages.append(message); });
 }
 
-void InstallerViewModel::changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change)
+void ChatController::changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change)
 {
-    ensureRecordsRestored();
+    m_core.ensureRecordsRestored();
     const auto found = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
                                     [&sessionID](const ChatSession &session) { return session.id == sessionID; });
     if (found == m_chatSessions.cend())
@@ -99,19 +99,19 @@ void InstallerViewModel::changeChatSession(const QString &sessionID, const std::
     persistChatSessions();
 }
 
-void InstallerViewModel::openOpenClawChat()
+void ChatController::openOpenClawChat()
 {
     if (m_selectedChatSessionID.isEmpty()) {
         const QList<ChatSession> normal = normalChatSessions();
         if (!normal.isEmpty())
             setSelectedChatSessionID(normal.constFirst().id);
     }
-    m_core->setScreen(Screen::Chat);
+    m_core.setScreen(Navigation::Screen::Chat);
 }
 
 // Each write takes the value as it is now (a shared copy) and the store it goes to, and ends by
 // writing the preferences file, so that neither the coding nor the file lands on the UI thread.
-void InstallerViewModel::persistChatSessions()
+void ChatController::persistChatSessions()
 {
     m_chatStoreWriter.schedule(QStringLiteral("sessions"), [&preferences = chatPreferences(), sessions = m_chatSessions,
                                                             written = m_chatSessionsWritten] {
@@ -121,7 +121,7 @@ void InstallerViewModel::persistChatSessions()
     });
 }
 
-void InstallerViewModel::persistChatProjects()
+void ChatController::persistChatProjects()
 {
     m_chatStoreWriter.schedule(QStringLiteral("projects"), [&preferences = chatPreferences(), projects = m_chatProjects] {
         ChatStore::persistChatProjects(preferences, projects);
@@ -129,7 +129,7 @@ void InstallerViewModel::persistChatProjects()
     });
 }
 
-void InstallerViewModel::persistChatProjectMemories()
+void ChatController::persistChatProjectMemories()
 {
     m_chatStoreWriter.schedule(QStringLiteral("memories"),
                                [&preferences = chatPreferences(), memories = m_chatProjectMemories] {
@@ -138,7 +138,7 @@ void InstallerViewModel::persistChatProjectMemories()
                                });
 }
 
-void InstallerViewModel::persistChatSavedNotes()
+void ChatController::persistChatSavedNotes()
 {
     m_chatStoreWriter.schedule(QStringLiteral("notes"), [&preferences = chatPreferences(), notes = m_chatSavedNotes] {
         ChatStore::persistChatSavedNotes(preferences, notes);
@@ -146,14 +146,14 @@ void InstallerViewModel::persistChatSavedNotes()
     });
 }
 
-void InstallerViewModel::flushChatStore()
+void ChatController::flushChatStore()
 {
     m_chatStoreWriter.flush();
     // And every other store's record files and the settings, while the application still exists.
     chatPreferences().sync();
 }
 
-void InstallerViewModel::storeSelectedChatSession()
+void ChatController::storeSelectedChatSession()
 {
     ChatStore::persistSelectedChatSession(chatPreferences(), m_selectedChatSessionID);
 }

@@ -1,10 +1,10 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 #include "chat/AgentReplyReader.h"
 #include "chat/ChatTurnControl.h"
+#include "developer/DeveloperController.h"
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
-#include "models/ModelUsage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -13,18 +13,19 @@
 
 #include <future>
 
-// The worker half of a chat turn. Every step that touches the state runs on the main thread and
+// The worker half of a chat turn. Every step that touches the chat runs on the main thread and
 // first checks that the turn is still the current one; the worker waits for those it needs.
 
 namespace {
 
 using Reader = AgentReplyReader;
 
-// Runs `step` on the state's thread and waits for it; nothing once the state is gone. The step is
-// posted to the application object, which outlives the state, and finds the state there itself;
-// a worker waiting while the state goes away stops waiting (the step then never runs).
-void onMain(const QPointer<InstallerViewModel> &self, const std::shared_ptr<const std::atomic<bool>> &ended,
-            const std::function<void(InstallerViewModel &)> &step)
+// Runs `step` on the controller's thread and waits for it; nothing once the controller is gone. The
+// step is posted to the application object, which outlives the controller, and finds the controller
+// there itself; a worker waiting while the controller goes away stops waiting (the step then never
+// runs).
+void onMain(const QPointer<ChatController> &self, const std::shared_ptr<const std::atomic<bool>> &ended,
+            const std::function<void(ChatController &)> &step)
 {
     if (*ended)
         return;
@@ -44,7 +45,7 @@ void onMain(const QPointer<InstallerViewModel> &self, const std::shared_ptr<cons
 }
 
 // The same without waiting (progress lines, the process handle).
-void onMainLater(const QPointer<InstallerViewModel> &self, std::function<void(InstallerViewModel &)> step)
+void onMainLater(const QPointer<ChatController> &self, std::function<void(ChatController &)> step)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [self, step = std::move(step)] { if (self) step(*self); }, Qt::QueuedConnection);
@@ -69,36 +70,36 @@ struct PromptFile
 
 } // namespace
 
-std::shared_ptr<ChatTurnActions> InstallerViewModel::makeChatTurnActions() const
+std::shared_ptr<ChatTurnActions> ChatController::makeChatTurnActions() const
 {
     return chatTurnActions ? chatTurnActions() : ChatTurnActions::engine();
 }
 
-void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurnPlan plan,
+void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan plan,
                                      std::shared_ptr<ChatTurnActions> actions, std::shared_ptr<ChatTurnControl> control)
 {
     const QUuid id = plan.requestID;
     const bool developer = plan.useDeveloperSession;
-    auto isCurrent = [id](const InstallerViewModel &state) { return state.activeChatRequestID == id; };
+    auto isCurrent = [id](const ChatController &state) { return state.activeChatRequestID == id; };
     // A main-thread step of this turn, done only while it is current.
-    auto whileCurrent = [&](const std::function<void(InstallerViewModel &)> &step) {
-        onMain(self, control->stateEnded, [&](InstallerViewModel &state) {
+    auto whileCurrent = [&](const std::function<void(ChatController &)> &step) {
+        onMain(self, control->stateEnded, [&](ChatController &state) {
             if (isCurrent(state))
                 step(state);
         });
     };
-    auto phase = [&](InstallerViewModel &state, const QString &text) {
+    auto phase = [&](ChatController &state, const QString &text) {
         if (developer && state.chatNeighbourHooks.updateDeveloperActivityPhase)
             state.chatNeighbourHooks.updateDeveloperActivityPhase(text, id);
     };
-    auto finishDeveloper = [developer](InstallerViewModel &state) {
+    auto finishDeveloper = [developer](ChatController &state) {
         if (developer && state.chatNeighbourHooks.finishDeveloperActivity)
             state.chatNeighbourHooks.finishDeveloperActivity();
     };
     // Ends a turn that failed before any run, with its error in its discussion. A turn no longer
     // current leaves the state to the one that is.
     auto endBeforeRun = [&](const QString &text, const std::optional<QString> &modelName) {
-        whileCurrent([&](InstallerViewModel &state) {
+        whileCurrent([&](ChatController &state) {
             state.appendChatMessage(ChatMessage::make(QStringLiteral("error"), text, std::nullopt, modelName), plan.sessionID);
             state.setChatStatus(QStringLiteral("Error"));
             finishDeveloper(state);
@@ -108,7 +109,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
     };
     auto stopped = [&control] { return control->stopped.load(); };
 
-    whileCurrent([&](InstallerViewModel &state) {
+    whileCurrent([&](ChatController &state) {
         state.setChatStatus(plan.gatewayWasPrepared ? QStringLiteral("Checking Gateway...")
                                                     : QStringLiteral("Preparing OpenClaw..."));
         phase(state, QStringLiteral("Checking the OpenClaw Gateway"));
@@ -116,7 +117,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
     if (stopped())
         return;
     const StepResult gateway = actions->prepareChatGateway(false, [self, id, developer](const QString &line) {
-        onMainLater(self, [id, developer, line](InstallerViewModel &state) {
+        onMainLater(self, [id, developer, line](ChatController &state) {
             if (state.activeChatRequestID != id)
                 return;
             state.setChatStatus(line);
@@ -125,7 +126,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         });
     });
     bool goOn = false;
-    onMain(self, control->stateEnded, [&](InstallerViewModel &state) {
+    onMain(self, control->stateEnded, [&](ChatController &state) {
         if (!isCurrent(state) || state.chatStopRequested)
             return;
         if (gateway.state == InstallState::Ok) {
@@ -139,7 +140,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                                                   QStringLiteral("Gateway is not ready. Your message was not sent.\n\n") + message,
                                                   std::nullopt, ChatMessage::applicationModelName()),
                                 plan.sessionID);
-        state.home()->setHealthLogs(state.home()->healthLogs() + QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
+        state.m_dependencies.appendHealthLog(QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
         state.setChatStatus(QStringLiteral("Gateway needs attention"));
         state.activeChatRequestID.reset();
         state.setChatIsSending(false);
@@ -149,7 +150,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         return;
 
     if (!plan.modelID.isEmpty()) {
-        whileCurrent([&](InstallerViewModel &state) { phase(state, QStringLiteral("Checking model access")); });
+        whileCurrent([&](ChatController &state) { phase(state, QStringLiteral("Checking model access")); });
         const StepResult access = actions->ensureModelAllowedInConfig(plan.modelID);
         if (access.state == InstallState::Fail) {
             endBeforeRun(access.message, std::nullopt);
@@ -175,13 +176,13 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
 
     QElapsedTimer started;
     started.start();
-    whileCurrent([&](InstallerViewModel &state) {
+    whileCurrent([&](ChatController &state) {
         if (plan.simpleDeveloperEdit) {
             state.setChatStatus(QStringLiteral("Applying quick edit..."));
             phase(state, QStringLiteral("Applying a focused edit"));
         } else {
             state.setChatStatus(QStringLiteral("Running OpenClaw..."));
-            phase(state, QStringLiteral("OpenClaw is working in ") + state.developer()->developerProjectName());
+            phase(state, QStringLiteral("OpenClaw is working in ") + state.m_developer.developerProjectName());
         }
         if (developer && state.chatNeighbourHooks.startDeveloperActivityMonitor)
             state.chatNeighbourHooks.startDeveloperActivityMonitor(runtimeSession, id);
@@ -196,7 +197,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
             plan.agentIDOverride,
             [&control, self, id](const std::shared_ptr<ChatProcessHandle> &handle) {
                 control->attach(handle);
-                onMainLater(self, [id, handle](InstallerViewModel &state) {
+                onMainLater(self, [id, handle](ChatController &state) {
                     if (state.activeChatRequestID == id)
                         state.activeChatProcess = handle;
                 });
@@ -208,7 +209,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         return output.exitCode == 0;
     };
     auto retryStatus = [&](const QString &status) {
-        whileCurrent([&](InstallerViewModel &state) { state.setChatStatus(status); });
+        whileCurrent([&](ChatController &state) { state.setChatStatus(status); });
     };
 
     bool pluginRepaired = false;
@@ -240,10 +241,10 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         if (kind == ChatRecoveryKind::deliveryUnknown || kind == ChatRecoveryKind::gateway) {
             output.text += QStringLiteral("\n\nQuillmere Gateway diagnostic:\n") + actions->gatewayConnectionDiagnostic();
         } else if (kind == ChatRecoveryKind::runtimeFiles) {
-            whileCurrent([&](InstallerViewModel &state) {
+            whileCurrent([&](ChatController &state) {
                 state.setChatStatus(QStringLiteral("Refreshing OpenClaw runtime..."));
                 phase(state, QStringLiteral("Repairing OpenClaw runtime"));
-                state.recovery()->createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
+                state.m_core.recovery()->createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
             });
             bool packageRepair = true;
             if (!stopped()) {
@@ -260,7 +261,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
                 }
             }
             if (packageRepair && !stopped()) {
-                whileCurrent([&](InstallerViewModel &state) {
+                whileCurrent([&](ChatController &state) {
                     state.setChatStatus(QStringLiteral("Repairing OpenClaw package..."));
                     phase(state, QStringLiteral("Repairing the OpenClaw package"));
                 });
@@ -291,17 +292,17 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
     const Reader::Usage usage = Reader::extractAgentUsage(output.text);
     const QString metrics = Reader::extractAgentMetrics(output.text, elapsed, plan.agentTimeoutSeconds, thinking);
 
-    whileCurrent([&](InstallerViewModel &state) {
+    whileCurrent([&](ChatController &state) {
         const int exitCode = output.exitCode;
         state.activeChatProcess.reset();
         state.activeChatRequestID.reset();
         if (exitCode != 0)
             state.chatGatewayPrepared = false;
-        QString shown = plan.modelID.isEmpty() ? state.selectedChatModel() : plan.modelID;
+        QString shown = plan.modelID.isEmpty() ? state.m_dependencies.selectedChatModel() : plan.modelID;
         if (runtimeModel && !runtimeModel->trimmed().isEmpty())
             shown = *runtimeModel;
         if (runtimeModel && !runtimeModel->isEmpty())
-            state.core()->setCurrentModel(*runtimeModel);
+            state.m_core.setCurrentModel(*runtimeModel);
         if (exitCode == 0 && pluginRepaired)
             state.appendChatMessage(
                 ChatMessage::make(QStringLiteral("assistant"),
@@ -315,27 +316,24 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
         state.appendChatMessage(ChatMessage::make(exitCode == 0 ? QStringLiteral("assistant") : QStringLiteral("error"),
                                                   reply, metrics, shown),
                                 plan.sessionID);
-        if (exitCode == 0 && state.home()->tokenMonitoringEnabled()) {
-            QList<ModelUsageRecord> records = state.home()->modelUsageRecords();
-            if (ModelUsage::recordModelUsage(records, runtimeModel.value_or(state.core()->currentModel()), usage.input,
-                                             usage.output, usage.total))
-                state.home()->setModelUsageRecords(records);
-        }
+        if (exitCode == 0)
+            state.m_dependencies.recordModelUsage(runtimeModel.value_or(state.m_core.currentModel()), usage.input,
+                                                  usage.output, usage.total);
         if (developer) {
             if (exitCode == 0) {
                 phase(state, QStringLiteral("Refreshing the project preview"));
-                state.developer()->refreshDeveloperGitStatus();
-                if (QFileInfo::exists(QDir(state.developer()->developerProjectPath()).filePath(QStringLiteral("package.json")))) {
-                    if (state.developer()->developerPreviewIsRunning()) {
-                        state.developer()->setDeveloperPreviewRefreshID(QUuid::createUuid());
-                        state.developer()->setDeveloperActiveTab(QStringLiteral("preview"));
-                        state.developer()->setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
+                state.m_developer.refreshDeveloperGitStatus();
+                if (QFileInfo::exists(QDir(state.m_developer.developerProjectPath()).filePath(QStringLiteral("package.json")))) {
+                    if (state.m_developer.developerPreviewIsRunning()) {
+                        state.m_developer.setDeveloperPreviewRefreshID(QUuid::createUuid());
+                        state.m_developer.setDeveloperActiveTab(QStringLiteral("preview"));
+                        state.m_developer.setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
                     } else if (state.chatNeighbourHooks.developerRunPreview) {
                         state.chatNeighbourHooks.developerRunPreview();
                     }
                 } else {
-                    state.developer()->setDeveloperActiveTab(QStringLiteral("files"));
-                    state.developer()->setDeveloperPreviewStatus(
+                    state.m_developer.setDeveloperActiveTab(QStringLiteral("files"));
+                    state.m_developer.setDeveloperPreviewStatus(
                         QStringLiteral("Code changes applied. Open Files or add package.json to preview."));
                 }
             }
@@ -346,7 +344,7 @@ void InstallerViewModel::runChatTurn(QPointer<InstallerViewModel> self, ChatTurn
     });
 }
 
-void InstallerViewModel::stopChatGeneration()
+void ChatController::stopChatGeneration()
 {
     if (!m_chatIsSending)
         return;

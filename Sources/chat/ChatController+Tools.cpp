@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
 // The transcript's tool filter and the context gauge.
 
@@ -21,7 +21,7 @@ qint64 utf8Bytes(const QString &text)
 
 } // namespace
 
-std::optional<qsizetype> InstallerViewModel::chatToolCategoryIndex(const ChatMessage &message) const
+std::optional<qsizetype> ChatController::chatToolCategoryIndex(const ChatMessage &message) const
 {
     const auto cached = m_chatToolCategories.constFind(message.id);
     if (cached != m_chatToolCategories.cend() && sameText(cached->text, message.text) && cached->role == message.role
@@ -34,13 +34,13 @@ std::optional<qsizetype> InstallerViewModel::chatToolCategoryIndex(const ChatMes
     return index;
 }
 
-std::optional<ChatToolVisibilityOption> InstallerViewModel::chatToolOption(const ChatMessage &message) const
+std::optional<ChatToolVisibilityOption> ChatController::chatToolOption(const ChatMessage &message) const
 {
     const std::optional<qsizetype> index = chatToolCategoryIndex(message);
     return index ? std::optional(chatToolVisibilityOptions().at(*index)) : std::nullopt;
 }
 
-QList<ChatMessage> InstallerViewModel::visibleChatMessages() const
+QList<ChatMessage> ChatController::visibleChatMessages() const
 {
     const std::optional<ChatSession> session = selectedChatSession();
     if (!session)
@@ -75,7 +75,7 @@ QList<ChatMessage> InstallerViewModel::visibleChatMessages() const
     return shown;
 }
 
-void InstallerViewModel::setChatTool(const ChatToolVisibilityOption &option, bool visible)
+void ChatController::setChatTool(const ChatToolVisibilityOption &option, bool visible)
 {
     QSet<QString> hidden = m_hiddenChatToolIDs;
     if (visible)
@@ -85,7 +85,7 @@ void InstallerViewModel::setChatTool(const ChatToolVisibilityOption &option, boo
     setHiddenChatToolIDs(hidden);
 }
 
-qint64 InstallerViewModel::chatConversationBytes() const
+qint64 ChatController::chatConversationBytes() const
 {
     const ChatContextBytes *kept = m_chatContextBytes ? &*m_chatContextBytes : nullptr;
     if (kept && kept->sessions.isSharedWith(m_chatSessions) && kept->selectedSessionID == m_selectedChatSessionID
@@ -105,15 +105,15 @@ qint64 InstallerViewModel::chatConversationBytes() const
     return bytes;
 }
 
-ChatContextUsage InstallerViewModel::chatContextUsage() const
+ChatContextUsage ChatController::chatContextUsage() const
 {
     return {ChatContextUsage::tokensForBytes(chatConversationBytes() + utf8Bytes(m_chatInput)), chatContextLimitTokens()};
 }
 
-qint64 InstallerViewModel::chatContextLimitTokens() const
+qint64 ChatController::chatContextLimitTokens() const
 {
-    const bool lmStudio = m_selectedChatModel.startsWith(QLatin1String("lmstudio/")) || m_core->currentModel().startsWith(QLatin1String("lmstudio/"));
-    if (m_inferenceMode != InferenceMode::Local && !lmStudio)
+    const bool lmStudio = m_dependencies.selectedChatModel().startsWith(QLatin1String("lmstudio/")) || m_core.currentModel().startsWith(QLatin1String("lmstudio/"));
+    if (m_dependencies.inferenceMode() != InferenceMode::Local && !lmStudio)
         return 400'000;
-    return std::max(m_activeLocalLMStudioContext.value_or(32'768), 16'000);
+    return std::max(m_dependencies.activeLocalModelContext().value_or(32'768), 16'000);
 }

@@ -1,5 +1,6 @@
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
 
+#include "developer/DeveloperController.h"
 #include "engine/SecretRedactor.h"
 #include "platform/WorkerCall.h"
 
@@ -7,22 +8,22 @@
 // retry of a message. Repairs run on a worker and report in the chat and the Help log; only the
 // recovery whose message id is still recorded applies its result.
 
-void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool useDeveloperSession)
+void ChatController::performChatRecovery(const ChatMessage &message, bool useDeveloperSession)
 {
-    if (m_core->isRunning() || m_chatIsSending || message.role != QLatin1String("error"))
+    if (m_core.isRunning() || m_chatIsSending || message.role != QLatin1String("error"))
         return;
     const ChatRecoveryKind kind = ChatRecoveryPlan::classify(message.text).kind;
     switch (kind) {
     case ChatRecoveryKind::appResources:
         setChatStatus(QStringLiteral("Update or reinstall Quillmere to restore its repair resources"));
-        m_core->setScreen(Screen::Updates);
+        m_core.setScreen(Navigation::Screen::Updates);
         return;
     case ChatRecoveryKind::storage:
     case ChatRecoveryKind::pluginPermissions:
-        recovery()->presentMaintenanceFailure(message.text);
+        m_core.recovery()->presentMaintenanceFailure(message.text);
         return;
     case ChatRecoveryKind::runtimeVersion:
-        m_core->setScreen(Screen::Updates);
+        m_core.setScreen(Navigation::Screen::Updates);
         if (chatNeighbourHooks.updateOpenClawRuntime)
             chatNeighbourHooks.updateOpenClawRuntime();
         return;
@@ -34,7 +35,7 @@ void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool us
     case ChatRecoveryKind::authentication:
     case ChatRecoveryKind::localModel:
         setChatStatus(QStringLiteral("Open Models to finish recovery"));
-        m_core->setScreen(Screen::Models);
+        m_core.setScreen(Navigation::Screen::Models);
         return;
     case ChatRecoveryKind::session:
         chatGatewayPrepared = false;
@@ -53,17 +54,17 @@ void InstallerViewModel::performChatRecovery(const ChatMessage &message, bool us
     }
 }
 
-void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool useDeveloperSession, ChatRecoveryKind kind)
+void ChatController::recoverChatRuntime(const ChatMessage &message, bool useDeveloperSession, ChatRecoveryKind kind)
 {
     // The discussion the error belongs to, as the Gateway repair remembers it: the report goes
     // there, and the retry runs only while it is still the one shown.
-    const QString sessionID = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
+    const QString sessionID = useDeveloperSession ? m_developer.activeDeveloperChatSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
     setChatStatus(QStringLiteral("Recovering OpenClaw..."));
     const bool runtimeFiles = kind == ChatRecoveryKind::runtimeFiles;
     if (runtimeFiles)
-        recovery()->createRecoveryPoint(QStringLiteral("Before OpenClaw runtime recovery"));
+        m_core.recovery()->createRecoveryPoint(QStringLiteral("Before OpenClaw runtime recovery"));
 
     const std::shared_ptr<ChatTurnActions> actions = makeChatTurnActions();
     const QFuture<StepResult> recovery = WorkerCall::start(*QThreadPool::globalInstance(), [actions, text = message.text, runtimeFiles] {
@@ -76,9 +77,9 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
         setChatIsSending(false);
         chatGatewayPrepared = false;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        m_home->setHealthLogs(m_home->healthLogs() + QStringLiteral("\nChat recovery: [") + ::rawValue(result.state)
+        m_dependencies.appendHealthLog(QStringLiteral("\nChat recovery: [") + ::rawValue(result.state)
                               + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
-        const QString shown = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
+        const QString shown = useDeveloperSession ? m_developer.activeDeveloperChatSessionID() : activeChatSessionID();
         if (result.state == InstallState::Ok) {
             setChatStatus(QStringLiteral("Retrying..."));
             if (shown == sessionID)
@@ -86,30 +87,30 @@ void InstallerViewModel::recoverChatRuntime(const ChatMessage &message, bool use
             return;
         }
         setChatStatus(QStringLiteral("Recovery needs attention"));
-        m_core->recovery()->presentMaintenanceFailure(result.message);
+        m_core.recovery()->presentMaintenanceFailure(result.message);
         appendChatMessage(ChatMessage::make(QStringLiteral("error"), QStringLiteral("Recovery could not finish.\n\n") + redacted,
                                             std::nullopt, ChatMessage::applicationModelName()),
                           sessionID);
     });
 }
 
-void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useDeveloperSession)
+void ChatController::repairChatGateway(const ChatMessage &message, bool useDeveloperSession)
 {
-    const QString sessionID = useDeveloperSession ? m_developer->activeDeveloperChatSessionID() : activeChatSessionID();
+    const QString sessionID = useDeveloperSession ? m_developer.activeDeveloperChatSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
-    m_core->setIsRunning(true);
+    m_core.setIsRunning(true);
     setChatStatus(QStringLiteral("Checking Gateway..."));
-    recovery()->createRecoveryPoint(QStringLiteral("Before Gateway connection recovery"));
+    m_core.recovery()->createRecoveryPoint(QStringLiteral("Before Gateway connection recovery"));
 
-    const std::shared_ptr<ChatTurnActions> actions = chatTurnActions ? chatTurnActions() : ChatTurnActions::engine(engine);
+    const std::shared_ptr<ChatTurnActions> actions = chatTurnActions ? chatTurnActions() : ChatTurnActions::engine(m_core.engine);
     const std::function<void()> resetGoals = chatNeighbourHooks.resetGoalProcess;
     const QUuid id = message.id;
     const InstallerEngine::Progress report = WorkerCall::reporter<QString>(this, [this, id](const QString &line) {
         if (m_chatRecoveryMessageID != id)
             return;
         setChatStatus(line);
-        m_home->setHealthLogs(m_home->healthLogs() + line + QLatin1Char('\n'));
+        m_dependencies.appendHealthLog(line + QLatin1Char('\n'));
     });
     const QFuture<StepResult> repair = WorkerCall::start(*QThreadPool::globalInstance(), [actions, resetGoals, report] {
         if (resetGoals)
@@ -123,16 +124,16 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
         if (m_chatRecoveryMessageID != id)
             return;
         setChatRecoveryMessageID(std::nullopt);
-        m_core->setIsRunning(false);
+        m_core.setIsRunning(false);
         setChatIsSending(false);
         const bool ok = result.state == InstallState::Ok;
         chatGatewayPrepared = ok;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        m_home->setHealthLogs(m_home->healthLogs() + QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
+        m_dependencies.appendHealthLog(QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
                       + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         setChatStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Recovery needs attention"));
         if (result.state == InstallState::Fail)
-            recovery()->presentMaintenanceFailure(redacted);
+            m_core.recovery()->presentMaintenanceFailure(redacted);
         appendChatMessage(
             ok ? ChatMessage::make(QStringLiteral("assistant"),
                                    redacted + QStringLiteral("\nCheck the discussion before sending the previous message again."),
@@ -144,25 +145,25 @@ void InstallerViewModel::repairChatGateway(const ChatMessage &message, bool useD
     });
 }
 
-bool InstallerViewModel::chatRecoveryIsRunning(const ChatMessage &message) const
+bool ChatController::chatRecoveryIsRunning(const ChatMessage &message) const
 {
     return m_chatRecoveryMessageID == message.id;
 }
 
-void InstallerViewModel::openChatRecoveryHelp(const ChatMessage &message)
+void ChatController::openChatRecoveryHelp(const ChatMessage &message)
 {
-    m_core->setScreen(Screen::HealthCenter);
+    m_core.setScreen(Navigation::Screen::HealthCenter);
     if (chatNeighbourHooks.runHealthCheck)
         chatNeighbourHooks.runHealthCheck();
-    m_home->setHealthLogs(m_home->healthLogs() + QStringLiteral("\nLatest chat error:\n")
+    m_dependencies.appendHealthLog(QStringLiteral("\nLatest chat error:\n")
                           + SecretRedactor::redactConfigText(message.text) + QLatin1Char('\n'));
 }
 
-void InstallerViewModel::retryChatMessage(const ChatMessage &message, bool useDeveloperSession)
+void ChatController::retryChatMessage(const ChatMessage &message, bool useDeveloperSession)
 {
     if (m_chatIsSending)
         return;
-    QList<ChatMessage> messages = useDeveloperSession ? m_developer->developerChatMessages() : chatMessages();
+    QList<ChatMessage> messages = useDeveloperSession ? m_developer.developerChatMessages() : chatMessages();
     auto refill = [this, useDeveloperSession](const ChatMessage &user) {
         const QString image = user.imagePath.value_or(QString());
         if (useDeveloperSession) {
@@ -195,9 +196,9 @@ void InstallerViewModel::retryChatMessage(const ChatMessage &message, bool useDe
     messages.removeIf([&](const ChatMessage &m) { return m.id == message.id || m.id == user.id; });
     QString sessionID;
     if (useDeveloperSession) {
-        m_developer->setDeveloperChatMessages(messages);
-        m_developer->ensureDeveloperChatSession();
-        sessionID = m_developer->activeDeveloperChatSessionID();
+        m_developer.setDeveloperChatMessages(messages);
+        m_developer.ensureDeveloperChatSession();
+        sessionID = m_developer.activeDeveloperChatSessionID();
     } else {
         updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
         sessionID = activeChatSessionID();

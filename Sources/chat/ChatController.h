@@ -1,0 +1,439 @@
+#pragma once
+
+#include "chat/ChatAgentRunner.h"
+#include "chat/ChatContextUsage.h"
+#include "chat/ChatMessage.h"
+#include "chat/ChatProject.h"
+#include "chat/ChatRecoveryPlan.h"
+#include "chat/ChatSession.h"
+#include "chat/ChatStoreWriter.h"
+#include "chat/ChatToolVisibilityOption.h"
+#include "chat/ChatTurnActions.h"
+#include "chat/ChatTurnLifetime.h"
+#include "core/ApplicationCore.h"
+#include "core/PublishedField.h"
+#include "models/OpenRouterModel.h"
+#include "platform/Preferences.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <QtGui/QImage>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DeveloperController;
+
+// The chat: its discussions and projects, the composer, the memory it shows and sends, the tool
+// filter of the transcript, pasted images, and the turn that runs `openclaw agent` with its
+// recovery. It writes the developer workspace it shares its session list with directly; what it
+// needs of the model choice, Home's logs and usage, the versions and the clipboard, which the root
+// still holds, comes through its dependencies.
+class ChatController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ProjectMemories = QMap<QString, QStringList>;
+
+    enum class ChatResponseMode { Fast, Deep, Local, Cloud };
+    Q_ENUM(ChatResponseMode)
+    static QString rawValue(ChatResponseMode value); // "Fast", "Deep", "Local", "Cloud"
+
+    // The backend a turn's model runs on, in the model choice's order.
+    enum class InferenceMode { Cloud, OAuth, Local };
+
+    // The chat's preferences, as the preferences store them.
+    static const platform::PreferenceKey<bool> memoryEnabledKey;
+    static const platform::PreferenceKey<bool> memoryPanelVisibleKey;
+    static const platform::PreferenceKey<bool> cleanViewKey;
+    static const platform::PreferenceKey<QStringList> hiddenToolIDsKey;
+
+    // What the chat reads and starts of the features the root still holds.
+    struct Dependencies
+    {
+        // The chat model picked, and the response mode.
+        std::function<QString()> selectedChatModel;
+        std::function<ChatResponseMode()> selectedChatResponseMode;
+        // The backend selected.
+        std::function<InferenceMode()> inferenceMode;
+        // The backend's name as the pickers show it ("Cloud LLM", ...), a new discussion's subtitle.
+        std::function<QString()> inferenceModeName;
+        // A backend switch is running: no turn starts meanwhile.
+        std::function<bool()> modeSwitchInProgress;
+        // The context length LM Studio loaded its model with (none: not known).
+        std::function<std::optional<int>()> activeLocalModelContext;
+        // The ids LM Studio lists.
+        std::function<QStringList()> localLMStudioModels;
+        // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.
+        std::function<QString(const QString &id, InferenceMode mode)> normalizedChatModelID;
+        // Whether LM Studio has the model loaded and ready for a turn.
+        std::function<bool(const QString &modelID)> localModelIsReady;
+        // Whether a local model setup is running now.
+        std::function<bool()> localModelSetupInProgress;
+        // Sets the local model up in LM Studio for the chat or the developer workspace.
+        std::function<void(const QString &key, bool developer)> setUpLocalModel;
+        // Selects the local model the setup works on.
+        std::function<void(const QString &key)> setSelectedLocalModel;
+        // The picker's choices for the current mode, and the configured model's label.
+        std::function<QList<OpenRouterModel>()> availableChatModels;
+        std::function<QString()> chatModelLabel;
+        // Whether the last reading found no OpenClaw, and what the chat says when nothing runs.
+        std::function<bool()> openClawMissing;
+        std::function<QString()> idleStatus;
+        // The OpenClaw version installed, which the model id is written for.
+        std::function<QString()> openclawInstalledVersion;
+        // Appends to the Help screen's health log.
+        std::function<void(const QString &text)> appendHealthLog;
+        // Counts a successful turn's tokens for the model, when token monitoring is on.
+        std::function<void(const QString &model, std::optional<qint64> input, std::optional<qint64> output,
+                           std::optional<qint64> total)>
+            recordModelUsage;
+        // Puts plain text on the clipboard, and the image the clipboard holds (none: no image).
+        std::function<void(const QString &text)> copyText;
+        std::function<std::optional<QImage>()> clipboardImage;
+    };
+
+    ChatController(ApplicationCore &core, DeveloperController &developer, Dependencies dependencies,
+                   QObject *parent = nullptr);
+    ~ChatController() override;
+
+    // The core it was given: the chat's screens switch screens through it.
+    Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
+    ApplicationCore *core() const { return &m_core; }
+
+    // The conversation fields. The sessions, projects, memories and notes are written by the members
+    // that change them (ChatStore, on its writer's worker); the preferences below store themselves
+    // at every assignment.
+    QUILLMERE_FIELD(QString, chatInput, setChatInput, nullptr);
+    QUILLMERE_FIELD(QString, chatImagePath, setChatImagePath, nullptr);
+    QUILLMERE_FIELD(QString, developerInput, setDeveloperInput, nullptr);
+    QUILLMERE_FIELD(QString, developerImagePath, setDeveloperImagePath, nullptr);
+    QUILLMERE_FIELD(QList<ChatProject>, chatProjects, setChatProjects, nullptr);
+    QUILLMERE_FIELD(QSet<QString>, expandedChatProjectIDs, setExpandedChatProjectIDs, nullptr);
+    QUILLMERE_FIELD(QString, editingChatProjectID, setEditingChatProjectID, nullptr);
+    QUILLMERE_FIELD(QString, editingChatProjectTitle, setEditingChatProjectTitle, nullptr);
+    QUILLMERE_FIELD(QString, editingChatProjectBrief, setEditingChatProjectBrief, nullptr);
+    QUILLMERE_FIELD(QString, chatProjectDeleteCandidateID, setChatProjectDeleteCandidateID, nullptr);
+    QUILLMERE_FIELD(QString, chatProjectDeleteCandidateTitle, setChatProjectDeleteCandidateTitle, nullptr);
+    QUILLMERE_FIELD(QList<ChatSession>, chatSessions, setChatSessions, nullptr)
+        = {ChatSession::fresh(QStringLiteral("Main setup"))};
+    QUILLMERE_FIELD(QString, selectedChatSessionID, setSelectedChatSessionID, &ChatController::storeSelectedChatSession);
+    QUILLMERE_FIELD(bool, chatIsSending, setChatIsSending, nullptr) = false;
+    QUILLMERE_FIELD(QString, chatStatus, setChatStatus, nullptr) = QStringLiteral("Ready");
+    QUILLMERE_FIELD(std::optional<QUuid>, chatRecoveryMessageID, setChatRecoveryMessageID, nullptr);
+    QUILLMERE_FIELD(bool, chatMemoryEnabled, setChatMemoryEnabled, &ChatController::storeChatMemoryEnabled) = true;
+    QUILLMERE_FIELD(bool, chatMemoryPanelVisible, setChatMemoryPanelVisible,
+                    &ChatController::storeChatMemoryPanelVisible) = true;
+    QUILLMERE_FIELD(bool, chatCleanViewEnabled, setChatCleanViewEnabled, &ChatController::storeChatCleanView) = false;
+    QUILLMERE_FIELD(QSet<QString>, hiddenChatToolIDs, setHiddenChatToolIDs, &ChatController::storeHiddenChatToolIDs);
+    QUILLMERE_FIELD(QStringList, chatSavedNotes, setChatSavedNotes, nullptr);
+    QUILLMERE_FIELD(ProjectMemories, chatProjectMemories, setChatProjectMemories, nullptr);
+
+public:
+    // The sessions that are not the developer workspace's, in list order.
+    QList<ChatSession> normalChatSessions() const;
+    // The selection when it names a normal session; else the first normal session; else the
+    // fallback id no session carries.
+    QString activeChatSessionID() const;
+    std::optional<ChatSession> selectedChatSession() const;
+    std::optional<ChatProject> activeChatProject() const;
+    QList<ChatMessage> chatMessages() const;
+    void setChatMessages(const QList<ChatMessage> &messages);
+
+    // Edits the active session and marks it updated, then stores the list.
+    void updateSelectedChatSession(const std::function<void(ChatSession &)> &change);
+    // Appends to the named session (developer sessions too), whatever is selected now.
+    void appendChatMessage(const ChatMessage &message, const QString &sessionID);
+    // Posts a notice into the selected conversation unless it is already its last message.
+    void appendChatSystemMessageOnce(const QString &text);
+    // Selects the first normal session when nothing is selected, then shows the chat.
+    Q_INVOKABLE void openOpenClawChat();
+
+    void persistChatSessions();
+    void persistChatProjects();
+    void persistChatProjectMemories();
+    void persistChatSavedNotes();
+    // Returns once everything asked of the conversation store has been written.
+    void flushChatStore();
+    // Changes the first session with the id (none: nothing) and publishes it, then marks the
+    // session updated, publishes and stores the list once.
+    void changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change);
+    // The stored records' restore: the sessions as the start read them, which the writer's first
+    // write compares with. Called before any write.
+    void restoreWrittenChatSessions(const QList<ChatSession> &sessions)
+    {
+        m_chatSessionsWritten = std::make_shared<QList<ChatSession>>(sessions);
+    }
+
+private:
+    void storeSelectedChatSession();
+    void storeChatMemoryEnabled();
+    void storeChatMemoryPanelVisible();
+    void storeChatCleanView();
+    void storeHiddenChatToolIDs();
+
+    ChatStoreWriter m_chatStoreWriter;
+    // The sessions as the writer last wrote them, read and replaced on the writer's thread; set by the
+    // main thread only to the ones the start read, before any write.
+    std::shared_ptr<QList<ChatSession>> m_chatSessionsWritten = std::make_shared<QList<ChatSession>>();
+
+
+public:
+    // A new discussion, "Discussion <n>", at the top of the stored list, selected.
+    Q_INVOKABLE void newChatSession();
+    void selectChatSession(const ChatSession &session);
+    Q_INVOKABLE void selectChatSession(const QString &sessionID);
+    // Removes the active discussion; the last one is replaced by a fresh "Main setup".
+    Q_INVOKABLE void deleteSelectedChatSession();
+    // Titles the active discussion from the text of a user message while its title is a placeholder.
+    void renameSelectedChatSession(const QString &text);
+
+    Q_INVOKABLE void newChatProject();
+    void toggleChatProject(const ChatProject &project);
+    // The normal sessions filed in the project, newest first (equal times keep their stored order).
+    QList<ChatSession> chatSessions(const ChatProject &project) const;
+    // The normal sessions in no existing project, newest first (equal times keep their stored order).
+    QList<ChatSession> unfiledChatSessions() const;
+    // Files the session into the project, or out of any project without one; an unknown session
+    // id changes nothing.
+    void moveChatSession(const QString &sessionID, const std::optional<QString> &projectID);
+    void beginEditingChatProject(const ChatProject &project);
+    Q_INVOKABLE void commitEditingChatProject();
+    Q_INVOKABLE void cancelEditingChatProject();
+    // Deletes the project awaiting confirmation; its discussions stay, unfiled.
+    Q_INVOKABLE void deletePendingChatProject();
+    void updateChatProjectStyle(const QString &projectID, const std::optional<QString> &icon,
+                                const std::optional<QString> &colorName);
+
+private:
+    // The sessions that pass `keep`, newest first, equal times in stored order.
+    QList<ChatSession> normalSessionsNewestFirst(const std::function<bool(const ChatSession &)> &keep) const;
+    void changeChatProject(const QString &projectID, const std::function<void(ChatProject &)> &change);
+
+public:
+    // Who the session's project is, its brief, notes, pins and what its other chats were about
+    // last; "" when the session is in no existing project.
+    QString chatProjectContext(const QString &sessionID) const;
+    // One line per pinned message of the sessions filed in the project, in stored order.
+    QStringList pinnedMessages(const QString &projectID) const;
+    QStringList activeProjectMemoryNotes() const;
+    QString activeMemoryScopeLabel() const;
+    // The memory lines the next turn carries, at most 6; none while memory is off.
+    QStringList chatMemoryPreview() const;
+
+    void toggleChatMessagePin(const ChatMessage &message);
+    Q_INVOKABLE void summarizeCurrentChatIntoProjectMemory();
+    void saveChatMessageAsNote(const ChatMessage &message);
+    // Clears the memory in scope and switches memory off.
+    Q_INVOKABLE void forgetChatMemory();
+    // Puts the message back into the composer; nothing while a turn is in flight.
+    void editChatMessage(const ChatMessage &message);
+    // Copies the text for the user to send from a channel and opens the channels screen.
+    void sendChatMessageToChannel(const ChatMessage &message);
+
+private:
+    // Appends the note to the project's memory unless it is there; keeps the newest 30.
+    void appendProjectMemoryNote(const QString &projectID, const QString &note);
+
+public:
+    static const QList<ChatToolVisibilityOption> &chatToolVisibilityOptions() { return ChatToolVisibilityOption::all(); }
+    std::optional<ChatToolVisibilityOption> chatToolOption(const ChatMessage &message) const;
+    // The selected session's messages the transcript shows: user and error messages always, tool
+    // activity unless the clean view or its hidden category hides it.
+    QList<ChatMessage> visibleChatMessages() const;
+    void setChatTool(const ChatToolVisibilityOption &option, bool visible);
+    ChatContextUsage chatContextUsage() const;
+    qint64 chatContextLimitTokens() const;
+    static QString compactTokenCount(qint64 count) { return ChatContextUsage::compactTokenCount(count); }
+
+private:
+    // Read on every redraw, so what only changes with the conversation is kept: the category of
+    // each message by its id, the transcript shown, and the byte count of everything but the
+    // composer's text, each valid while the inputs it was made from are the same. What the
+    // members return is the same as when computed afresh.
+    struct ChatContextBytes
+    {
+        QList<ChatSession> sessions;
+        QString selectedSessionID;
+        QList<ChatProject> projects;
+        ProjectMemories memories;
+        QStringList savedNotes;
+        bool memoryEnabled = false;
+        qint64 bytes = 0;
+    };
+    // A message's category, kept with the texts it was found in: a message replaced under the
+    // same id is looked at afresh.
+    struct ChatToolCategory
+    {
+        QString role;
+        std::optional<QString> metadata;
+        QString text;
+        std::optional<qsizetype> index;
+    };
+    // The transcript last shown: the categories of its messages, in order (-1: none), valid while
+    // the conversation is the same, and what was shown, valid while the filter is the same too.
+    struct VisibleChatMessages
+    {
+        QList<ChatMessage> messages;
+        QList<qint8> categories;
+        bool cleanView = false;
+        QSet<QString> hiddenToolIDs;
+        QList<ChatMessage> shown;
+    };
+    std::optional<qsizetype> chatToolCategoryIndex(const ChatMessage &message) const;
+    qint64 chatConversationBytes() const;
+    mutable QHash<QUuid, ChatToolCategory> m_chatToolCategories;
+    mutable std::optional<ChatContextBytes> m_chatContextBytes;
+    mutable std::optional<VisibleChatMessages> m_visibleChatMessages;
+
+public:
+    // Which composer a pasted image is for. QML looks enumerators up by their bare names across all
+    // of the controller's enumerations, so these must not repeat a screen's name.
+    enum class ChatImageTarget { ChatComposer, DeveloperComposer };
+    Q_ENUM(ChatImageTarget)
+
+    // The composer's file dialog chose `path`; the file is used where it lies.
+    Q_INVOKABLE void attachChatImage(const QString &path);
+    // Detaches the chat's image, or the developer request's; the file stays on disk.
+    Q_INVOKABLE void removeChatImage(bool developer);
+    // Saves the clipboard's image as a PNG file on a worker and puts its path into the target's
+    // image; the outcome is reported in chatStatus.
+    Q_INVOKABLE void pasteChatImageFromClipboard(ChatImageTarget target = ChatImageTarget::ChatComposer);
+    // Writes the image as a new PNG file, 0600, into ~/.quillmere-installer/chat-images and
+    // returns its path; none, with the reason in `error`, when it cannot.
+    static std::optional<QString> saveClipboardImage(const QImage &image, QString *error);
+    // The folder pasted images are kept in.
+    static QString pastedImageFolder();
+
+private:
+    // Advanced by each paste; an older paste's answer is dropped.
+    int m_chatImagePasteRequest = 0;
+
+public:
+    // What one turn runs with, fixed when it starts.
+    struct ChatTurnPlan
+    {
+        QUuid requestID;
+        bool gatewayWasPrepared = false;
+        bool useDeveloperSession = false;
+        QString sessionID;
+        QString modelID; // empty: OpenClaw chooses
+        QStringList promptBlocks;
+        bool freshContext = false;
+        InferenceMode modelInferenceMode = InferenceMode::Cloud;
+        std::optional<QString> runtimeSessionIDOverride;
+        int runtimeSessionKeyVersion = 1;
+        bool simpleDeveloperEdit = false;
+        QString thinking;
+        int agentTimeoutSeconds = 0;
+        QString developerProjectPath;
+        int processBudgetSeconds = 0;
+        std::optional<QString> agentIDOverride;
+    };
+
+    // What the developer workspace, the goal engine, the help screen and the updates screen do for
+    // a turn. Their features fill these in; an empty one does nothing (a text one gives "", a test
+    // gives false, the quick edit applies to nothing).
+    struct QuickDeveloperEditResult
+    {
+        QString themeName;
+        QStringList changedFiles;
+    };
+    struct ChatNeighbourHooks
+    {
+        std::function<QString()> developerGitContext;
+        std::function<QStringList()> developerMemoryPreview;
+        std::function<bool(const QString &text)> isSimpleDeveloperEdit;
+        std::function<std::optional<QuickDeveloperEditResult>(const QString &projectPath, const QString &text)>
+            applyQuickDeveloperColorEdit;
+        std::function<void(const QUuid &requestID, const QString &model, int timeoutSeconds)> beginDeveloperActivity;
+        std::function<void(const QString &phase, const QUuid &requestID)> updateDeveloperActivityPhase;
+        std::function<void(const QString &runtimeSessionID, const QUuid &requestID)> startDeveloperActivityMonitor;
+        std::function<void()> finishDeveloperActivity;
+        std::function<void()> developerRunPreview;
+        std::function<void(const ChatMessage &notice)> continueDeveloperAfterTimeout;
+        std::function<void()> resetGoalProcess;
+        std::function<void()> runHealthCheck;
+        std::function<void()> refreshVersions;
+        std::function<void()> updateOpenClawRuntime;
+    };
+    ChatNeighbourHooks chatNeighbourHooks;
+
+    // The engine a turn or recovery calls; tests put scripted outcomes here. None: a new engine
+    // per turn and runtime recovery, the shared one for the Gateway repair.
+    std::function<std::shared_ptr<ChatTurnActions>()> chatTurnActions;
+
+    // The composer's send: the active discussion, its text and image, shown as the user's message.
+    Q_INVOKABLE void sendChatComposerMessage();
+    // Starts a turn, or refuses silently (nothing to send, a turn or long action or mode switch
+    // running, the maintenance lock held). With an input override the composer is left as it is.
+    void sendChatMessage(const QString &sessionID, bool useDeveloperSession,
+                         const std::optional<QString> &inputOverride = std::nullopt,
+                         const std::optional<QString> &imagePathOverride = std::nullopt,
+                         bool appendVisibleUserMessage = true,
+                         const std::optional<QString> &runtimeSessionIDOverride = std::nullopt,
+                         std::optional<int> agentTimeoutOverride = std::nullopt,
+                         const std::optional<QString> &agentIDOverride = std::nullopt);
+    // Ends the running turn at once: its process is terminated and nothing of it follows.
+    Q_INVOKABLE void stopChatGeneration();
+
+    // The primary action of the recovery card under an error message.
+    void performChatRecovery(const ChatMessage &message, bool useDeveloperSession);
+    bool chatRecoveryIsRunning(const ChatMessage &message) const;
+    void openChatRecoveryHelp(const ChatMessage &message);
+    // Sends again the user message an answer or error replied to; a user message only refills
+    // the composer.
+    void retryChatMessage(const ChatMessage &message, bool useDeveloperSession);
+
+    // The time budgets of a turn: the agent's own limit and the process's.
+    static int chatAgentTimeout(ChatResponseMode mode, bool developer, bool simpleDeveloperEdit,
+                                std::optional<int> override);
+    static int chatProcessBudget(int agentTimeout);
+
+private:
+    // A request the pipeline has accepted, with its prompt, waiting for its turn to start.
+    struct ChatSendDraft
+    {
+        QString sessionID;
+        bool useDeveloperSession = false;
+        QUuid requestID;
+        QString text;
+        QStringList blocks;
+        bool simpleEdit = false;
+        std::optional<QString> runtimeSessionIDOverride;
+        std::optional<int> agentTimeoutOverride;
+        std::optional<QString> agentIDOverride;
+    };
+    // The model's half of a request: the model, thinking level and budgets, and the turn on a worker.
+    void startChatTurn(const ChatSendDraft &draft);
+    struct ChatTurnControl;
+    std::shared_ptr<ChatTurnControl> m_chatTurnControl;
+    ChatTurnLifetime m_chatTurnLifetime;
+    std::shared_ptr<ChatTurnActions> makeChatTurnActions() const;
+    static void runChatTurn(QPointer<ChatController> self, ChatTurnPlan plan,
+                            std::shared_ptr<ChatTurnActions> actions, std::shared_ptr<ChatTurnControl> control);
+    void repairChatGateway(const ChatMessage &message, bool useDeveloperSession);
+    void recoverChatRuntime(const ChatMessage &message, bool useDeveloperSession, ChatRecoveryKind kind);
+
+    // Work in flight: the gateway a turn found ready, the running turn's process and request, and
+    // a stop asked of it. Not published.
+public:
+    bool chatGatewayPrepared = false;
+    std::shared_ptr<ChatProcessHandle> activeChatProcess;
+    std::optional<QUuid> activeChatRequestID;
+    bool chatStopRequested = false;
+
+private:
+    ApplicationCore &m_core;
+    DeveloperController &m_developer;
+    const Dependencies m_dependencies;
+};
