@@ -73,8 +73,8 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
 
             // The stub server is no LM Studio: the state's own readings of LM Studio find no model
             // loaded. It is told what LM Studio would say, that the model is loaded.
-            state.setLocalLMStudioModels({u"stub/qm-test"_s});
-            state.setActiveLocalLMStudioModel(u"stub/qm-test"_s);
+            state.localModels()->setLocalLMStudioModels({u"stub/qm-test"_s});
+            state.localModels()->setActiveLocalLMStudioModel(u"stub/qm-test"_s);
             state.core()->setCurrentModel(chatTurnBenchModel);
             state.setChatInput(message);
             QElapsedTimer sent;

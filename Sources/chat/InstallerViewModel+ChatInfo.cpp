@@ -48,19 +48,19 @@ void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasK
 {
     m_core->setCurrentModel(reading.currentModel);
     setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
-    setLocalLMStudioModels(reading.localModels);
-    setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
-    setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
-    if (selectedLocalLMStudioModel().isEmpty()) {
+    m_localModels->setLocalLMStudioModels(reading.localModels);
+    m_localModels->setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
+    m_localModels->setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
+    if (m_localModels->selectedLocalLMStudioModel().isEmpty()) {
         const QString localPrefix = QStringLiteral("lmstudio/");
         if (reading.loaded && reading.localModels.contains(reading.loaded->model)) {
-            setSelectedLocalLMStudioModel(reading.loaded->model);
+            m_localModels->setSelectedLocalLMStudioModel(reading.loaded->model);
         } else if (reading.currentModel.startsWith(localPrefix)) {
             const QString key = reading.currentModel.mid(localPrefix.size());
             if (reading.localModels.contains(key))
-                setSelectedLocalLMStudioModel(key);
+                m_localModels->setSelectedLocalLMStudioModel(key);
         } else if (!reading.localModels.isEmpty()) {
-            setSelectedLocalLMStudioModel(reading.localModels.constFirst());
+            m_localModels->setSelectedLocalLMStudioModel(reading.localModels.constFirst());
         }
     }
     chatOpenClawMissing = !reading.openClawFound;

@@ -37,7 +37,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
     const QString model = m_selectedChatModel.trimmed();
     const QString localKey = ModelIdentifier::localLMStudioModelID(model);
     if (!localKey.isEmpty()) {
-        setSelectedLocalLMStudioModel(localKey);
+        m_localModels->setSelectedLocalLMStudioModel(localKey);
         autoSetupLocalLMStudioModel(localKey, useDeveloperSession ? LocalModelSetupSource::Developer
                                                                   : LocalModelSetupSource::Chat);
         return;
@@ -50,7 +50,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
         return;
     }
     const QString id = ModelIdentifier::repairedLegacyCloudModelID(
-        normalizedChatModelID(model, InferenceMode::Cloud, m_localLMStudioModels));
+        normalizedChatModelID(model, InferenceMode::Cloud, m_localModels->localLMStudioModels()));
     if (!id.startsWith(QLatin1String("openrouter/")))
         return;
     setSelectedChatResponseMode(ChatResponseMode::Cloud);

@@ -249,11 +249,11 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
     else if (mode == ChatResponseMode::Deep && m_inferenceMode == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4");
     else if (mode == ChatResponseMode::Local && !model.startsWith(QLatin1String("lmstudio/"))
-             && !m_localLMStudioModels.contains(model) && !m_localLMStudioModels.isEmpty()
-             && !m_localLMStudioModels.first().isEmpty())
-        model = QStringLiteral("lmstudio/") + m_localLMStudioModels.first();
+             && !m_localModels->localLMStudioModels().contains(model) && !m_localModels->localLMStudioModels().isEmpty()
+             && !m_localModels->localLMStudioModels().first().isEmpty())
+        model = QStringLiteral("lmstudio/") + m_localModels->localLMStudioModels().first();
 
-    const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(model);
+    const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_localModels->localLMStudioModels().contains(model);
     InferenceMode modelInferenceMode = m_inferenceMode;
     if (isLocal)
         modelInferenceMode = InferenceMode::Local;
@@ -264,22 +264,22 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
     else if (mode == ChatResponseMode::Cloud)
         modelInferenceMode = InferenceMode::Cloud;
     const QString finalID = OpenClawCompatibility::modelID(
-        ModelIdentifier::repairedLegacyCloudModelID(normalizedChatModelID(model, modelInferenceMode, m_localLMStudioModels)),
+        ModelIdentifier::repairedLegacyCloudModelID(normalizedChatModelID(model, modelInferenceMode, m_localModels->localLMStudioModels())),
         m_updates->openclawInstalledVersion());
 
-    if (isLocal && !localLMStudioModelIsReady(finalID)) {
-        const bool wasRunning = m_localLMStudioSetupInProgress;
+    if (isLocal && !m_localModels->localLMStudioModelIsReady(finalID)) {
+        const bool wasRunning = m_localModels->localLMStudioSetupInProgress();
         const QString key = ModelIdentifier::localLMStudioModelID(finalID);
         if (!key.isEmpty()) {
             autoSetupLocalLMStudioModel(key, useDeveloperSession ? LocalModelSetupSource::Developer
                                                                  : LocalModelSetupSource::Chat);
-            if (!wasRunning && !m_localLMStudioSetupInProgress) {
+            if (!wasRunning && !m_localModels->localLMStudioSetupInProgress()) {
                 // Refused before it began: the setup has said why and what to do, and the local
                 // picker keeps a model it can set up.
                 setChatIsSending(false);
                 return;
             }
-            setSelectedLocalLMStudioModel(key);
+            m_localModels->setSelectedLocalLMStudioModel(key);
         }
         appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
                                             wasRunning ? QStringLiteral("Local model setup is already running. Send "

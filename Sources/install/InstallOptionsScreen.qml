@@ -157,7 +157,7 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         textFormat: Text.PlainText
-                        text: InstallerViewModel.recommendation
+                        text: InstallerViewModel.localModels.recommendation
                         color: UI.accent
                         font.pixelSize: 11
                         font.weight: Font.DemiBold

@@ -30,7 +30,7 @@ void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::fu
         setSelectedProvider(AIProvider::OpenAI);
         setSelectedCloudAuthMode(CloudAuthMode::OAuth);
         setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
-        setSelectedModel(QString());
+        m_localModels->setSelectedModel(QString());
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
         prepareOAuthModelSelection();
         refreshOAuthAuthStatus([this, finish](bool configured) {
@@ -46,10 +46,10 @@ void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::fu
     case InferenceMode::Local:
         setSelectedProvider(AIProvider::Custom);
         setSelectedCloudAuthMode(CloudAuthMode::Api);
-        if (m_selectedModel.isEmpty())
-            setSelectedModel(m_recommendation);
+        if (m_localModels->selectedModel().isEmpty())
+            m_localModels->setSelectedModel(m_localModels->recommendation());
         setSelectedChatResponseMode(ChatResponseMode::Local);
-        refreshLocalLMStudioModels();
+        m_localModels->refreshLocalLMStudioModels();
         break;
     case InferenceMode::Cloud:
         setSelectedCloudAuthMode(CloudAuthMode::Api);
@@ -108,7 +108,7 @@ void InstallerViewModel::prepareModelListForSelectedMode()
 {
     if (m_selectedChatResponseMode == ChatResponseMode::Local) {
         setInferenceMode(InferenceMode::Local);
-        refreshLocalLMStudioModels();
+        m_localModels->refreshLocalLMStudioModels();
     } else if (isOpenAIOAuthMode()) {
         prepareOAuthModelSelection();
     } else {
@@ -163,7 +163,7 @@ void InstallerViewModel::applyInferenceModeSwitch()
     case InferenceMode::Local:
         setSelectedChatResponseMode(ChatResponseMode::Local);
         setSelectedProvider(AIProvider::Custom);
-        ensureLMStudioAuthProfileForMainAgent();
+        m_localModels->ensureLMStudioAuthProfileForMainAgent();
         startLocalSwitch();
         return;
     }
@@ -202,7 +202,7 @@ void InstallerViewModel::finishCloudSwitch(const QString &model, const QString &
 
 void InstallerViewModel::startLocalSwitch()
 {
-    resolveLocalLMStudioModelId(true, [this](const QString &key) {
+    m_localModels->resolveLocalLMStudioModelId(true, [this](const QString &key) {
         if (key.isEmpty()) {
             m_home->setControlCenterLogs(m_home->controlCenterLogs()
                                          + QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
@@ -210,7 +210,7 @@ void InstallerViewModel::startLocalSwitch()
             publishModeSwitchStatus(QStringLiteral("No local model found"), false);
             return;
         }
-        setSelectedLocalLMStudioModel(key);
+        m_localModels->setSelectedLocalLMStudioModel(key);
         setModeSwitchStatus(QStringLiteral("Setting up LM Studio model..."));
         m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key
                                      + QLatin1Char('\n'));
@@ -255,8 +255,8 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
     } else {
         const QString final = loaded ? loaded->model : key;
         m_core->setCurrentModel(QStringLiteral("lmstudio/") + final);
-        setActiveLocalLMStudioModel(final);
-        setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
+        m_localModels->setActiveLocalLMStudioModel(final);
+        m_localModels->setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
         setSelectedChatModel(QStringLiteral("lmstudio/") + final);
         m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final
                                      + QLatin1Char('\n'));

@@ -30,7 +30,7 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
     dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
     dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
-    dependencies.refreshLocalModels = [this] { refreshLocalLMStudioModels(); };
+    dependencies.refreshLocalModels = [this] { m_localModels->refreshLocalLMStudioModels(); };
     dependencies.refreshCloudModels = [this] { refreshOpenRouterModels(); };
     dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
     return dependencies;

@@ -24,7 +24,7 @@ void InstallerViewModel::applyModelsTabSelection()
     const QString configured = m_core->currentModel();
     switch (m_inferenceMode) {
     case InferenceMode::Local: {
-        const QString key = m_selectedLocalLMStudioModel;
+        const QString key = m_localModels->selectedLocalLMStudioModel();
         if (key.isEmpty()) {
             setModelsApplyStatus(QStringLiteral("Select a local LM Studio model first."));
             return;
@@ -43,8 +43,8 @@ void InstallerViewModel::applyModelsTabSelection()
                 setSelectedChatModel(QStringLiteral("lmstudio/") + final);
             }
             if (outcome.loaded)
-                setActiveLocalLMStudioModel(outcome.loaded->model);
-            setActiveLocalLMStudioContext(outcome.loaded ? outcome.loaded->context : std::nullopt);
+                m_localModels->setActiveLocalLMStudioModel(outcome.loaded->model);
+            m_localModels->setActiveLocalLMStudioContext(outcome.loaded ? outcome.loaded->context : std::nullopt);
             setSelectedChatResponseMode(ChatResponseMode::Local);
             reconcileSelectedChatModelForCurrentMode();
             setModelsApplyStatus(stepLine(outcome.result));
@@ -104,7 +104,7 @@ void InstallerViewModel::useSelectedModelEverywhere()
     applyModelsTabSelection();
     if (m_inferenceMode == InferenceMode::Local) {
         // Without a local model the apply has refused; nothing else is made the chat model.
-        const QString key = m_selectedLocalLMStudioModel;
+        const QString key = m_localModels->selectedLocalLMStudioModel();
         if (key.isEmpty())
             return;
         setSelectedChatResponseMode(ChatResponseMode::Local);

@@ -185,18 +185,18 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
         setSelectedChatResponseMode(ChatResponseMode::Local);
         const QString key = QString(model).remove(QStringLiteral("lmstudio/"));
         const auto select = [this, key] {
-            setSelectedLocalLMStudioModel(key);
+            m_localModels->setSelectedLocalLMStudioModel(key);
             // Of several candidates with this model key, the first in catalog order names it.
-            for (const LocalModelCandidate &candidate : localModelCatalog())
+            for (const LocalModelCandidate &candidate : m_localModels->localModelCatalog())
                 if (candidate.providerId == key) {
-                    setSelectedModel(candidate.name);
+                    m_localModels->setSelectedModel(candidate.name);
                     break;
                 }
         };
         select();
         // The mode's LM Studio listing answers later and chooses by what LM Studio lists; the
         // configured model is put back over it, as the selection of this read-back.
-        refreshLocalLMStudioModels(select);
+        m_localModels->refreshLocalLMStudioModels(select);
         return;
     }
     }

@@ -31,6 +31,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     : QObject(parent)
     , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
                                  this))
+    , m_localModels(new LocalModelsController(*m_core, localModelsDependencies(), this))
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
@@ -111,13 +112,25 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     }
 }
 
+LocalModelsController::Dependencies InstallerViewModel::localModelsDependencies()
+{
+    LocalModelsController::Dependencies dependencies;
+    dependencies.cloudLikeInference = [this] { return isCloudLikeInferenceMode(); };
+    dependencies.recommendationWorkload = [this] { return m_modelsRecommendationFilter; };
+    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
+    dependencies.appendControlCenterLog = [this](const QString &line) {
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + line);
+    };
+    return dependencies;
+}
+
 AgentsController::Dependencies InstallerViewModel::agentsDependencies()
 {
     AgentsController::Dependencies dependencies;
     dependencies.currentModel = [this] { return m_core->currentModel(); };
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
     dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
-    dependencies.localModelIDs = [this] { return m_localLMStudioModels; };
+    dependencies.localModelIDs = [this] { return m_localModels->localLMStudioModels(); };
     dependencies.openRouterModels = [this] { return m_openRouterModelsLive; };
     dependencies.oauthModels = [this] { return m_oauthModelsLive; };
     dependencies.chatMode = [this] {
@@ -131,7 +144,7 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
         }
         return AgentModelMode::Cloud;
     };
-    dependencies.refreshLocalModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); };
+    dependencies.refreshLocalModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
     return dependencies;
@@ -167,13 +180,13 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
     dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
     dependencies.selectedOAuthModelIdentifier = [this] { return selectedOAuthModelIdentifier(); };
-    dependencies.selectedLocalLMStudioModel = [this] { return m_selectedLocalLMStudioModel; };
+    dependencies.selectedLocalLMStudioModel = [this] { return m_localModels->selectedLocalLMStudioModel(); };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
-    dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { setSelectedLocalLMStudioModel(model); };
-    dependencies.activeLocalLMStudioModel = [this] { return m_activeLocalLMStudioModel; };
-    dependencies.activeLocalLMStudioContext = [this] { return m_activeLocalLMStudioContext; };
+    dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { m_localModels->setSelectedLocalLMStudioModel(model); };
+    dependencies.activeLocalLMStudioModel = [this] { return m_localModels->activeLocalLMStudioModel(); };
+    dependencies.activeLocalLMStudioContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
     dependencies.reasoningRecommendations = [this] {
-        const QList<LocalModelRecommendation> ranked = recommendedLocalModels(LocalModelWorkload::Reasoning);
+        const QList<LocalModelRecommendation> ranked = m_localModels->recommendedLocalModels(LocalModelWorkload::Reasoning);
         QList<Goals::LocalModelRecommendation> recommendations;
         recommendations.reserve(ranked.size());
         for (const LocalModelRecommendation &recommendation : ranked)
@@ -181,7 +194,7 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
         return recommendations;
     };
     dependencies.installedLocalModelID = [this](const LocalModelCandidate &candidate) {
-        return installedLocalModelID(candidate);
+        return m_localModels->installedLocalModelID(candidate);
     };
     dependencies.hasExistingOpenClawSetup = [this] { return m_hasExistingOpenClawSetup; };
     dependencies.statusOpenClaw = [this] { return m_install->statusOpenClaw(); };
@@ -195,7 +208,7 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
         .selectInferenceModeFromUser = [this](Goals::InferenceMode mode) { selectInferenceModeFromUser(InferenceMode(mode)); },
         .prepareCloudModelSelection = [this] { prepareCloudModelSelection(); },
         .prepareOAuthModelSelection = [this] { prepareOAuthModelSelection(); },
-        .refreshLocalLMStudioModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); },
+        .refreshLocalLMStudioModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); },
         .applyInferenceModeSwitch = [this] { applyInferenceModeSwitch(); },
         .selectOrDownloadLocalModel =
             [this](const Goals::LocalModelRecommendation &recommendation) {
@@ -239,21 +252,21 @@ InstallController::Dependencies InstallerViewModel::installDependencies()
     dependencies.requiredProviderKey = [this] { return requiredProviderKey(); };
     dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
     dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
-    dependencies.selectedModel = [this] { return m_selectedModel; };
-    dependencies.recommendation = [this] { return m_recommendation; };
-    dependencies.modelQueries = [this] { return modelQueries(); };
-    dependencies.localProviderModelIds = [this] { return localProviderModelIds(); };
+    dependencies.selectedModel = [this] { return m_localModels->selectedModel(); };
+    dependencies.recommendation = [this] { return m_localModels->recommendation(); };
+    dependencies.modelQueries = [this] { return m_localModels->modelQueries(); };
+    dependencies.localProviderModelIds = [this] { return m_localModels->localProviderModelIds(); };
     dependencies.effectiveModelIdentifier = [this] { return effectiveModelIdentifier(); };
     dependencies.effectiveAuthProvider = [this] { return effectiveAuthProvider(); };
-    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(lmStudioPlaceholderKey); };
+    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(LocalModelsController::lmStudioPlaceholderKey); };
     dependencies.setHasExistingOpenClawSetup = [this](bool present) { setHasExistingOpenClawSetup(present); };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
     dependencies.gatewayToken = [this] { return m_gatewayToken; };
     dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
     dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
     dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
-    dependencies.chip = [this] { return m_chip; };
-    dependencies.ram = [this] { return m_ram; };
+    dependencies.chip = [this] { return m_localModels->chip(); };
+    dependencies.ram = [this] { return m_localModels->ram(); };
     dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
         publishModeSwitchStatus(status, succeeded);

@@ -41,6 +41,7 @@
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
 #include "models/ModelUsage.h"
+#include "models/controller/LocalModelsController.h"
 #include "models/ModelUsageRecord.h"
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
@@ -100,10 +101,11 @@ class InstallerViewModel : public QObject
 
 public:
     using ProjectMemories = QMap<QString, QStringList>;
+    // The advisor's result, as the model choice's local setup takes it.
+    using LocalModelRecommendation = LocalModelsController::LocalModelRecommendation;
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
-#include "shell/InstallerViewModel+Hardware.h"
 #include "shell/InstallerViewModel+Models.h"
 #include "shell/InstallerViewModel+Credentials.h"
 #include "shell/InstallerViewModel+Chat.h"
@@ -114,12 +116,8 @@ public:
 #include "chat/InstallerViewModel+ChatLMStudioRepair.h"
 #include "chat/InstallerViewModel+ChatTurn.h"
 #include "shell/InstallerViewModel+RunningWork.h"
-#include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Health.h"
-#include "shell/InstallerViewModel+LocalModelCatalog.h"
-#include "shell/InstallerViewModel+LocalModelAdvisor.h"
 #include "shell/InstallerViewModel+OAuthUsage.h"
-#include "shell/InstallerViewModel+LMStudioModels.h"
 #include "shell/InstallerViewModel+RecoverySheets.h"
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
@@ -130,6 +128,7 @@ public:
 
     // One controller per feature, each owning that feature's published fields and actions.
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
+    Q_PROPERTY(LocalModelsController *localModels READ localModels CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
@@ -144,6 +143,7 @@ public:
 
 private:
     ApplicationCore *const m_core;
+    LocalModelsController *const m_localModels;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
@@ -155,6 +155,8 @@ private:
     InstallController *const m_install;
     HomeController *const m_home;
 
+    // What the local models read of the backend selection, the version check and the control centre.
+    LocalModelsController::Dependencies localModelsDependencies();
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
     // What the version check and the update actions read and start of the other features here.
@@ -176,6 +178,7 @@ private:
 
 public:
     ApplicationCore *core() const { return m_core; }
+    LocalModelsController *localModels() const { return m_localModels; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }

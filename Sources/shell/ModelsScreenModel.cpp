@@ -29,15 +29,21 @@ void ModelsScreenModel::setState(InstallerViewModel *state)
             emit changed();
         };
         for (auto signal : {&InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged,
+                            &InstallerViewModel::openRouterModelsLiveChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::oauthModelsLiveChanged,
                             &InstallerViewModel::cloudProviderAuthConfiguredChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
-                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::modelsApplyStatusChanged})
+                            &InstallerViewModel::selectedCloudAuthModeChanged,
+                            &InstallerViewModel::selectedOAuthProviderChanged,
+                            &InstallerViewModel::modelsApplyInProgressChanged,
+                            &InstallerViewModel::modelsApplyStatusChanged})
             connect(m_state.get(), signal, this, update);
+        for (auto signal : {&LocalModelsController::localLMStudioModelsChanged,
+                            &LocalModelsController::selectedLocalLMStudioModelChanged,
+                            &LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::selectedModelChanged,
+                            &LocalModelsController::recommendationChanged})
+            connect(m_state->localModels(), signal, this, update);
         connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, update);
         for (auto signal : {&ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, update);
@@ -63,9 +69,9 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
              // the catalog follow.
              [state] { state->refreshOpenClawChatInfo(); },
              [state] { state->refreshOpenRouterModels(); },
-             [state] { state->refreshLocalLMStudioModels(); },
+             [state] { state->localModels()->refreshLocalLMStudioModels(); },
              [state] { state->core()->refreshRuntimeSnapshot(); },
-             [state] { state->refreshLocalModelCatalog(); }},
+             [state] { state->localModels()->refreshLocalModelCatalog(); }},
             [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
             // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
             [state] { state->handleChatModelSelectionChanged(false); },
@@ -86,7 +92,7 @@ void ModelsScreenModel::updateChoices()
     m_oauthChoices.setChoices(m_state->inferenceMode() == InferenceMode::OAuth
                                   ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
                                   : QList<OpenRouterModel>());
-    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localLMStudioModels()));
+    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localModels()->localLMStudioModels()));
 }
 
 QString ModelsScreenModel::activeModel() const
@@ -111,7 +117,7 @@ QString ModelsScreenModel::authLabel() const
 
 int ModelsScreenModel::localModelCount() const
 {
-    return m_state ? int(m_state->localLMStudioModels().size()) : 0;
+    return m_state ? int(m_state->localModels()->localLMStudioModels().size()) : 0;
 }
 
 int ModelsScreenModel::mode() const
@@ -131,7 +137,7 @@ int ModelsScreenModel::oauthIndex() const
 
 int ModelsScreenModel::localIndex() const
 {
-    return m_state ? m_localChoices.indexOf(m_state->selectedLocalLMStudioModel()) : -1;
+    return m_state ? m_localChoices.indexOf(m_state->localModels()->selectedLocalLMStudioModel()) : -1;
 }
 
 QVariantMap ModelsScreenModel::modeRow() const
@@ -139,9 +145,9 @@ QVariantMap ModelsScreenModel::modeRow() const
     if (!m_state)
         return rowMap(ModelsScreenRules::modeRow({}));
     return rowMap(ModelsScreenRules::modeRow({m_state->inferenceMode(), m_state->selectedOAuthModelIdentifier(),
-                                              m_state->selectedOpenRouterModel(), m_state->selectedLocalLMStudioModel(),
+                                              m_state->selectedOpenRouterModel(), m_state->localModels()->selectedLocalLMStudioModel(),
                                               m_state->cloudProviderAuthConfigured(),
-                                              !m_state->localLMStudioModels().isEmpty()}));
+                                              !m_state->localModels()->localLMStudioModels().isEmpty()}));
 }
 
 QString ModelsScreenModel::catalogLine() const
@@ -155,7 +161,7 @@ bool ModelsScreenModel::applyEnabled() const
 {
     return m_state
         && !ModelsScreenRules::applyDisabled(m_state->inferenceMode(), m_state->modelsApplyInProgress(),
-                                             m_state->selectedLocalLMStudioModel(), m_state->selectedOpenRouterModel());
+                                             m_state->localModels()->selectedLocalLMStudioModel(), m_state->selectedOpenRouterModel());
 }
 
 QString ModelsScreenModel::applyLabel() const
@@ -174,8 +180,8 @@ QVariantList ModelsScreenModel::currentRows() const
     if (m_state) {
         current = {m_state->core()->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
                    m_state->selectedOpenRouterModel(),        m_state->cloudProviderAuthConfigured(),
-                   m_state->selectedLocalLMStudioModel(),     !m_state->localLMStudioModels().isEmpty(),
-                   m_state->activeLocalLMStudioModel()};
+                   m_state->localModels()->selectedLocalLMStudioModel(),     !m_state->localModels()->localLMStudioModels().isEmpty(),
+                   m_state->localModels()->activeLocalLMStudioModel()};
     }
     QVariantList rows;
     for (const ModelsScreenRules::ModelRow &row : ModelsScreenRules::currentRows(current))
@@ -188,7 +194,7 @@ QVariantMap ModelsScreenModel::inventory() const
     const ModelsScreenRules::Inventory list
         = m_state ? ModelsScreenRules::inventory(m_state->inferenceMode(), m_oauthChoices.choices(),
                                                  m_state->openRouterModelsLive(), InstallerViewModel::openRouterModels(),
-                                                 m_state->localLMStudioModels())
+                                                 m_state->localModels()->localLMStudioModels())
                   : ModelsScreenRules::Inventory{};
     return {{QStringLiteral("title"), list.title},
             {QStringLiteral("icon"), list.icon},
@@ -224,7 +230,7 @@ void ModelsScreenModel::chooseCloudModel(int row)
 void ModelsScreenModel::chooseLocalModel(int row)
 {
     if (m_state && row >= 0 && row < m_localChoices.rowCount())
-        m_state->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
+        m_state->localModels()->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
 }
 
 void ModelsScreenModel::chooseOAuthModel(int row)
@@ -267,7 +273,7 @@ void ModelsScreenModel::scanModels()
     if (!m_state)
         return;
     m_state->refreshOpenRouterModels();
-    m_state->refreshLocalLMStudioModels();
+    m_state->localModels()->refreshLocalLMStudioModels();
 }
 
 void ModelsScreenModel::openDashboard()

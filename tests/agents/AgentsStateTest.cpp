@@ -159,7 +159,7 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     AgentsController &agents = *state->agents();
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
     state->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
-    state->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
     state->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
     EXPECT_EQ(agents.agentModelChoices(AgentModelMode::Local),

@@ -224,7 +224,7 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     const auto state = makeState();
     state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
-    state->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
+    state->localModels()->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
     ASSERT_TRUE(runToEnd(*state));
 
     const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));

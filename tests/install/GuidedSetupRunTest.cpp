@@ -81,7 +81,7 @@ protected:
         auto state = makeState();
         state->setInferenceMode(Mode::Local);
         state->setSelectedProvider(Provider::Custom);
-        state->setSelectedModel(state->localModelCatalog().constFirst().name);
+        state->localModels()->setSelectedModel(state->localModels()->localModelCatalog().constFirst().name);
         state->core()->setScreen(Screen::Options);
         return state;
     }
@@ -319,7 +319,7 @@ TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
 TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
 {
     const auto state = localState();
-    const LocalModelCandidate candidate = state->localModelCatalog().constFirst();
+    const LocalModelCandidate candidate = state->localModels()->localModelCatalog().constFirst();
     auto actions = std::make_shared<ScriptedSetupActions>();
     actions->loadedModel = LoadedLMStudioModel{QStringLiteral("first-column"), QStringLiteral("vendor/loaded"), 32768};
     state->setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
@@ -378,7 +378,7 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
                            QStringLiteral("  ↳ OpenRouter key seems too short")}));
 
     const auto local = localState();
-    local->setSelectedModel(QStringLiteral("A model no catalog lists"));
+    local->localModels()->setSelectedModel(QStringLiteral("A model no catalog lists"));
     QSignalSpy localRunning(local->core(), &ApplicationCore::isRunningChanged);
     local->install()->guidedSetupActions = actions;
     local->install()->runOpenClawGuidedSetup();

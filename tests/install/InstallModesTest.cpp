@@ -56,7 +56,7 @@ TEST_F(InstallModes, ValidationListsEveryRuleThatHoldsInOrder)
         state->setSelectedOpenRouterModel(QString::fromUtf8(c.openRouterModel));
         state->setOpenRouterApiKey(QString::fromUtf8(c.openRouterKey));
         state->setAnthropicApiKey(QString::fromUtf8(c.anthropicKey));
-        state->setSelectedModel(QString::fromUtf8(c.selectedModel));
+        state->localModels()->setSelectedModel(QString::fromUtf8(c.selectedModel));
         EXPECT_EQ(state->install()->setupValidationErrors(), c.errors) << c.name;
     }
 }

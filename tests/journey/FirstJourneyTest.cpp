@@ -135,8 +135,8 @@ protected:
             ASSERT_FALSE(models.isEmpty()) << "the options list no local model";
             const QString chosen = models.constFirst()->property("name").toString();
             ASSERT_TRUE(w.press(models.constFirst()));
-            ASSERT_EQ(state().selectedModel(), chosen);
-            served = state().localProviderModelIds().value(chosen);
+            ASSERT_EQ(state().localModels()->selectedModel(), chosen);
+            served = state().localModels()->localProviderModelIds().value(chosen);
             ASSERT_FALSE(served.isEmpty()) << chosen.toStdString();
             ASSERT_NO_FATAL_FAILURE(fakeLMStudioServing(served, lmsFolder));
             ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--port"), QString::number(lmStudioPort),

@@ -52,15 +52,15 @@ TEST_F(ModelSelectionPeer, LocalModelTheToolSetReadsBackAsTheLocalBackend)
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     readBack(state);
     EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
-    EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
-    EXPECT_EQ(state.selectedModel(), QStringLiteral("Gemma 4 E4B Q4_K_M"));
+    EXPECT_EQ(state.localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
+    EXPECT_EQ(state.localModels()->selectedModel(), QStringLiteral("Gemma 4 E4B Q4_K_M"));
 
     // The chat's own read-back names the model the tool set, and keeps the local choice.
     state.refreshOpenClawChatInfo();
     EXPECT_EQ(state.chatStatus(), QStringLiteral("Checking setup..."));
     EXPECT_TRUE(MainThreadWait::until([&state] { return state.chatStatus() == QLatin1String("Ready"); }, 120000));
     EXPECT_EQ(state.core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
+    EXPECT_EQ(state.localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
     EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
 }
 

@@ -42,7 +42,7 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
     EXPECT_EQ(state.selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
     EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openai/gpt-5.4"));
 
-    state.ensureLMStudioAuthProfileForMainAgent();
+    state.localModels()->ensureLMStudioAuthProfileForMainAgent();
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw/agents/main/agent/auth-profiles.json")));
     EXPECT_TRUE(state.home()->controlCenterLogs().isEmpty());
 }

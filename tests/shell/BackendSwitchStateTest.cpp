@@ -116,10 +116,10 @@ TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
     // Local: an empty local choice takes the recommendation, a chosen one stays.
     for (const QString &before : {QString(), QStringLiteral("Chosen Q4")}) {
         std::unique_ptr<InstallerViewModel> local = makeState();
-        local->setRecommendation(QStringLiteral("Recommended Q4"));
-        local->setSelectedModel(before);
+        local->localModels()->setRecommendation(QStringLiteral("Recommended Q4"));
+        local->localModels()->setSelectedModel(before);
         local->selectInferenceModeFromUser(Mode::Local);
-        EXPECT_EQ(local->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
+        EXPECT_EQ(local->localModels()->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
         EXPECT_EQ(local->selectedProvider(), Provider::Custom);
         EXPECT_EQ(local->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
         settle();
@@ -136,7 +136,7 @@ TEST_F(BackendSwitchState, SignInWithoutALoginPresentsTheAssistant)
     EXPECT_EQ(state->inferenceMode(), Mode::OAuth);
     EXPECT_TRUE(state->showOAuthSetupAssistant());
     EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_TRUE(state->selectedModel().isEmpty());
+    EXPECT_TRUE(state->localModels()->selectedModel().isEmpty());
     settle();
 }
 
@@ -245,11 +245,11 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->setInferenceMode(Mode::Local);
-    state->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
     applySwitch(*state);
     const QString logs = state->home()->controlCenterLogs();
     EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
     EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
-    EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
+    EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
 }

@@ -68,7 +68,7 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
         state->setInferenceMode(testCase.mode);
         if (testCase.oauthSignIn)
             state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
-        state->setLocalLMStudioModels(testCase.localModels);
+        state->localModels()->setLocalLMStudioModels(testCase.localModels);
         state->setOpenRouterModelsLive(testCase.live);
         state->setOauthModelsLive(testCase.oauthLive);
         state->core()->setCurrentModel(testCase.currentModel);
@@ -92,10 +92,10 @@ TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
     for (const auto &testCase : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setInferenceMode(Mode::Local);
-        state->setLocalLMStudioModels(testCase.localModels);
+        state->localModels()->setLocalLMStudioModels(testCase.localModels);
         state->core()->setCurrentModel(QStringLiteral("Unknown"));
-        state->setRecommendation(QString());
-        state->setSelectedModel(QString());
+        state->localModels()->setRecommendation(QString());
+        state->localModels()->setSelectedModel(QString());
         state->setSelectedChatModel(testCase.before);
         state->reconcileSelectedChatModelForCurrentMode();
         EXPECT_EQ(state->selectedChatModel(), testCase.after) << testCase.before.toStdString();
@@ -123,10 +123,10 @@ TEST_F(ChatModelState, ACatalogNameIsNeverAChatModel)
         SCOPED_TRACE(testCase.before.toStdString());
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->setInferenceMode(Mode::Local);
-        state->setLocalLMStudioModels(testCase.localModels);
+        state->localModels()->setLocalLMStudioModels(testCase.localModels);
         state->core()->setCurrentModel(QStringLiteral("Unknown"));
-        state->setRecommendation(name);
-        state->setSelectedModel(name);
+        state->localModels()->setRecommendation(name);
+        state->localModels()->setSelectedModel(name);
         state->setSelectedChatModel(testCase.before);
         EXPECT_EQ(state->openClawChatModelLabel(), name);
         EXPECT_EQ(ids(state->availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});

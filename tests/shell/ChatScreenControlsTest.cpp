@@ -176,14 +176,14 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
         {"a choice is kept", QStringLiteral("openrouter/a/b"), keys, loaded, QStringLiteral("mine"), QStringLiteral("mine")},
     };
     for (const auto &testCase : cases) {
-        state->setSelectedLocalLMStudioModel(testCase.chosenBefore);
+        state->localModels()->setSelectedLocalLMStudioModel(testCase.chosenBefore);
         state->setChatStatus(QStringLiteral("Checking setup..."));
         state->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), testCase.current) << testCase.what;
-        EXPECT_EQ(state->localLMStudioModels(), testCase.keys) << testCase.what;
-        EXPECT_EQ(state->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
-        EXPECT_EQ(state->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
+        EXPECT_EQ(state->localModels()->localLMStudioModels(), testCase.keys) << testCase.what;
+        EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
+        EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
         EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready")) << testCase.what;
     }
     for (const bool key : {false, true}) {

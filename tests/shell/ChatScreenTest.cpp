@@ -144,9 +144,9 @@ protected:
 
 TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
 {
-    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
-    state().setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
-    state().setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    state().localModels()->setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
+    state().localModels()->setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
     for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
         state().setInferenceMode(mode);
         for (bool sending : {false, true}) {
@@ -219,24 +219,24 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     EXPECT_FALSE(enabled("autoSetupButton"));
     EXPECT_TRUE(enabled("scanButton"));
 
-    state().setLocalLMStudioModels({QStringLiteral("a"), QStringLiteral("b")});
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("a"), QStringLiteral("b")});
     header->chooseLocalModel(1);
-    EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("b"));
+    EXPECT_EQ(state().localModels()->selectedLocalLMStudioModel(), QStringLiteral("b"));
     EXPECT_TRUE(enabled("autoSetupButton"));
     // The local header's only model picker: the chat sends to what is picked there, and the pick
     // itself sets nothing up.
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/b"));
     harness.render();
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("localModelPicker")), "activated", Q_ARG(int, 0)));
-    EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("a"));
+    EXPECT_EQ(state().localModels()->selectedLocalLMStudioModel(), QStringLiteral("a"));
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/a"));
-    EXPECT_FALSE(state().localLMStudioSetupInProgress());
-    state().setLocalLMStudioRepairInProgress(true);
+    EXPECT_FALSE(state().localModels()->localLMStudioSetupInProgress());
+    state().localModels()->setLocalLMStudioRepairInProgress(true);
     harness.render();
     EXPECT_FALSE(enabled("autoSetupButton"));
     EXPECT_FALSE(enabled("scanButton"));
     EXPECT_EQ(findItem(view, QStringLiteral("repairButton"))->property("text").toString(), QStringLiteral("REPAIRING..."));
-    state().setLocalLMStudioRepairInProgress(false);
+    state().localModels()->setLocalLMStudioRepairInProgress(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -288,8 +288,8 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
 TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
 {
     state().setInferenceMode(Mode::Local);
-    state().setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
-    state().setLocalLMStudioSetupInProgress(true);
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
+    state().localModels()->setLocalLMStudioSetupInProgress(true);
     state().setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));
     state().core()->setScreen(InstallerViewModel::Screen::Chat);
     const char *const controls[] = {"screenTitle",     "modePill",        "localModelPicker", "autoSetupButton",

@@ -108,7 +108,7 @@ TEST_F(ChatToolsState, Limit)
         state->setInferenceMode(example.mode);
         state->setSelectedChatModel(example.chatModel);
         state->core()->setCurrentModel(example.currentModel);
-        state->setActiveLocalLMStudioContext(example.context);
+        state->localModels()->setActiveLocalLMStudioContext(example.context);
         EXPECT_EQ(state->chatContextLimitTokens(), example.limit) << example.what;
         EXPECT_EQ(state->chatContextUsage().maxTokens, example.limit) << example.what;
     }

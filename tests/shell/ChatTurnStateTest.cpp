@@ -243,9 +243,9 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
 TEST_F(ChatTurnState, LocalAnswersCallNoModel)
 {
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
-    state->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
+    state->localModels()->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
     state->setSelectedChatModel(u"qwen/qwen3-4b"_s);
-    state->setLocalLMStudioSetupInProgress(true);
+    state->localModels()->setLocalLMStudioSetupInProgress(true);
     send();
     EXPECT_EQ(lastText(), u"Local model setup is already running. Send again when the status is Ready."_s);
     EXPECT_EQ(state->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
@@ -259,8 +259,8 @@ TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
 {
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
     settle(); // the mode's own LM Studio listing, which finds none here, comes first
-    state->setLocalLMStudioModels({u"stub/qm-test"_s});
-    state->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
+    state->localModels()->setLocalLMStudioModels({u"stub/qm-test"_s});
+    state->localModels()->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
     state->setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
     for (int round = 0; round < 3; ++round) {
         send();
@@ -268,8 +268,8 @@ TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
                               u"executed. Choose a model in the model picker, then send again."_s);
         EXPECT_EQ(state->chatStatus(), u"Needs setup"_s);
         EXPECT_FALSE(state->chatIsSending());
-        EXPECT_FALSE(state->localLMStudioSetupInProgress());
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
+        EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
     }
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s}));
     EXPECT_TRUE(openclaw.calls().isEmpty());

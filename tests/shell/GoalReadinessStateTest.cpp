@@ -36,8 +36,8 @@ protected:
     GoalReadinessState()
     {
         state = makeState();
-        state->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
-        state->setRemoteLocalModelCandidates({
+        state->localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+        state->localModels()->setRemoteLocalModelCandidates({
             candidate(QStringLiteral("Goal Model 9B"), QStringLiteral("acme/goal-model-9b"), 5, 4.6),
             candidate(QStringLiteral("Weak Model 4B"), QStringLiteral("acme/weak-4b"), 3, 3.9),
             candidate(QStringLiteral("Huge Model 400B"), QStringLiteral("acme/huge-400b"), 400, 5),
@@ -129,7 +129,7 @@ TEST_F(GoalReadinessState, theGoalModelFollowsTheBackend)
         state->setInferenceMode(testCase.mode);
         state->setSelectedChatModel(testCase.chatModel);
         state->setSelectedOpenRouterModel(testCase.openRouterModel);
-        state->setSelectedLocalLMStudioModel(testCase.localModel);
+        state->localModels()->setSelectedLocalLMStudioModel(testCase.localModel);
         EXPECT_EQ(goals().selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
     }
     state->setInferenceMode(Mode::OAuth);
@@ -241,9 +241,9 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
         state->install()->setStatusOpenClaw(testCase.openClawStatus);
         state->setHasExistingOpenClawSetup(testCase.existingSetup);
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedLocalLMStudioModel(QString());
-        state->setActiveLocalLMStudioModel(testCase.active);
-        state->setActiveLocalLMStudioContext(testCase.context);
+        state->localModels()->setSelectedLocalLMStudioModel(QString());
+        state->localModels()->setActiveLocalLMStudioModel(testCase.active);
+        state->localModels()->setActiveLocalLMStudioContext(testCase.context);
         state->core()->setCurrentModel(testCase.currentModel);
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
@@ -265,35 +265,35 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
 
     // Local goes on only once LM Studio has answered, and only for the latest switch.
     calls.clear();
-    state->setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
     goals().selectGoalInferenceMode(GoalMode::Local);
     goals().selectGoalInferenceMode(GoalMode::Local);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio"),
                                   QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
     ASSERT_EQ(pendingRefreshes.size(), 2);
-    state->setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
+    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
     pendingRefreshes[0]();
     EXPECT_EQ(calls.size(), 4);
     pendingRefreshes[1]();
     EXPECT_EQ(calls.last(), QStringLiteral("apply switch"));
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
 TEST_F(GoalReadinessState, theRecommendedGoalModelIsDownloadedOrSetUp)
 {
     recordModelActions();
-    state->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("download Goal Model 9B")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
 
     calls.clear();
-    state->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("set up acme/goal-model-9b for chat")}));
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
@@ -301,7 +301,7 @@ TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
 {
     recordModelActions();
     // Without Apple silicon no local model fits.
-    state->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
+    state->localModels()->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
     state->setInferenceMode(Mode::Cloud);
     state->setSelectedChatResponseMode(ResponseMode::Fast);
     ASSERT_FALSE(goals().recommendedGoalLocalModel());

@@ -110,8 +110,8 @@ TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
 // Away from macOS the options screen names this computer, never a Mac.
 TEST_F(InstallScreensTest, TheOptionsScreenNamesThisComputerAwayFromMacOS)
 {
-    state().setChip(QString());
-    state().setRam(QStringLiteral("16 GB"));
+    state().localModels()->setChip(QString());
+    state().localModels()->setRam(QStringLiteral("16 GB"));
     state().setInferenceMode(Mode::Local);
     QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
     ASSERT_NE(view, nullptr);
@@ -136,8 +136,8 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
 {
     state().setInferenceMode(Mode::Local);
     state().setSelectedProvider(InstallerViewModel::AIProvider::Custom);
-    state().setSelectedModel({});
-    state().setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
+    state().localModels()->setSelectedModel({});
+    state().localModels()->setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
     state().updates()->setNodeUpToDate(true);
     InstallScreensModel screen;
     screen.setState(&state());
@@ -148,7 +148,7 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     EXPECT_FALSE(screen.runButtonEnabled());
 
     screen.fixFirstIssue();
-    EXPECT_EQ(state().selectedModel(), QStringLiteral("Qwen3 8B Q4_K_M"));
+    EXPECT_EQ(state().localModels()->selectedModel(), QStringLiteral("Qwen3 8B Q4_K_M"));
     EXPECT_EQ(screen.blockingCount(), 1);
     screen.fixFirstIssue();
     EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::HealthCenter);

@@ -21,10 +21,10 @@ QByteArray fixtureBytes(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-InstallerViewModel::LocalModelRecommendation recommendation(const QString &name, const QString &query,
+LocalModelsController::LocalModelRecommendation recommendation(const QString &name, const QString &query,
                                                             const QString &providerId, LocalModelFit fit)
 {
-    InstallerViewModel::LocalModelRecommendation advice;
+    LocalModelsController::LocalModelRecommendation advice;
     advice.model = LocalModelCandidate::builtIn().first();
     advice.model.name = name;
     advice.model.query = query;
@@ -50,13 +50,13 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const QString &id : {QString(), QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("openai-codex/gpt-5.4")}) {
         state->autoSetupLocalLMStudioModel(id, Source::Chat);
-        EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
+        EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
     }
     // A catalog's name for people is no key: refused at once with what to do, and nothing runs.
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/Qwen 3.5 9B Q4_K_M"), Source::Developer);
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
-    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+    EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
     ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
     EXPECT_EQ(state->developer()->developerChatMessages().first().role, QStringLiteral("error"));
     EXPECT_EQ(state->developer()->developerChatMessages().first().text,
@@ -64,21 +64,21 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
                              "Choose a model in the model picker, then send again."));
     EXPECT_TRUE(lmStudio.lms().calls().isEmpty());
 
-    state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
-    state->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
+    state->localModels()->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
     state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Ready"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
-    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("earlier"));
+    EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
 
-    state->setLocalLMStudioSetupInProgress(true);
+    state->localModels()->setLocalLMStudioSetupInProgress(true);
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/google/gemma-4-e2b"), Source::Chat);
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Setting up local model..."));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("earlier"));
     settle();
 }
 
@@ -88,17 +88,17 @@ TEST_F(LocalModelSetupState, ASupersededRunAppliesNothing)
     lmStudio.answerLoads({{404, R"({"error": {"message": "no such model"}})"}});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"), Source::Chat);
-    EXPECT_TRUE(state->localLMStudioSetupInProgress());
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
+    EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
     state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
     const qsizetype messages = state->chatMessages().size();
     settle();
     QThreadPool::globalInstance()->waitForDone();
     settle();
-    EXPECT_TRUE(state->localLMStudioSetupInProgress());
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
+    EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
     EXPECT_EQ(state->chatMessages().size(), messages);
 }
 
@@ -108,12 +108,12 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
     for (const Source source : {Source::Developer, Source::Chat}) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), source);
-        ASSERT_TRUE(waitUntil([&state] { return !state->localLMStudioSetupInProgress(); }));
+        ASSERT_TRUE(waitUntil([&state] { return !state->localModels()->localLMStudioSetupInProgress(); }));
         EXPECT_EQ(state->chatStatus(), QStringLiteral("Needs setup"));
-        EXPECT_TRUE(state->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
+        EXPECT_TRUE(state->localModels()->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
         const QString expected = QStringLiteral("Local setup failed for ")
                                  + (source == Source::Developer ? QStringLiteral("Developer") : QStringLiteral("OpenClaw Chat"))
-                                 + QStringLiteral(": ") + state->localLMStudioSetupStatus();
+                                 + QStringLiteral(": ") + state->localModels()->localLMStudioSetupStatus();
         if (source == Source::Developer) {
             ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
             const ChatMessage message = state->developer()->developerChatMessages().first();
@@ -132,7 +132,7 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
 TEST_F(LocalModelSetupState, SelectOrDownload)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
     // Installed: selected whatever its fit.
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Qwen Big"), QStringLiteral("qwen3-4b@q4_k_m"), QStringLiteral("qwen/qwen3-4b"), LocalModelFit::TooLarge));
@@ -172,13 +172,13 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     state->setModelsApplyInProgress(false);
 
     // Already downloaded (SKIP) counts as downloaded; the key LM Studio lists is selected.
-    state->setLocalLMStudioModels({});
+    state->localModels()->setLocalLMStudioModels({});
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("gemma-4-e2b"), LocalModelFit::Good));
     ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
-    EXPECT_EQ(state->selectedModel(), QStringLiteral("Gemma Small"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->selectedModel(), QStringLiteral("Gemma Small"));
     settle();
 
     // A failed download shows the engine's words.
@@ -196,27 +196,27 @@ TEST_F(LocalModelSetupState, TheChoiceOutlivesTheListingsThatFollowIt)
 {
     lmStudio.showLoaded(QStringLiteral("qwen/qwen3-4b"), QStringLiteral("32768"));
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b"), QStringLiteral("google/gemma-4-e2b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b"), QStringLiteral("google/gemma-4-e2b")});
     const auto gemma = recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"),
                                       QStringLiteral("google/gemma-4-e2b"), LocalModelFit::Good);
 
     // "Use" on an installed model; each settle lets a listing answer, and the one it started.
     state->selectOrDownloadLocalModel(gemma);
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
     settle();
     settle();
-    EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b")) << "the listing was read";
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b")) << "the listing was read";
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Gemma Small. Click Apply selected model to activate it."));
 
     // A download (already there, so SKIP) of a model LM Studio did not list before.
-    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
-    state->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->selectOrDownloadLocalModel(gemma);
     ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
     settle();
     settle();
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ModelsApplyState, RefusalsChangeNothing)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->setInferenceMode(Mode::Local);
-    state->setSelectedLocalLMStudioModel(QString());
+    state->localModels()->setSelectedLocalLMStudioModel(QString());
     state->applyModelsTabSelection();
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     // "Use everywhere" stops at the same refusal.
@@ -319,16 +319,16 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->setInferenceMode(Mode::Local);
     // Not downloaded: the engine falls back to a model it has, which LM Studio then reports loaded.
-    state->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
     waitForApply(*state);
     EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->modelsApplyStatus().toStdString();
-    EXPECT_FALSE(state->activeLocalLMStudioModel().isEmpty());
-    EXPECT_NE(state->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->activeLocalLMStudioModel());
+    EXPECT_FALSE(state->localModels()->activeLocalLMStudioModel().isEmpty());
+    EXPECT_NE(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->localModels()->activeLocalLMStudioModel());
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
 }
 

@@ -126,8 +126,8 @@ TEST_F(MachineDetailsState, RefreshAnswersLaterWithThisSystemsDetails)
 TEST_F(MachineDetailsState, CopiedTextAndStatus)
 {
     InstallerViewModel &state = *this->state;
-    state.setChip(QStringLiteral("Apple M2 Pro"));
-    state.setRam(QStringLiteral("32 GB"));
+    state.localModels()->setChip(QStringLiteral("Apple M2 Pro"));
+    state.localModels()->setRam(QStringLiteral("32 GB"));
     state.install()->setMachineDetails(QString());
     state.install()->copyMachineDetails();
     state.install()->setMachineDetails(QStringLiteral("Model: Mac mini\nmacOS 14.5 (23F79)"));

@@ -61,7 +61,7 @@ TEST_F(ModelsScreenTest, EveryModeLoadsInBothAppearancesWithEitherSnapshot)
     captured.route = RuntimeRoute::Custom;
     captured.modelID = QStringLiteral("custom-provider/an-unusually-long-model-identifier-that-cannot-fit-on-one-line-of-the-card");
     captured.authLabel = QStringLiteral("API key");
-    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
     for (const RuntimeSnapshot &snapshot : {RuntimeSnapshot::checking(), captured}) {
         state().core()->setRuntimeSnapshot(snapshot);
         for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
@@ -86,7 +86,7 @@ TEST_F(ModelsScreenTest, ShowingTheScreenStartsItsRefreshAndRefreshRunsTheFiveIn
     ASSERT_FALSE(state().core()->runtimeSnapshotIsRefreshing());
     ASSERT_NE(harness.show("import QtQuick\nimport Quillmere.Shell\nModelsCenter { width: 1100; height: 1400 }"), nullptr);
     EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing());
-    EXPECT_TRUE(state().localModelCatalogIsRefreshing());
+    EXPECT_TRUE(state().localModels()->localModelCatalogIsRefreshing());
 
     QQuickItem *view = showModels();
     ASSERT_NE(view, nullptr);
@@ -221,7 +221,7 @@ namespace {
 // profile lists every row as needing Apple silicon, none pressable, with the hardware line warning.
 TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
 {
-    state().setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+    state().localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
                                     "ModelsHealthAndRecommendations { width: 1100 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
@@ -238,7 +238,7 @@ TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
     advisor->chooseWorkload(4);
     EXPECT_EQ(state().modelsRecommendationFilter(), LocalModelWorkload::LongContext);
 
-    state().setDetectedHardwareProfile({QStringLiteral("Intel Core i9"), 32, false});
+    state().localModels()->setDetectedHardwareProfile({QStringLiteral("Intel Core i9"), 32, false});
     harness.render();
     ASSERT_EQ(advisor->recommendations().size(), 4);
     EXPECT_FALSE(advisor->hardwareSupported());

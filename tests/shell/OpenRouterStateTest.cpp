@@ -197,7 +197,7 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         preferences().remove(QString::fromLatin1(InstallerPreferences::chatSelectedModel.name));
         configure(testCase.configured);
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setSelectedModel(QStringLiteral("before"));
+        state->localModels()->setSelectedModel(QStringLiteral("before"));
         readBack(*state);
         const char *what = testCase.configured.constData();
         EXPECT_EQ(state->inferenceMode(), testCase.mode) << what;
@@ -205,8 +205,8 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         if (!testCase.chatModel.isEmpty()) {
             EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << what;
         }
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.localModel) << what;
-        EXPECT_EQ(state->selectedModel(), testCase.selectedModel) << what;
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.localModel) << what;
+        EXPECT_EQ(state->localModels()->selectedModel(), testCase.selectedModel) << what;
     }
 }
 
@@ -233,8 +233,8 @@ TEST_F(ConfiguredModelReadBack, AStartKeepsTheChatOnAModelTheRuntimeHas)
         // The read-back, then the LM Studio listings it starts (this home has no LM Studio).
         settle();
         settle();
-        ASSERT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("stub/qm-test"));
-        EXPECT_FALSE(state->selectedModel().isEmpty()); // the install's catalog choice, a name for people
+        ASSERT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("stub/qm-test"));
+        EXPECT_FALSE(state->localModels()->selectedModel().isEmpty()); // the install's catalog choice, a name for people
         EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/stub/qm-test"));
         EXPECT_EQ(state->selectedChatModel(), QString::fromUtf8(testCase.expected));

@@ -59,7 +59,8 @@ TEST(Rooms, TheCoreReachesNoFeature)
 
 TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 {
-    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals", "install", "home"}) {
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "goals", "install", "home",
+                               "models/controller"}) {
         // The install controller's folder also holds the screens above it (in views/): its own
         // headers are no step up.
         QStringList forbidden = aboveTheControllers;

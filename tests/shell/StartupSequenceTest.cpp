@@ -125,11 +125,11 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
     ASSERT_TRUE(bootstrapToEnd(*state));
     EXPECT_TRUE(snapshotStarted);
     EXPECT_TRUE(waitUntil([&state] { return !state->install()->machineDetails().isEmpty(); }));
-    EXPECT_FALSE(state->chip().isEmpty());
-    EXPECT_TRUE(state->ram().endsWith(QStringLiteral(" GB")));
-    EXPECT_EQ(state->ram(), QString::number(state->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
-    EXPECT_FALSE(state->recommendation().isEmpty());
-    EXPECT_EQ(state->selectedModel(), state->recommendation());
+    EXPECT_FALSE(state->localModels()->chip().isEmpty());
+    EXPECT_TRUE(state->localModels()->ram().endsWith(QStringLiteral(" GB")));
+    EXPECT_EQ(state->localModels()->ram(), QString::number(state->localModels()->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
+    EXPECT_FALSE(state->localModels()->recommendation().isEmpty());
+    EXPECT_EQ(state->localModels()->selectedModel(), state->localModels()->recommendation());
     // The version refresh was started and published its answer.
     EXPECT_TRUE(waitUntil([&state] { return state->updates()->nodeVersion() == QStringLiteral("v24.16.2"); }));
     EXPECT_EQ(versionProbes, 1);

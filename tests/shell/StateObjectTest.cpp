@@ -28,7 +28,7 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     EXPECT_EQ(state->updates()->quillmereBuildLabel(), QStringLiteral("build unknown"));
     EXPECT_EQ(state->developer()->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
     EXPECT_EQ(state->board()->kanbanColumns().size(), 5);
-    EXPECT_EQ(state->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
+    EXPECT_EQ(state->localModels()->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
 }
 
 TEST_F(StateObject, AnEqualAssignmentStillAnnouncesAndStores)

@@ -31,12 +31,15 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::developerInputChanged,
-                            &InstallerViewModel::developerImagePathChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::chatStatusChanged,
+                            &InstallerViewModel::developerImagePathChanged,
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::chatStatusChanged,
                             &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged})
+                            &InstallerViewModel::oauthModelsLiveChanged,
+                            &InstallerViewModel::selectedCloudAuthModeChanged})
             connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioModelsChanged})
+            connect(m_state->localModels(), signal, this, &DeveloperScreenModel::update);
         for (auto signal : {&DeveloperController::developerProjectNameChanged, &DeveloperController::developerProjectPathChanged,
                             &DeveloperController::developerGitStatusChanged, &DeveloperController::developerPreviewStatusChanged,
                             &DeveloperController::developerActiveTabChanged,

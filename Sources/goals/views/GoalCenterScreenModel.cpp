@@ -22,21 +22,25 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
     const bool relinked = m_state.relink(
         state,
         {&S::inferenceModeChanged, &S::selectedChatModelChanged, &S::modelsApplyInProgressChanged,
-         &S::localLMStudioSetupInProgressChanged, &S::hasExistingOpenClawSetupChanged,
-         &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged, &S::openRouterApiKeyChanged,
-         &S::activeLocalLMStudioModelChanged, &S::activeLocalLMStudioContextChanged,
-         &S::selectedLocalLMStudioModelChanged, &S::selectedOpenRouterModelChanged, &S::localLMStudioModelsChanged,
-         &S::remoteLocalModelCandidatesChanged, &S::detectedHardwareProfileChanged},
+         &S::hasExistingOpenClawSetupChanged, &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged,
+         &S::openRouterApiKeyChanged, &S::selectedOpenRouterModelChanged},
         this, &GoalCenterScreenModel::changed);
     if (!relinked)
         return;
     if (state) {
+        using L = LocalModelsController;
+        for (const auto change : {&L::localLMStudioSetupInProgressChanged, &L::activeLocalLMStudioModelChanged,
+                                  &L::activeLocalLMStudioContextChanged, &L::selectedLocalLMStudioModelChanged,
+                                  &L::localLMStudioModelsChanged, &L::remoteLocalModelCandidatesChanged,
+                                  &L::detectedHardwareProfileChanged})
+            connect(state->localModels(), change, this, &GoalCenterScreenModel::changed);
         connect(state->core(), &ApplicationCore::currentModelChanged, this, &GoalCenterScreenModel::changed);
         connect(state->install(), &InstallController::statusOpenClawChanged, this, &GoalCenterScreenModel::changed);
         connect(state, &S::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
         connect(state, &S::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
-        for (const auto change : {&S::inferenceModeChanged, &S::localLMStudioModelsChanged, &S::selectedChatModelChanged})
+        for (const auto change : {&S::inferenceModeChanged, &S::selectedChatModelChanged})
             connect(state, change, this, &GoalCenterScreenModel::updateChoices);
+        connect(state->localModels(), &L::localLMStudioModelsChanged, this, &GoalCenterScreenModel::updateChoices);
         m_lastChatIsSending = state->chatIsSending();
     }
     updateChoices();
@@ -315,7 +319,7 @@ QString GoalCenterScreenModel::recommendationLabel() const
 
 bool GoalCenterScreenModel::recommendationEnabled() const
 {
-    return m_state && !m_state->modelsApplyInProgress() && !m_state->localLMStudioSetupInProgress();
+    return m_state && !m_state->modelsApplyInProgress() && !m_state->localModels()->localLMStudioSetupInProgress();
 }
 
 bool GoalCenterScreenModel::generateEnabled() const

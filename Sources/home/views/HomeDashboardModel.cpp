@@ -31,11 +31,15 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged,
-                            &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged,
+        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged,
+                            &InstallerViewModel::selectedOAuthProviderChanged,
                             &InstallerViewModel::modelsApplyStatusChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::selectedModelChanged,
+                            &LocalModelsController::recommendationChanged})
+            connect(m_state->localModels(), signal, this, &HomeDashboardModel::changed);
         for (auto signal : {&HomeController::isRefreshingHomeChanged, &HomeController::healthLogsChanged,
                             &HomeController::usageLogsChanged, &HomeController::selectedHomeUsageWindowChanged,
                             &HomeController::modelUsageRecordsChanged, &HomeController::hasMachineUsageSnapshotChanged,

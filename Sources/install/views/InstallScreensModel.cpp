@@ -52,17 +52,17 @@ void InstallScreensModel::setState(InstallerViewModel *state)
         InstallerViewModel *linked = m_state.get();
         for (auto signal : {&InstallerViewModel::selectedProviderChanged,
                             &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::selectedModelChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged,
-                            &InstallerViewModel::recommendationChanged, &InstallerViewModel::chipChanged,
-                            &InstallerViewModel::ramChanged, &InstallerViewModel::modeChanged,
+                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::modeChanged,
                             &InstallerViewModel::hasExistingOpenClawSetupChanged,
                             &InstallerViewModel::openRouterApiKeyChanged, &InstallerViewModel::openAIApiKeyChanged,
                             &InstallerViewModel::anthropicApiKeyChanged, &InstallerViewModel::geminiApiKeyChanged,
                             &InstallerViewModel::xAIApiKeyChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::whatsappNumberChanged, &InstallerViewModel::enableWhatsAppChanged,
-                            &InstallerViewModel::localModelCatalogStatusChanged})
+                            &InstallerViewModel::whatsappNumberChanged, &InstallerViewModel::enableWhatsAppChanged})
             connect(linked, signal, this, &InstallScreensModel::changed);
+        for (auto signal : {&LocalModelsController::selectedModelChanged, &LocalModelsController::recommendationChanged,
+                            &LocalModelsController::chipChanged, &LocalModelsController::ramChanged,
+                            &LocalModelsController::localModelCatalogStatusChanged})
+            connect(linked->localModels(), signal, this, &InstallScreensModel::changed);
         for (auto signal : {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
                             &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
                             &InstallController::statusOpenClawChanged, &InstallController::statusOpenClawCheckChanged,
@@ -173,14 +173,14 @@ QString InstallScreensModel::modeNote() const
 
 QString InstallScreensModel::machineLine() const
 {
-    return m_state ? InstallScreenRules::machineLine(m_state->chip(), m_state->ram(), platform::hostSystem()) : QString();
+    return m_state ? InstallScreenRules::machineLine(m_state->localModels()->chip(), m_state->localModels()->ram(), platform::hostSystem()) : QString();
 }
 
 QString InstallScreensModel::recommendedFor() const
 {
     if (!m_state)
         return {};
-    return InstallScreenRules::recommendedFor(m_state->chip(), m_state->ram(), platform::hostSystem());
+    return InstallScreenRules::recommendedFor(m_state->localModels()->chip(), m_state->localModels()->ram(), platform::hostSystem());
 }
 
 QVariantList InstallScreensModel::localModels() const
@@ -188,7 +188,7 @@ QVariantList InstallScreensModel::localModels() const
     QVariantList result;
     if (!m_state)
         return result;
-    for (const LocalModelCandidate &candidate : m_state->localModelCatalog())
+    for (const LocalModelCandidate &candidate : m_state->localModels()->localModelCatalog())
         result.append(QVariantMap{{QStringLiteral("name"), candidate.name},
                                   {QStringLiteral("family"), candidate.family},
                                   {QStringLiteral("summary"), candidate.summary},
@@ -209,7 +209,7 @@ QVariantList InstallScreensModel::preflightChecks() const
     input.providerName = InstallerViewModel::rawValue(m_state->selectedProvider());
     input.apiKeyReady = apiKeyReady();
     input.freeBytes = freeBytes();
-    input.selectedModel = m_state->selectedModel();
+    input.selectedModel = m_state->localModels()->selectedModel();
     input.selectedOpenRouterModel = m_state->selectedOpenRouterModel();
     input.nodeInstalling = m_state->install()->nodeInstallRunning();
     QVariantList result;
@@ -225,7 +225,7 @@ int InstallScreensModel::blockingCount() const
     if (!m_state)
         return 0;
     const InferenceMode mode = m_state->inferenceMode();
-    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_state->selectedModel());
+    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_state->localModels()->selectedModel());
 }
 
 QString InstallScreensModel::preflightHeadline() const
@@ -254,10 +254,10 @@ void InstallScreensModel::fixFirstIssue()
         return;
     const bool nodeInstallable = nodeInstallOffered() && !m_state->updates()->nodeUpToDate();
     switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->inferenceMode(),
-                                              m_state->selectedModel())) {
+                                              m_state->localModels()->selectedModel())) {
     case FixFirstIssue::InstallNode: m_state->install()->installNodeWithUserConsent(); break;
     case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
-    case FixFirstIssue::ChooseRecommendedModel: m_state->setSelectedModel(m_state->recommendation()); break;
+    case FixFirstIssue::ChooseRecommendedModel: m_state->localModels()->setSelectedModel(m_state->localModels()->recommendation()); break;
     case FixFirstIssue::ShowHelp: m_state->core()->setScreen(InstallerViewModel::Screen::HealthCenter); break;
     }
 }
@@ -332,7 +332,7 @@ QVariantList InstallScreensModel::readyRows() const
     input.statusOpenClaw = install.statusOpenClaw();
     input.statusConfig = install.statusConfig();
     input.statusService = install.statusService();
-    input.selectedModel = state.selectedModel();
+    input.selectedModel = state.localModels()->selectedModel();
     input.versions = installScreensVersions(state);
     input.macOS = platform::hostIsMacOS();
     input.hasExistingOpenClawSetup = state.hasExistingOpenClawSetup();

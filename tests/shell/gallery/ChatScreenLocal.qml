@@ -10,10 +10,10 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
-        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
-        InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
-        InstallerViewModel.localLMStudioSetupLog = "[INFO] Loading qwen/qwen3-8b\n[OK] Loaded with 32768 tokens of context"
+        InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
+        InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioSetupLog = "[INFO] Loading qwen/qwen3-8b\n[OK] Loaded with 32768 tokens of context"
         InstallerViewModel.chatStatus = "Checking setup..."
         InstallerViewModel.chatIsSending = true
     }

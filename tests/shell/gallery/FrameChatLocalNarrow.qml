@@ -16,9 +16,9 @@ MainView {
         previousMode = InstallerViewModel.inferenceMode
         previousScreen = InstallerViewModel.core.screen
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
-        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
-        InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
+        InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
         InstallerViewModel.chatStatus = "Checking setup..."
         InstallerViewModel.core.screen = Navigation.Chat
     }

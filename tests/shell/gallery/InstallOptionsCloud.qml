@@ -11,8 +11,8 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.core.isRunning = false
-        InstallerViewModel.chip = "Apple M3 Pro"
-        InstallerViewModel.ram = "36 GB"
+        InstallerViewModel.localModels.chip = "Apple M3 Pro"
+        InstallerViewModel.localModels.ram = "36 GB"
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
         InstallerViewModel.selectedProvider = InstallerViewModel.OpenRouter
         InstallerViewModel.openRouterApiKey = "sk-or-v1-gallery"

@@ -10,8 +10,8 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.core.isRunning = false
-        InstallerViewModel.chip = "Apple M4"
-        InstallerViewModel.ram = "24 GB"
+        InstallerViewModel.localModels.chip = "Apple M4"
+        InstallerViewModel.localModels.ram = "24 GB"
         InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
         InstallerViewModel.selectedProvider = InstallerViewModel.OpenAI
         InstallerViewModel.selectedCloudAuthMode = InstallerViewModel.OAuth

@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.mode = InstallerViewModel.FullInstall
-        InstallerViewModel.selectedModel = ""
+        InstallerViewModel.localModels.selectedModel = ""
         InstallerViewModel.install.statusHomebrew = "OK"
         InstallerViewModel.updates.brewVersion = "Checking..."
         InstallerViewModel.updates.lmStudioVersion = "0.3.30"
