@@ -63,7 +63,7 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
         // call asks none.
         InstallerViewModel state(QStringList{u"Quillmere"_s});
         state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
-        state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
+        state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
         state.setSelectedChatModel(chatTurnBenchModel);
 

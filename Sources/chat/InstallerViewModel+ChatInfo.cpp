@@ -16,8 +16,8 @@
 void InstallerViewModel::refreshOpenClawChatInfo()
 {
     setChatStatus(QStringLiteral("Checking setup..."));
-    const QString provider = effectiveAuthProvider();
-    const bool hasKey = !requiredProviderKey().isEmpty();
+    const QString provider = m_models->effectiveAuthProvider();
+    const bool hasKey = !m_models->requiredProviderKey().isEmpty();
     const int request = ++m_chatInfoRequest;
     const QFuture<ChatInfoReading> reading = WorkerCall::start(*QThreadPool::globalInstance(), [provider] {
         InstallerEngine engine;
@@ -47,7 +47,7 @@ void InstallerViewModel::refreshOpenClawChatInfo()
 void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasKey)
 {
     m_core->setCurrentModel(reading.currentModel);
-    setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
+    m_models->setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
     m_localModels->setLocalLMStudioModels(reading.localModels);
     m_localModels->setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
     m_localModels->setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);

@@ -111,7 +111,7 @@ void InstallerViewModel::sendChatMessage(const QString &sessionID, bool useDevel
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
 
-    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core->isRunning() || m_modeSwitchInProgress)
+    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core->isRunning() || m_models->modeSwitchInProgress())
         return;
     MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
     if (!maintenance.tryLock())
@@ -244,9 +244,9 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
 
     const ChatResponseMode mode = m_selectedChatResponseMode;
     QString model = m_selectedChatModel.trimmed();
-    if (mode == ChatResponseMode::Fast && m_inferenceMode == InferenceMode::Cloud)
+    if (mode == ChatResponseMode::Fast && m_models->inferenceMode() == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4-mini");
-    else if (mode == ChatResponseMode::Deep && m_inferenceMode == InferenceMode::Cloud)
+    else if (mode == ChatResponseMode::Deep && m_models->inferenceMode() == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4");
     else if (mode == ChatResponseMode::Local && !model.startsWith(QLatin1String("lmstudio/"))
              && !m_localModels->localLMStudioModels().contains(model) && !m_localModels->localLMStudioModels().isEmpty()
@@ -254,7 +254,7 @@ void InstallerViewModel::startChatTurn(const ChatSendDraft &draft)
         model = QStringLiteral("lmstudio/") + m_localModels->localLMStudioModels().first();
 
     const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_localModels->localLMStudioModels().contains(model);
-    InferenceMode modelInferenceMode = m_inferenceMode;
+    InferenceMode modelInferenceMode = m_models->inferenceMode();
     if (isLocal)
         modelInferenceMode = InferenceMode::Local;
     else if (model.startsWith(QLatin1String("openrouter/")) || ModelIdentifier::isOAuthRuntimeModelID(model))

@@ -58,7 +58,7 @@ void InstallerViewModel::deleteSelectedChatSession()
 void InstallerViewModel::renameSelectedChatSession(const QString &text)
 {
     ensureRecordsRestored();
-    const QString subtitle = rawValue(m_inferenceMode);
+    const QString subtitle = rawValue(m_models->inferenceMode());
     updateSelectedChatSession([&text, &subtitle](ChatSession &session) {
         if (!ChatTextRules::isPlaceholderTitle(session.title))
             return;

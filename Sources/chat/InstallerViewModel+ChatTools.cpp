@@ -113,7 +113,7 @@ ChatContextUsage InstallerViewModel::chatContextUsage() const
 qint64 InstallerViewModel::chatContextLimitTokens() const
 {
     const bool lmStudio = m_selectedChatModel.startsWith(QLatin1String("lmstudio/")) || m_core->currentModel().startsWith(QLatin1String("lmstudio/"));
-    if (m_inferenceMode != InferenceMode::Local && !lmStudio)
+    if (m_models->inferenceMode() != InferenceMode::Local && !lmStudio)
         return 400'000;
     return std::max(m_localModels->activeLocalLMStudioContext().value_or(32'768), 16'000);
 }

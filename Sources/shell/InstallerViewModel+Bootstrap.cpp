@@ -90,7 +90,7 @@ void InstallerViewModel::bootstrap()
              m_install->setStatusHomebrew(startupStepState(hasBrew, "SKIP"));
              m_install->setStatusLMStudio(startupStepState(startupAnswer(lmStudio, false), "SKIP"));
              m_install->setStatusNode(startupStepState(supportedNode, "SKIP"));
-             setHasExistingOpenClawSetup(hasOpenClaw);
+             m_models->setHasExistingOpenClawSetup(hasOpenClaw);
              m_install->setStatusOpenClaw(startupStepState(hasOpenClaw, "SKIP"));
              m_install->setStatusOpenClawCheck(QStringLiteral("PENDING"));
              m_install->setOcStepNode(startupStepState(supportedNode, "OK"));
@@ -192,5 +192,5 @@ void InstallerViewModel::applyGatewayToken(const std::optional<QString> &token)
 {
     // The configuration's token wins over the environment files' and over one the user generated.
     if (token)
-        setGatewayToken(*token);
+        m_models->setGatewayToken(*token);
 }

@@ -146,37 +146,37 @@ void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendati
         selectInferenceModeFromUser(InferenceMode::Local);
         m_localModels->setSelectedLocalLMStudioModel(*installed);
         m_localModels->keepLocalLMStudioChoice(*installed);
-        setModelsApplyStatus(QStringLiteral("Selected ") + candidate.name + QStringLiteral(". Click Apply selected model to activate it."));
+        m_models->setModelsApplyStatus(QStringLiteral("Selected ") + candidate.name + QStringLiteral(". Click Apply selected model to activate it."));
         return;
     }
     if (recommendation.match.fit == LocalModelFit::TooLarge) {
-        setModelsApplyStatus(QStringLiteral("This model is too large for ") + platform::thisMachine()
+        m_models->setModelsApplyStatus(QStringLiteral("This model is too large for ") + platform::thisMachine()
                              + QStringLiteral(". Choose a model marked Fits or Great fit."));
         return;
     }
     if (recommendation.match.fit == LocalModelFit::Unsupported) {
-        setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on ")
+        m_models->setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on ")
                              + platform::thisMachine() + QLatin1Char('.'));
         return;
     }
-    if (m_modelsApplyInProgress)
+    if (m_models->modelsApplyInProgress())
         return;
-    setModelsApplyInProgress(true);
-    setModelsApplyStatus(QStringLiteral("Downloading ") + candidate.name + QStringLiteral(" with LM Studio..."));
+    m_models->setModelsApplyInProgress(true);
+    m_models->setModelsApplyStatus(QStringLiteral("Downloading ") + candidate.name + QStringLiteral(" with LM Studio..."));
     QPointer<InstallerViewModel> self(this);
     const auto onLine = [self](const QString &line) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             return;
         QMetaObject::invokeMethod(
-            self.get(), [self, trimmed] { if (self) self->setModelsApplyStatus(trimmed); }, Qt::QueuedConnection);
+            self.get(), [self, trimmed] { if (self) self->models()->setModelsApplyStatus(trimmed); }, Qt::QueuedConnection);
     };
     const QFuture<StepResult> download = WorkerCall::start(
         *QThreadPool::globalInstance(), [query = candidate.query, onLine] { return InstallerEngine().installModelStreaming(query, onLine); });
     WorkerCall::whenAnswered(this, download, [this, candidate](const StepResult &result) {
-        setModelsApplyInProgress(false);
+        m_models->setModelsApplyInProgress(false);
         if (result.state != InstallState::Ok && result.state != InstallState::Skip) {
-            setModelsApplyStatus(result.message.isEmpty() ? QStringLiteral("Model download failed.") : result.message);
+            m_models->setModelsApplyStatus(result.message.isEmpty() ? QStringLiteral("Model download failed.") : result.message);
             return;
         }
         // The new listing first, so that the downloaded model's key is matched against it.
@@ -187,7 +187,7 @@ void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendati
             const QString chosen = match.isEmpty() ? candidate.providerId : match;
             m_localModels->setSelectedLocalLMStudioModel(chosen);
             m_localModels->keepLocalLMStudioChoice(chosen);
-            setModelsApplyStatus(QStringLiteral("Downloaded ") + candidate.name
+            m_models->setModelsApplyStatus(QStringLiteral("Downloaded ") + candidate.name
                                  + QStringLiteral(". Click Apply selected model to activate it."));
         });
     });

@@ -8,10 +8,10 @@
 
 QString InstallerViewModel::effectiveModelIdentifier() const
 {
-    if (isOpenAIOAuthMode())
+    if (m_models->isOpenAIOAuthMode())
         return selectedOAuthModelIdentifier();
-    switch (m_selectedProvider) {
-    case AIProvider::OpenRouter: return m_selectedOpenRouterModel.trimmed();
+    switch (m_models->selectedProvider()) {
+    case AIProvider::OpenRouter: return m_models->selectedOpenRouterModel().trimmed();
     case AIProvider::OpenAI: return QStringLiteral("openai/gpt-5.6-sol");
     case AIProvider::Anthropic: return QStringLiteral("anthropic/claude-sonnet-5");
     case AIProvider::Gemini: return QStringLiteral("google/gemini-3.7-flash");
@@ -26,9 +26,9 @@ QString InstallerViewModel::selectedOAuthModelIdentifier() const
     const QString chatModel = m_selectedChatModel.trimmed();
     if (ModelIdentifier::isOAuthRuntimeModelID(chatModel))
         return chatModel;
-    if (!m_oauthModelsLive.isEmpty())
-        return m_oauthModelsLive.constFirst().id;
-    return selectedOAuthProviderOption().modelIdentifier;
+    if (!m_models->oauthModelsLive().isEmpty())
+        return m_models->oauthModelsLive().constFirst().id;
+    return m_models->selectedOAuthProviderOption().modelIdentifier;
 }
 
 std::optional<OAuthUsageSnapshot> InstallerViewModel::oauthUsageSnapshot(const QString &output, const QString &providerHint)
@@ -39,17 +39,17 @@ std::optional<OAuthUsageSnapshot> InstallerViewModel::oauthUsageSnapshot(const Q
 
 void InstallerViewModel::refreshOAuthUsage(bool force)
 {
-    if (!isOpenAIOAuthMode()) {
+    if (!m_models->isOpenAIOAuthMode()) {
         ++m_oauthUsageRequest; // a query still running no longer speaks for this mode's pill
-        setOauthUsageSnapshot(std::nullopt);
-        setOauthUsageIsLoading(false);
+        m_models->setOauthUsageSnapshot(std::nullopt);
+        m_models->setOauthUsageIsLoading(false);
         return;
     }
-    if ((!force && m_oauthUsageSnapshot) || m_oauthUsageIsLoading)
+    if ((!force && m_models->oauthUsageSnapshot()) || m_models->oauthUsageIsLoading())
         return;
-    setOauthUsageIsLoading(true);
+    m_models->setOauthUsageIsLoading(true);
     const int request = ++m_oauthUsageRequest;
-    const QString hint = selectedOAuthProviderOption().authProvider;
+    const QString hint = m_models->selectedOAuthProviderOption().authProvider;
     const int seconds = oauthUsageTimeoutSeconds;
     // The alarm wrapper ends the command, and everything it started, after the limit.
     const QString command = QStringLiteral("openclaw --no-color status --usage --json 2>&1");
@@ -65,7 +65,7 @@ void InstallerViewModel::refreshOAuthUsage(bool force)
     WorkerCall::whenAnswered(this, answer, [this, request](const std::optional<OAuthUsageSnapshot> &snapshot) {
         if (request != m_oauthUsageRequest)
             return;
-        setOauthUsageSnapshot(snapshot);
-        setOauthUsageIsLoading(false);
+        m_models->setOauthUsageSnapshot(snapshot);
+        m_models->setOauthUsageIsLoading(false);
     });
 }

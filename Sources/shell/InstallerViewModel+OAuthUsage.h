@@ -1,11 +1,8 @@
 // The sign-in plan's usage and the model selection rules, included in the class body of
 // InstallerViewModel.
-QUILLMERE_FIELD(std::optional<OAuthUsageSnapshot>, oauthUsageSnapshot, setOauthUsageSnapshot, nullptr);
-
 public:
     // The model identifier that applying the current selection writes to OpenClaw.
     QString effectiveModelIdentifier() const;
-    bool isCloudLikeInferenceMode() const { return m_inferenceMode != InferenceMode::Local; }
     // The sign-in model: the chat model when it is one, else the first the account offers, else the option's.
     QString selectedOAuthModelIdentifier() const;
 

@@ -42,6 +42,7 @@
 #include "models/ModelHealthRow.h"
 #include "models/ModelUsage.h"
 #include "models/controller/LocalModelsController.h"
+#include "models/controller/ModelsController.h"
 #include "models/ModelUsageRecord.h"
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
@@ -103,11 +104,10 @@ public:
     using ProjectMemories = QMap<QString, QStringList>;
     // The advisor's result, as the model choice's local setup takes it.
     using LocalModelRecommendation = LocalModelsController::LocalModelRecommendation;
+    using ProviderChoice = ModelsController::ProviderChoice;
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
-#include "shell/InstallerViewModel+Models.h"
-#include "shell/InstallerViewModel+Credentials.h"
 #include "shell/InstallerViewModel+Chat.h"
 #include "chat/InstallerViewModel+ChatSessions.h"
 #include "chat/InstallerViewModel+ChatMemory.h"
@@ -128,6 +128,7 @@ public:
 
     // One controller per feature, each owning that feature's published fields and actions.
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
+    Q_PROPERTY(ModelsController *models READ models CONSTANT)
     Q_PROPERTY(LocalModelsController *localModels READ localModels CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
@@ -143,6 +144,7 @@ public:
 
 private:
     ApplicationCore *const m_core;
+    ModelsController *const m_models;
     LocalModelsController *const m_localModels;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
@@ -155,6 +157,8 @@ private:
     InstallController *const m_install;
     HomeController *const m_home;
 
+    // What the model choice reads of the version check.
+    ModelsController::Dependencies modelsDependencies();
     // What the local models read of the backend selection, the version check and the control centre.
     LocalModelsController::Dependencies localModelsDependencies();
     // What the agent setup reads and starts of the model choice, over this object's members.
@@ -178,6 +182,7 @@ private:
 
 public:
     ApplicationCore *core() const { return m_core; }
+    ModelsController *models() const { return m_models; }
     LocalModelsController *localModels() const { return m_localModels; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }

@@ -37,9 +37,9 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
     const QString line = platform::ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     state.updates()->setOpenclawInstalledVersion(line);
-    state.setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
-    EXPECT_EQ(state.selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
-    EXPECT_EQ(state.selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    EXPECT_EQ(state.models()->selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
+    EXPECT_EQ(state.models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
     EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openai/gpt-5.4"));
 
     state.localModels()->ensureLMStudioAuthProfileForMainAgent();

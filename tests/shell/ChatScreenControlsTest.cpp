@@ -189,7 +189,7 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
     for (const bool key : {false, true}) {
         for (const bool auth : {false, true}) {
             state->applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
-            EXPECT_EQ(state->cloudProviderAuthConfigured(), key || auth) << key << auth;
+            EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), key || auth) << key << auth;
         }
     }
 }
@@ -200,12 +200,12 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     // The chat is ready only where the tool is installed: one in the user's own folder of the search path.
     home.write(QStringLiteral(".local/bin/openclaw"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(home.filePath(QStringLiteral(".local/bin/openclaw")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->refreshOpenClawChatInfo();
     EXPECT_EQ(state->chatStatus(), QStringLiteral("Checking setup..."));
     ASSERT_TRUE(waitUntil([&] { return state->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
     QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
     ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
     EXPECT_TRUE(configuration.readAll().contains("openrouter/openai/gpt-5.4-mini"));

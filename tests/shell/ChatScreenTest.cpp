@@ -148,7 +148,7 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
     state().localModels()->setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
     state().localModels()->setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
     for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
-        state().setInferenceMode(mode);
+        state().models()->setInferenceMode(mode);
         for (bool sending : {false, true}) {
             state().setChatIsSending(sending);
             for (const char *appearance : {"dark", "light"}) {
@@ -182,8 +182,8 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
 
 TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
 {
-    state().setInferenceMode(Mode::Cloud);
-    state().setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")},
+    state().models()->setInferenceMode(Mode::Cloud);
+    state().models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")},
                                      {QStringLiteral("openrouter/a/two"), QStringLiteral("Two")}});
     // A stored model the list lacks: showing the picker reconciles it, and nothing is applied.
     state().setSelectedChatModel(QStringLiteral("openrouter/gone"));
@@ -209,7 +209,7 @@ TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
 
 TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
 {
-    state().setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::Local);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     auto enabled = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("enabled").toBool(); };
@@ -287,7 +287,7 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
 
 TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
 {
-    state().setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::Local);
     state().localModels()->setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
     state().localModels()->setLocalLMStudioSetupInProgress(true);
     state().setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));

@@ -105,7 +105,7 @@ TEST_F(ChatToolsState, Limit)
     };
     for (const auto &example : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setInferenceMode(example.mode);
+        state->models()->setInferenceMode(example.mode);
         state->setSelectedChatModel(example.chatModel);
         state->core()->setCurrentModel(example.currentModel);
         state->localModels()->setActiveLocalLMStudioContext(example.context);

@@ -36,7 +36,7 @@ protected:
     {
         bin.putFirstOnPath();
         state->chatTurnActions = [this] { return actions; };
-        state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
         state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
@@ -78,7 +78,7 @@ TEST_F(ChatTurnState, RefusalsAreSilentAndKeepTheComposer)
     const QList<std::function<void(InstallerViewModel &)>> blockers = {
         [](InstallerViewModel &) {},
         [](InstallerViewModel &s) { s.core()->setIsRunning(true); },
-        [](InstallerViewModel &s) { s.setModeSwitchInProgress(true); },
+        [](InstallerViewModel &s) { s.models()->setModeSwitchInProgress(true); },
         [](InstallerViewModel &s) { s.setChatIsSending(true); },
     };
     for (qsizetype index = 0; index < blockers.size(); ++index) {
@@ -209,7 +209,7 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
     };
     openclaw.reply({.output = answer});
     for (const Case &c : cases) {
-        state->setInferenceMode(c.backend);
+        state->models()->setInferenceMode(c.backend);
         state->setSelectedChatResponseMode(c.mode);
         state->setSelectedChatModel(c.selected);
         send();

@@ -334,15 +334,15 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
     goalModel.toolUseScore = 4.6;
     state->localModels()->setDetectedHardwareProfile({u"Apple M4 Pro"_s, 48, true});
     state->localModels()->setRemoteLocalModelCandidates({goalModel});
-    state->setHasExistingOpenClawSetup(true);
+    state->models()->setHasExistingOpenClawSetup(true);
     showWith({});
 
     using Mode = InstallerViewModel::InferenceMode;
-    state->setInferenceMode(Mode::Cloud);
+    state->models()->setInferenceMode(Mode::Cloud);
     EXPECT_FALSE(screen.showsRecommendation());
 
     // Local, nothing chosen: blocked, the offer in its primary style.
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     state->setSelectedChatModel(QString());
     state->localModels()->setSelectedLocalLMStudioModel(QString());
     EXPECT_EQ(screen.readinessTitle(), u"Choose a local model"_s);
@@ -362,7 +362,7 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
     EXPECT_FALSE(screen.recommendationPrimary());
 
     // Visible but off while a model is being applied or set up.
-    state->setModelsApplyInProgress(true);
+    state->models()->setModelsApplyInProgress(true);
     EXPECT_TRUE(screen.showsRecommendation());
     EXPECT_FALSE(screen.recommendationEnabled());
 }

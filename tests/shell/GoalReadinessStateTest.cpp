@@ -52,7 +52,7 @@ protected:
             .selectInferenceModeFromUser =
                 [this](GoalMode mode) {
                     calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(Mode(mode)));
-                    state->setInferenceMode(Mode(mode));
+                    state->models()->setInferenceMode(Mode(mode));
                 },
             .prepareCloudModelSelection = [this] { calls.append(QStringLiteral("prepare cloud")); },
             .prepareOAuthModelSelection = [this] { calls.append(QStringLiteral("prepare oauth")); },
@@ -126,13 +126,13 @@ TEST_F(GoalReadinessState, theGoalModelFollowsTheBackend)
         {Mode::Local, QStringLiteral("openrouter/a/b"), {}, QString(), QString()},
     };
     for (const Case &testCase : cases) {
-        state->setInferenceMode(testCase.mode);
+        state->models()->setInferenceMode(testCase.mode);
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedOpenRouterModel(testCase.openRouterModel);
+        state->models()->setSelectedOpenRouterModel(testCase.openRouterModel);
         state->localModels()->setSelectedLocalLMStudioModel(testCase.localModel);
         EXPECT_EQ(goals().selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
     }
-    state->setInferenceMode(Mode::OAuth);
+    state->models()->setInferenceMode(Mode::OAuth);
     state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
     EXPECT_EQ(goals().selectedGoalModelID(), state->selectedOAuthModelIdentifier());
     EXPECT_FALSE(goals().selectedGoalModelID().isEmpty());
@@ -168,14 +168,14 @@ TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
           QStringLiteral("Goal controls use zero model tokens. Only useful work is sent to openai-codex/gpt-5.5."), std::nullopt, true}},
     };
     for (const Case &testCase : cases) {
-        state->setInferenceMode(testCase.mode);
+        state->models()->setInferenceMode(testCase.mode);
         state->install()->setStatusOpenClaw(testCase.openClawStatus);
-        state->setHasExistingOpenClawSetup(false);
-        state->setCloudProviderAuthConfigured(testCase.authConfigured);
-        state->setOpenRouterKeyVerified(false);
-        state->setOpenRouterApiKey(testCase.apiKey);
+        state->models()->setHasExistingOpenClawSetup(false);
+        state->models()->setCloudProviderAuthConfigured(testCase.authConfigured);
+        state->models()->setOpenRouterKeyVerified(false);
+        state->models()->setOpenRouterApiKey(testCase.apiKey);
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedOpenRouterModel(QString());
+        state->models()->setSelectedOpenRouterModel(QString());
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }
@@ -236,10 +236,10 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
          {Level::caution, QStringLiteral("Custom model, limited confidence"),
           QStringLiteral("Quillmere cannot rate this model yet. You can run the goal, but a rated model is safer."), suggestion, true}},
     };
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     for (const Case &testCase : cases) {
         state->install()->setStatusOpenClaw(testCase.openClawStatus);
-        state->setHasExistingOpenClawSetup(testCase.existingSetup);
+        state->models()->setHasExistingOpenClawSetup(testCase.existingSetup);
         state->setSelectedChatModel(testCase.chatModel);
         state->localModels()->setSelectedLocalLMStudioModel(QString());
         state->localModels()->setActiveLocalLMStudioModel(testCase.active);
@@ -252,12 +252,12 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
 TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
 {
     recordModelActions();
-    state->setCloudProviderAuthConfigured(false);
-    state->setShowOAuthSetupAssistant(false);
+    state->models()->setCloudProviderAuthConfigured(false);
+    state->models()->setShowOAuthSetupAssistant(false);
     goals().selectGoalInferenceMode(GoalMode::OAuth);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select OAuth LLM"), QStringLiteral("prepare oauth"), QStringLiteral("apply switch")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Cloud);
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
 
     calls.clear();
     goals().selectGoalInferenceMode(GoalMode::Cloud);
@@ -302,12 +302,12 @@ TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
     recordModelActions();
     // Without Apple silicon no local model fits.
     state->localModels()->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
-    state->setInferenceMode(Mode::Cloud);
+    state->models()->setInferenceMode(Mode::Cloud);
     state->setSelectedChatResponseMode(ResponseMode::Fast);
     ASSERT_FALSE(goals().recommendedGoalLocalModel());
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Fast);
 }
 

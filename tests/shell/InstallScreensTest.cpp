@@ -79,14 +79,14 @@ protected:
 
 TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
 {
-    state().setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::Local);
     InstallScreensModel screen;
     screen.setState(&state());
     QList<Mode> selected;
     // As the state object does: the mode is assigned again, whatever it was.
     screen.selectMode = [this, &selected](Mode mode) {
         selected.append(mode);
-        state().setInferenceMode(mode);
+        state().models()->setInferenceMode(mode);
     };
 
     screen.choosePath(int(Mode::OAuth));
@@ -112,7 +112,7 @@ TEST_F(InstallScreensTest, TheOptionsScreenNamesThisComputerAwayFromMacOS)
 {
     state().localModels()->setChip(QString());
     state().localModels()->setRam(QStringLiteral("16 GB"));
-    state().setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::Local);
     QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
     ASSERT_NE(view, nullptr);
     harness.render();
@@ -134,8 +134,8 @@ TEST_F(InstallScreensTest, TheOptionsScreenNamesThisComputerAwayFromMacOS)
 
 TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
 {
-    state().setInferenceMode(Mode::Local);
-    state().setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state().models()->setInferenceMode(Mode::Local);
+    state().models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
     state().localModels()->setSelectedModel({});
     state().localModels()->setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
     state().updates()->setNodeUpToDate(true);
@@ -167,7 +167,7 @@ TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
     QTemporaryDir emptyFolder;
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), emptyFolder.path());
-    state().setInferenceMode(Mode::Cloud);
+    state().models()->setInferenceMode(Mode::Cloud);
     state().updates()->setNodeUpToDate(false);
     QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
     ASSERT_NE(view, nullptr);

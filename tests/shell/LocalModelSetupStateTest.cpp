@@ -136,8 +136,8 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     // Installed: selected whatever its fit.
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Qwen Big"), QStringLiteral("qwen3-4b@q4_k_m"), QStringLiteral("qwen/qwen3-4b"), LocalModelFit::TooLarge));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Qwen Big. Click Apply selected model to activate it."));
-    EXPECT_EQ(state->inferenceMode(), Mode::Local);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Selected Qwen Big. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->models()->inferenceMode(), Mode::Local);
     settle();
 
     // Not installed and not fitting: refused before anything runs.
@@ -158,25 +158,25 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
         platform::setHostSystemOverride(refusal.system);
         state->selectOrDownloadLocalModel(
             recommendation(QStringLiteral("Giant"), QStringLiteral("giant-70b@q4_k_m"), QStringLiteral("acme/giant-70b"), refusal.fit));
-        EXPECT_EQ(state->modelsApplyStatus(), QString::fromUtf8(refusal.status));
-        EXPECT_FALSE(state->modelsApplyInProgress());
+        EXPECT_EQ(state->models()->modelsApplyStatus(), QString::fromUtf8(refusal.status));
+        EXPECT_FALSE(state->models()->modelsApplyInProgress());
     }
     platform::setHostSystemOverride(std::nullopt);
 
     // Busy: silently ignored.
-    state->setModelsApplyInProgress(true);
-    state->setModelsApplyStatus(QStringLiteral("busy"));
+    state->models()->setModelsApplyInProgress(true);
+    state->models()->setModelsApplyStatus(QStringLiteral("busy"));
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Small"), QStringLiteral("small-1b@q4_k_m"), QStringLiteral("acme/small-1b"), LocalModelFit::Great));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("busy"));
-    state->setModelsApplyInProgress(false);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("busy"));
+    state->models()->setModelsApplyInProgress(false);
 
     // Already downloaded (SKIP) counts as downloaded; the key LM Studio lists is selected.
     state->localModels()->setLocalLMStudioModels({});
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("gemma-4-e2b"), LocalModelFit::Good));
-    ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
+    ASSERT_TRUE(waitUntil([&state] { return state->models()->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
     EXPECT_EQ(state->localModels()->selectedModel(), QStringLiteral("Gemma Small"));
     settle();
@@ -185,8 +185,8 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     lmStudio.lms().replyFirst({.arguments = {QStringLiteral("get")}}, {.output = "Download refused\n", .exitCode = 1});
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("New"), QStringLiteral("new-1b@q4_k_m"), QStringLiteral("acme/new-1b"), LocalModelFit::Good));
-    ASSERT_TRUE(waitUntil([&state] { return !state->modelsApplyInProgress(); }));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Download refused"));
+    ASSERT_TRUE(waitUntil([&state] { return !state->models()->modelsApplyInProgress(); }));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Download refused"));
     settle();
 }
 
@@ -207,17 +207,17 @@ TEST_F(LocalModelSetupState, TheChoiceOutlivesTheListingsThatFollowIt)
     settle();
     EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b")) << "the listing was read";
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Gemma Small. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Selected Gemma Small. Click Apply selected model to activate it."));
 
     // A download (already there, so SKIP) of a model LM Studio did not list before.
     state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->selectOrDownloadLocalModel(gemma);
-    ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->models()->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
     settle();
     settle();
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
 }
 
 class ModelsApplyState : public StateObjectFixture
@@ -234,7 +234,7 @@ protected:
     }
     void waitForApply(InstallerViewModel &state)
     {
-        ASSERT_TRUE(waitUntil([&state] { return !state.modelsApplyInProgress(); }, 60000));
+        ASSERT_TRUE(waitUntil([&state] { return !state.models()->modelsApplyInProgress(); }, 60000));
         settle();
     }
     RepairRuntime runtime;
@@ -243,30 +243,30 @@ protected:
 TEST_F(ModelsApplyState, RefusalsChangeNothing)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     state->localModels()->setSelectedLocalLMStudioModel(QString());
     state->applyModelsTabSelection();
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     // "Use everywhere" stops at the same refusal.
     state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
     state->useSelectedModelEverywhere();
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
-    EXPECT_FALSE(state->modelsApplyInProgress());
+    EXPECT_FALSE(state->models()->modelsApplyInProgress());
 
-    state->setInferenceMode(Mode::Cloud);
-    state->setOpenRouterModelsLive({});
+    state->models()->setInferenceMode(Mode::Cloud);
+    state->models()->setOpenRouterModelsLive({});
     state->setSelectedChatModel(QStringLiteral("openrouter/"));
-    state->setSelectedOpenRouterModel(QString());
+    state->models()->setSelectedOpenRouterModel(QString());
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
-    state->setInferenceMode(Mode::OAuth);
+    state->models()->setInferenceMode(Mode::OAuth);
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->applyModelsTabSelection();
     waitForApply(*state);
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
-    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required before applying this model."));
-    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
+    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth login required before applying this model."));
+    EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
 }
 
 TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
@@ -276,16 +276,16 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
                              .exitCode = 1});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
-    state->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
-    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+    state->models()->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
+    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->useSelectedModelEverywhere();
-    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->modelsApplyStatus().toStdString();
-    EXPECT_FALSE(state->modelsApplyStatus().contains(QLatin1String("madeup")));
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->models()->modelsApplyStatus().toStdString();
+    EXPECT_FALSE(state->models()->modelsApplyStatus().contains(QLatin1String("madeup")));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
 }
@@ -293,13 +293,13 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
 TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->applyModelsTabSelection();
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying openrouter/z-ai/glm-5.3-flash..."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying openrouter/z-ai/glm-5.3-flash..."));
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
-        << state->modelsApplyStatus().toStdString();
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
+        << state->models()->modelsApplyStatus().toStdString();
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
 
     state->home()->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
@@ -317,15 +317,15 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     lmStudio.answerModels({200, R"({"data": [{"id": "qwen/qwen3-4b"}, {"id": "google/gemma-4-e2b"},
                                              {"id": "nvidia/nemotron-3-nano-4b"}]})"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     // Not downloaded: the engine falls back to a model it has, which LM Studio then reports loaded.
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->modelsApplyStatus().toStdString();
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->models()->modelsApplyStatus().toStdString();
     EXPECT_FALSE(state->localModels()->activeLocalLMStudioModel().isEmpty());
     EXPECT_NE(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->localModels()->activeLocalLMStudioModel());
@@ -338,15 +338,15 @@ TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
     key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->setInferenceMode(Mode::OAuth);
+    state->models()->setInferenceMode(Mode::OAuth);
     // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
-        << state->modelsApplyStatus().toStdString();
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
+        << state->models()->modelsApplyStatus().toStdString();
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
 }

@@ -134,7 +134,7 @@ TEST_F(MachineDetailsState, CopiedTextAndStatus)
     state.install()->copyMachineDetails();
     EXPECT_EQ(clipboard->copied, (QStringList{QStringLiteral("Machine\nApple M2 Pro\n32 GB"),
                                               QStringLiteral("Machine\nApple M2 Pro\n32 GB\n\nModel: Mac mini\nmacOS 14.5 (23F79)")}));
-    EXPECT_EQ(state.modeSwitchStatus(), QStringLiteral("Machine info copied"));
+    EXPECT_EQ(state.models()->modeSwitchStatus(), QStringLiteral("Machine info copied"));
 }
 
 } // namespace machine_details_test

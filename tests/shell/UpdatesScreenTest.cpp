@@ -115,11 +115,13 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
     // A chat turn or a backend switch, which the state object knows, blocks the update actions; the
     // screen follows the updates controller, so each change must reach it there.
-    for (const auto block : {&InstallerViewModel::setChatIsSending, &InstallerViewModel::setModeSwitchInProgress}) {
-        (state().*block)(true);
+    const QList<std::function<void(bool)>> blocks{[this](bool on) { state().setChatIsSending(on); },
+                                                  [this](bool on) { state().models()->setModeSwitchInProgress(on); }};
+    for (const auto &block : blocks) {
+        block(true);
         harness.render();
         EXPECT_FALSE(enabled(view, u"updateAllButton"_s));
-        (state().*block)(false);
+        block(false);
         harness.render();
         EXPECT_TRUE(enabled(view, u"updateAllButton"_s));
     }

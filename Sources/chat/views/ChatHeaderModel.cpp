@@ -13,13 +13,13 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::chatStatusChanged,
-                            &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged})
+        for (auto signal : {&InstallerViewModel::chatStatusChanged, &InstallerViewModel::selectedChatModelChanged})
             connect(m_state.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
+                            &ModelsController::oauthModelsLiveChanged,
+                            &ModelsController::selectedOpenRouterModelChanged,
+                            &ModelsController::selectedCloudAuthModeChanged})
+            connect(m_state->models(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
                             &LocalModelsController::localLMStudioModelsChanged,
                             &LocalModelsController::selectedLocalLMStudioModelChanged,
@@ -31,9 +31,9 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
         for (auto signal : {&InstallerViewModel::chatSessionsChanged, &InstallerViewModel::selectedChatSessionIDChanged,
                             &InstallerViewModel::chatInputChanged, &InstallerViewModel::chatMemoryEnabledChanged,
                             &InstallerViewModel::chatProjectMemoriesChanged, &InstallerViewModel::chatSavedNotesChanged,
-                            &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::selectedChatModelChanged})
+                            &InstallerViewModel::chatProjectsChanged, &InstallerViewModel::selectedChatModelChanged})
             connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
+        connect(m_state->models(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
         for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
                             &LocalModelsController::activeLocalLMStudioContextChanged})
             connect(m_state->localModels(), signal, this, &ChatHeaderModel::contextChanged);
@@ -73,12 +73,12 @@ void ChatHeaderModel::updateChoices()
 
 bool ChatHeaderModel::localHeader() const
 {
-    return m_state && m_state->inferenceMode() == InferenceMode::Local;
+    return m_state && m_state->models()->inferenceMode() == InferenceMode::Local;
 }
 
 QString ChatHeaderModel::modeText() const
 {
-    return m_state ? InstallerViewModel::rawValue(m_state->inferenceMode()) : QString();
+    return m_state ? InstallerViewModel::rawValue(m_state->models()->inferenceMode()) : QString();
 }
 
 QString ChatHeaderModel::modelLabel() const

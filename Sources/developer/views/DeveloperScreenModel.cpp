@@ -32,11 +32,11 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
     if (m_state) {
         for (auto signal : {&InstallerViewModel::chatIsSendingChanged, &InstallerViewModel::developerInputChanged,
                             &InstallerViewModel::developerImagePathChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::chatStatusChanged,
-                            &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged})
+                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::chatStatusChanged})
             connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
+                            &ModelsController::oauthModelsLiveChanged, &ModelsController::selectedCloudAuthModeChanged})
+            connect(m_state->models(), signal, this, &DeveloperScreenModel::update);
         for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
                             &LocalModelsController::localLMStudioModelsChanged})
             connect(m_state->localModels(), signal, this, &DeveloperScreenModel::update);

@@ -21,13 +21,16 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
     using S = InstallerViewModel;
     const bool relinked = m_state.relink(
         state,
-        {&S::inferenceModeChanged, &S::selectedChatModelChanged, &S::modelsApplyInProgressChanged,
-         &S::hasExistingOpenClawSetupChanged, &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged,
-         &S::openRouterApiKeyChanged, &S::selectedOpenRouterModelChanged},
-        this, &GoalCenterScreenModel::changed);
+        {&S::selectedChatModelChanged}, this, &GoalCenterScreenModel::changed);
     if (!relinked)
         return;
     if (state) {
+        using M = ModelsController;
+        for (const auto change : {&M::inferenceModeChanged, &M::modelsApplyInProgressChanged,
+                                  &M::hasExistingOpenClawSetupChanged, &M::cloudProviderAuthConfiguredChanged,
+                                  &M::openRouterKeyVerifiedChanged, &M::openRouterApiKeyChanged,
+                                  &M::selectedOpenRouterModelChanged})
+            connect(state->models(), change, this, &GoalCenterScreenModel::changed);
         using L = LocalModelsController;
         for (const auto change : {&L::localLMStudioSetupInProgressChanged, &L::activeLocalLMStudioModelChanged,
                                   &L::activeLocalLMStudioContextChanged, &L::selectedLocalLMStudioModelChanged,
@@ -38,8 +41,8 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
         connect(state->install(), &InstallController::statusOpenClawChanged, this, &GoalCenterScreenModel::changed);
         connect(state, &S::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
         connect(state, &S::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
-        for (const auto change : {&S::inferenceModeChanged, &S::selectedChatModelChanged})
-            connect(state, change, this, &GoalCenterScreenModel::updateChoices);
+        connect(state, &S::selectedChatModelChanged, this, &GoalCenterScreenModel::updateChoices);
+        connect(state->models(), &M::inferenceModeChanged, this, &GoalCenterScreenModel::updateChoices);
         connect(state->localModels(), &L::localLMStudioModelsChanged, this, &GoalCenterScreenModel::updateChoices);
         m_lastChatIsSending = state->chatIsSending();
     }
@@ -298,7 +301,7 @@ QString GoalCenterScreenModel::selectedSessionTitle() const
 
 int GoalCenterScreenModel::runtimeIndex() const
 {
-    return m_state ? int(m_state->inferenceMode()) : -1;
+    return m_state ? int(m_state->models()->inferenceMode()) : -1;
 }
 
 int GoalCenterScreenModel::modelIndex() const
@@ -308,7 +311,7 @@ int GoalCenterScreenModel::modelIndex() const
 
 bool GoalCenterScreenModel::showsRecommendation() const
 {
-    return m_state && offersRecommendation(m_state->inferenceMode() == InstallerViewModel::InferenceMode::Local, readiness());
+    return m_state && offersRecommendation(m_state->models()->inferenceMode() == InstallerViewModel::InferenceMode::Local, readiness());
 }
 
 QString GoalCenterScreenModel::recommendationLabel() const
@@ -319,7 +322,7 @@ QString GoalCenterScreenModel::recommendationLabel() const
 
 bool GoalCenterScreenModel::recommendationEnabled() const
 {
-    return m_state && !m_state->modelsApplyInProgress() && !m_state->localModels()->localLMStudioSetupInProgress();
+    return m_state && !m_state->models()->modelsApplyInProgress() && !m_state->localModels()->localLMStudioSetupInProgress();
 }
 
 bool GoalCenterScreenModel::generateEnabled() const

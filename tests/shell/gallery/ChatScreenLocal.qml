@@ -9,7 +9,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
         InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
         InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-8b"
         InstallerViewModel.localModels.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"

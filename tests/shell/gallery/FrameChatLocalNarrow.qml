@@ -13,9 +13,9 @@ MainView {
     property int previousScreen
 
     Component.onCompleted: {
-        previousMode = InstallerViewModel.inferenceMode
+        previousMode = InstallerViewModel.models.inferenceMode
         previousScreen = InstallerViewModel.core.screen
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
         InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
         InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-8b"
         InstallerViewModel.localModels.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
@@ -25,7 +25,7 @@ MainView {
 
     // The pages after this one start in the mode and on the screen they found.
     Component.onDestruction: {
-        InstallerViewModel.inferenceMode = previousMode
+        InstallerViewModel.models.inferenceMode = previousMode
         InstallerViewModel.core.screen = previousScreen
     }
 }

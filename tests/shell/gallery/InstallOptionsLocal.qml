@@ -13,8 +13,8 @@ Rectangle {
         InstallerViewModel.core.isRunning = false
         InstallerViewModel.localModels.chip = ""
         InstallerViewModel.localModels.ram = "16 GB"
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.selectedProvider = InstallerViewModel.Custom
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
+        InstallerViewModel.models.selectedProvider = ModelsController.AIProvider.Custom
         InstallerViewModel.localModels.selectedModel = ""
         InstallerViewModel.updates.brewVersion = "Not installed"
         InstallerViewModel.updates.nodeVersion = "v18.19.0"

@@ -18,7 +18,7 @@ Rectangle {
         InstallerViewModel.install.statusNode = "OK"
         InstallerViewModel.updates.nodeVersion = "v24.16.2"
         InstallerViewModel.install.statusOpenClaw = "SKIP"
-        InstallerViewModel.hasExistingOpenClawSetup = true
+        InstallerViewModel.models.hasExistingOpenClawSetup = true
         InstallerViewModel.install.statusConfig = "OK"
         InstallerViewModel.install.statusService = "OK"
     }
