@@ -36,7 +36,7 @@ void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::fu
         refreshOAuthAuthStatus([this, finish](bool configured) {
             if (configured) {
                 refreshOAuthModels();
-                refreshOAuthUsage(true);
+                m_models->refreshOAuthUsage(true);
             } else {
                 presentOAuthSetupAssistantIfNeeded(false);
             }

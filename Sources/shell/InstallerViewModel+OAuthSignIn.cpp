@@ -156,7 +156,7 @@ void InstallerViewModel::refreshOAuthModels()
             else if (!models.isEmpty())
                 setSelectedChatModel(models.constFirst().id);
             m_core->setCurrentModel(m_selectedChatModel);
-            refreshOAuthUsage(false);
+            m_models->refreshOAuthUsage(false);
         }
         if (models.isEmpty())
             m_models->setOauthSetupStatus(QStringLiteral("No available OAuth models reported by OpenClaw"));

@@ -1,10 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
-#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
-#include "platform/WorkerCall.h"
-
-#include <QtCore/QRegularExpression>
 
 QString InstallerViewModel::effectiveModelIdentifier() const
 {
@@ -29,43 +25,4 @@ QString InstallerViewModel::selectedOAuthModelIdentifier() const
     if (!m_models->oauthModelsLive().isEmpty())
         return m_models->oauthModelsLive().constFirst().id;
     return m_models->selectedOAuthProviderOption().modelIdentifier;
-}
-
-std::optional<OAuthUsageSnapshot> InstallerViewModel::oauthUsageSnapshot(const QString &output, const QString &providerHint)
-{
-    const std::optional<QByteArray> json = InstallerEngine::firstJSONData(InstallerEngine::withoutColourCodes(output));
-    return json ? OAuthUsageSnapshot::fromJSON(*json, providerHint) : std::nullopt;
-}
-
-void InstallerViewModel::refreshOAuthUsage(bool force)
-{
-    if (!m_models->isOpenAIOAuthMode()) {
-        ++m_oauthUsageRequest; // a query still running no longer speaks for this mode's pill
-        m_models->setOauthUsageSnapshot(std::nullopt);
-        m_models->setOauthUsageIsLoading(false);
-        return;
-    }
-    if ((!force && m_models->oauthUsageSnapshot()) || m_models->oauthUsageIsLoading())
-        return;
-    m_models->setOauthUsageIsLoading(true);
-    const int request = ++m_oauthUsageRequest;
-    const QString hint = m_models->selectedOAuthProviderOption().authProvider;
-    const int seconds = oauthUsageTimeoutSeconds;
-    // The alarm wrapper ends the command, and everything it started, after the limit.
-    const QString command = QStringLiteral("openclaw --no-color status --usage --json 2>&1");
-    const std::shared_ptr<InstallerEngine> usageEngine = engine;
-    const QFuture<std::optional<OAuthUsageSnapshot>> answer
-        = WorkerCall::start(*QThreadPool::globalInstance(), [usageEngine, command, seconds, hint] {
-              const ShellResult result = usageEngine->runShell(OpenClawRuntimeMaintenance::bounded(command, seconds), false, true);
-              // Stopped at the limit, whatever it printed so far counts as no answer.
-              if (result.exitCode == InstallerEngine::alarmExitCode)
-                  return std::optional<OAuthUsageSnapshot>();
-              return oauthUsageSnapshot(result.output, hint);
-          });
-    WorkerCall::whenAnswered(this, answer, [this, request](const std::optional<OAuthUsageSnapshot> &snapshot) {
-        if (request != m_oauthUsageRequest)
-            return;
-        m_models->setOauthUsageSnapshot(snapshot);
-        m_models->setOauthUsageIsLoading(false);
-    });
 }

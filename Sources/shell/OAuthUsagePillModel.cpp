@@ -59,5 +59,5 @@ OAuthUsagePillModel::Look OAuthUsagePillModel::current() const
 void OAuthUsagePillModel::refresh()
 {
     if (m_state && !loading())
-        m_state->refreshOAuthUsage(true);
+        m_state->models()->refreshOAuthUsage(true);
 }

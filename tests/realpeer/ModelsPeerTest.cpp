@@ -69,7 +69,7 @@ TEST_F(ModelsByHandPeer, UsageReportWithAGatewayReadsAsASnapshot)
     }
     EXPECT_NE(result.exitCode, InstallerEngine::alarmExitCode);
     EXPECT_FALSE(result.output.contains(QChar(0x1b))); // no colour codes off a terminal
-    const std::optional<OAuthUsageSnapshot> snapshot = InstallerViewModel::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
+    const std::optional<OAuthUsageSnapshot> snapshot = ModelsController::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
     ASSERT_TRUE(snapshot) << result.output.left(3000).toStdString();
     // Signed out, the tool lists its providers without windows and with an error text.
     EXPECT_EQ(snapshot->provider, QStringLiteral("openai")) << result.output.left(3000).toStdString();

@@ -30,7 +30,7 @@ TEST_F(OAuthUsageState, ReadsTheReportPastColourCodesAndWarnings)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt"))});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->refreshOAuthUsage(false);
+    state->models()->refreshOAuthUsage(false);
     EXPECT_TRUE(state->models()->oauthUsageIsLoading());
     ASSERT_TRUE(loaded(*state));
     ASSERT_TRUE(state->models()->oauthUsageSnapshot());
@@ -51,15 +51,15 @@ TEST_F(OAuthUsageState, GuardsAgainstNeedlessAndOverlappingQueries)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt")), .delay = 300ms});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->refreshOAuthUsage(true);
-    state->refreshOAuthUsage(true); // a forced call during a query starts none
+    state->models()->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true); // a forced call during a query starts none
     ASSERT_TRUE(loaded(*state));
-    state->refreshOAuthUsage(false); // a snapshot is present
+    state->models()->refreshOAuthUsage(false); // a snapshot is present
     ASSERT_TRUE(loaded(*state));
     EXPECT_EQ(openclaw().calls().size(), 1);
 
     state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     EXPECT_FALSE(state->models()->oauthUsageSnapshot());
     EXPECT_FALSE(state->models()->oauthUsageIsLoading());
     EXPECT_EQ(openclaw().calls().size(), 1);
@@ -69,11 +69,11 @@ TEST_F(OAuthUsageState, AnswerWithoutJSONReplacesTheSnapshotWithNone)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt"))});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
     ASSERT_TRUE(state->models()->oauthUsageSnapshot());
     openclaw().reply({.output = "Gateway not reachable\n", .exitCode = 1});
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
     EXPECT_FALSE(state->models()->oauthUsageSnapshot());
 }
@@ -82,10 +82,10 @@ TEST_F(OAuthUsageState, QueryPastItsLimitCountsAsFailed)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt")), .delay = 60s});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->oauthUsageTimeoutSeconds = 1;
+    state->models()->oauthUsageTimeoutSeconds = 1;
     QElapsedTimer clock;
     clock.start();
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the query would take";
     EXPECT_FALSE(state->models()->oauthUsageSnapshot());

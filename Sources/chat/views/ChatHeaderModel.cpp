@@ -61,7 +61,7 @@ ChatHeaderModel::Actions ChatHeaderModel::actions() const
             [state] { state->handleChatModelSelectionChanged(false); },
             [state] {
                 state->refreshOpenClawChatInfo();
-                state->refreshOAuthUsage(false);
+                state->models()->refreshOAuthUsage(false);
             }};
 }
 

@@ -17,10 +17,10 @@
 class ApplicationCore;
 
 // The model choice: the backend and its provider, the sign-in, the API keys and the setup
-// credentials, the OpenRouter and sign-in model lists, the sign-in plan's usage, and the status of
-// the Models screen's apply and of the top bar's backend switch. None of the selection is stored:
-// every start learns the backend again from OpenClaw's configuration. The installed OpenClaw
-// version, which the version check publishes, comes through its dependencies.
+// credentials, the OpenRouter and sign-in model lists, the sign-in plan's usage and its query, and
+// the status of the Models screen's apply and of the top bar's backend switch. None of the
+// selection is stored: every start learns the backend again from OpenClaw's configuration. The
+// installed OpenClaw version, which the version check publishes, comes through its dependencies.
 class ModelsController : public QObject
 {
     Q_OBJECT
@@ -137,7 +137,18 @@ public:
     QString requiredProviderKey() const { return providerChoice().requiredProviderKey(); }
     bool isCloudLikeInferenceMode() const { return m_inferenceMode != InferenceMode::Local; }
 
+    // Asks OpenClaw for the plan's usage on a worker, unless a snapshot is present and `force` is
+    // false or a query already runs. Outside sign-in the snapshot is cleared.
+    Q_INVOKABLE void refreshOAuthUsage(bool force);
+    // Reads the usage report out of the command's whole output (colour codes and warnings around it).
+    static std::optional<OAuthUsageSnapshot> oauthUsageSnapshot(const QString &output, const QString &providerHint);
+
+    // The usage query gives up after this long and counts as failed (OpenClaw waits over a minute
+    // for providers it cannot reach). Tests shorten it.
+    int oauthUsageTimeoutSeconds = 30;
+
 private:
     ApplicationCore &m_core;
     const Dependencies m_dependencies;
+    int m_oauthUsageRequest = 0;
 };
