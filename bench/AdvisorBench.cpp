@@ -28,12 +28,12 @@ struct AdvisorState
             catalog.append(model);
             downloaded.append(model.providerId);
         }
-        state->setRemoteLocalModelCandidates(catalog);
-        state->setLocalLMStudioModels(downloaded);
-        state->setSelectedLocalLMStudioModel(downloaded.last());
-        state->setActiveLocalLMStudioModel(downloaded.last());
+        state->localModels()->setRemoteLocalModelCandidates(catalog);
+        state->localModels()->setLocalLMStudioModels(downloaded);
+        state->localModels()->setSelectedLocalLMStudioModel(downloaded.last());
+        state->localModels()->setActiveLocalLMStudioModel(downloaded.last());
         state->core()->setCurrentModel(QStringLiteral("lmstudio/") + downloaded.last());
-        state->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+        state->localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
     }
 
     TemporaryHome home;
@@ -44,14 +44,14 @@ void recommendedLocalModels(benchmark::State &run)
 {
     AdvisorState advisor;
     for (auto _ : run)
-        benchmark::DoNotOptimize(advisor.state->recommendedLocalModels(LocalModelWorkload::Automatic));
+        benchmark::DoNotOptimize(advisor.state->localModels()->recommendedLocalModels(LocalModelWorkload::Automatic));
 }
 
 void modelHealthRows(benchmark::State &run)
 {
     AdvisorState advisor;
     for (auto _ : run)
-        benchmark::DoNotOptimize(advisor.state->modelHealthRows());
+        benchmark::DoNotOptimize(advisor.state->localModels()->modelHealthRows());
 }
 
 } // namespace

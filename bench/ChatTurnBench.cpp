@@ -63,7 +63,7 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
         // call asks none.
         InstallerViewModel state(QStringList{u"Quillmere"_s});
         state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
-        state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
+        state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
         state.setSelectedChatModel(chatTurnBenchModel);
 
@@ -73,8 +73,8 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
 
             // The stub server is no LM Studio: the state's own readings of LM Studio find no model
             // loaded. It is told what LM Studio would say, that the model is loaded.
-            state.setLocalLMStudioModels({u"stub/qm-test"_s});
-            state.setActiveLocalLMStudioModel(u"stub/qm-test"_s);
+            state.localModels()->setLocalLMStudioModels({u"stub/qm-test"_s});
+            state.localModels()->setActiveLocalLMStudioModel(u"stub/qm-test"_s);
             state.core()->setCurrentModel(chatTurnBenchModel);
             state.chat()->setChatInput(message);
             QElapsedTimer sent;

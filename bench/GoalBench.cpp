@@ -40,12 +40,12 @@ void goalRuntimeReadiness(benchmark::State &run)
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     const QList<LocalModelCandidate> catalog = GoalSamples::goalCatalog(int(run.range(0)));
-    state.setRemoteLocalModelCandidates(catalog);
-    state.setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+    state.localModels()->setRemoteLocalModelCandidates(catalog);
+    state.localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
     state.install()->setStatusOpenClaw(QStringLiteral("OK"));
-    state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state.setSelectedChatModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
-    state.setActiveLocalLMStudioModel(catalog.last().providerId);
+    state.localModels()->setActiveLocalLMStudioModel(catalog.last().providerId);
     state.core()->setCurrentModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     for (auto _ : run)
         benchmark::DoNotOptimize(state.goals()->goalRuntimeReadiness());

@@ -40,7 +40,7 @@ void availableChatModels(benchmark::State &run)
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     const ModelChoiceList::Decoded live = ModelChoiceList::openRouterModels(openRouterReply(int(run.range(0))));
-    state.setOpenRouterModelsLive(*live.models);
+    state.models()->setOpenRouterModelsLive(*live.models);
     state.core()->setCurrentModel(live.models->at(live.models->size() / 2).id);
     state.setSelectedChatModel(live.models->last().id);
     for (auto _ : run)

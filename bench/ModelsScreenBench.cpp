@@ -29,13 +29,13 @@ void configuredModelsCard(benchmark::State &run)
     viewtest::ViewHarness harness;
     InstallerViewModel &state = harness.state();
     const QList<OpenRouterModel> models = liveModels(int(run.range(0)));
-    state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state.setSelectedOpenRouterModel(models.last().id);
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state.models()->setSelectedOpenRouterModel(models.last().id);
     for (auto _ : run) {
         run.PauseTiming();
-        state.setOpenRouterModelsLive({});
+        state.models()->setOpenRouterModelsLive({});
         run.ResumeTiming();
-        state.setOpenRouterModelsLive(models);
+        state.models()->setOpenRouterModelsLive(models);
         QQuickItem *card = harness.show("import QtQuick\nimport Quillmere.Shell\n"
                                         "ConfiguredModelsCard { width: 640; screen: ModelsScreenModel { state: InstallerViewModel } }");
         if (!card) {

@@ -26,7 +26,7 @@ ColumnLayout {
         objectName: "localSetupStatus"
         Layout.fillWidth: true
         visible: headerBlock.header.localHeader && text !== ""
-        text: InstallerViewModel.localLMStudioSetupStatus
+        text: InstallerViewModel.localModels.localLMStudioSetupStatus
         textFormat: Text.PlainText
         color: UI.muted
         font.pixelSize: 11
@@ -38,7 +38,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "localSetupDetails"
         Layout.fillWidth: true
-        visible: headerBlock.header.localHeader && InstallerViewModel.localLMStudioSetupLog !== ""
+        visible: headerBlock.header.localHeader && InstallerViewModel.localModels.localLMStudioSetupLog !== ""
         spacing: 6
         property bool expanded: false
 
@@ -78,7 +78,7 @@ ColumnLayout {
                 Text {
                     id: logText
                     width: parent.width
-                    text: InstallerViewModel.localLMStudioSetupLog
+                    text: InstallerViewModel.localModels.localLMStudioSetupLog
                     textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 10
@@ -161,7 +161,7 @@ ColumnLayout {
                 CompactChatButton {
                     objectName: "autoSetupButton"
                     primary: true
-                    text: InstallerViewModel.localLMStudioSetupInProgress ? "SETTING UP..." : "AUTO SETUP"
+                    text: InstallerViewModel.localModels.localLMStudioSetupInProgress ? "SETTING UP..." : "AUTO SETUP"
                     enabled: headerBlock.header.autoSetupEnabled
                     onClicked: headerBlock.header.autoSetup()
                 }
@@ -173,7 +173,7 @@ ColumnLayout {
                 }
                 CompactChatButton {
                     objectName: "repairButton"
-                    text: InstallerViewModel.localLMStudioRepairInProgress ? "REPAIRING..." : "REPAIR LM STUDIO"
+                    text: InstallerViewModel.localModels.localLMStudioRepairInProgress ? "REPAIRING..." : "REPAIR LM STUDIO"
                     enabled: headerBlock.header.lmStudioButtonsEnabled
                     onClicked: headerBlock.header.repair()
                 }

@@ -16,8 +16,8 @@
 void InstallerViewModel::refreshOpenClawChatInfo()
 {
     m_chat->setChatStatus(QStringLiteral("Checking setup..."));
-    const QString provider = effectiveAuthProvider();
-    const bool hasKey = !requiredProviderKey().isEmpty();
+    const QString provider = m_models->effectiveAuthProvider();
+    const bool hasKey = !m_models->requiredProviderKey().isEmpty();
     const int request = ++m_chatInfoRequest;
     const QFuture<ChatInfoReading> reading = WorkerCall::start(*QThreadPool::globalInstance(), [provider] {
         InstallerEngine engine;
@@ -47,20 +47,20 @@ void InstallerViewModel::refreshOpenClawChatInfo()
 void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasKey)
 {
     m_core->setCurrentModel(reading.currentModel);
-    setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
-    setLocalLMStudioModels(reading.localModels);
-    setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
-    setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
-    if (selectedLocalLMStudioModel().isEmpty()) {
+    m_models->setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
+    m_localModels->setLocalLMStudioModels(reading.localModels);
+    m_localModels->setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
+    m_localModels->setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
+    if (m_localModels->selectedLocalLMStudioModel().isEmpty()) {
         const QString localPrefix = QStringLiteral("lmstudio/");
         if (reading.loaded && reading.localModels.contains(reading.loaded->model)) {
-            setSelectedLocalLMStudioModel(reading.loaded->model);
+            m_localModels->setSelectedLocalLMStudioModel(reading.loaded->model);
         } else if (reading.currentModel.startsWith(localPrefix)) {
             const QString key = reading.currentModel.mid(localPrefix.size());
             if (reading.localModels.contains(key))
-                setSelectedLocalLMStudioModel(key);
+                m_localModels->setSelectedLocalLMStudioModel(key);
         } else if (!reading.localModels.isEmpty()) {
-            setSelectedLocalLMStudioModel(reading.localModels.constFirst());
+            m_localModels->setSelectedLocalLMStudioModel(reading.localModels.constFirst());
         }
     }
     chatOpenClawMissing = !reading.openClawFound;

@@ -15,37 +15,37 @@ constexpr int repairContextLength = 32768;
 
 void InstallerViewModel::repairLMStudioRuntimeFromChat()
 {
-    if (m_localLMStudioRepairInProgress || m_localLMStudioSetupInProgress)
+    if (m_localModels->localLMStudioRepairInProgress() || m_localModels->localLMStudioSetupInProgress())
         return;
-    if (!m_selectedLocalLMStudioModel.isEmpty()) {
+    if (!m_localModels->selectedLocalLMStudioModel().isEmpty()) {
         startLMStudioRepair();
         return;
     }
     // Marked running while LM Studio is asked for its models, so that a second press meanwhile
     // does not start a second repair.
-    setLocalLMStudioRepairInProgress(true);
-    refreshLocalLMStudioModels([this] {
-        setLocalLMStudioRepairInProgress(false);
-        if (!m_localLMStudioSetupInProgress)
+    m_localModels->setLocalLMStudioRepairInProgress(true);
+    m_localModels->refreshLocalLMStudioModels([this] {
+        m_localModels->setLocalLMStudioRepairInProgress(false);
+        if (!m_localModels->localLMStudioSetupInProgress())
             startLMStudioRepair();
     });
 }
 
 void InstallerViewModel::startLMStudioRepair()
 {
-    const QString key = ModelIdentifier::localLMStudioModelID(m_selectedLocalLMStudioModel);
+    const QString key = ModelIdentifier::localLMStudioModelID(m_localModels->selectedLocalLMStudioModel());
     if (key.isEmpty()) {
-        setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
+        m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
         m_chat->setChatStatus(QStringLiteral("Needs setup"));
         return;
     }
     const QUuid run = QUuid::createUuid();
     localLMStudioSetupRequestID = run;
-    setLocalLMStudioRepairInProgress(true);
-    setLocalLMStudioSetupInProgress(true);
+    m_localModels->setLocalLMStudioRepairInProgress(true);
+    m_localModels->setLocalLMStudioSetupInProgress(true);
     setSelectedChatResponseMode(ChatResponseMode::Local);
-    setSelectedLocalLMStudioModel(key);
-    setLocalLMStudioSetupStatus(QStringLiteral("Repairing LM Studio runtime..."));
+    m_localModels->setSelectedLocalLMStudioModel(key);
+    m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("Repairing LM Studio runtime..."));
     appendLocalSetupLogLine(QStringLiteral("Repairing LM Studio runtime for ") + key);
     m_chat->setChatStatus(QStringLiteral("Repairing LM Studio..."));
 
@@ -69,7 +69,7 @@ void InstallerViewModel::startLMStudioRepair()
                 if (!self || self->localLMStudioSetupRequestID != run)
                     return;
                 self->appendLocalSetupLogLine(message);
-                self->setLocalLMStudioSetupStatus(QStringLiteral("Repair finished. Loading ") + key + QStringLiteral("..."));
+                self->localModels()->setLocalLMStudioSetupStatus(QStringLiteral("Repair finished. Loading ") + key + QStringLiteral("..."));
                 self->m_chat->setChatStatus(QStringLiteral("Setting up local model..."));
             },
             Qt::QueuedConnection);
@@ -81,22 +81,22 @@ void InstallerViewModel::startLMStudioRepair()
         if (localLMStudioSetupRequestID != run)
             return;
         localLMStudioSetupRequestID.reset();
-        setLocalLMStudioRepairInProgress(false);
-        setLocalLMStudioSetupInProgress(false);
+        m_localModels->setLocalLMStudioRepairInProgress(false);
+        m_localModels->setLocalLMStudioSetupInProgress(false);
         if (!outcome.setup) {
-            setLocalLMStudioSetupStatus(outcome.repair.message);
+            m_localModels->setLocalLMStudioSetupStatus(outcome.repair.message);
             m_chat->setChatStatus(QStringLiteral("Error"));
             m_chat->appendChatSystemMessageOnce(QStringLiteral("I couldn’t repair LM Studio automatically: ") + outcome.repair.message);
         } else if (outcome.setup->state != InstallState::Ok) {
-            setLocalLMStudioSetupStatus(outcome.setup->message);
+            m_localModels->setLocalLMStudioSetupStatus(outcome.setup->message);
             m_chat->setChatStatus(QStringLiteral("Needs setup"));
             m_chat->appendChatSystemMessageOnce(QStringLiteral("LM Studio repair finished, but local setup failed: ") + outcome.setup->message);
         } else {
-            setLocalLMStudioSetupStatus(outcome.setup->message);
+            m_localModels->setLocalLMStudioSetupStatus(outcome.setup->message);
             const QString model = useLocalModelInChat(key, outcome.loaded);
-            setLocalLMStudioSetupStatus(QStringLiteral("LM Studio repaired and ready with ") + model);
+            m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("LM Studio repaired and ready with ") + model);
             m_chat->appendChatSystemMessageOnce(QStringLiteral("LM Studio repaired and local model ready: ") + model + QLatin1Char('.'));
         }
-        refreshLocalLMStudioModels();
+        m_localModels->refreshLocalLMStudioModels();
     });
 }

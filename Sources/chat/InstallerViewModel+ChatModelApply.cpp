@@ -37,7 +37,7 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
     const QString model = m_selectedChatModel.trimmed();
     const QString localKey = ModelIdentifier::localLMStudioModelID(model);
     if (!localKey.isEmpty()) {
-        setSelectedLocalLMStudioModel(localKey);
+        m_localModels->setSelectedLocalLMStudioModel(localKey);
         autoSetupLocalLMStudioModel(localKey, useDeveloperSession ? LocalModelSetupSource::Developer
                                                                   : LocalModelSetupSource::Chat);
         return;
@@ -50,14 +50,14 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
         return;
     }
     const QString id = ModelIdentifier::repairedLegacyCloudModelID(
-        normalizedChatModelID(model, InferenceMode::Cloud, m_localLMStudioModels));
+        normalizedChatModelID(model, InferenceMode::Cloud, m_localModels->localLMStudioModels()));
     if (!id.startsWith(QLatin1String("openrouter/")))
         return;
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
-    setInferenceMode(InferenceMode::Cloud);
-    setSelectedProvider(AIProvider::OpenRouter);
-    setSelectedCloudAuthMode(CloudAuthMode::Api);
-    setSelectedOpenRouterModel(id);
+    m_models->setInferenceMode(InferenceMode::Cloud);
+    m_models->setSelectedProvider(AIProvider::OpenRouter);
+    m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+    m_models->setSelectedOpenRouterModel(id);
     setSelectedChatModel(id);
     m_core->setCurrentModel(id);
     m_chat->chatGatewayPrepared = false;
@@ -84,10 +84,10 @@ void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSes
     }
     const QString id = selectedOAuthModelIdentifier();
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
-    setInferenceMode(InferenceMode::OAuth);
-    setSelectedProvider(AIProvider::OpenAI);
-    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    m_models->setInferenceMode(InferenceMode::OAuth);
+    m_models->setSelectedProvider(AIProvider::OpenAI);
+    m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatModel(id);
     m_core->setCurrentModel(id);
     m_chat->chatGatewayPrepared = false;

@@ -17,7 +17,7 @@ Rectangle {
     color: Qt.rgba(UI.cardSoft.r, UI.cardSoft.g, UI.cardSoft.b, 0.65)
     border.width: 1
     border.color: UI.lineSoft
-    Component.onCompleted: InstallerViewModel.refreshOAuthUsage(false)
+    Component.onCompleted: InstallerViewModel.models.refreshOAuthUsage(false)
 
     ColumnLayout {
         anchors.fill: parent

@@ -12,7 +12,7 @@ Item {
         state: InstallerViewModel
         watchesMode: true
     }
-    readonly property int inferenceMode: InstallerViewModel.inferenceMode
+    readonly property int inferenceMode: InstallerViewModel.models.inferenceMode
 
     implicitHeight: card.implicitHeight
 
@@ -140,7 +140,7 @@ Item {
             }
             SectionCard {
                 objectName: "localModelSection"
-                visible: options.inferenceMode === InstallerViewModel.InferenceMode.Local
+                visible: options.inferenceMode === ModelsController.InferenceMode.Local
                 RowLayout {
                     Layout.fillWidth: true
                     ColumnLayout {
@@ -157,7 +157,7 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         textFormat: Text.PlainText
-                        text: InstallerViewModel.recommendation
+                        text: InstallerViewModel.localModels.recommendation
                         color: UI.accent
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -192,7 +192,7 @@ Item {
             }
             SectionCard {
                 objectName: "providerSection"
-                visible: options.inferenceMode !== InstallerViewModel.InferenceMode.Local
+                visible: options.inferenceMode !== ModelsController.InferenceMode.Local
                 AIProviderSection {
                     Layout.fillWidth: true
                 }

@@ -40,6 +40,6 @@ void InstallerViewModel::chooseMode(InstallMode mode)
                                                [probeEngine] { return probeEngine->hasCommand(QStringLiteral("openclaw")); }),
                              [this, generation](bool present) {
                                  if (generation == m_chooseModeGeneration)
-                                     setHasExistingOpenClawSetup(present);
+                                     m_models->setHasExistingOpenClawSetup(present);
                              });
 }

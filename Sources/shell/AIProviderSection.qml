@@ -154,7 +154,7 @@ ColumnLayout {
         CTAButton {
             objectName: "signInWithOpenAI"
             text: "Sign in with OpenAI (OAuth)"
-            onClicked: InstallerViewModel.showOAuthSetupAssistant = true
+            onClicked: InstallerViewModel.models.showOAuthSetupAssistant = true
         }
     }
     ColumnLayout {

@@ -45,8 +45,8 @@ Rectangle {
             }
             Loader {
                 Layout.fillWidth: true
-                sourceComponent: card.screen.mode === InstallerViewModel.InferenceMode.OAuth ? oauthPicker
-                               : card.screen.mode === InstallerViewModel.InferenceMode.Local ? localPicker : cloudPicker
+                sourceComponent: card.screen.mode === ModelsController.InferenceMode.OAuth ? oauthPicker
+                               : card.screen.mode === ModelsController.InferenceMode.Local ? localPicker : cloudPicker
             }
         }
 

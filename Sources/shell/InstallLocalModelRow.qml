@@ -14,15 +14,15 @@ AbstractButton {
     required property string size
     required property string context
     required property var badges
-    readonly property bool selected: InstallerViewModel.selectedModel === name
-    readonly property bool recommended: InstallerViewModel.recommendation === name
+    readonly property bool selected: InstallerViewModel.localModels.selectedModel === name
+    readonly property bool recommended: InstallerViewModel.localModels.recommendation === name
 
     implicitWidth: 560
     implicitHeight: content.implicitHeight + 20
     leftPadding: 10
     rightPadding: 12
     Accessible.name: ModelMarks.displayName(name)
-    onClicked: InstallerViewModel.selectedModel = name
+    onClicked: InstallerViewModel.localModels.selectedModel = name
 
     component Badge: Rectangle {
         property string text

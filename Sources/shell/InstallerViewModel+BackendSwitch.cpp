@@ -24,19 +24,19 @@ void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::fu
         if (selected)
             selected();
     };
-    setInferenceMode(mode);
+    m_models->setInferenceMode(mode);
     switch (mode) {
     case InferenceMode::OAuth:
-        setSelectedProvider(AIProvider::OpenAI);
-        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
-        setSelectedModel(QString());
+        m_models->setSelectedProvider(AIProvider::OpenAI);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        m_localModels->setSelectedModel(QString());
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
         prepareOAuthModelSelection();
         refreshOAuthAuthStatus([this, finish](bool configured) {
             if (configured) {
                 refreshOAuthModels();
-                refreshOAuthUsage(true);
+                m_models->refreshOAuthUsage(true);
             } else {
                 presentOAuthSetupAssistantIfNeeded(false);
             }
@@ -44,17 +44,17 @@ void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::fu
         });
         return;
     case InferenceMode::Local:
-        setSelectedProvider(AIProvider::Custom);
-        setSelectedCloudAuthMode(CloudAuthMode::Api);
-        if (m_selectedModel.isEmpty())
-            setSelectedModel(m_recommendation);
+        m_models->setSelectedProvider(AIProvider::Custom);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+        if (m_localModels->selectedModel().isEmpty())
+            m_localModels->setSelectedModel(m_localModels->recommendation());
         setSelectedChatResponseMode(ChatResponseMode::Local);
-        refreshLocalLMStudioModels();
+        m_localModels->refreshLocalLMStudioModels();
         break;
     case InferenceMode::Cloud:
-        setSelectedCloudAuthMode(CloudAuthMode::Api);
-        if (m_selectedProvider == AIProvider::Custom || m_selectedProvider == AIProvider::OpenAI)
-            setSelectedProvider(AIProvider::OpenRouter);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+        if (m_models->selectedProvider() == AIProvider::Custom || m_models->selectedProvider() == AIProvider::OpenAI)
+            m_models->setSelectedProvider(AIProvider::OpenRouter);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
         prepareCloudModelSelection();
         break;
@@ -64,52 +64,52 @@ void InstallerViewModel::selectInferenceModeFromUser(InferenceMode mode, std::fu
 
 void InstallerViewModel::prepareOAuthModelSelection()
 {
-    setInferenceMode(InferenceMode::OAuth);
-    setSelectedProvider(AIProvider::OpenAI);
-    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
-    if (m_oauthModelsLive.isEmpty())
+    m_models->setInferenceMode(InferenceMode::OAuth);
+    m_models->setSelectedProvider(AIProvider::OpenAI);
+    m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    if (m_models->oauthModelsLive().isEmpty())
         refreshOAuthModels();
     if (!ModelIdentifier::isOAuthRuntimeModelID(m_selectedChatModel)) {
         const QList<OpenRouterModel> fallback = runtimeOAuthFallbackModels();
-        setSelectedChatModel(!fallback.isEmpty() ? fallback.constFirst().id : selectedOAuthProviderOption().modelIdentifier);
+        setSelectedChatModel(!fallback.isEmpty() ? fallback.constFirst().id : m_models->selectedOAuthProviderOption().modelIdentifier);
     }
     m_core->setCurrentModel(m_selectedChatModel);
 }
 
 void InstallerViewModel::startOAuthLoginFromAssistant()
 {
-    setSelectedProvider(AIProvider::OpenAI);
-    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    m_models->setSelectedProvider(AIProvider::OpenAI);
+    m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     prepareOAuthModelSelection();
     openTerminalOpenAIOAuth();
-    setOauthSetupStatus((platform::hostIsMacOS() ? QStringLiteral("Terminal opened.") : QStringLiteral("A terminal window opened."))
+    m_models->setOauthSetupStatus((platform::hostIsMacOS() ? QStringLiteral("Terminal opened.") : QStringLiteral("A terminal window opened."))
                         + QStringLiteral(" Finish the browser login, then click Check connection."));
 }
 
 void InstallerViewModel::prepareCloudModelSelection()
 {
-    setInferenceMode(InferenceMode::Cloud);
-    setSelectedProvider(AIProvider::OpenRouter);
+    m_models->setInferenceMode(InferenceMode::Cloud);
+    m_models->setSelectedProvider(AIProvider::OpenRouter);
     const QList<OpenRouterModel> &models = openRouterModelChoices();
     if (m_selectedChatModel.startsWith(QLatin1String("openrouter/")))
-        setSelectedOpenRouterModel(m_selectedChatModel);
+        m_models->setSelectedOpenRouterModel(m_selectedChatModel);
     else if (std::none_of(models.cbegin(), models.cend(),
-                          [this](const OpenRouterModel &model) { return model.id == m_selectedOpenRouterModel; }))
-        setSelectedOpenRouterModel(models.isEmpty() ? QStringLiteral("openrouter/openai/gpt-5.4-mini") : models.constFirst().id);
+                          [this](const OpenRouterModel &model) { return model.id == m_models->selectedOpenRouterModel(); }))
+        m_models->setSelectedOpenRouterModel(models.isEmpty() ? QStringLiteral("openrouter/openai/gpt-5.4-mini") : models.constFirst().id);
     if (!m_selectedChatModel.startsWith(QLatin1String("openrouter/")))
-        setSelectedChatModel(m_selectedOpenRouterModel);
-    if (m_openRouterModelsLive.isEmpty())
+        setSelectedChatModel(m_models->selectedOpenRouterModel());
+    if (m_models->openRouterModelsLive().isEmpty())
         refreshOpenRouterModels();
 }
 
 void InstallerViewModel::prepareModelListForSelectedMode()
 {
     if (m_selectedChatResponseMode == ChatResponseMode::Local) {
-        setInferenceMode(InferenceMode::Local);
-        refreshLocalLMStudioModels();
-    } else if (isOpenAIOAuthMode()) {
+        m_models->setInferenceMode(InferenceMode::Local);
+        m_localModels->refreshLocalLMStudioModels();
+    } else if (m_models->isOpenAIOAuthMode()) {
         prepareOAuthModelSelection();
     } else {
         prepareCloudModelSelection();
@@ -120,25 +120,25 @@ bool InstallerViewModel::modelSwitchIsBlocked() const
 {
     // The lock as it is at this moment; reading it never takes it, so the question cannot make a
     // maintenance operation's own attempt fail.
-    return m_modeSwitchInProgress || m_chat->chatIsSending() || m_core->isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
+    return m_models->modeSwitchInProgress() || m_chat->chatIsSending() || m_core->isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
 }
 
 void InstallerViewModel::applyInferenceModeSwitch()
 {
     if (modelSwitchIsBlocked())
         return;
-    setModeSwitchInProgress(true);
-    setModeSwitchStatus(QStringLiteral("Applying switch..."));
-    switch (m_inferenceMode) {
+    m_models->setModeSwitchInProgress(true);
+    m_models->setModeSwitchStatus(QStringLiteral("Applying switch..."));
+    switch (m_models->inferenceMode()) {
     case InferenceMode::OAuth:
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        setSelectedProvider(AIProvider::OpenAI);
-        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        m_models->setSelectedProvider(AIProvider::OpenAI);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
         requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before switching backend."), [this](bool signedIn) {
             if (!signedIn) {
-                setModeSwitchInProgress(false);
-                publishModeSwitchStatus(QStringLiteral("OAuth login required"), false);
+                m_models->setModeSwitchInProgress(false);
+                m_models->publishModeSwitchStatus(QStringLiteral("OAuth login required"), false);
                 m_home->setControlCenterLogs(m_home->controlCenterLogs()
                                              + QStringLiteral("[INFO] OAuth login required before switching backend\n"));
                 return;
@@ -152,9 +152,9 @@ void InstallerViewModel::applyInferenceModeSwitch()
     case InferenceMode::Cloud: {
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
         prepareCloudModelSelection();
-        setSelectedProvider(AIProvider::OpenRouter);
-        setSelectedCloudAuthMode(CloudAuthMode::Api);
-        const QString model = m_selectedOpenRouterModel;
+        m_models->setSelectedProvider(AIProvider::OpenRouter);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+        const QString model = m_models->selectedOpenRouterModel();
         changeModelInBackground(model, [this, model](const StepResult &result) {
             finishCloudSwitch(model, QStringLiteral("Cloud LLM"), result);
         });
@@ -162,8 +162,8 @@ void InstallerViewModel::applyInferenceModeSwitch()
     }
     case InferenceMode::Local:
         setSelectedChatResponseMode(ChatResponseMode::Local);
-        setSelectedProvider(AIProvider::Custom);
-        ensureLMStudioAuthProfileForMainAgent();
+        m_models->setSelectedProvider(AIProvider::Custom);
+        m_localModels->ensureLMStudioAuthProfileForMainAgent();
         startLocalSwitch();
         return;
     }
@@ -191,27 +191,27 @@ void InstallerViewModel::finishCloudSwitch(const QString &model, const QString &
                                      + model + QLatin1Char('\n'));
         status = QStringLiteral("Switched to ") + label;
     }
-    publishModeSwitchStatus(status, ok);
+    m_models->publishModeSwitchStatus(status, ok);
     // The chat is restored from what the refresh reads back: the model the rollback left.
     m_home->refreshControlCenter([this, ok] {
         if (!ok)
             restoreChatSelectionAfterFailedSwitch();
-        setModeSwitchInProgress(false);
+        m_models->setModeSwitchInProgress(false);
     });
 }
 
 void InstallerViewModel::startLocalSwitch()
 {
-    resolveLocalLMStudioModelId(true, [this](const QString &key) {
+    m_localModels->resolveLocalLMStudioModelId(true, [this](const QString &key) {
         if (key.isEmpty()) {
             m_home->setControlCenterLogs(m_home->controlCenterLogs()
                                          + QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
-            setModeSwitchInProgress(false);
-            publishModeSwitchStatus(QStringLiteral("No local model found"), false);
+            m_models->setModeSwitchInProgress(false);
+            m_models->publishModeSwitchStatus(QStringLiteral("No local model found"), false);
             return;
         }
-        setSelectedLocalLMStudioModel(key);
-        setModeSwitchStatus(QStringLiteral("Setting up LM Studio model..."));
+        m_localModels->setSelectedLocalLMStudioModel(key);
+        m_models->setModeSwitchStatus(QStringLiteral("Setting up LM Studio model..."));
         m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key
                                      + QLatin1Char('\n'));
         QPointer<InstallerViewModel> self(this);
@@ -221,7 +221,7 @@ void InstallerViewModel::startLocalSwitch()
                 [self, line] {
                     if (!self)
                         return;
-                    self->setModeSwitchStatus(line);
+                    self->models()->setModeSwitchStatus(line);
                     self->home()->setControlCenterLogs(self->home()->controlCenterLogs() + QStringLiteral("[INFO] ") + line
                                                        + QLatin1Char('\n'));
                 },
@@ -255,8 +255,8 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
     } else {
         const QString final = loaded ? loaded->model : key;
         m_core->setCurrentModel(QStringLiteral("lmstudio/") + final);
-        setActiveLocalLMStudioModel(final);
-        setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
+        m_localModels->setActiveLocalLMStudioModel(final);
+        m_localModels->setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
         setSelectedChatModel(QStringLiteral("lmstudio/") + final);
         m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final
                                      + QLatin1Char('\n'));
@@ -265,7 +265,7 @@ void InstallerViewModel::finishLocalSwitch(const QString &key, const StepResult 
     m_home->refreshControlCenter([this, ok] {
         if (!ok)
             restoreChatSelectionAfterFailedSwitch();
-        setModeSwitchInProgress(false);
-        publishModeSwitchStatus(ok ? QStringLiteral("Switched to Local LLM") : QStringLiteral("Local setup failed"), ok);
+        m_models->setModeSwitchInProgress(false);
+        m_models->publishModeSwitchStatus(ok ? QStringLiteral("Switched to Local LLM") : QStringLiteral("Local setup failed"), ok);
     });
 }

@@ -57,7 +57,7 @@ void InstallerViewModel::bootstrap()
     });
     const QFuture<bool> openClaw =
         WorkerCall::start(pool, [probeEngine] { return probeEngine->hasCommand(QStringLiteral("openclaw")); });
-    const QFuture<std::optional<LocalModelCatalogDocument>> cachedCatalog = startCachedCatalogProbe();
+    const QFuture<std::optional<LocalModelCatalogDocument>> cachedCatalog = m_localModels->startCachedCatalogProbe();
     const QFuture<SavedEnvironmentProbe> saved = startSavedEnvironmentProbe();
     const QFuture<QString> label = startBuildLabelProbe();
     const QFuture<std::optional<QString>> token = startGatewayTokenProbe();
@@ -71,17 +71,17 @@ void InstallerViewModel::bootstrap()
     };
 
     step({QFuture<void>(hardware)}, [this, hardware] {
-        const HardwareProfile profile = startupAnswer(hardware, m_detectedHardwareProfile);
-        setChip(profile.chip);
-        setRam(QString::number(profile.memoryGB) + QStringLiteral(" GB"));
-        setDetectedHardwareProfile(profile);
+        const HardwareProfile profile = startupAnswer(hardware, m_localModels->detectedHardwareProfile());
+        m_localModels->setChip(profile.chip);
+        m_localModels->setRam(QString::number(profile.memoryGB) + QStringLiteral(" GB"));
+        m_localModels->setDetectedHardwareProfile(profile);
     });
     step({QFuture<void>(cachedCatalog)}, [this, cachedCatalog] {
-        applyCachedLocalModelCatalog(startupAnswer(cachedCatalog, std::optional<LocalModelCatalogDocument>()));
+        m_localModels->applyCachedLocalModelCatalog(startupAnswer(cachedCatalog, std::optional<LocalModelCatalogDocument>()));
     });
     step({}, [this] { m_install->refreshMachineDetails(); }); // answers by itself
     step({}, [this] { applyRecommendation(); });
-    step({}, [this] { refreshLocalModelCatalog(); }); // answers by itself
+    step({}, [this] { m_localModels->refreshLocalModelCatalog(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(lmStudio), QFuture<void>(node), QFuture<void>(openClaw)},
          [this, brew, lmStudio, node, openClaw] {
              const bool hasBrew = startupAnswer(brew, false);
@@ -90,7 +90,7 @@ void InstallerViewModel::bootstrap()
              m_install->setStatusHomebrew(startupStepState(hasBrew, "SKIP"));
              m_install->setStatusLMStudio(startupStepState(startupAnswer(lmStudio, false), "SKIP"));
              m_install->setStatusNode(startupStepState(supportedNode, "SKIP"));
-             setHasExistingOpenClawSetup(hasOpenClaw);
+             m_models->setHasExistingOpenClawSetup(hasOpenClaw);
              m_install->setStatusOpenClaw(startupStepState(hasOpenClaw, "SKIP"));
              m_install->setStatusOpenClawCheck(QStringLiteral("PENDING"));
              m_install->setOcStepNode(startupStepState(supportedNode, "OK"));
@@ -138,19 +138,19 @@ void InstallerViewModel::applyFirstScreen()
 void InstallerViewModel::applyRecommendation()
 {
     QList<LocalModelScoringInput> inputs;
-    for (const LocalModelCandidate &candidate : localModelCatalog())
+    for (const LocalModelCandidate &candidate : m_localModels->localModelCatalog())
         inputs.append(candidate.scoringInput());
     const QList<LocalModelMatch> ranked
-        = InstallerEngine::rankLocalModels(inputs, m_detectedHardwareProfile, LocalModelWorkload::Automatic);
+        = InstallerEngine::rankLocalModels(inputs, m_localModels->detectedHardwareProfile(), LocalModelWorkload::Automatic);
     QString model;
     if (!ranked.isEmpty()) {
         model = ranked.constFirst().model.name;
     } else {
-        const Recommendation builtIn = InstallerEngine::recommend(m_detectedHardwareProfile);
+        const Recommendation builtIn = InstallerEngine::recommend(m_localModels->detectedHardwareProfile());
         model = builtIn.model + QLatin1Char(' ') + builtIn.quant;
     }
-    setRecommendation(model);
-    setSelectedModel(model);
+    m_localModels->setRecommendation(model);
+    m_localModels->setSelectedModel(model);
 }
 
 void InstallerViewModel::refreshQuillmereBuildLabel()
@@ -192,5 +192,5 @@ void InstallerViewModel::applyGatewayToken(const std::optional<QString> &token)
 {
     // The configuration's token wins over the environment files' and over one the user generated.
     if (token)
-        setGatewayToken(*token);
+        m_models->setGatewayToken(*token);
 }

@@ -36,8 +36,8 @@ void InstallerViewModel::chatResponseModeChanged()
 
 QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
 {
-    const bool oauthContext = isOpenAIOAuthMode();
-    const bool localMode = !oauthContext && m_inferenceMode == InferenceMode::Local;
+    const bool oauthContext = m_models->isOpenAIOAuthMode();
+    const bool localMode = !oauthContext && m_models->inferenceMode() == InferenceMode::Local;
     QList<OpenRouterModel> choices;
     const auto listed = [&choices](const QString &id, qsizetype among) {
         return std::any_of(choices.cbegin(), choices.cbegin() + among,
@@ -50,7 +50,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(selected)
                           : localMode  ? selected.startsWith(QLatin1String("lmstudio/"))
                                        : selected.startsWith(QLatin1String("openrouter/"));
-        if (fits && chatChoiceNamesAModel(selected, m_localLMStudioModels))
+        if (fits && chatChoiceNamesAModel(selected, m_localModels->localLMStudioModels()))
             choices.append({selected, ModelIdentifier::readableModelName(selected)});
     }
     // The configured model leads only as an id: the local fallbacks of the label are catalog
@@ -58,11 +58,11 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     const auto [label, labelIsModelID] = configuredChatModel();
     const QString configured = label.trimmed();
     if (labelIsModelID && !configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
-        const QString id = normalizedChatModelID(configured, m_inferenceMode, m_localLMStudioModels);
+        const QString id = normalizedChatModelID(configured, m_models->inferenceMode(), m_localModels->localLMStudioModels());
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
-                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(id))
-                                             == (m_inferenceMode == InferenceMode::Local);
-        if (fits && chatChoiceNamesAModel(id, m_localLMStudioModels) && !listed(id, choices.size()))
+                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localModels->localLMStudioModels().contains(id))
+                                             == (m_models->inferenceMode() == InferenceMode::Local);
+        if (fits && chatChoiceNamesAModel(id, m_localModels->localLMStudioModels()) && !listed(id, choices.size()))
             choices.append({id, ModelIdentifier::readableModelName(id)});
     }
     const qsizetype leading = choices.size();
@@ -70,7 +70,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     if (localMode) {
         // LM Studio may list a key twice; the list is short.
         QSet<QString> seen;
-        for (const QString &key : m_localLMStudioModels) {
+        for (const QString &key : m_localModels->localLMStudioModels()) {
             const QString id = QStringLiteral("lmstudio/") + key;
             if (!listed(id, leading) && !seen.contains(id)) {
                 seen.insert(id);
@@ -82,7 +82,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     // The sign-in and OpenRouter lists hold each id once (their refreshes, the only writers, drop
     // repeats, and the built-in list has none), so only the leading choices are looked for: the
     // live OpenRouter list runs to thousands.
-    const QList<OpenRouterModel> &models = oauthContext ? m_oauthModelsLive : openRouterModelChoices();
+    const QList<OpenRouterModel> &models = oauthContext ? m_models->oauthModelsLive() : openRouterModelChoices();
     choices.reserve(leading + models.size());
     for (const OpenRouterModel &model : models)
         if (!listed(model.id, leading))
@@ -120,20 +120,20 @@ QString InstallerViewModel::openClawChatModelLabel() const
 
 std::pair<QString, bool> InstallerViewModel::configuredChatModel() const
 {
-    if (m_inferenceMode == InferenceMode::Local && !m_activeLocalLMStudioModel.trimmed().isEmpty())
-        return {m_activeLocalLMStudioModel.trimmed(), true};
+    if (m_models->inferenceMode() == InferenceMode::Local && !m_localModels->activeLocalLMStudioModel().trimmed().isEmpty())
+        return {m_localModels->activeLocalLMStudioModel().trimmed(), true};
     const QString current = m_core->currentModel().trimmed();
     if (!current.isEmpty() && current != QLatin1String("Unknown") && !current.toLower().startsWith(QLatin1String("error:")))
         return {current, true};
-    switch (m_inferenceMode) {
+    switch (m_models->inferenceMode()) {
     case InferenceMode::Cloud:
-        return {!m_selectedOpenRouterModel.isEmpty() ? m_selectedOpenRouterModel : QStringLiteral("Cloud model not configured"),
+        return {!m_models->selectedOpenRouterModel().isEmpty() ? m_models->selectedOpenRouterModel() : QStringLiteral("Cloud model not configured"),
                 true};
     case InferenceMode::Local:
-        if (!m_selectedModel.isEmpty())
-            return {m_selectedModel, false};
-        return {!m_recommendation.isEmpty() ? m_recommendation : QStringLiteral("Local model not configured"), false};
-    case InferenceMode::OAuth: return {selectedOAuthProviderOption().modelIdentifier, true};
+        if (!m_localModels->selectedModel().isEmpty())
+            return {m_localModels->selectedModel(), false};
+        return {!m_localModels->recommendation().isEmpty() ? m_localModels->recommendation() : QStringLiteral("Local model not configured"), false};
+    case InferenceMode::OAuth: return {m_models->selectedOAuthProviderOption().modelIdentifier, true};
     }
     return {};
 }
@@ -143,25 +143,25 @@ void InstallerViewModel::syncChatModelModeWithSelection()
     const QString model = m_selectedChatModel.trimmed();
     if (model.isEmpty())
         return;
-    if (model.startsWith(QLatin1String("lmstudio/")) || m_localLMStudioModels.contains(model)) {
+    if (model.startsWith(QLatin1String("lmstudio/")) || m_localModels->localLMStudioModels().contains(model)) {
         setSelectedChatResponseMode(ChatResponseMode::Local);
-        setInferenceMode(InferenceMode::Local);
-        setSelectedProvider(AIProvider::Custom);
-        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        m_models->setInferenceMode(InferenceMode::Local);
+        m_models->setSelectedProvider(AIProvider::Custom);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
     } else if (ModelIdentifier::isOAuthRuntimeModelID(model)) {
         // The sign-in first: the mode's preparation then keeps the sign-in model instead of
         // replacing it with an OpenRouter one.
-        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        setInferenceMode(InferenceMode::OAuth);
-        setSelectedProvider(AIProvider::OpenAI);
-        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        m_models->setInferenceMode(InferenceMode::OAuth);
+        m_models->setSelectedProvider(AIProvider::OpenAI);
+        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     } else if (model.startsWith(QLatin1String("openrouter/"))) {
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        setInferenceMode(InferenceMode::Cloud);
-        setSelectedProvider(AIProvider::OpenRouter);
-        setSelectedCloudAuthMode(CloudAuthMode::Api);
-        setSelectedOpenRouterModel(model);
+        m_models->setInferenceMode(InferenceMode::Cloud);
+        m_models->setSelectedProvider(AIProvider::OpenRouter);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+        m_models->setSelectedOpenRouterModel(model);
     }
 }
 
@@ -199,13 +199,13 @@ std::optional<QString> deleteSessionFiles(const QString &folder)
 
 void InstallerViewModel::resetMainAgentSessions()
 {
-    if (installedOpenClawKeepsModelScopedState()) {
+    if (m_localModels->installedOpenClawKeepsModelScopedState()) {
         m_home->setControlCenterLogs(m_home->controlCenterLogs()
                                      + QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
         return;
     }
     const std::optional<QString> state
-        = selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before resetting legacy sessions"));
+        = m_localModels->selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before resetting legacy sessions"));
     if (!state)
         return;
     const int request = ++m_sessionResetRequest;

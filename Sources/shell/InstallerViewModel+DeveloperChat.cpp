@@ -33,7 +33,7 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
     dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
     dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
-    dependencies.refreshLocalModels = [this] { refreshLocalLMStudioModels(); };
+    dependencies.refreshLocalModels = [this] { m_localModels->refreshLocalLMStudioModels(); };
     dependencies.refreshCloudModels = [this] { refreshOpenRouterModels(); };
     dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
     return dependencies;
@@ -49,20 +49,20 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
     Chat::Dependencies dependencies;
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
     dependencies.selectedChatResponseMode = [this] { return m_selectedChatResponseMode; };
-    dependencies.inferenceMode = [this] { return Chat::InferenceMode(m_inferenceMode); };
-    dependencies.inferenceModeName = [this] { return rawValue(m_inferenceMode); };
-    dependencies.modeSwitchInProgress = [this] { return m_modeSwitchInProgress; };
-    dependencies.activeLocalModelContext = [this] { return m_activeLocalLMStudioContext; };
-    dependencies.localLMStudioModels = [this] { return m_localLMStudioModels; };
+    dependencies.inferenceMode = [this] { return Chat::InferenceMode(m_models->inferenceMode()); };
+    dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
+    dependencies.modeSwitchInProgress = [this] { return m_models->modeSwitchInProgress(); };
+    dependencies.activeLocalModelContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
+    dependencies.localLMStudioModels = [this] { return m_localModels->localLMStudioModels(); };
     dependencies.normalizedChatModelID = [this](const QString &id, Chat::InferenceMode mode) {
-        return normalizedChatModelID(id, InferenceMode(mode), m_localLMStudioModels);
+        return normalizedChatModelID(id, InferenceMode(mode), m_localModels->localLMStudioModels());
     };
-    dependencies.localModelIsReady = [this](const QString &modelID) { return localLMStudioModelIsReady(modelID); };
-    dependencies.localModelSetupInProgress = [this] { return m_localLMStudioSetupInProgress; };
+    dependencies.localModelIsReady = [this](const QString &modelID) { return m_localModels->localLMStudioModelIsReady(modelID); };
+    dependencies.localModelSetupInProgress = [this] { return m_localModels->localLMStudioSetupInProgress(); };
     dependencies.setUpLocalModel = [this](const QString &key, bool developer) {
         autoSetupLocalLMStudioModel(key, developer ? LocalModelSetupSource::Developer : LocalModelSetupSource::Chat);
     };
-    dependencies.setSelectedLocalModel = [this](const QString &key) { setSelectedLocalLMStudioModel(key); };
+    dependencies.setSelectedLocalModel = [this](const QString &key) { m_localModels->setSelectedLocalLMStudioModel(key); };
     dependencies.availableChatModels = [this] { return availableChatModels(); };
     dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
     dependencies.openClawMissing = [this] { return chatOpenClawMissing; };

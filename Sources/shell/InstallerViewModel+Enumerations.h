@@ -4,20 +4,11 @@ public:
     // The screens the main view switches between (the core's navigation).
     using Screen = Navigation::Screen;
 
-    // The AI backend; the raw value is also what every picker shows.
-    enum class InferenceMode { Cloud, OAuth, Local };
-    Q_ENUM(InferenceMode)
-
-    // The provider of the cloud backend; Custom also while the local backend is selected.
-    enum class AIProvider { OpenRouter, OpenAI, Anthropic, Gemini, XAI, Custom };
-    Q_ENUM(AIProvider)
-
-    // How OpenAI is reached.
-    enum class OpenAIAuthMethod { ApiKey, OAuth };
-    Q_ENUM(OpenAIAuthMethod)
-
-    enum class CloudAuthMode { Api, OAuth };
-    Q_ENUM(CloudAuthMode)
+    // The model choice's enumerations (its controller's), by the names the root's members use.
+    using InferenceMode = ModelsController::InferenceMode;
+    using AIProvider = ModelsController::AIProvider;
+    using OpenAIAuthMethod = ModelsController::OpenAIAuthMethod;
+    using CloudAuthMode = ModelsController::CloudAuthMode;
 
     enum class InstallMode { LLMOnly, OpenClawOnly, UpdateOnly, FullInstall };
     Q_ENUM(InstallMode)
@@ -31,10 +22,10 @@ public:
     // The backend kind of the agent setup's models ("Local", "Cloud", "OAuth"), with its records.
     using AgentModelMode = ::AgentModelMode;
 
-    static QString rawValue(InferenceMode value);       // "Cloud LLM", "OAuth LLM", "Local LLM"
-    static QString rawValue(AIProvider value);          // "OpenRouter" … "Custom / Multi"
-    static QString rawValue(OpenAIAuthMethod value);    // "API Key", "OAuth (Codex / ChatGPT)"
-    static QString rawValue(CloudAuthMode value);       // "API", "OAuth"
+    static QString rawValue(InferenceMode value) { return ModelsController::rawValue(value); }
+    static QString rawValue(AIProvider value) { return ModelsController::rawValue(value); }
+    static QString rawValue(OpenAIAuthMethod value) { return ModelsController::rawValue(value); }
+    static QString rawValue(CloudAuthMode value) { return ModelsController::rawValue(value); }
     static QString rawValue(InstallMode value);         // "Install Local LLM only" … "Full Install"
     static QString rawValue(ChatResponseMode value);    // "Fast", "Deep", "Local", "Cloud"
     static QString rawValue(UsageWindow value);         // "Today", "3 days", "7 days", "30 days"

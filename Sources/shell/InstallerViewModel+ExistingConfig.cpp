@@ -14,7 +14,7 @@ QFuture<InstallerViewModel::SavedEnvironmentProbe> InstallerViewModel::startSave
     const std::shared_ptr<InstallerEngine> probeEngine = engine;
     const QString home = QDir::homePath();
     const platform::Environment environment = platform::currentEnvironment();
-    const ProviderChoice choice = providerChoice();
+    const ProviderChoice choice = m_models->providerChoice();
     return WorkerCall::start(StartupProbes::pool(), [probeEngine, home, environment, choice] {
         SavedEnvironmentProbe probe;
         probe.saved = SavedEnvironment::read(home, environment);
@@ -36,7 +36,7 @@ void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &prob
     if (probe.saved.refusal) {
         m_core->append(QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: ")
                + *probe.saved.refusal);
-        setCloudProviderAuthConfigured(false);
+        m_models->setCloudProviderAuthConfigured(false);
         return;
     }
 
@@ -44,11 +44,11 @@ void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &prob
     // which the undefined-behaviour sanitizer misreads when indexing it.
     const auto setKey = [this](qsizetype index, const QString &key) {
         switch (index) {
-        case 0: setOpenRouterApiKey(key); break;
-        case 1: setOpenAIApiKey(key); break;
-        case 2: setAnthropicApiKey(key); break;
-        case 3: setGeminiApiKey(key); break;
-        case 4: setXAIApiKey(key); break;
+        case 0: m_models->setOpenRouterApiKey(key); break;
+        case 1: m_models->setOpenAIApiKey(key); break;
+        case 2: m_models->setAnthropicApiKey(key); break;
+        case 3: m_models->setGeminiApiKey(key); break;
+        case 4: m_models->setXAIApiKey(key); break;
         default: break;
         }
     };
@@ -56,26 +56,26 @@ void InstallerViewModel::applySavedEnvironment(const SavedEnvironmentProbe &prob
     // A token or number already in the form stays, and the first file with one wins; a key in a
     // later file replaces the form's and the earlier file's.
     for (const QMap<QString, QString> &file : probe.saved.files) {
-        if (m_gatewayToken.isEmpty() && !m_userGeneratedToken)
+        if (m_models->gatewayToken().isEmpty() && !m_models->userGeneratedToken())
             if (const auto token = file.constFind(QStringLiteral("OPENCLAW_GATEWAY_TOKEN")); token != file.cend())
-                setGatewayToken(*token);
-        if (m_whatsappNumber.isEmpty())
+                m_models->setGatewayToken(*token);
+        if (m_models->whatsappNumber().isEmpty())
             if (const auto number = file.constFind(QStringLiteral("WHATSAPP_NUMBER")); number != file.cend())
-                setWhatsappNumber(*number);
+                m_models->setWhatsappNumber(*number);
         for (qsizetype index = 0; index < keyNames.size(); ++index)
             if (const auto key = file.constFind(keyNames.at(index)); key != file.cend())
                 setKey(index, *key);
-        if (!m_whatsappNumber.isEmpty())
-            setEnableWhatsApp(true);
+        if (!m_models->whatsappNumber().isEmpty())
+            m_models->setEnableWhatsApp(true);
     }
 
-    if (const auto provider = SavedEnvironment::firstProviderWithKey(providerChoice().keys))
-        setSelectedProvider(static_cast<AIProvider>(*provider));
+    if (const auto provider = SavedEnvironment::firstProviderWithKey(m_models->providerChoice().keys))
+        m_models->setSelectedProvider(static_cast<AIProvider>(*provider));
     if (!probe.saved.files.isEmpty())
         m_core->append(QStringLiteral("Loaded existing .env values"));
 
     // The worker looked up the credential of the provider the files choose; when the choice has
     // moved on since, only a key in the form counts.
-    const bool credentialFound = probe.authConfigured && probe.authProvider == effectiveAuthProvider();
-    setCloudProviderAuthConfigured(credentialFound || !requiredProviderKey().isEmpty());
+    const bool credentialFound = probe.authConfigured && probe.authProvider == m_models->effectiveAuthProvider();
+    m_models->setCloudProviderAuthConfigured(credentialFound || !m_models->requiredProviderKey().isEmpty());
 }

@@ -21,19 +21,19 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
 {
     const QString key = ModelIdentifier::localLMStudioModelID(modelId);
     if (key.isEmpty()) {
-        setLocalLMStudioSetupStatus(QStringLiteral("No local model selected"));
+        m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("No local model selected"));
         return;
     }
-    if (localLMStudioModelIsReady(QStringLiteral("lmstudio/") + key)) {
+    if (m_localModels->localLMStudioModelIsReady(QStringLiteral("lmstudio/") + key)) {
         setSelectedChatResponseMode(ChatResponseMode::Local);
         setSelectedChatModel(QStringLiteral("lmstudio/") + key);
-        setSelectedLocalLMStudioModel(key);
+        m_localModels->setSelectedLocalLMStudioModel(key);
         m_chat->setChatStatus(QStringLiteral("Ready"));
-        setLocalLMStudioSetupStatus(QStringLiteral("LM Studio already ready with ") + key);
+        m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("LM Studio already ready with ") + key);
         return;
     }
-    if (m_localLMStudioSetupInProgress) {
-        setLocalLMStudioSetupStatus(QStringLiteral("LM Studio setup already running..."));
+    if (m_localModels->localLMStudioSetupInProgress()) {
+        m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("LM Studio setup already running..."));
         m_chat->setChatStatus(QStringLiteral("Setting up local model..."));
         return;
     }
@@ -41,7 +41,7 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
         // The engine would refuse it too; said at once, with the one thing that helps, since a name
         // that is no model key stays one however often it is set up.
         const QString refusal = QStringLiteral("The local model identifier is invalid and was not executed");
-        setLocalLMStudioSetupStatus(refusal);
+        m_localModels->setLocalLMStudioSetupStatus(refusal);
         m_chat->setChatStatus(QStringLiteral("Needs setup"));
         postLocalSetupMessage(source,
                               QStringLiteral("Local setup failed for ") + sourceLabel(source) + QStringLiteral(": ") + refusal
@@ -53,9 +53,9 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
     localLMStudioSetupRequestID = run;
     const QString label = sourceLabel(source);
     setSelectedChatResponseMode(ChatResponseMode::Local);
-    setSelectedLocalLMStudioModel(key);
-    setLocalLMStudioSetupInProgress(true);
-    setLocalLMStudioSetupStatus(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label + QStringLiteral("..."));
+    m_localModels->setSelectedLocalLMStudioModel(key);
+    m_localModels->setLocalLMStudioSetupInProgress(true);
+    m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label + QStringLiteral("..."));
     appendLocalSetupLogLine(QStringLiteral("Setting up ") + key + QStringLiteral(" for ") + label);
     m_chat->setChatStatus(QStringLiteral("Setting up local model..."));
 
@@ -63,8 +63,8 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
         if (localLMStudioSetupRequestID != run)
             return;
         localLMStudioSetupRequestID.reset();
-        setLocalLMStudioSetupInProgress(false);
-        setLocalLMStudioSetupStatus(outcome.result.message);
+        m_localModels->setLocalLMStudioSetupInProgress(false);
+        m_localModels->setLocalLMStudioSetupStatus(outcome.result.message);
         if (outcome.result.state != InstallState::Ok) {
             m_chat->setChatStatus(QStringLiteral("Needs setup"));
             postLocalSetupMessage(source, QStringLiteral("Local setup failed for ") + label + QStringLiteral(": ") + outcome.result.message,
@@ -80,7 +80,7 @@ void InstallerViewModel::autoSetupLocalLMStudioModel(const QString &modelId, Loc
 void InstallerViewModel::appendLocalSetupLogLine(const QString &text)
 {
     const QString line = QStringLiteral("• ") + text;
-    setLocalLMStudioSetupLog(m_localLMStudioSetupLog.isEmpty() ? line : m_localLMStudioSetupLog + QLatin1Char('\n') + line);
+    m_localModels->setLocalLMStudioSetupLog(m_localModels->localLMStudioSetupLog().isEmpty() ? line : m_localModels->localLMStudioSetupLog() + QLatin1Char('\n') + line);
 }
 
 InstallerEngine::Progress InstallerViewModel::localSetupProgress(const QUuid &run)
@@ -92,7 +92,7 @@ InstallerEngine::Progress InstallerViewModel::localSetupProgress(const QUuid &ru
             [self, run, line] {
                 if (!self || self->localLMStudioSetupRequestID != run)
                     return;
-                self->setLocalLMStudioSetupStatus(line);
+                self->localModels()->setLocalLMStudioSetupStatus(line);
                 self->appendLocalSetupLogLine(line);
             },
             Qt::QueuedConnection);
@@ -104,9 +104,9 @@ QString InstallerViewModel::useLocalModelInChat(const QString &key, const std::o
     // What LM Studio reports loaded wins over the key asked for: it may load under another key.
     const QString model = loaded ? loaded->model : key;
     m_core->setCurrentModel(QStringLiteral("lmstudio/") + model);
-    setActiveLocalLMStudioModel(model);
-    setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
-    setSelectedLocalLMStudioModel(model);
+    m_localModels->setActiveLocalLMStudioModel(model);
+    m_localModels->setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
+    m_localModels->setSelectedLocalLMStudioModel(model);
     setSelectedChatResponseMode(ChatResponseMode::Local);
     setSelectedChatModel(QStringLiteral("lmstudio/") + model);
     m_chat->chatGatewayPrepared = false;
@@ -130,64 +130,64 @@ void InstallerViewModel::postLocalSetupMessage(LocalModelSetupSource source, con
 
 void InstallerViewModel::autoSetupSelectedLocalLMStudioModel()
 {
-    if (m_localLMStudioSetupInProgress)
+    if (m_localModels->localLMStudioSetupInProgress())
         return;
-    if (!m_selectedLocalLMStudioModel.isEmpty())
-        autoSetupLocalLMStudioModel(m_selectedLocalLMStudioModel, LocalModelSetupSource::Chat);
+    if (!m_localModels->selectedLocalLMStudioModel().isEmpty())
+        autoSetupLocalLMStudioModel(m_localModels->selectedLocalLMStudioModel(), LocalModelSetupSource::Chat);
     else
-        setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
+        m_localModels->setLocalLMStudioSetupStatus(QStringLiteral("No local model found in LM Studio"));
 }
 
 void InstallerViewModel::selectOrDownloadLocalModel(const LocalModelRecommendation &recommendation)
 {
     const LocalModelCandidate candidate = recommendation.model;
-    setSelectedModel(candidate.name);
-    if (const std::optional<QString> installed = installedLocalModelID(candidate)) {
+    m_localModels->setSelectedModel(candidate.name);
+    if (const std::optional<QString> installed = m_localModels->installedLocalModelID(candidate)) {
         selectInferenceModeFromUser(InferenceMode::Local);
-        setSelectedLocalLMStudioModel(*installed);
-        keepLocalLMStudioChoice(*installed);
-        setModelsApplyStatus(QStringLiteral("Selected ") + candidate.name + QStringLiteral(". Click Apply selected model to activate it."));
+        m_localModels->setSelectedLocalLMStudioModel(*installed);
+        m_localModels->keepLocalLMStudioChoice(*installed);
+        m_models->setModelsApplyStatus(QStringLiteral("Selected ") + candidate.name + QStringLiteral(". Click Apply selected model to activate it."));
         return;
     }
     if (recommendation.match.fit == LocalModelFit::TooLarge) {
-        setModelsApplyStatus(QStringLiteral("This model is too large for ") + platform::thisMachine()
+        m_models->setModelsApplyStatus(QStringLiteral("This model is too large for ") + platform::thisMachine()
                              + QStringLiteral(". Choose a model marked Fits or Great fit."));
         return;
     }
     if (recommendation.match.fit == LocalModelFit::Unsupported) {
-        setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on ")
+        m_models->setModelsApplyStatus(QStringLiteral("LM Studio currently requires Apple Silicon on macOS. Use Cloud or OAuth on ")
                              + platform::thisMachine() + QLatin1Char('.'));
         return;
     }
-    if (m_modelsApplyInProgress)
+    if (m_models->modelsApplyInProgress())
         return;
-    setModelsApplyInProgress(true);
-    setModelsApplyStatus(QStringLiteral("Downloading ") + candidate.name + QStringLiteral(" with LM Studio..."));
+    m_models->setModelsApplyInProgress(true);
+    m_models->setModelsApplyStatus(QStringLiteral("Downloading ") + candidate.name + QStringLiteral(" with LM Studio..."));
     QPointer<InstallerViewModel> self(this);
     const auto onLine = [self](const QString &line) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             return;
         QMetaObject::invokeMethod(
-            self.get(), [self, trimmed] { if (self) self->setModelsApplyStatus(trimmed); }, Qt::QueuedConnection);
+            self.get(), [self, trimmed] { if (self) self->models()->setModelsApplyStatus(trimmed); }, Qt::QueuedConnection);
     };
     const QFuture<StepResult> download = WorkerCall::start(
         *QThreadPool::globalInstance(), [query = candidate.query, onLine] { return InstallerEngine().installModelStreaming(query, onLine); });
     WorkerCall::whenAnswered(this, download, [this, candidate](const StepResult &result) {
-        setModelsApplyInProgress(false);
+        m_models->setModelsApplyInProgress(false);
         if (result.state != InstallState::Ok && result.state != InstallState::Skip) {
-            setModelsApplyStatus(result.message.isEmpty() ? QStringLiteral("Model download failed.") : result.message);
+            m_models->setModelsApplyStatus(result.message.isEmpty() ? QStringLiteral("Model download failed.") : result.message);
             return;
         }
         // The new listing first, so that the downloaded model's key is matched against it.
-        refreshLocalLMStudioModels([this, candidate] {
-            setSelectedModel(candidate.name);
+        m_localModels->refreshLocalLMStudioModels([this, candidate] {
+            m_localModels->setSelectedModel(candidate.name);
             selectInferenceModeFromUser(InferenceMode::Local);
-            const QString match = ModelIdentifier::localModelMatch(candidate.providerId, m_localLMStudioModels);
+            const QString match = ModelIdentifier::localModelMatch(candidate.providerId, m_localModels->localLMStudioModels());
             const QString chosen = match.isEmpty() ? candidate.providerId : match;
-            setSelectedLocalLMStudioModel(chosen);
-            keepLocalLMStudioChoice(chosen);
-            setModelsApplyStatus(QStringLiteral("Downloaded ") + candidate.name
+            m_localModels->setSelectedLocalLMStudioModel(chosen);
+            m_localModels->keepLocalLMStudioChoice(chosen);
+            m_models->setModelsApplyStatus(QStringLiteral("Downloaded ") + candidate.name
                                  + QStringLiteral(". Click Apply selected model to activate it."));
         });
     });

@@ -17,24 +17,24 @@ QString stepLine(const StepResult &result)
 
 void InstallerViewModel::applyModelsTabSelection()
 {
-    if (m_modelsApplyInProgress)
+    if (m_models->modelsApplyInProgress())
         return;
     // What is configured now: "Use everywhere" names the new model at once, and a failed apply
     // puts this back.
     const QString configured = m_core->currentModel();
-    switch (m_inferenceMode) {
+    switch (m_models->inferenceMode()) {
     case InferenceMode::Local: {
-        const QString key = m_selectedLocalLMStudioModel;
+        const QString key = m_localModels->selectedLocalLMStudioModel();
         if (key.isEmpty()) {
-            setModelsApplyStatus(QStringLiteral("Select a local LM Studio model first."));
+            m_models->setModelsApplyStatus(QStringLiteral("Select a local LM Studio model first."));
             return;
         }
-        setModelsApplyInProgress(true);
-        setModelsApplyStatus(QStringLiteral("Setting up LM Studio model ") + key + QStringLiteral("..."));
+        m_models->setModelsApplyInProgress(true);
+        m_models->setModelsApplyStatus(QStringLiteral("Setting up LM Studio model ") + key + QStringLiteral("..."));
         QPointer<InstallerViewModel> self(this);
         const auto progress = [self](const QString &line) {
             QMetaObject::invokeMethod(
-                self.get(), [self, line] { if (self) self->setModelsApplyStatus(line); }, Qt::QueuedConnection);
+                self.get(), [self, line] { if (self) self->models()->setModelsApplyStatus(line); }, Qt::QueuedConnection);
         };
         setUpLocalModelInBackground(key, progress, [this, key](const LocalSetupOutcome &outcome) {
             if (outcome.result.state == InstallState::Ok) {
@@ -43,26 +43,26 @@ void InstallerViewModel::applyModelsTabSelection()
                 setSelectedChatModel(QStringLiteral("lmstudio/") + final);
             }
             if (outcome.loaded)
-                setActiveLocalLMStudioModel(outcome.loaded->model);
-            setActiveLocalLMStudioContext(outcome.loaded ? outcome.loaded->context : std::nullopt);
+                m_localModels->setActiveLocalLMStudioModel(outcome.loaded->model);
+            m_localModels->setActiveLocalLMStudioContext(outcome.loaded ? outcome.loaded->context : std::nullopt);
             setSelectedChatResponseMode(ChatResponseMode::Local);
             reconcileSelectedChatModelForCurrentMode();
-            setModelsApplyStatus(stepLine(outcome.result));
-            setModelsApplyInProgress(false);
+            m_models->setModelsApplyStatus(stepLine(outcome.result));
+            m_models->setModelsApplyInProgress(false);
         });
         return;
     }
     case InferenceMode::OAuth:
-        setSelectedProvider(AIProvider::OpenAI);
-        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        m_models->setSelectedProvider(AIProvider::OpenAI);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
         // Guarded while the sign-in is checked, so that a second press waits for this one.
-        setModelsApplyInProgress(true);
+        m_models->setModelsApplyInProgress(true);
         requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before applying this model."),
                                          [this, configured](bool signedIn) {
             if (!signedIn) {
-                setModelsApplyStatus(QStringLiteral("OAuth login required"));
-                setModelsApplyInProgress(false);
+                m_models->setModelsApplyStatus(QStringLiteral("OAuth login required"));
+                m_models->setModelsApplyInProgress(false);
                 return;
             }
             applyCloudModel(effectiveModelIdentifier(), configured);
@@ -70,19 +70,19 @@ void InstallerViewModel::applyModelsTabSelection()
         return;
     case InferenceMode::Cloud:
         prepareCloudModelSelection();
-        if (m_selectedOpenRouterModel.isEmpty()) {
-            setModelsApplyStatus(QStringLiteral("Select a cloud model first."));
+        if (m_models->selectedOpenRouterModel().isEmpty()) {
+            m_models->setModelsApplyStatus(QStringLiteral("Select a cloud model first."));
             return;
         }
-        applyCloudModel(m_selectedOpenRouterModel, configured);
+        applyCloudModel(m_models->selectedOpenRouterModel(), configured);
         return;
     }
 }
 
 void InstallerViewModel::applyCloudModel(const QString &model, const QString &configured)
 {
-    setModelsApplyInProgress(true);
-    setModelsApplyStatus(QStringLiteral("Applying ") + model + QStringLiteral("..."));
+    m_models->setModelsApplyInProgress(true);
+    m_models->setModelsApplyStatus(QStringLiteral("Applying ") + model + QStringLiteral("..."));
     changeModelInBackground(model, [this, model, configured](const StepResult &result) {
         // The engine rolled a failed change back: the chat then names what is configured, not the
         // model that was asked for.
@@ -94,32 +94,32 @@ void InstallerViewModel::applyCloudModel(const QString &model, const QString &co
             m_core->setCurrentModel(configured);
             restoreChatSelectionAfterFailedSwitch();
         }
-        setModelsApplyStatus(stepLine(result));
-        setModelsApplyInProgress(false);
+        m_models->setModelsApplyStatus(stepLine(result));
+        m_models->setModelsApplyInProgress(false);
     });
 }
 
 void InstallerViewModel::useSelectedModelEverywhere()
 {
     applyModelsTabSelection();
-    if (m_inferenceMode == InferenceMode::Local) {
+    if (m_models->inferenceMode() == InferenceMode::Local) {
         // Without a local model the apply has refused; nothing else is made the chat model.
-        const QString key = m_selectedLocalLMStudioModel;
+        const QString key = m_localModels->selectedLocalLMStudioModel();
         if (key.isEmpty())
             return;
         setSelectedChatResponseMode(ChatResponseMode::Local);
         setSelectedChatModel(QStringLiteral("lmstudio/") + key);
         m_core->setCurrentModel(m_selectedChatModel);
-        setModelsApplyStatus(QStringLiteral("Applying local model everywhere: ") + key);
+        m_models->setModelsApplyStatus(QStringLiteral("Applying local model everywhere: ") + key);
         return;
     }
-    const QString model = m_inferenceMode == InferenceMode::OAuth ? effectiveModelIdentifier() : m_selectedOpenRouterModel;
+    const QString model = m_models->inferenceMode() == InferenceMode::OAuth ? effectiveModelIdentifier() : m_models->selectedOpenRouterModel();
     if (model.isEmpty())
         return;
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
     setSelectedChatModel(model);
     m_core->setCurrentModel(model);
-    setModelsApplyStatus(QStringLiteral("Applying model everywhere: ") + model);
+    m_models->setModelsApplyStatus(QStringLiteral("Applying model everywhere: ") + model);
 }
 
 void InstallerViewModel::applyModelChange()

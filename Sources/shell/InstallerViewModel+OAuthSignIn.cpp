@@ -41,15 +41,15 @@ QList<OpenRouterModel> InstallerViewModel::runtimeOAuthFallbackModels() const
 void InstallerViewModel::refreshOAuthAuthStatus(std::function<void(bool)> then)
 {
     const int request = ++m_oauthAuthRequest;
-    const QString provider = effectiveAuthProvider();
+    const QString provider = m_models->effectiveAuthProvider();
     // A fresh engine: the check may run OpenClaw's report for up to 30 seconds.
     const QFuture<bool> check = WorkerCall::start(*QThreadPool::globalInstance(),
                                                   [provider] { return InstallerEngine().hasProviderAuth(provider); });
     WorkerCall::whenAnswered(this, check, [this, request, then](bool configured) {
         // A later check publishes its own answer; this one still answers its caller.
         if (request == m_oauthAuthRequest) {
-            setCloudProviderAuthConfigured(configured);
-            setOauthSetupStatus(configured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
+            m_models->setCloudProviderAuthConfigured(configured);
+            m_models->setOauthSetupStatus(configured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
         }
         if (then)
             then(configured);
@@ -109,9 +109,9 @@ struct OAuthModelQuery
 
 void InstallerViewModel::refreshOAuthModels()
 {
-    const bool knownConfigured = m_cloudProviderAuthConfigured;
+    const bool knownConfigured = m_models->cloudProviderAuthConfigured();
     const int authCheck = m_oauthAuthRequest;
-    const QString provider = selectedOAuthProviderOption().authProvider;
+    const QString provider = m_models->selectedOAuthProviderOption().authProvider;
     const QString version = m_updates->openclawInstalledVersion();
     const QFuture<OAuthModelQuery> query = WorkerCall::start(*QThreadPool::globalInstance(), [knownConfigured, provider,
                                                                                               version] {
@@ -132,34 +132,34 @@ void InstallerViewModel::refreshOAuthModels()
     WorkerCall::whenAnswered(this, query, [this, version, authCheck](const OAuthModelQuery &answer) {
         switch (answer.outcome) {
         case OAuthModelQuery::Outcome::LoginRequired:
-            setOauthModelsLive({});
+            m_models->setOauthModelsLive({});
             // A sign-in check started since speaks for the status (with its caller's text).
             if (authCheck == m_oauthAuthRequest)
-                setOauthSetupStatus(QStringLiteral("OAuth login required"));
+                m_models->setOauthSetupStatus(QStringLiteral("OAuth login required"));
             return;
         case OAuthModelQuery::Outcome::Unavailable:
-            setOauthModelsLive({});
+            m_models->setOauthModelsLive({});
             m_core->append(QStringLiteral("OAuth model list unavailable"));
             return;
         case OAuthModelQuery::Outcome::Undecodable:
-            setOauthModelsLive({});
+            m_models->setOauthModelsLive({});
             m_core->append(QStringLiteral("OAuth model list refresh failed: ") + answer.reply.error);
             return;
         case OAuthModelQuery::Outcome::Listed: break;
         }
         const QList<OpenRouterModel> &models = *answer.reply.models;
-        setOauthModelsLive(models);
-        if (isOpenAIOAuthMode()) {
+        m_models->setOauthModelsLive(models);
+        if (m_models->isOpenAIOAuthMode()) {
             const QString normalised = OpenClawCompatibility::modelID(m_selectedChatModel, version);
             if (std::any_of(models.cbegin(), models.cend(), [&normalised](const OpenRouterModel &model) { return model.id == normalised; }))
                 setSelectedChatModel(normalised);
             else if (!models.isEmpty())
                 setSelectedChatModel(models.constFirst().id);
             m_core->setCurrentModel(m_selectedChatModel);
-            refreshOAuthUsage(false);
+            m_models->refreshOAuthUsage(false);
         }
         if (models.isEmpty())
-            setOauthSetupStatus(QStringLiteral("No available OAuth models reported by OpenClaw"));
+            m_models->setOauthSetupStatus(QStringLiteral("No available OAuth models reported by OpenClaw"));
         m_core->append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OAuth models"));
     });
 }
@@ -265,7 +265,7 @@ QString openOAuthTerminal(const QString &provider, const QString &model)
 
 void InstallerViewModel::openTerminalOpenAIOAuth()
 {
-    const OAuthProviderOption option = selectedOAuthProviderOption();
+    const OAuthProviderOption option = m_models->selectedOAuthProviderOption();
     const int request = ++m_oauthTerminalRequest;
     const QFuture<QString> opened = WorkerCall::start(
         *QThreadPool::globalInstance(),
@@ -280,27 +280,27 @@ void InstallerViewModel::presentOAuthSetupAssistantIfNeeded(std::optional<bool> 
 {
     const auto present = [this](bool configured) {
         if (!configured)
-            setShowOAuthSetupAssistant(true);
+            m_models->setShowOAuthSetupAssistant(true);
     };
     if (!authConfigured) {
         refreshOAuthAuthStatus(present);
         return;
     }
-    setCloudProviderAuthConfigured(*authConfigured);
-    setOauthSetupStatus(*authConfigured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
+    m_models->setCloudProviderAuthConfigured(*authConfigured);
+    m_models->setOauthSetupStatus(*authConfigured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
     present(*authConfigured);
 }
 
 void InstallerViewModel::requireOAuthAuthBeforeBackendUse(const QString &status, std::function<void(bool)> answer)
 {
-    setSelectedProvider(AIProvider::OpenAI);
-    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    m_models->setSelectedProvider(AIProvider::OpenAI);
+    m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
     refreshOAuthAuthStatus([this, status, answer](bool configured) {
         if (!configured) {
-            setOauthSetupStatus(status);
-            setShowOAuthSetupAssistant(true);
+            m_models->setOauthSetupStatus(status);
+            m_models->setShowOAuthSetupAssistant(true);
         }
         answer(configured);
     });

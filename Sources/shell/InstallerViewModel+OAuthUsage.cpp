@@ -1,17 +1,13 @@
 #include "shell/InstallerViewModel.h"
 
-#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/ModelIdentifier.h"
-#include "platform/WorkerCall.h"
-
-#include <QtCore/QRegularExpression>
 
 QString InstallerViewModel::effectiveModelIdentifier() const
 {
-    if (isOpenAIOAuthMode())
+    if (m_models->isOpenAIOAuthMode())
         return selectedOAuthModelIdentifier();
-    switch (m_selectedProvider) {
-    case AIProvider::OpenRouter: return m_selectedOpenRouterModel.trimmed();
+    switch (m_models->selectedProvider()) {
+    case AIProvider::OpenRouter: return m_models->selectedOpenRouterModel().trimmed();
     case AIProvider::OpenAI: return QStringLiteral("openai/gpt-5.6-sol");
     case AIProvider::Anthropic: return QStringLiteral("anthropic/claude-sonnet-5");
     case AIProvider::Gemini: return QStringLiteral("google/gemini-3.7-flash");
@@ -26,46 +22,7 @@ QString InstallerViewModel::selectedOAuthModelIdentifier() const
     const QString chatModel = m_selectedChatModel.trimmed();
     if (ModelIdentifier::isOAuthRuntimeModelID(chatModel))
         return chatModel;
-    if (!m_oauthModelsLive.isEmpty())
-        return m_oauthModelsLive.constFirst().id;
-    return selectedOAuthProviderOption().modelIdentifier;
-}
-
-std::optional<OAuthUsageSnapshot> InstallerViewModel::oauthUsageSnapshot(const QString &output, const QString &providerHint)
-{
-    const std::optional<QByteArray> json = InstallerEngine::firstJSONData(InstallerEngine::withoutColourCodes(output));
-    return json ? OAuthUsageSnapshot::fromJSON(*json, providerHint) : std::nullopt;
-}
-
-void InstallerViewModel::refreshOAuthUsage(bool force)
-{
-    if (!isOpenAIOAuthMode()) {
-        ++m_oauthUsageRequest; // a query still running no longer speaks for this mode's pill
-        setOauthUsageSnapshot(std::nullopt);
-        setOauthUsageIsLoading(false);
-        return;
-    }
-    if ((!force && m_oauthUsageSnapshot) || m_oauthUsageIsLoading)
-        return;
-    setOauthUsageIsLoading(true);
-    const int request = ++m_oauthUsageRequest;
-    const QString hint = selectedOAuthProviderOption().authProvider;
-    const int seconds = oauthUsageTimeoutSeconds;
-    // The alarm wrapper ends the command, and everything it started, after the limit.
-    const QString command = QStringLiteral("openclaw --no-color status --usage --json 2>&1");
-    const std::shared_ptr<InstallerEngine> usageEngine = engine;
-    const QFuture<std::optional<OAuthUsageSnapshot>> answer
-        = WorkerCall::start(*QThreadPool::globalInstance(), [usageEngine, command, seconds, hint] {
-              const ShellResult result = usageEngine->runShell(OpenClawRuntimeMaintenance::bounded(command, seconds), false, true);
-              // Stopped at the limit, whatever it printed so far counts as no answer.
-              if (result.exitCode == InstallerEngine::alarmExitCode)
-                  return std::optional<OAuthUsageSnapshot>();
-              return oauthUsageSnapshot(result.output, hint);
-          });
-    WorkerCall::whenAnswered(this, answer, [this, request](const std::optional<OAuthUsageSnapshot> &snapshot) {
-        if (request != m_oauthUsageRequest)
-            return;
-        setOauthUsageSnapshot(snapshot);
-        setOauthUsageIsLoading(false);
-    });
+    if (!m_models->oauthModelsLive().isEmpty())
+        return m_models->oauthModelsLive().constFirst().id;
+    return m_models->selectedOAuthProviderOption().modelIdentifier;
 }

@@ -18,7 +18,7 @@ const QList<OpenRouterModel> &InstallerViewModel::openRouterModels()
 
 const QList<OpenRouterModel> &InstallerViewModel::openRouterModelChoices() const
 {
-    return m_openRouterModelsLive.isEmpty() ? openRouterModels() : m_openRouterModelsLive;
+    return m_models->openRouterModelsLive().isEmpty() ? openRouterModels() : m_models->openRouterModelsLive();
 }
 
 void InstallerViewModel::replaceOpenRouterService(std::shared_ptr<OpenRouterService> service)
@@ -28,7 +28,7 @@ void InstallerViewModel::replaceOpenRouterService(std::shared_ptr<OpenRouterServ
 
 void InstallerViewModel::refreshOpenRouterModels()
 {
-    const QString key = m_openRouterApiKey.trimmed();
+    const QString key = m_models->openRouterApiKey().trimmed();
     // Sent from the event loop, not from here: construction may ask for the list, and a service
     // put in place right after construction is the one that answers.
     QMetaObject::invokeMethod(
@@ -36,12 +36,12 @@ void InstallerViewModel::refreshOpenRouterModels()
         [this, key] {
             m_openRouterService->fetchModels(this, key, [this](const OpenRouterService::Reply &reply) {
                 if (reply.error) {
-                    setOpenRouterModelsLive({});
+                    m_models->setOpenRouterModelsLive({});
                     m_core->append(QStringLiteral("OpenRouter model list refresh failed: ") + *reply.error);
                     return;
                 }
                 if (!reply.status || *reply.status < 200 || *reply.status > 299) {
-                    setOpenRouterModelsLive({});
+                    m_models->setOpenRouterModelsLive({});
                     m_core->append(QStringLiteral("OpenRouter model list unavailable"));
                     return;
                 }
@@ -51,18 +51,18 @@ void InstallerViewModel::refreshOpenRouterModels()
                     this, WorkerCall::start(*QThreadPool::globalInstance(), [body] { return ModelChoiceList::openRouterModels(body); }),
                     [this](const ModelChoiceList::Decoded &decoded) {
                         if (!decoded.models) {
-                            setOpenRouterModelsLive({});
+                            m_models->setOpenRouterModelsLive({});
                             m_core->append(QStringLiteral("OpenRouter model list refresh failed: ") + decoded.error);
                             return;
                         }
                         const QList<OpenRouterModel> &models = *decoded.models;
-                        setOpenRouterModelsLive(models);
+                        m_models->setOpenRouterModelsLive(models);
                         if (m_selectedChatModel.startsWith(QLatin1String("openrouter/")))
-                            setSelectedOpenRouterModel(m_selectedChatModel);
+                            m_models->setSelectedOpenRouterModel(m_selectedChatModel);
                         else if (std::none_of(models.cbegin(), models.cend(), [this](const OpenRouterModel &model) {
-                                     return model.id == m_selectedOpenRouterModel;
+                                     return model.id == m_models->selectedOpenRouterModel();
                                  }))
-                            setSelectedOpenRouterModel(models.isEmpty() ? QString() : models.constFirst().id);
+                            m_models->setSelectedOpenRouterModel(models.isEmpty() ? QString() : models.constFirst().id);
                         if (m_selectedChatResponseMode != ChatResponseMode::Local)
                             reconcileSelectedChatModelForCurrentMode();
                         m_core->append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OpenRouter models"));
@@ -74,27 +74,27 @@ void InstallerViewModel::refreshOpenRouterModels()
 
 void InstallerViewModel::verifyOpenRouterKey()
 {
-    const QString key = m_openRouterApiKey.trimmed();
+    const QString key = m_models->openRouterApiKey().trimmed();
     if (key.size() < 20) {
-        setOpenRouterKeyVerified(false);
+        m_models->setOpenRouterKeyVerified(false);
         return;
     }
     if (!key.startsWith(OpenRouterService::keyPrefix)) {
-        setOpenRouterKeyVerified(false);
+        m_models->setOpenRouterKeyVerified(false);
         m_core->append(QStringLiteral("Warning: OpenRouter key should start with '") + OpenRouterService::keyPrefix + QLatin1Char('\''));
         return;
     }
     m_core->append(QStringLiteral("Verifying OpenRouter key..."));
     m_openRouterService->checkKey(this, key, [this](const OpenRouterService::Reply &reply) {
         if (reply.error) {
-            setOpenRouterKeyVerified(false);
+            m_models->setOpenRouterKeyVerified(false);
             m_core->append(QStringLiteral("✗ OpenRouter verification error: ") + *reply.error);
         } else if (reply.status == 200) {
-            setOpenRouterKeyVerified(true);
+            m_models->setOpenRouterKeyVerified(true);
             m_core->append(QStringLiteral("✓ OpenRouter key verified successfully"));
             refreshOpenRouterModels();
         } else {
-            setOpenRouterKeyVerified(false);
+            m_models->setOpenRouterKeyVerified(false);
             m_core->append(QStringLiteral("✗ OpenRouter key verification failed"));
         }
     });
@@ -160,20 +160,20 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
     switch (reading.branch) {
     case ConfiguredModelReading::Branch::None: return;
     case ConfiguredModelReading::Branch::Cloud:
-        setInferenceMode(InferenceMode::Cloud);
+        m_models->setInferenceMode(InferenceMode::Cloud);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        setSelectedCloudAuthMode(CloudAuthMode::Api);
-        setSelectedOpenRouterModel(model);
-        setSelectedProvider(AIProvider::OpenRouter);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+        m_models->setSelectedOpenRouterModel(model);
+        m_models->setSelectedProvider(AIProvider::OpenRouter);
         m_core->setCurrentModel(model);
         setSelectedChatModel(model);
         return;
     case ConfiguredModelReading::Branch::SignIn:
-        setInferenceMode(InferenceMode::OAuth);
+        m_models->setInferenceMode(InferenceMode::OAuth);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-        setSelectedProvider(AIProvider::OpenAI);
-        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        m_models->setSelectedProvider(AIProvider::OpenAI);
+        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
         m_core->setCurrentModel(model);
         setSelectedChatModel(model);
         return;
@@ -181,22 +181,22 @@ void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &read
         // What OpenClaw has configured is known before the mode changes, so that the mode's
         // reconcile keeps the chat on that model, not on a name the label falls back to.
         m_core->setCurrentModel(model);
-        setInferenceMode(InferenceMode::Local);
+        m_models->setInferenceMode(InferenceMode::Local);
         setSelectedChatResponseMode(ChatResponseMode::Local);
         const QString key = QString(model).remove(QStringLiteral("lmstudio/"));
         const auto select = [this, key] {
-            setSelectedLocalLMStudioModel(key);
+            m_localModels->setSelectedLocalLMStudioModel(key);
             // Of several candidates with this model key, the first in catalog order names it.
-            for (const LocalModelCandidate &candidate : localModelCatalog())
+            for (const LocalModelCandidate &candidate : m_localModels->localModelCatalog())
                 if (candidate.providerId == key) {
-                    setSelectedModel(candidate.name);
+                    m_localModels->setSelectedModel(candidate.name);
                     break;
                 }
         };
         select();
         // The mode's LM Studio listing answers later and chooses by what LM Studio lists; the
         // configured model is put back over it, as the selection of this read-back.
-        refreshLocalLMStudioModels(select);
+        m_localModels->refreshLocalLMStudioModels(select);
         return;
     }
     }
@@ -212,7 +212,7 @@ void InstallerViewModel::openProviderURL()
         {AIProvider::XAI, QStringLiteral("https://console.x.ai/")},
         {AIProvider::Custom, QStringLiteral("https://docs.openclaw.ai")},
     };
-    platform::openInDefaultBrowser(pages.value(m_selectedProvider));
+    platform::openInDefaultBrowser(pages.value(m_models->selectedProvider()));
 }
 
 void InstallerViewModel::openOpenClawDocs()

@@ -30,6 +30,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     : QObject(parent)
     , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
                                  this))
+    , m_models(new ModelsController(*m_core, modelsDependencies(), this))
+    , m_localModels(new LocalModelsController(*m_core, localModelsDependencies(), this))
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
@@ -86,7 +88,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 
     // Whether a model switch blocks the update actions is read on the Updates screen.
     connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
-    connect(this, &InstallerViewModel::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
+    connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
 
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.
@@ -104,17 +106,36 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     }
 }
 
+ModelsController::Dependencies InstallerViewModel::modelsDependencies()
+{
+    ModelsController::Dependencies dependencies;
+    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
+    return dependencies;
+}
+
+LocalModelsController::Dependencies InstallerViewModel::localModelsDependencies()
+{
+    LocalModelsController::Dependencies dependencies;
+    dependencies.cloudLikeInference = [this] { return m_models->isCloudLikeInferenceMode(); };
+    dependencies.recommendationWorkload = [this] { return m_models->modelsRecommendationFilter(); };
+    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
+    dependencies.appendControlCenterLog = [this](const QString &line) {
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + line);
+    };
+    return dependencies;
+}
+
 AgentsController::Dependencies InstallerViewModel::agentsDependencies()
 {
     AgentsController::Dependencies dependencies;
     dependencies.currentModel = [this] { return m_core->currentModel(); };
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
-    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
-    dependencies.localModelIDs = [this] { return m_localLMStudioModels; };
-    dependencies.openRouterModels = [this] { return m_openRouterModelsLive; };
-    dependencies.oauthModels = [this] { return m_oauthModelsLive; };
+    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
+    dependencies.localModelIDs = [this] { return m_localModels->localLMStudioModels(); };
+    dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
+    dependencies.oauthModels = [this] { return m_models->oauthModelsLive(); };
     dependencies.chatMode = [this] {
-        switch (m_inferenceMode) {
+        switch (m_models->inferenceMode()) {
         case InferenceMode::Local:
             return AgentModelMode::Local;
         case InferenceMode::Cloud:
@@ -124,7 +145,7 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
         }
         return AgentModelMode::Cloud;
     };
-    dependencies.refreshLocalModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); };
+    dependencies.refreshLocalModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
     return dependencies;
@@ -155,18 +176,18 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
                   && int(Goals::InferenceMode::OAuth) == int(InferenceMode::OAuth)
                   && int(Goals::InferenceMode::Local) == int(InferenceMode::Local));
     Goals::Dependencies dependencies;
-    dependencies.inferenceMode = [this] { return Goals::InferenceMode(m_inferenceMode); };
-    dependencies.inferenceModeName = [this] { return rawValue(m_inferenceMode); };
+    dependencies.inferenceMode = [this] { return Goals::InferenceMode(m_models->inferenceMode()); };
+    dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
-    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
+    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
     dependencies.selectedOAuthModelIdentifier = [this] { return selectedOAuthModelIdentifier(); };
-    dependencies.selectedLocalLMStudioModel = [this] { return m_selectedLocalLMStudioModel; };
+    dependencies.selectedLocalLMStudioModel = [this] { return m_localModels->selectedLocalLMStudioModel(); };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
-    dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { setSelectedLocalLMStudioModel(model); };
-    dependencies.activeLocalLMStudioModel = [this] { return m_activeLocalLMStudioModel; };
-    dependencies.activeLocalLMStudioContext = [this] { return m_activeLocalLMStudioContext; };
+    dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { m_localModels->setSelectedLocalLMStudioModel(model); };
+    dependencies.activeLocalLMStudioModel = [this] { return m_localModels->activeLocalLMStudioModel(); };
+    dependencies.activeLocalLMStudioContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
     dependencies.reasoningRecommendations = [this] {
-        const QList<LocalModelRecommendation> ranked = recommendedLocalModels(LocalModelWorkload::Reasoning);
+        const QList<LocalModelRecommendation> ranked = m_localModels->recommendedLocalModels(LocalModelWorkload::Reasoning);
         QList<Goals::LocalModelRecommendation> recommendations;
         recommendations.reserve(ranked.size());
         for (const LocalModelRecommendation &recommendation : ranked)
@@ -174,21 +195,21 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
         return recommendations;
     };
     dependencies.installedLocalModelID = [this](const LocalModelCandidate &candidate) {
-        return installedLocalModelID(candidate);
+        return m_localModels->installedLocalModelID(candidate);
     };
-    dependencies.hasExistingOpenClawSetup = [this] { return m_hasExistingOpenClawSetup; };
+    dependencies.hasExistingOpenClawSetup = [this] { return m_models->hasExistingOpenClawSetup(); };
     dependencies.statusOpenClaw = [this] { return m_install->statusOpenClaw(); };
-    dependencies.cloudProviderAuthConfigured = [this] { return m_cloudProviderAuthConfigured; };
-    dependencies.openRouterKeyVerified = [this] { return m_openRouterKeyVerified; };
-    dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
+    dependencies.cloudProviderAuthConfigured = [this] { return m_models->cloudProviderAuthConfigured(); };
+    dependencies.openRouterKeyVerified = [this] { return m_models->openRouterKeyVerified(); };
+    dependencies.openRouterApiKey = [this] { return m_models->openRouterApiKey(); };
     dependencies.setLocalChatResponseMode = [this] { setSelectedChatResponseMode(ChatResponseMode::Local); };
     dependencies.setCloudChatResponseMode = [this] { setSelectedChatResponseMode(ChatResponseMode::Cloud); };
-    dependencies.showOAuthSetupAssistant = [this] { setShowOAuthSetupAssistant(true); };
+    dependencies.showOAuthSetupAssistant = [this] { m_models->setShowOAuthSetupAssistant(true); };
     dependencies.modelActions = {
         .selectInferenceModeFromUser = [this](Goals::InferenceMode mode) { selectInferenceModeFromUser(InferenceMode(mode)); },
         .prepareCloudModelSelection = [this] { prepareCloudModelSelection(); },
         .prepareOAuthModelSelection = [this] { prepareOAuthModelSelection(); },
-        .refreshLocalLMStudioModels = [this](std::function<void()> then) { refreshLocalLMStudioModels(std::move(then)); },
+        .refreshLocalLMStudioModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); },
         .applyInferenceModeSwitch = [this] { applyInferenceModeSwitch(); },
         .selectOrDownloadLocalModel =
             [this](const Goals::LocalModelRecommendation &recommendation) {
@@ -223,33 +244,33 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
 InstallController::Dependencies InstallerViewModel::installDependencies()
 {
     InstallController::Dependencies dependencies;
-    dependencies.localInference = [this] { return m_inferenceMode == InferenceMode::Local; };
-    dependencies.cloudLikeInference = [this] { return isCloudLikeInferenceMode(); };
-    dependencies.openAIOAuth = [this] { return isOpenAIOAuthMode(); };
-    dependencies.providerName = [this] { return rawValue(m_selectedProvider); };
-    dependencies.customProvider = [this] { return m_selectedProvider == AIProvider::Custom; };
-    dependencies.openRouterProvider = [this] { return m_selectedProvider == AIProvider::OpenRouter; };
-    dependencies.requiredProviderKey = [this] { return requiredProviderKey(); };
-    dependencies.selectedOpenRouterModel = [this] { return m_selectedOpenRouterModel; };
-    dependencies.openRouterApiKey = [this] { return m_openRouterApiKey; };
-    dependencies.selectedModel = [this] { return m_selectedModel; };
-    dependencies.recommendation = [this] { return m_recommendation; };
-    dependencies.modelQueries = [this] { return modelQueries(); };
-    dependencies.localProviderModelIds = [this] { return localProviderModelIds(); };
+    dependencies.localInference = [this] { return m_models->inferenceMode() == InferenceMode::Local; };
+    dependencies.cloudLikeInference = [this] { return m_models->isCloudLikeInferenceMode(); };
+    dependencies.openAIOAuth = [this] { return m_models->isOpenAIOAuthMode(); };
+    dependencies.providerName = [this] { return rawValue(m_models->selectedProvider()); };
+    dependencies.customProvider = [this] { return m_models->selectedProvider() == AIProvider::Custom; };
+    dependencies.openRouterProvider = [this] { return m_models->selectedProvider() == AIProvider::OpenRouter; };
+    dependencies.requiredProviderKey = [this] { return m_models->requiredProviderKey(); };
+    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
+    dependencies.openRouterApiKey = [this] { return m_models->openRouterApiKey(); };
+    dependencies.selectedModel = [this] { return m_localModels->selectedModel(); };
+    dependencies.recommendation = [this] { return m_localModels->recommendation(); };
+    dependencies.modelQueries = [this] { return m_localModels->modelQueries(); };
+    dependencies.localProviderModelIds = [this] { return m_localModels->localProviderModelIds(); };
     dependencies.effectiveModelIdentifier = [this] { return effectiveModelIdentifier(); };
-    dependencies.effectiveAuthProvider = [this] { return effectiveAuthProvider(); };
-    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(lmStudioPlaceholderKey); };
-    dependencies.setHasExistingOpenClawSetup = [this](bool present) { setHasExistingOpenClawSetup(present); };
+    dependencies.effectiveAuthProvider = [this] { return m_models->effectiveAuthProvider(); };
+    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(LocalModelsController::lmStudioPlaceholderKey); };
+    dependencies.setHasExistingOpenClawSetup = [this](bool present) { m_models->setHasExistingOpenClawSetup(present); };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
-    dependencies.gatewayToken = [this] { return m_gatewayToken; };
+    dependencies.gatewayToken = [this] { return m_models->gatewayToken(); };
     dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
     dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
     dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
-    dependencies.chip = [this] { return m_chip; };
-    dependencies.ram = [this] { return m_ram; };
+    dependencies.chip = [this] { return m_localModels->chip(); };
+    dependencies.ram = [this] { return m_localModels->ram(); };
     dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
-        publishModeSwitchStatus(status, succeeded);
+        m_models->publishModeSwitchStatus(status, succeeded);
     };
     return dependencies;
 }
@@ -268,7 +289,7 @@ HomeController::Dependencies InstallerViewModel::homeDependencies()
     HomeController::Dependencies dependencies;
     // Read when asked: tests put a clipboard of their own here.
     dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
-    dependencies.openRouterModels = [this] { return m_openRouterModelsLive; };
+    dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.applyModelChange = [this] { applyModelChange(); };
     dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
@@ -276,7 +297,7 @@ HomeController::Dependencies InstallerViewModel::homeDependencies()
     dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
     dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
-    dependencies.inferenceModeText = [this] { return rawValue(m_inferenceMode); };
+    dependencies.inferenceModeText = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
     return dependencies;
 }
@@ -307,12 +328,5 @@ void InstallerViewModel::mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot)
     // A local or missing model says nothing about the cloud credentials the user set up.
     if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
         || snapshot.route == RuntimeRoute::Custom)
-        setCloudProviderAuthConfigured(snapshot.authReady);
-}
-
-void InstallerViewModel::publishModeSwitchStatus(const QString &status, bool succeeded)
-{
-    // The outcome first: a binding that redraws on the text reads the matching colour.
-    setModeSwitchSucceeded(succeeded);
-    setModeSwitchStatus(status);
+        m_models->setCloudProviderAuthConfigured(snapshot.authReady);
 }

@@ -33,6 +33,8 @@
 #include "models/LocalModelCatalogService.h"
 #include "models/ModelHealthRow.h"
 #include "models/ModelUsage.h"
+#include "models/controller/LocalModelsController.h"
+#include "models/controller/ModelsController.h"
 #include "models/ModelUsageRecord.h"
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OAuthProviderOption.h"
@@ -94,19 +96,15 @@ public:
     using ProjectMemories = ChatController::ProjectMemories;
     // Which composer a pasted image is for (the chat's).
     using ChatImageTarget = ChatController::ChatImageTarget;
+    // The advisor's result, as the model choice's local setup takes it.
+    using LocalModelRecommendation = LocalModelsController::LocalModelRecommendation;
+    using ProviderChoice = ModelsController::ProviderChoice;
 
 #include "shell/InstallerViewModel+Enumerations.h"
 
-#include "shell/InstallerViewModel+Hardware.h"
-#include "shell/InstallerViewModel+Models.h"
-#include "shell/InstallerViewModel+Credentials.h"
 #include "chat/InstallerViewModel+ChatLMStudioRepair.h"
-#include "shell/InstallerViewModel+LMStudio.h"
 #include "shell/InstallerViewModel+Health.h"
-#include "shell/InstallerViewModel+LocalModelCatalog.h"
-#include "shell/InstallerViewModel+LocalModelAdvisor.h"
 #include "shell/InstallerViewModel+OAuthUsage.h"
-#include "shell/InstallerViewModel+LMStudioModels.h"
 #include "shell/InstallerViewModel+RecoverySheets.h"
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
@@ -132,6 +130,8 @@ private:
 
     // One controller per feature, each owning that feature's published fields and actions.
     Q_PROPERTY(SkillsController *skills READ skills CONSTANT)
+    Q_PROPERTY(ModelsController *models READ models CONSTANT)
+    Q_PROPERTY(LocalModelsController *localModels READ localModels CONSTANT)
     Q_PROPERTY(ChannelsController *channels READ channels CONSTANT)
     Q_PROPERTY(AgentsController *agents READ agents CONSTANT)
     Q_PROPERTY(CronController *cron READ cron CONSTANT)
@@ -147,6 +147,8 @@ private:
 
 private:
     ApplicationCore *const m_core;
+    ModelsController *const m_models;
+    LocalModelsController *const m_localModels;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
     AgentsController *const m_agents;
@@ -159,6 +161,10 @@ private:
     InstallController *const m_install;
     HomeController *const m_home;
 
+    // What the model choice reads of the version check.
+    ModelsController::Dependencies modelsDependencies();
+    // What the local models read of the backend selection, the version check and the control centre.
+    LocalModelsController::Dependencies localModelsDependencies();
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
     // What the version check and the update actions read and start of the other features here.
@@ -183,6 +189,8 @@ private:
 
 public:
     ApplicationCore *core() const { return m_core; }
+    ModelsController *models() const { return m_models; }
+    LocalModelsController *localModels() const { return m_localModels; }
     SkillsController *skills() const { return m_skills; }
     ChannelsController *channels() const { return m_channels; }
     AgentsController *agents() const { return m_agents; }

@@ -54,13 +54,17 @@ void LocalModelAdvisorModel::setState(InstallerViewModel *state)
             rank();
             emit changed();
         };
-        for (auto signal : {&InstallerViewModel::modelsRecommendationFilterChanged, &InstallerViewModel::detectedHardwareProfileChanged,
-                            &InstallerViewModel::remoteLocalModelCandidatesChanged, &InstallerViewModel::localLMStudioModelsChanged,
-                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::localModelCatalogIsRefreshingChanged,
-                            &InstallerViewModel::localModelCatalogStatusChanged,
-                            &InstallerViewModel::selectedLocalLMStudioModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
-                            &InstallerViewModel::inferenceModeChanged})
-            connect(m_state.get(), signal, this, rerank);
+        for (auto signal : {&ModelsController::modelsRecommendationFilterChanged,
+                            &ModelsController::modelsApplyInProgressChanged, &ModelsController::inferenceModeChanged})
+            connect(m_state->models(), signal, this, rerank);
+        for (auto signal : {&LocalModelsController::detectedHardwareProfileChanged,
+                            &LocalModelsController::remoteLocalModelCandidatesChanged,
+                            &LocalModelsController::localLMStudioModelsChanged,
+                            &LocalModelsController::localModelCatalogIsRefreshingChanged,
+                            &LocalModelsController::localModelCatalogStatusChanged,
+                            &LocalModelsController::selectedLocalLMStudioModelChanged,
+                            &LocalModelsController::activeLocalLMStudioModelChanged})
+            connect(m_state->localModels(), signal, this, rerank);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, rerank);
     }
     rank();
@@ -74,11 +78,11 @@ void LocalModelAdvisorModel::rank()
     m_rows.clear();
     if (!m_state)
         return;
-    m_recommendations = m_state->recommendedLocalModels(m_state->modelsRecommendationFilter()).mid(0, 4);
+    m_recommendations = m_state->localModels()->recommendedLocalModels(m_state->models()->modelsRecommendationFilter()).mid(0, 4);
     for (qsizetype index = 0; index < m_recommendations.size(); ++index) {
         const Recommendation &recommendation = m_recommendations[index];
-        const bool installed = m_state->installedLocalModelID(recommendation.model).has_value();
-        const Row shown = row(recommendation, int(index + 1), installed, m_state->modelsApplyInProgress());
+        const bool installed = m_state->localModels()->installedLocalModelID(recommendation.model).has_value();
+        const Row shown = row(recommendation, int(index + 1), installed, m_state->models()->modelsApplyInProgress());
         QVariantList badges;
         for (qsizetype badge = 0; badge < shown.badges.size(); ++badge)
             badges.append(QVariantMap{{QStringLiteral("text"), shown.badges[badge]}, {QStringLiteral("colour"), shown.badgeColors[badge]}});
@@ -99,7 +103,7 @@ QVariantList LocalModelAdvisorModel::healthRows() const
     QVariantList rows;
     if (!m_state)
         return rows;
-    for (const ModelHealthRow &row : m_state->modelHealthRows())
+    for (const ModelHealthRow &row : m_state->localModels()->modelHealthRows())
         rows.append(QVariantMap{{QStringLiteral("title"), row.title},
                                 {QStringLiteral("detail"), row.detail},
                                 {QStringLiteral("status"), row.status},
@@ -118,43 +122,43 @@ QStringList LocalModelAdvisorModel::workloads() const
 
 int LocalModelAdvisorModel::workloadIndex() const
 {
-    return m_state ? int(std::find(std::begin(allWorkloads), std::end(allWorkloads), m_state->modelsRecommendationFilter())
+    return m_state ? int(std::find(std::begin(allWorkloads), std::end(allWorkloads), m_state->models()->modelsRecommendationFilter())
                          - std::begin(allWorkloads))
                    : 0;
 }
 
 bool LocalModelAdvisorModel::refreshing() const
 {
-    return m_state && m_state->localModelCatalogIsRefreshing();
+    return m_state && m_state->localModels()->localModelCatalogIsRefreshing();
 }
 
 QString LocalModelAdvisorModel::catalogLine() const
 {
     if (!m_state)
         return {};
-    return refreshing() ? QStringLiteral("Refreshing model catalog...") : m_state->localModelCatalogStatus();
+    return refreshing() ? QStringLiteral("Refreshing model catalog...") : m_state->localModels()->localModelCatalogStatus();
 }
 
 QString LocalModelAdvisorModel::hardwareLine() const
 {
-    return m_state ? m_state->localModelAdvisorSummary() : QString();
+    return m_state ? m_state->localModels()->localModelAdvisorSummary() : QString();
 }
 
 bool LocalModelAdvisorModel::hardwareSupported() const
 {
-    return m_state && m_state->detectedHardwareProfile().isAppleSilicon;
+    return m_state && m_state->localModels()->detectedHardwareProfile().isAppleSilicon;
 }
 
 void LocalModelAdvisorModel::chooseWorkload(int index)
 {
     if (m_state && index >= 0 && index < int(std::size(allWorkloads)))
-        m_state->setModelsRecommendationFilter(allWorkloads[index]);
+        m_state->models()->setModelsRecommendationFilter(allWorkloads[index]);
 }
 
 void LocalModelAdvisorModel::refreshCatalog()
 {
     if (m_state && !refreshing())
-        m_state->refreshLocalModelCatalog();
+        m_state->localModels()->refreshLocalModelCatalog();
 }
 
 void LocalModelAdvisorModel::useOrDownload(int index)

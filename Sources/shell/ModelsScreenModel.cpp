@@ -28,16 +28,21 @@ void ModelsScreenModel::setState(InstallerViewModel *state)
             updateChoices();
             emit changed();
         };
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged,
-                            &InstallerViewModel::cloudProviderAuthConfiguredChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::selectedModelChanged, &InstallerViewModel::recommendationChanged,
-                            &InstallerViewModel::modelsApplyInProgressChanged, &InstallerViewModel::modelsApplyStatusChanged})
-            connect(m_state.get(), signal, this, update);
+        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, update);
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
+                            &ModelsController::openRouterModelsLiveChanged, &ModelsController::oauthModelsLiveChanged,
+                            &ModelsController::cloudProviderAuthConfiguredChanged,
+                            &ModelsController::selectedCloudAuthModeChanged,
+                            &ModelsController::selectedOAuthProviderChanged,
+                            &ModelsController::modelsApplyInProgressChanged,
+                            &ModelsController::modelsApplyStatusChanged})
+            connect(m_state->models(), signal, this, update);
+        for (auto signal : {&LocalModelsController::localLMStudioModelsChanged,
+                            &LocalModelsController::selectedLocalLMStudioModelChanged,
+                            &LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::selectedModelChanged,
+                            &LocalModelsController::recommendationChanged})
+            connect(m_state->localModels(), signal, this, update);
         connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, update);
         for (auto signal : {&ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, update);
@@ -63,9 +68,9 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
              // the catalog follow.
              [state] { state->refreshOpenClawChatInfo(); },
              [state] { state->refreshOpenRouterModels(); },
-             [state] { state->refreshLocalLMStudioModels(); },
+             [state] { state->localModels()->refreshLocalLMStudioModels(); },
              [state] { state->core()->refreshRuntimeSnapshot(); },
-             [state] { state->refreshLocalModelCatalog(); }},
+             [state] { state->localModels()->refreshLocalModelCatalog(); }},
             [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
             // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
             [state] { state->handleChatModelSelectionChanged(false); },
@@ -83,10 +88,10 @@ void ModelsScreenModel::updateChoices()
     m_cloudChoices.setChoices(m_state->openRouterModelChoices());
     // The chat's choices hold the whole OpenRouter catalog outside sign-in; only the OAuth mode
     // shows sign-in models.
-    m_oauthChoices.setChoices(m_state->inferenceMode() == InferenceMode::OAuth
+    m_oauthChoices.setChoices(m_state->models()->inferenceMode() == InferenceMode::OAuth
                                   ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
                                   : QList<OpenRouterModel>());
-    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localLMStudioModels()));
+    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localModels()->localLMStudioModels()));
 }
 
 QString ModelsScreenModel::activeModel() const
@@ -111,17 +116,17 @@ QString ModelsScreenModel::authLabel() const
 
 int ModelsScreenModel::localModelCount() const
 {
-    return m_state ? int(m_state->localLMStudioModels().size()) : 0;
+    return m_state ? int(m_state->localModels()->localLMStudioModels().size()) : 0;
 }
 
 int ModelsScreenModel::mode() const
 {
-    return int(m_state ? m_state->inferenceMode() : InferenceMode::Cloud);
+    return int(m_state ? m_state->models()->inferenceMode() : InferenceMode::Cloud);
 }
 
 int ModelsScreenModel::cloudIndex() const
 {
-    return m_state ? m_cloudChoices.indexOf(m_state->selectedOpenRouterModel()) : -1;
+    return m_state ? m_cloudChoices.indexOf(m_state->models()->selectedOpenRouterModel()) : -1;
 }
 
 int ModelsScreenModel::oauthIndex() const
@@ -131,41 +136,41 @@ int ModelsScreenModel::oauthIndex() const
 
 int ModelsScreenModel::localIndex() const
 {
-    return m_state ? m_localChoices.indexOf(m_state->selectedLocalLMStudioModel()) : -1;
+    return m_state ? m_localChoices.indexOf(m_state->localModels()->selectedLocalLMStudioModel()) : -1;
 }
 
 QVariantMap ModelsScreenModel::modeRow() const
 {
     if (!m_state)
         return rowMap(ModelsScreenRules::modeRow({}));
-    return rowMap(ModelsScreenRules::modeRow({m_state->inferenceMode(), m_state->selectedOAuthModelIdentifier(),
-                                              m_state->selectedOpenRouterModel(), m_state->selectedLocalLMStudioModel(),
-                                              m_state->cloudProviderAuthConfigured(),
-                                              !m_state->localLMStudioModels().isEmpty()}));
+    return rowMap(ModelsScreenRules::modeRow({m_state->models()->inferenceMode(), m_state->selectedOAuthModelIdentifier(),
+                                              m_state->models()->selectedOpenRouterModel(), m_state->localModels()->selectedLocalLMStudioModel(),
+                                              m_state->models()->cloudProviderAuthConfigured(),
+                                              !m_state->localModels()->localLMStudioModels().isEmpty()}));
 }
 
 QString ModelsScreenModel::catalogLine() const
 {
-    if (!m_state || m_state->inferenceMode() != InferenceMode::Cloud || m_state->openRouterModelsLive().isEmpty())
+    if (!m_state || m_state->models()->inferenceMode() != InferenceMode::Cloud || m_state->models()->openRouterModelsLive().isEmpty())
         return {};
-    return QStringLiteral("OpenRouter catalog: %1 models").arg(m_state->openRouterModelsLive().size());
+    return QStringLiteral("OpenRouter catalog: %1 models").arg(m_state->models()->openRouterModelsLive().size());
 }
 
 bool ModelsScreenModel::applyEnabled() const
 {
     return m_state
-        && !ModelsScreenRules::applyDisabled(m_state->inferenceMode(), m_state->modelsApplyInProgress(),
-                                             m_state->selectedLocalLMStudioModel(), m_state->selectedOpenRouterModel());
+        && !ModelsScreenRules::applyDisabled(m_state->models()->inferenceMode(), m_state->models()->modelsApplyInProgress(),
+                                             m_state->localModels()->selectedLocalLMStudioModel(), m_state->models()->selectedOpenRouterModel());
 }
 
 QString ModelsScreenModel::applyLabel() const
 {
-    return m_state && m_state->modelsApplyInProgress() ? QStringLiteral("Applying...") : QStringLiteral("Apply selected model");
+    return m_state && m_state->models()->modelsApplyInProgress() ? QStringLiteral("Applying...") : QStringLiteral("Apply selected model");
 }
 
 QString ModelsScreenModel::applyStatus() const
 {
-    return m_state ? m_state->modelsApplyStatus() : QString();
+    return m_state ? m_state->models()->modelsApplyStatus() : QString();
 }
 
 QVariantList ModelsScreenModel::currentRows() const
@@ -173,9 +178,9 @@ QVariantList ModelsScreenModel::currentRows() const
     ModelsScreenRules::CurrentState current;
     if (m_state) {
         current = {m_state->core()->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
-                   m_state->selectedOpenRouterModel(),        m_state->cloudProviderAuthConfigured(),
-                   m_state->selectedLocalLMStudioModel(),     !m_state->localLMStudioModels().isEmpty(),
-                   m_state->activeLocalLMStudioModel()};
+                   m_state->models()->selectedOpenRouterModel(),        m_state->models()->cloudProviderAuthConfigured(),
+                   m_state->localModels()->selectedLocalLMStudioModel(),     !m_state->localModels()->localLMStudioModels().isEmpty(),
+                   m_state->localModels()->activeLocalLMStudioModel()};
     }
     QVariantList rows;
     for (const ModelsScreenRules::ModelRow &row : ModelsScreenRules::currentRows(current))
@@ -186,9 +191,9 @@ QVariantList ModelsScreenModel::currentRows() const
 QVariantMap ModelsScreenModel::inventory() const
 {
     const ModelsScreenRules::Inventory list
-        = m_state ? ModelsScreenRules::inventory(m_state->inferenceMode(), m_oauthChoices.choices(),
-                                                 m_state->openRouterModelsLive(), InstallerViewModel::openRouterModels(),
-                                                 m_state->localLMStudioModels())
+        = m_state ? ModelsScreenRules::inventory(m_state->models()->inferenceMode(), m_oauthChoices.choices(),
+                                                 m_state->models()->openRouterModelsLive(), InstallerViewModel::openRouterModels(),
+                                                 m_state->localModels()->localLMStudioModels())
                   : ModelsScreenRules::Inventory{};
     return {{QStringLiteral("title"), list.title},
             {QStringLiteral("icon"), list.icon},
@@ -218,13 +223,13 @@ void ModelsScreenModel::chooseMode(int mode)
 void ModelsScreenModel::chooseCloudModel(int row)
 {
     if (m_state && row >= 0 && row < m_cloudChoices.rowCount())
-        m_state->setSelectedOpenRouterModel(m_cloudChoices.idAt(row));
+        m_state->models()->setSelectedOpenRouterModel(m_cloudChoices.idAt(row));
 }
 
 void ModelsScreenModel::chooseLocalModel(int row)
 {
     if (m_state && row >= 0 && row < m_localChoices.rowCount())
-        m_state->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
+        m_state->localModels()->setSelectedLocalLMStudioModel(m_localChoices.idAt(row));
 }
 
 void ModelsScreenModel::chooseOAuthModel(int row)
@@ -243,10 +248,10 @@ void ModelsScreenModel::oauthPickerShown()
     state->refreshOAuthAuthStatus([state](bool) {
         if (!state)
             return;
-        if (state->cloudProviderAuthConfigured())
+        if (state->models()->cloudProviderAuthConfigured())
             state->refreshOAuthModels();
         else
-            state->setOauthSetupStatus(QStringLiteral("OAuth login required"));
+            state->models()->setOauthSetupStatus(QStringLiteral("OAuth login required"));
     });
 }
 
@@ -267,7 +272,7 @@ void ModelsScreenModel::scanModels()
     if (!m_state)
         return;
     m_state->refreshOpenRouterModels();
-    m_state->refreshLocalLMStudioModels();
+    m_state->localModels()->refreshLocalLMStudioModels();
 }
 
 void ModelsScreenModel::openDashboard()

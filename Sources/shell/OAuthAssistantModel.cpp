@@ -9,20 +9,21 @@ OAuthAssistantModel::OAuthAssistantModel(QObject *parent)
 
 void OAuthAssistantModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::cloudProviderAuthConfiguredChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                                &InstallerViewModel::oauthSetupStatusChanged, &InstallerViewModel::selectedChatModelChanged,
-                                &InstallerViewModel::oauthModelsLiveChanged},
-                        this, &OAuthAssistantModel::changed))
+    if (!m_state.relink(state, {&InstallerViewModel::selectedChatModelChanged}, this, &OAuthAssistantModel::changed))
         return;
-    if (state)
+    if (state) {
+        for (auto signal : {&ModelsController::cloudProviderAuthConfiguredChanged, &ModelsController::selectedOAuthProviderChanged,
+                            &ModelsController::oauthSetupStatusChanged, &ModelsController::oauthModelsLiveChanged})
+            connect(state->models(), signal, this, &OAuthAssistantModel::changed);
         connect(state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &OAuthAssistantModel::changed);
+    }
     emit stateChanged();
     emit changed();
 }
 
 bool OAuthAssistantModel::connected() const
 {
-    return m_state && m_state->cloudProviderAuthConfigured();
+    return m_state && m_state->models()->cloudProviderAuthConfigured();
 }
 
 QString OAuthAssistantModel::panelTitle() const
@@ -43,8 +44,8 @@ QString OAuthAssistantModel::pillText() const
 QVariantList OAuthAssistantModel::options() const
 {
     QVariantList rows;
-    const QString selected = m_state ? m_state->selectedOAuthProvider() : QString();
-    for (const OAuthProviderOption &option : InstallerViewModel::oauthProviderOptions()) {
+    const QString selected = m_state ? m_state->models()->selectedOAuthProvider() : QString();
+    for (const OAuthProviderOption &option : ModelsController::oauthProviderOptions()) {
         const bool isSelected = option.id == selected;
         rows.append(QVariantMap{{QStringLiteral("id"), option.id},
                                 {QStringLiteral("displayName"), option.displayName},
@@ -75,7 +76,7 @@ QString OAuthAssistantModel::sheetSubtitle() const
 
 QString OAuthAssistantModel::status() const
 {
-    return m_state ? m_state->oauthSetupStatus() : QString();
+    return m_state ? m_state->models()->oauthSetupStatus() : QString();
 }
 
 QString OAuthAssistantModel::model() const
@@ -92,20 +93,20 @@ void OAuthAssistantModel::chooseOption(const QString &id)
 {
     if (!m_state)
         return;
-    const QList<OAuthProviderOption> &all = InstallerViewModel::oauthProviderOptions();
+    const QList<OAuthProviderOption> &all = ModelsController::oauthProviderOptions();
     const auto option = std::find_if(all.begin(), all.end(), [&id](const OAuthProviderOption &each) { return each.id == id; });
     if (option == all.end() || !option->available)
         return;
-    m_state->setSelectedOAuthProvider(id);
+    m_state->models()->setSelectedOAuthProvider(id);
     m_state->prepareOAuthModelSelection();
-    if (!m_state->cloudProviderAuthConfigured())
-        m_state->setShowOAuthSetupAssistant(true);
+    if (!m_state->models()->cloudProviderAuthConfigured())
+        m_state->models()->setShowOAuthSetupAssistant(true);
 }
 
 void OAuthAssistantModel::dismiss()
 {
     if (m_state)
-        m_state->setShowOAuthSetupAssistant(false);
+        m_state->models()->setShowOAuthSetupAssistant(false);
 }
 
 void OAuthAssistantModel::checkConnection()
@@ -116,11 +117,11 @@ void OAuthAssistantModel::checkConnection()
     state->refreshOAuthAuthStatus([state](bool) {
         if (!state)
             return;
-        if (!state->cloudProviderAuthConfigured()) {
-            state->setOauthSetupStatus(QStringLiteral("OAuth login required"));
+        if (!state->models()->cloudProviderAuthConfigured()) {
+            state->models()->setOauthSetupStatus(QStringLiteral("OAuth login required"));
             return;
         }
-        state->setShowOAuthSetupAssistant(false);
+        state->models()->setShowOAuthSetupAssistant(false);
         state->refreshOAuthModels();
         state->applyInferenceModeSwitch();
     });
@@ -131,7 +132,7 @@ void OAuthAssistantModel::primaryAction()
     if (!m_state)
         return;
     if (connected())
-        m_state->setShowOAuthSetupAssistant(false);
+        m_state->models()->setShowOAuthSetupAssistant(false);
     else
         m_state->startOAuthLoginFromAssistant();
 }

@@ -19,11 +19,14 @@ OAuthUsagePillModel::Look OAuthUsagePillModel::look(const std::optional<OAuthUsa
 
 void OAuthUsagePillModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::oauthUsageSnapshotChanged, &InstallerViewModel::oauthUsageIsLoadingChanged,
-                                &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
-                                &InstallerViewModel::selectedProviderChanged, &InstallerViewModel::openAIAuthMethodChanged},
-                        this, &OAuthUsagePillModel::changed))
+    if (!m_state.relink(state))
         return;
+    if (state) {
+        for (auto signal : {&ModelsController::oauthUsageSnapshotChanged, &ModelsController::oauthUsageIsLoadingChanged,
+                            &ModelsController::inferenceModeChanged, &ModelsController::selectedCloudAuthModeChanged,
+                            &ModelsController::selectedProviderChanged, &ModelsController::openAIAuthMethodChanged})
+            connect(state->models(), signal, this, &OAuthUsagePillModel::changed);
+    }
     emit stateChanged();
     emit changed();
 }
@@ -36,19 +39,19 @@ void OAuthUsagePillModel::setReport(const QString &report)
 
 bool OAuthUsagePillModel::shown() const
 {
-    return !m_report.isEmpty() || (m_state && m_state->isOpenAIOAuthMode());
+    return !m_report.isEmpty() || (m_state && m_state->models()->isOpenAIOAuthMode());
 }
 
 bool OAuthUsagePillModel::loading() const
 {
-    return m_report.isEmpty() && m_state && m_state->oauthUsageIsLoading();
+    return m_report.isEmpty() && m_state && m_state->models()->oauthUsageIsLoading();
 }
 
 OAuthUsagePillModel::Look OAuthUsagePillModel::current() const
 {
     const std::optional<OAuthUsageSnapshot> snapshot
         = !m_report.isEmpty() ? OAuthUsageSnapshot::fromJSON(m_report.toUtf8(), QStringLiteral("openai-codex"))
-        : m_state          ? m_state->oauthUsageSnapshot()
+        : m_state          ? m_state->models()->oauthUsageSnapshot()
                            : std::nullopt;
     return look(snapshot, loading(), QDateTime::currentDateTimeUtc());
 }
@@ -56,5 +59,5 @@ OAuthUsagePillModel::Look OAuthUsagePillModel::current() const
 void OAuthUsagePillModel::refresh()
 {
     if (m_state && !loading())
-        m_state->refreshOAuthUsage(true);
+        m_state->models()->refreshOAuthUsage(true);
 }

@@ -214,7 +214,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
-                text: InstallerViewModel.chip
+                text: InstallerViewModel.localModels.chip
                 textFormat: Text.PlainText
                 color: UI.text
                 font.pixelSize: 12
@@ -224,7 +224,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
-                text: InstallerViewModel.ram
+                text: InstallerViewModel.localModels.ram
                 textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11

@@ -13,11 +13,12 @@ TopBarModel::TopBarModel(QObject *parent)
 
 void TopBarModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::modeSwitchInProgressChanged,
-                                &InstallerViewModel::modeSwitchStatusChanged, &InstallerViewModel::modeSwitchSucceededChanged},
-                        this, &TopBarModel::changed))
+    if (!m_state.relink(state))
         return;
     if (state) {
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::modeSwitchInProgressChanged,
+                            &ModelsController::modeSwitchStatusChanged, &ModelsController::modeSwitchSucceededChanged})
+            connect(state->models(), signal, this, &TopBarModel::changed);
         connect(state->core(), &ApplicationCore::isRunningChanged, this, &TopBarModel::changed);
         connect(state->chat(), &ChatController::chatIsSendingChanged, this, &TopBarModel::changed);
         for (auto signal : {&UpdatesController::installerCurrentVersionChanged, &UpdatesController::installerBuildNumberChanged})
@@ -35,7 +36,7 @@ void TopBarModel::setBackendActions(BackendActions actions)
 
 int TopBarModel::mode() const
 {
-    return int(m_state ? m_state->inferenceMode() : InferenceMode::Cloud);
+    return int(m_state ? m_state->models()->inferenceMode() : InferenceMode::Cloud);
 }
 
 QString TopBarModel::pillText() const
@@ -67,21 +68,21 @@ bool TopBarModel::switchEnabled() const
 
 bool TopBarModel::statusShown() const
 {
-    return m_state && (m_state->modeSwitchInProgress() || !m_state->modeSwitchStatus().isEmpty());
+    return m_state && (m_state->models()->modeSwitchInProgress() || !m_state->models()->modeSwitchStatus().isEmpty());
 }
 
 QString TopBarModel::statusText() const
 {
     if (!m_state)
         return {};
-    return m_state->modeSwitchInProgress() ? QStringLiteral("Switching...") : m_state->modeSwitchStatus();
+    return m_state->models()->modeSwitchInProgress() ? QStringLiteral("Switching...") : m_state->models()->modeSwitchStatus();
 }
 
 TopBarModel::StatusTone TopBarModel::statusTone() const
 {
-    if (!m_state || m_state->modeSwitchInProgress())
+    if (!m_state || m_state->models()->modeSwitchInProgress())
         return StatusTone::Progress;
-    return m_state->modeSwitchSucceeded() ? StatusTone::Success : StatusTone::Failure;
+    return m_state->models()->modeSwitchSucceeded() ? StatusTone::Success : StatusTone::Failure;
 }
 
 QString TopBarModel::versionLine() const
@@ -101,7 +102,7 @@ void TopBarModel::chooseBackend(int mode)
     QPointer<InstallerViewModel> state(m_state.get());
     backend.select(chosen, [state, chosen, apply = backend.apply] {
         // OAuth needs a sign-in first: without one the mode stays selected and nothing is applied.
-        if (!state || (chosen == InferenceMode::OAuth && !state->cloudProviderAuthConfigured()))
+        if (!state || (chosen == InferenceMode::OAuth && !state->models()->cloudProviderAuthConfigured()))
             return;
         apply();
     });

@@ -65,10 +65,10 @@ Item {
     SheetPopup {
         objectName: "oauthSetupAssistant"
         // Follows the flag; closing by Escape clears it.
-        readonly property bool wanted: InstallerViewModel.showOAuthSetupAssistant
+        readonly property bool wanted: InstallerViewModel.models.showOAuthSetupAssistant
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
-        onClosed: if (wanted) InstallerViewModel.showOAuthSetupAssistant = false
+        onClosed: if (wanted) InstallerViewModel.models.showOAuthSetupAssistant = false
         modal: true
         anchors.centerIn: parent
         width: 520

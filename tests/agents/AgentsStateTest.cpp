@@ -118,7 +118,7 @@ TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
     std::unique_ptr<InstallerViewModel> state = makeState();
     AgentsController &agents = *state->agents();
     ASSERT_TRUE(refreshed(agents));
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
     agents.beginNewAgentSetup();
     ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); }));
     EXPECT_EQ(agents.agentSetupID(), QStringLiteral("agent-4"));
@@ -146,7 +146,7 @@ TEST_F(AgentsState, ANewAgentStartsWithTheBackendKindChatRunsOn)
     };
     for (const auto &mode : cases) {
         agents.cancelAgentSetup();
-        state->setInferenceMode(mode.chat);
+        state->models()->setInferenceMode(mode.chat);
         agents.beginNewAgentSetup();
         ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); })) << int(mode.chat);
         EXPECT_EQ(agents.agentSetupMode(), mode.agent) << int(mode.chat);
@@ -159,9 +159,9 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     AgentsController &agents = *state->agents();
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
     state->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
-    state->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
-    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    state->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
+    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->models()->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
     EXPECT_EQ(agents.agentModelChoices(AgentModelMode::Local),
               (QStringList{QStringLiteral("lmstudio/qwen3-8b"), QStringLiteral("lmstudio/gemma")}));
     EXPECT_EQ(agents.agentModelChoices(AgentModelMode::OAuth),
@@ -175,7 +175,7 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("lmstudio/gemma"));
     agents.setAgentSetupMode(AgentModelMode::OAuth);
     EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
-    state->setOauthModelsLive({});
+    state->models()->setOauthModelsLive({});
     state->setSelectedChatModel(QString());
     agents.setAgentSetupMode(AgentModelMode::OAuth);
     EXPECT_EQ(agents.agentSetupModel(), QString());

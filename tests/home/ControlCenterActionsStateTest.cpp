@@ -187,7 +187,7 @@ TEST_F(ControlCenterActions, TheModelIsAppliedOnlyWhenTheCatalogueOffersIt)
     controller().applyControlModel();
     EXPECT_TRUE(controller().controlCenterLogs().isEmpty()) << "nothing was written into OpenClaw";
 
-    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")}});
+    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")}});
     EXPECT_FALSE(controller().canApplyControlModel()) << "\"kimi\" names no entry";
     controller().setSelectedControlModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
     EXPECT_TRUE(controller().canApplyControlModel());

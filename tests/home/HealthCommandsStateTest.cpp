@@ -263,7 +263,7 @@ TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
     state->updates()->setInstallerCurrentVersion(u"1.0.2"_s);
     state->updates()->setInstallerBuildNumber(u"88"_s);
     state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     controller().setHealthStatus(u"Warning"_s);
     const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s
         + state->openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;

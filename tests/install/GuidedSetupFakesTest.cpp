@@ -77,10 +77,10 @@ protected:
     std::unique_ptr<InstallerViewModel> cloudState()
     {
         auto state = makeState();
-        state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-        state->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
-        state->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-        state->setOpenRouterApiKey(providerKey);
+        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state->models()->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
+        state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+        state->models()->setOpenRouterApiKey(providerKey);
         return state;
     }
     // Every command line the run started: the tools' own records and the fake node's.
@@ -98,7 +98,7 @@ protected:
 TEST_F(GuidedSetupFakes, AFreshInstallGetsARandomGatewayTokenThatIsNeverShown)
 {
     const auto state = cloudState();
-    ASSERT_TRUE(state->gatewayToken().isEmpty());
+    ASSERT_TRUE(state->models()->gatewayToken().isEmpty());
     ASSERT_TRUE(runToEnd(*state));
 
     ASSERT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->core()->logs().toStdString();
@@ -108,7 +108,7 @@ TEST_F(GuidedSetupFakes, AFreshInstallGetsARandomGatewayTokenThatIsNeverShown)
                   .value(QLatin1String("mode")).toString(),
               QStringLiteral("token"));
     EXPECT_TRUE(HealthCheck::tokenConfigured(configPath())) << "the health check finds token auth";
-    EXPECT_EQ(state->gatewayToken(), token) << "the state holds the token the gateway checks";
+    EXPECT_EQ(state->models()->gatewayToken(), token) << "the state holds the token the gateway checks";
     EXPECT_FALSE(state->core()->logs().contains(token)) << "never logged";
     EXPECT_FALSE(everyCommandLine().contains(token)) << "never in a command line";
     EXPECT_EQ(QFile(configPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -127,7 +127,7 @@ TEST_F(GuidedSetupFakes, AnExistingGatewayTokenIsKeptExactly)
 
     ASSERT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->core()->logs().toStdString();
     EXPECT_EQ(configuredToken().toUtf8(), mine.toUtf8());
-    EXPECT_EQ(state->gatewayToken(), mine);
+    EXPECT_EQ(state->models()->gatewayToken(), mine);
     EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("port")).toInt(), 18789)
         << "what was missing is still filled in";
 }
@@ -135,11 +135,11 @@ TEST_F(GuidedSetupFakes, AnExistingGatewayTokenIsKeptExactly)
 TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
 {
     const auto state = makeState();
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
-    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    state->setOpenRouterApiKey(QStringLiteral("  ") + providerKey + QStringLiteral("\n"));
-    state->setGatewayToken(QStringLiteral("a-gateway-token"));
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state->models()->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
+    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    state->models()->setOpenRouterApiKey(QStringLiteral("  ") + providerKey + QStringLiteral("\n"));
+    state->models()->setGatewayToken(QStringLiteral("a-gateway-token"));
     ASSERT_TRUE(runToEnd(*state));
 
     const QStringList titles = summaryTitles(*state);
@@ -167,7 +167,7 @@ TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
     EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
     EXPECT_EQ(state->install()->statusConfig(), QStringLiteral("OK"));
     EXPECT_EQ(state->install()->statusService(), state->install()->statusOpenClawCheck());
-    EXPECT_TRUE(state->hasExistingOpenClawSetup());
+    EXPECT_TRUE(state->models()->hasExistingOpenClawSetup());
     EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("FAIL"));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Install);
 }
@@ -180,7 +180,7 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
     brew.reply({});
     FakeTool &curl = tool(QStringLiteral("curl"));
     const auto state = makeState();
-    state->setOpenRouterApiKey(providerKey);
+    state->models()->setOpenRouterApiKey(providerKey);
     state->core()->setScreen(InstallerViewModel::Screen::Options);
 
     // The script fetched nothing: `bash -c ""` succeeds, yet no brew is there, so the
@@ -222,9 +222,9 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     lmStudio.showLoaded(QStringLiteral("google/gemma-4-e2b"), QStringLiteral("32768"));
 
     const auto state = makeState();
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
-    state->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state->localModels()->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
     ASSERT_TRUE(runToEnd(*state));
 
     const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));

@@ -68,20 +68,20 @@ protected:
     std::unique_ptr<InstallerViewModel> cloudState()
     {
         auto state = makeState();
-        state->setInferenceMode(Mode::Cloud);
-        state->setSelectedProvider(Provider::OpenRouter);
-        state->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
-        state->setOpenRouterApiKey(cloudKey);
-        state->setGatewayToken(QStringLiteral("gateway-token"));
+        state->models()->setInferenceMode(Mode::Cloud);
+        state->models()->setSelectedProvider(Provider::OpenRouter);
+        state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+        state->models()->setOpenRouterApiKey(cloudKey);
+        state->models()->setGatewayToken(QStringLiteral("gateway-token"));
         state->core()->setScreen(Screen::Options);
         return state;
     }
     std::unique_ptr<InstallerViewModel> localState()
     {
         auto state = makeState();
-        state->setInferenceMode(Mode::Local);
-        state->setSelectedProvider(Provider::Custom);
-        state->setSelectedModel(state->localModelCatalog().constFirst().name);
+        state->models()->setInferenceMode(Mode::Local);
+        state->models()->setSelectedProvider(Provider::Custom);
+        state->localModels()->setSelectedModel(state->localModels()->localModelCatalog().constFirst().name);
         state->core()->setScreen(Screen::Options);
         return state;
     }
@@ -305,7 +305,7 @@ TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
     QStringList tokens;
     for (int run = 0; run < 2; ++run) {
         const auto state = localState();
-        ASSERT_TRUE(state->gatewayToken().isEmpty());
+        ASSERT_TRUE(state->models()->gatewayToken().isEmpty());
         auto actions = std::make_shared<ScriptedSetupActions>();
         ASSERT_TRUE(runToEnd(*state, actions));
         tokens.append(actions->argument(QStringLiteral("gateway")));
@@ -319,7 +319,7 @@ TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
 TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
 {
     const auto state = localState();
-    const LocalModelCandidate candidate = state->localModelCatalog().constFirst();
+    const LocalModelCandidate candidate = state->localModels()->localModelCatalog().constFirst();
     auto actions = std::make_shared<ScriptedSetupActions>();
     actions->loadedModel = LoadedLMStudioModel{QStringLiteral("first-column"), QStringLiteral("vendor/loaded"), 32768};
     state->setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
@@ -346,8 +346,8 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
 TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
 {
     const auto state = cloudState();
-    state->setSelectedProvider(Provider::Anthropic);
-    state->setAnthropicApiKey(QStringLiteral("kimi-free"));
+    state->models()->setSelectedProvider(Provider::Anthropic);
+    state->models()->setAnthropicApiKey(QStringLiteral("kimi-free"));
     auto actions = std::make_shared<ScriptedSetupActions>();
     ASSERT_TRUE(runToEnd(*state, actions));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("anthropic")) << "handed over as an empty key";
@@ -355,7 +355,7 @@ TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
 
     // "Custom / Multi" names neither a model nor a provider: neither writer is called.
     const auto custom = cloudState();
-    custom->setSelectedProvider(Provider::Custom);
+    custom->models()->setSelectedProvider(Provider::Custom);
     auto customActions = std::make_shared<ScriptedSetupActions>();
     ASSERT_TRUE(runToEnd(*custom, customActions));
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("model")));
@@ -367,7 +367,7 @@ TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
 TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
 {
     const auto state = cloudState();
-    state->setOpenRouterApiKey(QString());
+    state->models()->setOpenRouterApiKey(QString());
     QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
     auto actions = std::make_shared<ScriptedSetupActions>();
     state->install()->guidedSetupActions = actions;
@@ -378,7 +378,7 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
                            QStringLiteral("  ↳ OpenRouter key seems too short")}));
 
     const auto local = localState();
-    local->setSelectedModel(QStringLiteral("A model no catalog lists"));
+    local->localModels()->setSelectedModel(QStringLiteral("A model no catalog lists"));
     QSignalSpy localRunning(local->core(), &ApplicationCore::isRunningChanged);
     local->install()->guidedSetupActions = actions;
     local->install()->runOpenClawGuidedSetup();

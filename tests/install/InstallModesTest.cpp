@@ -50,13 +50,13 @@ TEST_F(InstallModes, ValidationListsEveryRuleThatHoldsInOrder)
     };
     const auto state = makeState();
     for (const Case &c : cases) {
-        state->setInferenceMode(c.mode);
-        state->setSelectedProvider(c.provider);
-        state->setSelectedCloudAuthMode(c.auth);
-        state->setSelectedOpenRouterModel(QString::fromUtf8(c.openRouterModel));
-        state->setOpenRouterApiKey(QString::fromUtf8(c.openRouterKey));
-        state->setAnthropicApiKey(QString::fromUtf8(c.anthropicKey));
-        state->setSelectedModel(QString::fromUtf8(c.selectedModel));
+        state->models()->setInferenceMode(c.mode);
+        state->models()->setSelectedProvider(c.provider);
+        state->models()->setSelectedCloudAuthMode(c.auth);
+        state->models()->setSelectedOpenRouterModel(QString::fromUtf8(c.openRouterModel));
+        state->models()->setOpenRouterApiKey(QString::fromUtf8(c.openRouterKey));
+        state->models()->setAnthropicApiKey(QString::fromUtf8(c.anthropicKey));
+        state->localModels()->setSelectedModel(QString::fromUtf8(c.selectedModel));
         EXPECT_EQ(state->install()->setupValidationErrors(), c.errors) << c.name;
     }
 }
@@ -111,7 +111,7 @@ TEST_F(InstallModes, ChoosingAModePreparesItsStepsAndScreen)
         state->install()->setStatusModel(QStringLiteral("FAIL"));
         state->install()->setStatusOpenClawCheck(QStringLiteral("FAIL"));
         state->install()->setStatusNode(QStringLiteral("FAIL"));
-        state->setHasExistingOpenClawSetup(false);
+        state->models()->setHasExistingOpenClawSetup(false);
         state->core()->setScreen(Screen::Home);
 
         state->chooseMode(c.mode);
@@ -121,15 +121,15 @@ TEST_F(InstallModes, ChoosingAModePreparesItsStepsAndScreen)
         EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL")) << "other steps are not reset";
         EXPECT_EQ(state->core()->screen(), c.screen);
         settle();
-        EXPECT_EQ(state->hasExistingOpenClawSetup(), c.probesOpenClaw) << "found on a worker, when asked";
+        EXPECT_EQ(state->models()->hasExistingOpenClawSetup(), c.probesOpenClaw) << "found on a worker, when asked";
     }
 
     // A later choice wins over an earlier one's answer still on its way.
-    state->setHasExistingOpenClawSetup(false);
+    state->models()->setHasExistingOpenClawSetup(false);
     state->chooseMode(InstallMode::FullInstall);
     state->chooseMode(InstallMode::LLMOnly);
     settle();
-    EXPECT_FALSE(state->hasExistingOpenClawSetup());
+    EXPECT_FALSE(state->models()->hasExistingOpenClawSetup());
 }
 
 } // namespace

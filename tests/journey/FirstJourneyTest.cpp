@@ -135,8 +135,8 @@ protected:
             ASSERT_FALSE(models.isEmpty()) << "the options list no local model";
             const QString chosen = models.constFirst()->property("name").toString();
             ASSERT_TRUE(w.press(models.constFirst()));
-            ASSERT_EQ(state().selectedModel(), chosen);
-            served = state().localProviderModelIds().value(chosen);
+            ASSERT_EQ(state().localModels()->selectedModel(), chosen);
+            served = state().localModels()->localProviderModelIds().value(chosen);
             ASSERT_FALSE(served.isEmpty()) << chosen.toStdString();
             ASSERT_NO_FATAL_FAILURE(fakeLMStudioServing(served, lmsFolder));
             ASSERT_NO_FATAL_FAILURE(stub.startServer(home(), {QStringLiteral("--port"), QString::number(lmStudioPort),
@@ -365,11 +365,11 @@ TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
     ASSERT_TRUE(w.press(w.find(QStringLiteral("segment0"), w.find(QStringLiteral("modePicker")))));
     ASSERT_TRUE(w.find(QStringLiteral("apiKeyForm"))->isVisible());
     const QString model = QStringLiteral("openrouter/stub/qm-test");
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().selectedOpenRouterModel() == model; }, 20s))
-        << state().selectedOpenRouterModel().toStdString() << "\n" << logs().toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().models()->selectedOpenRouterModel() == model; }, 20s))
+        << state().models()->selectedOpenRouterModel().toStdString() << "\n" << logs().toStdString();
     ASSERT_TRUE(w.type(w.find(QStringLiteral("apiKeyField")), key));
     ASSERT_TRUE(w.press(QStringLiteral("verifyKey")));
-    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().openRouterKeyVerified(); }, 20s)) << w.text(QStringLiteral("keyStatus")).toStdString();
+    ASSERT_TRUE(JourneyWindow::waitFor([&] { return state().models()->openRouterKeyVerified(); }, 20s)) << w.text(QStringLiteral("keyStatus")).toStdString();
     w.shoot(QStringLiteral("cloud-01-options"));
     noteScreen();
 

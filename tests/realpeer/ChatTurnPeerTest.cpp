@@ -78,7 +78,7 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
     {
         InstallerViewModel state(QStringList{u"Quillmere"_s});
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
-        state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.setSelectedChatModel({});
         const qsizetype before = state.chat()->chatMessages().size();
         state.chat()->setChatInput(u"Hello from the chat"_s);
@@ -142,7 +142,7 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
     {
         InstallerViewModel state(QStringList{u"Quillmere"_s});
         state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
-        state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.setSelectedChatModel({});
         state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.developer()->setDeveloperProjectPath(project);

@@ -216,9 +216,9 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
 
     InstallerViewModel state(QStringList{u"Quillmere"_s});
     state.install()->setStatusOpenClaw(u"OK"_s);
-    state.setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state.setOpenRouterApiKey(u"sk-or-v1-made-up-for-the-readiness-check"_s);
-    state.setSelectedOpenRouterModel(u"openrouter/anthropic/claude-sonnet-4"_s);
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state.models()->setOpenRouterApiKey(u"sk-or-v1-made-up-for-the-readiness-check"_s);
+    state.models()->setSelectedOpenRouterModel(u"openrouter/anthropic/claude-sonnet-4"_s);
     state.setSelectedChatModel({});
     ASSERT_TRUE(state.goals()->goalRuntimeReadiness().canStart);
 

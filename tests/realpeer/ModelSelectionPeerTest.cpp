@@ -51,17 +51,17 @@ TEST_F(ModelSelectionPeer, LocalModelTheToolSetReadsBackAsTheLocalBackend)
     setModel(QStringLiteral("lmstudio/google/gemma-4-e4b"));
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     readBack(state);
-    EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
-    EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
-    EXPECT_EQ(state.selectedModel(), QStringLiteral("Gemma 4 E4B Q4_K_M"));
+    EXPECT_EQ(state.models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+    EXPECT_EQ(state.localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
+    EXPECT_EQ(state.localModels()->selectedModel(), QStringLiteral("Gemma 4 E4B Q4_K_M"));
 
     // The chat's own read-back names the model the tool set, and keeps the local choice.
     state.refreshOpenClawChatInfo();
     EXPECT_EQ(state.chat()->chatStatus(), QStringLiteral("Checking setup..."));
     EXPECT_TRUE(MainThreadWait::until([&state] { return state.chat()->chatStatus() == QLatin1String("Ready"); }, 120000));
     EXPECT_EQ(state.core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
-    EXPECT_EQ(state.selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
-    EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Local);
+    EXPECT_EQ(state.localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e4b"));
+    EXPECT_EQ(state.models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
 }
 
 TEST_F(ModelSelectionPeer, RetiredIdIsRewrittenIntoAConfigurationTheToolAccepts)
@@ -82,7 +82,7 @@ TEST_F(ModelSelectionPeer, RetiredIdIsRewrittenIntoAConfigurationTheToolAccepts)
 
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     readBack(state);
-    EXPECT_EQ(state.inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state.models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state.core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
 
     const auto validate = openclaw({QStringLiteral("config"), QStringLiteral("validate"), QStringLiteral("--json")});
@@ -99,15 +99,15 @@ TEST_F(ModelSelectionPeer, SignInCheckFindsAKeyOnceOneIsStored)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
-    state.setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     EXPECT_FALSE(checked(state));
-    EXPECT_EQ(state.oauthSetupStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_EQ(state.models()->oauthSetupStatus(), QStringLiteral("OAuth login required"));
 
     // A made-up key: stored through the tool's own credential command, never sent anywhere.
     const StepResult stored = InstallerEngine().writeApiKeyToConfig(QStringLiteral("openai"), QStringLiteral("sk-proj-madeupmadeupmadeup0123"));
     ASSERT_EQ(stored.state, InstallState::Ok) << stored.message.toStdString();
     EXPECT_TRUE(checked(state));
-    EXPECT_EQ(state.oauthSetupStatus(), QStringLiteral("OAuth connected"));
+    EXPECT_EQ(state.models()->oauthSetupStatus(), QStringLiteral("OAuth connected"));
 }
 
 TEST_F(ModelSelectionPeer, ModelListOfTheChatAgentReadsAsNoSignInModels)
@@ -122,12 +122,12 @@ TEST_F(ModelSelectionPeer, ModelListOfTheChatAgentReadsAsNoSignInModels)
 
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
-    state.setCloudProviderAuthConfigured(true);
+    state.models()->setCloudProviderAuthConfigured(true);
     state.refreshOAuthModels();
     ASSERT_TRUE(MainThreadWait::until([&state] { return state.core()->logs().contains(QLatin1String("OAuth model")); }, 120000))
         << state.core()->logs().toStdString();
     EXPECT_EQ(state.core()->logs().trimmed(), QStringLiteral("✓ Loaded 0 OAuth models"));
-    EXPECT_EQ(state.oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
+    EXPECT_EQ(state.models()->oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
 }
 
 TEST_F(ModelSelectionPeer, TerminalPreambleRunsTheSelectedToolUnderAHomeWithAQuote)

@@ -37,12 +37,12 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
     const QString line = platform::ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     state.updates()->setOpenclawInstalledVersion(line);
-    state.setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
-    EXPECT_EQ(state.selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
-    EXPECT_EQ(state.selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    EXPECT_EQ(state.models()->selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
+    EXPECT_EQ(state.models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
     EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openai/gpt-5.4"));
 
-    state.ensureLMStudioAuthProfileForMainAgent();
+    state.localModels()->ensureLMStudioAuthProfileForMainAgent();
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw/agents/main/agent/auth-profiles.json")));
     EXPECT_TRUE(state.home()->controlCenterLogs().isEmpty());
 }
@@ -69,7 +69,7 @@ TEST_F(ModelsByHandPeer, UsageReportWithAGatewayReadsAsASnapshot)
     }
     EXPECT_NE(result.exitCode, InstallerEngine::alarmExitCode);
     EXPECT_FALSE(result.output.contains(QChar(0x1b))); // no colour codes off a terminal
-    const std::optional<OAuthUsageSnapshot> snapshot = InstallerViewModel::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
+    const std::optional<OAuthUsageSnapshot> snapshot = ModelsController::oauthUsageSnapshot(result.output, QStringLiteral("openai"));
     ASSERT_TRUE(snapshot) << result.output.left(3000).toStdString();
     // Signed out, the tool lists its providers without windows and with an error text.
     EXPECT_EQ(snapshot->provider, QStringLiteral("openai")) << result.output.left(3000).toStdString();

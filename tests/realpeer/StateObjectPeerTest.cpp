@@ -25,10 +25,10 @@ protected:
     {
         InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
         bool answered = false;
-        QObject::connect(&state, &InstallerViewModel::gatewayTokenChanged, [&answered] { answered = true; });
+        QObject::connect(state.models(), &ModelsController::gatewayTokenChanged, [&answered] { answered = true; });
         state.loadTokenFromConfig();
         EXPECT_TRUE(MainThreadWait::until([&answered] { return answered; }));
-        return state.gatewayToken();
+        return state.models()->gatewayToken();
     }
 };
 

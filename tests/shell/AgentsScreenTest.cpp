@@ -165,7 +165,7 @@ TEST_F(AgentsScreenTest, TheAlertsButtonsClearTheFlagAndOnlyDeleteAgentDeletes)
 TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
 {
     agents().setAgents(threeAgents());
-    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
     agents().beginEditAgentSetup(QStringLiteral("support"));
     ASSERT_TRUE(MainThreadWait::until([this] { return agents().showAgentSetupPanel(); }, 60000));
     QQuickItem *view = show();

@@ -52,7 +52,7 @@ protected:
     void applySwitch(InstallerViewModel &state)
     {
         state.applyInferenceModeSwitch();
-        ASSERT_TRUE(waitUntil([&state] { return !state.modeSwitchInProgress(); }, 60000));
+        ASSERT_TRUE(waitUntil([&state] { return !state.models()->modeSwitchInProgress(); }, 60000));
         settle();
     }
 };
@@ -64,7 +64,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         const char *what;
         std::function<void(InstallerViewModel &)> block;
     } cases[] = {
-        {"a switch runs", [](InstallerViewModel &state) { state.setModeSwitchInProgress(true); }},
+        {"a switch runs", [](InstallerViewModel &state) { state.models()->setModeSwitchInProgress(true); }},
         {"a chat message is sent", [](InstallerViewModel &state) { state.chat()->setChatIsSending(true); }},
         {"a long job runs", [](InstallerViewModel &state) { state.core()->setIsRunning(true); }},
         {"the maintenance lock is held elsewhere", [](InstallerViewModel &) {}},
@@ -75,12 +75,12 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
             lock.emplace();
         std::unique_ptr<InstallerViewModel> state = makeState();
         testCase.block(*state);
-        const bool inProgress = state->modeSwitchInProgress();
+        const bool inProgress = state->models()->modeSwitchInProgress();
         EXPECT_TRUE(state->modelSwitchIsBlocked()) << testCase.what;
         state->applyInferenceModeSwitch();
         settle();
-        EXPECT_EQ(state->modeSwitchInProgress(), inProgress) << testCase.what;
-        EXPECT_TRUE(state->modeSwitchStatus().isEmpty()) << testCase.what;
+        EXPECT_EQ(state->models()->modeSwitchInProgress(), inProgress) << testCase.what;
+        EXPECT_TRUE(state->models()->modeSwitchStatus().isEmpty()) << testCase.what;
         EXPECT_TRUE(state->home()->controlCenterLogs().isEmpty()) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown")) << testCase.what;
     }
@@ -95,32 +95,32 @@ TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
 {
     // Cloud: a direct provider becomes OpenRouter through the mode's preparation.
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setSelectedProvider(Provider::Anthropic);
-    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")}});
-    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/gone"));
+    state->models()->setSelectedProvider(Provider::Anthropic);
+    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")}});
+    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/gone"));
     state->selectInferenceModeFromUser(Mode::Cloud);
-    EXPECT_EQ(state->selectedProvider(), Provider::OpenRouter);
-    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(state->models()->selectedProvider(), Provider::OpenRouter);
+    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/a/one"));
 
     // An OpenRouter chat model is taken whether listed or not; a listed choice otherwise stays.
     state->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
     state->prepareCloudModelSelection();
-    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/not/listed"));
+    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/not/listed"));
     state->setSelectedChatModel(QStringLiteral("lmstudio/q"));
-    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/a/one"));
+    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/a/one"));
     state->prepareCloudModelSelection();
-    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/a/one"));
 
     // Local: an empty local choice takes the recommendation, a chosen one stays.
     for (const QString &before : {QString(), QStringLiteral("Chosen Q4")}) {
         std::unique_ptr<InstallerViewModel> local = makeState();
-        local->setRecommendation(QStringLiteral("Recommended Q4"));
-        local->setSelectedModel(before);
+        local->localModels()->setRecommendation(QStringLiteral("Recommended Q4"));
+        local->localModels()->setSelectedModel(before);
         local->selectInferenceModeFromUser(Mode::Local);
-        EXPECT_EQ(local->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
-        EXPECT_EQ(local->selectedProvider(), Provider::Custom);
+        EXPECT_EQ(local->localModels()->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
+        EXPECT_EQ(local->models()->selectedProvider(), Provider::Custom);
         EXPECT_EQ(local->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
         settle();
     }
@@ -133,10 +133,10 @@ TEST_F(BackendSwitchState, SignInWithoutALoginPresentsTheAssistant)
     bool selected = false;
     state->selectInferenceModeFromUser(Mode::OAuth, [&selected] { selected = true; });
     ASSERT_TRUE(waitUntil([&selected] { return selected; }));
-    EXPECT_EQ(state->inferenceMode(), Mode::OAuth);
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
-    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_TRUE(state->selectedModel().isEmpty());
+    EXPECT_EQ(state->models()->inferenceMode(), Mode::OAuth);
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
+    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(state->localModels()->selectedModel().isEmpty());
     settle();
 }
 
@@ -175,20 +175,20 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-        state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+        state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
         state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         applySwitch(*state);
         const QString logs = state->home()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Cloud LLM: openrouter/z-ai/glm-5.3-flash\n"))) << logs.toStdString();
-            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Cloud LLM"));
-            EXPECT_TRUE(state->modeSwitchSucceeded());
+            EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Cloud LLM"));
+            EXPECT_TRUE(state->models()->modeSwitchSucceeded());
             EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         } else {
             EXPECT_TRUE(logs.contains(QStringLiteral("[FAIL] Cloud LLM switch failed: "))) << logs.toStdString();
             EXPECT_FALSE(logs.contains(QLatin1String("madeup")));
-            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Could not switch to Cloud LLM"));
-            EXPECT_FALSE(state->modeSwitchSucceeded());
+            EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Could not switch to Cloud LLM"));
+            EXPECT_FALSE(state->models()->modeSwitchSucceeded());
             // The chat names what OpenClaw kept after the rollback, not what was asked for.
             EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
             EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
@@ -201,12 +201,12 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
 {
     std::unique_ptr<InstallerViewModel> signedOut = makeState();
     signedOut->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    signedOut->setInferenceMode(Mode::OAuth);
+    signedOut->models()->setInferenceMode(Mode::OAuth);
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     applySwitch(*signedOut);
-    EXPECT_EQ(signedOut->modeSwitchStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_EQ(signedOut->models()->modeSwitchStatus(), QStringLiteral("OAuth login required"));
     EXPECT_EQ(signedOut->home()->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
-    EXPECT_TRUE(signedOut->showOAuthSetupAssistant());
+    EXPECT_TRUE(signedOut->models()->showOAuthSetupAssistant());
 
     ScopedEnvironment key;
     key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
@@ -216,17 +216,17 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
-        state->setInferenceMode(Mode::OAuth);
+        state->models()->setInferenceMode(Mode::OAuth);
         state->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
         applySwitch(*state);
         const QString logs = state->home()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to OAuth LLM: openai/gpt-5.4\n"))) << logs.toStdString();
-            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
+            EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
         } else {
             EXPECT_TRUE(logs.contains(QStringLiteral("[FAIL] OAuth LLM switch failed: "))) << logs.toStdString();
             EXPECT_FALSE(logs.contains(QLatin1String("madeup")));
-            EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Could not switch to OAuth LLM"));
+            EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Could not switch to OAuth LLM"));
         }
         settle();
     }
@@ -244,12 +244,12 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
 
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->setInferenceMode(Mode::Local);
-    state->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
+    state->models()->setInferenceMode(Mode::Local);
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
     applySwitch(*state);
     const QString logs = state->home()->controlCenterLogs();
     EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
-    EXPECT_EQ(state->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
-    EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
+    EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
+    EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
 }

@@ -62,7 +62,7 @@ protected:
     void repairToEnd()
     {
         state->repairLMStudioRuntimeFromChat();
-        ASSERT_TRUE(waitUntil([this] { return !state->localLMStudioSetupInProgress() && !state->localLMStudioRepairInProgress(); }));
+        ASSERT_TRUE(waitUntil([this] { return !state->localModels()->localLMStudioSetupInProgress() && !state->localModels()->localLMStudioRepairInProgress(); }));
         settle();
     }
     int notices(const QString &text) const
@@ -80,52 +80,52 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
 {
     actions->loaded = LoadedLMStudioModel{QStringLiteral("gemma"), QStringLiteral("google/gemma-4-e2b"), 8192};
     lmStudio.showLoaded(QStringLiteral("google/gemma-4-e2b"), QStringLiteral("8192"));
-    state->setSelectedLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
     state->chat()->chatGatewayPrepared = true;
     state->repairLMStudioRuntimeFromChat();
-    EXPECT_TRUE(state->localLMStudioRepairInProgress());
-    EXPECT_TRUE(state->localLMStudioSetupInProgress());
+    EXPECT_TRUE(state->localModels()->localLMStudioRepairInProgress());
+    EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Repairing LM Studio..."));
     state->repairLMStudioRuntimeFromChat(); // a second press while it runs
-    ASSERT_TRUE(waitUntil([this] { return !state->localLMStudioSetupInProgress(); }));
+    ASSERT_TRUE(waitUntil([this] { return !state->localModels()->localLMStudioSetupInProgress(); }));
     settle();
 
     EXPECT_EQ(actions->repairs, 1);
     EXPECT_EQ(actions->setups, QStringList{QStringLiteral("qwen/qwen3-4b 32768 1")});
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b\n• Runtime repaired\n"
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b\n• Runtime repaired\n"
                                                              "• Loading qwen/qwen3-4b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
-    EXPECT_EQ(state->activeLocalLMStudioContext(), 8192);
+    EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), 8192);
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
     EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(preferences().get(InstallerPreferences::chatResponseMode), QStringLiteral("Local"));
     EXPECT_FALSE(state->chat()->chatGatewayPrepared);
-    EXPECT_FALSE(state->localLMStudioRepairInProgress());
+    EXPECT_FALSE(state->localModels()->localLMStudioRepairInProgress());
     EXPECT_FALSE(state->localLMStudioSetupRequestID);
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio repaired and ready with google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio repaired and ready with google/gemma-4-e2b"));
     EXPECT_EQ(state->chat()->chatMessages().last().text, QStringLiteral("LM Studio repaired and local model ready: google/gemma-4-e2b."));
 }
 
 TEST_F(ChatLMStudioRepairState, FailuresPostTheirNoticeOnce)
 {
-    state->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     actions->setup = StepResult::fail(QStringLiteral("Load refused"));
     repairToEnd();
     repairToEnd();
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Load refused"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Load refused"));
     EXPECT_EQ(notices(QStringLiteral("LM Studio repair finished, but local setup failed: Load refused")), 1);
 
     actions->repair = StepResult::fail(QStringLiteral("Runtime damaged"));
     repairToEnd();
     repairToEnd();
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Error"));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Runtime damaged"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Runtime damaged"));
     EXPECT_EQ(notices(QStringLiteral("I couldn’t repair LM Studio automatically: Runtime damaged")), 1);
     EXPECT_EQ(actions->repairs, 4);
     EXPECT_EQ(actions->setups.size(), 2);
@@ -134,14 +134,14 @@ TEST_F(ChatLMStudioRepairState, FailuresPostTheirNoticeOnce)
 TEST_F(ChatLMStudioRepairState, WithoutAModelNothingRuns)
 {
     lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = "You have 0 models\n"});
-    state->setSelectedLocalLMStudioModel(QString());
+    state->localModels()->setSelectedLocalLMStudioModel(QString());
     state->repairLMStudioRuntimeFromChat();
     state->repairLMStudioRuntimeFromChat(); // while LM Studio is asked for its models
     ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() == QLatin1String("Needs setup"); }));
     settle();
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("No local model found in LM Studio"));
-    EXPECT_FALSE(state->localLMStudioRepairInProgress());
-    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("No local model found in LM Studio"));
+    EXPECT_FALSE(state->localModels()->localLMStudioRepairInProgress());
+    EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
     EXPECT_EQ(actions->repairs, 0);
     EXPECT_EQ(lmStudio.lmsCalls().count(QStringLiteral("ls")), 1);
 
@@ -150,14 +150,14 @@ TEST_F(ChatLMStudioRepairState, WithoutAModelNothingRuns)
     repairToEnd();
     EXPECT_EQ(actions->repairs, 1);
     ASSERT_EQ(actions->setups.size(), 1);
-    EXPECT_TRUE(state->localLMStudioModels().contains(actions->setups.first().section(QLatin1Char(' '), 0, 0)));
+    EXPECT_TRUE(state->localModels()->localLMStudioModels().contains(actions->setups.first().section(QLatin1Char(' '), 0, 0)));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
 }
 
 TEST_F(ChatLMStudioRepairState, ASupersededRunChangesNothing)
 {
     actions->gated = true;
-    state->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->repairLMStudioRuntimeFromChat();
     state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
     const qsizetype messages = state->chat()->chatMessages().size();
@@ -166,9 +166,9 @@ TEST_F(ChatLMStudioRepairState, ASupersededRunChangesNothing)
     QThreadPool::globalInstance()->waitForDone();
     settle();
     EXPECT_EQ(actions->setups.size(), 1); // the work itself went on
-    EXPECT_TRUE(state->localLMStudioRepairInProgress());
+    EXPECT_TRUE(state->localModels()->localLMStudioRepairInProgress());
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Repairing LM Studio..."));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b"));
     EXPECT_EQ(state->chat()->chatMessages().size(), messages);
 }

@@ -65,12 +65,12 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
     };
     for (const auto &testCase : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setInferenceMode(testCase.mode);
+        state->models()->setInferenceMode(testCase.mode);
         if (testCase.oauthSignIn)
-            state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
-        state->setLocalLMStudioModels(testCase.localModels);
-        state->setOpenRouterModelsLive(testCase.live);
-        state->setOauthModelsLive(testCase.oauthLive);
+            state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
+        state->localModels()->setLocalLMStudioModels(testCase.localModels);
+        state->models()->setOpenRouterModelsLive(testCase.live);
+        state->models()->setOauthModelsLive(testCase.oauthLive);
         state->core()->setCurrentModel(testCase.currentModel);
         state->setSelectedChatModel(testCase.chatModel);
         EXPECT_EQ(ids(state->availableChatModels()), testCase.expected) << testCase.what;
@@ -91,11 +91,11 @@ TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
     };
     for (const auto &testCase : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setInferenceMode(Mode::Local);
-        state->setLocalLMStudioModels(testCase.localModels);
+        state->models()->setInferenceMode(Mode::Local);
+        state->localModels()->setLocalLMStudioModels(testCase.localModels);
         state->core()->setCurrentModel(QStringLiteral("Unknown"));
-        state->setRecommendation(QString());
-        state->setSelectedModel(QString());
+        state->localModels()->setRecommendation(QString());
+        state->localModels()->setSelectedModel(QString());
         state->setSelectedChatModel(testCase.before);
         state->reconcileSelectedChatModelForCurrentMode();
         EXPECT_EQ(state->selectedChatModel(), testCase.after) << testCase.before.toStdString();
@@ -122,11 +122,11 @@ TEST_F(ChatModelState, ACatalogNameIsNeverAChatModel)
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.before.toStdString());
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setInferenceMode(Mode::Local);
-        state->setLocalLMStudioModels(testCase.localModels);
+        state->models()->setInferenceMode(Mode::Local);
+        state->localModels()->setLocalLMStudioModels(testCase.localModels);
         state->core()->setCurrentModel(QStringLiteral("Unknown"));
-        state->setRecommendation(name);
-        state->setSelectedModel(name);
+        state->localModels()->setRecommendation(name);
+        state->localModels()->setSelectedModel(name);
         state->setSelectedChatModel(testCase.before);
         EXPECT_EQ(state->openClawChatModelLabel(), name);
         EXPECT_EQ(ids(state->availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});
@@ -157,7 +157,7 @@ TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
         state->restoreChatSelectionAfterFailedSwitch();
         EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
         if (!testCase.chatModel.isEmpty()) {
-            EXPECT_EQ(state->inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
+            EXPECT_EQ(state->models()->inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
             EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.chatModel);
         }
     }
@@ -264,19 +264,19 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
 
     // An empty pick changes nothing.
     state->setSelectedChatModel(QString());
-    const Mode before = state->inferenceMode();
+    const Mode before = state->models()->inferenceMode();
     state->handleChatModelSelectionChanged(false);
     settle();
     EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
-    EXPECT_EQ(state->inferenceMode(), before);
+    EXPECT_EQ(state->models()->inferenceMode(), before);
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
 
     // A pick of a cloud model switches the backend and writes the configuration.
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
     state->handleChatModelSelectionChanged(false);
-    EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
-    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));

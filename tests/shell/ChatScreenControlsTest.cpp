@@ -176,20 +176,20 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
         {"a choice is kept", QStringLiteral("openrouter/a/b"), keys, loaded, QStringLiteral("mine"), QStringLiteral("mine")},
     };
     for (const auto &testCase : cases) {
-        state->setSelectedLocalLMStudioModel(testCase.chosenBefore);
+        state->localModels()->setSelectedLocalLMStudioModel(testCase.chosenBefore);
         state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
         state->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), testCase.current) << testCase.what;
-        EXPECT_EQ(state->localLMStudioModels(), testCase.keys) << testCase.what;
-        EXPECT_EQ(state->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
-        EXPECT_EQ(state->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
+        EXPECT_EQ(state->localModels()->localLMStudioModels(), testCase.keys) << testCase.what;
+        EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
+        EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
         EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready")) << testCase.what;
     }
     for (const bool key : {false, true}) {
         for (const bool auth : {false, true}) {
             state->applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
-            EXPECT_EQ(state->cloudProviderAuthConfigured(), key || auth) << key << auth;
+            EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), key || auth) << key << auth;
         }
     }
 }
@@ -200,12 +200,12 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     // The chat is ready only where the tool is installed: one in the user's own folder of the search path.
     home.write(QStringLiteral(".local/bin/openclaw"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(home.filePath(QStringLiteral(".local/bin/openclaw")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->refreshOpenClawChatInfo();
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Checking setup..."));
     ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
     QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
     ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
     EXPECT_TRUE(configuration.readAll().contains("openrouter/openai/gpt-5.4-mini"));

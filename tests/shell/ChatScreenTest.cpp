@@ -144,11 +144,11 @@ protected:
 
 TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
 {
-    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
-    state().setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
-    state().setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    state().localModels()->setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
+    state().localModels()->setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
     for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
-        state().setInferenceMode(mode);
+        state().models()->setInferenceMode(mode);
         for (bool sending : {false, true}) {
             state().chat()->setChatIsSending(sending);
             for (const char *appearance : {"dark", "light"}) {
@@ -182,8 +182,8 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
 
 TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
 {
-    state().setInferenceMode(Mode::Cloud);
-    state().setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")},
+    state().models()->setInferenceMode(Mode::Cloud);
+    state().models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")},
                                      {QStringLiteral("openrouter/a/two"), QStringLiteral("Two")}});
     // A stored model the list lacks: showing the picker reconciles it, and nothing is applied.
     state().setSelectedChatModel(QStringLiteral("openrouter/gone"));
@@ -209,7 +209,7 @@ TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
 
 TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
 {
-    state().setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::Local);
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     auto enabled = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("enabled").toBool(); };
@@ -219,24 +219,24 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     EXPECT_FALSE(enabled("autoSetupButton"));
     EXPECT_TRUE(enabled("scanButton"));
 
-    state().setLocalLMStudioModels({QStringLiteral("a"), QStringLiteral("b")});
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("a"), QStringLiteral("b")});
     header->chooseLocalModel(1);
-    EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("b"));
+    EXPECT_EQ(state().localModels()->selectedLocalLMStudioModel(), QStringLiteral("b"));
     EXPECT_TRUE(enabled("autoSetupButton"));
     // The local header's only model picker: the chat sends to what is picked there, and the pick
     // itself sets nothing up.
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/b"));
     harness.render();
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("localModelPicker")), "activated", Q_ARG(int, 0)));
-    EXPECT_EQ(state().selectedLocalLMStudioModel(), QStringLiteral("a"));
+    EXPECT_EQ(state().localModels()->selectedLocalLMStudioModel(), QStringLiteral("a"));
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/a"));
-    EXPECT_FALSE(state().localLMStudioSetupInProgress());
-    state().setLocalLMStudioRepairInProgress(true);
+    EXPECT_FALSE(state().localModels()->localLMStudioSetupInProgress());
+    state().localModels()->setLocalLMStudioRepairInProgress(true);
     harness.render();
     EXPECT_FALSE(enabled("autoSetupButton"));
     EXPECT_FALSE(enabled("scanButton"));
     EXPECT_EQ(findItem(view, QStringLiteral("repairButton"))->property("text").toString(), QStringLiteral("REPAIRING..."));
-    state().setLocalLMStudioRepairInProgress(false);
+    state().localModels()->setLocalLMStudioRepairInProgress(false);
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -287,9 +287,9 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
 
 TEST_F(ChatScreenTest, TheLocalHeaderFitsTheWindowFromItsNarrowestWidth)
 {
-    state().setInferenceMode(Mode::Local);
-    state().setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
-    state().setLocalLMStudioSetupInProgress(true);
+    state().models()->setInferenceMode(Mode::Local);
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("lmstudio-community/meta-llama-3.1-70b-instruct-q4_k_m")});
+    state().localModels()->setLocalLMStudioSetupInProgress(true);
     state().chat()->setChatStatus(QStringLiteral("Checking the LM Studio setup before the first message..."));
     state().core()->setScreen(InstallerViewModel::Screen::Chat);
     const char *const controls[] = {"screenTitle",     "modePill",        "localModelPicker", "autoSetupButton",

@@ -100,7 +100,7 @@ TEST_F(ChatSessionsState, AutomaticTitle)
     };
     for (const auto &example : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
         state->chat()->updateSelectedChatSession([&example](ChatSession &changed) { changed.title = example.title; });
         const QString subtitle = state->chat()->selectedChatSession()->subtitle;
         for (const QString &message : example.messages)

@@ -105,10 +105,10 @@ TEST_F(ChatToolsState, Limit)
     };
     for (const auto &example : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setInferenceMode(example.mode);
+        state->models()->setInferenceMode(example.mode);
         state->setSelectedChatModel(example.chatModel);
         state->core()->setCurrentModel(example.currentModel);
-        state->setActiveLocalLMStudioContext(example.context);
+        state->localModels()->setActiveLocalLMStudioContext(example.context);
         EXPECT_EQ(state->chat()->chatContextLimitTokens(), example.limit) << example.what;
         EXPECT_EQ(state->chat()->chatContextUsage().maxTokens, example.limit) << example.what;
     }

@@ -37,7 +37,7 @@ protected:
     {
         bin.putFirstOnPath();
         state->chat()->chatTurnActions = [this] { return actions; };
-        state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
         state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
@@ -79,7 +79,7 @@ TEST_F(ChatTurnState, RefusalsAreSilentAndKeepTheComposer)
     const QList<std::function<void(InstallerViewModel &)>> blockers = {
         [](InstallerViewModel &) {},
         [](InstallerViewModel &s) { s.core()->setIsRunning(true); },
-        [](InstallerViewModel &s) { s.setModeSwitchInProgress(true); },
+        [](InstallerViewModel &s) { s.models()->setModeSwitchInProgress(true); },
         [](InstallerViewModel &s) { s.chat()->setChatIsSending(true); },
     };
     for (qsizetype index = 0; index < blockers.size(); ++index) {
@@ -210,7 +210,7 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
     };
     openclaw.reply({.output = answer});
     for (const Case &c : cases) {
-        state->setInferenceMode(c.backend);
+        state->models()->setInferenceMode(c.backend);
         state->setSelectedChatResponseMode(c.mode);
         state->setSelectedChatModel(c.selected);
         send();
@@ -244,9 +244,9 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
 TEST_F(ChatTurnState, LocalAnswersCallNoModel)
 {
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
-    state->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
+    state->localModels()->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
     state->setSelectedChatModel(u"qwen/qwen3-4b"_s);
-    state->setLocalLMStudioSetupInProgress(true);
+    state->localModels()->setLocalLMStudioSetupInProgress(true);
     send();
     EXPECT_EQ(lastText(), u"Local model setup is already running. Send again when the status is Ready."_s);
     EXPECT_EQ(state->chat()->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
@@ -260,8 +260,8 @@ TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
 {
     state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
     settle(); // the mode's own LM Studio listing, which finds none here, comes first
-    state->setLocalLMStudioModels({u"stub/qm-test"_s});
-    state->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
+    state->localModels()->setLocalLMStudioModels({u"stub/qm-test"_s});
+    state->localModels()->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
     state->setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
     for (int round = 0; round < 3; ++round) {
         send();
@@ -269,8 +269,8 @@ TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
                               u"executed. Choose a model in the model picker, then send again."_s);
         EXPECT_EQ(state->chat()->chatStatus(), u"Needs setup"_s);
         EXPECT_FALSE(state->chat()->chatIsSending());
-        EXPECT_FALSE(state->localLMStudioSetupInProgress());
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
+        EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
     }
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s}));
     EXPECT_TRUE(openclaw.calls().isEmpty());

@@ -23,9 +23,9 @@ protected:
         platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
         state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
         state->ensureRecordsRestored();
-        state->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
+        state->localModels()->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
             LocalModelCatalogService::TrustedOrigin{u"http"_s, u"127.0.0.1"_s, 1},
-            state->localModelCatalogService().cachePath()));
+            state->localModels()->localModelCatalogService().cachePath()));
         state->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(u"http://127.0.0.1:1"_s)));
         screen.setActions({[this] { ++snapshotRefreshes; }, [this] { ++modelApplies; }, {}});
     }
@@ -332,19 +332,19 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
     goalModel.maxContextK = 128;
     goalModel.qualityScore = goalModel.codingScore = goalModel.reasoningScore = goalModel.speedScore = 5;
     goalModel.toolUseScore = 4.6;
-    state->setDetectedHardwareProfile({u"Apple M4 Pro"_s, 48, true});
-    state->setRemoteLocalModelCandidates({goalModel});
-    state->setHasExistingOpenClawSetup(true);
+    state->localModels()->setDetectedHardwareProfile({u"Apple M4 Pro"_s, 48, true});
+    state->localModels()->setRemoteLocalModelCandidates({goalModel});
+    state->models()->setHasExistingOpenClawSetup(true);
     showWith({});
 
     using Mode = InstallerViewModel::InferenceMode;
-    state->setInferenceMode(Mode::Cloud);
+    state->models()->setInferenceMode(Mode::Cloud);
     EXPECT_FALSE(screen.showsRecommendation());
 
     // Local, nothing chosen: blocked, the offer in its primary style.
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     state->setSelectedChatModel(QString());
-    state->setSelectedLocalLMStudioModel(QString());
+    state->localModels()->setSelectedLocalLMStudioModel(QString());
     EXPECT_EQ(screen.readinessTitle(), u"Choose a local model"_s);
     EXPECT_EQ(screen.readinessColor(), u"red"_s);
     EXPECT_TRUE(screen.showsRecommendation());
@@ -353,16 +353,16 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
     EXPECT_TRUE(screen.recommendationEnabled());
 
     // An unrated model that is loaded and configured: a caution, the offer plain.
-    state->setSelectedLocalLMStudioModel(u"someone/custom-model"_s);
+    state->localModels()->setSelectedLocalLMStudioModel(u"someone/custom-model"_s);
     state->setSelectedChatModel(u"lmstudio/someone/custom-model"_s);
-    state->setActiveLocalLMStudioModel(u"someone/custom-model"_s);
+    state->localModels()->setActiveLocalLMStudioModel(u"someone/custom-model"_s);
     state->core()->setCurrentModel(u"lmstudio/someone/custom-model"_s);
     EXPECT_EQ(screen.readinessColor(), u"orange"_s);
     EXPECT_TRUE(screen.showsRecommendation());
     EXPECT_FALSE(screen.recommendationPrimary());
 
     // Visible but off while a model is being applied or set up.
-    state->setModelsApplyInProgress(true);
+    state->models()->setModelsApplyInProgress(true);
     EXPECT_TRUE(screen.showsRecommendation());
     EXPECT_FALSE(screen.recommendationEnabled());
 }

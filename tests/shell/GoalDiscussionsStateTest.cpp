@@ -35,7 +35,7 @@ protected:
 
 TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProject)
 {
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     state->chat()->setChatInput(u"draft"_s);
     state->chat()->setChatStatus(u"Thinking..."_s);
     const QString id = goals().createGoalDiscussion(u"   "_s);
@@ -48,7 +48,7 @@ TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProje
     EXPECT_EQ(state->chat()->chatInput(), QString());
     EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
 
-    state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     goals().createGoalDiscussion(u" "_s + QString(100, u'x'));
     EXPECT_EQ(state->chat()->chatSessions().constFirst().title, QString(60, u'x'));
     EXPECT_EQ(state->chat()->chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);

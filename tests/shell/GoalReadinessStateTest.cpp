@@ -36,8 +36,8 @@ protected:
     GoalReadinessState()
     {
         state = makeState();
-        state->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
-        state->setRemoteLocalModelCandidates({
+        state->localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+        state->localModels()->setRemoteLocalModelCandidates({
             candidate(QStringLiteral("Goal Model 9B"), QStringLiteral("acme/goal-model-9b"), 5, 4.6),
             candidate(QStringLiteral("Weak Model 4B"), QStringLiteral("acme/weak-4b"), 3, 3.9),
             candidate(QStringLiteral("Huge Model 400B"), QStringLiteral("acme/huge-400b"), 400, 5),
@@ -52,7 +52,7 @@ protected:
             .selectInferenceModeFromUser =
                 [this](GoalMode mode) {
                     calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(Mode(mode)));
-                    state->setInferenceMode(Mode(mode));
+                    state->models()->setInferenceMode(Mode(mode));
                 },
             .prepareCloudModelSelection = [this] { calls.append(QStringLiteral("prepare cloud")); },
             .prepareOAuthModelSelection = [this] { calls.append(QStringLiteral("prepare oauth")); },
@@ -126,13 +126,13 @@ TEST_F(GoalReadinessState, theGoalModelFollowsTheBackend)
         {Mode::Local, QStringLiteral("openrouter/a/b"), {}, QString(), QString()},
     };
     for (const Case &testCase : cases) {
-        state->setInferenceMode(testCase.mode);
+        state->models()->setInferenceMode(testCase.mode);
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedOpenRouterModel(testCase.openRouterModel);
-        state->setSelectedLocalLMStudioModel(testCase.localModel);
+        state->models()->setSelectedOpenRouterModel(testCase.openRouterModel);
+        state->localModels()->setSelectedLocalLMStudioModel(testCase.localModel);
         EXPECT_EQ(goals().selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
     }
-    state->setInferenceMode(Mode::OAuth);
+    state->models()->setInferenceMode(Mode::OAuth);
     state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
     EXPECT_EQ(goals().selectedGoalModelID(), state->selectedOAuthModelIdentifier());
     EXPECT_FALSE(goals().selectedGoalModelID().isEmpty());
@@ -168,14 +168,14 @@ TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
           QStringLiteral("Goal controls use zero model tokens. Only useful work is sent to openai-codex/gpt-5.5."), std::nullopt, true}},
     };
     for (const Case &testCase : cases) {
-        state->setInferenceMode(testCase.mode);
+        state->models()->setInferenceMode(testCase.mode);
         state->install()->setStatusOpenClaw(testCase.openClawStatus);
-        state->setHasExistingOpenClawSetup(false);
-        state->setCloudProviderAuthConfigured(testCase.authConfigured);
-        state->setOpenRouterKeyVerified(false);
-        state->setOpenRouterApiKey(testCase.apiKey);
+        state->models()->setHasExistingOpenClawSetup(false);
+        state->models()->setCloudProviderAuthConfigured(testCase.authConfigured);
+        state->models()->setOpenRouterKeyVerified(false);
+        state->models()->setOpenRouterApiKey(testCase.apiKey);
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedOpenRouterModel(QString());
+        state->models()->setSelectedOpenRouterModel(QString());
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }
@@ -236,14 +236,14 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
          {Level::caution, QStringLiteral("Custom model, limited confidence"),
           QStringLiteral("Quillmere cannot rate this model yet. You can run the goal, but a rated model is safer."), suggestion, true}},
     };
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     for (const Case &testCase : cases) {
         state->install()->setStatusOpenClaw(testCase.openClawStatus);
-        state->setHasExistingOpenClawSetup(testCase.existingSetup);
+        state->models()->setHasExistingOpenClawSetup(testCase.existingSetup);
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedLocalLMStudioModel(QString());
-        state->setActiveLocalLMStudioModel(testCase.active);
-        state->setActiveLocalLMStudioContext(testCase.context);
+        state->localModels()->setSelectedLocalLMStudioModel(QString());
+        state->localModels()->setActiveLocalLMStudioModel(testCase.active);
+        state->localModels()->setActiveLocalLMStudioContext(testCase.context);
         state->core()->setCurrentModel(testCase.currentModel);
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
@@ -252,12 +252,12 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
 TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
 {
     recordModelActions();
-    state->setCloudProviderAuthConfigured(false);
-    state->setShowOAuthSetupAssistant(false);
+    state->models()->setCloudProviderAuthConfigured(false);
+    state->models()->setShowOAuthSetupAssistant(false);
     goals().selectGoalInferenceMode(GoalMode::OAuth);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select OAuth LLM"), QStringLiteral("prepare oauth"), QStringLiteral("apply switch")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Cloud);
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
 
     calls.clear();
     goals().selectGoalInferenceMode(GoalMode::Cloud);
@@ -265,35 +265,35 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
 
     // Local goes on only once LM Studio has answered, and only for the latest switch.
     calls.clear();
-    state->setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
     goals().selectGoalInferenceMode(GoalMode::Local);
     goals().selectGoalInferenceMode(GoalMode::Local);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio"),
                                   QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
     ASSERT_EQ(pendingRefreshes.size(), 2);
-    state->setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
+    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
     pendingRefreshes[0]();
     EXPECT_EQ(calls.size(), 4);
     pendingRefreshes[1]();
     EXPECT_EQ(calls.last(), QStringLiteral("apply switch"));
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
 TEST_F(GoalReadinessState, theRecommendedGoalModelIsDownloadedOrSetUp)
 {
     recordModelActions();
-    state->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("download Goal Model 9B")}));
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
 
     calls.clear();
-    state->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("set up acme/goal-model-9b for chat")}));
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
@@ -301,13 +301,13 @@ TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
 {
     recordModelActions();
     // Without Apple silicon no local model fits.
-    state->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
-    state->setInferenceMode(Mode::Cloud);
+    state->localModels()->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
+    state->models()->setInferenceMode(Mode::Cloud);
     state->setSelectedChatResponseMode(ResponseMode::Fast);
     ASSERT_FALSE(goals().recommendedGoalLocalModel());
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(state->inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
     EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Fast);
 }
 

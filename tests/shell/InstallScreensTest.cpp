@@ -79,14 +79,14 @@ protected:
 
 TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
 {
-    state().setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::Local);
     InstallScreensModel screen;
     screen.setState(&state());
     QList<Mode> selected;
     // As the state object does: the mode is assigned again, whatever it was.
     screen.selectMode = [this, &selected](Mode mode) {
         selected.append(mode);
-        state().setInferenceMode(mode);
+        state().models()->setInferenceMode(mode);
     };
 
     screen.choosePath(int(Mode::OAuth));
@@ -110,9 +110,9 @@ TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
 // Away from macOS the options screen names this computer, never a Mac.
 TEST_F(InstallScreensTest, TheOptionsScreenNamesThisComputerAwayFromMacOS)
 {
-    state().setChip(QString());
-    state().setRam(QStringLiteral("16 GB"));
-    state().setInferenceMode(Mode::Local);
+    state().localModels()->setChip(QString());
+    state().localModels()->setRam(QStringLiteral("16 GB"));
+    state().models()->setInferenceMode(Mode::Local);
     QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
     ASSERT_NE(view, nullptr);
     harness.render();
@@ -134,10 +134,10 @@ TEST_F(InstallScreensTest, TheOptionsScreenNamesThisComputerAwayFromMacOS)
 
 TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
 {
-    state().setInferenceMode(Mode::Local);
-    state().setSelectedProvider(InstallerViewModel::AIProvider::Custom);
-    state().setSelectedModel({});
-    state().setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
+    state().models()->setInferenceMode(Mode::Local);
+    state().models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state().localModels()->setSelectedModel({});
+    state().localModels()->setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
     state().updates()->setNodeUpToDate(true);
     InstallScreensModel screen;
     screen.setState(&state());
@@ -148,7 +148,7 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     EXPECT_FALSE(screen.runButtonEnabled());
 
     screen.fixFirstIssue();
-    EXPECT_EQ(state().selectedModel(), QStringLiteral("Qwen3 8B Q4_K_M"));
+    EXPECT_EQ(state().localModels()->selectedModel(), QStringLiteral("Qwen3 8B Q4_K_M"));
     EXPECT_EQ(screen.blockingCount(), 1);
     screen.fixFirstIssue();
     EXPECT_EQ(state().core()->screen(), InstallerViewModel::Screen::HealthCenter);
@@ -167,7 +167,7 @@ TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
     QTemporaryDir emptyFolder;
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), emptyFolder.path());
-    state().setInferenceMode(Mode::Cloud);
+    state().models()->setInferenceMode(Mode::Cloud);
     state().updates()->setNodeUpToDate(false);
     QQuickItem *view = show("InstallOptionsScreen { width: 900 }");
     ASSERT_NE(view, nullptr);

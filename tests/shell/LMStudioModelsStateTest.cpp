@@ -31,13 +31,13 @@ protected:
     void refresh(InstallerViewModel &state)
     {
         bool done = false;
-        state.refreshLocalLMStudioModels([&done] { done = true; });
+        state.localModels()->refreshLocalLMStudioModels([&done] { done = true; });
         ASSERT_TRUE(waitUntil([&done] { return done; }));
     }
     QString resolved(InstallerViewModel &state, bool preferLive)
     {
         std::optional<QString> answer;
-        state.resolveLocalLMStudioModelId(preferLive, [&answer](const QString &model) { answer = model; });
+        state.localModels()->resolveLocalLMStudioModelId(preferLive, [&answer](const QString &model) { answer = model; });
         EXPECT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
         return answer.value_or(QStringLiteral("<none>"));
     }
@@ -71,12 +71,12 @@ TEST_F(LMStudioModelsState, RefreshChoosesTheSelectionByItsRules)
             lmStudio.showLoaded(testCase.loaded, QStringLiteral("8192"));
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->core()->setCurrentModel(testCase.current);
-        state->setSelectedLocalLMStudioModel(testCase.before);
+        state->localModels()->setSelectedLocalLMStudioModel(testCase.before);
         refresh(*state);
-        EXPECT_EQ(state->localLMStudioModels(), testCase.listed) << testCase.what;
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.selected) << testCase.what;
-        EXPECT_EQ(state->activeLocalLMStudioModel(), testCase.loaded) << testCase.what;
-        EXPECT_EQ(state->activeLocalLMStudioContext(), testCase.loaded.isEmpty() ? std::nullopt : std::optional(8192))
+        EXPECT_EQ(state->localModels()->localLMStudioModels(), testCase.listed) << testCase.what;
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.selected) << testCase.what;
+        EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), testCase.loaded) << testCase.what;
+        EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), testCase.loaded.isEmpty() ? std::nullopt : std::optional(8192))
             << testCase.what;
     }
 }
@@ -86,9 +86,9 @@ TEST_F(LMStudioModelsState, ListedSelectionIsNotAnnouncedAgain)
     listModels({QStringLiteral("a/one"), QStringLiteral("b/two")});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    state->setSelectedLocalLMStudioModel(QStringLiteral("b/two"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("b/two"));
     int announced = 0;
-    QObject::connect(state.get(), &InstallerViewModel::selectedLocalLMStudioModelChanged, [&announced] { ++announced; });
+    QObject::connect(state->localModels(), &LocalModelsController::selectedLocalLMStudioModelChanged, [&announced] { ++announced; });
     refresh(*state);
     EXPECT_EQ(announced, 0);
 }
@@ -96,22 +96,22 @@ TEST_F(LMStudioModelsState, ListedSelectionIsNotAnnouncedAgain)
 TEST_F(LMStudioModelsState, InstalledIdAndReadiness)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setLocalLMStudioModels({QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"), QStringLiteral("vendor/thing")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"), QStringLiteral("vendor/thing")});
     LocalModelCandidate candidate = LocalModelCandidate::builtIn().first();
     candidate.query = QStringLiteral("qwen3.8-27b-gguf@Q4_K_M");
-    EXPECT_EQ(state->installedLocalModelID(candidate), QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"));
+    EXPECT_EQ(state->localModels()->installedLocalModelID(candidate), QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"));
     candidate.query = QStringLiteral("@thing");
-    EXPECT_EQ(state->installedLocalModelID(candidate), QStringLiteral("vendor/thing"));
+    EXPECT_EQ(state->localModels()->installedLocalModelID(candidate), QStringLiteral("vendor/thing"));
     candidate.query = QStringLiteral("nowhere@q4");
-    EXPECT_FALSE(state->installedLocalModelID(candidate));
+    EXPECT_FALSE(state->localModels()->installedLocalModelID(candidate));
 
-    state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-8b"));
+    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-8b"));
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
-    EXPECT_TRUE(state->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
-    EXPECT_TRUE(state->localLMStudioModelIsReady(QStringLiteral("lmstudio/qwen/qwen3-8b")));
-    EXPECT_FALSE(state->localLMStudioModelIsReady(QStringLiteral("qwen3-8b")));
+    EXPECT_TRUE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
+    EXPECT_TRUE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("lmstudio/qwen/qwen3-8b")));
+    EXPECT_FALSE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("qwen3-8b")));
     state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_FALSE(state->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
+    EXPECT_FALSE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
 }
 
 TEST_F(LMStudioModelsState, ResolutionPrefersTheLiveAnswerAndFillsTheCatalogChoiceLast)
@@ -122,15 +122,15 @@ TEST_F(LMStudioModelsState, ResolutionPrefersTheLiveAnswerAndFillsTheCatalogChoi
     live->core()->setCurrentModel(QStringLiteral("lmstudio/one"));
     EXPECT_EQ(resolved(*live, true), QStringLiteral("b/two"));
     EXPECT_EQ(resolved(*live, false), QStringLiteral("a/one")); // the refresh selected the configured model
-    EXPECT_TRUE(live->selectedModel().isEmpty());
+    EXPECT_TRUE(live->localModels()->selectedModel().isEmpty());
 
     // Nothing earlier matches: the recommendation's provider id decides.
     lmStudio.answerModels({500, "{}"});
     listModels({QStringLiteral("a/one"), QStringLiteral("google/gemma-4-e2b")});
     std::unique_ptr<InstallerViewModel> catalogChoice = makeState();
     catalogChoice->core()->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
-    catalogChoice->setRecommendation(QStringLiteral("Gemma 4 E2B Q4_K_M"));
-    catalogChoice->setSelectedLocalLMStudioModel(QStringLiteral("z/elsewhere"));
+    catalogChoice->localModels()->setRecommendation(QStringLiteral("Gemma 4 E2B Q4_K_M"));
+    catalogChoice->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("z/elsewhere"));
     EXPECT_EQ(resolved(*catalogChoice, true), QStringLiteral("a/one")); // the refresh selects the first key
 }
 
@@ -139,9 +139,9 @@ TEST_F(LMStudioModelsState, ResolutionWithoutAnyMatchFillsSelectedModel)
     listModels({});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->core()->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
-    state->setRecommendation(QString());
+    state->localModels()->setRecommendation(QString());
     EXPECT_EQ(resolved(*state, true), QString());
-    EXPECT_EQ(state->selectedModel(), QStringLiteral("Qwen 3.8 27B Q4_K_M")); // the first catalog name
+    EXPECT_EQ(state->localModels()->selectedModel(), QStringLiteral("Qwen 3.8 27B Q4_K_M")); // the first catalog name
 }
 
 TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
@@ -155,7 +155,7 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
         QFile::remove(profilePath());
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->updates()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
-        state->ensureLMStudioAuthProfileForMainAgent();
+        state->localModels()->ensureLMStudioAuthProfileForMainAgent();
         EXPECT_EQ(QFileInfo::exists(profilePath()), testCase.written) << testCase.version;
     }
     ASSERT_TRUE(QFileInfo::exists(profilePath()));
@@ -165,7 +165,7 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
                R"({"version":"v2","zeta":true,"profiles":{"openai":{"type":"oauth"},"lmstudio":{"old":1}}})");
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    state->ensureLMStudioAuthProfileForMainAgent();
+    state->localModels()->ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -186,7 +186,7 @@ TEST_F(LMStudioModelsState, CredentialFileThatIsNotAnObjectIsLeftByteForByte)
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"), array);
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    state->ensureLMStudioAuthProfileForMainAgent();
+    state->localModels()->ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), array);
@@ -199,7 +199,7 @@ TEST_F(LMStudioModelsState, UnselectableProfileIsReported)
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    state->ensureLMStudioAuthProfileForMainAgent();
+    state->localModels()->ensureLMStudioAuthProfileForMainAgent();
     EXPECT_EQ(state->home()->controlCenterLogs(),
               QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
 }

@@ -21,10 +21,10 @@ QByteArray fixtureBytes(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-InstallerViewModel::LocalModelRecommendation recommendation(const QString &name, const QString &query,
+LocalModelsController::LocalModelRecommendation recommendation(const QString &name, const QString &query,
                                                             const QString &providerId, LocalModelFit fit)
 {
-    InstallerViewModel::LocalModelRecommendation advice;
+    LocalModelsController::LocalModelRecommendation advice;
     advice.model = LocalModelCandidate::builtIn().first();
     advice.model.name = name;
     advice.model.query = query;
@@ -50,13 +50,13 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const QString &id : {QString(), QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("openai-codex/gpt-5.4")}) {
         state->autoSetupLocalLMStudioModel(id, Source::Chat);
-        EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
+        EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
     }
     // A catalog's name for people is no key: refused at once with what to do, and nothing runs.
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/Qwen 3.5 9B Q4_K_M"), Source::Developer);
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
-    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+    EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
     ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
     EXPECT_EQ(state->developer()->developerChatMessages().first().role, QStringLiteral("error"));
     EXPECT_EQ(state->developer()->developerChatMessages().first().text,
@@ -64,21 +64,21 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
                              "Choose a model in the model picker, then send again."));
     EXPECT_TRUE(lmStudio.lms().calls().isEmpty());
 
-    state->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
-    state->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
+    state->localModels()->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
     state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
-    EXPECT_FALSE(state->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("earlier"));
+    EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
 
-    state->setLocalLMStudioSetupInProgress(true);
+    state->localModels()->setLocalLMStudioSetupInProgress(true);
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/google/gemma-4-e2b"), Source::Chat);
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Setting up local model..."));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("earlier"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("earlier"));
     settle();
 }
 
@@ -88,17 +88,17 @@ TEST_F(LocalModelSetupState, ASupersededRunAppliesNothing)
     lmStudio.answerLoads({{404, R"({"error": {"message": "no such model"}})"}});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"), Source::Chat);
-    EXPECT_TRUE(state->localLMStudioSetupInProgress());
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
+    EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
     state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
     const qsizetype messages = state->chat()->chatMessages().size();
     settle();
     QThreadPool::globalInstance()->waitForDone();
     settle();
-    EXPECT_TRUE(state->localLMStudioSetupInProgress());
-    EXPECT_EQ(state->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
-    EXPECT_EQ(state->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
+    EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
+    EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
+    EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
     EXPECT_EQ(state->chat()->chatMessages().size(), messages);
 }
 
@@ -108,12 +108,12 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
     for (const Source source : {Source::Developer, Source::Chat}) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), source);
-        ASSERT_TRUE(waitUntil([&state] { return !state->localLMStudioSetupInProgress(); }));
+        ASSERT_TRUE(waitUntil([&state] { return !state->localModels()->localLMStudioSetupInProgress(); }));
         EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
-        EXPECT_TRUE(state->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
+        EXPECT_TRUE(state->localModels()->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
         const QString expected = QStringLiteral("Local setup failed for ")
                                  + (source == Source::Developer ? QStringLiteral("Developer") : QStringLiteral("OpenClaw Chat"))
-                                 + QStringLiteral(": ") + state->localLMStudioSetupStatus();
+                                 + QStringLiteral(": ") + state->localModels()->localLMStudioSetupStatus();
         if (source == Source::Developer) {
             ASSERT_EQ(state->developer()->developerChatMessages().size(), 1);
             const ChatMessage message = state->developer()->developerChatMessages().first();
@@ -132,12 +132,12 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
 TEST_F(LocalModelSetupState, SelectOrDownload)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
     // Installed: selected whatever its fit.
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Qwen Big"), QStringLiteral("qwen3-4b@q4_k_m"), QStringLiteral("qwen/qwen3-4b"), LocalModelFit::TooLarge));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Qwen Big. Click Apply selected model to activate it."));
-    EXPECT_EQ(state->inferenceMode(), Mode::Local);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Selected Qwen Big. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->models()->inferenceMode(), Mode::Local);
     settle();
 
     // Not installed and not fitting: refused before anything runs.
@@ -158,35 +158,35 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
         platform::setHostSystemOverride(refusal.system);
         state->selectOrDownloadLocalModel(
             recommendation(QStringLiteral("Giant"), QStringLiteral("giant-70b@q4_k_m"), QStringLiteral("acme/giant-70b"), refusal.fit));
-        EXPECT_EQ(state->modelsApplyStatus(), QString::fromUtf8(refusal.status));
-        EXPECT_FALSE(state->modelsApplyInProgress());
+        EXPECT_EQ(state->models()->modelsApplyStatus(), QString::fromUtf8(refusal.status));
+        EXPECT_FALSE(state->models()->modelsApplyInProgress());
     }
     platform::setHostSystemOverride(std::nullopt);
 
     // Busy: silently ignored.
-    state->setModelsApplyInProgress(true);
-    state->setModelsApplyStatus(QStringLiteral("busy"));
+    state->models()->setModelsApplyInProgress(true);
+    state->models()->setModelsApplyStatus(QStringLiteral("busy"));
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Small"), QStringLiteral("small-1b@q4_k_m"), QStringLiteral("acme/small-1b"), LocalModelFit::Great));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("busy"));
-    state->setModelsApplyInProgress(false);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("busy"));
+    state->models()->setModelsApplyInProgress(false);
 
     // Already downloaded (SKIP) counts as downloaded; the key LM Studio lists is selected.
-    state->setLocalLMStudioModels({});
+    state->localModels()->setLocalLMStudioModels({});
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("gemma-4-e2b"), LocalModelFit::Good));
-    ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
-    EXPECT_EQ(state->selectedModel(), QStringLiteral("Gemma Small"));
+    ASSERT_TRUE(waitUntil([&state] { return state->models()->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->selectedModel(), QStringLiteral("Gemma Small"));
     settle();
 
     // A failed download shows the engine's words.
     lmStudio.lms().replyFirst({.arguments = {QStringLiteral("get")}}, {.output = "Download refused\n", .exitCode = 1});
     state->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("New"), QStringLiteral("new-1b@q4_k_m"), QStringLiteral("acme/new-1b"), LocalModelFit::Good));
-    ASSERT_TRUE(waitUntil([&state] { return !state->modelsApplyInProgress(); }));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Download refused"));
+    ASSERT_TRUE(waitUntil([&state] { return !state->models()->modelsApplyInProgress(); }));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Download refused"));
     settle();
 }
 
@@ -196,28 +196,28 @@ TEST_F(LocalModelSetupState, TheChoiceOutlivesTheListingsThatFollowIt)
 {
     lmStudio.showLoaded(QStringLiteral("qwen/qwen3-4b"), QStringLiteral("32768"));
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b"), QStringLiteral("google/gemma-4-e2b")});
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b"), QStringLiteral("google/gemma-4-e2b")});
     const auto gemma = recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"),
                                       QStringLiteral("google/gemma-4-e2b"), LocalModelFit::Good);
 
     // "Use" on an installed model; each settle lets a listing answer, and the one it started.
     state->selectOrDownloadLocalModel(gemma);
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
     settle();
     settle();
-    EXPECT_EQ(state->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b")) << "the listing was read";
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Selected Gemma Small. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b")) << "the listing was read";
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Selected Gemma Small. Click Apply selected model to activate it."));
 
     // A download (already there, so SKIP) of a model LM Studio did not list before.
-    state->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
-    state->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
+    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->selectOrDownloadLocalModel(gemma);
-    ASSERT_TRUE(waitUntil([&state] { return state->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->models()->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
     settle();
     settle();
-    EXPECT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
+    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
 }
 
 class ModelsApplyState : public StateObjectFixture
@@ -234,7 +234,7 @@ protected:
     }
     void waitForApply(InstallerViewModel &state)
     {
-        ASSERT_TRUE(waitUntil([&state] { return !state.modelsApplyInProgress(); }, 60000));
+        ASSERT_TRUE(waitUntil([&state] { return !state.models()->modelsApplyInProgress(); }, 60000));
         settle();
     }
     RepairRuntime runtime;
@@ -243,30 +243,30 @@ protected:
 TEST_F(ModelsApplyState, RefusalsChangeNothing)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setInferenceMode(Mode::Local);
-    state->setSelectedLocalLMStudioModel(QString());
+    state->models()->setInferenceMode(Mode::Local);
+    state->localModels()->setSelectedLocalLMStudioModel(QString());
     state->applyModelsTabSelection();
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     // "Use everywhere" stops at the same refusal.
     state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
     state->useSelectedModelEverywhere();
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
-    EXPECT_FALSE(state->modelsApplyInProgress());
+    EXPECT_FALSE(state->models()->modelsApplyInProgress());
 
-    state->setInferenceMode(Mode::Cloud);
-    state->setOpenRouterModelsLive({});
+    state->models()->setInferenceMode(Mode::Cloud);
+    state->models()->setOpenRouterModelsLive({});
     state->setSelectedChatModel(QStringLiteral("openrouter/"));
-    state->setSelectedOpenRouterModel(QString());
+    state->models()->setSelectedOpenRouterModel(QString());
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
-    state->setInferenceMode(Mode::OAuth);
+    state->models()->setInferenceMode(Mode::OAuth);
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->applyModelsTabSelection();
     waitForApply(*state);
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
-    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required before applying this model."));
-    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
+    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth login required before applying this model."));
+    EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
 }
 
 TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
@@ -276,16 +276,16 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
                              .exitCode = 1});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
-    state->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
-    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+    state->models()->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
+    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->useSelectedModelEverywhere();
-    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->modelsApplyStatus().toStdString();
-    EXPECT_FALSE(state->modelsApplyStatus().contains(QLatin1String("madeup")));
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->models()->modelsApplyStatus().toStdString();
+    EXPECT_FALSE(state->models()->modelsApplyStatus().contains(QLatin1String("madeup")));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
 }
@@ -293,13 +293,13 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
 TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
+    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
     state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->applyModelsTabSelection();
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying openrouter/z-ai/glm-5.3-flash..."));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying openrouter/z-ai/glm-5.3-flash..."));
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
-        << state->modelsApplyStatus().toStdString();
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
+        << state->models()->modelsApplyStatus().toStdString();
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
 
     state->home()->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
@@ -317,18 +317,18 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     lmStudio.answerModels({200, R"({"data": [{"id": "qwen/qwen3-4b"}, {"id": "google/gemma-4-e2b"},
                                              {"id": "nvidia/nemotron-3-nano-4b"}]})"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setInferenceMode(Mode::Local);
+    state->models()->setInferenceMode(Mode::Local);
     // Not downloaded: the engine falls back to a model it has, which LM Studio then reports loaded.
-    state->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
+    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->modelsApplyStatus().toStdString();
-    EXPECT_FALSE(state->activeLocalLMStudioModel().isEmpty());
-    EXPECT_NE(state->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->activeLocalLMStudioModel());
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] "))) << state->models()->modelsApplyStatus().toStdString();
+    EXPECT_FALSE(state->localModels()->activeLocalLMStudioModel().isEmpty());
+    EXPECT_NE(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
+    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->localModels()->activeLocalLMStudioModel());
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
 }
 
@@ -338,15 +338,15 @@ TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
     key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->setInferenceMode(Mode::OAuth);
+    state->models()->setInferenceMode(Mode::OAuth);
     // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
     state->useSelectedModelEverywhere();
     EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
-    EXPECT_EQ(state->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
+    EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
     EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     waitForApply(*state);
-    EXPECT_TRUE(state->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
-        << state->modelsApplyStatus().toStdString();
+    EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
+        << state->models()->modelsApplyStatus().toStdString();
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
 }

@@ -126,15 +126,15 @@ TEST_F(MachineDetailsState, RefreshAnswersLaterWithThisSystemsDetails)
 TEST_F(MachineDetailsState, CopiedTextAndStatus)
 {
     InstallerViewModel &state = *this->state;
-    state.setChip(QStringLiteral("Apple M2 Pro"));
-    state.setRam(QStringLiteral("32 GB"));
+    state.localModels()->setChip(QStringLiteral("Apple M2 Pro"));
+    state.localModels()->setRam(QStringLiteral("32 GB"));
     state.install()->setMachineDetails(QString());
     state.install()->copyMachineDetails();
     state.install()->setMachineDetails(QStringLiteral("Model: Mac mini\nmacOS 14.5 (23F79)"));
     state.install()->copyMachineDetails();
     EXPECT_EQ(clipboard->copied, (QStringList{QStringLiteral("Machine\nApple M2 Pro\n32 GB"),
                                               QStringLiteral("Machine\nApple M2 Pro\n32 GB\n\nModel: Mac mini\nmacOS 14.5 (23F79)")}));
-    EXPECT_EQ(state.modeSwitchStatus(), QStringLiteral("Machine info copied"));
+    EXPECT_EQ(state.models()->modeSwitchStatus(), QStringLiteral("Machine info copied"));
 }
 
 } // namespace machine_details_test

@@ -61,11 +61,11 @@ TEST_F(ModelsScreenTest, EveryModeLoadsInBothAppearancesWithEitherSnapshot)
     captured.route = RuntimeRoute::Custom;
     captured.modelID = QStringLiteral("custom-provider/an-unusually-long-model-identifier-that-cannot-fit-on-one-line-of-the-card");
     captured.authLabel = QStringLiteral("API key");
-    state().setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
     for (const RuntimeSnapshot &snapshot : {RuntimeSnapshot::checking(), captured}) {
         state().core()->setRuntimeSnapshot(snapshot);
         for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
-            state().setInferenceMode(mode);
+            state().models()->setInferenceMode(mode);
             for (const char *appearance : {"dark", "light"}) {
                 harness.setAppearance(QString::fromLatin1(appearance));
                 ASSERT_NE(showModels(), nullptr);
@@ -86,7 +86,7 @@ TEST_F(ModelsScreenTest, ShowingTheScreenStartsItsRefreshAndRefreshRunsTheFiveIn
     ASSERT_FALSE(state().core()->runtimeSnapshotIsRefreshing());
     ASSERT_NE(harness.show("import QtQuick\nimport Quillmere.Shell\nModelsCenter { width: 1100; height: 1400 }"), nullptr);
     EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing());
-    EXPECT_TRUE(state().localModelCatalogIsRefreshing());
+    EXPECT_TRUE(state().localModels()->localModelCatalogIsRefreshing());
 
     QQuickItem *view = showModels();
     ASSERT_NE(view, nullptr);
@@ -99,8 +99,8 @@ TEST_F(ModelsScreenTest, ShowingTheScreenStartsItsRefreshAndRefreshRunsTheFiveIn
 
 TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhere)
 {
-    state().setInferenceMode(Mode::OAuth);
-    state().setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
+    state().models()->setInferenceMode(Mode::OAuth);
+    state().models()->setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
                                 {QStringLiteral("openai-codex/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
     QQuickItem *view = showModels();
     ASSERT_NE(view, nullptr);
@@ -110,8 +110,8 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
 
     // A read-back, a reconcile or a failed switch's restore moves the bound fields: the pickers
     // follow and nothing starts.
-    state().setInferenceMode(Mode::Local);
-    state().setInferenceMode(Mode::OAuth);
+    state().models()->setInferenceMode(Mode::Local);
+    state().models()->setInferenceMode(Mode::OAuth);
     state().setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4-mini"));
     harness.render();
     oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
@@ -134,8 +134,8 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
 // and opens the sign-in assistant, rather than waiting for "Apply selected model".
 TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
 {
-    state().setInferenceMode(Mode::OAuth);
-    state().setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
+    state().models()->setInferenceMode(Mode::OAuth);
+    state().models()->setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
                                 {QStringLiteral("openai-codex/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
                                     "ModelsCenter { width: 1100; height: 1400; refreshesWhenShown: false }");
@@ -143,11 +143,11 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
     screen = view->property("screen").value<ModelsScreenModel *>();
     ASSERT_NE(screen, nullptr);
     // The picker's own look at the sign-in, when it came into view, answers first.
-    ASSERT_TRUE(MainThreadWait::until([&] { return state().oauthSetupStatus() == QStringLiteral("OAuth login required"); }));
+    ASSERT_TRUE(MainThreadWait::until([&] { return state().models()->oauthSetupStatus() == QStringLiteral("OAuth login required"); }));
     QThreadPool::globalInstance()->waitForDone();
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();
-    ASSERT_FALSE(state().showOAuthSetupAssistant());
+    ASSERT_FALSE(state().models()->showOAuthSetupAssistant());
     const qsizetype messages = state().chat()->chatMessages().size();
 
     QQuickItem *oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
@@ -156,8 +156,8 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
     ASSERT_GE(picked, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(oauthPicker, "activated", Q_ARG(int, picked)));
     EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4-mini"));
-    ASSERT_TRUE(MainThreadWait::until([&] { return state().showOAuthSetupAssistant(); }));
-    EXPECT_EQ(state().oauthSetupStatus(), QStringLiteral("OAuth login required before using this model."));
+    ASSERT_TRUE(MainThreadWait::until([&] { return state().models()->showOAuthSetupAssistant(); }));
+    EXPECT_EQ(state().models()->oauthSetupStatus(), QStringLiteral("OAuth login required before using this model."));
     EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("OAuth login required"));
     ASSERT_EQ(state().chat()->chatMessages().size(), messages + 1);
     EXPECT_EQ(state().chat()->chatMessages().last().text, QStringLiteral("Connect OAuth first, then select the OAuth model again."));
@@ -166,8 +166,8 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
 
 TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
 {
-    state().setInferenceMode(Mode::Cloud);
-    state().setSelectedOpenRouterModel({});
+    state().models()->setInferenceMode(Mode::Cloud);
+    state().models()->setSelectedOpenRouterModel({});
     QQuickItem *view = showModels();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(findItem(view, QStringLiteral("applySelectedModel"))->isEnabled());
@@ -175,21 +175,21 @@ TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
     EXPECT_TRUE(findItem(view, QStringLiteral("scanModels"))->isEnabled());
     EXPECT_TRUE(findItem(view, QStringLiteral("openDashboard"))->isEnabled());
 
-    state().setInferenceMode(Mode::OAuth);
+    state().models()->setInferenceMode(Mode::OAuth);
     EXPECT_TRUE(findItem(view, QStringLiteral("applySelectedModel"))->isEnabled());
-    state().setModelsApplyInProgress(true);
+    state().models()->setModelsApplyInProgress(true);
     EXPECT_FALSE(findItem(view, QStringLiteral("useEverywhere"))->isEnabled());
     EXPECT_EQ(findItem(view, QStringLiteral("applySelectedModel"))->property("text").toString(), QStringLiteral("Applying..."));
     EXPECT_TRUE(findItem(view, QStringLiteral("segment2"))->isEnabled());
 
     click(view, QStringLiteral("openDashboard"));
     EXPECT_EQ(calls, QStringList{QStringLiteral("dashboard")});
-    state().setModelsApplyInProgress(false);
+    state().models()->setModelsApplyInProgress(false);
 }
 
 TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRefreshed)
 {
-    state().setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    state().models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nUsageCenter { width: 900; height: 720 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     auto text = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("text").toString(); };
@@ -221,7 +221,7 @@ namespace {
 // profile lists every row as needing Apple silicon, none pressable, with the hardware line warning.
 TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
 {
-    state().setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+    state().localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
                                     "ModelsHealthAndRecommendations { width: 1100 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
@@ -231,14 +231,14 @@ TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
     EXPECT_TRUE(advisor->hardwareSupported());
     EXPECT_TRUE(findItem(view, QStringLiteral("advisorRow0"))->isEnabled());
 
-    state().setModelsApplyInProgress(true);
+    state().models()->setModelsApplyInProgress(true);
     EXPECT_FALSE(findItem(view, QStringLiteral("advisorRow0"))->isEnabled());
-    state().setModelsApplyInProgress(false);
+    state().models()->setModelsApplyInProgress(false);
 
     advisor->chooseWorkload(4);
-    EXPECT_EQ(state().modelsRecommendationFilter(), LocalModelWorkload::LongContext);
+    EXPECT_EQ(state().models()->modelsRecommendationFilter(), LocalModelWorkload::LongContext);
 
-    state().setDetectedHardwareProfile({QStringLiteral("Intel Core i9"), 32, false});
+    state().localModels()->setDetectedHardwareProfile({QStringLiteral("Intel Core i9"), 32, false});
     harness.render();
     ASSERT_EQ(advisor->recommendations().size(), 4);
     EXPECT_FALSE(advisor->hardwareSupported());
@@ -251,7 +251,7 @@ TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
     }
     // A press on a refused row starts nothing.
     advisor->useOrDownload(0);
-    EXPECT_FALSE(state().modelsApplyInProgress());
+    EXPECT_FALSE(state().models()->modelsApplyInProgress());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

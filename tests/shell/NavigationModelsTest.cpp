@@ -117,7 +117,7 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     state->install()->setStatusModel(u"FAIL"_s);
     state->install()->setStatusOpenClawCheck(u"SKIP"_s);
     state->install()->setStatusNode(u"FAIL"_s);
-    state->setHasExistingOpenClawSetup(false);
+    state->models()->setHasExistingOpenClawSetup(false);
     sidebar.activate(int(titles().indexOf(u"Install"_s)));
     EXPECT_EQ(state->core()->screen(), Screen::Options);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::FullInstall);
@@ -125,7 +125,7 @@ TEST_F(NavigationModelsTest, EntriesOpenTheirScreenAndTheLevelNeverChangesIt)
     EXPECT_EQ(state->install()->statusOpenClawCheck(), u"PENDING"_s);
     EXPECT_EQ(state->install()->statusNode(), u"FAIL"_s);
     settle();
-    EXPECT_TRUE(state->hasExistingOpenClawSetup());
+    EXPECT_TRUE(state->models()->hasExistingOpenClawSetup());
     sidebar.activate(int(titles().indexOf(u"Help"_s)));
     EXPECT_EQ(state->core()->screen(), Screen::HealthCenter);
     sidebar.activate(99);
@@ -190,9 +190,9 @@ protected:
             [] { return false; },
             [this, signInAfterSelecting](InferenceMode mode, std::function<void()> selected) {
                 calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(mode));
-                state->setInferenceMode(mode);
+                state->models()->setInferenceMode(mode);
                 if (signInAfterSelecting)
-                    state->setCloudProviderAuthConfigured(true);
+                    state->models()->setCloudProviderAuthConfigured(true);
                 selected();
             },
             [this] { calls.append(QStringLiteral("apply")); },
@@ -217,7 +217,7 @@ TEST_F(TopBarModelTest, ABlockedSwitchCallsNothing)
     state->core()->setIsRunning(true);
     EXPECT_FALSE(bar.switchEnabled());
     bar.chooseBackend(int(InferenceMode::Local));
-    EXPECT_EQ(state->inferenceMode(), InferenceMode::Cloud);
+    EXPECT_EQ(state->models()->inferenceMode(), InferenceMode::Cloud);
 
     bar.setBackendActions({[] { return true; }, [this](InferenceMode, std::function<void()>) { calls.append(u"select"_s); },
                            [this] { calls.append(u"apply"_s); }});
@@ -242,7 +242,7 @@ TEST_F(TopBarModelTest, TheSwitchFollowsTheMaintenanceLock)
     EXPECT_TRUE(waitUntil([&changed] { return changed.count() > 0; })) << "the bar was told";
     EXPECT_FALSE(bar.switchEnabled());
     bar.chooseBackend(int(InferenceMode::Local));
-    EXPECT_EQ(state->inferenceMode(), InferenceMode::Cloud);
+    EXPECT_EQ(state->models()->inferenceMode(), InferenceMode::Cloud);
 
     changed.clear();
     release.set_value();
@@ -272,13 +272,13 @@ TEST_F(TopBarModelTest, TheStatusLineShowsProgressSuccessAndFailure)
 {
     EXPECT_FALSE(bar.statusShown());
 
-    state->setModeSwitchInProgress(true);
+    state->models()->setModeSwitchInProgress(true);
     EXPECT_TRUE(bar.statusShown());
     EXPECT_EQ(bar.statusText(), QStringLiteral("Switching..."));
     EXPECT_EQ(bar.statusTone(), Tone::Progress);
 
-    state->setModeSwitchInProgress(false);
-    state->publishModeSwitchStatus(QStringLiteral("Switch failed: gateway did not restart"), false);
+    state->models()->setModeSwitchInProgress(false);
+    state->models()->publishModeSwitchStatus(QStringLiteral("Switch failed: gateway did not restart"), false);
     EXPECT_EQ(bar.statusText(), QStringLiteral("Switch failed: gateway did not restart"));
     EXPECT_EQ(bar.statusTone(), Tone::Failure);
 

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         state = makeState();
-        state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
         assistant.setState(state.get());
     }
 
@@ -28,13 +28,13 @@ protected:
 TEST_F(OAuthAssistantTest, CheckingWithoutASignInKeepsTheSheetAndSaysSo)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"list": [{"id": "main", "default": true}]}})");
-    state->setShowOAuthSetupAssistant(true);
-    state->setOauthSetupStatus(QStringLiteral("Not connected"));
+    state->models()->setShowOAuthSetupAssistant(true);
+    state->models()->setOauthSetupStatus(QStringLiteral("Not connected"));
     assistant.checkConnection();
-    ASSERT_TRUE(waitUntil([this] { return state->oauthSetupStatus() == QLatin1String("OAuth login required"); }));
+    ASSERT_TRUE(waitUntil([this] { return state->models()->oauthSetupStatus() == QLatin1String("OAuth login required"); }));
     settle();
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
-    EXPECT_FALSE(state->modeSwitchInProgress());
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
+    EXPECT_FALSE(state->models()->modeSwitchInProgress());
     EXPECT_EQ(assistant.sheetTitle(), QStringLiteral("Connect OAuth LLM"));
     EXPECT_EQ(assistant.sheetIcon(), QStringLiteral("person.badge.key.fill"));
     EXPECT_EQ(assistant.primaryLabel(), QStringLiteral("Start OAuth Login"));
@@ -43,14 +43,14 @@ TEST_F(OAuthAssistantTest, CheckingWithoutASignInKeepsTheSheetAndSaysSo)
 TEST_F(OAuthAssistantTest, CheckingWithASignInClosesTheSheetAndSwitches)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), signedInConfiguration);
-    state->setShowOAuthSetupAssistant(true);
+    state->models()->setShowOAuthSetupAssistant(true);
     bool switched = false;
-    QObject::connect(state.get(), &InstallerViewModel::modeSwitchInProgressChanged, [&switched, this] {
-        switched = switched || state->modeSwitchInProgress();
+    QObject::connect(state->models(), &ModelsController::modeSwitchInProgressChanged, [&switched, this] {
+        switched = switched || state->models()->modeSwitchInProgress();
     });
     assistant.checkConnection();
-    ASSERT_TRUE(waitUntil([this] { return !state->showOAuthSetupAssistant(); }));
-    EXPECT_TRUE(state->cloudProviderAuthConfigured());
+    ASSERT_TRUE(waitUntil([this] { return !state->models()->showOAuthSetupAssistant(); }));
+    EXPECT_TRUE(state->models()->cloudProviderAuthConfigured());
     EXPECT_TRUE(switched);
     EXPECT_EQ(assistant.sheetTitle(), QStringLiteral("OAuth LLM is connected"));
     EXPECT_EQ(assistant.sheetIcon(), QStringLiteral("checkmark.seal.fill"));
@@ -58,9 +58,9 @@ TEST_F(OAuthAssistantTest, CheckingWithASignInClosesTheSheetAndSwitches)
     settle();
 
     // "Done" only closes.
-    state->setShowOAuthSetupAssistant(true);
+    state->models()->setShowOAuthSetupAssistant(true);
     assistant.primaryAction();
-    EXPECT_FALSE(state->showOAuthSetupAssistant());
+    EXPECT_FALSE(state->models()->showOAuthSetupAssistant());
 }
 
 TEST_F(OAuthAssistantTest, TheOptionRowOpensTheSheetOnlyWithoutASignIn)
@@ -71,12 +71,12 @@ TEST_F(OAuthAssistantTest, TheOptionRowOpensTheSheetOnlyWithoutASignIn)
     const QString id = option.value(QStringLiteral("id")).toString();
 
     for (const bool signedIn : {true, false}) {
-        state->setCloudProviderAuthConfigured(signedIn);
-        state->setShowOAuthSetupAssistant(false);
-        state->setSelectedOAuthProvider({});
+        state->models()->setCloudProviderAuthConfigured(signedIn);
+        state->models()->setShowOAuthSetupAssistant(false);
+        state->models()->setSelectedOAuthProvider({});
         assistant.chooseOption(id);
-        EXPECT_EQ(state->selectedOAuthProvider(), id);
-        EXPECT_EQ(state->showOAuthSetupAssistant(), !signedIn);
+        EXPECT_EQ(state->models()->selectedOAuthProvider(), id);
+        EXPECT_EQ(state->models()->showOAuthSetupAssistant(), !signedIn);
         EXPECT_EQ(assistant.options().value(0).toMap().value(QStringLiteral("icon")), QStringLiteral("checkmark.circle.fill"));
     }
     EXPECT_EQ(assistant.panelTitle(), QStringLiteral("OAuth setup assistant"));

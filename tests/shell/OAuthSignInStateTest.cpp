@@ -58,8 +58,8 @@ TEST_F(OAuthSignInState, CheckPublishesItsTextsAndAnswersItsCaller)
         state->refreshOAuthAuthStatus([&answered](bool configured) { answered = configured; });
         ASSERT_TRUE(waitUntil([&answered] { return answered.has_value(); }));
         EXPECT_EQ(*answered, signedIn);
-        EXPECT_EQ(state->cloudProviderAuthConfigured(), signedIn);
-        EXPECT_EQ(state->oauthSetupStatus(), signedIn ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
+        EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), signedIn);
+        EXPECT_EQ(state->models()->oauthSetupStatus(), signedIn ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
     }
 }
 
@@ -68,10 +68,10 @@ TEST_F(OAuthSignInState, ListNeedsALoginFirst)
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
     openclaw.node().reply({.output = R"({"auth": {"providers": []}})"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
+    state->models()->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
     refreshModels(*state);
-    EXPECT_TRUE(state->oauthModelsLive().isEmpty());
-    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(state->models()->oauthModelsLive().isEmpty());
+    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth login required"));
     EXPECT_TRUE(lastModelsListCall().isEmpty());
     EXPECT_TRUE(state->core()->logs().isEmpty());
 }
@@ -93,11 +93,11 @@ TEST_F(OAuthSignInState, ListCommandNamesTheChatAgentWhenThereIsOne)
     for (const auto &testCase : cases) {
         home.write(QStringLiteral(".openclaw/openclaw.json"), testCase.configuration);
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setCloudProviderAuthConfigured(true);
+        state->models()->setCloudProviderAuthConfigured(true);
         refreshModels(*state);
         EXPECT_EQ(lastModelsListCall(), testCase.arguments);
         EXPECT_TRUE(state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models\n")) || state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models")));
-        EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
+        EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
     }
     EXPECT_EQ(InstallerViewModel::terminalQuote(QStringLiteral("it's")), QStringLiteral("'it'\"'\"'s'"));
 }
@@ -118,10 +118,10 @@ TEST_F(OAuthSignInState, ListFailuresEmptyTheList)
     for (const auto &testCase : cases) {
         openclaw.node().replyFirst(modelsList, testCase.reply);
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setCloudProviderAuthConfigured(true);
-        state->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
+        state->models()->setCloudProviderAuthConfigured(true);
+        state->models()->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
         refreshModels(*state);
-        EXPECT_TRUE(state->oauthModelsLive().isEmpty()) << testCase.line;
+        EXPECT_TRUE(state->models()->oauthModelsLive().isEmpty()) << testCase.line;
         EXPECT_TRUE(state->core()->logs().trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String(testCase.line))) << testCase.line;
     }
 }
@@ -170,9 +170,9 @@ TEST_F(OAuthSignInState, SignInModeTakesTheListedChatModel)
         openclaw.node().replyFirst(modelsList, {.output = testCase.reply});
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.8.1"));
-        state->setCloudProviderAuthConfigured(true);
+        state->models()->setCloudProviderAuthConfigured(true);
         if (testCase.signInMode)
-            state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
+            state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
         state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
         state->core()->setCurrentModel(QStringLiteral("before"));
         refreshModels(*state);
@@ -275,7 +275,7 @@ TEST_F(OAuthSignInState, StartingTheLoginFromTheSheetSaysWhatOpened)
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->startOAuthLoginFromAssistant();
-    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
+    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
     ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QLatin1String("OAuth login")); }));
     EXPECT_TRUE(state->core()->logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << state->core()->logs().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
@@ -312,18 +312,18 @@ TEST_F(OAuthSignInState, BackendUseNeedsASignIn)
                                                 [&answer](bool configured) { answer = configured; });
         ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
         EXPECT_EQ(*answer, signedIn);
-        EXPECT_EQ(state->showOAuthSetupAssistant(), !signedIn);
-        EXPECT_EQ(state->oauthSetupStatus(),
+        EXPECT_EQ(state->models()->showOAuthSetupAssistant(), !signedIn);
+        EXPECT_EQ(state->models()->oauthSetupStatus(),
                   signedIn ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required before using this model."));
-        EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
-        EXPECT_EQ(state->selectedCloudAuthMode(), InstallerViewModel::CloudAuthMode::OAuth);
-        EXPECT_EQ(state->openAIAuthMethod(), InstallerViewModel::OpenAIAuthMethod::OAuth);
+        EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
+        EXPECT_EQ(state->models()->selectedCloudAuthMode(), InstallerViewModel::CloudAuthMode::OAuth);
+        EXPECT_EQ(state->models()->openAIAuthMethod(), InstallerViewModel::OpenAIAuthMethod::OAuth);
         EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
         settle();
     }
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->setShowOAuthSetupAssistant(true);
+    state->models()->setShowOAuthSetupAssistant(true);
     state->presentOAuthSetupAssistantIfNeeded(true);
-    EXPECT_TRUE(state->showOAuthSetupAssistant());
-    EXPECT_EQ(state->oauthSetupStatus(), QStringLiteral("OAuth connected"));
+    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
+    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth connected"));
 }

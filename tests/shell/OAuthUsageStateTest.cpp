@@ -14,12 +14,12 @@ protected:
     {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-        state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
         return state;
     }
     bool loaded(InstallerViewModel &state)
     {
-        return waitUntil([&state] { return !state.oauthUsageIsLoading(); });
+        return waitUntil([&state] { return !state.models()->oauthUsageIsLoading(); });
     }
     FakeTool &openclaw() { return tools.tool(QStringLiteral("openclaw")); }
 
@@ -30,11 +30,11 @@ TEST_F(OAuthUsageState, ReadsTheReportPastColourCodesAndWarnings)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt"))});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->refreshOAuthUsage(false);
-    EXPECT_TRUE(state->oauthUsageIsLoading());
+    state->models()->refreshOAuthUsage(false);
+    EXPECT_TRUE(state->models()->oauthUsageIsLoading());
     ASSERT_TRUE(loaded(*state));
-    ASSERT_TRUE(state->oauthUsageSnapshot());
-    const OAuthUsageSnapshot &snapshot = *state->oauthUsageSnapshot();
+    ASSERT_TRUE(state->models()->oauthUsageSnapshot());
+    const OAuthUsageSnapshot &snapshot = *state->models()->oauthUsageSnapshot();
     EXPECT_EQ(snapshot.provider, QStringLiteral("openai-codex"));
     EXPECT_EQ(snapshot.plan, QStringLiteral("Plus"));
     ASSERT_EQ(snapshot.windows.size(), 2);
@@ -51,17 +51,17 @@ TEST_F(OAuthUsageState, GuardsAgainstNeedlessAndOverlappingQueries)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt")), .delay = 300ms});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->refreshOAuthUsage(true);
-    state->refreshOAuthUsage(true); // a forced call during a query starts none
+    state->models()->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true); // a forced call during a query starts none
     ASSERT_TRUE(loaded(*state));
-    state->refreshOAuthUsage(false); // a snapshot is present
+    state->models()->refreshOAuthUsage(false); // a snapshot is present
     ASSERT_TRUE(loaded(*state));
     EXPECT_EQ(openclaw().calls().size(), 1);
 
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->refreshOAuthUsage(true);
-    EXPECT_FALSE(state->oauthUsageSnapshot());
-    EXPECT_FALSE(state->oauthUsageIsLoading());
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state->models()->refreshOAuthUsage(true);
+    EXPECT_FALSE(state->models()->oauthUsageSnapshot());
+    EXPECT_FALSE(state->models()->oauthUsageIsLoading());
     EXPECT_EQ(openclaw().calls().size(), 1);
 }
 
@@ -69,41 +69,41 @@ TEST_F(OAuthUsageState, AnswerWithoutJSONReplacesTheSnapshotWithNone)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt"))});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
-    ASSERT_TRUE(state->oauthUsageSnapshot());
+    ASSERT_TRUE(state->models()->oauthUsageSnapshot());
     openclaw().reply({.output = "Gateway not reachable\n", .exitCode = 1});
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
-    EXPECT_FALSE(state->oauthUsageSnapshot());
+    EXPECT_FALSE(state->models()->oauthUsageSnapshot());
 }
 
 TEST_F(OAuthUsageState, QueryPastItsLimitCountsAsFailed)
 {
     openclaw().reply({.output = fixture(QStringLiteral("openclaw/status-usage-colour.txt")), .delay = 60s});
     std::unique_ptr<InstallerViewModel> state = signedInState();
-    state->oauthUsageTimeoutSeconds = 1;
+    state->models()->oauthUsageTimeoutSeconds = 1;
     QElapsedTimer clock;
     clock.start();
-    state->refreshOAuthUsage(true);
+    state->models()->refreshOAuthUsage(true);
     ASSERT_TRUE(loaded(*state));
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the query would take";
-    EXPECT_FALSE(state->oauthUsageSnapshot());
+    EXPECT_FALSE(state->models()->oauthUsageSnapshot());
 }
 
 TEST_F(OAuthUsageState, EffectiveIdentifierAndOptionFollowTheSelection)
 {
     std::unique_ptr<InstallerViewModel> owned = makeState();
     InstallerViewModel &state = *owned;
-    state.setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state.models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
     EXPECT_EQ(state.effectiveModelIdentifier(), QString());
-    state.setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
-    state.setSelectedOpenRouterModel(QStringLiteral("  openrouter/x/y "));
+    state.models()->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
+    state.models()->setSelectedOpenRouterModel(QStringLiteral("  openrouter/x/y "));
     EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openrouter/x/y"));
-    state.setSelectedProvider(InstallerViewModel::AIProvider::Gemini);
+    state.models()->setSelectedProvider(InstallerViewModel::AIProvider::Gemini);
     EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("google/gemini-3.7-flash"));
 
-    state.setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     const struct
     {
         const char *version;
@@ -114,11 +114,11 @@ TEST_F(OAuthUsageState, EffectiveIdentifierAndOptionFollowTheSelection)
         state.updates()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
         EXPECT_EQ(state.effectiveModelIdentifier(), QString::fromUtf8(testCase.model)) << testCase.version;
     }
-    state.setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
+    state.models()->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
     EXPECT_EQ(state.selectedOAuthModelIdentifier(), QStringLiteral("openai/gpt-5.5"));
     state.setSelectedChatModel(QStringLiteral(" github-copilot/gpt-5 "));
     EXPECT_EQ(state.selectedOAuthModelIdentifier(), QStringLiteral("github-copilot/gpt-5"));
-    EXPECT_TRUE(state.isCloudLikeInferenceMode());
-    state.setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    EXPECT_FALSE(state.isCloudLikeInferenceMode());
+    EXPECT_TRUE(state.models()->isCloudLikeInferenceMode());
+    state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    EXPECT_FALSE(state.models()->isCloudLikeInferenceMode());
 }

@@ -43,7 +43,7 @@ TEST_F(OpenRouterState, ModelListSendsTheKeyOnlyWithOpenRoutersPrefix)
     server.answer({.body = R"({"data": []})"});
     for (const QString &key : {madeUpKey, QStringLiteral("or-not-a-key-0123456789"), QString()}) {
         std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->setOpenRouterApiKey(QStringLiteral("  ") + key + QStringLiteral("\n"));
+        state->models()->setOpenRouterApiKey(QStringLiteral("  ") + key + QStringLiteral("\n"));
         refresh(*state);
         const QByteArray head = server.requests().last();
         EXPECT_TRUE(head.startsWith("GET /api/v1/models "));
@@ -69,11 +69,11 @@ TEST_F(OpenRouterState, FailuresEmptyTheLiveListAndKeepTheChoice)
     for (const auto &testCase : cases) {
         server.answer(testCase.answer);
         std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->setOpenRouterModelsLive({{QStringLiteral("openrouter/x/y"), QStringLiteral("Y")}});
-        state->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+        state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/x/y"), QStringLiteral("Y")}});
+        state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
         refresh(*state);
-        EXPECT_TRUE(state->openRouterModelsLive().isEmpty());
-        EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/x/y"));
+        EXPECT_TRUE(state->models()->openRouterModelsLive().isEmpty());
+        EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/x/y"));
         EXPECT_TRUE(lastLine(*state).startsWith(QLatin1String(testCase.line))) << lastLine(*state).toStdString();
     }
 }
@@ -102,9 +102,9 @@ TEST_F(OpenRouterState, RefreshChoosesTheOpenRouterModel)
         std::unique_ptr<InstallerViewModel> state = makeServedState();
         state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local); // no reconciling here
         state->setSelectedChatModel(testCase.chatModel);
-        state->setSelectedOpenRouterModel(testCase.before);
+        state->models()->setSelectedOpenRouterModel(testCase.before);
         refresh(*state);
-        EXPECT_EQ(state->selectedOpenRouterModel(), testCase.after) << testCase.what;
+        EXPECT_EQ(state->models()->selectedOpenRouterModel(), testCase.after) << testCase.what;
         EXPECT_EQ(lastLine(*state), QString::fromUtf8(testCase.line)) << testCase.what;
     }
 }
@@ -129,15 +129,15 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
     for (const auto &testCase : cases) {
         server.answer({.status = testCase.status, .body = testCase.status == 204 ? QByteArray() : QByteArray("{}")});
         std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->setOpenRouterKeyVerified(!testCase.verified);
-        state->setOpenRouterApiKey(testCase.key);
+        state->models()->setOpenRouterKeyVerified(!testCase.verified);
+        state->models()->setOpenRouterApiKey(testCase.key);
         const qsizetype requests = server.requestCount();
         state->verifyOpenRouterKey();
         if (testCase.requested) {
             ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
         }
         settle();
-        EXPECT_EQ(state->openRouterKeyVerified(), testCase.verified) << testCase.what;
+        EXPECT_EQ(state->models()->openRouterKeyVerified(), testCase.verified) << testCase.what;
         EXPECT_EQ(server.requestCount() > requests, testCase.requested) << testCase.what;
         if (testCase.requested) {
             // The list refresh of an earlier verified key may reach the server in between.
@@ -197,16 +197,16 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         preferences().remove(QString::fromLatin1(InstallerPreferences::chatSelectedModel.name));
         configure(testCase.configured);
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setSelectedModel(QStringLiteral("before"));
+        state->localModels()->setSelectedModel(QStringLiteral("before"));
         readBack(*state);
         const char *what = testCase.configured.constData();
-        EXPECT_EQ(state->inferenceMode(), testCase.mode) << what;
+        EXPECT_EQ(state->models()->inferenceMode(), testCase.mode) << what;
         EXPECT_EQ(state->core()->currentModel(), testCase.currentModel) << what;
         if (!testCase.chatModel.isEmpty()) {
             EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << what;
         }
-        EXPECT_EQ(state->selectedLocalLMStudioModel(), testCase.localModel) << what;
-        EXPECT_EQ(state->selectedModel(), testCase.selectedModel) << what;
+        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.localModel) << what;
+        EXPECT_EQ(state->localModels()->selectedModel(), testCase.selectedModel) << what;
     }
 }
 
@@ -233,9 +233,9 @@ TEST_F(ConfiguredModelReadBack, AStartKeepsTheChatOnAModelTheRuntimeHas)
         // The read-back, then the LM Studio listings it starts (this home has no LM Studio).
         settle();
         settle();
-        ASSERT_EQ(state->selectedLocalLMStudioModel(), QStringLiteral("stub/qm-test"));
-        EXPECT_FALSE(state->selectedModel().isEmpty()); // the install's catalog choice, a name for people
-        EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+        ASSERT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("stub/qm-test"));
+        EXPECT_FALSE(state->localModels()->selectedModel().isEmpty()); // the install's catalog choice, a name for people
+        EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/stub/qm-test"));
         EXPECT_EQ(state->selectedChatModel(), QString::fromUtf8(testCase.expected));
         EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QString::fromUtf8(testCase.expected));
@@ -258,7 +258,7 @@ TEST_F(ConfiguredModelReadBack, OpenAIModelsFollowTheSignInReport)
         configure("openai/gpt-5.4");
         std::unique_ptr<InstallerViewModel> state = makeState();
         readBack(*state);
-        EXPECT_EQ(state->inferenceMode(), testCase.mode);
+        EXPECT_EQ(state->models()->inferenceMode(), testCase.mode);
         EXPECT_EQ(state->core()->currentModel(),
                   testCase.mode == InstallerViewModel::InferenceMode::OAuth ? QStringLiteral("openai/gpt-5.4") : QStringLiteral("Unknown"));
     }
@@ -271,9 +271,9 @@ TEST_F(ConfiguredModelReadBack, LegacyIdIsWrittenBackRepaired)
     configure("moonshot/kimi-k2.5");
     std::unique_ptr<InstallerViewModel> state = makeState();
     readBack(*state);
-    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_TRUE(configuration().contains("openrouter/openai/gpt-5.4-mini"));
     EXPECT_FALSE(configuration().contains("kimi"));
 }
@@ -286,7 +286,7 @@ TEST_F(ConfiguredModelReadBack, NothingConfiguredChangesNothing)
         std::unique_ptr<InstallerViewModel> state = makeState();
         readBack(*state);
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
-        EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+        EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(OpenRouterState, ProviderPagesOpenInTheBrowser)
         {InstallerViewModel::AIProvider::Custom, "https://docs.openclaw.ai"},
     };
     for (const auto &page : pages) {
-        state->setSelectedProvider(page.provider);
+        state->models()->setSelectedProvider(page.provider);
         state->openProviderURL();
         settle();
         ASSERT_FALSE(opener.calls().isEmpty());
@@ -329,7 +329,7 @@ TEST_F(ConfiguredModelReadBack, StartUpReadsTheConfiguredModelAndAsksForTheList)
     ASSERT_TRUE(bootstrapToEnd(*state));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->logs().contains(QStringLiteral("✓ Loaded 1 OpenRouter models")); }));
-    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
-    EXPECT_EQ(state->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     settle();
 }

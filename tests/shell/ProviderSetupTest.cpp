@@ -91,36 +91,36 @@ TEST(ProviderSectionViewTest, EveryProviderAndModeLoadsInBothAppearancesWithoutA
     for (const char *appearance : {"dark", "light"}) {
         harness.setAppearance(QString::fromLatin1(appearance));
         for (Auth auth : {Auth::Api, Auth::OAuth}) {
-            state.setSelectedCloudAuthMode(auth);
+            state.models()->setSelectedCloudAuthMode(auth);
             for (Provider provider : {Provider::OpenRouter, Provider::OpenAI, Provider::Anthropic, Provider::Gemini,
                                       Provider::XAI, Provider::Custom}) {
-                state.setSelectedProvider(provider);
+                state.models()->setSelectedProvider(provider);
                 for (bool verified : {false, true}) {
-                    state.setOpenRouterKeyVerified(verified);
+                    state.models()->setOpenRouterKeyVerified(verified);
                     harness.render();
                 }
             }
         }
     }
     // The sign-in mode: the inline assistant shows, the provider cannot be changed.
-    state.setInferenceMode(Mode::OAuth);
+    state.models()->setInferenceMode(Mode::OAuth);
     harness.render();
     EXPECT_TRUE(findItem(view, QStringLiteral("inlineOAuthAssistant"))->isVisible());
     EXPECT_FALSE(findItem(view, QStringLiteral("providerPicker"))->isEnabled());
 
     // The key field never shows the stored key; what is typed goes to the chosen provider's key.
-    state.setInferenceMode(Mode::Cloud);
-    state.setSelectedCloudAuthMode(Auth::Api);
-    state.setSelectedProvider(Provider::OpenRouter);
-    state.setOpenRouterKeyVerified(false);
-    state.setOpenRouterApiKey(QStringLiteral("sk-or-v1-stored-made-up-key"));
+    state.models()->setInferenceMode(Mode::Cloud);
+    state.models()->setSelectedCloudAuthMode(Auth::Api);
+    state.models()->setSelectedProvider(Provider::OpenRouter);
+    state.models()->setOpenRouterKeyVerified(false);
+    state.models()->setOpenRouterApiKey(QStringLiteral("sk-or-v1-stored-made-up-key"));
     harness.render();
     QQuickItem *field = findItem(view, QStringLiteral("apiKeyField"));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     field->setProperty("text", QString(19, QLatin1Char('k')));
     ASSERT_TRUE(QMetaObject::invokeMethod(field, "textEdited"));
-    EXPECT_EQ(state.openRouterApiKey(), QString(19, QLatin1Char('k')));
+    EXPECT_EQ(state.models()->openRouterApiKey(), QString(19, QLatin1Char('k')));
     EXPECT_FALSE(findItem(view, QStringLiteral("verifyKey"))->isEnabled());
     EXPECT_EQ(findItem(view, QStringLiteral("keyStatus"))->property("text").toString(),
               QStringLiteral("Key format invalid (should start with sk-or-...)"));
@@ -136,9 +136,9 @@ TEST(ProviderSectionViewTest, ChoosingAnotherProviderEmptiesTheKeyField)
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
     InstallerViewModel &state = harness.state();
-    state.setInferenceMode(Mode::Cloud);
-    state.setSelectedCloudAuthMode(Auth::Api);
-    state.setSelectedProvider(Provider::Anthropic);
+    state.models()->setInferenceMode(Mode::Cloud);
+    state.models()->setSelectedCloudAuthMode(Auth::Api);
+    state.models()->setSelectedProvider(Provider::Anthropic);
     QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nAIProviderSection { width: 560 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     QQuickItem *field = findItem(view, QStringLiteral("apiKeyField"));
@@ -150,16 +150,16 @@ TEST(ProviderSectionViewTest, ChoosingAnotherProviderEmptiesTheKeyField)
     };
 
     type(QStringLiteral("sk-ant-made-up"));
-    EXPECT_EQ(state.anthropicApiKey(), QStringLiteral("sk-ant-made-up"));
+    EXPECT_EQ(state.models()->anthropicApiKey(), QStringLiteral("sk-ant-made-up"));
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("providerPicker")), "activated", Q_ARG(int, 1)));
-    ASSERT_EQ(state.selectedProvider(), Provider::OpenAI);
+    ASSERT_EQ(state.models()->selectedProvider(), Provider::OpenAI);
     harness.render();
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     EXPECT_EQ(state.install()->setupValidationErrors(), QStringList{QStringLiteral("Add API key for OpenAI")});
 
     type(QStringLiteral("sk-oa"));
-    EXPECT_EQ(state.openAIApiKey(), QStringLiteral("sk-oa"));
-    EXPECT_EQ(state.anthropicApiKey(), QStringLiteral("sk-ant-made-up"));
+    EXPECT_EQ(state.models()->openAIApiKey(), QStringLiteral("sk-oa"));
+    EXPECT_EQ(state.models()->anthropicApiKey(), QStringLiteral("sk-ant-made-up"));
 
     // The same provider chosen again keeps what is being typed.
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("providerPicker")), "activated", Q_ARG(int, 1)));

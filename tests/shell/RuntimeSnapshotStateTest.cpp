@@ -128,7 +128,7 @@ TEST_F(RuntimeSnapshotState, ApplyMirrorsGatewayModelHealthAndCloudAuthenticatio
     InstallerViewModel &state = *this->state;
     for (const Case &c : cases) {
         SCOPED_TRACE(rawValue(c.route).toStdString());
-        state.setCloudProviderAuthConfigured(true);
+        state.models()->setCloudProviderAuthConfigured(true);
         state.core()->setGatewayIsRunning(false);
         state.core()->setRuntimeSnapshotIsRefreshing(true);
         const RuntimeSnapshot snapshot = snapshotOf(c.route, c.health, c.authReady);
@@ -137,7 +137,7 @@ TEST_F(RuntimeSnapshotState, ApplyMirrorsGatewayModelHealthAndCloudAuthenticatio
         EXPECT_TRUE(state.core()->gatewayIsRunning());
         EXPECT_EQ(state.core()->currentModel(), snapshot.modelID);
         EXPECT_EQ(state.home()->healthStatus(), QString::fromLatin1(c.healthStatus));
-        EXPECT_EQ(state.cloudProviderAuthConfigured(), c.cloudAuthAfter);
+        EXPECT_EQ(state.models()->cloudProviderAuthConfigured(), c.cloudAuthAfter);
         EXPECT_FALSE(state.core()->runtimeSnapshotIsRefreshing());
     }
 }

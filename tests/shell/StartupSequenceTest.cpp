@@ -85,7 +85,7 @@ TEST_F(StartupSequence, InstallStatusesAndTheHomebrewPromptFollowTheTools)
         EXPECT_EQ(state->install()->ocStepNode(), either(row.node, "OK")) << context;
         EXPECT_EQ(state->install()->statusOpenClaw(), either(row.openClaw, "SKIP")) << context;
         EXPECT_EQ(state->install()->ocStepCli(), either(row.openClaw, "OK")) << context;
-        EXPECT_EQ(state->hasExistingOpenClawSetup(), row.openClaw) << context;
+        EXPECT_EQ(state->models()->hasExistingOpenClawSetup(), row.openClaw) << context;
         EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("PENDING"));
         EXPECT_EQ(state->install()->statusModel(), QStringLiteral("SKIP")) << context; // the starting mode installs no model
         EXPECT_EQ(state->core()->showHomebrewPrompt(), row.prompt) << context;
@@ -125,11 +125,11 @@ TEST_F(StartupSequence, HardwareAndTheRecommendedModelAreFilledAndTheRefreshesSt
     ASSERT_TRUE(bootstrapToEnd(*state));
     EXPECT_TRUE(snapshotStarted);
     EXPECT_TRUE(waitUntil([&state] { return !state->install()->machineDetails().isEmpty(); }));
-    EXPECT_FALSE(state->chip().isEmpty());
-    EXPECT_TRUE(state->ram().endsWith(QStringLiteral(" GB")));
-    EXPECT_EQ(state->ram(), QString::number(state->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
-    EXPECT_FALSE(state->recommendation().isEmpty());
-    EXPECT_EQ(state->selectedModel(), state->recommendation());
+    EXPECT_FALSE(state->localModels()->chip().isEmpty());
+    EXPECT_TRUE(state->localModels()->ram().endsWith(QStringLiteral(" GB")));
+    EXPECT_EQ(state->localModels()->ram(), QString::number(state->localModels()->detectedHardwareProfile().memoryGB) + QStringLiteral(" GB"));
+    EXPECT_FALSE(state->localModels()->recommendation().isEmpty());
+    EXPECT_EQ(state->localModels()->selectedModel(), state->localModels()->recommendation());
     // The version refresh was started and published its answer.
     EXPECT_TRUE(waitUntil([&state] { return state->updates()->nodeVersion() == QStringLiteral("v24.16.2"); }));
     EXPECT_EQ(versionProbes, 1);
@@ -248,12 +248,12 @@ TEST_F(StartupSequence, StepsApplyInOrderWhateverOrderTheProbesAnswerIn)
     QStringList changes;
     QObject::connect(state->install(), &InstallController::statusNodeChanged, [&changes] { changes << QStringLiteral("statuses"); });
     QObject::connect(state->updates(), &UpdatesController::quillmereBuildLabelChanged, [&changes] { changes << QStringLiteral("label"); });
-    QObject::connect(state.get(), &InstallerViewModel::gatewayTokenChanged, [&changes] { changes << QStringLiteral("token"); });
+    QObject::connect(state->models(), &ModelsController::gatewayTokenChanged, [&changes] { changes << QStringLiteral("token"); });
     QObject::connect(state->core(), &ApplicationCore::showHomebrewPromptChanged, [&changes] { changes << QStringLiteral("prompt"); });
 
     ASSERT_TRUE(bootstrapToEnd(*state));
     EXPECT_EQ(changes, (QStringList{QStringLiteral("statuses"), QStringLiteral("label"), QStringLiteral("token")}));
-    EXPECT_EQ(state->gatewayToken(), QStringLiteral("from-config"));
+    EXPECT_EQ(state->models()->gatewayToken(), QStringLiteral("from-config"));
 }
 
 TEST_F(StartupSequence, ALaterSequenceDropsTheAnswersOfAnEarlierOne)
@@ -342,7 +342,7 @@ protected:
         if (before)
             before(*state);
         bool answered = false;
-        QObject::connect(state.get(), &InstallerViewModel::cloudProviderAuthConfiguredChanged, [&answered] { answered = true; });
+        QObject::connect(state->models(), &ModelsController::cloudProviderAuthConfiguredChanged, [&answered] { answered = true; });
         state->loadExistingConfigIfPresent();
         EXPECT_TRUE(waitUntil([&answered] { return answered; }));
         return state;
@@ -356,13 +356,13 @@ TEST_F(SavedKeys, TheFirstFileGivesTheTokenAndTheLastGivesTheKeys)
     home.write(QStringLiteral(".openclaw/.env.local"), "OPENCLAW_GATEWAY_TOKEN=token-b\nOPENROUTER_API_KEY=key-b\n"
                                                        "ANTHROPIC_API_KEY=\nWHATSAPP_NUMBER=+41790000000\n");
     const auto state = loaded();
-    EXPECT_EQ(state->gatewayToken(), QStringLiteral("token-a"));
-    EXPECT_EQ(state->openRouterApiKey(), QStringLiteral("key-b"));
-    EXPECT_EQ(state->anthropicApiKey(), QString()); // an empty value replaces too
-    EXPECT_EQ(state->whatsappNumber(), QStringLiteral("+41790000000"));
-    EXPECT_TRUE(state->enableWhatsApp());
-    EXPECT_EQ(state->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
-    EXPECT_TRUE(state->cloudProviderAuthConfigured()); // the OpenRouter key is in the form
+    EXPECT_EQ(state->models()->gatewayToken(), QStringLiteral("token-a"));
+    EXPECT_EQ(state->models()->openRouterApiKey(), QStringLiteral("key-b"));
+    EXPECT_EQ(state->models()->anthropicApiKey(), QString()); // an empty value replaces too
+    EXPECT_EQ(state->models()->whatsappNumber(), QStringLiteral("+41790000000"));
+    EXPECT_TRUE(state->models()->enableWhatsApp());
+    EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
+    EXPECT_TRUE(state->models()->cloudProviderAuthConfigured()); // the OpenRouter key is in the form
     EXPECT_EQ(state->core()->logs(), QStringLiteral("Loaded existing .env values"));
 }
 
@@ -383,12 +383,12 @@ TEST_F(SavedKeys, TheProviderIsTheFirstWithAKey)
     for (const Row &row : rows) {
         home.write(QStringLiteral(".openclaw/.env"), row.file);
         const auto state = loaded();
-        EXPECT_EQ(state->selectedProvider(), row.provider) << row.file;
-        EXPECT_EQ(state->cloudProviderAuthConfigured(), row.configured) << row.file;
+        EXPECT_EQ(state->models()->selectedProvider(), row.provider) << row.file;
+        EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), row.configured) << row.file;
         EXPECT_EQ(state->core()->logs(), QStringLiteral("Loaded existing .env values")) << row.file;
     }
     // OpenClaw reads shell-style files: an exported, single-quoted value is the value itself.
-    EXPECT_EQ(loaded()->geminiApiKey(), QStringLiteral("quoted"));
+    EXPECT_EQ(loaded()->models()->geminiApiKey(), QStringLiteral("quoted"));
 }
 
 TEST_F(SavedKeys, NoFileLogsNothingAndAnAmbiguousProfileSaysWhy)
@@ -397,13 +397,13 @@ TEST_F(SavedKeys, NoFileLogsNothingAndAnAmbiguousProfileSaysWhy)
 
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
     const auto state = loaded([](InstallerViewModel &state) {
-        state.setOpenRouterApiKey(QStringLiteral("typed"));
-        state.setCloudProviderAuthConfigured(true);
+        state.models()->setOpenRouterApiKey(QStringLiteral("typed"));
+        state.models()->setCloudProviderAuthConfigured(true);
     });
     EXPECT_TRUE(state->core()->logs().startsWith(
         QStringLiteral("Skipped saved environment values because the OpenClaw profile is ambiguous: OPENCLAW_PROFILE")));
-    EXPECT_FALSE(state->cloudProviderAuthConfigured());
-    EXPECT_EQ(state->openRouterApiKey(), QStringLiteral("typed"));
+    EXPECT_FALSE(state->models()->cloudProviderAuthConfigured());
+    EXPECT_EQ(state->models()->openRouterApiKey(), QStringLiteral("typed"));
 }
 
 TEST_F(SavedKeys, TheConfigurationTokenReplacesTheEnvironmentsAndANumberIsIgnored)
@@ -412,23 +412,23 @@ TEST_F(SavedKeys, TheConfigurationTokenReplacesTheEnvironmentsAndANumberIsIgnore
     home.write(QStringLiteral(".openclaw/.env"), "OPENCLAW_GATEWAY_TOKEN=from-env\n");
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"auth": {"token": "from-config"}}})");
     auto state = makeState();
-    state->setUserGeneratedToken(true);
-    state->setGatewayToken(QStringLiteral("generated"));
+    state->models()->setUserGeneratedToken(true);
+    state->models()->setGatewayToken(QStringLiteral("generated"));
     ASSERT_TRUE(bootstrapToEnd(*state));
-    EXPECT_EQ(state->gatewayToken(), QStringLiteral("from-config")); // the user's token gave way only to it
+    EXPECT_EQ(state->models()->gatewayToken(), QStringLiteral("from-config")); // the user's token gave way only to it
 
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"auth": {"token": 12345}}})");
     state = makeState();
     ASSERT_TRUE(bootstrapToEnd(*state));
-    EXPECT_EQ(state->gatewayToken(), QStringLiteral("from-env"));
+    EXPECT_EQ(state->models()->gatewayToken(), QStringLiteral("from-env"));
 
     for (const QByteArray &other : {QByteArray("[1, 2]"), QByteArray("{not json"), QByteArray(R"({"gateway": {"auth": {"token": ""}}})")}) {
         home.write(QStringLiteral(".openclaw/openclaw.json"), other);
         const auto direct = makeState();
-        direct->setGatewayToken(QStringLiteral("kept"));
+        direct->models()->setGatewayToken(QStringLiteral("kept"));
         direct->loadTokenFromConfig();
         settle();
-        EXPECT_EQ(direct->gatewayToken(), other.contains("\"\"") ? QString() : QStringLiteral("kept")) << other.constData();
+        EXPECT_EQ(direct->models()->gatewayToken(), other.contains("\"\"") ? QString() : QStringLiteral("kept")) << other.constData();
     }
 }
 

@@ -52,9 +52,9 @@ protected:
     {
         auto state = std::make_unique<InstallerViewModel>(arguments);
         // No test reaches the network: the catalog comes from a loopback port nobody listens on.
-        state->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
+        state->localModels()->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
             LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
-            state->localModelCatalogService().cachePath()));
+            state->localModels()->localModelCatalogService().cachePath()));
         state->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
         return state;
     }

@@ -22,13 +22,13 @@ TEST_F(StateObject, AFreshObjectHasOneMainSetupSessionAndNoSelection)
     EXPECT_EQ(state->chat()->chatSessions().constFirst().title, QStringLiteral("Main setup"));
     EXPECT_EQ(state->chat()->activeChatSessionID(), state->chat()->chatSessions().constFirst().id);
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
-    EXPECT_EQ(state->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
     EXPECT_EQ(state->mode(), InstallerViewModel::InstallMode::OpenClawOnly);
     EXPECT_EQ(state->install()->statusNode(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->updates()->quillmereBuildLabel(), QStringLiteral("build unknown"));
     EXPECT_EQ(state->developer()->developerProjectPath(), home.path() + QStringLiteral("/.openclaw/workspace"));
     EXPECT_EQ(state->board()->kanbanColumns().size(), 5);
-    EXPECT_EQ(state->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
+    EXPECT_EQ(state->localModels()->detectedHardwareProfile(), (HardwareProfile{QStringLiteral("Apple Silicon"), 16, true}));
 }
 
 TEST_F(StateObject, AnEqualAssignmentStillAnnouncesAndStores)
@@ -248,8 +248,8 @@ TEST_F(StateObject, ProviderRulesReadTheChoice)
 {
     using Provider = InstallerViewModel::AIProvider;
     const auto state = makeState();
-    state->setAnthropicApiKey(QStringLiteral("  sk-ant \n"));
-    state->setXAIApiKey(QStringLiteral("xai-key"));
+    state->models()->setAnthropicApiKey(QStringLiteral("  sk-ant \n"));
+    state->models()->setXAIApiKey(QStringLiteral("xai-key"));
 
     struct Row
     {
@@ -263,24 +263,24 @@ TEST_F(StateObject, ProviderRulesReadTheChoice)
         {Provider::XAI, "xai", "xai-key"}, {Provider::Custom, "", "sk-ant"}, // the first key that is set
     };
     for (const Row &row : rows) {
-        state->setSelectedProvider(row.provider);
-        EXPECT_EQ(state->effectiveAuthProvider(), QString::fromLatin1(row.authProvider)) << row.authProvider;
-        EXPECT_EQ(state->requiredProviderKey(), QString::fromLatin1(row.key)) << row.authProvider;
+        state->models()->setSelectedProvider(row.provider);
+        EXPECT_EQ(state->models()->effectiveAuthProvider(), QString::fromLatin1(row.authProvider)) << row.authProvider;
+        EXPECT_EQ(state->models()->requiredProviderKey(), QString::fromLatin1(row.key)) << row.authProvider;
     }
 
     // Sign-in needs no key; its provider and model follow the installed OpenClaw version.
-    state->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
-    EXPECT_TRUE(state->isOpenAIOAuthMode());
-    EXPECT_EQ(state->requiredProviderKey(), QString());
+    state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
+    EXPECT_TRUE(state->models()->isOpenAIOAuthMode());
+    EXPECT_EQ(state->models()->requiredProviderKey(), QString());
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    EXPECT_EQ(state->effectiveAuthProvider(), QStringLiteral("openai-codex"));
-    EXPECT_EQ(state->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai-codex/gpt-5.4"));
+    EXPECT_EQ(state->models()->effectiveAuthProvider(), QStringLiteral("openai-codex"));
+    EXPECT_EQ(state->models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai-codex/gpt-5.4"));
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    EXPECT_EQ(state->effectiveAuthProvider(), QStringLiteral("openai"));
-    EXPECT_EQ(state->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(state->models()->effectiveAuthProvider(), QStringLiteral("openai"));
+    EXPECT_EQ(state->models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("Not installed"));
-    state->setSelectedOAuthProvider(QStringLiteral("unknown"));
-    EXPECT_EQ(state->selectedOAuthProviderOption(), InstallerViewModel::oauthProviderOptions().constFirst());
+    state->models()->setSelectedOAuthProvider(QStringLiteral("unknown"));
+    EXPECT_EQ(state->models()->selectedOAuthProviderOption(), ModelsController::oauthProviderOptions().constFirst());
 }
 
 TEST(StateVocabulary, RawValuesReadBackExactly)

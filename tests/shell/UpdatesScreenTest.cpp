@@ -117,7 +117,7 @@ TEST_F(UpdatesScreenTest, TheScreenFollowsTheVersionState)
     // screen follows the updates controller, so each change must reach it there.
     const QList<std::function<void(bool)>> blocks = {
         [&](bool on) { state().chat()->setChatIsSending(on); },
-        [&](bool on) { state().setModeSwitchInProgress(on); },
+        [&](bool on) { state().models()->setModeSwitchInProgress(on); },
     };
     for (const auto &block : blocks) {
         block(true);

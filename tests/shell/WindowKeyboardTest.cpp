@@ -102,8 +102,8 @@ TEST_F(WindowKeyboardTest, EscapeClosesEachSheetAsSoonAsItIsShown)
     };
     const Case cases[] = {
         {"homebrewPrompt", [this] { state->core()->setShowHomebrewPrompt(true); }, [this] { return state->core()->showHomebrewPrompt(); }},
-        {"oauthSetupAssistant", [this] { state->setShowOAuthSetupAssistant(true); },
-         [this] { return state->showOAuthSetupAssistant(); }},
+        {"oauthSetupAssistant", [this] { state->models()->setShowOAuthSetupAssistant(true); },
+         [this] { return state->models()->showOAuthSetupAssistant(); }},
         {"storageRecovery",
          [this] {
              state->recovery()->setShowStorageRecovery(true);
@@ -146,16 +146,16 @@ TEST_F(WindowKeyboardTest, KeysNeverReachWhatLiesBehindAModalSheet)
             local = segment;
     ASSERT_NE(local, nullptr);
     local->forceActiveFocus(Qt::TabFocusReason);
-    const auto mode = state->inferenceMode();
+    const auto mode = state->models()->inferenceMode();
     ASSERT_NE(mode, InstallerViewModel::InferenceMode::Local);
 
-    state->setShowOAuthSetupAssistant(true);
+    state->models()->setShowOAuthSetupAssistant(true);
     window->grabWindow();
     ASSERT_TRUE(shown(QStringLiteral("oauthSetupAssistant")));
     press(Qt::Key_Space);
     press(Qt::Key_Return);
-    EXPECT_EQ(state->inferenceMode(), mode);
-    EXPECT_FALSE(state->modeSwitchInProgress());
+    EXPECT_EQ(state->models()->inferenceMode(), mode);
+    EXPECT_FALSE(state->models()->modeSwitchInProgress());
     QQuickItem *sheet = popupItem(QStringLiteral("oauthSetupAssistant"));
     QList<QQuickItem *> visited;
     for (int presses = 0; presses < 12; ++presses) {

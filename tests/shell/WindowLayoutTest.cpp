@@ -122,7 +122,7 @@ TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCard)
         for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
             SCOPED_TRACE(testing::Message() << size.width() << (local ? " local" : " cloud"));
             window->resize(size);
-            state->setInferenceMode(local ? InstallerViewModel::InferenceMode::Local : InstallerViewModel::InferenceMode::Cloud);
+            state->models()->setInferenceMode(local ? InstallerViewModel::InferenceMode::Local : InstallerViewModel::InferenceMode::Cloud);
             state->chat()->setChatStatus(longStatus);
             settle();
             dump(QStringLiteral("chat-%1-%2").arg(size.width()).arg(local ? QStringLiteral("local") : QStringLiteral("cloud")));
@@ -250,7 +250,7 @@ TEST_F(WindowLayoutTest, TheDeveloperRequestColumnKeepsItsStatusBesideThePreview
     const DeveloperProject project = setSiteProject(QStringLiteral("6F1C2E1A-0000-4000-8000-000000000003"));
     state->developer()->setSelectedDeveloperProjectID(project.id);
     state->developer()->setDeveloperProjectsPanelVisible(true);
-    state->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     state->core()->setScreen(InstallerViewModel::Screen::Developer);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();

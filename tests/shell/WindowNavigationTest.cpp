@@ -611,7 +611,7 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
     state->install()->setStatusModel(QStringLiteral("FAIL"));
     state->install()->setStatusOpenClawCheck(QStringLiteral("SKIP"));
     state->install()->setStatusNode(QStringLiteral("OK"));
-    state->setHasExistingOpenClawSetup(false);
+    state->models()->setHasExistingOpenClawSetup(false);
 
     click(QStringLiteral("sidebarEntry:Install"));
     EXPECT_EQ(state->core()->screen(), Screen::Options);
@@ -620,7 +620,7 @@ TEST_F(WindowNavigationTest, TheInstallEntryStartsAFullInstall)
     EXPECT_EQ(state->install()->statusModel(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("PENDING"));
     EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
-    EXPECT_TRUE(MainThreadWait::until([&] { return state->hasExistingOpenClawSetup(); }));
+    EXPECT_TRUE(MainThreadWait::until([&] { return state->models()->hasExistingOpenClawSetup(); }));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -761,13 +761,13 @@ TEST_F(WindowNavigationTest, ChoosingOAuthWithoutASignInOpensTheSignInSheet)
             oauth = segment;
     ASSERT_NE(oauth, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(oauth, "clicked"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state->showOAuthSetupAssistant(); }, 60000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state->models()->showOAuthSetupAssistant(); }, 60000));
     window->grabWindow();
     EXPECT_TRUE(popup->property("visible").toBool());
     EXPECT_EQ(item(QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("Connect OAuth LLM"));
 
     click(QStringLiteral("cancelOAuth"));
-    EXPECT_FALSE(state->showOAuthSetupAssistant());
+    EXPECT_FALSE(state->models()->showOAuthSetupAssistant());
     EXPECT_FALSE(popup->property("visible").toBool());
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -786,7 +786,7 @@ TEST_F(WindowNavigationTest, TheBackendSwitchIsUnavailableWhileMaintenanceRuns)
             local = segment;
     ASSERT_NE(local, nullptr);
     EXPECT_TRUE(backends->isEnabled());
-    const auto mode = state->inferenceMode();
+    const auto mode = state->models()->inferenceMode();
     ASSERT_NE(mode, InstallerViewModel::InferenceMode::Local);
 
     {
@@ -797,8 +797,8 @@ TEST_F(WindowNavigationTest, TheBackendSwitchIsUnavailableWhileMaintenanceRuns)
         const QPointF centre = local->mapToScene(QPointF(local->width() / 2, local->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
         window->grabWindow();
-        EXPECT_EQ(state->inferenceMode(), mode) << "a click on the unavailable switch chose nothing";
-        EXPECT_FALSE(state->modeSwitchInProgress());
+        EXPECT_EQ(state->models()->inferenceMode(), mode) << "a click on the unavailable switch chose nothing";
+        EXPECT_FALSE(state->models()->modeSwitchInProgress());
     }
     ASSERT_TRUE(MainThreadWait::until([backends] { return backends->isEnabled(); }, 10000));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

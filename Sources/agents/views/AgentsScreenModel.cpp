@@ -31,10 +31,11 @@ void AgentsScreenModel::setState(InstallerViewModel *state)
             ++m_modelChoicesRevision;
             emit modelChoicesChanged();
         };
-        for (auto signal : {&InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged})
-            connect(linked, signal, this, bumpModelChoices);
+        connect(linked, &InstallerViewModel::selectedChatModelChanged, this, bumpModelChoices);
+        for (auto signal : {&ModelsController::openRouterModelsLiveChanged, &ModelsController::oauthModelsLiveChanged,
+                            &ModelsController::selectedOpenRouterModelChanged})
+            connect(linked->models(), signal, this, bumpModelChoices);
+        connect(linked->localModels(), &LocalModelsController::localLMStudioModelsChanged, this, bumpModelChoices);
         connect(agents, &AgentsController::agentSetupEditingIDChanged, this, bumpModelChoices);
         connect(linked->core(), &ApplicationCore::currentModelChanged, this, bumpModelChoices);
     }

@@ -14,15 +14,18 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         connect(m_state->chat(), &ChatController::chatStatusChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
-                            &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedOpenRouterModelChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged, &InstallerViewModel::selectedLocalLMStudioModelChanged,
-                            &InstallerViewModel::localLMStudioSetupInProgressChanged,
-                            &InstallerViewModel::localLMStudioRepairInProgressChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged})
-            connect(m_state.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
+                            &ModelsController::oauthModelsLiveChanged,
+                            &ModelsController::selectedOpenRouterModelChanged,
+                            &ModelsController::selectedCloudAuthModeChanged})
+            connect(m_state->models(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioModelsChanged,
+                            &LocalModelsController::selectedLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioSetupInProgressChanged,
+                            &LocalModelsController::localLMStudioRepairInProgressChanged})
+            connect(m_state->localModels(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         // The estimate follows the conversation, the input, the memory and the model.
         for (auto signal : {&ChatController::chatSessionsChanged, &ChatController::selectedChatSessionIDChanged,
@@ -30,10 +33,11 @@ void ChatHeaderModel::setState(InstallerViewModel *state)
                             &ChatController::chatProjectMemoriesChanged, &ChatController::chatSavedNotesChanged,
                             &ChatController::chatProjectsChanged})
             connect(m_state->chat(), signal, this, &ChatHeaderModel::contextChanged);
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged,
-                            &InstallerViewModel::selectedChatModelChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioContextChanged})
-            connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
+        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, &ChatHeaderModel::contextChanged);
+        connect(m_state->models(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::activeLocalLMStudioContextChanged})
+            connect(m_state->localModels(), signal, this, &ChatHeaderModel::contextChanged);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::contextChanged);
     }
     updateChoices();
@@ -58,24 +62,24 @@ ChatHeaderModel::Actions ChatHeaderModel::actions() const
             [state] { state->handleChatModelSelectionChanged(false); },
             [state] {
                 state->refreshOpenClawChatInfo();
-                state->refreshOAuthUsage(false);
+                state->models()->refreshOAuthUsage(false);
             }};
 }
 
 void ChatHeaderModel::updateChoices()
 {
     m_chatModelChoices.setChoices(m_state ? m_state->availableChatModels() : QList<OpenRouterModel>());
-    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state ? m_state->localLMStudioModels() : QStringList()));
+    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state ? m_state->localModels()->localLMStudioModels() : QStringList()));
 }
 
 bool ChatHeaderModel::localHeader() const
 {
-    return m_state && m_state->inferenceMode() == InferenceMode::Local;
+    return m_state && m_state->models()->inferenceMode() == InferenceMode::Local;
 }
 
 QString ChatHeaderModel::modeText() const
 {
-    return m_state ? InstallerViewModel::rawValue(m_state->inferenceMode()) : QString();
+    return m_state ? InstallerViewModel::rawValue(m_state->models()->inferenceMode()) : QString();
 }
 
 QString ChatHeaderModel::modelLabel() const
@@ -116,17 +120,17 @@ int ChatHeaderModel::chatModelIndex() const
 
 int ChatHeaderModel::localIndex() const
 {
-    return m_state ? m_localChoices.indexOf(m_state->selectedLocalLMStudioModel()) : -1;
+    return m_state ? m_localChoices.indexOf(m_state->localModels()->selectedLocalLMStudioModel()) : -1;
 }
 
 bool ChatHeaderModel::autoSetupEnabled() const
 {
-    return lmStudioButtonsEnabled() && !m_state->selectedLocalLMStudioModel().isEmpty();
+    return lmStudioButtonsEnabled() && !m_state->localModels()->selectedLocalLMStudioModel().isEmpty();
 }
 
 bool ChatHeaderModel::lmStudioButtonsEnabled() const
 {
-    return m_state && !m_state->localLMStudioSetupInProgress() && !m_state->localLMStudioRepairInProgress();
+    return m_state && !m_state->localModels()->localLMStudioSetupInProgress() && !m_state->localModels()->localLMStudioRepairInProgress();
 }
 
 void ChatHeaderModel::screenShown()
@@ -152,7 +156,7 @@ void ChatHeaderModel::chooseLocalModel(int row)
     if (!m_state || row < 0 || row >= m_localChoices.rowCount())
         return;
     const QString key = m_localChoices.idAt(row);
-    m_state->setSelectedLocalLMStudioModel(key);
+    m_state->localModels()->setSelectedLocalLMStudioModel(key);
     // The local header shows no other model picker: the chat sends to the model chosen here (the
     // send sets it up when LM Studio has not loaded it), and nothing outside changes until then.
     if (!key.isEmpty())
@@ -168,7 +172,7 @@ void ChatHeaderModel::autoSetup()
 void ChatHeaderModel::scan()
 {
     if (lmStudioButtonsEnabled())
-        m_state->refreshLocalLMStudioModels();
+        m_state->localModels()->refreshLocalLMStudioModels();
 }
 
 void ChatHeaderModel::repair()

@@ -33,11 +33,13 @@ void DeveloperScreenModel::setState(InstallerViewModel *state)
         for (auto signal : {&ChatController::chatIsSendingChanged, &ChatController::developerInputChanged,
                             &ChatController::developerImagePathChanged, &ChatController::chatStatusChanged})
             connect(m_state->chat(), signal, this, &DeveloperScreenModel::update);
-        for (auto signal : {&InstallerViewModel::selectedChatModelChanged,
-                            &InstallerViewModel::activeLocalLMStudioModelChanged, &InstallerViewModel::inferenceModeChanged, &InstallerViewModel::openRouterModelsLiveChanged,
-                            &InstallerViewModel::oauthModelsLiveChanged, &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::localLMStudioModelsChanged})
-            connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
+        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, &DeveloperScreenModel::update);
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
+                            &ModelsController::oauthModelsLiveChanged, &ModelsController::selectedCloudAuthModeChanged})
+            connect(m_state->models(), signal, this, &DeveloperScreenModel::update);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioModelsChanged})
+            connect(m_state->localModels(), signal, this, &DeveloperScreenModel::update);
         for (auto signal : {&DeveloperController::developerProjectNameChanged, &DeveloperController::developerProjectPathChanged,
                             &DeveloperController::developerGitStatusChanged, &DeveloperController::developerPreviewStatusChanged,
                             &DeveloperController::developerActiveTabChanged,

@@ -21,22 +21,29 @@ void GoalCenterScreenModel::setState(InstallerViewModel *state)
     using S = InstallerViewModel;
     const bool relinked = m_state.relink(
         state,
-        {&S::inferenceModeChanged, &S::selectedChatModelChanged, &S::modelsApplyInProgressChanged,
-         &S::localLMStudioSetupInProgressChanged, &S::hasExistingOpenClawSetupChanged,
-         &S::cloudProviderAuthConfiguredChanged, &S::openRouterKeyVerifiedChanged, &S::openRouterApiKeyChanged,
-         &S::activeLocalLMStudioModelChanged, &S::activeLocalLMStudioContextChanged,
-         &S::selectedLocalLMStudioModelChanged, &S::selectedOpenRouterModelChanged, &S::localLMStudioModelsChanged,
-         &S::remoteLocalModelCandidatesChanged, &S::detectedHardwareProfileChanged},
-        this, &GoalCenterScreenModel::changed);
+        {&S::selectedChatModelChanged}, this, &GoalCenterScreenModel::changed);
     if (!relinked)
         return;
     if (state) {
+        using M = ModelsController;
+        for (const auto change : {&M::inferenceModeChanged, &M::modelsApplyInProgressChanged,
+                                  &M::hasExistingOpenClawSetupChanged, &M::cloudProviderAuthConfiguredChanged,
+                                  &M::openRouterKeyVerifiedChanged, &M::openRouterApiKeyChanged,
+                                  &M::selectedOpenRouterModelChanged})
+            connect(state->models(), change, this, &GoalCenterScreenModel::changed);
+        using L = LocalModelsController;
+        for (const auto change : {&L::localLMStudioSetupInProgressChanged, &L::activeLocalLMStudioModelChanged,
+                                  &L::activeLocalLMStudioContextChanged, &L::selectedLocalLMStudioModelChanged,
+                                  &L::localLMStudioModelsChanged, &L::remoteLocalModelCandidatesChanged,
+                                  &L::detectedHardwareProfileChanged})
+            connect(state->localModels(), change, this, &GoalCenterScreenModel::changed);
         connect(state->core(), &ApplicationCore::currentModelChanged, this, &GoalCenterScreenModel::changed);
         connect(state->install(), &InstallController::statusOpenClawChanged, this, &GoalCenterScreenModel::changed);
         connect(state->chat(), &ChatController::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
         connect(state->chat(), &ChatController::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
-        for (const auto change : {&S::inferenceModeChanged, &S::localLMStudioModelsChanged, &S::selectedChatModelChanged})
-            connect(state, change, this, &GoalCenterScreenModel::updateChoices);
+        connect(state, &S::selectedChatModelChanged, this, &GoalCenterScreenModel::updateChoices);
+        connect(state->models(), &M::inferenceModeChanged, this, &GoalCenterScreenModel::updateChoices);
+        connect(state->localModels(), &L::localLMStudioModelsChanged, this, &GoalCenterScreenModel::updateChoices);
         m_lastChatIsSending = state->chat()->chatIsSending();
     }
     updateChoices();
@@ -294,7 +301,7 @@ QString GoalCenterScreenModel::selectedSessionTitle() const
 
 int GoalCenterScreenModel::runtimeIndex() const
 {
-    return m_state ? int(m_state->inferenceMode()) : -1;
+    return m_state ? int(m_state->models()->inferenceMode()) : -1;
 }
 
 int GoalCenterScreenModel::modelIndex() const
@@ -304,7 +311,7 @@ int GoalCenterScreenModel::modelIndex() const
 
 bool GoalCenterScreenModel::showsRecommendation() const
 {
-    return m_state && offersRecommendation(m_state->inferenceMode() == InstallerViewModel::InferenceMode::Local, readiness());
+    return m_state && offersRecommendation(m_state->models()->inferenceMode() == InstallerViewModel::InferenceMode::Local, readiness());
 }
 
 QString GoalCenterScreenModel::recommendationLabel() const
@@ -315,7 +322,7 @@ QString GoalCenterScreenModel::recommendationLabel() const
 
 bool GoalCenterScreenModel::recommendationEnabled() const
 {
-    return m_state && !m_state->modelsApplyInProgress() && !m_state->localLMStudioSetupInProgress();
+    return m_state && !m_state->models()->modelsApplyInProgress() && !m_state->localModels()->localLMStudioSetupInProgress();
 }
 
 bool GoalCenterScreenModel::generateEnabled() const

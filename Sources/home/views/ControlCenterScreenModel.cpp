@@ -43,7 +43,7 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        connect(m_state.get(), &InstallerViewModel::openRouterModelsLiveChanged, this, &ControlCenterScreenModel::changed);
+        connect(m_state->models(), &ModelsController::openRouterModelsLiveChanged, this, &ControlCenterScreenModel::changed);
         for (auto signal : {&HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
                             &HomeController::machineMemoryAvailableGBChanged, &HomeController::machineMemoryTotalGBChanged,
                             &HomeController::machineSwapUsedGBChanged, &HomeController::machineSwapTotalGBChanged,
@@ -129,7 +129,7 @@ QVariantList ControlCenterScreenModel::modelEntries() const
         return {};
     QVariantList entries;
     for (const ControlRules::ModelEntry &entry :
-         ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->home()->selectedControlModel()))
+         ControlRules::modelEntries(m_state->models()->openRouterModelsLive(), m_state->home()->selectedControlModel()))
         entries.append(QVariantMap{{QStringLiteral("label"), entry.label}, {QStringLiteral("value"), entry.value}});
     return entries;
 }
@@ -139,7 +139,7 @@ int ControlCenterScreenModel::modelIndex() const
     if (!m_state)
         return -1;
     const QList<ControlRules::ModelEntry> entries =
-        ControlRules::modelEntries(m_state->openRouterModelsLive(), m_state->home()->selectedControlModel());
+        ControlRules::modelEntries(m_state->models()->openRouterModelsLive(), m_state->home()->selectedControlModel());
     for (qsizetype index = 0; index < entries.size(); ++index)
         if (entries[index].value == m_state->home()->selectedControlModel())
             return int(index);
@@ -148,7 +148,7 @@ int ControlCenterScreenModel::modelIndex() const
 
 QString ControlCenterScreenModel::modelCount() const
 {
-    return ControlRules::modelCountText(m_state ? m_state->openRouterModelsLive().size() : 0);
+    return ControlRules::modelCountText(m_state ? m_state->models()->openRouterModelsLive().size() : 0);
 }
 
 bool ControlCenterScreenModel::canApply() const
@@ -169,8 +169,8 @@ bool ControlCenterScreenModel::actionsEnabled() const
 
 void ControlCenterScreenModel::chooseModel(int index)
 {
-    if (!m_state || m_state->openRouterModelsLive().isEmpty())
+    if (!m_state || m_state->models()->openRouterModelsLive().isEmpty())
         return;
-    if (index >= 0 && index < m_state->openRouterModelsLive().size())
-        m_state->home()->setSelectedControlModel(m_state->openRouterModelsLive().at(index).id);
+    if (index >= 0 && index < m_state->models()->openRouterModelsLive().size())
+        m_state->home()->setSelectedControlModel(m_state->models()->openRouterModelsLive().at(index).id);
 }

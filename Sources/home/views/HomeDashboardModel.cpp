@@ -31,11 +31,14 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        for (auto signal : {&InstallerViewModel::inferenceModeChanged, &InstallerViewModel::activeLocalLMStudioModelChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged, &InstallerViewModel::selectedModelChanged,
-                            &InstallerViewModel::recommendationChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::modelsApplyStatusChanged})
-            connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
+                            &ModelsController::selectedOAuthProviderChanged,
+                            &ModelsController::modelsApplyStatusChanged})
+            connect(m_state->models(), signal, this, &HomeDashboardModel::changed);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::selectedModelChanged,
+                            &LocalModelsController::recommendationChanged})
+            connect(m_state->localModels(), signal, this, &HomeDashboardModel::changed);
         for (auto signal : {&HomeController::isRefreshingHomeChanged, &HomeController::healthLogsChanged,
                             &HomeController::usageLogsChanged, &HomeController::selectedHomeUsageWindowChanged,
                             &HomeController::modelUsageRecordsChanged, &HomeController::hasMachineUsageSnapshotChanged,
@@ -195,7 +198,7 @@ QVariantList HomeDashboardModel::activityItems() const
     if (m_state)
         texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->home()->healthLogs(),
                  m_state->home()->usageLogs(),
-                 m_state->modelsApplyStatus()};
+                 m_state->models()->modelsApplyStatus()};
     QVariantList items;
     for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
         items.append(QVariantMap{{QStringLiteral("source"), item.source},
@@ -297,12 +300,12 @@ QString HomeDashboardModel::skillsStatus() const
 
 QString HomeDashboardModel::modeText() const
 {
-    return InstallerViewModel::rawValue(m_state ? m_state->inferenceMode() : InstallerViewModel::InferenceMode::Cloud);
+    return InstallerViewModel::rawValue(m_state ? m_state->models()->inferenceMode() : InstallerViewModel::InferenceMode::Cloud);
 }
 
 QString HomeDashboardModel::modeIcon() const
 {
-    return m_state && m_state->inferenceMode() == InstallerViewModel::InferenceMode::Local
+    return m_state && m_state->models()->inferenceMode() == InstallerViewModel::InferenceMode::Local
              ? QStringLiteral("desktopcomputer")
              : QStringLiteral("cloud.fill");
 }

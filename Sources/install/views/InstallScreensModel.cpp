@@ -50,19 +50,19 @@ void InstallScreensModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         InstallerViewModel *linked = m_state.get();
-        for (auto signal : {&InstallerViewModel::selectedProviderChanged,
-                            &InstallerViewModel::selectedCloudAuthModeChanged,
-                            &InstallerViewModel::selectedModelChanged,
-                            &InstallerViewModel::selectedOpenRouterModelChanged,
-                            &InstallerViewModel::recommendationChanged, &InstallerViewModel::chipChanged,
-                            &InstallerViewModel::ramChanged, &InstallerViewModel::modeChanged,
-                            &InstallerViewModel::hasExistingOpenClawSetupChanged,
-                            &InstallerViewModel::openRouterApiKeyChanged, &InstallerViewModel::openAIApiKeyChanged,
-                            &InstallerViewModel::anthropicApiKeyChanged, &InstallerViewModel::geminiApiKeyChanged,
-                            &InstallerViewModel::xAIApiKeyChanged, &InstallerViewModel::selectedOAuthProviderChanged,
-                            &InstallerViewModel::whatsappNumberChanged, &InstallerViewModel::enableWhatsAppChanged,
-                            &InstallerViewModel::localModelCatalogStatusChanged})
-            connect(linked, signal, this, &InstallScreensModel::changed);
+        connect(linked, &InstallerViewModel::modeChanged, this, &InstallScreensModel::changed);
+        for (auto signal : {&ModelsController::selectedProviderChanged, &ModelsController::selectedCloudAuthModeChanged,
+                            &ModelsController::selectedOpenRouterModelChanged,
+                            &ModelsController::hasExistingOpenClawSetupChanged,
+                            &ModelsController::openRouterApiKeyChanged, &ModelsController::openAIApiKeyChanged,
+                            &ModelsController::anthropicApiKeyChanged, &ModelsController::geminiApiKeyChanged,
+                            &ModelsController::xAIApiKeyChanged, &ModelsController::selectedOAuthProviderChanged,
+                            &ModelsController::whatsappNumberChanged, &ModelsController::enableWhatsAppChanged})
+            connect(linked->models(), signal, this, &InstallScreensModel::changed);
+        for (auto signal : {&LocalModelsController::selectedModelChanged, &LocalModelsController::recommendationChanged,
+                            &LocalModelsController::chipChanged, &LocalModelsController::ramChanged,
+                            &LocalModelsController::localModelCatalogStatusChanged})
+            connect(linked->localModels(), signal, this, &InstallScreensModel::changed);
         for (auto signal : {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
                             &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
                             &InstallController::statusOpenClawChanged, &InstallController::statusOpenClawCheckChanged,
@@ -76,11 +76,11 @@ void InstallScreensModel::setState(InstallerViewModel *state)
         for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
                             &ApplicationCore::downloadProgressChanged})
             connect(linked->core(), signal, this, &InstallScreensModel::changed);
-        connect(linked, &InstallerViewModel::inferenceModeChanged, this, [this] {
+        connect(linked->models(), &ModelsController::inferenceModeChanged, this, [this] {
             followInferenceMode();
             emit changed();
         });
-        m_watchedMode = linked->inferenceMode();
+        m_watchedMode = linked->models()->inferenceMode();
     }
     emit stateChanged();
     emit changed();
@@ -92,13 +92,13 @@ void InstallScreensModel::setWatchesMode(bool watches)
         return;
     m_watchesMode = watches;
     if (m_state)
-        m_watchedMode = m_state->inferenceMode();
+        m_watchedMode = m_state->models()->inferenceMode();
     emit stateChanged();
 }
 
 void InstallScreensModel::followInferenceMode()
 {
-    const InferenceMode mode = m_state->inferenceMode();
+    const InferenceMode mode = m_state->models()->inferenceMode();
     if (!m_watchesMode || m_watchedMode == mode)
         return;
     m_watchedMode = mode;
@@ -122,13 +122,13 @@ void InstallScreensModel::choosePath(int mode)
 void InstallScreensModel::chooseMode(int mode)
 {
     if (m_state)
-        m_state->setInferenceMode(static_cast<InferenceMode>(mode));
+        m_state->models()->setInferenceMode(static_cast<InferenceMode>(mode));
 }
 
 bool InstallScreensModel::apiKeyReady() const
 {
-    return ProviderSetupModel::installApiKeyReady(m_state->inferenceMode(), m_state->isOpenAIOAuthMode(), m_state->selectedProvider(),
-                                                  m_state->requiredProviderKey());
+    return ProviderSetupModel::installApiKeyReady(m_state->models()->inferenceMode(), m_state->models()->isOpenAIOAuthMode(), m_state->models()->selectedProvider(),
+                                                  m_state->models()->requiredProviderKey());
 }
 
 std::optional<qint64> InstallScreensModel::freeBytes() const
@@ -161,26 +161,26 @@ QVariantList InstallScreensModel::pathCards() const
                                   {QStringLiteral("detail"), QString::fromUtf8(card.detail)},
                                   {QStringLiteral("icon"), QString::fromUtf8(card.icon)},
                                   {QStringLiteral("selected"),
-                                   pathCardSelected(card.mode, m_state->inferenceMode(), m_state->selectedProvider())}});
+                                   pathCardSelected(card.mode, m_state->models()->inferenceMode(), m_state->models()->selectedProvider())}});
     }
     return result;
 }
 
 QString InstallScreensModel::modeNote() const
 {
-    return m_state ? InstallScreenRules::modeNote(m_state->inferenceMode()) : QString();
+    return m_state ? InstallScreenRules::modeNote(m_state->models()->inferenceMode()) : QString();
 }
 
 QString InstallScreensModel::machineLine() const
 {
-    return m_state ? InstallScreenRules::machineLine(m_state->chip(), m_state->ram(), platform::hostSystem()) : QString();
+    return m_state ? InstallScreenRules::machineLine(m_state->localModels()->chip(), m_state->localModels()->ram(), platform::hostSystem()) : QString();
 }
 
 QString InstallScreensModel::recommendedFor() const
 {
     if (!m_state)
         return {};
-    return InstallScreenRules::recommendedFor(m_state->chip(), m_state->ram(), platform::hostSystem());
+    return InstallScreenRules::recommendedFor(m_state->localModels()->chip(), m_state->localModels()->ram(), platform::hostSystem());
 }
 
 QVariantList InstallScreensModel::localModels() const
@@ -188,7 +188,7 @@ QVariantList InstallScreensModel::localModels() const
     QVariantList result;
     if (!m_state)
         return result;
-    for (const LocalModelCandidate &candidate : m_state->localModelCatalog())
+    for (const LocalModelCandidate &candidate : m_state->localModels()->localModelCatalog())
         result.append(QVariantMap{{QStringLiteral("name"), candidate.name},
                                   {QStringLiteral("family"), candidate.family},
                                   {QStringLiteral("summary"), candidate.summary},
@@ -205,12 +205,12 @@ QVariantList InstallScreensModel::preflightChecks() const
     PreflightInput input;
     input.versions = installScreensVersions(*m_state.get());
     input.macOS = platform::hostIsMacOS();
-    input.mode = m_state->inferenceMode();
-    input.providerName = InstallerViewModel::rawValue(m_state->selectedProvider());
+    input.mode = m_state->models()->inferenceMode();
+    input.providerName = InstallerViewModel::rawValue(m_state->models()->selectedProvider());
     input.apiKeyReady = apiKeyReady();
     input.freeBytes = freeBytes();
-    input.selectedModel = m_state->selectedModel();
-    input.selectedOpenRouterModel = m_state->selectedOpenRouterModel();
+    input.selectedModel = m_state->localModels()->selectedModel();
+    input.selectedOpenRouterModel = m_state->models()->selectedOpenRouterModel();
     input.nodeInstalling = m_state->install()->nodeInstallRunning();
     QVariantList result;
     for (const PreflightCheck &check : InstallScreenRules::preflightChecks(input))
@@ -224,8 +224,8 @@ int InstallScreensModel::blockingCount() const
 {
     if (!m_state)
         return 0;
-    const InferenceMode mode = m_state->inferenceMode();
-    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_state->selectedModel());
+    const InferenceMode mode = m_state->models()->inferenceMode();
+    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_state->localModels()->selectedModel());
 }
 
 QString InstallScreensModel::preflightHeadline() const
@@ -253,11 +253,11 @@ void InstallScreensModel::fixFirstIssue()
     if (!m_state)
         return;
     const bool nodeInstallable = nodeInstallOffered() && !m_state->updates()->nodeUpToDate();
-    switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->inferenceMode(),
-                                              m_state->selectedModel())) {
+    switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->models()->inferenceMode(),
+                                              m_state->localModels()->selectedModel())) {
     case FixFirstIssue::InstallNode: m_state->install()->installNodeWithUserConsent(); break;
     case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
-    case FixFirstIssue::ChooseRecommendedModel: m_state->setSelectedModel(m_state->recommendation()); break;
+    case FixFirstIssue::ChooseRecommendedModel: m_state->localModels()->setSelectedModel(m_state->localModels()->recommendation()); break;
     case FixFirstIssue::ShowHelp: m_state->core()->setScreen(InstallerViewModel::Screen::HealthCenter); break;
     }
 }
@@ -332,10 +332,10 @@ QVariantList InstallScreensModel::readyRows() const
     input.statusOpenClaw = install.statusOpenClaw();
     input.statusConfig = install.statusConfig();
     input.statusService = install.statusService();
-    input.selectedModel = state.selectedModel();
+    input.selectedModel = state.localModels()->selectedModel();
     input.versions = installScreensVersions(state);
     input.macOS = platform::hostIsMacOS();
-    input.hasExistingOpenClawSetup = state.hasExistingOpenClawSetup();
+    input.hasExistingOpenClawSetup = state.models()->hasExistingOpenClawSetup();
     QVariantList result;
     for (const StatusRow &row : InstallScreenRules::readyRows(input))
         result.append(QVariantMap{{QStringLiteral("title"), row.title},

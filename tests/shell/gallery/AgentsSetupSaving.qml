@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         AgentsStates.showAgents(InstallerViewModel)
-        InstallerViewModel.localLMStudioModels = ["google/gemma-4-e2b"]
+        InstallerViewModel.localModels.localLMStudioModels = ["google/gemma-4-e2b"]
         InstallerViewModel.agents.agentSetupIsRunning = false
         InstallerViewModel.agents.agentSetupName = ""
         InstallerViewModel.agents.agentSetupGoal = ""

@@ -9,7 +9,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
         InstallerViewModel.selectedChatModel = "openrouter/openai/gpt-5.4-mini"
         InstallerViewModel.chat.chatStatus = "Ready"
         InstallerViewModel.chat.chatInput = "Summarise the gateway log"

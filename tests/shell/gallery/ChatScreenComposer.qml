@@ -10,7 +10,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
         InstallerViewModel.chat.chatStatus = "Ready"
         InstallerViewModel.chat.newChatProject()
         InstallerViewModel.chat.newChatProject()

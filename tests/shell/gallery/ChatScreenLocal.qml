@@ -9,11 +9,11 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
-        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
-        InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
-        InstallerViewModel.localLMStudioSetupLog = "[INFO] Loading qwen/qwen3-8b\n[OK] Loaded with 32768 tokens of context"
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
+        InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
+        InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioSetupLog = "[INFO] Loading qwen/qwen3-8b\n[OK] Loaded with 32768 tokens of context"
         InstallerViewModel.chat.chatStatus = "Checking setup..."
         InstallerViewModel.chat.chatIsSending = true
     }

@@ -9,7 +9,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
         InstallerViewModel.chat.chatStatus = "Ready"
         InstallerViewModel.chat.newChatSession()
         InstallerViewModel.chat.newChatProject()

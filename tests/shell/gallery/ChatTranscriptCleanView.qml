@@ -11,7 +11,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
         InstallerViewModel.chat.chatStatus = "Sending..."
         InstallerViewModel.chat.chatMemoryPanelVisible = false
         ChatStates.showConversation(InstallerViewModel)

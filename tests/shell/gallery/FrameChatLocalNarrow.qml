@@ -13,19 +13,19 @@ MainView {
     property int previousScreen
 
     Component.onCompleted: {
-        previousMode = InstallerViewModel.inferenceMode
+        previousMode = InstallerViewModel.models.inferenceMode
         previousScreen = InstallerViewModel.core.screen
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
-        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-8b"
-        InstallerViewModel.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
+        InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-8b", "google/gemma-3-12b"]
+        InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-8b"
+        InstallerViewModel.localModels.localLMStudioSetupStatus = "LM Studio model loaded: qwen/qwen3-8b"
         InstallerViewModel.chat.chatStatus = "Checking setup..."
         InstallerViewModel.core.screen = Navigation.Chat
     }
 
     // The pages after this one start in the mode and on the screen they found.
     Component.onDestruction: {
-        InstallerViewModel.inferenceMode = previousMode
+        InstallerViewModel.models.inferenceMode = previousMode
         InstallerViewModel.core.screen = previousScreen
     }
 }

@@ -10,8 +10,8 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.selectedModel = "Qwen3 8B Q4_K_M"
-        InstallerViewModel.recommendation = "Gemma 3 12B Q4_K_M"
+        InstallerViewModel.localModels.selectedModel = "Qwen3 8B Q4_K_M"
+        InstallerViewModel.localModels.recommendation = "Gemma 3 12B Q4_K_M"
     }
 
     ColumnLayout {

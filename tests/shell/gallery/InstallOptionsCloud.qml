@@ -11,12 +11,12 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.core.isRunning = false
-        InstallerViewModel.chip = "Apple M3 Pro"
-        InstallerViewModel.ram = "36 GB"
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.selectedProvider = InstallerViewModel.OpenRouter
-        InstallerViewModel.openRouterApiKey = "sk-or-v1-gallery"
-        InstallerViewModel.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
+        InstallerViewModel.localModels.chip = "Apple M3 Pro"
+        InstallerViewModel.localModels.ram = "36 GB"
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
+        InstallerViewModel.models.selectedProvider = ModelsController.AIProvider.OpenRouter
+        InstallerViewModel.models.openRouterApiKey = "sk-or-v1-gallery"
+        InstallerViewModel.models.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
         InstallerViewModel.updates.brewVersion = "Homebrew 4.6.3"
         InstallerViewModel.updates.nodeVersion = "v24.16.2"
         InstallerViewModel.updates.nodeUpToDate = true

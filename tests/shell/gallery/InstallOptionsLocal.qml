@@ -11,11 +11,11 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.core.isRunning = false
-        InstallerViewModel.chip = ""
-        InstallerViewModel.ram = "16 GB"
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.selectedProvider = InstallerViewModel.Custom
-        InstallerViewModel.selectedModel = ""
+        InstallerViewModel.localModels.chip = ""
+        InstallerViewModel.localModels.ram = "16 GB"
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
+        InstallerViewModel.models.selectedProvider = ModelsController.AIProvider.Custom
+        InstallerViewModel.localModels.selectedModel = ""
         InstallerViewModel.updates.brewVersion = "Not installed"
         InstallerViewModel.updates.nodeVersion = "v18.19.0"
         InstallerViewModel.updates.nodeUpToDate = false

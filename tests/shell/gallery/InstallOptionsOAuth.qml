@@ -10,12 +10,12 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.core.isRunning = false
-        InstallerViewModel.chip = "Apple M4"
-        InstallerViewModel.ram = "24 GB"
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
-        InstallerViewModel.selectedProvider = InstallerViewModel.OpenAI
-        InstallerViewModel.selectedCloudAuthMode = InstallerViewModel.OAuth
-        InstallerViewModel.selectedOpenRouterModel = "openai-codex/gpt-5.4"
+        InstallerViewModel.localModels.chip = "Apple M4"
+        InstallerViewModel.localModels.ram = "24 GB"
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.OAuth
+        InstallerViewModel.models.selectedProvider = ModelsController.AIProvider.OpenAI
+        InstallerViewModel.models.selectedCloudAuthMode = ModelsController.CloudAuthMode.OAuth
+        InstallerViewModel.models.selectedOpenRouterModel = "openai-codex/gpt-5.4"
         InstallerViewModel.updates.brewVersion = "Homebrew 4.6.3"
         InstallerViewModel.updates.nodeVersion = "v26.1.0"
         InstallerViewModel.updates.nodeUpToDate = true

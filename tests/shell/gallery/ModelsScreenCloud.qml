@@ -9,9 +9,9 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.selectedOpenRouterModel = "openrouter/deepseek/deepseek-v4-flash"
-        InstallerViewModel.modelsApplyStatus = "Applied openrouter/deepseek/deepseek-v4-flash to OpenClaw."
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
+        InstallerViewModel.models.selectedOpenRouterModel = "openrouter/deepseek/deepseek-v4-flash"
+        InstallerViewModel.models.modelsApplyStatus = "Applied openrouter/deepseek/deepseek-v4-flash to OpenClaw."
         InstallerViewModel.updates.openclawInstalledVersion = "OpenClaw 2026.9.6 (eb377ac)"
     }
 

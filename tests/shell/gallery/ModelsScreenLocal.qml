@@ -9,11 +9,11 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Local
-        InstallerViewModel.localLMStudioModels = ["qwen/qwen3-coder-30b", "google/gemma-3-12b", "openai/gpt-oss-20b"]
-        InstallerViewModel.selectedLocalLMStudioModel = "qwen/qwen3-coder-30b"
-        InstallerViewModel.activeLocalLMStudioModel = "qwen/qwen3-coder-30b"
-        InstallerViewModel.modelsApplyStatus = ""
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Local
+        InstallerViewModel.localModels.localLMStudioModels = ["qwen/qwen3-coder-30b", "google/gemma-3-12b", "openai/gpt-oss-20b"]
+        InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-coder-30b"
+        InstallerViewModel.localModels.activeLocalLMStudioModel = "qwen/qwen3-coder-30b"
+        InstallerViewModel.models.modelsApplyStatus = ""
         InstallerViewModel.updates.openclawInstalledVersion = "Not installed"
     }
 

@@ -9,8 +9,8 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
-        InstallerViewModel.modelsApplyStatus = ""
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.OAuth
+        InstallerViewModel.models.modelsApplyStatus = ""
         InstallerViewModel.updates.openclawInstalledVersion = "2026.8.12"
     }
 

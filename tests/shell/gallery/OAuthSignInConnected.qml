@@ -9,8 +9,8 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.cloudProviderAuthConfigured = true
-        InstallerViewModel.oauthSetupStatus = "Connected"
+        InstallerViewModel.models.cloudProviderAuthConfigured = true
+        InstallerViewModel.models.oauthSetupStatus = "Connected"
     }
 
     RowLayout {

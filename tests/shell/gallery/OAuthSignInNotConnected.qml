@@ -9,8 +9,8 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.cloudProviderAuthConfigured = false
-        InstallerViewModel.oauthSetupStatus = "OAuth login required"
+        InstallerViewModel.models.cloudProviderAuthConfigured = false
+        InstallerViewModel.models.oauthSetupStatus = "OAuth login required"
     }
 
     RowLayout {

@@ -10,8 +10,8 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
-        InstallerViewModel.oauthUsageIsLoading = true
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.OAuth
+        InstallerViewModel.models.oauthUsageIsLoading = true
     }
 
     component ReportPill: OAuthUsagePill {

@@ -8,12 +8,12 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.Cloud
-        InstallerViewModel.selectedProvider = InstallerViewModel.AIProvider.OpenRouter
-        InstallerViewModel.selectedCloudAuthMode = InstallerViewModel.CloudAuthMode.Api
-        InstallerViewModel.openAIAuthMethod = InstallerViewModel.OpenAIAuthMethod.ApiKey
-        InstallerViewModel.openRouterKeyVerified = true
-        InstallerViewModel.gatewayToken = "made-up-token"
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
+        InstallerViewModel.models.selectedProvider = ModelsController.AIProvider.OpenRouter
+        InstallerViewModel.models.selectedCloudAuthMode = ModelsController.CloudAuthMode.Api
+        InstallerViewModel.models.openAIAuthMethod = ModelsController.OpenAIAuthMethod.ApiKey
+        InstallerViewModel.models.openRouterKeyVerified = true
+        InstallerViewModel.models.gatewayToken = "made-up-token"
     }
 
     Rectangle {

@@ -8,11 +8,11 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.inferenceMode = InstallerViewModel.InferenceMode.OAuth
-        InstallerViewModel.selectedProvider = InstallerViewModel.AIProvider.OpenAI
-        InstallerViewModel.selectedCloudAuthMode = InstallerViewModel.CloudAuthMode.OAuth
-        InstallerViewModel.cloudProviderAuthConfigured = false
-        InstallerViewModel.gatewayToken = ""
+        InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.OAuth
+        InstallerViewModel.models.selectedProvider = ModelsController.AIProvider.OpenAI
+        InstallerViewModel.models.selectedCloudAuthMode = ModelsController.CloudAuthMode.OAuth
+        InstallerViewModel.models.cloudProviderAuthConfigured = false
+        InstallerViewModel.models.gatewayToken = ""
     }
 
     Rectangle {

@@ -11,14 +11,14 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.mode = InstallerViewModel.FullInstall
-        InstallerViewModel.selectedModel = ""
+        InstallerViewModel.localModels.selectedModel = ""
         InstallerViewModel.install.statusHomebrew = "OK"
         InstallerViewModel.updates.brewVersion = "Checking..."
         InstallerViewModel.updates.lmStudioVersion = "0.3.30"
         InstallerViewModel.install.statusNode = "OK"
         InstallerViewModel.updates.nodeVersion = "v24.16.2"
         InstallerViewModel.install.statusOpenClaw = "SKIP"
-        InstallerViewModel.hasExistingOpenClawSetup = true
+        InstallerViewModel.models.hasExistingOpenClawSetup = true
         InstallerViewModel.install.statusConfig = "OK"
         InstallerViewModel.install.statusService = "OK"
     }

@@ -11,7 +11,7 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.mode = InstallerViewModel.LLMOnly
-        InstallerViewModel.selectedModel = "Qwen3 8B Q4_K_M"
+        InstallerViewModel.localModels.selectedModel = "Qwen3 8B Q4_K_M"
         InstallerViewModel.install.statusHomebrew = "SKIP"
         InstallerViewModel.updates.brewVersion = "Not installed"
         InstallerViewModel.install.statusLMStudio = "OK"

@@ -8,7 +8,7 @@ Rectangle {
     color: UI.bg2
 
     Component.onCompleted: {
-        InstallerViewModel.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
+        InstallerViewModel.models.selectedOpenRouterModel = "openrouter/openai/gpt-5.4-mini"
         InstallerViewModel.home.estimatedMonthlyTokensM = 2.0
     }
 

@@ -95,10 +95,10 @@ bool GoalGalleryStates::show(InstallerViewModel *state, GoalCenterModel *goal, c
     if (!state || !goal)
         return false;
     using Status = GoalLifecycleStatus;
-    state->setHasExistingOpenClawSetup(true);
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->setOpenRouterApiKey(QStringLiteral("sk-or-gallery"));
-    state->setSelectedOpenRouterModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
+    state->models()->setHasExistingOpenClawSetup(true);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    state->models()->setOpenRouterApiKey(QStringLiteral("sk-or-gallery"));
+    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
     state->setSelectedChatModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
     state->chat()->setChatIsSending(false);
     state->chat()->setChatSessions({});

@@ -77,7 +77,7 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     state->core()->setRuntimeSnapshot(snapshot);
     state->core()->setGatewayIsRunning(true);
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
-    state->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     ChannelInfo telegram;
     telegram.id = QStringLiteral("telegram");
     telegram.label = QStringLiteral("Telegram");
@@ -99,7 +99,7 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     state->cron()->setCronJobs({job});
     state->channels()->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
     state->home()->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
-    state->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));
+    state->models()->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));
     const platform::ReferenceDate now = platform::ReferenceDate::now();
     state->home()->setModelUsageRecords({
@@ -140,7 +140,7 @@ void HomeGalleryStates::showControlCenterLoaded(InstallerViewModel *state)
     state->home()->setTopProcesses(processes);
     state->core()->setGatewayIsRunning(true);
     state->core()->setCurrentModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
-    state->setOpenRouterModelsLive({
+    state->models()->setOpenRouterModelsLive({
         {QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")},
         {QStringLiteral("openrouter/deepseek/deepseek-v4-flash"), QStringLiteral("DeepSeek V4 Flash")},
     });

@@ -148,9 +148,9 @@ ViewHarness::ViewHarness(Records records)
     // No view reaches the network: the state object's catalog and OpenRouter list come from a
     // loopback port nobody listens on.
     InstallerViewModel &shown = state();
-    shown.replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
+    shown.localModels()->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
         LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
-        shown.localModelCatalogService().cachePath()));
+        shown.localModels()->localModelCatalogService().cachePath()));
     shown.replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
 }
 

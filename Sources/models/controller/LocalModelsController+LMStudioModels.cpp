@@ -1,4 +1,6 @@
-#include "shell/InstallerViewModel.h"
+#include "models/controller/LocalModelsController.h"
+
+#include "core/ApplicationCore.h"
 
 #include "engine/BlockingHttpClient.h"
 #include "engine/LMStudioSettings.h"
@@ -31,10 +33,10 @@ QString liveLMStudioModel()
 
 } // namespace
 
-void InstallerViewModel::refreshLocalLMStudioModels(std::function<void()> then)
+void LocalModelsController::refreshLocalLMStudioModels(std::function<void()> then)
 {
     const int request = ++m_lmStudioListingRequest;
-    const std::shared_ptr<InstallerEngine> listingEngine = engine;
+    const std::shared_ptr<InstallerEngine> listingEngine = m_core.engine;
     const QFuture<LMStudioListing> listing = WorkerCall::start(*QThreadPool::globalInstance(), [listingEngine] {
         // The list first, then the loaded model, as LM Studio reports them.
         LMStudioListing answer;
@@ -51,7 +53,7 @@ void InstallerViewModel::refreshLocalLMStudioModels(std::function<void()> then)
     });
 }
 
-void InstallerViewModel::applyLMStudioListing(const LMStudioListing &listing)
+void LocalModelsController::applyLMStudioListing(const LMStudioListing &listing)
 {
     const QStringList &models = listing.models;
     setLocalLMStudioModels(models);
@@ -61,8 +63,8 @@ void InstallerViewModel::applyLMStudioListing(const LMStudioListing &listing)
     const QString loadedMatch = ModelIdentifier::localModelMatch(m_activeLocalLMStudioModel, models);
     if (!loadedMatch.isEmpty()) {
         setSelectedLocalLMStudioModel(loadedMatch);
-    } else if (m_core->currentModel().startsWith(QLatin1String("lmstudio/"))) {
-        const QString configured = ModelIdentifier::localModelMatch(m_core->currentModel(), models);
+    } else if (m_core.currentModel().startsWith(QLatin1String("lmstudio/"))) {
+        const QString configured = ModelIdentifier::localModelMatch(m_core.currentModel(), models);
         setSelectedLocalLMStudioModel(!configured.isEmpty() ? configured : models.value(0));
     } else if (!m_selectedLocalLMStudioModel.isEmpty() && models.contains(m_selectedLocalLMStudioModel)) {
         // Still listed: left as it is, without a change the views would hear.
@@ -71,14 +73,14 @@ void InstallerViewModel::applyLMStudioListing(const LMStudioListing &listing)
     }
 }
 
-void InstallerViewModel::keepLocalLMStudioChoice(const QString &key)
+void LocalModelsController::keepLocalLMStudioChoice(const QString &key)
 {
     // This refresh is the newest, so the listings the mode switch started are not applied; its own
     // answer is, and the choice is put back over it.
     refreshLocalLMStudioModels([this, key] { setSelectedLocalLMStudioModel(key); });
 }
 
-std::optional<QString> InstallerViewModel::installedLocalModelID(const LocalModelCandidate &candidate) const
+std::optional<QString> LocalModelsController::installedLocalModelID(const LocalModelCandidate &candidate) const
 {
     const QString byProvider = ModelIdentifier::localModelMatch(candidate.providerId, m_localLMStudioModels);
     if (!byProvider.isEmpty())
@@ -89,16 +91,16 @@ std::optional<QString> InstallerViewModel::installedLocalModelID(const LocalMode
     return bySlug.isEmpty() ? std::nullopt : std::optional(bySlug);
 }
 
-bool InstallerViewModel::localLMStudioModelIsReady(const QString &modelID) const
+bool LocalModelsController::localLMStudioModelIsReady(const QString &modelID) const
 {
     const QString key = ModelIdentifier::localLMStudioModelID(modelID);
     if (key.isEmpty() || ModelIdentifier::localLMStudioModelID(m_activeLocalLMStudioModel) != key)
         return false;
-    return m_core->currentModel().startsWith(QLatin1String("lmstudio/"))
-        && ModelIdentifier::localLMStudioModelID(m_core->currentModel()) == key;
+    return m_core.currentModel().startsWith(QLatin1String("lmstudio/"))
+        && ModelIdentifier::localLMStudioModelID(m_core.currentModel()) == key;
 }
 
-void InstallerViewModel::resolveLocalLMStudioModelId(bool preferLive, std::function<void(const QString &)> answer)
+void LocalModelsController::resolveLocalLMStudioModelId(bool preferLive, std::function<void(const QString &)> answer)
 {
     refreshLocalLMStudioModels([this, preferLive, answer] {
         if (!preferLive) {
@@ -111,7 +113,7 @@ void InstallerViewModel::resolveLocalLMStudioModelId(bool preferLive, std::funct
     });
 }
 
-QString InstallerViewModel::resolveLocalLMStudioModelIdAfterLiveAnswer(const QString &liveModel)
+QString LocalModelsController::resolveLocalLMStudioModelIdAfterLiveAnswer(const QString &liveModel)
 {
     const QStringList &models = m_localLMStudioModels;
     for (const QString &wanted : {liveModel, m_selectedLocalLMStudioModel}) {
@@ -119,8 +121,8 @@ QString InstallerViewModel::resolveLocalLMStudioModelIdAfterLiveAnswer(const QSt
         if (!match.isEmpty())
             return match;
     }
-    if (m_core->currentModel().startsWith(QLatin1String("lmstudio/"))) {
-        const QString configured = ModelIdentifier::localModelMatch(m_core->currentModel(), models);
+    if (m_core.currentModel().startsWith(QLatin1String("lmstudio/"))) {
+        const QString configured = ModelIdentifier::localModelMatch(m_core.currentModel(), models);
         if (!configured.isEmpty())
             return configured;
     }
@@ -131,23 +133,23 @@ QString InstallerViewModel::resolveLocalLMStudioModelIdAfterLiveAnswer(const QSt
     return !byCatalog.isEmpty() ? byCatalog : models.value(0);
 }
 
-bool InstallerViewModel::installedOpenClawKeepsModelScopedState() const
+bool LocalModelsController::installedOpenClawKeepsModelScopedState() const
 {
-    const std::optional<int> order = InstallerEngine::compareVersion(m_updates->openclawInstalledVersion(), QStringLiteral("2026.8.1"));
+    const std::optional<int> order = InstallerEngine::compareVersion(m_dependencies.openclawInstalledVersion(), QStringLiteral("2026.8.1"));
     return order && *order >= 0;
 }
 
-std::optional<QString> InstallerViewModel::selectedStateOrRefuse(const QString &refusal)
+std::optional<QString> LocalModelsController::selectedStateOrRefuse(const QString &refusal)
 {
     try {
         return OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
     } catch (const MaintenanceError &) {
-        m_home->setControlCenterLogs(m_home->controlCenterLogs() + QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
+        m_dependencies.appendControlCenterLog(QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
         return std::nullopt;
     }
 }
 
-void InstallerViewModel::ensureLMStudioAuthProfileForMainAgent()
+void LocalModelsController::ensureLMStudioAuthProfileForMainAgent()
 {
     if (installedOpenClawKeepsModelScopedState())
         return;
@@ -170,6 +172,6 @@ void InstallerViewModel::ensureLMStudioAuthProfileForMainAgent()
           });
     // Another tool's file that is not an object keeps the profiles it holds: it is never replaced.
     if (result.outcome == OpenClawConfigWriter::Outcome::NotAnObject)
-        m_home->setControlCenterLogs(m_home->controlCenterLogs()
-                                     + QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
+        m_dependencies.appendControlCenterLog(
+            QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
 }

@@ -1,4 +1,6 @@
-#include "shell/InstallerViewModel.h"
+#include "models/controller/LocalModelsController.h"
+
+#include "core/ApplicationCore.h"
 
 #include "platform/FileSystem.h"
 #include "platform/HostSystem.h"
@@ -15,14 +17,14 @@ const QString advisorSeparator = QStringLiteral(" \u00b7 ");
 
 } // namespace
 
-void InstallerViewModel::replaceLocalModelCatalogService(std::shared_ptr<LocalModelCatalogService> service)
+void LocalModelsController::replaceLocalModelCatalogService(std::shared_ptr<LocalModelCatalogService> service)
 {
     m_localModelCatalogService = std::move(service);
     ++m_localModelCatalogRequest;
     setLocalModelCatalogIsRefreshing(false);
 }
 
-QFuture<std::optional<LocalModelCatalogDocument>> InstallerViewModel::startCachedCatalogProbe() const
+QFuture<std::optional<LocalModelCatalogDocument>> LocalModelsController::startCachedCatalogProbe() const
 {
     const QString path = m_localModelCatalogService->cachePath();
     return WorkerCall::start(*QThreadPool::globalInstance(), [path]() -> std::optional<LocalModelCatalogDocument> {
@@ -34,7 +36,7 @@ QFuture<std::optional<LocalModelCatalogDocument>> InstallerViewModel::startCache
     });
 }
 
-void InstallerViewModel::loadCachedLocalModelCatalog()
+void LocalModelsController::loadCachedLocalModelCatalog()
 {
     WorkerCall::whenAnswered(this, startCachedCatalogProbe(),
                              [this](const std::optional<LocalModelCatalogDocument> &document) {
@@ -42,7 +44,7 @@ void InstallerViewModel::loadCachedLocalModelCatalog()
                              });
 }
 
-void InstallerViewModel::applyCachedLocalModelCatalog(const std::optional<LocalModelCatalogDocument> &document)
+void LocalModelsController::applyCachedLocalModelCatalog(const std::optional<LocalModelCatalogDocument> &document)
 {
     // A missing or refused cache changes nothing and stays on disk until a download replaces it.
     if (!document)
@@ -52,7 +54,7 @@ void InstallerViewModel::applyCachedLocalModelCatalog(const std::optional<LocalM
                                + QStringLiteral("cached ") + ViewModelUtilities::shortDateTime(document->generatedAt));
 }
 
-void InstallerViewModel::refreshLocalModelCatalog()
+void LocalModelsController::refreshLocalModelCatalog()
 {
     if (m_localModelCatalogIsRefreshing)
         return;
@@ -73,7 +75,7 @@ void InstallerViewModel::refreshLocalModelCatalog()
     });
 }
 
-void InstallerViewModel::applyLocalModelCatalog(const LocalModelCatalogDocument &document)
+void LocalModelsController::applyLocalModelCatalog(const LocalModelCatalogDocument &document)
 {
     const QString previousRecommendation = m_recommendation;
     setRemoteLocalModelCandidates(document.models);
@@ -83,7 +85,7 @@ void InstallerViewModel::applyLocalModelCatalog(const LocalModelCatalogDocument 
     for (const LocalModelCandidate &model : document.models)
         inputs.append(model.scoringInput());
     const QList<LocalModelMatch> ranked
-        = InstallerEngine::rankLocalModels(inputs, m_detectedHardwareProfile, m_modelsRecommendationFilter);
+        = InstallerEngine::rankLocalModels(inputs, m_detectedHardwareProfile, m_dependencies.recommendationWorkload());
     if (ranked.isEmpty())
         return;
     const QString best = ranked.constFirst().model.name;
@@ -93,7 +95,7 @@ void InstallerViewModel::applyLocalModelCatalog(const LocalModelCatalogDocument 
         setSelectedModel(best);
 }
 
-QList<LocalModelCandidate> InstallerViewModel::localModelCatalog() const
+QList<LocalModelCandidate> LocalModelsController::localModelCatalog() const
 {
     if (m_remoteLocalModelCandidates.isEmpty())
         return LocalModelCandidate::builtIn();
@@ -110,7 +112,7 @@ QList<LocalModelCandidate> InstallerViewModel::localModelCatalog() const
     return list + m_remoteLocalModelCandidates;
 }
 
-QMap<QString, QString> InstallerViewModel::modelQueries() const
+QMap<QString, QString> LocalModelsController::modelQueries() const
 {
     QMap<QString, QString> queries;
     for (const LocalModelCandidate &candidate : localModelCatalog())
@@ -118,7 +120,7 @@ QMap<QString, QString> InstallerViewModel::modelQueries() const
     return queries;
 }
 
-QMap<QString, QString> InstallerViewModel::localProviderModelIds() const
+QMap<QString, QString> LocalModelsController::localProviderModelIds() const
 {
     QMap<QString, QString> ids;
     for (const LocalModelCandidate &candidate : localModelCatalog())
@@ -126,7 +128,7 @@ QMap<QString, QString> InstallerViewModel::localProviderModelIds() const
     return ids;
 }
 
-QStringList InstallerViewModel::modelOptions() const
+QStringList LocalModelsController::modelOptions() const
 {
     QStringList names;
     for (const LocalModelCandidate &candidate : localModelCatalog())
@@ -134,7 +136,7 @@ QStringList InstallerViewModel::modelOptions() const
     return names;
 }
 
-QList<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::recommendedLocalModels(LocalModelWorkload workload) const
+QList<LocalModelsController::LocalModelRecommendation> LocalModelsController::recommendedLocalModels(LocalModelWorkload workload) const
 {
     const QList<LocalModelCandidate> candidates = localModelCatalog();
     QHash<QString, qsizetype> byName;
@@ -155,7 +157,7 @@ QList<InstallerViewModel::LocalModelRecommendation> InstallerViewModel::recommen
     return recommendations;
 }
 
-QString InstallerViewModel::localModelAdvisorSummary() const
+QString LocalModelsController::localModelAdvisorSummary() const
 {
     const HardwareProfile &profile = m_detectedHardwareProfile;
     if (!profile.isAppleSilicon)
@@ -169,8 +171,8 @@ QString InstallerViewModel::localModelAdvisorSummary() const
         + QStringLiteral("keeps about %1 GB for macOS").arg(reserve);
 }
 
-QList<ModelHealthRow> InstallerViewModel::modelHealthRows() const
+QList<ModelHealthRow> LocalModelsController::modelHealthRows() const
 {
-    return ModelHealthRow::rows(m_core->currentModel(), m_selectedLocalLMStudioModel, m_activeLocalLMStudioModel,
-                                m_localLMStudioModels, isCloudLikeInferenceMode());
+    return ModelHealthRow::rows(m_core.currentModel(), m_selectedLocalLMStudioModel, m_activeLocalLMStudioModel,
+                                m_localLMStudioModels, m_dependencies.cloudLikeInference());
 }

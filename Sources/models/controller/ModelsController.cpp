@@ -1,0 +1,17 @@
+#include "models/controller/ModelsController.h"
+
+#include "core/ApplicationCore.h"
+
+ModelsController::ModelsController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+    , m_dependencies(std::move(dependencies))
+{
+}
+
+void ModelsController::publishModeSwitchStatus(const QString &status, bool succeeded)
+{
+    // The outcome first: a binding that redraws on the text reads the matching colour.
+    setModeSwitchSucceeded(succeeded);
+    setModeSwitchStatus(status);
+}
