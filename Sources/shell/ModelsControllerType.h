@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/controller/ModelsController.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqml.h>

@@ -53,7 +53,7 @@ TEST(Rooms, TheCoreReachesNoFeature)
     QStringList features = aboveTheControllers;
     features << QStringLiteral("agents") << QStringLiteral("channels") << QStringLiteral("automation")
              << QStringLiteral("board") << QStringLiteral("updates") << QStringLiteral("developer") << QStringLiteral("chat")
-             << QStringLiteral("routedchat");
+             << QStringLiteral("routedchat") << QStringLiteral("modelchoice");
     const QStringList found = reachesInto(QStringLiteral("core"), features);
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
@@ -61,7 +61,8 @@ TEST(Rooms, TheCoreReachesNoFeature)
 TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 {
     for (const char *folder :
-         {"agents", "channels", "automation", "board", "updates", "developer", "chat", "goals", "install", "home"}) {
+         {"agents", "channels", "automation", "board", "updates", "developer", "chat", "goals", "install", "home",
+          "modelchoice"}) {
         // The install controller's folder also holds the screens above it (in views/): its own
         // headers are no step up.
         QStringList forbidden = aboveTheControllers;
@@ -79,6 +80,17 @@ TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
+}
+
+// The model rules and records sit below the engine, which checks every model name with them; the
+// model choice's controllers, above the core, have a folder of their own.
+TEST(Rooms, TheModelRulesSitBelowTheEngine)
+{
+    const QStringList found = reachesInto(QStringLiteral("models"), {QStringLiteral("engine"), QStringLiteral("maintenance"),
+                                                                     QStringLiteral("recovery"), QStringLiteral("goals"),
+                                                                     QStringLiteral("core"), QStringLiteral("modelchoice")},
+                                          true);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 TEST(Rooms, TheScheduledJobsKnowNothingOfTheBoardThatListensToThem)

@@ -1,4 +1,4 @@
-#include "models/controller/ModelsController.h"
+#include "modelchoice/ModelsController.h"
 
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawCompatibility.h"

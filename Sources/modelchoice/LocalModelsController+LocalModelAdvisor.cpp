@@ -1,4 +1,4 @@
-#include "models/controller/LocalModelsController.h"
+#include "modelchoice/LocalModelsController.h"
 
 #include "core/ApplicationCore.h"
 

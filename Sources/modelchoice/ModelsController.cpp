@@ -1,4 +1,4 @@
-#include "models/controller/ModelsController.h"
+#include "modelchoice/ModelsController.h"
 
 #include "core/ApplicationCore.h"
 
