@@ -100,12 +100,82 @@ public:
     using LocalModelRecommendation = LocalModelsController::LocalModelRecommendation;
     using ProviderChoice = ModelsController::ProviderChoice;
 
-#include "shell/InstallerViewModel+Enumerations.h"
+    // The root's enumerations and the features' it names. Each one with a raw value has rawValue()
+    // and a parser that accepts exactly those texts.
 
+    // The screens the main view switches between (the core's navigation).
+    using Screen = Navigation::Screen;
+
+    // The model choice's enumerations (its controller's), by the names the root's members use.
+    using InferenceMode = ModelsController::InferenceMode;
+    using AIProvider = ModelsController::AIProvider;
+    using OpenAIAuthMethod = ModelsController::OpenAIAuthMethod;
+    using CloudAuthMode = ModelsController::CloudAuthMode;
+
+    enum class InstallMode { LLMOnly, OpenClawOnly, UpdateOnly, FullInstall };
+    Q_ENUM(InstallMode)
+
+    // How the chat answers (the chat's).
+    using ChatResponseMode = ChatController::ChatResponseMode;
+
+    // The windows Home sums the token usage over (its controller's).
+    using UsageWindow = HomeController::UsageWindow;
+
+    // The backend kind of the agent setup's models ("Local", "Cloud", "OAuth"), with its records.
+    using AgentModelMode = ::AgentModelMode;
+
+    static QString rawValue(InferenceMode value) { return ModelsController::rawValue(value); }
+    static QString rawValue(AIProvider value) { return ModelsController::rawValue(value); }
+    static QString rawValue(OpenAIAuthMethod value) { return ModelsController::rawValue(value); }
+    static QString rawValue(CloudAuthMode value) { return ModelsController::rawValue(value); }
+    static QString rawValue(InstallMode value);         // "Install Local LLM only" … "Full Install"
+    static QString rawValue(ChatResponseMode value);    // "Fast", "Deep", "Local", "Cloud"
+    static QString rawValue(UsageWindow value);         // "Today", "3 days", "7 days", "30 days"
+
+    // The case whose raw value is exactly `text` (letter case and blanks as written); none else.
+    template <typename Enumeration>
+    static std::optional<Enumeration> fromRawValue(const QString &text)
+    {
+        const QMetaEnum cases = QMetaEnum::fromType<Enumeration>();
+        for (int index = 0; index < cases.keyCount(); ++index) {
+            const auto value = static_cast<Enumeration>(cases.value(index));
+            if (rawValue(value) == text)
+                return value;
+        }
+        return std::nullopt;
+    }
+
+private:
 #include "chat/InstallerViewModel+ChatLMStudioRepair.h"
-#include "shell/InstallerViewModel+Health.h"
+
+private:
+    // The install mode chosen on the install screens.
+    QUILLMERE_FIELD(InstallMode, mode, setMode, nullptr) = InstallMode::OpenClawOnly;
+
 #include "shell/InstallerViewModel+OAuthUsage.h"
-#include "shell/InstallerViewModel+RecoverySheets.h"
+
+private:
+    // The two recovery sheets' models. Which sheet the window presents, and the failure text it
+    // shows, is the core's recovery controller's. The storage sheet's model lives as long as the
+    // state object: its last measurement and message stay between openings. The plugin sheet's
+    // model is new for each presentation.
+    Q_PROPERTY(StorageRecoveryModel *storageRecoveryModel READ storageRecoveryModel CONSTANT)
+    Q_PROPERTY(PluginRecoveryModel *pluginRecoveryModel READ pluginRecoveryModel NOTIFY pluginRecoveryModelChanged)
+
+public:
+    StorageRecoveryModel *storageRecoveryModel() const { return m_storageRecoveryModel; }
+    PluginRecoveryModel *pluginRecoveryModel() const { return m_pluginRecoveryModel; }
+    Q_SIGNAL void pluginRecoveryModelChanged();
+
+private:
+    // A fresh plugin model for each opening; closing stops the old one's watch. Follows the
+    // recovery controller's showPluginRecovery.
+    void followPluginRecoveryPresentation();
+
+    StorageRecoveryModel *const m_storageRecoveryModel = new StorageRecoveryModel(QDir::homePath(), this);
+    PluginRecoveryModel *m_pluginRecoveryModel = new PluginRecoveryModel(this);
+    bool m_pluginRecoveryPresented = false;
+
 #include "shell/InstallerViewModel+ChatModel.h"
 #include "shell/InstallerViewModel+ModelSelection.h"
 #include "shell/InstallerViewModel+ModelsScreen.h"
