@@ -55,6 +55,11 @@ CronController::CronController(ApplicationCore &core, AgentsController &agents, 
 {
 }
 
+QList<QObject *> CronController::neighbours() const
+{
+    return {&m_core, &m_agents, m_agents.agentsModel(), &m_channels};
+}
+
 void CronController::appendCronLog(const QString &line)
 {
     setCronJobLogs(OpenClawAction::appendedLine(m_cronJobLogs, line));

@@ -43,6 +43,8 @@ public:
     ApplicationCore *core() const { return &m_core; }
     AgentsController *agents() const { return &m_agents; }
     ChannelsController *channels() const { return &m_channels; }
+    // The objects a screen that follows the jobs connects to beside them.
+    QList<QObject *> neighbours() const;
 
     QUILLMERE_FIELD(QList<CronJobInfo>, cronJobs, setCronJobs, nullptr);
     // The runs of each job's latest good history load, by job id.

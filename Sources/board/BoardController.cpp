@@ -39,6 +39,11 @@ BoardController::BoardController(ApplicationCore &core, AgentsController &agents
     connect(&m_cron, &CronController::cronInventoryListed, this, &BoardController::takeCronInventory);
 }
 
+QList<QObject *> BoardController::neighbours() const
+{
+    return {&m_core, &m_agents, m_agents.agentsModel(), &m_channels, &m_cron};
+}
+
 void BoardController::persistKanbanBoard()
 {
     KanbanBoardStore::persistKanbanBoard(platform::Preferences::standard(), m_kanbanStorageIdentity, m_kanbanColumns);

@@ -78,6 +78,8 @@ public:
     AgentsController *agents() const { return &m_agents; }
     ChannelsController *channels() const { return &m_channels; }
     CronController *cron() const { return &m_cron; }
+    // The objects a screen that follows the board connects to beside it.
+    QList<QObject *> neighbours() const;
 
     // The stored records' restore: the profile the board was read from, under which it is stored.
     void setKanbanStorageIdentity(const std::optional<KanbanStorageIdentity> &identity) { m_kanbanStorageIdentity = identity; }

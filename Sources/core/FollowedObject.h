@@ -3,6 +3,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <initializer_list>
 
 // The state object (the application's, or one feature's) that a view model follows. Pointing it
@@ -33,6 +34,21 @@ public:
                 QObject::disconnect(owned, nullptr, m_follower, nullptr);
         }
         m_followed = followed;
+        return true;
+    }
+
+    // As above, and drops the follower's connections to the previous one's neighbours too: the
+    // objects it was given rather than owns, which are not its children (`neighbours(previous)`).
+    template <typename Neighbours>
+    bool relinkWithNeighbours(Followed *followed, Neighbours neighbours)
+    {
+        Followed *previous = m_followed;
+        if (!relink(followed))
+            return false;
+        if (previous) {
+            for (QObject *neighbour : std::invoke(neighbours, *previous))
+                QObject::disconnect(neighbour, nullptr, m_follower, nullptr);
+        }
         return true;
     }
 

@@ -15,12 +15,8 @@ CronJobEditorModel::CronJobEditorModel(QObject *parent)
 
 void CronJobEditorModel::setState(CronController *state)
 {
-    CronController *previous = m_jobs.get();
-    followJobs(state);
-    if (previous == m_jobs.get())
+    if (!followJobs(state))
         return;
-    if (previous)
-        disconnect(previous->agents(), nullptr, this, nullptr);
     if (state) {
         for (auto signal : {&CronController::cronEditingJobIDChanged, &CronController::cronCreateIsRunningChanged,
                             &CronController::cronCreateAgentIDChanged, &CronController::cronCreateScheduleKindChanged,

@@ -17,16 +17,9 @@ CronJobsScreenModel::CronJobsScreenModel(QObject *parent)
 
 void CronJobsScreenModel::setState(CronController *state)
 {
-    CronController *previous = m_state.get();
-    if (!m_state.relink(state))
+    // A controller no longer followed leaves the connections to its neighbours behind too.
+    if (!m_state.relinkWithNeighbours(state, &CronController::neighbours))
         return;
-    // The features shown beside the jobs are not the jobs' children: a controller no longer
-    // followed leaves their connections behind too.
-    if (previous) {
-        for (QObject *neighbour : std::initializer_list<QObject *>{previous->core(), previous->agents(),
-                                                                  previous->agents()->agentsModel(), previous->channels()})
-            disconnect(neighbour, nullptr, this, nullptr);
-    }
     if (m_state) {
         CronController *linked = m_state.get();
         connect(linked, &CronController::cronJobsChanged, this, &CronJobsScreenModel::updateJobs);

@@ -2,21 +2,17 @@
 
 #include "automation/CronSchedule.h"
 
-void ScheduleFormModel::followJobs(CronController *jobs)
+bool ScheduleFormModel::followJobs(CronController *jobs)
 {
-    CronController *previous = m_jobs.get();
-    if (!m_jobs.relink(jobs))
-        return;
-    if (previous) {
-        for (QObject *neighbour : std::initializer_list<QObject *>{previous->channels(), previous->agents()->agentsModel()})
-            disconnect(neighbour, nullptr, this, nullptr);
-    }
+    if (!m_jobs.relinkWithNeighbours(jobs, &CronController::neighbours))
+        return false;
     if (m_jobs) {
         // The options follow their lists, so a refresh that ends while the sheet is open shows at once.
         for (auto signal : {&ChannelsController::cronDeliveryDestinationsChanged, &ChannelsController::channelsChanged})
             connect(m_jobs->channels(), signal, this, &ScheduleFormModel::changed);
         connect(m_jobs->agents()->agentsModel(), &QAbstractItemModel::modelReset, this, &ScheduleFormModel::changed);
     }
+    return true;
 }
 
 QString ScheduleFormModel::runOnceCaption() const

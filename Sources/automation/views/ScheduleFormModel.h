@@ -108,8 +108,8 @@ protected:
     virtual Fields fields() const = 0;
     // Follows the scheduled jobs' controller (none: the form shows nothing): the agent and channel
     // options come from the agents and channels it was given. Connections to the previous one and
-    // to its neighbours are dropped.
-    void followJobs(CronController *jobs);
+    // to its neighbours are dropped. False when it is already the one followed.
+    bool followJobs(CronController *jobs);
 
     FollowedObject<CronController> m_jobs{this};
 

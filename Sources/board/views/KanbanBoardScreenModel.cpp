@@ -17,17 +17,9 @@ KanbanBoardScreenModel::KanbanBoardScreenModel(QObject *parent)
 
 void KanbanBoardScreenModel::setState(BoardController *state)
 {
-    BoardController *previous = m_state.get();
-    if (!m_state.relink(state))
+    // A board no longer followed leaves the connections to its neighbours behind too.
+    if (!m_state.relinkWithNeighbours(state, &BoardController::neighbours))
         return;
-    // The features the board reads beside it are not its children: a board no longer followed
-    // leaves their connections behind too.
-    if (previous) {
-        const std::initializer_list<QObject *> neighbours{previous->core(), previous->agents(), previous->agents()->agentsModel(),
-                                                          previous->channels(), previous->cron()};
-        for (QObject *neighbour : neighbours)
-            disconnect(neighbour, nullptr, this, nullptr);
-    }
     if (m_state) {
         BoardController *linked = m_state.get();
         connect(linked, &BoardController::kanbanColumnsChanged, this, &KanbanBoardScreenModel::updateBoard);
