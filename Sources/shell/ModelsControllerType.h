@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modelchoice/ModelChoiceModel.h"
 #include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
@@ -12,4 +13,13 @@ struct ModelsControllerType
     QML_FOREIGN(ModelsController)
     QML_NAMED_ELEMENT(ModelsController)
     QML_UNCREATABLE("The model choice is the root's.")
+};
+
+// The entries of a model picker, which the screen models make.
+struct ModelChoiceModelType
+{
+    Q_GADGET
+    QML_FOREIGN(ModelChoiceModel)
+    QML_NAMED_ELEMENT(ModelChoiceModel)
+    QML_UNCREATABLE("Made by the screen models")
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/InstallerViewModel.h"
-#include "shell/ModelChoiceModel.h"
+#include "modelchoice/ModelChoiceModel.h"
 #include "shell/StateObjectLink.h"
 
 #include <QtCore/QObject>

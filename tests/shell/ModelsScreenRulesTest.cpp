@@ -189,7 +189,7 @@ TEST(ModelsScreenRulesTest, OnlyTheLocalRouteShowsTheComputer)
 
 } // namespace
 
-#include "shell/ModelChoiceModel.h"
+#include "modelchoice/ModelChoiceModel.h"
 
 #include <QtTest/QAbstractItemModelTester>
 

@@ -4,7 +4,7 @@
 #include "goals/views/GoalDraftStepListModel.h"
 #include "goals/views/GoalScreenRules.h"
 #include "shell/InstallerViewModel.h"
-#include "shell/ModelChoiceModel.h"
+#include "modelchoice/ModelChoiceModel.h"
 #include "shell/StateObjectLink.h"
 
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "shell/ModelChoiceModel.h"
+#include "modelchoice/ModelChoiceModel.h"
 
 ModelChoiceModel::ModelChoiceModel(QObject *parent)
     : QAbstractListModel(parent)

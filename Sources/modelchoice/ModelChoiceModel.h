@@ -3,15 +3,12 @@
 #include "models/OpenRouterModel.h"
 
 #include <QtCore/QAbstractListModel>
-#include <QtQml/qqmlregistration.h>
 
 // The entries of a model picker (OpenRouter's catalog runs to thousands): each with the id it
 // selects and the name it shows.
 class ModelChoiceModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the screen models")
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, DisplayNameRole };
