@@ -303,8 +303,16 @@ std::optional<QList<QByteArray>> Preferences::recordParts(const QString &key) co
     std::optional<QList<QByteArray>> parts;
     auto *self = const_cast<Preferences *>(this);
     m_recordWriter->run([self, &key, &parts] {
-        if (!self->m_unsaved.contains(key) && !self->m_unmoved.contains(key) && self->m_database)
-            parts = self->m_database->readParts(key);
+        if (self->m_unsaved.contains(key) || self->m_unmoved.contains(key))
+            return;
+        // A database the disk would not let open at start may open now.
+        self->openDatabase();
+        QString problem;
+        parts = self->m_database->isOpen() ? self->m_database->readParts(key, &problem) : std::nullopt;
+        if (!self->m_database->isOpen())
+            self->noteUnread(key, self->m_openProblem);
+        else if (!parts && !problem.isEmpty())
+            self->noteUnread(key, problem);
     });
     return parts;
 }
@@ -317,7 +325,33 @@ std::optional<QByteArray> Preferences::readRecordNow(const QString &key)
     const auto unmoved = m_unmoved.constFind(key);
     if (unmoved != m_unmoved.cend())
         return *unmoved;
-    return m_database && m_database->isOpen() ? m_database->read(key) : std::nullopt;
+    openDatabase();
+    if (!m_database->isOpen()) {
+        noteUnread(key, m_openProblem);
+        return std::nullopt;
+    }
+    QString problem;
+    std::optional<QByteArray> bytes = m_database->read(key, &problem);
+    if (!bytes && !problem.isEmpty())
+        noteUnread(key, problem);
+    return bytes;
+}
+
+void Preferences::noteUnread(const QString &key, const QString &problem)
+{
+    // Absent and unreadable read alike to the stores, which then show an empty list; writing that
+    // list would remove what could not be read.
+    m_unread.insert(key, problem);
+    report({RecordEvent::Kind::NotRead, key, problem});
+}
+
+bool Preferences::refuseUnread(const QString &key)
+{
+    const auto unread = m_unread.constFind(key);
+    if (unread == m_unread.cend())
+        return false;
+    report({RecordEvent::Kind::NotRead, key, *unread});
+    return true;
 }
 
 void Preferences::setRecord(const QString &key, const QVariant &value)
@@ -386,6 +420,8 @@ void Preferences::setRecordParts(const QString &key, const QList<RecordPart> &pa
 
 void Preferences::writeWholeNow(const QString &key, const QByteArray &bytes)
 {
+    if (refuseUnread(key))
+        return;
     openDatabase();
     QString problem = m_openProblem;
     const bool saved = m_database->isOpen() && m_database->write(key, bytes, &problem);
@@ -400,6 +436,8 @@ void Preferences::writeWholeNow(const QString &key, const QByteArray &bytes)
 
 void Preferences::writePartsNow(const QString &key, const QList<RecordPart> &parts)
 {
+    if (refuseUnread(key))
+        return;
     openDatabase();
     QString problem = m_openProblem;
     QSet<QString> &owed = m_owedParts[key];

@@ -99,12 +99,13 @@ public:
     const QString &databasePath() const { return m_databasePath; }
 
     // What became of the records: a write that failed (`problem` says why), a record saved again
-    // after one, an earlier build's records joined to the stored ones. Reported on the writer
+    // after one, an earlier build's records joined to the stored ones, a record that could not be
+    // read (and is therefore never written over while this store lives). Reported on the writer
     // thread, and the ones before an observer is set are kept for it. An empty key: the records as
     // a whole (their move).
     struct RecordEvent
     {
-        enum class Kind { NotSaved, SavedAgain, EarlierJoined };
+        enum class Kind { NotSaved, SavedAgain, EarlierJoined, NotRead };
         Kind kind;
         QString key;
         QString detail;
@@ -140,6 +141,11 @@ private:
     // On the writer thread.
     void openDatabase();
     std::optional<QByteArray> readRecordNow(const QString &key);
+    // Notes that `key` could not be read: what the application holds of it is not what is stored.
+    void noteUnread(const QString &key, const QString &problem);
+    // True, and says so again, when `key` could not be read: a write would replace what is stored
+    // with what was shown instead of it.
+    bool refuseUnread(const QString &key);
     void writeWholeNow(const QString &key, const QByteArray &bytes);
     void writePartsNow(const QString &key, const QList<RecordPart> &parts);
     void settle(const QString &key, bool saved, const QString &problem, std::function<void()> retry);
@@ -168,6 +174,7 @@ private:
     QMap<QString, QByteArray> m_unmoved;          // earlier records the database could not take
     QMap<QString, QByteArray> m_unsaved;          // records whose last write failed, as asked
     QHash<QString, QSet<QString>> m_owedParts;    // parts whose last write failed, per key
+    QHash<QString, QString> m_unread;             // records that could not be read, and why
     std::unique_ptr<SerialWriter> m_recordWriter; // last: its thread ends before the rest goes
 };
 

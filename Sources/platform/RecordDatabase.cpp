@@ -82,6 +82,9 @@ bool RecordDatabase::open(QString *error)
         return failRecordWith(error, problem);
     ::chmod(QFile::encodeName(m_path).constData(), 0600);
 
+    // A connection an earlier attempt left (the disk was full, say) is made afresh.
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!database.isValid())
         return failRecordWith(error, QStringLiteral("the SQLite driver of Qt is not installed"));
@@ -138,7 +141,7 @@ std::optional<QByteArray> RecordDatabase::read(const QString &key, QString *erro
     if (whole.next())
         return whole.value(0).toByteArray();
 
-    std::optional<QList<QByteArray>> parts = readParts(key);
+    std::optional<QList<QByteArray>> parts = readParts(key, error);
     if (!parts)
         return std::nullopt;
     QByteArray array("[");
@@ -151,20 +154,22 @@ std::optional<QByteArray> RecordDatabase::read(const QString &key, QString *erro
     return array;
 }
 
-std::optional<QList<QByteArray>> RecordDatabase::readParts(const QString &key) const
+std::optional<QList<QByteArray>> RecordDatabase::readParts(const QString &key, QString *error) const
 {
-    if (!m_open)
+    if (!m_open) {
+        failRecordWith(error, QStringLiteral("the records database is not open"));
         return std::nullopt;
+    }
     const QSqlDatabase database = connectionNamed(m_connection);
     QSqlQuery order(database);
-    if (!runRecordStatement(order, QStringLiteral("SELECT ids FROM record_orders WHERE key = ?"), {key}, nullptr)
+    if (!runRecordStatement(order, QStringLiteral("SELECT ids FROM record_orders WHERE key = ?"), {key}, error)
         || !order.next())
         return std::nullopt;
     QStringList ids;
     for (const QJsonValue &id : QJsonDocument::fromJson(order.value(0).toByteArray()).array())
         ids.append(id.toString());
     QSqlQuery held(database);
-    if (!runRecordStatement(held, QStringLiteral("SELECT id FROM record_parts WHERE key = ?"), {key}, nullptr))
+    if (!runRecordStatement(held, QStringLiteral("SELECT id FROM record_parts WHERE key = ?"), {key}, error))
         return std::nullopt;
     QSet<QString> named(ids.cbegin(), ids.cend());
     while (held.next()) {
@@ -176,13 +181,17 @@ std::optional<QList<QByteArray>> RecordDatabase::readParts(const QString &key) c
     parts.reserve(ids.size());
     QSqlQuery part(database);
     part.setForwardOnly(true);
-    if (!part.prepare(QStringLiteral("SELECT value FROM record_parts WHERE key = ? AND id = ?")))
+    if (!part.prepare(QStringLiteral("SELECT value FROM record_parts WHERE key = ? AND id = ?"))) {
+        failRecordWith(error, reasonOf(part.lastError()));
         return std::nullopt;
+    }
     for (const QString &id : std::as_const(ids)) {
         part.addBindValue(key);
         part.addBindValue(id);
-        if (!part.exec())
+        if (!part.exec()) {
+            failRecordWith(error, reasonOf(part.lastError()));
             return std::nullopt;
+        }
         if (part.next())
             parts.append(part.value(0).toByteArray());
         part.finish();

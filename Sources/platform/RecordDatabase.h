@@ -46,8 +46,9 @@ public:
     // The record, a list kept in parts read as one JSON array in its order; none when absent or
     // unreadable (then `error` says why).
     std::optional<QByteArray> read(const QString &key, QString *error = nullptr) const;
-    // A list kept in parts, an element a piece in its order; none when the key is not kept so.
-    std::optional<QList<QByteArray>> readParts(const QString &key) const;
+    // A list kept in parts, an element a piece in its order; none when the key is not kept so, or
+    // when it could not be read (then `error` says why).
+    std::optional<QList<QByteArray>> readParts(const QString &key, QString *error = nullptr) const;
 
     // Each one transaction; false, with the reason, when it was rolled back.
     bool write(const QString &key, const QByteArray &bytes, QString *error);

@@ -38,6 +38,10 @@ QString RecordsNotice::text(const platform::Preferences::RecordEvent &event)
         return QStringLiteral("Your %1 could not be saved (%2). Everything saved before is kept as it was; "
                               "Quillmere tries again with your next change and when it quits.")
             .arg(recordName(event.key), event.detail);
+    case Kind::NotRead:
+        return QStringLiteral("Your %1 could not be read (%2). Quillmere shows none of it and saves nothing over it; "
+                              "quit Quillmere, make room on the disk or mend the fault, and open it again.")
+            .arg(recordName(event.key), event.detail);
     case Kind::SavedAgain:
         return {};
     case Kind::EarlierJoined:

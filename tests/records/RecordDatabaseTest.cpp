@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,6 +382,55 @@ TEST_F(RecordDatabase, AFullDiskIsSaidAndSurvived)
     EXPECT_EQ(said.constFirst().kind, Preferences::RecordEvent::Kind::SavedAgain);
     preferences.reset();
     EXPECT_EQ(messagesIn(ChatStore::restoreChatSessions(*open(), {}).sessions), messagesIn({long_, short_}) + 2);
+}
+
+// A database the disk will not let open at start (SQLite cannot size its shared-memory file, as on a
+// full disk): what the stores read is not what is stored, so nothing read then is written over it,
+// even once the disk has room again, and each refusal is said.
+TEST_F(RecordDatabase, ARecordThatCouldNotBeReadIsNeverWrittenOver)
+{
+    layInPreferencesFile();
+    open().reset(); // moves the earlier records into the database
+    const QString notes = QString::fromLatin1(ChatStore::savedNotesKey.name);
+    // No file may grow past a few bytes: as full a disk as this process can make without a mount.
+    QFile::remove(databaseFile() + QStringLiteral("-shm"));
+    rlimit room{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &room), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = room;
+    full.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    {
+        auto preferences = open();
+        RecordEvents events;
+        events.observe(*preferences);
+        QList<ChatSession> shown = ChatStore::restoreChatSessions(*preferences, {}).sessions;
+        EXPECT_LE(messagesIn(shown), 1); // a first start's greeting at most
+        EXPECT_FALSE(preferences->record(notes).isValid());
+        QList<Preferences::RecordEvent> said = events.taken();
+        const auto unread = [&said](const QString &key) {
+            return std::any_of(said.cbegin(), said.cend(), [&key](const Preferences::RecordEvent &event) {
+                return event.kind == Preferences::RecordEvent::Kind::NotRead && event.key == key && !event.detail.isEmpty();
+            });
+        };
+        EXPECT_TRUE(unread(discussionsKey));
+        EXPECT_TRUE(unread(notes));
+
+        // Room again, and the user goes on with what was shown.
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &room), 0);
+        std::signal(SIGXFSZ, previousSignal);
+        const QList<ChatSession> written = shown;
+        shown.append(numberedDiscussion(QStringLiteral("New"), 2));
+        ChatStore::persistChatSessions(*preferences, shown, written);
+        ChatStore::persistChatSavedNotes(*preferences, {QStringLiteral("new")});
+        preferences->sync();
+        said = events.taken();
+        EXPECT_TRUE(unread(discussionsKey));
+        EXPECT_TRUE(unread(notes));
+    }
+    auto preferences = open();
+    EXPECT_EQ(messagesIn(ChatStore::restoreChatSessions(*preferences, {}).sessions), messagesIn({long_, short_}));
+    EXPECT_EQ(preferences->record(notes).toByteArray(), records.value(notes));
 }
 
 // A record read or written before reads again without the writer, which may be busy with a long
