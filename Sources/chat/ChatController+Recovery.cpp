@@ -1,6 +1,5 @@
 #include "chat/ChatController.h"
 
-#include "developer/DeveloperController.h"
 #include "engine/SecretRedactor.h"
 #include "platform/WorkerCall.h"
 
@@ -58,7 +57,7 @@ void ChatController::recoverChatRuntime(const ChatMessage &message, bool useDeve
 {
     // The discussion the error belongs to, as the Gateway repair remembers it: the report goes
     // there, and the retry runs only while it is still the one shown.
-    const QString sessionID = useDeveloperSession ? m_developer.activeDeveloperChatSessionID() : activeChatSessionID();
+    const QString sessionID = useDeveloperSession ? m_developer.activeSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
     setChatStatus(QStringLiteral("Recovering OpenClaw..."));
@@ -79,7 +78,7 @@ void ChatController::recoverChatRuntime(const ChatMessage &message, bool useDeve
         const QString redacted = SecretRedactor::redactConfigText(result.message);
         m_dependencies.appendHealthLog(QStringLiteral("\nChat recovery: [") + ::rawValue(result.state)
                               + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
-        const QString shown = useDeveloperSession ? m_developer.activeDeveloperChatSessionID() : activeChatSessionID();
+        const QString shown = useDeveloperSession ? m_developer.activeSessionID() : activeChatSessionID();
         if (result.state == InstallState::Ok) {
             setChatStatus(QStringLiteral("Retrying..."));
             if (shown == sessionID)
@@ -96,7 +95,7 @@ void ChatController::recoverChatRuntime(const ChatMessage &message, bool useDeve
 
 void ChatController::repairChatGateway(const ChatMessage &message, bool useDeveloperSession)
 {
-    const QString sessionID = useDeveloperSession ? m_developer.activeDeveloperChatSessionID() : activeChatSessionID();
+    const QString sessionID = useDeveloperSession ? m_developer.activeSessionID() : activeChatSessionID();
     setChatRecoveryMessageID(message.id);
     setChatIsSending(true);
     m_core.setIsRunning(true);
@@ -163,7 +162,7 @@ void ChatController::retryChatMessage(const ChatMessage &message, bool useDevelo
 {
     if (m_chatIsSending)
         return;
-    QList<ChatMessage> messages = useDeveloperSession ? m_developer.developerChatMessages() : chatMessages();
+    QList<ChatMessage> messages = useDeveloperSession ? m_developer.messages() : chatMessages();
     auto refill = [this, useDeveloperSession](const ChatMessage &user) {
         const QString image = user.imagePath.value_or(QString());
         if (useDeveloperSession) {
@@ -196,9 +195,9 @@ void ChatController::retryChatMessage(const ChatMessage &message, bool useDevelo
     messages.removeIf([&](const ChatMessage &m) { return m.id == message.id || m.id == user.id; });
     QString sessionID;
     if (useDeveloperSession) {
-        m_developer.setDeveloperChatMessages(messages);
-        m_developer.ensureDeveloperChatSession();
-        sessionID = m_developer.activeDeveloperChatSessionID();
+        m_developer.setMessages(messages);
+        m_developer.ensureSession();
+        sessionID = m_developer.activeSessionID();
     } else {
         updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
         sessionID = activeChatSessionID();

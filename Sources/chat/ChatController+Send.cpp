@@ -1,6 +1,5 @@
 #include "chat/ChatController.h"
 
-#include "developer/DeveloperController.h"
 #include "engine/OpenClawCompatibility.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
@@ -119,7 +118,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
         return;
     maintenance.unlock();
     // The agent works in the project folder: a request is where the user first acts on it.
-    if (useDeveloperSession && !m_developer.makeDeveloperProjectFolderIfMissing())
+    if (useDeveloperSession && !m_developer.makeProjectFolderIfMissing())
         return;
 
     if (fromComposer) {
@@ -143,7 +142,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
         blocks << QStringLiteral("[Quillmere project context]\n") + context + QStringLiteral("\n[/Quillmere project context]");
     if (useDeveloperSession) {
         blocks << QStringLiteral("[Quillmere developer workspace]\nYou are coding inside this local project folder:\n")
-                      + m_developer.developerProjectPath() + QLatin1Char('\n')
+                      + m_developer.projectPath() + QLatin1Char('\n')
                       + (hooks.developerGitContext ? hooks.developerGitContext() : QString())
                       + QStringLiteral("\n\nMake concrete file edits in that folder when the user asks to build, fix, or "
                                        "improve the app.\nKeep the app runnable from this folder and make sure the "
@@ -177,7 +176,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
                                             image.isEmpty() ? std::nullopt : std::optional(image)),
                           sessionID);
         if (useDeveloperSession)
-            m_developer.updateDeveloperChatSession([&visible](ChatSession &session) {
+            m_developer.updateSession([&visible](ChatSession &session) {
                 if (session.title == QLatin1String("Developer workspace"))
                     session.title = developerTitle(visible);
             });
@@ -194,7 +193,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
         setChatIsSending(true);
         setChatStatus(QStringLiteral("Thinking..."));
         auto edit = WorkerCall::start(*QThreadPool::globalInstance(),
-                                      [apply = hooks.applyQuickDeveloperColorEdit, path = m_developer.developerProjectPath(), text] {
+                                      [apply = hooks.applyQuickDeveloperColorEdit, path = m_developer.projectPath(), text] {
                                           return apply(path, text);
                                       });
         WorkerCall::whenAnswered(this, edit, [this, draft](const std::optional<QuickDeveloperEditResult> &result) {
@@ -208,9 +207,9 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
                                                 QStringLiteral("local quick edit \u2022 no model call"),
                                                 ChatMessage::applicationModelName()),
                               draft.sessionID);
-            m_developer.setDeveloperPreviewRefreshID(QUuid::createUuid());
-            m_developer.setDeveloperActiveTab(QStringLiteral("preview"));
-            m_developer.setDeveloperPreviewStatus(m_developer.developerPreviewIsRunning() ? QStringLiteral("Preview refreshed after quick edit")
+            m_developer.reloadPreview();
+            m_developer.setActiveTab(QStringLiteral("preview"));
+            m_developer.setPreviewStatus(m_developer.previewIsRunning() ? QStringLiteral("Preview refreshed after quick edit")
                                                                   : QStringLiteral("Quick edit applied. Run preview to view it."));
             setChatStatus(QStringLiteral("Ready"));
             setChatIsSending(false);
@@ -300,7 +299,7 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
     plan.sessionID = sessionID;
     plan.modelID = finalID;
     plan.promptBlocks = draft.blocks;
-    plan.freshContext = useDeveloperSession && m_developer.developerFreshContextEnabled();
+    plan.freshContext = useDeveloperSession && m_developer.freshContextEnabled();
     plan.modelInferenceMode = modelInferenceMode;
     plan.runtimeSessionIDOverride = runtimeSessionIDOverride;
     for (const ChatSession &session : m_chatSessions) {
@@ -320,7 +319,7 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
                       : mode == ChatResponseMode::Local  ? QStringLiteral("off")
                                                          : QStringLiteral("medium");
     plan.agentTimeoutSeconds = chatAgentTimeout(mode, useDeveloperSession, plan.simpleDeveloperEdit, draft.agentTimeoutOverride);
-    plan.developerProjectPath = m_developer.developerProjectPath();
+    plan.developerProjectPath = m_developer.projectPath();
     plan.processBudgetSeconds = chatProcessBudget(plan.agentTimeoutSeconds);
     plan.agentIDOverride = draft.agentIDOverride;
 

@@ -2,7 +2,6 @@
 
 #include "chat/AgentReplyReader.h"
 #include "chat/ChatTurnControl.h"
-#include "developer/DeveloperController.h"
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 
@@ -182,7 +181,7 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
             phase(state, QStringLiteral("Applying a focused edit"));
         } else {
             state.setChatStatus(QStringLiteral("Running OpenClaw..."));
-            phase(state, QStringLiteral("OpenClaw is working in ") + state.m_developer.developerProjectName());
+            phase(state, QStringLiteral("OpenClaw is working in ") + state.m_developer.projectName());
         }
         if (developer && state.chatNeighbourHooks.startDeveloperActivityMonitor)
             state.chatNeighbourHooks.startDeveloperActivityMonitor(runtimeSession, id);
@@ -322,18 +321,18 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
         if (developer) {
             if (exitCode == 0) {
                 phase(state, QStringLiteral("Refreshing the project preview"));
-                state.m_developer.refreshDeveloperGitStatus();
-                if (QFileInfo::exists(QDir(state.m_developer.developerProjectPath()).filePath(QStringLiteral("package.json")))) {
-                    if (state.m_developer.developerPreviewIsRunning()) {
-                        state.m_developer.setDeveloperPreviewRefreshID(QUuid::createUuid());
-                        state.m_developer.setDeveloperActiveTab(QStringLiteral("preview"));
-                        state.m_developer.setDeveloperPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
+                state.m_developer.refreshGitStatus();
+                if (QFileInfo::exists(QDir(state.m_developer.projectPath()).filePath(QStringLiteral("package.json")))) {
+                    if (state.m_developer.previewIsRunning()) {
+                        state.m_developer.reloadPreview();
+                        state.m_developer.setActiveTab(QStringLiteral("preview"));
+                        state.m_developer.setPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
                     } else if (state.chatNeighbourHooks.developerRunPreview) {
                         state.chatNeighbourHooks.developerRunPreview();
                     }
                 } else {
-                    state.m_developer.setDeveloperActiveTab(QStringLiteral("files"));
-                    state.m_developer.setDeveloperPreviewStatus(
+                    state.m_developer.setActiveTab(QStringLiteral("files"));
+                    state.m_developer.setPreviewStatus(
                         QStringLiteral("Code changes applied. Open Files or add package.json to preview."));
                 }
             }

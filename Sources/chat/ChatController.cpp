@@ -12,11 +12,11 @@ const platform::PreferenceKey<bool> ChatController::memoryPanelVisibleKey{"quill
 const platform::PreferenceKey<bool> ChatController::cleanViewKey{"quillmere.chat.cleanView.v1", false};
 const platform::PreferenceKey<QStringList> ChatController::hiddenToolIDsKey{"quillmere.chat.hiddenToolIDs.v1", {}};
 
-ChatController::ChatController(ApplicationCore &core, DeveloperController &developer, Dependencies dependencies,
+ChatController::ChatController(ApplicationCore &core, ChatDeveloperWorkspace developer, Dependencies dependencies,
                                QObject *parent)
     : QObject(parent)
     , m_core(core)
-    , m_developer(developer)
+    , m_developer(std::move(developer))
     , m_dependencies(std::move(dependencies))
 {
 }

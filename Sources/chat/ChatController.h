@@ -2,6 +2,7 @@
 
 #include "chat/ChatAgentRunner.h"
 #include "chat/ChatContextUsage.h"
+#include "chat/ChatDeveloperWorkspace.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatProject.h"
 #include "chat/ChatRecoveryPlan.h"
@@ -30,11 +31,10 @@
 #include <memory>
 #include <optional>
 
-class DeveloperController;
-
 // The chat: its discussions and projects, the composer, the memory it shows and sends, the tool
 // filter of the transcript, pasted images, and the turn that runs `openclaw agent` with its
-// recovery. It writes the developer workspace it shares its session list with directly; what it
+// recovery. It writes the developer workspace it shares its session list with through the table the
+// workspace gives it (ChatDeveloperWorkspace); what it
 // needs of the model choice, Home's logs and usage, the versions and the clipboard, which the root
 // still holds, comes through its dependencies.
 class ChatController : public QObject
@@ -102,7 +102,7 @@ public:
         std::function<std::optional<QImage>()> clipboardImage;
     };
 
-    ChatController(ApplicationCore &core, DeveloperController &developer, Dependencies dependencies,
+    ChatController(ApplicationCore &core, ChatDeveloperWorkspace developer, Dependencies dependencies,
                    QObject *parent = nullptr);
     ~ChatController() override;
 
@@ -434,6 +434,6 @@ public:
 
 private:
     ApplicationCore &m_core;
-    DeveloperController &m_developer;
+    const ChatDeveloperWorkspace m_developer;
     const Dependencies m_dependencies;
 };

@@ -16,7 +16,8 @@ Item {
     implicitHeight: panel.model.fullForm ? card.implicitHeight : shortRow.implicitHeight
 
     readonly property DeveloperActivityPanelModel model: DeveloperActivityPanelModel {
-        state: panel.state
+        state: panel.state.developer
+        chat: panel.state.chat
     }
 
     Timer {

@@ -10,7 +10,10 @@ Rectangle {
     id: center
 
     property DeveloperScreenModel workspace: DeveloperScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.developer
+        chat: InstallerViewModel.chat
+        models: InstallerViewModel.models
+        localModels: InstallerViewModel.localModels
     }
 
     radius: 18

@@ -13,6 +13,67 @@ DeveloperController::DeveloperController(ApplicationCore &core, Dependencies dep
 {
 }
 
+// The model choice's values, which the root holds; a workspace made without them (in tests) shows none.
+
+QString DeveloperController::selectedChatModel() const
+{
+    return m_dependencies.selectedChatModel ? m_dependencies.selectedChatModel() : QString();
+}
+
+QString DeveloperController::chatModelLabel() const
+{
+    return m_dependencies.chatModelLabel ? m_dependencies.chatModelLabel() : QString();
+}
+
+QList<OpenRouterModel> DeveloperController::availableChatModels() const
+{
+    return m_dependencies.availableChatModels ? m_dependencies.availableChatModels() : QList<OpenRouterModel>();
+}
+
+void DeveloperController::selectChatModel(const QString &modelID)
+{
+    if (m_dependencies.selectChatModel)
+        m_dependencies.selectChatModel(modelID);
+}
+
+void DeveloperController::applyChatModel(bool developer)
+{
+    if (m_dependencies.applyChatModel)
+        m_dependencies.applyChatModel(developer);
+}
+
+void DeveloperController::reconcileChatModel()
+{
+    if (m_dependencies.reconcileChatModel)
+        m_dependencies.reconcileChatModel();
+}
+
+void DeveloperController::copyToClipboard(const QString &text)
+{
+    if (m_dependencies.copyToClipboard)
+        m_dependencies.copyToClipboard(text);
+}
+
+ChatDeveloperWorkspace DeveloperController::chatWorkspace()
+{
+    ChatDeveloperWorkspace workspace;
+    workspace.activeSessionID = [this] { return activeDeveloperChatSessionID(); };
+    workspace.ensureSession = [this] { ensureDeveloperChatSession(); };
+    workspace.messages = [this] { return developerChatMessages(); };
+    workspace.setMessages = [this](const QList<ChatMessage> &messages) { setDeveloperChatMessages(messages); };
+    workspace.updateSession = [this](const std::function<void(ChatSession &)> &change) { updateDeveloperChatSession(change); };
+    workspace.makeProjectFolderIfMissing = [this] { return makeDeveloperProjectFolderIfMissing(); };
+    workspace.projectPath = [this] { return developerProjectPath(); };
+    workspace.projectName = [this] { return developerProjectName(); };
+    workspace.freshContextEnabled = [this] { return developerFreshContextEnabled(); };
+    workspace.previewIsRunning = [this] { return developerPreviewIsRunning(); };
+    workspace.reloadPreview = [this] { setDeveloperPreviewRefreshID(QUuid::createUuid()); };
+    workspace.setActiveTab = [this](const QString &tab) { setDeveloperActiveTab(tab); };
+    workspace.setPreviewStatus = [this](const QString &status) { setDeveloperPreviewStatus(status); };
+    workspace.refreshGitStatus = [this] { refreshDeveloperGitStatus(); };
+    return workspace;
+}
+
 // The developer chat sessions: ordinary chat sessions of the chat's list, told apart by their id
 // prefix, reached only through the active id, the ensure step and the transcript below.
 

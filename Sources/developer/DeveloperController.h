@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatDeveloperWorkspace.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatSession.h"
 #include "core/ApplicationCore.h"
@@ -12,6 +13,7 @@
 #include "developer/DeveloperProject.h"
 #include "developer/DeveloperProjectFolder.h"
 #include "engine/OpenClawRuntimeInstallation.h"
+#include "models/OpenRouterModel.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -63,10 +65,39 @@ public:
         std::function<void()> refreshLocalModels;
         std::function<void()> refreshCloudModels;
         std::function<void()> reconcileChatModel;
+        // The chat model the workspace's picker shows and sends with (the model choice's), its
+        // label, and the models the picker offers; `selectedChatModelChanged` tells a change.
+        std::function<QString()> selectedChatModel;
+        std::function<QString()> chatModelLabel;
+        std::function<QList<OpenRouterModel>()> availableChatModels;
+        // A pick in the workspace's picker: the model becomes the selected one, then is applied
+        // (`developer`: its notes go into the developer transcript).
+        std::function<void(const QString &modelID)> selectChatModel;
+        std::function<void(bool developer)> applyChatModel;
     };
 
     // The project folder starts as the bare default workspace (home + "/.openclaw/workspace").
     DeveloperController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+
+    // What it was given: the workspace's screens switch screens and follow the current model
+    // through the core.
+    ApplicationCore *core() const { return &m_core; }
+    // The objects a screen that follows the workspace connects to beside it.
+    QList<QObject *> neighbours() const { return {&m_core}; }
+    // The model choice's values the workspace's screens show, read through the dependencies.
+    QString selectedChatModel() const;
+    QString chatModelLabel() const;
+    QList<OpenRouterModel> availableChatModels() const;
+    void selectChatModel(const QString &modelID);
+    void applyChatModel(bool developer);
+    void reconcileChatModel();
+    void copyToClipboard(const QString &text);
+
+Q_SIGNALS:
+    // The selected chat model changed; the root, which holds it, emits this.
+    void selectedChatModelChanged();
+
+public:
 
 QUILLMERE_FIELD(QString, selectedDeveloperChatSessionID, setSelectedDeveloperChatSessionID,
                 &DeveloperController::storeSelectedDeveloperChatSession);
@@ -172,6 +203,10 @@ public:
     Q_INVOKABLE void developerCloneGitHubRepo();
     // Publishes the current project as a new private repository.
     Q_INVOKABLE void developerCreateGitHubRepo();
+
+    // What a developer request's chat turn reads and changes of this workspace, bound to it: the
+    // chat is made with it.
+    ChatDeveloperWorkspace chatWorkspace();
 
     // The developer chat session requests go to: the selected one when it exists, else the first
     // developer session; "" when there is none. Reading creates nothing.

@@ -16,7 +16,8 @@ Rectangle {
     DeveloperFilesModel {
         id: files
 
-        state: InstallerViewModel
+        state: InstallerViewModel.developer
+        chat: InstallerViewModel.chat
         active: true
     }
 

@@ -9,7 +9,10 @@ Rectangle {
     id: alert
 
     property DeveloperScreenModel workspace: DeveloperScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.developer
+        chat: InstallerViewModel.chat
+        models: InstallerViewModel.models
+        localModels: InstallerViewModel.localModels
     }
 
     implicitWidth: 420

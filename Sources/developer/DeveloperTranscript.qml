@@ -36,7 +36,8 @@ Rectangle {
         topMargin: 12
         boundsBehavior: Flickable.StopAtBounds
         model: DeveloperTranscriptModel {
-            state: InstallerViewModel
+            state: InstallerViewModel.developer
+            chat: InstallerViewModel.chat
         }
         delegate: DeveloperChatBubble {
             width: transcript.width

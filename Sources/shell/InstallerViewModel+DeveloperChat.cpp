@@ -6,8 +6,10 @@
 
 // The seams between the chat and its neighbours. A developer request is a chat turn: the workspace
 // reaches the chat's sessions, composer and pipeline through its dependencies, and the chat turn
-// reaches the workspace, the goal runs, Help and the updates through its neighbour hooks. What the
-// chat needs of the model choice, which this object still holds, comes through its dependencies.
+// reaches the workspace's session, folder and panels through the table the workspace hands it when
+// it is made, and the workspace's activity, the goal runs, Help and the updates through its
+// neighbour hooks. What the chat and the workspace's screens need of the model choice, which this
+// object still holds, comes through their dependencies.
 
 DeveloperController::Dependencies InstallerViewModel::developerDependencies()
 {
@@ -36,6 +38,11 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
     dependencies.refreshLocalModels = [this] { m_localModels->refreshLocalLMStudioModels(); };
     dependencies.refreshCloudModels = [this] { refreshOpenRouterModels(); };
     dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
+    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
+    dependencies.availableChatModels = [this] { return availableChatModels(); };
+    dependencies.selectChatModel = [this](const QString &modelID) { setSelectedChatModel(modelID); };
+    dependencies.applyChatModel = [this](bool developer) { handleChatModelSelectionChanged(developer); };
     return dependencies;
 }
 

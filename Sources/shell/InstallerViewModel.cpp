@@ -39,7 +39,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_board(new BoardController(*m_core, *m_agents, *m_channels, *m_cron, this))
     , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
-    , m_chat(new ChatController(*m_core, *m_developer, chatDependencies(), this))
+    , m_chat(new ChatController(*m_core, m_developer->chatWorkspace(), chatDependencies(), this))
     , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
     , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
     , m_home(new HomeController(*m_core, *m_skills, *m_channels, *m_cron, *m_updates, homeDependencies(), this))
@@ -89,6 +89,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // Whether a model switch blocks the update actions is read on the Updates screen.
     connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
     connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
+    // The developer workspace's picker and send button show the chat model this object holds.
+    connect(this, &InstallerViewModel::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
 
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.

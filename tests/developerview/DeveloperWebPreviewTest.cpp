@@ -376,7 +376,9 @@ TEST_F(DeveloperWebPreview, PanelShowsThePageWhileTheServerRunsAndTheDeviceChang
     InstallerViewModel &state = harness.state();
     state.developer()->setDeveloperPreviewURL(server->address(u"/"_s));
     QQuickItem *panel = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Developer\n"
-                                     "DeveloperPreviewWebPanel { workspace: DeveloperScreenModel { state: InstallerViewModel } }",
+                                     "DeveloperPreviewWebPanel { workspace: DeveloperScreenModel {\n"
+                                     "    state: InstallerViewModel.developer; chat: InstallerViewModel.chat\n"
+                                     "} }",
                                      QSize(900, 700));
     ASSERT_NE(panel, nullptr) << harness.errors().join(u'\n').toStdString();
     QQuickItem *loader = viewtest::findItem(panel, u"webViewLoader"_s);

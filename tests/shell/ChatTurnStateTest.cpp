@@ -396,7 +396,7 @@ TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsT
     };
     ApplicationCore core(nullptr);
     DeveloperController developer(core, {});
-    auto chat = std::make_unique<ChatController>(core, developer, table);
+    auto chat = std::make_unique<ChatController>(core, developer.chatWorkspace(), table);
     chat->chatTurnActions = [this] { return actions; };
     const auto sendHere = [&chat] {
         chat->setChatInput(u"Hello there"_s);

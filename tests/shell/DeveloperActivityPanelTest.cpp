@@ -61,7 +61,8 @@ TEST_F(DeveloperActivityPanelTest, CountsFromTheStartOnItsOwnClock)
     QDateTime now = start.addSecs(-30); // the clock was set back
     DeveloperActivityPanelModel model;
     model.setClock([&now] { return now; });
-    model.setState(&state());
+    model.setState(state().developer());
+    model.setChat(state().chat());
     EXPECT_FALSE(model.fullForm());
     state().chat()->setChatStatus(u"Thinking..."_s);
     EXPECT_EQ(model.chatStatus(), u"Thinking..."_s);

@@ -48,7 +48,16 @@ protected:
                            [this](const QString &command) { calls << u"shell "_s + command; },
                            [this](const QString &path) { calls << u"reveal "_s + path; },
                            [this](const QString &path) { calls << u"open "_s + path; }});
-        screen.setState(state.get());
+        follow(screen);
+    }
+
+    // The screen follows the workspace, the chat and the model choice, as the QML sets them.
+    void follow(DeveloperScreenModel &screen)
+    {
+        screen.setState(state->developer());
+        screen.setChat(state->chat());
+        screen.setModels(state->models());
+        screen.setLocalModels(state->localModels());
     }
 
     std::unique_ptr<InstallerViewModel> state;
@@ -59,7 +68,8 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
 {
     DeveloperTranscriptModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setState(state.get());
+    model.setState(state->developer());
+    model.setChat(state->chat());
     EXPECT_EQ(model.rowCount(), 0);
 
     state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Make the header blue"_s, std::nullopt, u"GPT"_s)});
@@ -138,7 +148,8 @@ TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
     DeveloperFilesModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     state->developer()->setDeveloperProjectPath(root.path());
-    model.setState(state.get());
+    model.setState(state->developer());
+    model.setChat(state->chat());
     settle();
     EXPECT_EQ(model.count(), 0); // not shown: not walked
 
@@ -167,7 +178,8 @@ TEST_F(DeveloperScreenModelsTest, ListingAHugeFolderKeepsTheWindowTicking)
     }
     state->developer()->setDeveloperProjectPath(root.path());
     DeveloperFilesModel model;
-    model.setState(state.get());
+    model.setState(state->developer());
+    model.setChat(state->chat());
 
     QElapsedTimer clock;
     qint64 last = 0, worst = 0;
@@ -206,9 +218,11 @@ TEST_F(DeveloperScreenModelsTest, ModelPickerReconcilesWhenShownAndAppliesOnlyAP
     DeveloperScreenModel screen;
     record(screen);
     screen.chatModelPickerShown();
-    // A read-back or reconcile that changes the stored model applies nothing.
+    // A read-back or reconcile that changes the stored model applies nothing, and redraws.
+    QSignalSpy changed(&screen, &DeveloperScreenModel::changed);
     state->setSelectedChatModel(u"someone/else"_s);
     EXPECT_EQ(calls, QStringList{u"reconcile"_s});
+    EXPECT_FALSE(changed.isEmpty());
 
     ASSERT_GT(screen.chatModelChoices()->rowCount(), 0);
     screen.chooseChatModel(0);
@@ -405,7 +419,7 @@ TEST_F(DeveloperScreenModelsTest, RevealAndOpenGoToTheSystemOpenerWithoutAShell)
     FakeToolFolder bin;
     FakeTool &opener = bin.standIn(platform::Tool::Open, u"open"_s);
     DeveloperScreenModel screen;
-    screen.setState(state.get());
+    follow(screen);
     screen.reveal(u"/p/my app/src/x.js"_s);
     settle();
     screen.openItem(u"/p/my app/src"_s);

@@ -76,7 +76,7 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 // the state object: these features' views no longer reach the shell at all.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"channels", "automation", "board", "updates"}) {
+    for (const char *folder : {"channels", "automation", "board", "updates", "developer"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
@@ -90,6 +90,14 @@ TEST(Rooms, TheModelRulesSitBelowTheEngine)
                                                                      QStringLiteral("recovery"), QStringLiteral("goals"),
                                                                      QStringLiteral("core"), QStringLiteral("modelchoice")},
                                           true);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// A developer request is a chat turn: the workspace builds on the chat, and the chat, its screens
+// too, reaches the workspace only through the table the workspace gives it.
+TEST(Rooms, TheChatKnowsNothingOfTheDeveloperWorkspaceBuiltOnIt)
+{
+    const QStringList found = reachesInto(QStringLiteral("chat"), {QStringLiteral("developer")}, true);
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 

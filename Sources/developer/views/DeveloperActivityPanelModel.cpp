@@ -9,7 +9,7 @@ DeveloperActivityPanelModel::DeveloperActivityPanelModel(QObject *parent)
 {
 }
 
-void DeveloperActivityPanelModel::setState(InstallerViewModel *state)
+void DeveloperActivityPanelModel::setState(DeveloperController *state)
 {
     if (!m_state.relink(state))
         return;
@@ -19,12 +19,21 @@ void DeveloperActivityPanelModel::setState(InstallerViewModel *state)
                             &DeveloperController::developerActivityModelChanged,
                             &DeveloperController::developerActivityTimeoutSecondsChanged,
                             &DeveloperController::developerActivityEventsChanged}) {
-            connect(m_state->developer(), signal, this, &DeveloperActivityPanelModel::tick);
+            connect(m_state.get(), signal, this, &DeveloperActivityPanelModel::tick);
         }
-        connect(m_state->chat(), &ChatController::chatStatusChanged, this, &DeveloperActivityPanelModel::tick);
     }
     tick();
     emit stateChanged();
+}
+
+void DeveloperActivityPanelModel::setChat(ChatController *chat)
+{
+    if (!m_chat.relink(chat))
+        return;
+    if (m_chat)
+        connect(m_chat.get(), &ChatController::chatStatusChanged, this, &DeveloperActivityPanelModel::tick);
+    tick();
+    emit chatChanged();
 }
 
 void DeveloperActivityPanelModel::setClock(std::function<QDateTime()> clock)
@@ -43,29 +52,29 @@ QString DeveloperActivityPanelModel::developerDurationLabel(int seconds)
 
 bool DeveloperActivityPanelModel::fullForm() const
 {
-    return m_state && m_state->developer()->developerActivityStartedAt().has_value();
+    return m_state && m_state->developerActivityStartedAt().has_value();
 }
 
 QString DeveloperActivityPanelModel::chatStatus() const
 {
-    return m_state ? m_state->chat()->chatStatus() : QString();
+    return m_chat ? m_chat->chatStatus() : QString();
 }
 
 QString DeveloperActivityPanelModel::phase() const
 {
-    return m_state ? m_state->developer()->developerActivityPhase() : QString();
+    return m_state ? m_state->developerActivityPhase() : QString();
 }
 
 QString DeveloperActivityPanelModel::modelName() const
 {
-    return m_state ? m_state->developer()->developerActivityModel() : QString();
+    return m_state ? m_state->developerActivityModel() : QString();
 }
 
 int DeveloperActivityPanelModel::elapsedSeconds() const
 {
     if (!fullForm())
         return 0;
-    return int(std::max<qint64>(0, m_state->developer()->developerActivityStartedAt()->secsTo(m_now)));
+    return int(std::max<qint64>(0, m_state->developerActivityStartedAt()->secsTo(m_now)));
 }
 
 QString DeveloperActivityPanelModel::elapsedLabel() const
@@ -75,12 +84,12 @@ QString DeveloperActivityPanelModel::elapsedLabel() const
 
 QString DeveloperActivityPanelModel::limitLabel() const
 {
-    return QStringLiteral("limit ") + developerDurationLabel(m_state ? m_state->developer()->developerActivityTimeoutSeconds() : 0);
+    return QStringLiteral("limit ") + developerDurationLabel(m_state ? m_state->developerActivityTimeoutSeconds() : 0);
 }
 
 QString DeveloperActivityPanelModel::waitingText() const
 {
-    if (m_state && !m_state->developer()->developerActivityEvents().isEmpty())
+    if (m_state && !m_state->developerActivityEvents().isEmpty())
         return {};
     return elapsedSeconds() < longWaitSeconds
                ? QStringLiteral("Waiting for the model's first tool action...")
@@ -92,7 +101,7 @@ QVariantList DeveloperActivityPanelModel::steps() const
     QVariantList rows;
     if (!m_state)
         return rows;
-    const QList<DeveloperActivityEvent> &events = m_state->developer()->developerActivityEvents();
+    const QList<DeveloperActivityEvent> &events = m_state->developerActivityEvents();
     for (const DeveloperActivityEvent &event : events.mid(std::max<qsizetype>(0, events.size() - shownSteps))) {
         rows.append(QVariantMap{{QStringLiteral("id"), event.id},
                                 {QStringLiteral("title"), event.title},

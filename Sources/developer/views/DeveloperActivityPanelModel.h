@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
+#include "developer/DeveloperController.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -19,7 +20,9 @@ class DeveloperActivityPanelModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(DeveloperController *state READ state WRITE setState NOTIFY stateChanged)
+    // The chat, whose status shows before a request has begun.
+    Q_PROPERTY(ChatController *chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(bool fullForm READ fullForm NOTIFY changed)
     Q_PROPERTY(QString chatStatus READ chatStatus NOTIFY changed)
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
@@ -37,8 +40,10 @@ public:
 
     explicit DeveloperActivityPanelModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    DeveloperController *state() const { return m_state.get(); }
+    void setState(DeveloperController *state);
+    ChatController *chat() const { return m_chat.get(); }
+    void setChat(ChatController *chat);
     // The clock read at each tick; the system clock unless a test sets another.
     void setClock(std::function<QDateTime()> clock);
 
@@ -62,10 +67,12 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void chatChanged();
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<DeveloperController> m_state{this};
+    FollowedObject<ChatController> m_chat{this};
     std::function<QDateTime()> m_clock;
     QDateTime m_now;
 };

@@ -1,7 +1,6 @@
 #include "developer/views/DeveloperFilesModel.h"
 
 #include "developer/views/DeveloperScreenRules.h"
-#include "shell/InstallerViewModel.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QFileInfo>
@@ -12,27 +11,36 @@ DeveloperFilesModel::DeveloperFilesModel(QObject *parent)
 {
 }
 
-void DeveloperFilesModel::setState(InstallerViewModel *state)
+void DeveloperFilesModel::setState(DeveloperController *state)
 {
     if (!m_state.relink(state))
         return;
     if (state) {
-        connect(state->developer(), &DeveloperController::developerProjectPathChanged, this, &DeveloperFilesModel::walk);
+        connect(state, &DeveloperController::developerProjectPathChanged, this, &DeveloperFilesModel::walk);
         // A reply that changed files switches to this panel, also when it already shows.
-        connect(state->developer(), &DeveloperController::developerActiveTabChanged, this, [this] {
-            if (m_state && DeveloperScreenRules::tabContent(m_state->developer()->developerActiveTab()) == QLatin1String("files"))
-                walk();
-        });
-        // A turn may have written or removed files: once it ends the folder is read again.
-        m_lastChatIsSending = state->chat()->chatIsSending();
-        connect(state->chat(), &ChatController::chatIsSendingChanged, this, [this] {
-            const bool sending = m_state && m_state->chat()->chatIsSending();
-            if (std::exchange(m_lastChatIsSending, sending) && !sending)
+        connect(state, &DeveloperController::developerActiveTabChanged, this, [this] {
+            if (m_state && DeveloperScreenRules::tabContent(m_state->developerActiveTab()) == QLatin1String("files"))
                 walk();
         });
     }
     walk();
     emit stateChanged();
+}
+
+void DeveloperFilesModel::setChat(ChatController *chat)
+{
+    if (!m_chat.relink(chat))
+        return;
+    if (chat) {
+        // A turn may have written or removed files: once it ends the folder is read again.
+        m_lastChatIsSending = chat->chatIsSending();
+        connect(chat, &ChatController::chatIsSendingChanged, this, [this] {
+            const bool sending = m_chat && m_chat->chatIsSending();
+            if (std::exchange(m_lastChatIsSending, sending) && !sending)
+                walk();
+        });
+    }
+    emit chatChanged();
 }
 
 void DeveloperFilesModel::setActive(bool active)
@@ -49,7 +57,7 @@ void DeveloperFilesModel::walk()
     if (!m_state || !m_active)
         return;
     const quint64 generation = ++m_generation;
-    const QString root = m_state->developer()->developerProjectPath();
+    const QString root = m_state->developerProjectPath();
     if (!m_loading) {
         m_loading = true;
         emit loadingChanged();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
+#include "developer/DeveloperController.h"
 #include "developer/DeveloperProjectFolder.h"
-#include "shell/StateObjectLink.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +17,9 @@ class DeveloperFilesModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(DeveloperController *state READ state WRITE setState NOTIFY stateChanged)
+    // The chat, whose turns may change the folder.
+    Q_PROPERTY(ChatController *chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -32,8 +36,10 @@ public:
 
     explicit DeveloperFilesModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    DeveloperController *state() const { return m_state.get(); }
+    void setState(DeveloperController *state);
+    ChatController *chat() const { return m_chat.get(); }
+    void setChat(ChatController *chat);
     bool active() const { return m_active; }
     void setActive(bool active);
     bool loading() const { return m_loading; }
@@ -45,6 +51,7 @@ public:
 
 signals:
     void stateChanged();
+    void chatChanged();
     void activeChanged();
     void loadingChanged();
     void countChanged();
@@ -53,7 +60,8 @@ private:
     void walk();
     void show(const QString &root, QList<DeveloperProjectFolder::Entry> entries);
 
-    StateObjectLink m_state{this};
+    FollowedObject<DeveloperController> m_state{this};
+    FollowedObject<ChatController> m_chat{this};
     bool m_active = false;
     bool m_loading = false;
     bool m_lastChatIsSending = false;

@@ -25,32 +25,63 @@ DeveloperScreenModel::DeveloperScreenModel(QObject *parent)
     previewWatch->start();
 }
 
-void DeveloperScreenModel::setState(InstallerViewModel *state)
+void DeveloperScreenModel::setState(DeveloperController *state)
 {
-    if (!m_state.relink(state))
+    // A workspace no longer followed leaves the connection to its core behind too.
+    if (!m_state.relinkWithNeighbours(state, &DeveloperController::neighbours))
         return;
     if (m_state) {
-        for (auto signal : {&ChatController::chatIsSendingChanged, &ChatController::developerInputChanged,
-                            &ChatController::developerImagePathChanged, &ChatController::chatStatusChanged})
-            connect(m_state->chat(), signal, this, &DeveloperScreenModel::update);
-        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, &DeveloperScreenModel::update);
-        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
-                            &ModelsController::oauthModelsLiveChanged, &ModelsController::selectedCloudAuthModeChanged})
-            connect(m_state->models(), signal, this, &DeveloperScreenModel::update);
-        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
-                            &LocalModelsController::localLMStudioModelsChanged})
-            connect(m_state->localModels(), signal, this, &DeveloperScreenModel::update);
         for (auto signal : {&DeveloperController::developerProjectNameChanged, &DeveloperController::developerProjectPathChanged,
                             &DeveloperController::developerGitStatusChanged, &DeveloperController::developerPreviewStatusChanged,
                             &DeveloperController::developerActiveTabChanged,
                             &DeveloperController::developerGitActionRunningChanged,
                             &DeveloperController::developerGitRepoInputChanged,
-                            &DeveloperController::developerProjectDeleteCandidateNameChanged})
-            connect(m_state->developer(), signal, this, &DeveloperScreenModel::update);
+                            &DeveloperController::developerProjectDeleteCandidateNameChanged,
+                            &DeveloperController::selectedChatModelChanged})
+            connect(m_state.get(), signal, this, &DeveloperScreenModel::update);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &DeveloperScreenModel::update);
     }
     update();
     emit stateChanged();
+}
+
+void DeveloperScreenModel::setChat(ChatController *chat)
+{
+    if (!m_chat.relink(chat))
+        return;
+    if (m_chat) {
+        for (auto signal : {&ChatController::chatIsSendingChanged, &ChatController::developerInputChanged,
+                            &ChatController::developerImagePathChanged, &ChatController::chatStatusChanged})
+            connect(m_chat.get(), signal, this, &DeveloperScreenModel::update);
+    }
+    update();
+    emit chatChanged();
+}
+
+void DeveloperScreenModel::setModels(ModelsController *models)
+{
+    if (!m_models.relink(models))
+        return;
+    if (m_models) {
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
+                            &ModelsController::oauthModelsLiveChanged, &ModelsController::selectedCloudAuthModeChanged})
+            connect(m_models.get(), signal, this, &DeveloperScreenModel::update);
+    }
+    update();
+    emit modelsChanged();
+}
+
+void DeveloperScreenModel::setLocalModels(LocalModelsController *localModels)
+{
+    if (!m_localModels.relink(localModels))
+        return;
+    if (m_localModels) {
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioModelsChanged})
+            connect(m_localModels.get(), signal, this, &DeveloperScreenModel::update);
+    }
+    update();
+    emit localModelsChanged();
 }
 
 void DeveloperScreenModel::update()
@@ -64,17 +95,17 @@ DeveloperScreenModel::Actions DeveloperScreenModel::actions() const
 {
     if (m_actions)
         return *m_actions;
-    QPointer<InstallerViewModel> state = m_state.get();
-    return {[state] { if (state) state->developer()->prepareDeveloperWorkspace(); },
+    QPointer<DeveloperController> state = m_state.get();
+    return {[state] { if (state) state->prepareDeveloperWorkspace(); },
             // The preparation's git refresher, where one is set, serves the screen's refreshes too.
             [state] {
-                if (state && state->developer()->developerWorkspaceRefreshers.gitStatus)
-                    state->developer()->developerWorkspaceRefreshers.gitStatus();
+                if (state && state->developerWorkspaceRefreshers.gitStatus)
+                    state->developerWorkspaceRefreshers.gitStatus();
                 else if (state)
-                    state->developer()->refreshDeveloperGitStatus();
+                    state->refreshDeveloperGitStatus();
             },
-            [state] { if (state) state->reconcileSelectedChatModelForCurrentMode(); },
-            [state](bool developer) { if (state) state->handleChatModelSelectionChanged(developer); },
+            [state] { if (state) state->reconcileChatModel(); },
+            [state](bool developer) { if (state) state->applyChatModel(developer); },
             [](const QString &command) {
                 QThreadPool::globalInstance()->start([command] { DeveloperCommand::run(command); });
             },
@@ -88,82 +119,82 @@ QVariantList DeveloperScreenModel::statusItems() const
     if (!m_state)
         return items;
     for (const DeveloperScreenRules::StatusItem &item :
-         DeveloperScreenRules::statusItems(m_state->developer()->developerProjectName(), m_state->developer()->developerGitStatus(), previewRunning()))
+         DeveloperScreenRules::statusItems(m_state->developerProjectName(), m_state->developerGitStatus(), previewRunning()))
         items.append(QVariantMap{{u"title"_s, item.title}, {u"value"_s, item.value}, {u"icon"_s, item.icon}, {u"tint"_s, item.tint}});
     return items;
 }
 
 bool DeveloperScreenModel::previewRunning() const
 {
-    return m_state && m_state->developer()->developerPreviewIsRunning();
+    return m_state && m_state->developerPreviewIsRunning();
 }
 
 bool DeveloperScreenModel::secondaryTabActive() const
 {
-    return m_state && DeveloperScreenRules::developerSecondaryTabIsActive(m_state->developer()->developerActiveTab());
+    return m_state && DeveloperScreenRules::developerSecondaryTabIsActive(m_state->developerActiveTab());
 }
 
 QString DeveloperScreenModel::tabContent() const
 {
-    return DeveloperScreenRules::tabContent(m_state ? m_state->developer()->developerActiveTab() : QString());
+    return DeveloperScreenRules::tabContent(m_state ? m_state->developerActiveTab() : QString());
 }
 
 QString DeveloperScreenModel::trailingControls() const
 {
-    return m_state ? DeveloperScreenRules::trailingControls(m_state->developer()->developerActiveTab()) : QString();
+    return m_state ? DeveloperScreenRules::trailingControls(m_state->developerActiveTab()) : QString();
 }
 
 bool DeveloperScreenModel::sendEnabled() const
 {
-    return m_state && DeveloperScreenRules::sendEnabled(m_state->chat()->chatIsSending(), m_state->chat()->developerInput(),
-                                                        m_state->chat()->developerImagePath());
+    return m_chat && DeveloperScreenRules::sendEnabled(m_chat->chatIsSending(), m_chat->developerInput(),
+                                                        m_chat->developerImagePath());
 }
 
 QString DeveloperScreenModel::sendTooltip() const
 {
-    return m_state ? DeveloperScreenRules::sendTooltip(m_state->selectedChatModel(), m_state->openClawChatModelLabel())
+    return m_state ? DeveloperScreenRules::sendTooltip(m_state->selectedChatModel(), m_state->chatModelLabel())
                    : QString();
 }
 
 bool DeveloperScreenModel::statusIdle() const
 {
-    return m_state && DeveloperScreenRules::statusIsIdle(m_state->chat()->chatStatus());
+    return m_chat && DeveloperScreenRules::statusIsIdle(m_chat->chatStatus());
 }
 
 bool DeveloperScreenModel::showsImage() const
 {
-    return m_state && DeveloperScreenRules::showsImage(m_state->chat()->developerImagePath());
+    return m_chat && DeveloperScreenRules::showsImage(m_chat->developerImagePath());
 }
 
 QString DeveloperScreenModel::gitSubtitle() const
 {
-    return m_state ? DeveloperScreenRules::gitSubtitle(m_state->developer()->developerGitStatus()) : QString();
+    return m_state ? DeveloperScreenRules::gitSubtitle(m_state->developerGitStatus()) : QString();
 }
 
 bool DeveloperScreenModel::cloneEnabled() const
 {
-    return m_state && DeveloperScreenRules::cloneEnabled(m_state->developer()->developerGitActionRunning(), m_state->developer()->developerGitRepoInput());
+    return m_state && DeveloperScreenRules::cloneEnabled(m_state->developerGitActionRunning(), m_state->developerGitRepoInput());
 }
 
 bool DeveloperScreenModel::workingTreeClean() const
 {
-    return !m_state || m_state->developer()->developerGitStatus().changedFiles.isEmpty();
+    return !m_state || m_state->developerGitStatus().changedFiles.isEmpty();
 }
 
 QString DeveloperScreenModel::syncText() const
 {
-    const DeveloperGitStatus git = m_state ? m_state->developer()->developerGitStatus() : DeveloperGitStatus{};
+    const DeveloperGitStatus git = m_state ? m_state->developerGitStatus() : DeveloperGitStatus{};
     return DeveloperScreenRules::syncText(git.ahead, git.behind);
 }
 
 QString DeveloperScreenModel::detectedText() const
 {
-    return DeveloperScreenRules::detectedText(m_state ? m_state->developer()->developerProjectSummary() : QStringList());
+    return DeveloperScreenRules::detectedText(m_state ? m_state->developerProjectSummary() : QStringList());
 }
 
 QString DeveloperScreenModel::removeMessage() const
 {
-    const QString name = m_state ? m_state->developer()->developerProjectDeleteCandidateName() : QString();
+    const QString name = m_state ? m_state->developerProjectDeleteCandidateName() : QString();
     return u"This removes \""_s + name + u"\" from Quillmere's Developer list. The project folder and files are not deleted."_s;
 }
 
@@ -185,17 +216,17 @@ void DeveloperScreenModel::showStatusItem(int index)
         return;
     switch (index) {
     case 0:
-        m_state->developer()->setDeveloperProjectsPanelVisible(true);
+        m_state->setDeveloperProjectsPanelVisible(true);
         break;
     case 1:
-        m_state->developer()->setDeveloperActiveTab(u"github"_s);
+        m_state->setDeveloperActiveTab(u"github"_s);
         actions().refreshGitStatus();
         break;
     case 2:
-        m_state->developer()->setDeveloperActiveTab(u"github"_s);
+        m_state->setDeveloperActiveTab(u"github"_s);
         break;
     case 3:
-        m_state->developer()->setDeveloperActiveTab(u"preview"_s);
+        m_state->setDeveloperActiveTab(u"preview"_s);
         break;
     default:
         break;
@@ -205,7 +236,7 @@ void DeveloperScreenModel::showStatusItem(int index)
 void DeveloperScreenModel::toggleProjectsPanel()
 {
     if (m_state)
-        m_state->developer()->setDeveloperProjectsPanelVisible(!m_state->developer()->developerProjectsPanelVisible());
+        m_state->setDeveloperProjectsPanelVisible(!m_state->developerProjectsPanelVisible());
 }
 
 void DeveloperScreenModel::runOrStopPreview()
@@ -213,21 +244,21 @@ void DeveloperScreenModel::runOrStopPreview()
     if (!m_state)
         return;
     if (previewRunning())
-        m_state->developer()->developerStopPreview();
+        m_state->developerStopPreview();
     else
-        m_state->developer()->developerRunPreview(true);
+        m_state->developerRunPreview(true);
 }
 
 void DeveloperScreenModel::refreshPreview()
 {
     if (m_state)
-        m_state->developer()->setDeveloperPreviewRefreshID(QUuid::createUuid());
+        m_state->setDeveloperPreviewRefreshID(QUuid::createUuid());
 }
 
 void DeveloperScreenModel::selectTab(const QString &tab)
 {
     if (m_state)
-        m_state->developer()->setDeveloperActiveTab(tab);
+        m_state->setDeveloperActiveTab(tab);
 }
 
 void DeveloperScreenModel::gitPanelShown()
@@ -238,45 +269,45 @@ void DeveloperScreenModel::gitPanelShown()
 
 void DeveloperScreenModel::sendOrStop()
 {
-    if (!m_state)
+    if (!m_state || !m_chat)
         return;
-    if (m_state->chat()->chatIsSending())
-        m_state->chat()->stopChatGeneration();
+    if (m_chat->chatIsSending())
+        m_chat->stopChatGeneration();
     else
         send();
 }
 
 void DeveloperScreenModel::send()
 {
-    if (!m_state)
+    if (!m_state || !m_chat)
         return;
-    m_state->developer()->ensureDeveloperChatSession();
-    m_state->chat()->sendChatMessage(m_state->developer()->activeDeveloperChatSessionID(), true, std::nullopt, std::nullopt, true);
+    m_state->ensureDeveloperChatSession();
+    m_chat->sendChatMessage(m_state->activeDeveloperChatSessionID(), true, std::nullopt, std::nullopt, true);
 }
 
 void DeveloperScreenModel::pasteImage()
 {
-    if (m_state)
-        m_state->chat()->pasteChatImageFromClipboard(ChatController::ChatImageTarget::DeveloperComposer);
+    if (m_state && m_chat)
+        m_chat->pasteChatImageFromClipboard(ChatController::ChatImageTarget::DeveloperComposer);
 }
 
 void DeveloperScreenModel::attachImage(const QUrl &file)
 {
     if (m_state)
-        m_state->developer()->attachDeveloperImage(file.isLocalFile() ? file.toLocalFile() : QString());
+        m_state->attachDeveloperImage(file.isLocalFile() ? file.toLocalFile() : QString());
 }
 
 void DeveloperScreenModel::prepareProjectChecks()
 {
-    if (m_state)
-        m_state->chat()->setDeveloperInput(DeveloperScreenRules::projectChecksRequest(m_state->developer()->developerProjectPath()));
+    if (m_state && m_chat)
+        m_chat->setDeveloperInput(DeveloperScreenRules::projectChecksRequest(m_state->developerProjectPath()));
 }
 
 void DeveloperScreenModel::prepareRequest(const QString &kind)
 {
     const QString request = DeveloperScreenRules::preparedRequest(kind);
-    if (m_state && !request.isEmpty())
-        m_state->chat()->setDeveloperInput(request);
+    if (m_state && m_chat && !request.isEmpty())
+        m_chat->setDeveloperInput(request);
 }
 
 void DeveloperScreenModel::reviewChanges()
@@ -285,7 +316,7 @@ void DeveloperScreenModel::reviewChanges()
         return;
     actions().refreshGitStatus();
     prepareRequest(u"gitReview"_s);
-    m_state->core()->setScreen(InstallerViewModel::Screen::Developer);
+    m_state->core()->setScreen(ApplicationCore::Screen::Developer);
 }
 
 void DeveloperScreenModel::chatModelPickerShown()
@@ -298,20 +329,20 @@ void DeveloperScreenModel::chooseChatModel(int row)
 {
     if (!m_state || row < 0 || row >= m_chatModelChoices.rowCount())
         return;
-    m_state->setSelectedChatModel(m_chatModelChoices.idAt(row));
+    m_state->selectChatModel(m_chatModelChoices.idAt(row));
     actions().applyChatModel(true);
 }
 
 void DeveloperScreenModel::chooseFolder(const QUrl &folder)
 {
     if (m_state)
-        m_state->developer()->developerChooseFolder(folder.isLocalFile() ? folder.toLocalFile() : QString());
+        m_state->developerChooseFolder(folder.isLocalFile() ? folder.toLocalFile() : QString());
 }
 
 void DeveloperScreenModel::revealProjectFolder()
 {
     if (m_state)
-        reveal(m_state->developer()->developerProjectPath());
+        reveal(m_state->developerProjectPath());
 }
 
 void DeveloperScreenModel::reveal(const QString &path)
@@ -330,7 +361,7 @@ void DeveloperScreenModel::openGitHub()
 {
     if (!m_state)
         return;
-    const QString url = m_state->developer()->developerGitStatus().githubURL();
+    const QString url = m_state->developerGitStatus().githubURL();
     if (!url.isEmpty())
         actions().runShell(DeveloperScreenRules::openGitHubCommand(url));
 }
@@ -338,13 +369,13 @@ void DeveloperScreenModel::openGitHub()
 void DeveloperScreenModel::copyGitStatus()
 {
     if (m_state)
-        m_state->clipboard->setPlainText(m_state->developer()->developerGitContext());
+        m_state->copyToClipboard(m_state->developerGitContext());
 }
 
 void DeveloperScreenModel::copyText(const QString &text)
 {
     if (m_state)
-        m_state->clipboard->setPlainText(SecretRedactor::redactConfigText(text));
+        m_state->copyToClipboard(SecretRedactor::redactConfigText(text));
 }
 
 void DeveloperScreenModel::confirmRemove()
@@ -352,7 +383,7 @@ void DeveloperScreenModel::confirmRemove()
     if (!m_state)
         return;
     // The removal reads the candidate, so it runs before the closing clears it.
-    m_state->developer()->deletePendingDeveloperProject();
+    m_state->deletePendingDeveloperProject();
     closeRemoveAlert();
 }
 
@@ -360,6 +391,6 @@ void DeveloperScreenModel::closeRemoveAlert()
 {
     if (!m_state)
         return;
-    m_state->developer()->setDeveloperProjectDeleteCandidateID(QString());
-    m_state->developer()->setDeveloperProjectDeleteCandidateName(QString());
+    m_state->setDeveloperProjectDeleteCandidateID(QString());
+    m_state->setDeveloperProjectDeleteCandidateName(QString());
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
+#include "developer/DeveloperController.h"
+#include "modelchoice/LocalModelsController.h"
 #include "modelchoice/ModelChoiceModel.h"
-#include "shell/StateObjectLink.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
@@ -12,14 +15,18 @@
 #include <functional>
 
 // What the developer screen's frame, request chat and side column read and do: every text,
-// symbol and enabled state with a branch comes from here, recomputed whenever the state object
-// publishes one of the fields it follows.
+// symbol and enabled state with a branch comes from here, recomputed whenever the workspace, the
+// chat (whose turn a request is and whose composer it fills) or the model choice (whose models the
+// picker offers) publishes one of the fields it follows.
 class DeveloperScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(DeveloperController *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *chat READ chat WRITE setChat NOTIFY chatChanged)
+    Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
+    Q_PROPERTY(LocalModelsController *localModels READ localModels WRITE setLocalModels NOTIFY localModelsChanged)
     // Maps of "title", "value", "icon" and "tint" (a palette role).
     Q_PROPERTY(QVariantList statusItems READ statusItems NOTIFY changed)
     Q_PROPERTY(bool previewRunning READ previewRunning NOTIFY changed)
@@ -42,8 +49,14 @@ class DeveloperScreenModel : public QObject
 public:
     explicit DeveloperScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    DeveloperController *state() const { return m_state.get(); }
+    void setState(DeveloperController *state);
+    ChatController *chat() const { return m_chat.get(); }
+    void setChat(ChatController *chat);
+    ModelsController *models() const { return m_models.get(); }
+    void setModels(ModelsController *models);
+    LocalModelsController *localModels() const { return m_localModels.get(); }
+    void setLocalModels(LocalModelsController *localModels);
 
     QVariantList statusItems() const;
     bool previewRunning() const;
@@ -103,7 +116,7 @@ public:
     Q_INVOKABLE void confirmRemove();
     Q_INVOKABLE void closeRemoveAlert();
 
-    // What the screen starts outside the state object; tests record.
+    // What the screen starts outside the workspace and the chat; tests record.
     struct Actions
     {
         std::function<void()> prepareWorkspace;
@@ -119,12 +132,18 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void chatChanged();
+    void modelsChanged();
+    void localModelsChanged();
     void changed();
 
 private:
     void update();
 
-    StateObjectLink m_state{this};
+    FollowedObject<DeveloperController> m_state{this};
+    FollowedObject<ChatController> m_chat{this};
+    FollowedObject<ModelsController> m_models{this};
+    FollowedObject<LocalModelsController> m_localModels{this};
     ModelChoiceModel m_chatModelChoices;
     std::optional<Actions> m_actions;
     bool m_previewRunningShown = false;

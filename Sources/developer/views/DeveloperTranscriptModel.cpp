@@ -1,7 +1,6 @@
 #include "developer/views/DeveloperTranscriptModel.h"
 
 #include "developer/views/DeveloperScreenRules.h"
-#include "shell/InstallerViewModel.h"
 
 #include <algorithm>
 
@@ -12,22 +11,30 @@ DeveloperTranscriptModel::DeveloperTranscriptModel(QObject *parent)
 {
 }
 
-void DeveloperTranscriptModel::setState(InstallerViewModel *state)
+void DeveloperTranscriptModel::setState(DeveloperController *state)
 {
     if (!m_state.relink(state))
         return;
-    if (m_state) {
-        connect(m_state->chat(), &ChatController::chatSessionsChanged, this, &DeveloperTranscriptModel::update);
-        connect(m_state->developer(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
+    if (m_state)
+        connect(m_state.get(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
                 &DeveloperTranscriptModel::update);
-    }
     update();
     emit stateChanged();
 }
 
+void DeveloperTranscriptModel::setChat(ChatController *chat)
+{
+    if (!m_chat.relink(chat))
+        return;
+    if (m_chat)
+        connect(m_chat.get(), &ChatController::chatSessionsChanged, this, &DeveloperTranscriptModel::update);
+    update();
+    emit chatChanged();
+}
+
 void DeveloperTranscriptModel::update()
 {
-    follow(m_state ? m_state->developer()->developerChatMessages() : QList<ChatMessage>(),
+    follow(m_state ? m_state->developerChatMessages() : QList<ChatMessage>(),
            [](const ChatMessage &now, const ChatMessage &shown) -> std::optional<QList<int>> {
                if (now.text == shown.text && now.role == shown.role && now.metadata == shown.metadata
                    && now.modelName == shown.modelName && now.pinned == shown.pinned)

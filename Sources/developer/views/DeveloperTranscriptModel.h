@@ -1,8 +1,10 @@
 #pragma once
 
+#include "chat/ChatController.h"
 #include "chat/ChatMessage.h"
 #include "chat/views/ChatMessageRowsModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "developer/DeveloperController.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +16,9 @@ class DeveloperTranscriptModel : public ChatMessageRowsModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(DeveloperController *state READ state WRITE setState NOTIFY stateChanged)
+    // The chat, whose session list holds the developer sessions.
+    Q_PROPERTY(ChatController *chat READ chat WRITE setChat NOTIFY chatChanged)
 
 public:
     enum Role {
@@ -31,8 +35,10 @@ public:
 
     explicit DeveloperTranscriptModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    DeveloperController *state() const { return m_state.get(); }
+    void setState(DeveloperController *state);
+    ChatController *chat() const { return m_chat.get(); }
+    void setChat(ChatController *chat);
     void update();
 
     QVariant data(const QModelIndex &index, int role) const override;
@@ -40,7 +46,9 @@ public:
 
 signals:
     void stateChanged();
+    void chatChanged();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<DeveloperController> m_state{this};
+    FollowedObject<ChatController> m_chat{this};
 };

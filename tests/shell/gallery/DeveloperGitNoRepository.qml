@@ -21,7 +21,12 @@ Rectangle {
         anchors.margins: 16
         active: false
         sourceComponent: DeveloperGitHubPanel {
-            workspace: DeveloperScreenModel { state: InstallerViewModel }
+            workspace: DeveloperScreenModel {
+                state: InstallerViewModel.developer
+                chat: InstallerViewModel.chat
+                models: InstallerViewModel.models
+                localModels: InstallerViewModel.localModels
+            }
         }
     }
 }

@@ -10,7 +10,12 @@ Rectangle {
     implicitHeight: 620
     color: UI.bg2
 
-    readonly property DeveloperScreenModel workspace: DeveloperScreenModel { state: InstallerViewModel }
+    readonly property DeveloperScreenModel workspace: DeveloperScreenModel {
+        state: InstallerViewModel.developer
+        chat: InstallerViewModel.chat
+        models: InstallerViewModel.models
+        localModels: InstallerViewModel.localModels
+    }
 
     Component.onCompleted: {
         DeveloperStates.showNoProject(InstallerViewModel)
