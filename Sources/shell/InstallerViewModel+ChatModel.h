@@ -36,7 +36,7 @@ public:
         bool openClawFound = true;
     };
     // The chat's status while OpenClaw is not installed: nothing is sent then.
-    static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
+    static QString openClawMissingChatStatus() { return ChatController::openClawMissingChatStatus(); }
     // Set by the last reading: OpenClaw was not found, so a message is not sent.
     bool chatOpenClawMissing = false;
     // What the chat says when nothing runs: "Ready", or that OpenClaw is missing while it is.
