@@ -100,6 +100,17 @@ public:
         // Puts plain text on the clipboard, and the image the clipboard holds (none: no image).
         std::function<void(const QString &text)> copyText;
         std::function<std::optional<QImage>()> clipboardImage;
+        // The chat header's model pickers: picks a chat model; keeps the pick when the current
+        // mode lists it, else takes the mode's first choice; applies the picked model to OpenClaw.
+        std::function<void(const QString &id)> setSelectedChatModel;
+        std::function<void()> reconcileChatModel;
+        std::function<void()> applyChatModel;
+        // Reads back what the chat runs on when its screen is shown.
+        std::function<void()> refreshChatInfo;
+        // The local header's LM Studio buttons: sets the selected local model up for the chat, and
+        // repairs LM Studio's runtime.
+        std::function<void()> autoSetUpSelectedLocalModel;
+        std::function<void()> repairLMStudioRuntime;
     };
 
     ChatController(ApplicationCore &core, ChatDeveloperWorkspace developer, Dependencies dependencies,
@@ -109,6 +120,22 @@ public:
     // The core it was given: the chat's screens switch screens through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
     ApplicationCore *core() const { return &m_core; }
+
+    // The model choice the root holds, as the chat's screens read and start it.
+    QString selectedChatModel() const { return m_dependencies.selectedChatModel(); }
+    void setSelectedChatModel(const QString &id) const { m_dependencies.setSelectedChatModel(id); }
+    QList<OpenRouterModel> availableChatModels() const { return m_dependencies.availableChatModels(); }
+    QString chatModelLabel() const { return m_dependencies.chatModelLabel(); }
+    void reconcileChatModel() const { m_dependencies.reconcileChatModel(); }
+    void applyChatModel() const { m_dependencies.applyChatModel(); }
+    void refreshChatInfo() const { m_dependencies.refreshChatInfo(); }
+    void autoSetUpSelectedLocalModel() const { m_dependencies.autoSetUpSelectedLocalModel(); }
+    void repairLMStudioRuntime() const { m_dependencies.repairLMStudioRuntime(); }
+    std::optional<QImage> clipboardImage() const { return m_dependencies.clipboardImage(); }
+    // The chat model picked changed; the root announces it.
+    Q_SIGNAL void selectedChatModelChanged();
+    // The chat's status while OpenClaw is not installed: nothing is sent then.
+    static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
 
     // The conversation fields. The sessions, projects, memories and notes are written by the members
     // that change them (ChatStore, on its writer's worker); the preferences below store themselves

@@ -9,7 +9,9 @@ Rectangle {
     id: screen
 
     property ChatHeaderModel header: ChatHeaderModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
+        models: InstallerViewModel.models
+        localModels: InstallerViewModel.localModels
     }
     property ChatSidebarModel sidebar: ChatSidebarModel {
         state: InstallerViewModel.chat

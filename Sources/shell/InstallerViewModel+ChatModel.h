@@ -1,5 +1,5 @@
 // The chat's model and response mode, kept in step with the backend selection, and the notices the
-// model switches post. Included in the class body of InstallerViewModel.
+// model switches post, and the chat's LM Studio repair. Included in the class body of InstallerViewModel.
 public:
     // The picker's choices for the current mode, each id once.
     QList<OpenRouterModel> availableChatModels() const;
@@ -36,7 +36,7 @@ public:
         bool openClawFound = true;
     };
     // The chat's status while OpenClaw is not installed: nothing is sent then.
-    static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
+    static QString openClawMissingChatStatus() { return ChatController::openClawMissingChatStatus(); }
     // Set by the last reading: OpenClaw was not found, so a message is not sent.
     bool chatOpenClawMissing = false;
     // What the chat says when nothing runs: "Ready", or that OpenClaw is missing while it is.
@@ -56,3 +56,14 @@ private:
     void finishChatModelApply(const StepResult &result, const QString &failureStatus, bool useDeveloperSession);
     int m_sessionResetRequest = 0;
     int m_chatInfoRequest = 0;
+
+    // Repairing LM Studio's runtime from the chat, then setting the chat's local model up again and
+    // switching the chat to it. Shares the local setup's flags, status, log and run id, so only one
+    // of the two runs at a time.
+public:
+    Q_INVOKABLE void repairLMStudioRuntimeFromChat();
+    // The engine calls the repair makes; tests put fixed outcomes here. None: a fresh engine per run.
+    std::shared_ptr<LMStudioRepairActions> lmStudioRepairActions;
+
+private:
+    void startLMStudioRepair();

@@ -87,11 +87,19 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
     // Read when asked: tests put a clipboard of their own here.
     dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.clipboardImage = [this] { return imageFromPasteboard(*clipboard); };
+    dependencies.setSelectedChatModel = [this](const QString &id) { setSelectedChatModel(id); };
+    dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
+    dependencies.applyChatModel = [this] { handleChatModelSelectionChanged(false); };
+    dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
+    dependencies.autoSetUpSelectedLocalModel = [this] { autoSetupSelectedLocalLMStudioModel(); };
+    dependencies.repairLMStudioRuntime = [this] { repairLMStudioRuntimeFromChat(); };
     return dependencies;
 }
 
 void InstallerViewModel::connectChatNeighbourHooks()
 {
+    // The chat's screens follow the chat model through the chat.
+    connect(this, &InstallerViewModel::selectedChatModelChanged, m_chat, &ChatController::selectedChatModelChanged);
     ChatController::ChatNeighbourHooks &hooks = m_chat->chatNeighbourHooks;
     hooks.developerGitContext = [this] { return m_developer->developerGitContext(); };
     hooks.developerMemoryPreview = [this] { return m_developer->developerMemoryPreview(); };

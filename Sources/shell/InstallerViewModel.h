@@ -146,9 +146,6 @@ public:
     }
 
 private:
-#include "chat/InstallerViewModel+ChatLMStudioRepair.h"
-
-private:
     // The install mode chosen on the install screens.
     QUILLMERE_FIELD(InstallMode, mode, setMode, nullptr) = InstallMode::OpenClawOnly;
 

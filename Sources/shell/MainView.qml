@@ -50,7 +50,7 @@ Item {
 
     // Ctrl-V with an image on the clipboard attaches it on the chat and developer screens.
     ChatPasteKeyMonitor {
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
     }
 
     // Every 20 seconds the state object decides whether the board's jobs need a silent refresh.

@@ -295,7 +295,7 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
     auto clipboard = std::make_shared<ComposerClipboard>();
     state().clipboard = clipboard;
     ChatPasteKeyMonitor monitor;
-    monitor.setState(&state());
+    monitor.setState(state().chat());
     QGuiApplication::clipboard()->setText(QStringLiteral(" pasted text"));
 
     const struct

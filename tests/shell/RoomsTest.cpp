@@ -82,6 +82,22 @@ TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
     }
 }
 
+// The chat's screens follow the chat and the model choice's controllers; the transcript's actions
+// still follow the state object.
+TEST(Rooms, TheChatScreensReachNoShellButTheTranscriptActions)
+{
+    QStringList found = reachesInto(QStringLiteral("chat"), {QStringLiteral("shell")}, true);
+    found.removeIf([](const QString &line) { return line.startsWith(QLatin1String("chat/views/ChatTranscriptActions.")); });
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The chat's screens read the model choice, so the model choice knows nothing of the chat.
+TEST(Rooms, TheModelChoiceReachesNoChat)
+{
+    const QStringList found = reachesInto(QStringLiteral("modelchoice"), {QStringLiteral("chat")}, true);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
 // The model rules and records sit below the engine, which checks every model name with them; the
 // model choice's controllers, above the core, have a folder of their own.
 TEST(Rooms, TheModelRulesSitBelowTheEngine)

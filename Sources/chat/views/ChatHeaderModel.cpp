@@ -8,40 +8,64 @@ ChatHeaderModel::ChatHeaderModel(QObject *parent)
     updateChoices();
 }
 
-void ChatHeaderModel::setState(InstallerViewModel *state)
+void ChatHeaderModel::setState(ChatController *state)
 {
-    if (!m_state.relink(state))
+    // The core is the chat's neighbour, not its child: the previous one's connections go as well.
+    if (!m_state.relinkWithNeighbours(state, [](ChatController &chat) { return QList<QObject *>{chat.core()}; }))
         return;
     if (m_state) {
-        connect(m_state->chat(), &ChatController::chatStatusChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
-        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
-        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
-                            &ModelsController::oauthModelsLiveChanged,
-                            &ModelsController::selectedOpenRouterModelChanged,
-                            &ModelsController::selectedCloudAuthModeChanged})
-            connect(m_state->models(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
-        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
-                            &LocalModelsController::localLMStudioModelsChanged,
-                            &LocalModelsController::selectedLocalLMStudioModelChanged,
-                            &LocalModelsController::localLMStudioSetupInProgressChanged,
-                            &LocalModelsController::localLMStudioRepairInProgressChanged})
-            connect(m_state->localModels(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        for (auto signal : {&ChatController::chatStatusChanged, &ChatController::selectedChatModelChanged})
+            connect(m_state.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         // The estimate follows the conversation, the input, the memory and the model.
         for (auto signal : {&ChatController::chatSessionsChanged, &ChatController::selectedChatSessionIDChanged,
                             &ChatController::chatInputChanged, &ChatController::chatMemoryEnabledChanged,
                             &ChatController::chatProjectMemoriesChanged, &ChatController::chatSavedNotesChanged,
-                            &ChatController::chatProjectsChanged})
-            connect(m_state->chat(), signal, this, &ChatHeaderModel::contextChanged);
-        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, &ChatHeaderModel::contextChanged);
-        connect(m_state->models(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
-        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
-                            &LocalModelsController::activeLocalLMStudioContextChanged})
-            connect(m_state->localModels(), signal, this, &ChatHeaderModel::contextChanged);
+                            &ChatController::chatProjectsChanged, &ChatController::selectedChatModelChanged})
+            connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::contextChanged);
     }
     updateChoices();
     emit stateChanged();
+    emit changed();
+    emit contextChanged();
+}
+
+void ChatHeaderModel::setModels(ModelsController *models)
+{
+    if (!m_models.relink(models))
+        return;
+    if (m_models) {
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
+                            &ModelsController::oauthModelsLiveChanged,
+                            &ModelsController::selectedOpenRouterModelChanged,
+                            &ModelsController::selectedCloudAuthModeChanged})
+            connect(m_models.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        connect(m_models.get(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
+    }
+    updateChoices();
+    emit modelsChanged();
+    emit changed();
+    emit contextChanged();
+}
+
+void ChatHeaderModel::setLocalModels(LocalModelsController *localModels)
+{
+    if (!m_localModels.relink(localModels))
+        return;
+    if (m_localModels) {
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioModelsChanged,
+                            &LocalModelsController::selectedLocalLMStudioModelChanged,
+                            &LocalModelsController::localLMStudioSetupInProgressChanged,
+                            &LocalModelsController::localLMStudioRepairInProgressChanged})
+            connect(m_localModels.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
+                            &LocalModelsController::activeLocalLMStudioContextChanged})
+            connect(m_localModels.get(), signal, this, &ChatHeaderModel::contextChanged);
+    }
+    updateChoices();
+    emit localModelsChanged();
     emit changed();
     emit contextChanged();
 }
@@ -55,41 +79,43 @@ ChatHeaderModel::Actions ChatHeaderModel::actions() const
 {
     if (m_actions)
         return *m_actions;
-    InstallerViewModel *state = m_state.get();
-    if (!state)
+    ChatController *chat = m_state.get();
+    ModelsController *models = m_models.get();
+    if (!chat)
         return {[] {}, [] {}, [] {}};
-    return {[state] { state->reconcileSelectedChatModelForCurrentMode(); },
-            [state] { state->handleChatModelSelectionChanged(false); },
-            [state] {
-                state->refreshOpenClawChatInfo();
-                state->models()->refreshOAuthUsage(false);
+    return {[chat] { chat->reconcileChatModel(); },
+            [chat] { chat->applyChatModel(); },
+            [chat, models] {
+                chat->refreshChatInfo();
+                if (models)
+                    models->refreshOAuthUsage(false);
             }};
 }
 
 void ChatHeaderModel::updateChoices()
 {
     m_chatModelChoices.setChoices(m_state ? m_state->availableChatModels() : QList<OpenRouterModel>());
-    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state ? m_state->localModels()->localLMStudioModels() : QStringList()));
+    m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_localModels ? m_localModels->localLMStudioModels() : QStringList()));
 }
 
 bool ChatHeaderModel::localHeader() const
 {
-    return m_state && m_state->models()->inferenceMode() == InferenceMode::Local;
+    return m_models && m_models->inferenceMode() == InferenceMode::Local;
 }
 
 QString ChatHeaderModel::modeText() const
 {
-    return m_state ? InstallerViewModel::rawValue(m_state->models()->inferenceMode()) : QString();
+    return m_models ? ModelsController::rawValue(m_models->inferenceMode()) : QString();
 }
 
 QString ChatHeaderModel::modelLabel() const
 {
-    return m_state ? m_state->openClawChatModelLabel() : QString();
+    return m_state ? m_state->chatModelLabel() : QString();
 }
 
 QString ChatHeaderModel::statusText() const
 {
-    return m_state ? m_state->chat()->chatStatus() : QString();
+    return m_state ? m_state->chatStatus() : QString();
 }
 
 QString ChatHeaderModel::statusIcon() const
@@ -104,13 +130,13 @@ QString ChatHeaderModel::statusColorRole() const
 
 bool ChatHeaderModel::offersOpenClawInstall() const
 {
-    return m_state && m_state->chat()->chatStatus() == InstallerViewModel::openClawMissingChatStatus();
+    return m_state && m_state->chatStatus() == ChatController::openClawMissingChatStatus();
 }
 
 void ChatHeaderModel::openInstall()
 {
     if (m_state)
-        m_state->core()->setScreen(InstallerViewModel::Screen::Options);
+        m_state->core()->setScreen(ApplicationCore::Screen::Options);
 }
 
 int ChatHeaderModel::chatModelIndex() const
@@ -120,17 +146,18 @@ int ChatHeaderModel::chatModelIndex() const
 
 int ChatHeaderModel::localIndex() const
 {
-    return m_state ? m_localChoices.indexOf(m_state->localModels()->selectedLocalLMStudioModel()) : -1;
+    return m_localModels ? m_localChoices.indexOf(m_localModels->selectedLocalLMStudioModel()) : -1;
 }
 
 bool ChatHeaderModel::autoSetupEnabled() const
 {
-    return lmStudioButtonsEnabled() && !m_state->localModels()->selectedLocalLMStudioModel().isEmpty();
+    return lmStudioButtonsEnabled() && !m_localModels->selectedLocalLMStudioModel().isEmpty();
 }
 
 bool ChatHeaderModel::lmStudioButtonsEnabled() const
 {
-    return m_state && !m_state->localModels()->localLMStudioSetupInProgress() && !m_state->localModels()->localLMStudioRepairInProgress();
+    return m_state && m_localModels && !m_localModels->localLMStudioSetupInProgress()
+           && !m_localModels->localLMStudioRepairInProgress();
 }
 
 void ChatHeaderModel::screenShown()
@@ -153,10 +180,10 @@ void ChatHeaderModel::chooseChatModel(int row)
 
 void ChatHeaderModel::chooseLocalModel(int row)
 {
-    if (!m_state || row < 0 || row >= m_localChoices.rowCount())
+    if (!m_state || !m_localModels || row < 0 || row >= m_localChoices.rowCount())
         return;
     const QString key = m_localChoices.idAt(row);
-    m_state->localModels()->setSelectedLocalLMStudioModel(key);
+    m_localModels->setSelectedLocalLMStudioModel(key);
     // The local header shows no other model picker: the chat sends to the model chosen here (the
     // send sets it up when LM Studio has not loaded it), and nothing outside changes until then.
     if (!key.isEmpty())
@@ -166,31 +193,31 @@ void ChatHeaderModel::chooseLocalModel(int row)
 void ChatHeaderModel::autoSetup()
 {
     if (autoSetupEnabled())
-        m_state->autoSetupSelectedLocalLMStudioModel();
+        m_state->autoSetUpSelectedLocalModel();
 }
 
 void ChatHeaderModel::scan()
 {
     if (lmStudioButtonsEnabled())
-        m_state->localModels()->refreshLocalLMStudioModels();
+        m_localModels->refreshLocalLMStudioModels();
 }
 
 void ChatHeaderModel::repair()
 {
     if (lmStudioButtonsEnabled())
-        m_state->repairLMStudioRuntimeFromChat();
+        m_state->repairLMStudioRuntime();
 }
 
 QString ChatHeaderModel::contextLabel() const
 {
-    return m_state ? m_state->chat()->chatContextUsage().label() : QString();
+    return m_state ? m_state->chatContextUsage().label() : QString();
 }
 
 QString ChatHeaderModel::contextColorRole() const
 {
     if (!m_state)
         return ChatScreenRules::contextBarColorRole(0, 0);
-    const ChatContextUsage usage = m_state->chat()->chatContextUsage();
+    const ChatContextUsage usage = m_state->chatContextUsage();
     return ChatScreenRules::contextBarColorRole(double(usage.usedTokens), double(usage.maxTokens));
 }
 
@@ -199,6 +226,6 @@ double ChatHeaderModel::contextFillWidth() const
     constexpr double gaugeWidth = 92;
     if (!m_state)
         return ChatScreenRules::contextBarFillWidth(0, 0, gaugeWidth);
-    const ChatContextUsage usage = m_state->chat()->chatContextUsage();
+    const ChatContextUsage usage = m_state->chatContextUsage();
     return ChatScreenRules::contextBarFillWidth(double(usage.usedTokens), double(usage.maxTokens), gaugeWidth);
 }

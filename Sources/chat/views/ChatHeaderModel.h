@@ -1,8 +1,10 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
+#include "modelchoice/LocalModelsController.h"
 #include "modelchoice/ModelChoiceModel.h"
-#include "shell/StateObjectLink.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,13 +15,16 @@
 // What the chat screen's header shows and what its pickers call. A model is applied only when the
 // user picks one (chooseChatModel), never when the selection changes otherwise: a reconcile, a
 // restore or a repair must not rewrite OpenClaw's configuration, restart its gateway or drop its
-// stored conversations.
+// stored conversations. It follows the chat, which reaches the chat model the root holds, and the
+// two model choice controllers the header shows beside it.
 class ChatHeaderModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
+    Q_PROPERTY(LocalModelsController *localModels READ localModels WRITE setLocalModels NOTIFY localModelsChanged)
     Q_PROPERTY(bool localHeader READ localHeader NOTIFY changed)
     Q_PROPERTY(QString modeText READ modeText NOTIFY changed)
     Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
@@ -40,9 +45,9 @@ class ChatHeaderModel : public QObject
     Q_PROPERTY(double contextFillWidth READ contextFillWidth NOTIFY contextChanged)
 
 public:
-    using InferenceMode = InstallerViewModel::InferenceMode;
+    using InferenceMode = ModelsController::InferenceMode;
 
-    // What the header starts: by default the linked state object's own members; tests record.
+    // What the header starts: by default what the chat and the model choice do; tests record.
     struct Actions
     {
         std::function<void()> reconcileChatModel;
@@ -53,8 +58,12 @@ public:
 
     explicit ChatHeaderModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
+    ModelsController *models() const { return m_models.get(); }
+    void setModels(ModelsController *models);
+    LocalModelsController *localModels() const { return m_localModels.get(); }
+    void setLocalModels(LocalModelsController *localModels);
     void setActions(Actions actions);
 
     bool localHeader() const;
@@ -91,6 +100,8 @@ public:
 
 signals:
     void stateChanged();
+    void modelsChanged();
+    void localModelsChanged();
     void changed();
     void contextChanged();
 
@@ -104,7 +115,9 @@ private:
         emit changed();
     }
 
-    StateObjectLink m_state{this};
+    FollowedObject<ChatController> m_state{this};
+    FollowedObject<ModelsController> m_models{this};
+    FollowedObject<LocalModelsController> m_localModels{this};
     std::optional<Actions> m_actions;
     ModelChoiceModel m_chatModelChoices;
     ModelChoiceModel m_localChoices;

@@ -17,7 +17,7 @@ ChatPasteKeyMonitor::~ChatPasteKeyMonitor()
         application->removeEventFilter(this);
 }
 
-void ChatPasteKeyMonitor::setState(InstallerViewModel *state)
+void ChatPasteKeyMonitor::setState(ChatController *state)
 {
     if (m_state.relink(state))
         emit stateChanged();
@@ -47,8 +47,8 @@ bool ChatPasteKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     if (!isPasteKey(key->key(), key->modifiers()))
         return false;
     const std::optional<ImageTarget> target = pasteTarget(m_state->core()->screen());
-    if (!target || !InstallerViewModel::imageFromPasteboard(*m_state->clipboard))
+    if (!target || !m_state->clipboardImage())
         return false;
-    m_state->chat()->pasteChatImageFromClipboard(*target);
+    m_state->pasteChatImageFromClipboard(*target);
     return true;
 }

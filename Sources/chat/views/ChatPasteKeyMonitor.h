@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
@@ -17,17 +17,17 @@ class ChatPasteKeyMonitor : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
 
 public:
-    using ImageTarget = InstallerViewModel::ChatImageTarget;
-    using Screen = InstallerViewModel::Screen;
+    using ImageTarget = ChatController::ChatImageTarget;
+    using Screen = ApplicationCore::Screen;
 
     explicit ChatPasteKeyMonitor(QObject *parent = nullptr);
     ~ChatPasteKeyMonitor() override;
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
 
     // Exactly Ctrl and V: with Shift, Alt, Meta or the keypad held it is another shortcut.
     static bool isPasteKey(int key, Qt::KeyboardModifiers modifiers);
@@ -40,5 +40,5 @@ signals:
     void stateChanged();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<ChatController> m_state{this};
 };
