@@ -76,10 +76,26 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 // the state object: these features' views no longer reach the shell at all.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"channels", "automation", "board", "updates"}) {
+    for (const char *folder : {"channels", "automation", "board", "updates", "install"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
+}
+
+// The state object's members are defined beside it: a feature folder holds none of its member
+// files (the chat's last ones excepted, until they move).
+TEST(Rooms, TheStateObjectsMembersLiveInTheShell)
+{
+    const QDir root(QStringLiteral(QUILLMERE_TEST_SOURCES_DIR));
+    QStringList found;
+    QDirIterator files(root.path(), {QStringLiteral("InstallerViewModel+*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = root.relativeFilePath(files.next());
+        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+        if (folder != QLatin1String("shell") && folder != QLatin1String("chat"))
+            found << relative;
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 // The model rules and records sit below the engine, which checks every model name with them; the
