@@ -8,6 +8,7 @@
 #include "install/GuidedSetupActions.h"
 #include "install/UninstallCatalogue.h"
 #include "install/UninstallSelectionItem.h"
+#include "modelchoice/ModelsController.h"
 #include "platform/MachineIdentity.h"
 
 #include <QtCore/QFuture>
@@ -77,6 +78,10 @@ public:
         std::function<void(const QString &text)> copyToClipboard;
         // Says how the last quick action ended, where the backend switch says it.
         std::function<void(const QString &status, bool succeeded)> publishModeSwitchStatus;
+        // What the options screen asks of the model choice: the backend the user picked (with the
+        // switch and its status that picking one makes), and the chosen provider's key page.
+        std::function<void(ModelsController::InferenceMode mode)> selectInferenceMode;
+        std::function<void()> openProviderURL;
     };
 
     InstallController(ApplicationCore &core, UpdatesController &updates, Dependencies dependencies,
@@ -135,6 +140,9 @@ private:
     // Why the last "OPEN OPENCLAW DASHBOARD" press opened nothing ("Could not open dashboard", …); empty
     // when the page opened or while it is being opened.
     QUILLMERE_FIELD(QString, dashboardOpenMessage, setDashboardOpenMessage, nullptr);
+    // Whether the install path chosen installs the local LLM only; the root, which holds the path,
+    // sets it on each choice. The ready screen's next steps and its LM Studio button follow it.
+    QUILLMERE_FIELD(bool, installsLocalLLMOnly, setInstallsLocalLLMOnly, nullptr) = false;
 
 public:
     // --- The guided install: setup validation, the step runners, the Homebrew consent and the
@@ -191,6 +199,10 @@ private:
 
 public:
     // --- The install screens' services
+    // The options screen's backend choice and its "Fix first issue" link, which the model choice
+    // carries out.
+    void selectInferenceMode(ModelsController::InferenceMode mode) { m_dependencies.selectInferenceMode(mode); }
+    void openProviderURL() { m_dependencies.openProviderURL(); }
     // The four component versions one probe reads, in probe order.
     struct InstalledVersions
     {

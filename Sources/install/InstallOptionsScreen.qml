@@ -9,7 +9,11 @@ Item {
     id: options
 
     property InstallScreensModel screen: InstallScreensModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.install
+        modelChoice: InstallerViewModel.models
+        localModelChoice: InstallerViewModel.localModels
+        updates: InstallerViewModel.updates
+        core: InstallerViewModel.core
         watchesMode: true
     }
     readonly property int inferenceMode: InstallerViewModel.models.inferenceMode

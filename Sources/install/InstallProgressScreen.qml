@@ -10,7 +10,11 @@ Item {
     id: progressScreen
 
     property InstallScreensModel screen: InstallScreensModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.install
+        modelChoice: InstallerViewModel.models
+        localModelChoice: InstallerViewModel.localModels
+        updates: InstallerViewModel.updates
+        core: InstallerViewModel.core
     }
 
     // The log group starts closed.

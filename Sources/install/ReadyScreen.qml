@@ -9,7 +9,11 @@ Item {
     id: ready
 
     property InstallScreensModel screen: InstallScreensModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.install
+        modelChoice: InstallerViewModel.models
+        localModelChoice: InstallerViewModel.localModels
+        updates: InstallerViewModel.updates
+        core: InstallerViewModel.core
     }
 
     implicitHeight: card.implicitHeight + 20

@@ -136,6 +136,12 @@ public:
     // The API key the current choice needs, trimmed; "" under sign-in.
     QString requiredProviderKey() const { return providerChoice().requiredProviderKey(); }
     bool isCloudLikeInferenceMode() const { return m_inferenceMode != InferenceMode::Local; }
+    // Whether an install has the key it needs: none for the local backend, OpenAI reached by signing
+    // in or a custom provider; otherwise `requiredKey`, the chosen provider's.
+    static bool installApiKeyReady(InferenceMode mode, bool openAIOAuthMode, AIProvider provider, const QString &requiredKey)
+    {
+        return mode == InferenceMode::Local || openAIOAuthMode || provider == AIProvider::Custom || !requiredKey.isEmpty();
+    }
 
     // Asks OpenClaw for the plan's usage on a worker, unless a snapshot is present and `force` is
     // false or a query already runs. Outside sign-in the snapshot is cleared.

@@ -56,6 +56,11 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The starting values the members cannot compute themselves.
     m_updates->setInstallerCurrentVersion(ViewModelUtilities::detectAppVersion());
     m_updates->setInstallerBuildNumber(ViewModelUtilities::detectBuildNumber().trimmed());
+    // The install path is the root's (start-up reads it); the install screens see what they draw
+    // of it through the install controller, on every choice.
+    connect(this, &InstallerViewModel::modeChanged, m_install,
+            [this] { m_install->setInstallsLocalLLMOnly(m_mode == InstallMode::LLMOnly); });
+    m_install->setInstallsLocalLLMOnly(m_mode == InstallMode::LLMOnly);
     // The core's recovery actions restore preferences and write the diagnostic log through this
     // object; the plugin sheet's model follows the sheet's presentation.
     m_core->recovery()->setDependencies(recoveryDependencies());
@@ -274,6 +279,8 @@ InstallController::Dependencies InstallerViewModel::installDependencies()
     dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
         m_models->publishModeSwitchStatus(status, succeeded);
     };
+    dependencies.selectInferenceMode = [this](InferenceMode mode) { selectInferenceModeFromUser(mode); };
+    dependencies.openProviderURL = [this] { openProviderURL(); };
     return dependencies;
 }
 

@@ -31,7 +31,7 @@ ProviderSetupModel::KeyStatus ProviderSetupModel::openRouterKeyStatus(AIProvider
 
 bool ProviderSetupModel::installApiKeyReady(InferenceMode mode, bool openAIOAuthMode, AIProvider provider, const QString &requiredKey)
 {
-    return mode == InferenceMode::Local || openAIOAuthMode || provider == AIProvider::Custom || !requiredKey.isEmpty();
+    return ModelsController::installApiKeyReady(mode, openAIOAuthMode, provider, requiredKey);
 }
 
 ProviderSetupModel::KeySection ProviderSetupModel::keySection(InstallerViewModel::CloudAuthMode authMode, bool openAIOAuthMode,

@@ -8,9 +8,8 @@
 namespace {
 
 using namespace InstallScreenRules;
-using Mode = InstallerViewModel::InferenceMode;
-using Provider = InstallerViewModel::AIProvider;
-using Install = InstallerViewModel::InstallMode;
+using Mode = ModelsController::InferenceMode;
+using Provider = ModelsController::AIProvider;
 
 QString text(const char *utf8)
 {
@@ -334,22 +333,22 @@ TEST(InstallScreenRulesTest, WithoutAModelTheLocalRowsReadSkip)
 
 TEST(InstallScreenRulesTest, TheNextStepsAndOpenLMStudioFollowTheInstallPath)
 {
-    const QList<NextStep> llmOnly = nextSteps(Install::LLMOnly);
+    const QList<NextStep> llmOnly = nextSteps(true);
     ASSERT_EQ(llmOnly.size(), 4);
     EXPECT_EQ(llmOnly[0], (NextStep{QStringLiteral("1"), QStringLiteral("Open the OpenClaw dashboard"), QStringLiteral("Open it with the button below")}));
     EXPECT_EQ(llmOnly[1].detail, text("Type anything — your AI is live"));
     EXPECT_EQ(llmOnly[2], (NextStep{QStringLiteral("3"), QStringLiteral("Load your model in LM Studio"), QStringLiteral("Open LM Studio and select your model")}));
     EXPECT_EQ(llmOnly[3], (NextStep{QStringLiteral("4"), QStringLiteral("Connect OpenClaw to LM Studio"), QStringLiteral("Run Install OpenClaw next")}));
-    for (const Install mode : {Install::FullInstall, Install::OpenClawOnly, Install::UpdateOnly}) {
-        const QList<NextStep> steps = nextSteps(mode);
+    {
+        const QList<NextStep> steps = nextSteps(false);
         EXPECT_EQ(steps[2], (NextStep{QStringLiteral("3"), QStringLiteral("Connect a messaging channel"), QStringLiteral("Discord, Telegram, WhatsApp, Signal...")}));
         EXPECT_EQ(steps[3], (NextStep{QStringLiteral("4"), QStringLiteral("Customize your AI personality"), QStringLiteral("Edit SOUL.md in the workspace")}));
     }
 
-    EXPECT_TRUE(showsOpenLMStudio(Install::LLMOnly, QStringLiteral("Not installed")));
-    EXPECT_FALSE(showsOpenLMStudio(Install::FullInstall, QStringLiteral("Not installed")));
-    EXPECT_TRUE(showsOpenLMStudio(Install::FullInstall, QStringLiteral("Checking...")));
-    EXPECT_TRUE(showsOpenLMStudio(Install::OpenClawOnly, QStringLiteral("0.3.30")));
+    EXPECT_TRUE(showsOpenLMStudio(true, QStringLiteral("Not installed")));
+    EXPECT_FALSE(showsOpenLMStudio(false, QStringLiteral("Not installed")));
+    EXPECT_TRUE(showsOpenLMStudio(false, QStringLiteral("Checking...")));
+    EXPECT_TRUE(showsOpenLMStudio(false, QStringLiteral("0.3.30")));
 }
 
 TEST(InstallScreenRulesTest, OnlyTheExactWordConfirmsAnUninstall)

@@ -41,6 +41,15 @@ protected:
     ~InstallScreensTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
     InstallerViewModel &state() { return harness.state(); }
+    // The screen model follows the install controller and the neighbours it reads, as the screens set them.
+    void follow(InstallScreensModel &screen)
+    {
+        screen.setState(state().install());
+        screen.setModelChoice(state().models());
+        screen.setLocalModelChoice(state().localModels());
+        screen.setUpdates(state().updates());
+        screen.setCore(state().core());
+    }
 
     QQuickItem *show(const char *qml)
     {
@@ -81,7 +90,7 @@ TEST_F(InstallScreensTest, APathCardSelectsItsModeAtMostTwiceAndThePickerOnce)
 {
     state().models()->setInferenceMode(Mode::Local);
     InstallScreensModel screen;
-    screen.setState(&state());
+    follow(screen);
     QList<Mode> selected;
     // As the state object does: the mode is assigned again, whatever it was.
     screen.selectMode = [this, &selected](Mode mode) {
@@ -140,7 +149,7 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     state().localModels()->setRecommendation(QStringLiteral("Qwen3 8B Q4_K_M"));
     state().updates()->setNodeUpToDate(true);
     InstallScreensModel screen;
-    screen.setState(&state());
+    follow(screen);
     screen.setProperty("freeBytesOverride", qint64(19'999'999'999));
     EXPECT_EQ(screen.blockingCount(), 2);
     EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("2 item(s) to fix"));
@@ -157,6 +166,39 @@ TEST_F(InstallScreensTest, FixFirstIssueChoosesTheRecommendedModelThenShowsHelp)
     EXPECT_EQ(screen.blockingCount(), 0);
     EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("Ready to install"));
     EXPECT_EQ(screen.runButtonTitle(), QStringLiteral("Install Everything"));
+}
+
+// The install path is the root's; the ready screen hears of each choice through the install
+// controller, and a screen that no longer follows it hears nothing more.
+TEST_F(InstallScreensTest, TheReadyScreenFollowsTheInstallPathTheRootHolds)
+{
+    InstallScreensModel screen;
+    follow(screen);
+    int changes = 0;
+    QObject::connect(&screen, &InstallScreensModel::changed, [&changes] { ++changes; });
+    const auto stepTitles = [&screen] {
+        QStringList titles;
+        for (const QVariant &step : screen.nextSteps())
+            titles << step.toMap().value(QStringLiteral("title")).toString();
+        return titles;
+    };
+
+    state().setMode(InstallerViewModel::InstallMode::LLMOnly);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(stepTitles().contains(QStringLiteral("Load your model in LM Studio")));
+    EXPECT_TRUE(screen.showsOpenLMStudio());
+
+    state().setMode(InstallerViewModel::InstallMode::FullInstall);
+    EXPECT_TRUE(stepTitles().contains(QStringLiteral("Connect a messaging channel")));
+    EXPECT_FALSE(stepTitles().contains(QStringLiteral("Load your model in LM Studio")));
+
+    // Until every object it reads is set again, the screen shows nothing.
+    screen.setState(nullptr);
+    changes = 0;
+    state().setMode(InstallerViewModel::InstallMode::LLMOnly);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(screen.nextSteps().isEmpty());
+    EXPECT_FALSE(screen.showsOpenLMStudio());
 }
 
 #ifndef Q_OS_MACOS

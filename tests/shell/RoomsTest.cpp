@@ -76,7 +76,7 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 // the state object: these features' views no longer reach the shell at all.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"channels", "automation", "board", "updates", "developer"}) {
+    for (const char *folder : {"channels", "automation", "board", "updates", "developer", "install"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
@@ -95,6 +95,22 @@ TEST(Rooms, TheChatScreensReachNoShellButTheTranscriptActions)
 TEST(Rooms, TheModelChoiceReachesNoChat)
 {
     const QStringList found = reachesInto(QStringLiteral("modelchoice"), {QStringLiteral("chat")}, true);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The state object's members are defined beside it: a feature folder holds none of its member
+// files.
+TEST(Rooms, TheStateObjectsMembersLiveInTheShell)
+{
+    const QDir root(QStringLiteral(QUILLMERE_TEST_SOURCES_DIR));
+    QStringList found;
+    QDirIterator files(root.path(), {QStringLiteral("InstallerViewModel+*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = root.relativeFilePath(files.next());
+        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+        if (folder != QLatin1String("shell"))
+            found << relative;
+    }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 

@@ -255,13 +255,13 @@ QString markIcon(Mark mark)
     return QStringLiteral("circle.fill");
 }
 
-QList<NextStep> nextSteps(InstallMode mode)
+QList<NextStep> nextSteps(bool localLLMOnly)
 {
     QList<NextStep> steps = {
         {QStringLiteral("1"), QStringLiteral("Open the OpenClaw dashboard"), QStringLiteral("Open it with the button below")},
         {QStringLiteral("2"), QStringLiteral("Send your first message"), QStringLiteral("Type anything — your AI is live")},
     };
-    if (mode == InstallMode::LLMOnly) {
+    if (localLLMOnly) {
         steps.append({QStringLiteral("3"), QStringLiteral("Load your model in LM Studio"), QStringLiteral("Open LM Studio and select your model")});
         steps.append({QStringLiteral("4"), QStringLiteral("Connect OpenClaw to LM Studio"), QStringLiteral("Run Install OpenClaw next")});
     } else {
@@ -271,9 +271,9 @@ QList<NextStep> nextSteps(InstallMode mode)
     return steps;
 }
 
-bool showsOpenLMStudio(InstallMode mode, const QString &lmStudioVersion)
+bool showsOpenLMStudio(bool localLLMOnly, const QString &lmStudioVersion)
 {
-    return mode == InstallMode::LLMOnly || lmStudioVersion != notInstalledText;
+    return localLLMOnly || lmStudioVersion != notInstalledText;
 }
 
 QString homebrewPromptTitle(bool macOS)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "modelchoice/ModelsController.h"
 #include "platform/HostSystem.h"
-#include "shell/InstallerViewModel.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -14,9 +14,8 @@
 // word. Pure, so that each is checked as a table; the views only bind their answers.
 namespace InstallScreenRules {
 
-using InferenceMode = InstallerViewModel::InferenceMode;
-using InstallMode = InstallerViewModel::InstallMode;
-using AIProvider = InstallerViewModel::AIProvider;
+using InferenceMode = ModelsController::InferenceMode;
+using AIProvider = ModelsController::AIProvider;
 
 // The colour roles of the screens' marks; the views map them onto the palette.
 enum class Tint { Green, Red, Orange, Accent, Muted };
@@ -139,8 +138,9 @@ struct NextStep
 
     friend bool operator==(const NextStep &, const NextStep &) = default;
 };
-QList<NextStep> nextSteps(InstallMode mode);
-bool showsOpenLMStudio(InstallMode mode, const QString &lmStudioVersion);
+// `localLLMOnly`: the install path chosen installs the local LLM only.
+QList<NextStep> nextSteps(bool localLLMOnly);
+bool showsOpenLMStudio(bool localLLMOnly, const QString &lmStudioVersion);
 
 // --- Homebrew prompt
 

@@ -1,8 +1,8 @@
 #include "install/views/InstallScreensModel.h"
 
 #include "install/views/InstallScreenRules.h"
+#include "core/Navigation.h"
 #include "platform/HostSystem.h"
-#include "shell/ProviderSetupModel.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ QString installScreensMark(Mark mark)
     return QStringLiteral("neutral");
 }
 
-ToolVersions installScreensVersions(const InstallerViewModel &state)
+ToolVersions installScreensVersions(const UpdatesController &updates)
 {
-    const UpdatesController &updates = *state.updates();
     return {updates.brewVersion(), updates.nodeVersion(), updates.openclawInstalledVersion(), updates.lmStudioVersion(),
             updates.nodeUpToDate()};
 }
@@ -44,13 +43,27 @@ InstallScreensModel::InstallScreensModel(QObject *parent)
 {
 }
 
-void InstallScreensModel::setState(InstallerViewModel *state)
+void InstallScreensModel::setState(InstallController *state)
 {
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        InstallerViewModel *linked = m_state.get();
-        connect(linked, &InstallerViewModel::modeChanged, this, &InstallScreensModel::changed);
+        for (auto signal : {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
+                            &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
+                            &InstallController::statusOpenClawChanged, &InstallController::statusOpenClawCheckChanged,
+                            &InstallController::statusConfigChanged, &InstallController::statusServiceChanged,
+                            &InstallController::nodeInstallRunningChanged, &InstallController::installsLocalLLMOnlyChanged})
+            connect(m_state.get(), signal, this, &InstallScreensModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+void InstallScreensModel::setModelChoice(ModelsController *models)
+{
+    if (!m_models.relink(models))
+        return;
+    if (m_models) {
         for (auto signal : {&ModelsController::selectedProviderChanged, &ModelsController::selectedCloudAuthModeChanged,
                             &ModelsController::selectedOpenRouterModelChanged,
                             &ModelsController::hasExistingOpenClawSetupChanged,
@@ -58,29 +71,53 @@ void InstallScreensModel::setState(InstallerViewModel *state)
                             &ModelsController::anthropicApiKeyChanged, &ModelsController::geminiApiKeyChanged,
                             &ModelsController::xAIApiKeyChanged, &ModelsController::selectedOAuthProviderChanged,
                             &ModelsController::whatsappNumberChanged, &ModelsController::enableWhatsAppChanged})
-            connect(linked->models(), signal, this, &InstallScreensModel::changed);
-        for (auto signal : {&LocalModelsController::selectedModelChanged, &LocalModelsController::recommendationChanged,
-                            &LocalModelsController::chipChanged, &LocalModelsController::ramChanged,
-                            &LocalModelsController::localModelCatalogStatusChanged})
-            connect(linked->localModels(), signal, this, &InstallScreensModel::changed);
-        for (auto signal : {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
-                            &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
-                            &InstallController::statusOpenClawChanged, &InstallController::statusOpenClawCheckChanged,
-                            &InstallController::statusConfigChanged, &InstallController::statusServiceChanged,
-                            &InstallController::nodeInstallRunningChanged})
-            connect(linked->install(), signal, this, &InstallScreensModel::changed);
-        for (auto signal : {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
-                            &UpdatesController::openclawInstalledVersionChanged, &UpdatesController::lmStudioVersionChanged,
-                            &UpdatesController::nodeUpToDateChanged})
-            connect(linked->updates(), signal, this, &InstallScreensModel::changed);
-        for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
-                            &ApplicationCore::downloadProgressChanged})
-            connect(linked->core(), signal, this, &InstallScreensModel::changed);
-        connect(linked->models(), &ModelsController::inferenceModeChanged, this, [this] {
+            connect(m_models.get(), signal, this, &InstallScreensModel::changed);
+        connect(m_models.get(), &ModelsController::inferenceModeChanged, this, [this] {
             followInferenceMode();
             emit changed();
         });
-        m_watchedMode = linked->models()->inferenceMode();
+        m_watchedMode = m_models->inferenceMode();
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+void InstallScreensModel::setLocalModelChoice(LocalModelsController *localModels)
+{
+    if (!m_localModels.relink(localModels))
+        return;
+    if (m_localModels) {
+        for (auto signal : {&LocalModelsController::selectedModelChanged, &LocalModelsController::recommendationChanged,
+                            &LocalModelsController::chipChanged, &LocalModelsController::ramChanged,
+                            &LocalModelsController::localModelCatalogStatusChanged})
+            connect(m_localModels.get(), signal, this, &InstallScreensModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+void InstallScreensModel::setUpdates(UpdatesController *updates)
+{
+    if (!m_updates.relink(updates))
+        return;
+    if (m_updates) {
+        for (auto signal : {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
+                            &UpdatesController::openclawInstalledVersionChanged, &UpdatesController::lmStudioVersionChanged,
+                            &UpdatesController::nodeUpToDateChanged})
+            connect(m_updates.get(), signal, this, &InstallScreensModel::changed);
+    }
+    emit stateChanged();
+    emit changed();
+}
+
+void InstallScreensModel::setCore(ApplicationCore *core)
+{
+    if (!m_core.relink(core))
+        return;
+    if (m_core) {
+        for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
+                            &ApplicationCore::downloadProgressChanged})
+            connect(m_core.get(), signal, this, &InstallScreensModel::changed);
     }
     emit stateChanged();
     emit changed();
@@ -91,44 +128,45 @@ void InstallScreensModel::setWatchesMode(bool watches)
     if (m_watchesMode == watches)
         return;
     m_watchesMode = watches;
-    if (m_state)
-        m_watchedMode = m_state->models()->inferenceMode();
+    if (m_models)
+        m_watchedMode = m_models->inferenceMode();
     emit stateChanged();
+}
+
+void InstallScreensModel::selectInferenceMode(InferenceMode mode)
+{
+    if (selectMode)
+        selectMode(mode);
+    else if (m_state)
+        m_state->selectInferenceMode(mode);
 }
 
 void InstallScreensModel::followInferenceMode()
 {
-    const InferenceMode mode = m_state->models()->inferenceMode();
+    const InferenceMode mode = m_models->inferenceMode();
     if (!m_watchesMode || m_watchedMode == mode)
         return;
     m_watchedMode = mode;
-    if (selectMode)
-        selectMode(mode);
-    else
-        m_state->selectInferenceModeFromUser(mode);
+    selectInferenceMode(mode);
 }
 
 void InstallScreensModel::choosePath(int mode)
 {
-    if (!m_state)
+    if (!linked())
         return;
-    const auto chosen = static_cast<InferenceMode>(mode);
-    if (selectMode)
-        selectMode(chosen);
-    else
-        m_state->selectInferenceModeFromUser(chosen);
+    selectInferenceMode(static_cast<InferenceMode>(mode));
 }
 
 void InstallScreensModel::chooseMode(int mode)
 {
-    if (m_state)
-        m_state->models()->setInferenceMode(static_cast<InferenceMode>(mode));
+    if (m_models)
+        m_models->setInferenceMode(static_cast<InferenceMode>(mode));
 }
 
 bool InstallScreensModel::apiKeyReady() const
 {
-    return ProviderSetupModel::installApiKeyReady(m_state->models()->inferenceMode(), m_state->models()->isOpenAIOAuthMode(), m_state->models()->selectedProvider(),
-                                                  m_state->models()->requiredProviderKey());
+    return ModelsController::installApiKeyReady(m_models->inferenceMode(), m_models->isOpenAIOAuthMode(), m_models->selectedProvider(),
+                                                m_models->requiredProviderKey());
 }
 
 std::optional<qint64> InstallScreensModel::freeBytes() const
@@ -137,12 +175,12 @@ std::optional<qint64> InstallScreensModel::freeBytes() const
         const qint64 bytes = m_freeBytesOverride.toLongLong();
         return bytes < 0 ? std::nullopt : std::optional<qint64>(bytes);
     }
-    return m_state->install()->installDiskSpaceBytes();
+    return m_state->installDiskSpaceBytes();
 }
 
 QVariantList InstallScreensModel::pathCards() const
 {
-    if (!m_state)
+    if (!linked())
         return {};
     const struct
     {
@@ -157,38 +195,38 @@ QVariantList InstallScreensModel::pathCards() const
     QVariantList result;
     for (const auto &card : cards) {
         result.append(QVariantMap{{QStringLiteral("mode"), int(card.mode)},
-                                  {QStringLiteral("title"), InstallerViewModel::rawValue(card.mode)},
+                                  {QStringLiteral("title"), ModelsController::rawValue(card.mode)},
                                   {QStringLiteral("detail"), QString::fromUtf8(card.detail)},
                                   {QStringLiteral("icon"), QString::fromUtf8(card.icon)},
                                   {QStringLiteral("selected"),
-                                   pathCardSelected(card.mode, m_state->models()->inferenceMode(), m_state->models()->selectedProvider())}});
+                                   pathCardSelected(card.mode, m_models->inferenceMode(), m_models->selectedProvider())}});
     }
     return result;
 }
 
 QString InstallScreensModel::modeNote() const
 {
-    return m_state ? InstallScreenRules::modeNote(m_state->models()->inferenceMode()) : QString();
+    return linked() ? InstallScreenRules::modeNote(m_models->inferenceMode()) : QString();
 }
 
 QString InstallScreensModel::machineLine() const
 {
-    return m_state ? InstallScreenRules::machineLine(m_state->localModels()->chip(), m_state->localModels()->ram(), platform::hostSystem()) : QString();
+    return linked() ? InstallScreenRules::machineLine(m_localModels->chip(), m_localModels->ram(), platform::hostSystem()) : QString();
 }
 
 QString InstallScreensModel::recommendedFor() const
 {
-    if (!m_state)
+    if (!linked())
         return {};
-    return InstallScreenRules::recommendedFor(m_state->localModels()->chip(), m_state->localModels()->ram(), platform::hostSystem());
+    return InstallScreenRules::recommendedFor(m_localModels->chip(), m_localModels->ram(), platform::hostSystem());
 }
 
 QVariantList InstallScreensModel::localModels() const
 {
     QVariantList result;
-    if (!m_state)
+    if (!linked())
         return result;
-    for (const LocalModelCandidate &candidate : m_state->localModels()->localModelCatalog())
+    for (const LocalModelCandidate &candidate : m_localModels->localModelCatalog())
         result.append(QVariantMap{{QStringLiteral("name"), candidate.name},
                                   {QStringLiteral("family"), candidate.family},
                                   {QStringLiteral("summary"), candidate.summary},
@@ -200,18 +238,18 @@ QVariantList InstallScreensModel::localModels() const
 
 QVariantList InstallScreensModel::preflightChecks() const
 {
-    if (!m_state)
+    if (!linked())
         return {};
     PreflightInput input;
-    input.versions = installScreensVersions(*m_state.get());
+    input.versions = installScreensVersions(*m_updates.get());
     input.macOS = platform::hostIsMacOS();
-    input.mode = m_state->models()->inferenceMode();
-    input.providerName = InstallerViewModel::rawValue(m_state->models()->selectedProvider());
+    input.mode = m_models->inferenceMode();
+    input.providerName = ModelsController::rawValue(m_models->selectedProvider());
     input.apiKeyReady = apiKeyReady();
     input.freeBytes = freeBytes();
-    input.selectedModel = m_state->localModels()->selectedModel();
-    input.selectedOpenRouterModel = m_state->models()->selectedOpenRouterModel();
-    input.nodeInstalling = m_state->install()->nodeInstallRunning();
+    input.selectedModel = m_localModels->selectedModel();
+    input.selectedOpenRouterModel = m_models->selectedOpenRouterModel();
+    input.nodeInstalling = m_state->nodeInstallRunning();
     QVariantList result;
     for (const PreflightCheck &check : InstallScreenRules::preflightChecks(input))
         result.append(QVariantMap{{QStringLiteral("title"), check.title},
@@ -222,10 +260,10 @@ QVariantList InstallScreensModel::preflightChecks() const
 
 int InstallScreensModel::blockingCount() const
 {
-    if (!m_state)
+    if (!linked())
         return 0;
-    const InferenceMode mode = m_state->models()->inferenceMode();
-    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_state->localModels()->selectedModel());
+    const InferenceMode mode = m_models->inferenceMode();
+    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_localModels->selectedModel());
 }
 
 QString InstallScreensModel::preflightHeadline() const
@@ -235,39 +273,38 @@ QString InstallScreensModel::preflightHeadline() const
 
 QStringList InstallScreensModel::validationErrors() const
 {
-    return m_state ? m_state->install()->setupValidationErrors() : QStringList();
+    return linked() ? m_state->setupValidationErrors() : QStringList();
 }
 
 QString InstallScreensModel::runButtonTitle() const
 {
-    return InstallScreenRules::runButtonTitle(m_state && m_state->core()->isRunning(), blockingCount());
+    return InstallScreenRules::runButtonTitle(linked() && m_core->isRunning(), blockingCount());
 }
 
 bool InstallScreensModel::runButtonEnabled() const
 {
-    return m_state && InstallScreenRules::runButtonEnabled(m_state->core()->isRunning(), !validationErrors().isEmpty(), blockingCount());
+    return linked() && InstallScreenRules::runButtonEnabled(m_core->isRunning(), !validationErrors().isEmpty(), blockingCount());
 }
 
 void InstallScreensModel::fixFirstIssue()
 {
-    if (!m_state)
+    if (!linked())
         return;
-    const bool nodeInstallable = nodeInstallOffered() && !m_state->updates()->nodeUpToDate();
-    switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_state->models()->inferenceMode(),
-                                              m_state->localModels()->selectedModel())) {
-    case FixFirstIssue::InstallNode: m_state->install()->installNodeWithUserConsent(); break;
+    const bool nodeInstallable = nodeInstallOffered() && !m_updates->nodeUpToDate();
+    switch (InstallScreenRules::fixFirstIssue(nodeInstallable, apiKeyReady(), m_models->inferenceMode(),
+                                              m_localModels->selectedModel())) {
+    case FixFirstIssue::InstallNode: m_state->installNodeWithUserConsent(); break;
     case FixFirstIssue::OpenProviderURL: m_state->openProviderURL(); break;
-    case FixFirstIssue::ChooseRecommendedModel: m_state->localModels()->setSelectedModel(m_state->localModels()->recommendation()); break;
-    case FixFirstIssue::ShowHelp: m_state->core()->setScreen(InstallerViewModel::Screen::HealthCenter); break;
+    case FixFirstIssue::ChooseRecommendedModel: m_localModels->setSelectedModel(m_localModels->recommendation()); break;
+    case FixFirstIssue::ShowHelp: m_core->setScreen(Navigation::Screen::HealthCenter); break;
     }
 }
 
 QVariantList InstallScreensModel::timelineRows() const
 {
-    if (!m_state)
+    if (!linked())
         return {};
-    const InstallerViewModel &state = *m_state.get();
-    const InstallController &install = *state.install();
+    const InstallController &install = *m_state.get();
     QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Homebrew"), install.statusHomebrew()},
         {QStringLiteral("LM Studio"), install.statusLMStudio()},
@@ -282,7 +319,7 @@ QVariantList InstallScreensModel::timelineRows() const
         rows.removeFirst();
     QVariantList result;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const TimelineState shown = timelineState(rows[i].second, state.core()->isRunning());
+        const TimelineState shown = timelineState(rows[i].second, m_core->isRunning());
         result.append(QVariantMap{{QStringLiteral("index"), QStringLiteral("%1/%2").arg(i + 1).arg(rows.size())},
                                   {QStringLiteral("title"), rows[i].first},
                                   {QStringLiteral("icon"), shown.icon},
@@ -295,9 +332,9 @@ QVariantList InstallScreensModel::timelineRows() const
 
 bool InstallScreensModel::hasFailedStep() const
 {
-    if (!m_state)
+    if (!linked())
         return false;
-    const InstallController &install = *m_state->install();
+    const InstallController &install = *m_state.get();
     return InstallScreenRules::hasFailedStep({install.statusHomebrew(), install.statusLMStudio(), install.statusModel(),
                                               install.statusNode(), install.statusOpenClaw(), install.statusOpenClawCheck(),
                                               install.statusConfig(), install.statusService()});
@@ -305,25 +342,24 @@ bool InstallScreensModel::hasFailedStep() const
 
 double InstallScreensModel::progress() const
 {
-    return m_state ? m_state->install()->progress() : 0;
+    return linked() ? m_state->progress() : 0;
 }
 
 QString InstallScreensModel::downloadLine() const
 {
-    return InstallScreenRules::downloadLine(m_state ? m_state->core()->currentDownloadFile() : QString());
+    return InstallScreenRules::downloadLine(linked() ? m_core->currentDownloadFile() : QString());
 }
 
 QString InstallScreensModel::downloadPercent() const
 {
-    return InstallScreenRules::downloadPercent(m_state ? m_state->core()->downloadProgress() : 0);
+    return InstallScreenRules::downloadPercent(linked() ? m_core->downloadProgress() : 0);
 }
 
 QVariantList InstallScreensModel::readyRows() const
 {
-    if (!m_state)
+    if (!linked())
         return {};
-    const InstallerViewModel &state = *m_state.get();
-    const InstallController &install = *state.install();
+    const InstallController &install = *m_state.get();
     ReadyInput input;
     input.statusHomebrew = install.statusHomebrew();
     input.statusLMStudio = install.statusLMStudio();
@@ -332,10 +368,10 @@ QVariantList InstallScreensModel::readyRows() const
     input.statusOpenClaw = install.statusOpenClaw();
     input.statusConfig = install.statusConfig();
     input.statusService = install.statusService();
-    input.selectedModel = state.localModels()->selectedModel();
-    input.versions = installScreensVersions(state);
+    input.selectedModel = m_localModels->selectedModel();
+    input.versions = installScreensVersions(*m_updates.get());
     input.macOS = platform::hostIsMacOS();
-    input.hasExistingOpenClawSetup = state.models()->hasExistingOpenClawSetup();
+    input.hasExistingOpenClawSetup = m_models->hasExistingOpenClawSetup();
     QVariantList result;
     for (const StatusRow &row : InstallScreenRules::readyRows(input))
         result.append(QVariantMap{{QStringLiteral("title"), row.title},
@@ -347,10 +383,10 @@ QVariantList InstallScreensModel::readyRows() const
 
 QVariantList InstallScreensModel::nextSteps() const
 {
-    if (!m_state)
+    if (!linked())
         return {};
     QVariantList result;
-    for (const NextStep &step : InstallScreenRules::nextSteps(m_state->mode()))
+    for (const NextStep &step : InstallScreenRules::nextSteps(m_state->installsLocalLLMOnly()))
         result.append(QVariantMap{{QStringLiteral("number"), step.number},
                                   {QStringLiteral("title"), step.title},
                                   {QStringLiteral("detail"), step.detail}});
@@ -359,7 +395,7 @@ QVariantList InstallScreensModel::nextSteps() const
 
 bool InstallScreensModel::showsOpenLMStudio() const
 {
-    return m_state && InstallScreenRules::showsOpenLMStudio(m_state->mode(), m_state->updates()->lmStudioVersion());
+    return linked() && InstallScreenRules::showsOpenLMStudio(m_state->installsLocalLLMOnly(), m_updates->lmStudioVersion());
 }
 
 QString InstallScreensModel::homebrewPromptTitle() const

@@ -1,7 +1,11 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/ApplicationCore.h"
+#include "core/FollowedObject.h"
+#include "install/InstallController.h"
+#include "modelchoice/LocalModelsController.h"
+#include "modelchoice/ModelsController.h"
+#include "updates/UpdatesController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -11,16 +15,21 @@
 #include <functional>
 #include <optional>
 
-// What the guided install's screens show of the state object, worked out by the screens' rules:
-// the options screen's path cards, preflight checks and run button, the progress timeline and the
-// ready screen's rows and next steps. It also watches the backend so that a change of its value,
-// whoever made it, is brought into line once.
+// What the guided install's screens show of the install controller and the neighbours it reads
+// (the model choice, the local models, the versions and the core), worked out by the screens'
+// rules: the options screen's path cards, preflight checks and run button, the progress timeline
+// and the ready screen's rows and next steps. It also watches the backend so that a change of its
+// value, whoever made it, is brought into line once. Until all five are set it shows nothing.
 class InstallScreensModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(InstallController *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *modelChoice READ modelChoice WRITE setModelChoice NOTIFY stateChanged)
+    Q_PROPERTY(LocalModelsController *localModelChoice READ localModelChoice WRITE setLocalModelChoice NOTIFY stateChanged)
+    Q_PROPERTY(UpdatesController *updates READ updates WRITE setUpdates NOTIFY stateChanged)
+    Q_PROPERTY(ApplicationCore *core READ core WRITE setCore NOTIFY stateChanged)
     // Only the options screen brings a changed backend into line.
     Q_PROPERTY(bool watchesMode READ watchesMode WRITE setWatchesMode NOTIFY stateChanged)
     // Review pages fix the free disk space: bytes, or -1 for unknown; unset, the volume is asked.
@@ -60,15 +69,23 @@ class InstallScreensModel : public QObject
     Q_PROPERTY(bool nodeInstallOffered READ nodeInstallOffered CONSTANT)
 
 public:
-    using InferenceMode = InstallerViewModel::InferenceMode;
+    using InferenceMode = ModelsController::InferenceMode;
 
     explicit InstallScreensModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    InstallController *state() const { return m_state.get(); }
+    void setState(InstallController *state);
+    ModelsController *modelChoice() const { return m_models.get(); }
+    void setModelChoice(ModelsController *models);
+    LocalModelsController *localModelChoice() const { return m_localModels.get(); }
+    void setLocalModelChoice(LocalModelsController *localModels);
+    UpdatesController *updates() const { return m_updates.get(); }
+    void setUpdates(UpdatesController *updates);
+    ApplicationCore *core() const { return m_core.get(); }
+    void setCore(ApplicationCore *core);
     bool watchesMode() const { return m_watchesMode; }
     void setWatchesMode(bool watches);
-    // The backend change of the options screen; by default the state object's own. Tests record.
+    // The backend change of the options screen; by default the install controller's. Tests record.
     std::function<void(InferenceMode)> selectMode;
 
     QVariantList pathCards() const;
@@ -108,11 +125,18 @@ signals:
     void changed();
 
 private:
+    // Whether every object the screens read is set.
+    bool linked() const { return m_state && m_models && m_localModels && m_updates && m_core; }
+    void selectInferenceMode(InferenceMode mode);
     bool apiKeyReady() const;
     std::optional<qint64> freeBytes() const;
     void followInferenceMode();
 
-    StateObjectLink m_state{this};
+    FollowedObject<InstallController> m_state{this};
+    FollowedObject<ModelsController> m_models{this};
+    FollowedObject<LocalModelsController> m_localModels{this};
+    FollowedObject<UpdatesController> m_updates{this};
+    FollowedObject<ApplicationCore> m_core{this};
     bool m_watchesMode = false;
     QVariant m_freeBytesOverride;
     // The backend last brought into line: every assignment is announced, only a new value acts.

@@ -27,7 +27,11 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 20
         screen: InstallScreensModel {
-            state: InstallerViewModel
+            state: InstallerViewModel.install
+            modelChoice: InstallerViewModel.models
+            localModelChoice: InstallerViewModel.localModels
+            updates: InstallerViewModel.updates
+            core: InstallerViewModel.core
             freeBytesOverride: 19999999999
         }
     }

@@ -26,7 +26,11 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 20
         screen: InstallScreensModel {
-            state: InstallerViewModel
+            state: InstallerViewModel.install
+            modelChoice: InstallerViewModel.models
+            localModelChoice: InstallerViewModel.localModels
+            updates: InstallerViewModel.updates
+            core: InstallerViewModel.core
             freeBytesOverride: -1
         }
     }
