@@ -205,3 +205,8 @@ void ChatController::retryChatMessage(const ChatMessage &message, bool useDevelo
     refill(user);
     sendChatMessage(sessionID, useDeveloperSession);
 }
+
+QList<ChatMessage> ChatController::transcriptMessages(bool useDeveloperSession) const
+{
+    return useDeveloperSession ? m_developer.messages() : chatMessages();
+}

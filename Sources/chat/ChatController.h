@@ -175,6 +175,8 @@ public:
     std::optional<ChatProject> activeChatProject() const;
     QList<ChatMessage> chatMessages() const;
     void setChatMessages(const QList<ChatMessage> &messages);
+    // The messages of the chat's active discussion, or of the developer workspace's session.
+    QList<ChatMessage> transcriptMessages(bool useDeveloperSession) const;
 
     // Edits the active session and marks it updated, then stores the list.
     void updateSelectedChatSession(const std::function<void(ChatSession &)> &change);
@@ -200,6 +202,10 @@ public:
     {
         m_chatSessionsWritten = std::make_shared<QList<ChatSession>>(sessions);
     }
+
+signals:
+    // The developer workspace shows another session (the root wires it).
+    void developerChatSessionChanged();
 
 private:
     void storeSelectedChatSession();

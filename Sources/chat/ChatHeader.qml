@@ -12,7 +12,7 @@ ColumnLayout {
 
     required property ChatHeaderModel header
     // The goal screen's model, for the view controls' "Open Goals".
-    property GoalCenterModel goalCenter: null
+    property ChatGoalLink goalLink: null
 
     spacing: 12
 
@@ -126,7 +126,7 @@ ColumnLayout {
                 }
                 ChatViewControls {
                     objectName: "chatViewControls"
-                    goalCenter: headerBlock.goalCenter
+                    goalLink: headerBlock.goalLink
                 }
                 ChatStatusLabel {
                     Layout.fillWidth: true
@@ -255,7 +255,7 @@ ColumnLayout {
 
             ChatViewControls {
                 objectName: "chatViewControls"
-                goalCenter: headerBlock.goalCenter
+                goalLink: headerBlock.goalLink
             }
             ChatStatusLabel {
                 Layout.fillWidth: true

@@ -12,10 +12,10 @@ Rectangle {
     id: panel
 
     required property ChatHeaderModel header
-    property GoalCenterModel goalCenter: null
+    property ChatGoalLink goalLink: null
     property ChatTranscriptActions actions: ChatTranscriptActions {
-        state: InstallerViewModel
-        goalCenter: panel.goalCenter
+        state: InstallerViewModel.chat
+        goalLink: panel.goalLink
     }
 
     radius: 16

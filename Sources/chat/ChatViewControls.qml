@@ -7,11 +7,11 @@ import Quillmere.Chat
 RowLayout {
     id: row
 
-    // The goal screen's model, for "Open Goals".
-    property GoalCenterModel goalCenter: null
+    // The goals side's link, for "Open Goals".
+    property ChatGoalLink goalLink: null
     property ChatViewControlsModel controls: ChatViewControlsModel {
         state: InstallerViewModel.chat
-        goalCenter: row.goalCenter
+        goalLink: row.goalLink
     }
 
     spacing: 7

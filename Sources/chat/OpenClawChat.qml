@@ -16,8 +16,8 @@ Rectangle {
     property ChatSidebarModel sidebar: ChatSidebarModel {
         state: InstallerViewModel.chat
     }
-    // The goal screen's model, for the recovery card's "Resume Goal" and the header's "Open Goals".
-    property GoalCenterModel goalCenter: null
+    // The goals side's link, for the recovery card's "Resume Goal" and the header's "Open Goals".
+    property ChatGoalLink goalLink: null
 
     radius: 18
     color: UI.card
@@ -38,7 +38,7 @@ Rectangle {
             objectName: "chatHeader"
             Layout.fillWidth: true
             header: screen.header
-            goalCenter: screen.goalCenter
+            goalLink: screen.goalLink
         }
 
         RowLayout {
@@ -59,7 +59,7 @@ Rectangle {
             ChatTranscript {
                 objectName: "chatTranscript"
                 header: screen.header
-                goalCenter: screen.goalCenter
+                goalLink: screen.goalLink
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }

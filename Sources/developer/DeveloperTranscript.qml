@@ -20,7 +20,7 @@ Rectangle {
     ChatTranscriptActions {
         id: recoveryActions
 
-        state: InstallerViewModel
+        state: InstallerViewModel.chat
         developer: true
     }
 

@@ -91,6 +91,16 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     };
     connect(m_core, &ApplicationCore::runtimeSnapshotApplied, this, &InstallerViewModel::mirrorRuntimeSnapshot);
 
+    // The Goals screen follows the goals controller: the root's chat model and the readiness's
+    // inputs beyond the model choice controllers reach it there.
+    connect(this, &InstallerViewModel::selectedChatModelChanged, m_goals, &GoalsController::selectedChatModelChanged);
+    connect(m_core, &ApplicationCore::currentModelChanged, m_goals, &GoalsController::readinessInputsChanged);
+    connect(m_install, &InstallController::statusOpenClawChanged, m_goals, &GoalsController::readinessInputsChanged);
+
+    // The transcripts' recovery cards read the developer workspace's session through the chat.
+    connect(m_developer, &DeveloperController::selectedDeveloperChatSessionIDChanged, m_chat,
+            &ChatController::developerChatSessionChanged);
+
     // Whether a model switch blocks the update actions is read on the Updates screen.
     connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
     connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
@@ -190,6 +200,8 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     dependencies.selectedOAuthModelIdentifier = [this] { return selectedOAuthModelIdentifier(); };
     dependencies.selectedLocalLMStudioModel = [this] { return m_localModels->selectedLocalLMStudioModel(); };
     dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    dependencies.availableChatModels = [this] { return availableChatModels(); };
+    dependencies.applySelectedChatModel = [this] { handleChatModelSelectionChanged(false); };
     dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { m_localModels->setSelectedLocalLMStudioModel(model); };
     dependencies.activeLocalLMStudioModel = [this] { return m_localModels->activeLocalLMStudioModel(); };
     dependencies.activeLocalLMStudioContext = [this] { return m_localModels->activeLocalLMStudioContext(); };

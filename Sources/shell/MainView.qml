@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Chat
+import Quillmere.Goals
 import Quillmere.RoutedChat
 import Quillmere.CommandCenter
 
@@ -25,6 +26,11 @@ Item {
     property bool contentWanted: true
     // The goal screen's model, one for the life of the window.
     readonly property GoalCenterModel goalCenter: GoalCenterModel {}
+    // What the chat's views hand to goal runs, over the goal model above.
+    readonly property GoalChatLink goalChatLink: GoalChatLink {
+        state: InstallerViewModel.goals
+        goal: mainView.goalCenter
+    }
     // The routed conversation, made at the first visit of its screen and kept for the window.
     readonly property RoutedChatHolder routedChat: RoutedChatHolder {}
     // The command centre, made at the first visit of the Control Center and kept for the window, with
@@ -223,8 +229,8 @@ Item {
                         [Navigation.HealthCenter]: { helpTab: mainView.helpTab },
                         [Navigation.CommandCenter]: { appViewModel: InstallerViewModel,
                                                               commandCenter: mainView.commandCenter },
-                        [Navigation.Chat]: { goalCenter: mainView.goalCenter },
-                        [Navigation.Goals]: { state: InstallerViewModel, goal: mainView.goalCenter },
+                        [Navigation.Chat]: { goalLink: mainView.goalChatLink },
+                        [Navigation.Goals]: { goal: mainView.goalCenter },
                         [Navigation.RoutedChat]: { model: mainView.routedChat.chat }
                     }[screen] ?? {})
                     showsHelp = screen === Navigation.HealthCenter

@@ -238,7 +238,7 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
 
     // The menu's items act on their message: unpinning removes the chip.
     ChatTranscriptActions actions;
-    actions.setState(&state());
+    actions.setState(state().chat());
     ChatTranscriptModel transcript;
     transcript.setState(state().chat());
     QSignalSpy changed(&transcript, &QAbstractItemModel::dataChanged);

@@ -4,6 +4,7 @@
 #include "goals/GoalCenterFixture.h"
 #include "goals/views/GoalCenterScreenModel.h"
 #include "platform/ToolPaths.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/StartupProbes.h"
 #include "support/FakeToolFolder.h"
 
@@ -46,7 +47,10 @@ protected:
             stored.append(session);
         }
         state->chat()->setChatSessions(stored);
-        screen.setState(state.get());
+        screen.setState(state->goals());
+        screen.setChat(state->chat());
+        screen.setModels(state->models());
+        screen.setLocalModels(state->localModels());
         screen.setGoal(&model());
     }
     // A draft of discussion `id` with `steps` pending steps, stored and selected.

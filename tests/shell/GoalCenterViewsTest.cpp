@@ -31,7 +31,7 @@ protected:
     {
         QQuickItem *view = harness.show(QByteArray("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Goals\n"
                                                    "GoalCenterView { width: 1100; height: 1400; loadsWhenShown: false\n"
-                                                   "  state: InstallerViewModel; goal: GoalCenterModel {} }"));
+                                                   "  goal: GoalCenterModel {} }"));
         EXPECT_NE(view, nullptr) << harness.errors().join(u'\n').toStdString();
         if (!view)
             return nullptr;

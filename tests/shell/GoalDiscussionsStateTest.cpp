@@ -2,6 +2,7 @@
 #include "StateObjectFixture.h"
 
 #include "chat/views/ChatTranscriptActions.h"
+#include "goals/views/GoalChatLink.h"
 #include "goals/GoalCenterModel.h"
 #include "goals/GoalPlanStore.h"
 #include "../goals/GoalPlanSamples.h"
@@ -194,9 +195,12 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"Error: request timed out after 840 seconds"_s);
     state->chat()->appendChatMessage(timedOut, id);
 
+    GoalChatLink link;
+    link.setState(state->goals());
+    link.setGoal(&goals);
     ChatTranscriptActions actions;
-    actions.setState(state.get());
-    actions.setGoalCenter(&goals);
+    actions.setState(state->chat());
+    actions.setGoalLink(&link);
     const QString messageID = timedOut.id.toString(QUuid::WithoutBraces);
     EXPECT_EQ(actions.recoveryCard(messageID).value(u"firstLabel"_s).toString(), u"Resume Goal"_s);
     actions.performRecovery(messageID);

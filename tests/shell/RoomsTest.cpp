@@ -76,19 +76,10 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 // the state object: these features' views no longer reach the shell at all.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"channels", "automation", "board", "updates", "developer", "install"}) {
+    for (const char *folder : {"channels", "automation", "board", "updates", "developer", "install", "goals", "chat"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
-}
-
-// The chat's screens follow the chat and the model choice's controllers; the transcript's actions
-// still follow the state object.
-TEST(Rooms, TheChatScreensReachNoShellButTheTranscriptActions)
-{
-    QStringList found = reachesInto(QStringLiteral("chat"), {QStringLiteral("shell")}, true);
-    found.removeIf([](const QString &line) { return line.startsWith(QLatin1String("chat/views/ChatTranscriptActions.")); });
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 // The chat's screens read the model choice, so the model choice knows nothing of the chat.
@@ -130,6 +121,14 @@ TEST(Rooms, TheModelRulesSitBelowTheEngine)
 TEST(Rooms, TheChatKnowsNothingOfTheDeveloperWorkspaceBuiltOnIt)
 {
     const QStringList found = reachesInto(QStringLiteral("chat"), {QStringLiteral("developer")}, true);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// Goal runs use the chat (a goal's discussion and its turns live there); the chat's screens reach
+// goal runs only through the link the goals side hands them.
+TEST(Rooms, TheChatKnowsNothingOfTheGoalsThatUseIt)
+{
+    const QStringList found = reachesInto(QStringLiteral("chat"), {QStringLiteral("goals")}, true);
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 

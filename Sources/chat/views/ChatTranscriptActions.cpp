@@ -1,37 +1,31 @@
 #include "chat/views/ChatTranscriptActions.h"
 
 #include "engine/SecretRedactor.h"
-#include "goals/GoalPlanStore.h"
-#include "shell/InstallerViewModel.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
 ChatTranscriptActions::ChatTranscriptActions(QObject *parent)
     : QObject(parent)
-    , goalPlanStored([](const QString &sessionID) { return GoalPlanStore::load(sessionID).has_value(); })
+    , goalPlanStored([this](const QString &sessionID) { return m_goalLink && m_goalLink->planStored(sessionID); })
 {
 }
 
-void ChatTranscriptActions::setGoalCenter(GoalCenterModel *goalCenter)
+void ChatTranscriptActions::setGoalLink(ChatGoalLink *goalLink)
 {
-    if (m_goalCenter == goalCenter)
+    if (m_goalLink == goalLink)
         return;
-    m_goalCenter = goalCenter;
-    emit goalCenterChanged();
+    m_goalLink = goalLink;
+    emit goalLinkChanged();
 }
 
-void ChatTranscriptActions::setState(InstallerViewModel *state)
+void ChatTranscriptActions::setState(ChatController *state)
 {
-    if (!m_state.relink(state))
+    using C = ChatController;
+    if (!m_state.relink(state, {&C::chatRecoveryMessageIDChanged, &C::chatSessionsChanged, &C::selectedChatSessionIDChanged,
+                                &C::developerChatSessionChanged},
+                        this, &ChatTranscriptActions::bump))
         return;
-    if (m_state) {
-        for (auto signal : {&ChatController::chatRecoveryMessageIDChanged, &ChatController::chatSessionsChanged,
-                            &ChatController::selectedChatSessionIDChanged})
-            connect(m_state->chat(), signal, this, &ChatTranscriptActions::bump);
-        connect(m_state->developer(), &DeveloperController::selectedDeveloperChatSessionIDChanged, this,
-                &ChatTranscriptActions::bump);
-    }
     bump();
     emit stateChanged();
 }
@@ -78,7 +72,7 @@ std::optional<ChatMessage> ChatTranscriptActions::message(const QString &message
     if (!m_state)
         return std::nullopt;
     const QUuid id = QUuid::fromString(messageID);
-    for (const ChatMessage &message : m_developer ? m_state->developer()->developerChatMessages() : m_state->chat()->chatMessages()) {
+    for (const ChatMessage &message : m_state->transcriptMessages(m_developer)) {
         if (message.id == id)
             return message;
     }
@@ -93,15 +87,15 @@ void ChatTranscriptActions::trigger(const QString &action, const QString &messag
     if (action == QLatin1String("copy"))
         copy(messageID);
     else if (action == QLatin1String("pin"))
-        m_state->chat()->toggleChatMessagePin(*found);
+        m_state->toggleChatMessagePin(*found);
     else if (action == QLatin1String("note"))
-        m_state->chat()->saveChatMessageAsNote(*found);
+        m_state->saveChatMessageAsNote(*found);
     else if (action == QLatin1String("edit"))
-        m_state->chat()->editChatMessage(*found);
+        m_state->editChatMessage(*found);
     else if (action == QLatin1String("retry"))
-        m_state->chat()->retryChatMessage(*found, false);
+        m_state->retryChatMessage(*found, false);
     else if (action == QLatin1String("channel"))
-        m_state->chat()->sendChatMessageToChannel(*found);
+        m_state->sendChatMessageToChannel(*found);
 }
 
 void ChatTranscriptActions::copy(const QString &messageID)
@@ -117,7 +111,7 @@ void ChatTranscriptActions::copy(const QString &messageID)
 void ChatTranscriptActions::showDetails()
 {
     if (m_state)
-        m_state->chat()->setChatCleanViewEnabled(false);
+        m_state->setChatCleanViewEnabled(false);
 }
 
 ChatTranscriptActions::FirstButton ChatTranscriptActions::firstButton(const ChatRecoveryPlan &plan, bool useDeveloperSession,
@@ -137,13 +131,13 @@ QVariantMap ChatTranscriptActions::recoveryCard(const QString &messageID) const
     if (!found || found->role != QLatin1String("error"))
         return {};
     const ChatRecoveryPlan plan = ChatRecoveryPlan::classify(found->text);
-    const FirstButton first = firstButton(plan, m_developer, !m_developer && goalPlanStored(m_state->chat()->activeChatSessionID()));
+    const FirstButton first = firstButton(plan, m_developer, !m_developer && goalPlanStored(m_state->activeChatSessionID()));
     return {{QStringLiteral("title"), plan.title},
             {QStringLiteral("explanation"), plan.explanation},
             {QStringLiteral("icon"), plan.systemImage},
             {QStringLiteral("firstLabel"), first.label},
             {QStringLiteral("firstIcon"), first.icon},
-            {QStringLiteral("running"), m_state->chat()->chatRecoveryIsRunning(*found)},
+            {QStringLiteral("running"), m_state->chatRecoveryIsRunning(*found)},
             {QStringLiteral("details"), SecretRedactor::redactConfigText(found->text)}};
 }
 
@@ -153,35 +147,21 @@ void ChatTranscriptActions::performRecovery(const QString &messageID)
     if (!found || found->role != QLatin1String("error"))
         return;
     if (m_developer) {
-        m_state->chat()->performChatRecovery(*found, true);
+        m_state->performChatRecovery(*found, true);
         return;
     }
-    const QString sessionID = m_state->chat()->activeChatSessionID();
+    const QString sessionID = m_state->activeChatSessionID();
     const FirstButton first = firstButton(ChatRecoveryPlan::classify(found->text), false, goalPlanStored(sessionID));
     if (first.action != QLatin1String("resumeGoal")) {
-        m_state->chat()->performChatRecovery(*found, false);
+        m_state->performChatRecovery(*found, false);
         return;
     }
-    // The goal takes the work back: the failed turn leaves the conversation and the goal screen
-    // shows how the run goes on.
-    m_state->goals()->removeGoalMessage(sessionID, found->id);
-    m_state->core()->setScreen(InstallerViewModel::Screen::Goals);
-    QPointer<GoalCenterModel> goals = m_goalCenter;
-    if (!goals)
-        return;
-    const std::shared_ptr<GoalRunHost> host = m_state->goals()->goalRunHost();
-    goals->selectSession(sessionID, std::nullopt, [goals, host] {
-        if (!goals)
-            return;
-        goals->resumeForExecution(host, [goals, host](bool canRun) {
-            if (goals && canRun)
-                goals->startContinuousRun(host, false);
-        });
-    });
+    if (m_goalLink)
+        m_goalLink->resumeAfterTimeout(sessionID, found->id);
 }
 
 void ChatTranscriptActions::openRecoveryHelp(const QString &messageID)
 {
     if (const std::optional<ChatMessage> found = message(messageID))
-        m_state->chat()->openChatRecoveryHelp(*found);
+        m_state->openChatRecoveryHelp(*found);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "chat/ChatController.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatRecoveryPlan.h"
-#include "goals/GoalCenterModel.h"
-#include "shell/StateObjectLink.h"
+#include "chat/views/ChatGoalLink.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -22,9 +23,9 @@ class ChatTranscriptActions : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
-    // The goal screen's model, which "Resume Goal" hands a timed-out goal turn back to.
-    Q_PROPERTY(GoalCenterModel *goalCenter READ goalCenter WRITE setGoalCenter NOTIFY goalCenterChanged)
+    Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
+    // The goals side's link, which "Resume Goal" hands a timed-out goal turn back to.
+    Q_PROPERTY(ChatGoalLink *goalLink READ goalLink WRITE setGoalLink NOTIFY goalLinkChanged)
     // Changes whenever a recovery starts or ends or the conversation changes, so that the cards
     // read their buttons again.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
@@ -35,11 +36,11 @@ class ChatTranscriptActions : public QObject
 public:
     explicit ChatTranscriptActions(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ChatController *state() const { return m_state.get(); }
+    void setState(ChatController *state);
     int revision() const { return m_revision; }
-    GoalCenterModel *goalCenter() const { return m_goalCenter; }
-    void setGoalCenter(GoalCenterModel *goalCenter);
+    ChatGoalLink *goalLink() const { return m_goalLink; }
+    void setGoalLink(ChatGoalLink *goalLink);
     bool developer() const { return m_developer; }
     void setDeveloper(bool developer);
 
@@ -74,12 +75,12 @@ public:
     Q_INVOKABLE void performRecovery(const QString &messageID);
     Q_INVOKABLE void openRecoveryHelp(const QString &messageID);
 
-    // Whether a goal plan is stored for a discussion; tests give their own.
+    // Whether a goal plan is stored for a discussion, as the goal link tells; tests give their own.
     std::function<bool(const QString &sessionID)> goalPlanStored;
 
 signals:
     void stateChanged();
-    void goalCenterChanged();
+    void goalLinkChanged();
     void revisionChanged();
     void developerChanged();
 
@@ -87,8 +88,8 @@ private:
     std::optional<ChatMessage> message(const QString &messageID) const;
     void bump();
 
-    StateObjectLink m_state{this};
-    QPointer<GoalCenterModel> m_goalCenter;
+    FollowedObject<ChatController> m_state{this};
+    QPointer<ChatGoalLink> m_goalLink;
     int m_revision = 0;
     bool m_developer = false;
 };

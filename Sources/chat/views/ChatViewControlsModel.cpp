@@ -18,12 +18,12 @@ void ChatViewControlsModel::setState(ChatController *state)
     emit changed();
 }
 
-void ChatViewControlsModel::setGoalCenter(GoalCenterModel *goalCenter)
+void ChatViewControlsModel::setGoalLink(ChatGoalLink *goalLink)
 {
-    if (m_goalCenter == goalCenter)
+    if (m_goalLink == goalLink)
         return;
-    m_goalCenter = goalCenter;
-    emit goalCenterChanged();
+    m_goalLink = goalLink;
+    emit goalLinkChanged();
 }
 
 bool ChatViewControlsModel::cleanView() const
@@ -117,9 +117,9 @@ void ChatViewControlsModel::openGoals()
         return;
     // Taken before the switch, which takes the chat screen and these controls away.
     const QString sessionID = m_state->activeChatSessionID();
-    const QPointer<GoalCenterModel> goals = m_goalCenter;
+    const QPointer<ChatGoalLink> goals = m_goalLink;
     m_state->core()->setScreen(Navigation::Screen::Goals);
     // After the goals screen has come, so that the discussion chosen here is the one it shows.
     if (goals)
-        goals->selectSession(sessionID);
+        goals->openDiscussion(sessionID);
 }

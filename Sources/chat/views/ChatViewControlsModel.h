@@ -1,7 +1,7 @@
 #pragma once
 
-#include "goals/GoalCenterModel.h"
 #include "chat/ChatController.h"
+#include "chat/views/ChatGoalLink.h"
 #include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
@@ -18,8 +18,8 @@ class ChatViewControlsModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
-    // The goal screen's model, which "Open Goals" hands the current discussion to.
-    Q_PROPERTY(GoalCenterModel *goalCenter READ goalCenter WRITE setGoalCenter NOTIFY goalCenterChanged)
+    // The goals side's link, which "Open Goals" hands the current discussion to.
+    Q_PROPERTY(ChatGoalLink *goalLink READ goalLink WRITE setGoalLink NOTIFY goalLinkChanged)
     Q_PROPERTY(bool cleanView READ cleanView NOTIFY changed)
     Q_PROPERTY(QString cleanViewIcon READ cleanViewIcon NOTIFY changed)
     Q_PROPERTY(QString cleanViewTooltip READ cleanViewTooltip NOTIFY changed)
@@ -37,8 +37,8 @@ public:
 
     ChatController *state() const { return m_state.get(); }
     void setState(ChatController *state);
-    GoalCenterModel *goalCenter() const { return m_goalCenter; }
-    void setGoalCenter(GoalCenterModel *goalCenter);
+    ChatGoalLink *goalLink() const { return m_goalLink; }
+    void setGoalLink(ChatGoalLink *goalLink);
 
     bool cleanView() const;
     QString cleanViewIcon() const;
@@ -60,10 +60,10 @@ public:
 
 signals:
     void stateChanged();
-    void goalCenterChanged();
+    void goalLinkChanged();
     void changed();
 
 private:
     FollowedObject<ChatController> m_state{this};
-    QPointer<GoalCenterModel> m_goalCenter;
+    QPointer<ChatGoalLink> m_goalLink;
 };

@@ -7,6 +7,7 @@
 #include "goals/GoalRunHost.h"
 #include "goals/GoalRuntimeReadiness.h"
 #include "models/LocalModelCandidate.h"
+#include "models/OpenRouterModel.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -74,6 +75,10 @@ public:
         std::function<QString()> selectedOAuthModelIdentifier;
         std::function<QString()> selectedLocalLMStudioModel;
         std::function<void(const QString &model)> setSelectedChatModel;
+        // The models the chat's model picker offers for the current backend.
+        std::function<QList<OpenRouterModel>()> availableChatModels;
+        // Applies the chat model the user just picked, as the chat's own picker does.
+        std::function<void()> applySelectedChatModel;
         std::function<void(const QString &model)> setSelectedLocalLMStudioModel;
         // The model LM Studio has loaded, and its context length when LM Studio reports one.
         std::function<QString()> activeLocalLMStudioModel;
@@ -116,6 +121,15 @@ public:
 
     GoalsController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
 
+    // What it was given: the Goals screen refreshes the runtime and switches screens through it.
+    ApplicationCore *core() const { return &m_core; }
+
+    // --- The chat model a goal runs on, which the model choice holds
+    QString selectedChatModel() const { return m_dependencies.selectedChatModel(); }
+    void setSelectedChatModel(const QString &model) { m_dependencies.setSelectedChatModel(model); }
+    QList<OpenRouterModel> availableChatModels() const { return m_dependencies.availableChatModels(); }
+    void applySelectedChatModel() { m_dependencies.applySelectedChatModel(); }
+
     // --- Readiness and model choice
 
     // The model id a goal would run on ("lmstudio/…" for a local goal); "" when none.
@@ -157,6 +171,14 @@ public:
 
     // What a goal run reaches of this object; it answers nothing once this object is gone.
     std::shared_ptr<GoalRunHost> goalRunHost();
+
+signals:
+    // The chat model the model choice holds changed.
+    void selectedChatModelChanged();
+    // The readiness reads the core's current model and the install screen's OpenClaw row too.
+    void readinessInputsChanged();
+
+public:
 
     // The time budget an agent has for a goal's planning or work turn, in seconds.
     static constexpr int goalAgentTimeoutSeconds = 840;

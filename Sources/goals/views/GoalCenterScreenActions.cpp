@@ -1,7 +1,7 @@
 #include "goals/views/GoalCenterScreenModel.h"
 
-#include "goals/controller/GoalsController.h"
-
+#include "core/ApplicationCore.h"
+#include "core/Navigation.h"
 #include "platform/ChildProcess.h"
 #include "platform/ToolPaths.h"
 #include "platform/WorkerCall.h"
@@ -75,7 +75,7 @@ void GoalCenterScreenModel::refresh()
 void GoalCenterScreenModel::chooseRuntime(int index)
 {
     if (m_state && index >= 0 && index <= int(GoalsController::InferenceMode::Local))
-        m_state->goals()->selectGoalInferenceMode(GoalsController::InferenceMode(index));
+        m_state->selectGoalInferenceMode(GoalsController::InferenceMode(index));
 }
 
 void GoalCenterScreenModel::chooseModel(int row)
@@ -90,7 +90,7 @@ void GoalCenterScreenModel::chooseModel(int row)
 void GoalCenterScreenModel::useRecommendation()
 {
     if (m_state && recommendationEnabled())
-        m_state->goals()->prepareRecommendedGoalLocalModel();
+        m_state->prepareRecommendedGoalLocalModel();
 }
 
 void GoalCenterScreenModel::generatePlan()
@@ -287,5 +287,5 @@ void GoalCenterScreenModel::revealOutput()
 void GoalCenterScreenModel::openDiscussion()
 {
     if (m_state)
-        m_state->core()->setScreen(InstallerViewModel::Screen::Chat);
+        m_state->core()->setScreen(Navigation::Screen::Chat);
 }

@@ -16,39 +16,63 @@ GoalCenterScreenModel::GoalCenterScreenModel(QObject *parent)
     connect(&m_ageTimer, &QTimer::timeout, this, &GoalCenterScreenModel::checkOutput);
 }
 
-void GoalCenterScreenModel::setState(InstallerViewModel *state)
+void GoalCenterScreenModel::setState(GoalsController *state)
 {
-    using S = InstallerViewModel;
-    const bool relinked = m_state.relink(
-        state,
-        {&S::selectedChatModelChanged}, this, &GoalCenterScreenModel::changed);
-    if (!relinked)
+    using G = GoalsController;
+    if (!m_state.relink(state, {&G::selectedChatModelChanged, &G::readinessInputsChanged}, this,
+                        &GoalCenterScreenModel::changed))
         return;
-    if (state) {
-        using M = ModelsController;
-        for (const auto change : {&M::inferenceModeChanged, &M::modelsApplyInProgressChanged,
-                                  &M::hasExistingOpenClawSetupChanged, &M::cloudProviderAuthConfiguredChanged,
-                                  &M::openRouterKeyVerifiedChanged, &M::openRouterApiKeyChanged,
-                                  &M::selectedOpenRouterModelChanged})
-            connect(state->models(), change, this, &GoalCenterScreenModel::changed);
-        using L = LocalModelsController;
-        for (const auto change : {&L::localLMStudioSetupInProgressChanged, &L::activeLocalLMStudioModelChanged,
-                                  &L::activeLocalLMStudioContextChanged, &L::selectedLocalLMStudioModelChanged,
-                                  &L::localLMStudioModelsChanged, &L::remoteLocalModelCandidatesChanged,
-                                  &L::detectedHardwareProfileChanged})
-            connect(state->localModels(), change, this, &GoalCenterScreenModel::changed);
-        connect(state->core(), &ApplicationCore::currentModelChanged, this, &GoalCenterScreenModel::changed);
-        connect(state->install(), &InstallController::statusOpenClawChanged, this, &GoalCenterScreenModel::changed);
-        connect(state->chat(), &ChatController::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
-        connect(state->chat(), &ChatController::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
-        connect(state, &S::selectedChatModelChanged, this, &GoalCenterScreenModel::updateChoices);
-        connect(state->models(), &M::inferenceModeChanged, this, &GoalCenterScreenModel::updateChoices);
-        connect(state->localModels(), &L::localLMStudioModelsChanged, this, &GoalCenterScreenModel::updateChoices);
-        m_lastChatIsSending = state->chat()->chatIsSending();
-    }
+    if (state)
+        connect(state, &G::selectedChatModelChanged, this, &GoalCenterScreenModel::updateChoices);
     updateChoices();
-    updateSessions();
     emit stateChanged();
+    emit changed();
+}
+
+void GoalCenterScreenModel::setChat(ChatController *chat)
+{
+    if (!m_chat.relink(chat))
+        return;
+    if (chat) {
+        connect(chat, &ChatController::chatSessionsChanged, this, &GoalCenterScreenModel::updateSessions);
+        connect(chat, &ChatController::chatIsSendingChanged, this, &GoalCenterScreenModel::followChatSending);
+    }
+    m_lastChatIsSending = chat && chat->chatIsSending();
+    updateSessions();
+    emit chatChanged();
+    emit changed();
+}
+
+void GoalCenterScreenModel::setModels(ModelsController *models)
+{
+    using M = ModelsController;
+    if (!m_models.relink(models,
+                         {&M::inferenceModeChanged, &M::modelsApplyInProgressChanged, &M::hasExistingOpenClawSetupChanged,
+                          &M::cloudProviderAuthConfiguredChanged, &M::openRouterKeyVerifiedChanged,
+                          &M::openRouterApiKeyChanged, &M::selectedOpenRouterModelChanged},
+                         this, &GoalCenterScreenModel::changed))
+        return;
+    if (models)
+        connect(models, &M::inferenceModeChanged, this, &GoalCenterScreenModel::updateChoices);
+    updateChoices();
+    emit modelsChanged();
+    emit changed();
+}
+
+void GoalCenterScreenModel::setLocalModels(LocalModelsController *localModels)
+{
+    using L = LocalModelsController;
+    if (!m_localModels.relink(localModels,
+                              {&L::localLMStudioSetupInProgressChanged, &L::activeLocalLMStudioModelChanged,
+                               &L::activeLocalLMStudioContextChanged, &L::selectedLocalLMStudioModelChanged,
+                               &L::localLMStudioModelsChanged, &L::remoteLocalModelCandidatesChanged,
+                               &L::detectedHardwareProfileChanged},
+                              this, &GoalCenterScreenModel::changed))
+        return;
+    if (localModels)
+        connect(localModels, &L::localLMStudioModelsChanged, this, &GoalCenterScreenModel::updateChoices);
+    updateChoices();
+    emit localModelsChanged();
     emit changed();
 }
 
@@ -96,20 +120,20 @@ GoalCenterScreenModel::Actions GoalCenterScreenModel::actions() const
     if (m_actions)
         return *m_actions;
     Actions real;
-    real.refreshRuntimeSnapshot = [state = QPointer<InstallerViewModel>(m_state.get())] {
+    real.refreshRuntimeSnapshot = [state = QPointer<GoalsController>(m_state.get())] {
         if (state)
             state->core()->refreshRuntimeSnapshot();
     };
-    real.applyChatModel = [state = QPointer<InstallerViewModel>(m_state.get())] {
+    real.applyChatModel = [state = QPointer<GoalsController>(m_state.get())] {
         if (state)
-            state->handleChatModelSelectionChanged(false);
+            state->applySelectedChatModel();
     };
     return real; // `open` stays empty: the opener runs on a worker (revealOutput)
 }
 
 std::shared_ptr<GoalRunHost> GoalCenterScreenModel::host() const
 {
-    return m_state ? m_state->goals()->goalRunHost() : nullptr;
+    return m_state ? m_state->goalRunHost() : nullptr;
 }
 
 // --- The screen's life
@@ -129,7 +153,7 @@ void GoalCenterScreenModel::hidden()
 
 void GoalCenterScreenModel::appearStep(quint64 generation, int step)
 {
-    if (generation != m_appearGeneration || !m_goal || !m_state)
+    if (generation != m_appearGeneration || !m_goal || !m_state || !m_chat)
         return;
     const auto next = [this, generation, step, guard = QPointer<GoalCenterScreenModel>(this)] {
         if (guard)
@@ -143,7 +167,7 @@ void GoalCenterScreenModel::appearStep(quint64 generation, int step)
     case 1: {
         // A stored selection is loaded only when its discussion and its plan both still exist.
         const QString id = m_goal->selectedChatSessionID();
-        const std::optional<ChatSession> session = GoalScreenRules::selectedSession(m_state->chat()->normalChatSessions(), id);
+        const std::optional<ChatSession> session = GoalScreenRules::selectedSession(m_chat->normalChatSessions(), id);
         if (session && m_goal->storedPlan(id))
             return m_goal->selectSession(session->id, session->title, next);
         m_goal->beginNewGoal();
@@ -158,8 +182,8 @@ void GoalCenterScreenModel::appearStep(quint64 generation, int step)
 
 void GoalCenterScreenModel::followChatSending()
 {
-    // The state object announces every assignment; only an end of sending re-reads the goal.
-    const bool sending = m_state && m_state->chat()->chatIsSending();
+    // The chat announces every assignment; only an end of sending re-reads the goal.
+    const bool sending = m_chat && m_chat->chatIsSending();
     const bool ended = m_lastChatIsSending && !sending;
     m_lastChatIsSending = sending;
     if (ended && m_goal)
@@ -172,9 +196,9 @@ void GoalCenterScreenModel::followChatSending()
 void GoalCenterScreenModel::updateSessions()
 {
     QVariantList sessions;
-    if (m_state && m_goal) {
+    if (m_chat && m_goal) {
         const QList<ChatSession> found =
-            GoalScreenRules::existingGoalSessions(m_state->chat()->normalChatSessions(), m_goal->storedPlanSessionIDs());
+            GoalScreenRules::existingGoalSessions(m_chat->normalChatSessions(), m_goal->storedPlanSessionIDs());
         for (const ChatSession &session : found)
             sessions.append(QVariantMap{{QStringLiteral("id"), session.id}, {QStringLiteral("title"), session.title}});
     }
@@ -240,10 +264,10 @@ void GoalCenterScreenModel::checkOutput()
 GoalScreenRules::Flags GoalCenterScreenModel::flags() const
 {
     Flags flags;
-    if (m_state) {
-        flags.chatIsSending = m_state->chat()->chatIsSending();
-        flags.canStart = m_state->goals()->goalRuntimeReadiness().canStart;
-    }
+    if (m_chat)
+        flags.chatIsSending = m_chat->chatIsSending();
+    if (m_state)
+        flags.canStart = m_state->goalRuntimeReadiness().canStart;
     if (m_goal) {
         flags.isBusy = m_goal->isBusy();
         flags.isGeneratingPlan = m_goal->isGeneratingPlan();
@@ -255,14 +279,14 @@ GoalScreenRules::Flags GoalCenterScreenModel::flags() const
 
 GoalRuntimeReadiness GoalCenterScreenModel::readiness() const
 {
-    return m_state ? m_state->goals()->goalRuntimeReadiness() : GoalRuntimeReadiness{};
+    return m_state ? m_state->goalRuntimeReadiness() : GoalRuntimeReadiness{};
 }
 
 std::optional<ChatSession> GoalCenterScreenModel::selectedSession() const
 {
-    if (!m_state || !m_goal)
+    if (!m_chat || !m_goal)
         return std::nullopt;
-    return GoalScreenRules::selectedSession(m_state->chat()->normalChatSessions(), m_goal->selectedChatSessionID());
+    return GoalScreenRules::selectedSession(m_chat->normalChatSessions(), m_goal->selectedChatSessionID());
 }
 
 std::optional<ChatMessage> GoalCenterScreenModel::latestResult() const
@@ -301,7 +325,7 @@ QString GoalCenterScreenModel::selectedSessionTitle() const
 
 int GoalCenterScreenModel::runtimeIndex() const
 {
-    return m_state ? int(m_state->models()->inferenceMode()) : -1;
+    return m_models ? int(m_models->inferenceMode()) : -1;
 }
 
 int GoalCenterScreenModel::modelIndex() const
@@ -311,7 +335,7 @@ int GoalCenterScreenModel::modelIndex() const
 
 bool GoalCenterScreenModel::showsRecommendation() const
 {
-    return m_state && offersRecommendation(m_state->models()->inferenceMode() == InstallerViewModel::InferenceMode::Local, readiness());
+    return m_models && offersRecommendation(m_models->inferenceMode() == ModelsController::InferenceMode::Local, readiness());
 }
 
 QString GoalCenterScreenModel::recommendationLabel() const
@@ -322,7 +346,8 @@ QString GoalCenterScreenModel::recommendationLabel() const
 
 bool GoalCenterScreenModel::recommendationEnabled() const
 {
-    return m_state && !m_state->models()->modelsApplyInProgress() && !m_state->localModels()->localLMStudioSetupInProgress();
+    return m_models && m_localModels && !m_models->modelsApplyInProgress()
+           && !m_localModels->localLMStudioSetupInProgress();
 }
 
 bool GoalCenterScreenModel::generateEnabled() const

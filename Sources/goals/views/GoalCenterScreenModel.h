@@ -1,11 +1,14 @@
 #pragma once
 
+#include "chat/ChatController.h"
+#include "core/FollowedObject.h"
 #include "goals/GoalCenterModel.h"
+#include "goals/controller/GoalsController.h"
 #include "goals/views/GoalDraftStepListModel.h"
 #include "goals/views/GoalScreenRules.h"
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/LocalModelsController.h"
 #include "modelchoice/ModelChoiceModel.h"
-#include "shell/StateObjectLink.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -16,8 +19,9 @@
 #include <functional>
 #include <optional>
 
-// What the Goals screen shows of the state object and the goal model, and what its controls start.
-// It keeps no goal state of its own: every text is derived afresh from the two objects; only the
+// What the Goals screen shows of the goals controller and the goal model, and what its controls
+// start; the chat's discussions and the model choice come from their own controllers beside them.
+// It keeps no goal state of its own: every text is derived afresh from those objects; only the
 // output check's last answer, the ordered goal discussions and the step rows are kept, each renewed
 // when what it depends on changes.
 class GoalCenterScreenModel : public QObject
@@ -25,7 +29,10 @@ class GoalCenterScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(GoalsController *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ChatController *chat READ chat WRITE setChat NOTIFY chatChanged)
+    Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
+    Q_PROPERTY(LocalModelsController *localModels READ localModels WRITE setLocalModels NOTIFY localModelsChanged)
     Q_PROPERTY(GoalCenterModel *goal READ goal WRITE setGoal NOTIFY goalChanged)
 
     // The frame and the header
@@ -103,8 +110,8 @@ class GoalCenterScreenModel : public QObject
     Q_PROPERTY(bool latestResultIsError READ latestResultIsError NOTIFY changed)
 
 public:
-    // What the screen starts outside the goal model; by default the state object's own members and
-    // the system's opener on a worker. Tests record them.
+    // What the screen starts outside the goal model; by default the goals controller's (the core's
+    // refresh, the model choice's apply) and the system's opener on a worker. Tests record them.
     struct Actions
     {
         std::function<void()> refreshRuntimeSnapshot;
@@ -114,8 +121,14 @@ public:
 
     explicit GoalCenterScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    GoalsController *state() const { return m_state.get(); }
+    void setState(GoalsController *state);
+    ChatController *chat() const { return m_chat.get(); }
+    void setChat(ChatController *chat);
+    ModelsController *models() const { return m_models.get(); }
+    void setModels(ModelsController *models);
+    LocalModelsController *localModels() const { return m_localModels.get(); }
+    void setLocalModels(LocalModelsController *localModels);
     GoalCenterModel *goal() const { return m_goal; }
     void setGoal(GoalCenterModel *goal);
     void setActions(Actions actions) { m_actions = std::move(actions); }
@@ -243,6 +256,9 @@ public:
 
 signals:
     void stateChanged();
+    void chatChanged();
+    void modelsChanged();
+    void localModelsChanged();
     void goalChanged();
     void changed();
     void sessionsChanged();
@@ -270,7 +286,10 @@ private:
     void followChatSending();
     void checkOutput();
 
-    StateObjectLink m_state{this};
+    FollowedObject<GoalsController> m_state{this};
+    FollowedObject<ChatController> m_chat{this};
+    FollowedObject<ModelsController> m_models{this};
+    FollowedObject<LocalModelsController> m_localModels{this};
     QPointer<GoalCenterModel> m_goal;
     std::optional<Actions> m_actions;
     ModelChoiceModel m_modelChoices;

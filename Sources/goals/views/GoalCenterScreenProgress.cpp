@@ -10,7 +10,7 @@ using namespace GoalScreenRules;
 
 bool GoalCenterScreenModel::working() const
 {
-    return m_state && m_goal && m_state->chat()->chatIsSending() && m_goal->continuousRunEnabled();
+    return m_chat && m_goal && m_chat->chatIsSending() && m_goal->continuousRunEnabled();
 }
 
 QString GoalCenterScreenModel::statusBadgeText() const
@@ -64,7 +64,7 @@ GoalScreenRules::RunRow GoalCenterScreenModel::runRow() const
     if (!m_goal || !m_goal->snapshot())
         return {};
     return GoalScreenRules::runRow(m_goal->snapshot()->status, m_goal->plan(), m_goal->continuousRunEnabled(),
-                                   m_state && m_state->chat()->chatIsSending());
+                                   m_chat && m_chat->chatIsSending());
 }
 
 QString GoalCenterScreenModel::runGroup() const

@@ -5,18 +5,21 @@ import Quillmere.Shell
 import Quillmere.Goals
 
 // The Goals screen: one scrolling card of the header, the workspace and runtime, the section of the
-// goal's stage and the latest progress. It keeps no goal state: the goal model and the state
-// object are handed in, and the screen model derives everything shown from them.
+// goal's stage and the latest progress. It keeps no goal state: the goal model is handed in, the
+// screen model follows the goals controller and the chat and model choice controllers beside it,
+// and derives everything shown from them.
 Rectangle {
     id: center
 
-    required property InstallerViewModel state
     required property GoalCenterModel goal
     // Whether coming into view restores the selection and reads the goal (the galleries show the
     // screen as it is).
     property bool loadsWhenShown: true
     readonly property GoalCenterScreenModel screen: GoalCenterScreenModel {
-        state: center.state
+        state: InstallerViewModel.goals
+        chat: InstallerViewModel.chat
+        models: InstallerViewModel.models
+        localModels: InstallerViewModel.localModels
         goal: center.goal
     }
 

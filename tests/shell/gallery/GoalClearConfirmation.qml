@@ -14,7 +14,10 @@ Rectangle {
     }
     GoalCenterScreenModel {
         id: screenModel
-        state: InstallerViewModel
+        state: InstallerViewModel.goals
+        chat: InstallerViewModel.chat
+        models: InstallerViewModel.models
+        localModels: InstallerViewModel.localModels
         goal: goalModel
     }
     Component.onCompleted: GoalStates.show(InstallerViewModel, goalModel, "active")

@@ -17,7 +17,6 @@ Rectangle {
     GoalCenterView {
         anchors.fill: parent
         anchors.margins: 20
-        state: InstallerViewModel
         goal: goalModel
         loadsWhenShown: false
     }
