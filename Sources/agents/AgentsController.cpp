@@ -47,6 +47,26 @@ AgentsController::AgentsController(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
 {
+    // The edited agent's own model leads the choices.
+    connect(this, &AgentsController::agentSetupEditingIDChanged, this, &AgentsController::modelChoicesChanged);
+}
+
+void AgentsController::setJobAgentIDs(const QStringList &agentIDs)
+{
+    m_jobAgentIDs = agentIDs;
+    emit assignmentsChanged();
+}
+
+void AgentsController::setCardAgentIDs(const QStringList &agentIDs)
+{
+    m_cardAgentIDs = agentIDs;
+    emit assignmentsChanged();
+}
+
+void AgentsController::loadScheduledJobsOnce()
+{
+    if (m_dependencies.loadScheduledJobsOnce)
+        m_dependencies.loadScheduledJobsOnce();
 }
 
 void AgentsController::appendAgentLog(const QString &line)

@@ -15,7 +15,9 @@
 
 // The Agents screen's state and actions: the inventory, the setup panel and the deletion. Agents
 // load when a screen or an editor needs them, never at start-up. The setup panel offers the models
-// that the model choice knows of, which it reads through its dependencies at each ask.
+// that the model choice knows of, which it reads through its dependencies at each ask. Where each
+// agent is used comes from the scheduled jobs and the board, which sit above the agents: the root
+// hands their agent ids over whenever they change.
 class AgentsController : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,9 @@ public:
         std::function<void()> refreshOpenRouterModels;
         // Re-reads the chat agent's model for the chat screen.
         std::function<void()> refreshChatModelInfo;
+        // Loads the scheduled jobs, silently, while they were never loaded, so that the agents they
+        // name arrive.
+        std::function<void()> loadScheduledJobsOnce;
     };
 
 private:
@@ -99,6 +104,22 @@ public:
 
     static AgentModelMode agentModelMode(const QString &modelID) { return AgentModels::modeForModel(modelID); }
 
+    // The agent each scheduled job and each board card names, in their order (an absent one as an
+    // empty text). Each assignment announces assignmentsChanged, even of the same list, as the
+    // jobs or the board have changed.
+    const QStringList &jobAgentIDs() const { return m_jobAgentIDs; }
+    void setJobAgentIDs(const QStringList &agentIDs);
+    const QStringList &cardAgentIDs() const { return m_cardAgentIDs; }
+    void setCardAgentIDs(const QStringList &agentIDs);
+    // See Dependencies::loadScheduledJobsOnce.
+    void loadScheduledJobsOnce();
+
+signals:
+    void assignmentsChanged();
+    // The models agentModelChoices offers may have changed: the model choice's lists or selections
+    // (announced by the root, which holds them) or the agent being edited.
+    void modelChoicesChanged();
+
 private:
     QString suggestedNewAgentID() const;
     QString currentModelForAgentSetup() const;
@@ -110,4 +131,6 @@ private:
 
     const Dependencies m_dependencies;
     AgentListModel m_agentsModel;
+    QStringList m_jobAgentIDs;
+    QStringList m_cardAgentIDs;
 };

@@ -66,6 +66,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     m_core->recovery()->setDependencies(recoveryDependencies());
     connect(m_core->recovery(), &RecoveryController::showPluginRecoveryChanged, this,
             &InstallerViewModel::followPluginRecoveryPresentation);
+    connectAgentNeighbours();
 
     // The Telegram entry in its default-account form, on a worker: it reads and may rewrite the
     // configuration file (under the configuration lock, atomically, so a reader sees either form,
@@ -165,7 +166,39 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
     dependencies.refreshLocalModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); };
     dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
     dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
+    dependencies.loadScheduledJobsOnce = [this] {
+        if (m_cron->cronJobsStatus() == QLatin1String("Not loaded"))
+            m_cron->refreshCronJobs(true);
+    };
     return dependencies;
+}
+
+void InstallerViewModel::connectAgentNeighbours()
+{
+    const auto handJobs = [this] {
+        QStringList agentIDs;
+        for (const CronJobInfo &job : m_cron->cronJobs())
+            agentIDs << job.agentID.value_or(QString());
+        m_agents->setJobAgentIDs(agentIDs);
+    };
+    const auto handCards = [this] {
+        QStringList agentIDs;
+        for (const KanbanCard &card : m_board->kanbanCards())
+            agentIDs << card.agentID;
+        m_agents->setCardAgentIDs(agentIDs);
+    };
+    connect(m_cron, &CronController::cronJobsChanged, m_agents, handJobs);
+    connect(m_board, &BoardController::kanbanColumnsChanged, m_agents, handCards);
+    handJobs();
+    handCards();
+
+    connect(this, &InstallerViewModel::selectedChatModelChanged, m_agents, &AgentsController::modelChoicesChanged);
+    for (auto signal : {&ModelsController::openRouterModelsLiveChanged, &ModelsController::oauthModelsLiveChanged,
+                        &ModelsController::selectedOpenRouterModelChanged})
+        connect(m_models, signal, m_agents, &AgentsController::modelChoicesChanged);
+    connect(m_localModels, &LocalModelsController::localLMStudioModelsChanged, m_agents,
+            &AgentsController::modelChoicesChanged);
+    connect(m_core, &ApplicationCore::currentModelChanged, m_agents, &AgentsController::modelChoicesChanged);
 }
 
 UpdatesController::Dependencies InstallerViewModel::updatesDependencies()

@@ -234,6 +234,9 @@ private:
     LocalModelsController::Dependencies localModelsDependencies();
     // What the agent setup reads and starts of the model choice, over this object's members.
     AgentsController::Dependencies agentsDependencies();
+    // What the Agents screen hears of the features above the agents: the agents the scheduled jobs
+    // and the board's cards name, and each change to the models the setup panel offers.
+    void connectAgentNeighbours();
     // What the version check and the update actions read and start of the other features here.
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.

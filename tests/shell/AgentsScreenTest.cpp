@@ -108,6 +108,17 @@ TEST_F(AgentsScreenTest, CountsRowsAndTheEmptyList)
     const QVariantList routes = screen->routes(QStringLiteral("support"), false, 2, screen->routesRevision());
     ASSERT_EQ(routes.size(), 2);
     EXPECT_EQ(routes.first().toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Cron Jobs 2"));
+    // The board's cards reach it the same way, through the root.
+    QList<KanbanColumn> columns = KanbanColumn::defaults();
+    KanbanCard card;
+    card.agentID = QStringLiteral("support");
+    columns.first().cards = {card};
+    const int before = screen->routesRevision();
+    state().board()->setKanbanColumns(columns);
+    EXPECT_GT(screen->routesRevision(), before);
+    const QVariantList withCard = screen->routes(QStringLiteral("support"), false, 2, screen->routesRevision());
+    ASSERT_EQ(withCard.size(), 3);
+    EXPECT_EQ(withCard.at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Kanban 1"));
     EXPECT_EQ(screen->routes(QStringLiteral("writer"), false, 0, 0).first().toMap().value(QStringLiteral("label")).toString(),
               QStringLiteral("Not assigned yet"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -177,6 +188,20 @@ TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
     QQuickItem *picker = findItem(view, QStringLiteral("modelPicker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
+    // The model choice, which the root holds, tells the picker of each change to what it offers.
+    auto *screen = view->property("screen").value<AgentsScreenModel *>();
+    ASSERT_NE(screen, nullptr);
+    for (const std::function<void()> &change : std::vector<std::function<void()>>{
+             [this] { state().setSelectedChatModel(QStringLiteral("openrouter/auto")); },
+             [this] { state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b"), QStringLiteral("gemma")}); },
+             [this] { state().models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/other")); },
+         }) {
+        const int before = screen->modelChoicesRevision();
+        change();
+        EXPECT_GT(screen->modelChoicesRevision(), before);
+    }
+    harness.render();
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
     ASSERT_TRUE(QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0)));
     EXPECT_EQ(agents().agentSetupModel(), QString());
     harness.render();
@@ -217,7 +242,7 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
     openclaw().reply({.output = "[]", .delay = 300ms});
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     AgentsScreenModel screen;
-    screen.setState(state.get());
+    screen.setState(state->agents());
     screen.shown();
     EXPECT_TRUE(state->agents()->agentsIsLoading());
     EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
@@ -244,7 +269,7 @@ TEST_F(AgentsScreenShown, OpenDocsHandsTheAgentsPageToTheOpener)
     platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
     std::unique_ptr<InstallerViewModel> state = makeWatchedState();
     AgentsScreenModel screen;
-    screen.setState(state.get());
+    screen.setState(state->agents());
     screen.openDocs();
     settle();
     platform::ToolPaths::setOverride(platform::Tool::Open, QString());

@@ -76,7 +76,7 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 // the state object: these features' views no longer reach the shell at all.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"channels", "automation", "board", "updates", "developer", "install", "goals", "chat"}) {
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "install", "goals", "chat"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
@@ -129,6 +129,14 @@ TEST(Rooms, TheChatKnowsNothingOfTheDeveloperWorkspaceBuiltOnIt)
 TEST(Rooms, TheChatKnowsNothingOfTheGoalsThatUseIt)
 {
     const QStringList found = reachesInto(QStringLiteral("chat"), {QStringLiteral("goals")}, true);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The scheduled jobs and the board name agents, so the agents, screens included, know neither: the
+// root hands the agents controller what the Agents screen shows of them.
+TEST(Rooms, TheAgentsKnowNothingOfTheJobsAndTheBoardThatNameThem)
+{
+    const QStringList found = reachesInto(QStringLiteral("agents"), {QStringLiteral("automation"), QStringLiteral("board")}, true);
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 

@@ -10,7 +10,7 @@ Rectangle {
     id: alert
 
     property AgentsScreenModel screen: AgentsScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.agents
     }
 
     implicitWidth: 420

@@ -10,9 +10,9 @@ import Quillmere.Agents
 Rectangle {
     id: center
 
-    // The screen's reading of the state object; a page may hand in its own.
+    // The screen's reading of the agents controller; a page may hand in its own.
     property AgentsScreenModel screen: AgentsScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.agents
     }
     // Whether becoming current loads what was never loaded (the galleries show the screen as it is).
     property bool loadsWhenShown: true

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "agents/AgentScreenRules.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "agents/AgentsController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -12,14 +12,14 @@
 
 // What the Agents screen, its setup panel and the deletion alert show of the agents controller, and
 // what their controls start. The rows come from the controller's agent list; this model adds what a
-// row cannot know alone: where each agent is used, from the scheduled jobs and the board. So it
-// follows the application state object, which owns those features beside the agents.
+// row cannot know alone: where each agent is used, from the agent ids of the scheduled jobs and the
+// board's cards that the controller is handed.
 class AgentsScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(AgentsController *state READ state WRITE setState NOTIFY stateChanged)
 
     Q_PROPERTY(int agentCount READ agentCount NOTIFY countsChanged)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
@@ -45,8 +45,8 @@ class AgentsScreenModel : public QObject
 public:
     explicit AgentsScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    AgentsController *state() const { return m_state.get(); }
+    void setState(AgentsController *state);
 
     int agentCount() const { return m_counts.agents; }
     int activeCount() const { return m_counts.active; }
@@ -92,7 +92,7 @@ private:
     void updateCounts();
     void updateAssignments();
 
-    StateObjectLink m_state{this};
+    FollowedObject<AgentsController> m_state{this};
     AgentScreenRules::Counts m_counts;
     AgentScreenRules::Assignments m_assignments;
     int m_routesRevision = 0;
