@@ -73,10 +73,12 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 }
 
 // A feature's screens follow its controller (and the neighbours that controller was given), not
-// the state object: these features' views no longer reach the shell at all.
+// the state object: these features' views no longer reach the shell at all. Home's screens read
+// the model choice as a controller of its own and what the root still holds through the home
+// controller.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"channels", "automation", "board", "updates"}) {
+    for (const char *folder : {"channels", "automation", "board", "updates", "home"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }
