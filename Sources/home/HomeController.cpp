@@ -1,5 +1,6 @@
 #include "home/HomeController.h"
 
+#include "agents/SkillsController.h"
 #include "models/ModelUsageStore.h"
 
 #include <utility>
@@ -19,6 +20,11 @@ HomeController::HomeController(ApplicationCore &core, SkillsController &skills, 
     , m_updates(updates)
     , m_dependencies(std::move(dependencies))
 {
+}
+
+QList<QObject *> HomeController::neighbours() const
+{
+    return {&m_core, &m_skills, m_skills.installedSkillsModel(), &m_channels, &m_cron, &m_updates};
 }
 
 QString HomeController::rawValue(UsageWindow value)

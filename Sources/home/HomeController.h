@@ -66,9 +66,13 @@ public:
         std::function<void()> forgetPreparedChatGateway;
         // Probes the installed versions on a worker and publishes them.
         std::function<void()> refreshVersions;
-        // The backend's and the chat model's words for the health report.
+        // The backend's and the chat model's words for the health report and the dashboard.
         std::function<QString()> inferenceModeText;
         std::function<QString()> chatModelLabel;
+        // Opens the OpenClaw chat (the dashboard's chat row and shortcut).
+        std::function<void()> openChat;
+        // Chooses the full install and starts the guided install on it (the dashboard's shortcut).
+        std::function<void()> chooseFullInstall;
     };
 
     HomeController(ApplicationCore &core, SkillsController &skills, ChannelsController &channels, CronController &cron,
@@ -77,6 +81,22 @@ public:
     // The core it was given: the Help screen reads the runtime snapshot through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
     ApplicationCore *core() const { return &m_core; }
+    // The controllers it was given, which the dashboard reads beside it.
+    SkillsController *skills() const { return &m_skills; }
+    ChannelsController *channels() const { return &m_channels; }
+    CronController *cron() const { return &m_cron; }
+    UpdatesController *updates() const { return &m_updates; }
+    // The objects it was given rather than owns, whose signals a screen following it listens to:
+    // a screen that follows another controller leaves its connections to them behind.
+    QList<QObject *> neighbours() const;
+
+    // The chat model's words as the root derives them from the model choice; chatModelLabelChanged
+    // says when one of the choices it reads changed (the root connects them).
+    QString chatModelLabel() const { return m_dependencies.chatModelLabel(); }
+    Q_INVOKABLE void openChat() { m_dependencies.openChat(); }
+    Q_INVOKABLE void chooseFullInstall() { m_dependencies.chooseFullInstall(); }
+    // Loads the OpenRouter catalogue again, which the control centre's picker offers.
+    Q_INVOKABLE void refreshOpenRouterModels() { m_dependencies.refreshOpenRouterModels(); }
 
     // Control centre and machine usage.
     QUILLMERE_FIELD(QString, controlCenterLogs, setControlCenterLogs, nullptr);
@@ -114,6 +134,9 @@ public:
                     &HomeController::storeHomeUsageWindow) = UsageWindow::Today;
     QUILLMERE_FIELD(QList<ModelUsageRecord>, modelUsageRecords, setModelUsageRecords,
                     &HomeController::persistModelUsageRecords);
+
+signals:
+    void chatModelLabelChanged();
 
 public:
     void persistModelUsageRecords();

@@ -108,6 +108,16 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // The developer workspace's picker and send button show the chat model this object holds.
     connect(this, &InstallerViewModel::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
 
+    // Home shows the chat model's words, which the root derives from the model choice and the
+    // configured model.
+    for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
+                        &ModelsController::selectedOAuthProviderChanged})
+        connect(m_models, signal, m_home, &HomeController::chatModelLabelChanged);
+    for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged, &LocalModelsController::selectedModelChanged,
+                        &LocalModelsController::recommendationChanged})
+        connect(m_localModels, signal, m_home, &HomeController::chatModelLabelChanged);
+    connect(m_core, &ApplicationCore::currentModelChanged, m_home, &HomeController::chatModelLabelChanged);
+
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.
     applyFirstScreen();
@@ -353,6 +363,8 @@ HomeController::Dependencies InstallerViewModel::homeDependencies()
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.inferenceModeText = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
+    dependencies.openChat = [this] { m_chat->openOpenClawChat(); };
+    dependencies.chooseFullInstall = [this] { chooseMode(InstallMode::FullInstall); };
     return dependencies;
 }
 

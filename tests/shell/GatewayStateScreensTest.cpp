@@ -29,8 +29,10 @@ protected:
         openclaw.node().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[]})"});
         // Whatever no test names fails at once, as a missing tool would.
         openclaw.node().reply({.exitCode = 1});
-        dashboard.setState(state.get());
-        control.setState(state.get());
+        dashboard.setState(state->home());
+        dashboard.setModels(state->models());
+        control.setState(state->home());
+        control.setModels(state->models());
         board.setState(state->board());
         cron.setState(state->cron());
     }

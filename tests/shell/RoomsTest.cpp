@@ -73,10 +73,12 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 }
 
 // A feature's screens follow its controller (and the neighbours that controller was given), not
-// the state object: these features' views no longer reach the shell at all.
+// the state object: no feature's views reach the shell. Screens that show the model choice beside
+// their feature take its controllers as properties of their own, and what the root still holds
+// through their controller's dependencies.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "install", "goals", "chat"}) {
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "install", "goals", "chat", "home"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }

@@ -52,7 +52,7 @@ ControlCenterSection {
         primary: true
         text: "Apply & Restart Gateway"
         enabled: section.control.canApply
-        onClicked: section.control.state.home.applyControlModel()
+        onClicked: section.control.state.applyControlModel()
     }
     Text {
         objectName: "currentModelLine"

@@ -9,15 +9,17 @@ import Quillmere.Shell
 Item {
     id: center
 
-    property InstallerViewModel state: InstallerViewModel
     // Set false where the refresh must not start (the gallery's fixed states).
     property bool refreshOnShow: true
-    readonly property ControlCenterScreenModel control: ControlCenterScreenModel { state: center.state }
+    readonly property ControlCenterScreenModel control: ControlCenterScreenModel {
+        state: InstallerViewModel.home
+        models: InstallerViewModel.models
+    }
 
     implicitWidth: 960
     implicitHeight: 1600
 
-    Component.onCompleted: if (refreshOnShow) state.home.refreshControlCenter()
+    Component.onCompleted: if (refreshOnShow) control.state.refreshControlCenter()
 
     ScrollView {
         id: scroll
@@ -65,7 +67,7 @@ Item {
                     CTAButton {
                         objectName: "controlRefreshButton"
                         text: "Refresh"
-                        onClicked: center.state.home.refreshControlCenter()
+                        onClicked: center.control.state.refreshControlCenter()
                     }
                 }
 
@@ -82,7 +84,7 @@ Item {
                         StatusIndicator {
                             objectName: "modelIndicator"
                             title: "Model"
-                            value: center.state.core.currentModel
+                            value: center.control.state.core.currentModel
                             tint: UI.blue
                         }
                     }
@@ -133,14 +135,14 @@ Item {
                         objectName: "emergencyCleanupButton"
                         enabled: center.control.actionsEnabled
                         text: "Emergency cleanup"
-                        onClicked: center.state.home.emergencyCleanupAction()
+                        onClicked: center.control.state.emergencyCleanupAction()
                     }
                     Repeater {
                         objectName: "processRows"
                         model: center.control.processRows
                         ControlCenterProcessRow {
                             actionsEnabled: center.control.actionsEnabled
-                            onKillRequested: pid => center.state.home.killHeavyProcess(pid)
+                            onKillRequested: pid => center.control.state.killHeavyProcess(pid)
                         }
                     }
                 }
@@ -154,19 +156,19 @@ Item {
                             enabled: center.control.actionsEnabled
                             primary: true
                             text: "Run Doctor"
-                            onClicked: center.state.home.runDoctor()
+                            onClicked: center.control.state.runDoctor()
                         }
                         CTAButton {
                             objectName: "restartGatewayButton"
                             enabled: center.control.actionsEnabled
                             text: "Restart Gateway"
-                            onClicked: center.state.home.restartGatewayAction()
+                            onClicked: center.control.state.restartGatewayAction()
                         }
                         CTAButton {
                             objectName: "openDashboardButton"
                             enabled: center.control.actionsEnabled
                             text: "Open Dashboard"
-                            onClicked: center.state.home.openControlCenterDashboard()
+                            onClicked: center.control.state.openControlCenterDashboard()
                         }
                     }
                 }
@@ -212,24 +214,24 @@ Item {
                     CTAButton {
                         objectName: "backButton"
                         text: "BACK"
-                        onClicked: center.state.core.screen = Navigation.Home
+                        onClicked: center.control.state.core.screen = Navigation.Home
                     }
                 }
             }
         }
     }
 
-    // Asked before a process is signalled or the clean-up runs; the answer goes to the state object.
+    // Asked before a process is signalled or the clean-up runs; the answer goes to the home controller.
     AlertPopup {
         objectName: "controlCenterConfirmation"
-        wanted: center.state.home.controlCenterConfirmation.isPresented
-        onDismissed: center.state.home.answerControlCenterConfirmation(false)
+        wanted: center.control.state.controlCenterConfirmation.isPresented
+        onDismissed: center.control.state.answerControlCenterConfirmation(false)
         contentItem: RestoreConfirmationCard {
-            message: center.state.home.controlCenterConfirmation.message
-            informativeText: center.state.home.controlCenterConfirmation.informativeText
-            confirmButton: center.state.home.controlCenterConfirmation.confirmButton
-            cancelButton: center.state.home.controlCenterConfirmation.cancelButton
-            onAnswered: confirmed => center.state.home.answerControlCenterConfirmation(confirmed)
+            message: center.control.state.controlCenterConfirmation.message
+            informativeText: center.control.state.controlCenterConfirmation.informativeText
+            confirmButton: center.control.state.controlCenterConfirmation.confirmButton
+            cancelButton: center.control.state.controlCenterConfirmation.cancelButton
+            onAnswered: confirmed => center.control.state.answerControlCenterConfirmation(confirmed)
         }
     }
 }

@@ -38,12 +38,11 @@ ControlCenterScreenModel::ControlCenterScreenModel(QObject *parent)
 {
 }
 
-void ControlCenterScreenModel::setState(InstallerViewModel *state)
+void ControlCenterScreenModel::setState(HomeController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relinkWithNeighbours(state, &HomeController::neighbours))
         return;
     if (m_state) {
-        connect(m_state->models(), &ModelsController::openRouterModelsLiveChanged, this, &ControlCenterScreenModel::changed);
         for (auto signal : {&HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
                             &HomeController::machineMemoryAvailableGBChanged, &HomeController::machineMemoryTotalGBChanged,
                             &HomeController::machineSwapUsedGBChanged, &HomeController::machineSwapTotalGBChanged,
@@ -51,13 +50,26 @@ void ControlCenterScreenModel::setState(InstallerViewModel *state)
                             &HomeController::machineNodeMBChanged, &HomeController::topProcessesChanged,
                             &HomeController::selectedControlModelChanged, &HomeController::controlCenterLogsChanged,
                             &HomeController::controlCenterActionRunningChanged})
-            connect(m_state->home(), signal, this, &ControlCenterScreenModel::changed);
+            connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, &ControlCenterScreenModel::changed);
     }
     emit stateChanged();
     emit changed();
+}
+
+void ControlCenterScreenModel::setModels(ModelsController *models)
+{
+    if (!m_models.relink(models, {&ModelsController::openRouterModelsLiveChanged}, this, &ControlCenterScreenModel::changed))
+        return;
+    emit modelsChanged();
+    emit changed();
+}
+
+QList<OpenRouterModel> ControlCenterScreenModel::catalogue() const
+{
+    return m_models ? m_models->openRouterModelsLive() : QList<OpenRouterModel>();
 }
 
 QString ControlCenterScreenModel::gatewayValue() const
@@ -86,7 +98,7 @@ QVariantList ControlCenterScreenModel::machineRows() const
 {
     if (!m_state)
         return {};
-    const HomeController &home = *m_state->home();
+    const HomeController &home = *m_state.get();
     // Every real sample knows the machine's memory: until the first one, nothing is shown as measured.
     const bool measured = home.machineMemoryTotalGB() > 0;
     const QString measuring = QStringLiteral("Measuring...");
@@ -114,7 +126,7 @@ QVariantList ControlCenterScreenModel::processRows() const
     if (!m_state)
         return {};
     QVariantList rows;
-    for (const ProcessUsageItem &process : m_state->home()->topProcesses().mid(0, ControlRules::shownProcesses))
+    for (const ProcessUsageItem &process : m_state->topProcesses().mid(0, ControlRules::shownProcesses))
         rows.append(QVariantMap{{QStringLiteral("pid"), process.pid},
                                 {QStringLiteral("pidText"), ControlRules::processPid(process.pid)},
                                 {QStringLiteral("cpu"), ControlRules::processCpu(process.cpuPercent)},
@@ -129,7 +141,7 @@ QVariantList ControlCenterScreenModel::modelEntries() const
         return {};
     QVariantList entries;
     for (const ControlRules::ModelEntry &entry :
-         ControlRules::modelEntries(m_state->models()->openRouterModelsLive(), m_state->home()->selectedControlModel()))
+         ControlRules::modelEntries(catalogue(), m_state->selectedControlModel()))
         entries.append(QVariantMap{{QStringLiteral("label"), entry.label}, {QStringLiteral("value"), entry.value}});
     return entries;
 }
@@ -139,38 +151,38 @@ int ControlCenterScreenModel::modelIndex() const
     if (!m_state)
         return -1;
     const QList<ControlRules::ModelEntry> entries =
-        ControlRules::modelEntries(m_state->models()->openRouterModelsLive(), m_state->home()->selectedControlModel());
+        ControlRules::modelEntries(catalogue(), m_state->selectedControlModel());
     for (qsizetype index = 0; index < entries.size(); ++index)
-        if (entries[index].value == m_state->home()->selectedControlModel())
+        if (entries[index].value == m_state->selectedControlModel())
             return int(index);
     return -1;
 }
 
 QString ControlCenterScreenModel::modelCount() const
 {
-    return ControlRules::modelCountText(m_state ? m_state->models()->openRouterModelsLive().size() : 0);
+    return ControlRules::modelCountText(m_state ? catalogue().size() : 0);
 }
 
 bool ControlCenterScreenModel::canApply() const
 {
-    return m_state && m_state->home()->canApplyControlModel();
+    return m_state && m_state->canApplyControlModel();
 }
 
 QString ControlCenterScreenModel::output() const
 {
-    const QString logs = m_state ? m_state->home()->controlCenterLogs() : QString();
+    const QString logs = m_state ? m_state->controlCenterLogs() : QString();
     return logs.isEmpty() ? QStringLiteral("No actions yet. Click a button above.") : logs;
 }
 
 bool ControlCenterScreenModel::actionsEnabled() const
 {
-    return m_state && !m_state->home()->controlCenterActionRunning();
+    return m_state && !m_state->controlCenterActionRunning();
 }
 
 void ControlCenterScreenModel::chooseModel(int index)
 {
-    if (!m_state || m_state->models()->openRouterModelsLive().isEmpty())
+    if (!m_state || catalogue().isEmpty())
         return;
-    if (index >= 0 && index < m_state->models()->openRouterModelsLive().size())
-        m_state->home()->setSelectedControlModel(m_state->models()->openRouterModelsLive().at(index).id);
+    if (index >= 0 && index < catalogue().size())
+        m_state->setSelectedControlModel(catalogue().at(index).id);
 }

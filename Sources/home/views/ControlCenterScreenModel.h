@@ -1,21 +1,25 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "home/HomeController.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // What the basic control centre shows of the machine fields, the heaviest processes and the model
-// picker, derived from the state object whenever one of them changes. Tints are names of the
+// picker, derived from the home controller and the model choice's OpenRouter catalogue whenever one
+// of them changes. Tints are names of the
 // palette's colours.
 class ControlCenterScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(HomeController *state READ state WRITE setState NOTIFY stateChanged)
+    // The OpenRouter catalogue the model menu offers.
+    Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
     Q_PROPERTY(QString gatewayValue READ gatewayValue NOTIFY changed)
     Q_PROPERTY(QString gatewayTint READ gatewayTint NOTIFY changed)
     // The MACHINE USAGE rows: {kind: "gauge"|"value"|"note", title, value, ratio, tint}.
@@ -35,8 +39,10 @@ class ControlCenterScreenModel : public QObject
 public:
     explicit ControlCenterScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    HomeController *state() const { return m_state.get(); }
+    void setState(HomeController *state);
+    ModelsController *models() const { return m_models.get(); }
+    void setModels(ModelsController *models);
 
     QString gatewayValue() const;
     QString gatewayTint() const;
@@ -54,8 +60,13 @@ public:
 
 signals:
     void stateChanged();
+    void modelsChanged();
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    // The catalogue as loaded; empty without a model choice.
+    QList<OpenRouterModel> catalogue() const;
+
+    FollowedObject<HomeController> m_state{this};
+    FollowedObject<ModelsController> m_models{this};
 };

@@ -62,7 +62,7 @@ Rectangle {
                         size: 12
                     }
                 }
-                onClicked: card.dashboard.state.home.copyHomeUsageSummary()
+                onClicked: card.dashboard.state.copyHomeUsageSummary()
                 FocusRing {
                     shown: parent.visualFocus
                     shapeRadius: 4

@@ -1,11 +1,16 @@
 #include "home/views/HomeDashboardModel.h"
 
+#include "agents/SkillsController.h"
+#include "automation/CronController.h"
+#include "channels/ChannelsController.h"
+#include "core/Navigation.h"
 #include "home/HomeDashboardRules.h"
+#include "updates/UpdatesController.h"
 
 namespace {
 
 using HomeRules = HomeDashboardRules;
-using HomeScreenValue = InstallerViewModel::Screen;
+using HomeScreenValue = Navigation::Screen;
 
 const HomeRules::Screens homeScreens{int(HomeScreenValue::Models), int(HomeScreenValue::HealthCenter), int(HomeScreenValue::ChannelSetup),
                                  int(HomeScreenValue::Skills), int(HomeScreenValue::CronJobs)};
@@ -26,27 +31,21 @@ HomeDashboardModel::HomeDashboardModel(QObject *parent)
 {
 }
 
-void HomeDashboardModel::setState(InstallerViewModel *state)
+void HomeDashboardModel::setState(HomeController *state)
 {
-    if (!m_state.relink(state))
+    // A controller no longer followed leaves the connections to its neighbours behind too.
+    if (!m_state.relinkWithNeighbours(state, &HomeController::neighbours))
         return;
     if (m_state) {
-        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
-                            &ModelsController::selectedOAuthProviderChanged,
-                            &ModelsController::modelsApplyStatusChanged})
-            connect(m_state->models(), signal, this, &HomeDashboardModel::changed);
-        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
-                            &LocalModelsController::selectedModelChanged,
-                            &LocalModelsController::recommendationChanged})
-            connect(m_state->localModels(), signal, this, &HomeDashboardModel::changed);
         for (auto signal : {&HomeController::isRefreshingHomeChanged, &HomeController::healthLogsChanged,
                             &HomeController::usageLogsChanged, &HomeController::selectedHomeUsageWindowChanged,
                             &HomeController::modelUsageRecordsChanged, &HomeController::hasMachineUsageSnapshotChanged,
                             &HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
                             &HomeController::machineMemoryTotalGBChanged, &HomeController::machineSwapUsedGBChanged,
                             &HomeController::machineSwapTotalGBChanged, &HomeController::machineLMStudioMBChanged,
-                            &HomeController::machineOpenclawMBChanged, &HomeController::machineNodeMBChanged})
-            connect(m_state->home(), signal, this, &HomeDashboardModel::changed);
+                            &HomeController::machineOpenclawMBChanged, &HomeController::machineNodeMBChanged,
+                            &HomeController::chatModelLabelChanged})
+            connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
         connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
         connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
@@ -69,9 +68,19 @@ void HomeDashboardModel::setState(InstallerViewModel *state)
     emit changed();
 }
 
+void HomeDashboardModel::setModels(ModelsController *models)
+{
+    // The chat model's words come from the home controller, which says when they change.
+    if (!m_models.relink(models, {&ModelsController::inferenceModeChanged, &ModelsController::modelsApplyStatusChanged},
+                         this, &HomeDashboardModel::changed))
+        return;
+    emit modelsChanged();
+    emit changed();
+}
+
 QString HomeDashboardModel::refreshTitle() const
 {
-    return m_state && m_state->home()->isRefreshingHome() ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh");
+    return m_state && m_state->isRefreshingHome() ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh");
 }
 
 QString HomeDashboardModel::gatewayValue() const
@@ -98,7 +107,7 @@ QString HomeDashboardModel::gatewayTint() const
 
 QString HomeDashboardModel::modelLabel() const
 {
-    return m_state ? m_state->openClawChatModelLabel() : QString();
+    return m_state ? m_state->chatModelLabel() : QString();
 }
 
 QString HomeDashboardModel::healthTitle() const
@@ -144,17 +153,17 @@ QVariantList HomeDashboardModel::usageWindows() const
 
 int HomeDashboardModel::usageWindowIndex() const
 {
-    return m_state ? int(m_state->home()->selectedHomeUsageWindow()) : 0;
+    return m_state ? int(m_state->selectedHomeUsageWindow()) : 0;
 }
 
 QString HomeDashboardModel::usageTotal() const
 {
-    return ModelUsage::formatTokenCount(m_state ? m_state->home()->selectedHomeUsageSummary().totalTokens : 0);
+    return ModelUsage::formatTokenCount(m_state ? m_state->selectedHomeUsageSummary().totalTokens : 0);
 }
 
 QString HomeDashboardModel::usageDetail() const
 {
-    return HomeRules::usageDetail(m_state ? m_state->home()->selectedHomeUsageSummary() : ModelUsage::UsageSummary{});
+    return HomeRules::usageDetail(m_state ? m_state->selectedHomeUsageSummary() : ModelUsage::UsageSummary{});
 }
 
 QString HomeDashboardModel::routeLine() const
@@ -196,9 +205,8 @@ QVariantList HomeDashboardModel::activityItems() const
 {
     HomeRules::FeedTexts texts;
     if (m_state)
-        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->home()->healthLogs(),
-                 m_state->home()->usageLogs(),
-                 m_state->models()->modelsApplyStatus()};
+        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->healthLogs(),
+                 m_state->usageLogs(), m_models ? m_models->modelsApplyStatus() : QString()};
     QVariantList items;
     for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
         items.append(QVariantMap{{QStringLiteral("source"), item.source},
@@ -224,7 +232,7 @@ QVariantList HomeDashboardModel::workingRows() const
                        QStringLiteral("bubble.left.and.bubble.right.fill"), connected > 0, int(HomeScreenValue::ChannelSetup)),
         homeWorkingRow(QStringLiteral("Skills"), HomeRules::skillsSummary(skills, int(m_state->skills()->installedSkills().size())),
                        QStringLiteral("wand.and.stars"), skills > 0, int(HomeScreenValue::Skills)),
-        homeWorkingRow(QStringLiteral("Models"), m_state->openClawChatModelLabel(), QStringLiteral("cpu.fill"),
+        homeWorkingRow(QStringLiteral("Models"), m_state->chatModelLabel(), QStringLiteral("cpu.fill"),
                        !HomeRules::modelNeedsSetup(snapshot), int(HomeScreenValue::Models)),
         homeWorkingRow(QStringLiteral("Automation"), HomeRules::cronSummary(jobs, int(m_state->cron()->cronJobs().size())),
                        QStringLiteral("calendar.badge.clock"), jobs > 0, int(HomeScreenValue::CronJobs)),
@@ -233,59 +241,59 @@ QVariantList HomeDashboardModel::workingRows() const
 
 bool HomeDashboardModel::measured() const
 {
-    return m_state && m_state->home()->hasMachineUsageSnapshot();
+    return m_state && m_state->hasMachineUsageSnapshot();
 }
 
 double HomeDashboardModel::cpuFraction() const
 {
-    return m_state ? m_state->home()->machineCPUPercent() / 100 : 0;
+    return m_state ? m_state->machineCPUPercent() / 100 : 0;
 }
 
 QString HomeDashboardModel::cpuLabel() const
 {
-    return HomeRules::cpuLabel(m_state ? m_state->home()->machineCPUPercent() : 0);
+    return HomeRules::cpuLabel(m_state ? m_state->machineCPUPercent() : 0);
 }
 
 double HomeDashboardModel::ramFraction() const
 {
-    return m_state ? HomeRules::fraction(m_state->home()->machineMemoryUsedGB(), m_state->home()->machineMemoryTotalGB()) : 0;
+    return m_state ? HomeRules::fraction(m_state->machineMemoryUsedGB(), m_state->machineMemoryTotalGB()) : 0;
 }
 
 QString HomeDashboardModel::ramLabel() const
 {
-    return m_state ? HomeRules::memoryLabel(m_state->home()->machineMemoryUsedGB(), m_state->home()->machineMemoryTotalGB())
+    return m_state ? HomeRules::memoryLabel(m_state->machineMemoryUsedGB(), m_state->machineMemoryTotalGB())
                    : HomeRules::memoryLabel(0, 0);
 }
 
 double HomeDashboardModel::swapFraction() const
 {
-    return m_state ? HomeRules::fraction(m_state->home()->machineSwapUsedGB(), m_state->home()->machineSwapTotalGB()) : 0;
+    return m_state ? HomeRules::fraction(m_state->machineSwapUsedGB(), m_state->machineSwapTotalGB()) : 0;
 }
 
 QString HomeDashboardModel::swapLabel() const
 {
-    return m_state ? HomeRules::swapLabel(m_state->home()->machineSwapUsedGB(), m_state->home()->machineSwapTotalGB())
+    return m_state ? HomeRules::swapLabel(m_state->machineSwapUsedGB(), m_state->machineSwapTotalGB())
                    : HomeRules::swapLabel(0, 0);
 }
 
 QString HomeDashboardModel::swapTint() const
 {
-    return HomeRules::swapTint(m_state ? m_state->home()->machineSwapUsedGB() : 0);
+    return HomeRules::swapTint(m_state ? m_state->machineSwapUsedGB() : 0);
 }
 
 QString HomeDashboardModel::openclawMemory() const
 {
-    return HomeRules::megabytes(m_state ? m_state->home()->machineOpenclawMB() : 0);
+    return HomeRules::megabytes(m_state ? m_state->machineOpenclawMB() : 0);
 }
 
 QString HomeDashboardModel::lmStudioMemory() const
 {
-    return HomeRules::megabytes(m_state ? m_state->home()->machineLMStudioMB() : 0);
+    return HomeRules::megabytes(m_state ? m_state->machineLMStudioMB() : 0);
 }
 
 QString HomeDashboardModel::nodeMemory() const
 {
-    return HomeRules::megabytes(m_state ? m_state->home()->machineNodeMB() : 0);
+    return HomeRules::megabytes(m_state ? m_state->machineNodeMB() : 0);
 }
 
 QString HomeDashboardModel::channelsStatus() const
@@ -300,12 +308,12 @@ QString HomeDashboardModel::skillsStatus() const
 
 QString HomeDashboardModel::modeText() const
 {
-    return InstallerViewModel::rawValue(m_state ? m_state->models()->inferenceMode() : InstallerViewModel::InferenceMode::Cloud);
+    return ModelsController::rawValue(m_models ? m_models->inferenceMode() : ModelsController::InferenceMode::Cloud);
 }
 
 QString HomeDashboardModel::modeIcon() const
 {
-    return m_state && m_state->models()->inferenceMode() == InstallerViewModel::InferenceMode::Local
+    return m_models && m_models->inferenceMode() == ModelsController::InferenceMode::Local
              ? QStringLiteral("desktopcomputer")
              : QStringLiteral("cloud.fill");
 }
@@ -328,7 +336,7 @@ void HomeDashboardModel::open(int target)
     if (!m_state)
         return;
     if (target == HomeRules::openChatTarget)
-        m_state->chat()->openOpenClawChat();
+        m_state->openChat();
     else
         m_state->core()->setScreen(HomeScreenValue(target));
 }
@@ -346,11 +354,11 @@ void HomeDashboardModel::readinessAction()
 void HomeDashboardModel::chooseUsageWindow(int index)
 {
     if (m_state && index >= 0 && index < 4)
-        m_state->home()->setSelectedHomeUsageWindow(HomeController::UsageWindow(index));
+        m_state->setSelectedHomeUsageWindow(HomeController::UsageWindow(index));
 }
 
 void HomeDashboardModel::chooseFullInstall()
 {
     if (m_state)
-        m_state->chooseMode(InstallerViewModel::InstallMode::FullInstall);
+        m_state->chooseFullInstall();
 }

@@ -1,20 +1,24 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
+#include "home/HomeController.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// What the Home screen shows, derived from the application state object whenever one of its inputs
-// changes, and what its controls call. Colours are names of the palette's colours.
+// What the Home screen shows, derived from the home controller (and the channels, skills, jobs and
+// versions it was given) and the model choice whenever one of its inputs changes, and what its
+// controls call. Colours are names of the palette's colours.
 class HomeDashboardModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(HomeController *state READ state WRITE setState NOTIFY stateChanged)
+    // The backend, its apply status and the chosen models.
+    Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
 
     // Header and KPI row
     Q_PROPERTY(QString refreshTitle READ refreshTitle NOTIFY changed)
@@ -68,8 +72,10 @@ class HomeDashboardModel : public QObject
 public:
     explicit HomeDashboardModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    HomeController *state() const { return m_state.get(); }
+    void setState(HomeController *state);
+    ModelsController *models() const { return m_models.get(); }
+    void setModels(ModelsController *models);
 
     QString refreshTitle() const;
     QString gatewayValue() const;
@@ -115,7 +121,7 @@ public:
     QString appVersion() const;
     QString openclawVersion() const;
 
-    // A next best action, working row or shortcut: a screen (InstallerViewModel::Screen) or, for
+    // A next best action, working row or shortcut: a screen (Navigation::Screen) or, for
     // HomeDashboardRules::openChatTarget, the chat.
     Q_INVOKABLE void open(int target);
     // The readiness button, by the health at the moment of the tap.
@@ -126,8 +132,10 @@ public:
 
 signals:
     void stateChanged();
+    void modelsChanged();
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<HomeController> m_state{this};
+    FollowedObject<ModelsController> m_models{this};
 };

@@ -15,7 +15,7 @@ ColumnLayout {
         title: "OpenClaw Chat"
         detail: group.dashboard.healthWord
         symbol: "message.badge.waveform"
-        onClicked: group.dashboard.state.chat.openOpenClawChat()
+        onClicked: group.dashboard.state.openChat()
     }
     DashboardActionRow {
         title: "Connect channels"

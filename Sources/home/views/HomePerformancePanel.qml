@@ -36,7 +36,7 @@ ColumnLayout {
         CTAButton {
             objectName: "checkPerformanceButton"
             text: "Check performance"
-            onClicked: panel.dashboard.state.home.refreshMachineUsageSnapshot()
+            onClicked: panel.dashboard.state.refreshMachineUsageSnapshot()
         }
     }
 
@@ -103,12 +103,12 @@ ColumnLayout {
                 CTAButton {
                     objectName: "refreshPerformanceButton"
                     text: "Refresh performance"
-                    onClicked: panel.dashboard.state.home.refreshMachineUsageSnapshot()
+                    onClicked: panel.dashboard.state.refreshMachineUsageSnapshot()
                 }
                 CTAButton {
                     objectName: "stopMonitoringButton"
                     text: "Stop monitoring"
-                    onClicked: panel.dashboard.state.home.stopHomePerformanceMonitoring()
+                    onClicked: panel.dashboard.state.stopHomePerformanceMonitoring()
                 }
             }
         }

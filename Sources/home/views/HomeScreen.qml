@@ -8,10 +8,12 @@ import Quillmere.Shell
 Rectangle {
     id: home
 
-    property InstallerViewModel state: InstallerViewModel
     // Set false where the refresh must not start (the gallery's fixed states).
     property bool refreshOnShow: true
-    readonly property HomeDashboardModel dashboard: HomeDashboardModel { state: home.state }
+    readonly property HomeDashboardModel dashboard: HomeDashboardModel {
+        state: InstallerViewModel.home
+        models: InstallerViewModel.models
+    }
 
     implicitWidth: 1000
     implicitHeight: 900
@@ -20,7 +22,7 @@ Rectangle {
     border.width: 1
     border.color: UI.lineSoft
 
-    Component.onCompleted: if (refreshOnShow) state.home.refreshHomeDashboard()
+    Component.onCompleted: if (refreshOnShow) dashboard.state.refreshHomeDashboard()
 
     // What stands below the fold of the window's usual size is built once a frame has shown the
     // screen, off the way of that first frame; a window that shows no frame builds it all the same.
@@ -90,15 +92,15 @@ Rectangle {
                     objectName: "controlCenterButton"
                     Layout.alignment: Qt.AlignTop
                     text: "Control Center"
-                    onClicked: home.state.core.screen = Navigation.ControlCenter
+                    onClicked: home.dashboard.state.core.screen = Navigation.ControlCenter
                 }
                 CTAButton {
                     objectName: "homeRefreshButton"
                     Layout.alignment: Qt.AlignTop
                     primary: true
                     text: home.dashboard.refreshTitle
-                    enabled: !home.state.home.isRefreshingHome
-                    onClicked: home.state.home.refreshHomeDashboard()
+                    enabled: !home.dashboard.state.isRefreshingHome
+                    onClicked: home.dashboard.state.refreshHomeDashboard()
                 }
             }
 
