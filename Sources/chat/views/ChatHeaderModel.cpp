@@ -33,14 +33,14 @@ void ChatHeaderModel::setState(ChatController *state)
 
 void ChatHeaderModel::setModels(ModelsController *models)
 {
-    if (!m_models.relink(models))
+    if (!m_models.relink(models, {&ModelsController::inferenceModeChanged,
+                                 &ModelsController::openRouterModelsLiveChanged,
+                                 &ModelsController::oauthModelsLiveChanged,
+                                 &ModelsController::selectedOpenRouterModelChanged,
+                                 &ModelsController::selectedCloudAuthModeChanged},
+                         this, &ChatHeaderModel::updateChoicesAndAnnounce))
         return;
     if (m_models) {
-        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
-                            &ModelsController::oauthModelsLiveChanged,
-                            &ModelsController::selectedOpenRouterModelChanged,
-                            &ModelsController::selectedCloudAuthModeChanged})
-            connect(m_models.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         connect(m_models.get(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
     }
     updateChoices();
@@ -51,15 +51,14 @@ void ChatHeaderModel::setModels(ModelsController *models)
 
 void ChatHeaderModel::setLocalModels(LocalModelsController *localModels)
 {
-    if (!m_localModels.relink(localModels))
+    if (!m_localModels.relink(localModels, {&LocalModelsController::activeLocalLMStudioModelChanged,
+                                           &LocalModelsController::localLMStudioModelsChanged,
+                                           &LocalModelsController::selectedLocalLMStudioModelChanged,
+                                           &LocalModelsController::localLMStudioSetupInProgressChanged,
+                                           &LocalModelsController::localLMStudioRepairInProgressChanged},
+                              this, &ChatHeaderModel::updateChoicesAndAnnounce))
         return;
     if (m_localModels) {
-        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
-                            &LocalModelsController::localLMStudioModelsChanged,
-                            &LocalModelsController::selectedLocalLMStudioModelChanged,
-                            &LocalModelsController::localLMStudioSetupInProgressChanged,
-                            &LocalModelsController::localLMStudioRepairInProgressChanged})
-            connect(m_localModels.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
                             &LocalModelsController::activeLocalLMStudioContextChanged})
             connect(m_localModels.get(), signal, this, &ChatHeaderModel::contextChanged);

@@ -47,39 +47,31 @@ void DeveloperScreenModel::setState(DeveloperController *state)
 
 void DeveloperScreenModel::setChat(ChatController *chat)
 {
-    if (!m_chat.relink(chat))
+    if (!m_chat.relink(chat, {&ChatController::chatIsSendingChanged, &ChatController::developerInputChanged,
+                             &ChatController::developerImagePathChanged, &ChatController::chatStatusChanged},
+                       this, &DeveloperScreenModel::update))
         return;
-    if (m_chat) {
-        for (auto signal : {&ChatController::chatIsSendingChanged, &ChatController::developerInputChanged,
-                            &ChatController::developerImagePathChanged, &ChatController::chatStatusChanged})
-            connect(m_chat.get(), signal, this, &DeveloperScreenModel::update);
-    }
     update();
     emit chatChanged();
 }
 
 void DeveloperScreenModel::setModels(ModelsController *models)
 {
-    if (!m_models.relink(models))
+    if (!m_models.relink(models, {&ModelsController::inferenceModeChanged,
+                                 &ModelsController::openRouterModelsLiveChanged,
+                                 &ModelsController::oauthModelsLiveChanged,
+                                 &ModelsController::selectedCloudAuthModeChanged}, this, &DeveloperScreenModel::update))
         return;
-    if (m_models) {
-        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::openRouterModelsLiveChanged,
-                            &ModelsController::oauthModelsLiveChanged, &ModelsController::selectedCloudAuthModeChanged})
-            connect(m_models.get(), signal, this, &DeveloperScreenModel::update);
-    }
     update();
     emit modelsChanged();
 }
 
 void DeveloperScreenModel::setLocalModels(LocalModelsController *localModels)
 {
-    if (!m_localModels.relink(localModels))
+    if (!m_localModels.relink(localModels, {&LocalModelsController::activeLocalLMStudioModelChanged,
+                                           &LocalModelsController::localLMStudioModelsChanged},
+                              this, &DeveloperScreenModel::update))
         return;
-    if (m_localModels) {
-        for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged,
-                            &LocalModelsController::localLMStudioModelsChanged})
-            connect(m_localModels.get(), signal, this, &DeveloperScreenModel::update);
-    }
     update();
     emit localModelsChanged();
 }

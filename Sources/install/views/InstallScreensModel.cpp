@@ -45,33 +45,30 @@ InstallScreensModel::InstallScreensModel(QObject *parent)
 
 void InstallScreensModel::setState(InstallController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relink(state, {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
+                               &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
+                               &InstallController::statusOpenClawChanged,
+                               &InstallController::statusOpenClawCheckChanged, &InstallController::statusConfigChanged,
+                               &InstallController::statusServiceChanged, &InstallController::nodeInstallRunningChanged,
+                               &InstallController::installsLocalLLMOnlyChanged}, this, &InstallScreensModel::changed))
         return;
-    if (m_state) {
-        for (auto signal : {&InstallController::statusHomebrewChanged, &InstallController::statusLMStudioChanged,
-                            &InstallController::statusModelChanged, &InstallController::statusNodeChanged,
-                            &InstallController::statusOpenClawChanged, &InstallController::statusOpenClawCheckChanged,
-                            &InstallController::statusConfigChanged, &InstallController::statusServiceChanged,
-                            &InstallController::nodeInstallRunningChanged, &InstallController::installsLocalLLMOnlyChanged})
-            connect(m_state.get(), signal, this, &InstallScreensModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }
 
 void InstallScreensModel::setModelChoice(ModelsController *models)
 {
-    if (!m_models.relink(models))
+    if (!m_models.relink(models, {&ModelsController::selectedProviderChanged,
+                                 &ModelsController::selectedCloudAuthModeChanged,
+                                 &ModelsController::selectedOpenRouterModelChanged,
+                                 &ModelsController::hasExistingOpenClawSetupChanged,
+                                 &ModelsController::openRouterApiKeyChanged, &ModelsController::openAIApiKeyChanged,
+                                 &ModelsController::anthropicApiKeyChanged, &ModelsController::geminiApiKeyChanged,
+                                 &ModelsController::xAIApiKeyChanged, &ModelsController::selectedOAuthProviderChanged,
+                                 &ModelsController::whatsappNumberChanged, &ModelsController::enableWhatsAppChanged},
+                         this, &InstallScreensModel::changed))
         return;
     if (m_models) {
-        for (auto signal : {&ModelsController::selectedProviderChanged, &ModelsController::selectedCloudAuthModeChanged,
-                            &ModelsController::selectedOpenRouterModelChanged,
-                            &ModelsController::hasExistingOpenClawSetupChanged,
-                            &ModelsController::openRouterApiKeyChanged, &ModelsController::openAIApiKeyChanged,
-                            &ModelsController::anthropicApiKeyChanged, &ModelsController::geminiApiKeyChanged,
-                            &ModelsController::xAIApiKeyChanged, &ModelsController::selectedOAuthProviderChanged,
-                            &ModelsController::whatsappNumberChanged, &ModelsController::enableWhatsAppChanged})
-            connect(m_models.get(), signal, this, &InstallScreensModel::changed);
         connect(m_models.get(), &ModelsController::inferenceModeChanged, this, [this] {
             followInferenceMode();
             emit changed();
@@ -84,41 +81,32 @@ void InstallScreensModel::setModelChoice(ModelsController *models)
 
 void InstallScreensModel::setLocalModelChoice(LocalModelsController *localModels)
 {
-    if (!m_localModels.relink(localModels))
+    if (!m_localModels.relink(localModels, {&LocalModelsController::selectedModelChanged,
+                                           &LocalModelsController::recommendationChanged,
+                                           &LocalModelsController::chipChanged, &LocalModelsController::ramChanged,
+                                           &LocalModelsController::localModelCatalogStatusChanged},
+                              this, &InstallScreensModel::changed))
         return;
-    if (m_localModels) {
-        for (auto signal : {&LocalModelsController::selectedModelChanged, &LocalModelsController::recommendationChanged,
-                            &LocalModelsController::chipChanged, &LocalModelsController::ramChanged,
-                            &LocalModelsController::localModelCatalogStatusChanged})
-            connect(m_localModels.get(), signal, this, &InstallScreensModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }
 
 void InstallScreensModel::setUpdates(UpdatesController *updates)
 {
-    if (!m_updates.relink(updates))
+    if (!m_updates.relink(updates, {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
+                                   &UpdatesController::openclawInstalledVersionChanged,
+                                   &UpdatesController::lmStudioVersionChanged, &UpdatesController::nodeUpToDateChanged},
+                          this, &InstallScreensModel::changed))
         return;
-    if (m_updates) {
-        for (auto signal : {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
-                            &UpdatesController::openclawInstalledVersionChanged, &UpdatesController::lmStudioVersionChanged,
-                            &UpdatesController::nodeUpToDateChanged})
-            connect(m_updates.get(), signal, this, &InstallScreensModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }
 
 void InstallScreensModel::setCore(ApplicationCore *core)
 {
-    if (!m_core.relink(core))
+    if (!m_core.relink(core, {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
+                             &ApplicationCore::downloadProgressChanged}, this, &InstallScreensModel::changed))
         return;
-    if (m_core) {
-        for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
-                            &ApplicationCore::downloadProgressChanged})
-            connect(m_core.get(), signal, this, &InstallScreensModel::changed);
-    }
     emit stateChanged();
     emit changed();
 }
