@@ -64,8 +64,8 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
         InstallerViewModel state(QStringList{u"Quillmere"_s});
         state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-        state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
-        state.setSelectedChatModel(chatTurnBenchModel);
+        state.models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+        state.models()->setSelectedChatModel(chatTurnBenchModel);
 
         // Taking turns, so that a change in the machine's load meets both alike.
         for (int turn = 1; turn <= turns; ++turn) {

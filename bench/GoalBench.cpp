@@ -44,7 +44,7 @@ void goalRuntimeReadiness(benchmark::State &run)
     state.localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
     state.install()->setStatusOpenClaw(QStringLiteral("OK"));
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state.setSelectedChatModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
+    state.models()->setSelectedChatModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     state.localModels()->setActiveLocalLMStudioModel(catalog.last().providerId);
     state.core()->setCurrentModel(QStringLiteral("lmstudio/") + catalog.last().providerId);
     for (auto _ : run)

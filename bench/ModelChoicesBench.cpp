@@ -42,9 +42,9 @@ void availableChatModels(benchmark::State &run)
     const ModelChoiceList::Decoded live = ModelChoiceList::openRouterModels(openRouterReply(int(run.range(0))));
     state.models()->setOpenRouterModelsLive(*live.models);
     state.core()->setCurrentModel(live.models->at(live.models->size() / 2).id);
-    state.setSelectedChatModel(live.models->last().id);
+    state.models()->setSelectedChatModel(live.models->last().id);
     for (auto _ : run)
-        benchmark::DoNotOptimize(state.availableChatModels());
+        benchmark::DoNotOptimize(state.models()->availableChatModels());
     run.SetComplexityN(run.range(0));
 }
 

@@ -79,7 +79,7 @@ void bootstrapToLastAppliedStep(benchmark::State &state)
     SlowTools slow;
     InstallerViewModel model(QStringList{QStringLiteral("Quillmere")});
     // The OpenRouter list the sequence starts is asked of a loopback port nobody listens on.
-    model.replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
+    model.models()->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
     for (auto _ : state) {
         QEventLoop loop;
         QObject::connect(&model, &InstallerViewModel::bootstrapFinished, &loop, &QEventLoop::quit);

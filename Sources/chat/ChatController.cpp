@@ -23,17 +23,6 @@ ChatController::ChatController(ApplicationCore &core, ChatDeveloperWorkspace dev
 
 ChatController::~ChatController() = default;
 
-QString ChatController::rawValue(ChatResponseMode value)
-{
-    switch (value) {
-    case ChatResponseMode::Fast: return QStringLiteral("Fast");
-    case ChatResponseMode::Deep: return QStringLiteral("Deep");
-    case ChatResponseMode::Local: return QStringLiteral("Local");
-    case ChatResponseMode::Cloud: return QStringLiteral("Cloud");
-    }
-    return {};
-}
-
 void ChatController::appendChatSystemMessageOnce(const QString &text)
 {
     const std::optional<ChatSession> session = selectedChatSession();

@@ -13,6 +13,7 @@
 #include "chat/ChatTurnLifetime.h"
 #include "core/ApplicationCore.h"
 #include "core/PublishedField.h"
+#include "modelchoice/ModelsController.h"
 #include "models/OpenRouterModel.h"
 #include "platform/Preferences.h"
 
@@ -44,12 +45,9 @@ class ChatController : public QObject
 public:
     using ProjectMemories = QMap<QString, QStringList>;
 
-    enum class ChatResponseMode { Fast, Deep, Local, Cloud };
-    Q_ENUM(ChatResponseMode)
-    static QString rawValue(ChatResponseMode value); // "Fast", "Deep", "Local", "Cloud"
-
-    // The backend a turn's model runs on, in the model choice's order.
-    enum class InferenceMode { Cloud, OAuth, Local };
+    // How the chat answers, and the backend a turn's model runs on: the model choice's.
+    using ChatResponseMode = ModelsController::ChatResponseMode;
+    using InferenceMode = ModelsController::InferenceMode;
 
     // The chat's preferences, as the preferences store them.
     static const platform::PreferenceKey<bool> memoryEnabledKey;
@@ -135,7 +133,7 @@ public:
     // The chat model picked changed; the root announces it.
     Q_SIGNAL void selectedChatModelChanged();
     // The chat's status while OpenClaw is not installed: nothing is sent then.
-    static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
+    static QString openClawMissingChatStatus() { return ModelsController::openClawMissingChatStatus(); }
 
     // The conversation fields. The sessions, projects, memories and notes are written by the members
     // that change them (ChatStore, on its writer's worker); the preferences below store themselves

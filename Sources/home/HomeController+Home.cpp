@@ -6,6 +6,7 @@
 #include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "home/HomeDashboardRules.h"
+#include "models/BudgetEstimate.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
@@ -126,4 +127,12 @@ QString HomeController::homeUsageSummaryShareText(const HomeUsageSummary &summar
         QStringLiteral("Models: ") + modelList,
     }
         .join(QLatin1Char('\n'));
+}
+
+void HomeController::refreshUsageCostEstimate()
+{
+    const BudgetEstimate estimate = BudgetEstimate::compute(m_dependencies.selectedOpenRouterModel(), m_estimatedMonthlyTokensM);
+    setEstimatedMonthlyCostUSD(estimate.monthlyCostUSD);
+    setCostAdvice(estimate.advice);
+    setUsageLogs(estimate.logLine);
 }

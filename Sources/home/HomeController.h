@@ -53,6 +53,8 @@ public:
         std::function<void(const QString &text)> copyText;
         // The OpenRouter catalogue as loaded, which the control centre's picker offers.
         std::function<QList<OpenRouterModel>()> openRouterModels;
+        // The OpenRouter model chosen, whose price the usage estimate reads.
+        std::function<QString()> selectedOpenRouterModel;
         // Loads the OpenRouter catalogue again (the control centre's refresh).
         std::function<void()> refreshOpenRouterModels;
         // Applies the chosen model and restarts the gateway.
@@ -97,6 +99,9 @@ public:
     Q_INVOKABLE void chooseFullInstall() { m_dependencies.chooseFullInstall(); }
     // Loads the OpenRouter catalogue again, which the control centre's picker offers.
     Q_INVOKABLE void refreshOpenRouterModels() { m_dependencies.refreshOpenRouterModels(); }
+    // Recomputes the monthly cost, its advice and the estimator's log from the expected volume and
+    // the selected OpenRouter model.
+    Q_INVOKABLE void refreshUsageCostEstimate();
 
     // Control centre and machine usage.
     QUILLMERE_FIELD(QString, controlCenterLogs, setControlCenterLogs, nullptr);

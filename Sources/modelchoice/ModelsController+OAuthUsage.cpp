@@ -3,6 +3,7 @@
 #include "core/ApplicationCore.h"
 #include "engine/InstallerEngine.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "models/ModelIdentifier.h"
 #include "platform/WorkerCall.h"
 
 std::optional<OAuthUsageSnapshot> ModelsController::oauthUsageSnapshot(const QString &output, const QString &providerHint)
@@ -42,4 +43,29 @@ void ModelsController::refreshOAuthUsage(bool force)
         setOauthUsageSnapshot(snapshot);
         setOauthUsageIsLoading(false);
     });
+}
+
+QString ModelsController::effectiveModelIdentifier() const
+{
+    if (isOpenAIOAuthMode())
+        return selectedOAuthModelIdentifier();
+    switch (selectedProvider()) {
+    case AIProvider::OpenRouter: return selectedOpenRouterModel().trimmed();
+    case AIProvider::OpenAI: return QStringLiteral("openai/gpt-5.6-sol");
+    case AIProvider::Anthropic: return QStringLiteral("anthropic/claude-sonnet-5");
+    case AIProvider::Gemini: return QStringLiteral("google/gemini-3.7-flash");
+    case AIProvider::XAI: return QStringLiteral("xai/grok-4.3");
+    case AIProvider::Custom: return {};
+    }
+    return {};
+}
+
+QString ModelsController::selectedOAuthModelIdentifier() const
+{
+    const QString chatModel = m_selectedChatModel.trimmed();
+    if (ModelIdentifier::isOAuthRuntimeModelID(chatModel))
+        return chatModel;
+    if (!oauthModelsLive().isEmpty())
+        return oauthModelsLive().constFirst().id;
+    return selectedOAuthProviderOption().modelIdentifier;
 }

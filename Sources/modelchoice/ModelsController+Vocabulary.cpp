@@ -5,6 +5,20 @@
 
 // The raw values of the model enumerations and the rules that read the model selection.
 
+const platform::PreferenceKey<QString> ModelsController::chatSelectedModelKey{"quillmere.chat.selectedModel.v1", {}};
+const platform::PreferenceKey<QString> ModelsController::chatResponseModeKey{"quillmere.chat.responseMode.v1", {}};
+
+QString ModelsController::rawValue(ChatResponseMode value)
+{
+    switch (value) {
+    case ChatResponseMode::Fast: return QStringLiteral("Fast");
+    case ChatResponseMode::Deep: return QStringLiteral("Deep");
+    case ChatResponseMode::Local: return QStringLiteral("Local");
+    case ChatResponseMode::Cloud: return QStringLiteral("Cloud");
+    }
+    return {};
+}
+
 QString ModelsController::rawValue(InferenceMode value)
 {
     switch (value) {

@@ -2,11 +2,20 @@
 
 #include "core/ApplicationCore.h"
 
-ModelsController::ModelsController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+ModelsController::ModelsController(ApplicationCore &core, LocalModelsController &localModels, Dependencies dependencies,
+                                   QObject *parent)
     : QObject(parent)
     , m_core(core)
+    , m_localModels(localModels)
     , m_dependencies(std::move(dependencies))
 {
+}
+
+void ModelsController::storeSelectedChatModel()
+{
+    const QString model = m_selectedChatModel.trimmed();
+    if (!model.isEmpty())
+        platform::Preferences::standard().set(chatSelectedModelKey, model);
 }
 
 void ModelsController::publishModeSwitchStatus(const QString &status, bool succeeded)

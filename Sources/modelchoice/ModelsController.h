@@ -1,29 +1,43 @@
 #pragma once
 
 #include "core/PublishedField.h"
+#include "engine/InstallerEngine.h"
+#include "engine/OpenClawRuntimeInstallation.h"
+#include "modelchoice/LMStudioRepairActions.h"
+#include "modelchoice/LocalModelsController.h"
 #include "models/LocalModelMatch.h"
 #include "models/OAuthProviderOption.h"
 #include "models/OAuthUsageSnapshot.h"
 #include "models/OpenRouterModel.h"
+#include "models/OpenRouterService.h"
+#include "platform/Preferences.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApplicationCore;
 
 // The model choice: the backend and its provider, the sign-in, the API keys and the setup
-// credentials, the OpenRouter and sign-in model lists, the sign-in plan's usage and its query, and
-// the status of the Models screen's apply and of the top bar's backend switch. None of the
-// selection is stored: every start learns the backend again from OpenClaw's configuration. The
-// installed OpenClaw version, which the version check publishes, comes through its dependencies.
+// credentials, the OpenRouter and sign-in model lists, the sign-in plan's usage and its query, the
+// chat's model and response mode, and the actions that apply a choice to OpenClaw: the backend
+// switch, the sign-in, the Models screen's apply, a chat picker's pick, the local model's setup
+// and LM Studio's repair. Of the selection only the chat model and the response mode are stored:
+// every start learns the backend again from OpenClaw's configuration. What it tells the chat, the
+// developer workspace and the control centre, and the installed OpenClaw version, come through its
+// dependencies.
 class ModelsController : public QObject
 {
     Q_OBJECT
+    // The backend and the response mode share case names ("Cloud", "Local"): QML names each
+    // through its enumeration (ModelsController.InferenceMode.Local).
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 public:
     // The AI backend; the raw value is also what every picker shows.
@@ -41,20 +55,53 @@ public:
     enum class CloudAuthMode { Api, OAuth };
     Q_ENUM(CloudAuthMode)
 
+    // How the chat answers.
+    enum class ChatResponseMode { Fast, Deep, Local, Cloud };
+    Q_ENUM(ChatResponseMode)
+
     static QString rawValue(InferenceMode value);    // "Cloud LLM", "OAuth LLM", "Local LLM"
     static QString rawValue(AIProvider value);       // "OpenRouter" … "Custom / Multi"
     static QString rawValue(OpenAIAuthMethod value); // "API Key", "OAuth (Codex / ChatGPT)"
     static QString rawValue(CloudAuthMode value);    // "API", "OAuth"
+    static QString rawValue(ChatResponseMode value); // "Fast", "Deep", "Local", "Cloud"
 
-    // What the model choice reads of the features the root still holds.
+    // The chat's model and response mode, as the preferences store them.
+    static const platform::PreferenceKey<QString> chatSelectedModelKey;
+    static const platform::PreferenceKey<QString> chatResponseModeKey;
+
+    // A message the model choice posts as the application's own: into the chat's selected
+    // conversation, or into the developer workspace's.
+    struct ApplicationMessage
+    {
+        QString role; // "assistant" or "error"
+        QString text;
+        std::optional<QString> badge;
+        bool developer = false;
+    };
+
+    // What the model choice reads of other features and tells them.
     struct Dependencies
     {
         // The installed OpenClaw's version text, as the version check published it: from 2026.8.1
         // on, the sign-in names its provider and models differently.
         std::function<QString()> openclawInstalledVersion;
+        // The chat: its status line, whether a turn is running, a notice posted once into the
+        // selected conversation, and that its gateway must be prepared again before the next turn.
+        std::function<void(const QString &status)> setChatStatus;
+        std::function<bool()> chatIsSending;
+        std::function<void(const QString &text)> appendChatSystemMessageOnce;
+        std::function<void()> forgetPreparedChatGateway;
+        std::function<void(const ApplicationMessage &message)> postApplicationMessage;
+        // The control centre: its log (a line appended, or the whole log replaced), its refresh
+        // (then called once it is read back) and the model chosen in its picker.
+        std::function<void(const QString &text)> appendControlCenterLog;
+        std::function<void(const QString &text)> setControlCenterLog;
+        std::function<void(std::function<void()> then)> refreshControlCenter;
+        std::function<QString()> selectedControlModel;
     };
 
-    ModelsController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+    ModelsController(ApplicationCore &core, LocalModelsController &localModels, Dependencies dependencies,
+                     QObject *parent = nullptr);
 
     // Inference mode and providers.
     QUILLMERE_FIELD(InferenceMode, inferenceMode, setInferenceMode, nullptr) = InferenceMode::Cloud;
@@ -100,6 +147,12 @@ public:
     // Whether the finished action behind modeSwitchStatus succeeded; publishModeSwitchStatus sets both,
     // so the top bar never shows a failure as a success.
     QUILLMERE_FIELD(bool, modeSwitchSucceeded, setModeSwitchSucceeded, nullptr) = false;
+
+    // The chat's model and response mode, kept in step with the backend; they store themselves at
+    // every assignment.
+    QUILLMERE_FIELD(QString, selectedChatModel, setSelectedChatModel, &ModelsController::storeSelectedChatModel);
+    QUILLMERE_FIELD(ChatResponseMode, selectedChatResponseMode, setSelectedChatResponseMode,
+                    &ModelsController::chatResponseModeChanged) = ChatResponseMode::Cloud;
 
 public:
     // Publishes a finished action's status line with its outcome.
@@ -153,8 +206,188 @@ public:
     // for providers it cannot reach). Tests shorten it.
     int oauthUsageTimeoutSeconds = 30;
 
+
+    // The model identifier that applying the current selection writes to OpenClaw.
+    QString effectiveModelIdentifier() const;
+    // The sign-in model: the chat model when it is one, else the first the account offers, else the option's.
+    QString selectedOAuthModelIdentifier() const;
+
+    // --- The chat's model and response mode, the notices the model switches post, and the chat's
+    // read-back and LM Studio repair.
+public:
+    // The picker's choices for the current mode, each id once.
+    QList<OpenRouterModel> availableChatModels() const;
+    // Keeps the chat model when the current mode lists it, else takes the first choice (or none).
+    void reconcileSelectedChatModelForCurrentMode();
+    // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.
+    static QString normalizedChatModelID(const QString &id, InferenceMode inferenceMode, const QStringList &localModels);
+    // The configured model as text, or a "not configured" text of the mode.
+    QString openClawChatModelLabel() const;
+    // Sets mode, backend, provider and authentication from the chosen chat model.
+    void syncChatModelModeWithSelection();
+    // Puts the chat model back to what OpenClaw has configured after a failed switch.
+    void restoreChatSelectionAfterFailedSwitch();
+    // On a model switch: notes that newer runtimes keep their sessions, or deletes the main agent's
+    // stored sessions of an older one on a worker.
+    void resetMainAgentSessions();
+    // Applies the model picked in a chat model picker: the backend follows it, then OpenClaw's
+    // configuration is written on a worker (a local model is set up in LM Studio instead). Called
+    // on a pick only, never because the selection changed otherwise.
+    Q_INVOKABLE void handleChatModelSelectionChanged(bool useDeveloperSession);
+    // Reads back on a worker what the chat runs on: the configured model (a legacy id rewritten in
+    // its repaired form), LM Studio's models and the loaded one, and the provider's credential;
+    // "Checking setup..." until they are published, then "Ready".
+    Q_INVOKABLE void refreshOpenClawChatInfo();
+    struct ChatInfoReading
+    {
+        QString currentModel;
+        QStringList localModels;
+        std::optional<LoadedLMStudioModel> loaded;
+        bool providerAuth = false;
+        // Whether `openclaw` is on the search path every runner uses.
+        bool openClawFound = true;
+    };
+    // The chat's status while OpenClaw is not installed: nothing is sent then.
+    static QString openClawMissingChatStatus() { return QStringLiteral("OpenClaw not installed"); }
+    // Set by the last reading: OpenClaw was not found, so a message is not sent.
+    bool chatOpenClawMissing = false;
+    // What the chat says when nothing runs: "Ready", or that OpenClaw is missing while it is.
+    QString chatIdleStatus() const { return chatOpenClawMissing ? openClawMissingChatStatus() : QStringLiteral("Ready"); }
+    // Publishes a reading; `hasKey` is whether the provider's key is stored here.
+    void applyChatInfo(const ChatInfoReading &reading, bool hasKey);
+
 private:
+    void chatResponseModeChanged();
+    // The label's text, and whether it is a model id: the local fallbacks name the catalog
+    // candidate chosen for install, a name for people that no runtime has as a model.
+    std::pair<QString, bool> configuredChatModel() const;
+    void applyOAuthChatModel(bool signedIn, bool useDeveloperSession);
+    // A message of the model apply, named as the application's own, in the chat or the developer chat.
+    void postChatModelApplyMessage(const QString &role, const QString &text, bool useDeveloperSession);
+    // The configuration write's outcome: "Ready", or the failure status and the redacted message.
+    void finishChatModelApply(const StepResult &result, const QString &failureStatus, bool useDeveloperSession);
+    int m_sessionResetRequest = 0;
+    int m_chatInfoRequest = 0;
+
+    // Repairing LM Studio's runtime from the chat, then setting the chat's local model up again and
+    // switching the chat to it. Shares the local setup's flags, status, log and run id, so only one
+    // of the two runs at a time.
+public:
+    Q_INVOKABLE void repairLMStudioRuntimeFromChat();
+    // The engine calls the repair makes; tests put fixed outcomes here. None: a fresh engine per run.
+    std::shared_ptr<LMStudioRepairActions> lmStudioRepairActions;
+    // The run of the local model setup or the LM Studio repair now in flight. Not published.
+    std::optional<QUuid> localLMStudioSetupRequestID;
+
+private:
+    void startLMStudioRepair();
+
+    // --- Applying the model choice: the OpenRouter list and key check, the read-back of the
+    // configured model, the OpenAI sign-in, the backend switch, the Models screen's apply actions
+    // and the local model's setup and download.
+public:
+    // --- OpenRouter and the configured model
+    // The built-in OpenRouter list, which stands in while the live one is empty.
+    static const QList<OpenRouterModel> &openRouterModels();
+    // The live list when there is one, else the built-in one.
+    const QList<OpenRouterModel> &openRouterModelChoices() const;
+    Q_INVOKABLE void refreshOpenRouterModels();
+    Q_INVOKABLE void verifyOpenRouterKey();
+    // Reads the configured chat model on a worker and sets the backend selection from it, writing a
+    // legacy id back in its repaired form first.
+    Q_INVOKABLE void loadOpenRouterModelFromConfig();
+    // What the configured chat model asks of the selection.
+    struct ConfiguredModelReading;
+    Q_INVOKABLE void openProviderURL();
+    Q_INVOKABLE void openOpenClawDocs();
+    // A page of OpenClaw's documentation ("/plugins/onnx") in the default browser.
+    Q_INVOKABLE void openOpenClawDocsPage(const QString &path);
+    // Tests point OpenRouter at a loopback server.
+    void replaceOpenRouterService(std::shared_ptr<OpenRouterService> service);
+
+    // --- OpenAI sign-in
+    QList<OpenRouterModel> runtimeOAuthFallbackModels() const;
+    // Checks on a worker whether OpenClaw holds a credential for the effective provider, publishes
+    // it, then calls `then` with what this check found (also when a later check superseded it).
+    void refreshOAuthAuthStatus(std::function<void(bool configured)> then = {});
+    Q_INVOKABLE void refreshOAuthModels();
+    Q_INVOKABLE void openTerminalOpenAIOAuth();
+    // Presents the sign-in assistant when there is no login: with a value, as told; without one,
+    // after a check.
+    void presentOAuthSetupAssistantIfNeeded(std::optional<bool> authConfigured);
+    // Forces the OpenAI sign-in settings, checks the login and answers whether there is one; without
+    // one the assistant is presented with `status`.
+    void requireOAuthAuthBeforeBackendUse(const QString &status, std::function<void(bool)> answer);
+
+    // The shell lines that make a terminal use the selected runtime and profile, and the script run
+    // there; pure.
+    static QString terminalPreamble(const OpenClawRuntimeInstallation &runtime);
+    static QString openAIOAuthScript(const QString &preamble, const QString &provider, const QString &agentArgument,
+                                     const QString &model);
+    // One single-quoted shell word, each single quote inside written as '"'"'.
+    static QString terminalQuote(const QString &text);
+    // The sign-in models of a `models list --json` reply; an error text when it does not decode.
+    struct OAuthModelReply
+    {
+        std::optional<QList<OpenRouterModel>> models;
+        QString error;
+    };
+    static OAuthModelReply oauthModels(const QByteArray &json, const QString &version);
+
+    // --- Backend switch
+    Q_INVOKABLE void selectInferenceModeFromUser(InferenceMode mode, std::function<void()> selected = {});
+    void prepareOAuthModelSelection();
+    void prepareCloudModelSelection();
+    Q_INVOKABLE void startOAuthLoginFromAssistant();
+    void prepareModelListForSelectedMode();
+    Q_INVOKABLE void applyInferenceModeSwitch();
+    bool modelSwitchIsBlocked() const;
+
+    // --- Models screen
+    Q_INVOKABLE void applyModelsTabSelection();
+    Q_INVOKABLE void useSelectedModelEverywhere();
+    Q_INVOKABLE void applyModelChange();
+
+    // --- Local setup and download
+    enum class LocalModelSetupSource { Chat, Developer };
+    void autoSetupLocalLMStudioModel(const QString &modelId, LocalModelSetupSource source);
+    Q_INVOKABLE void autoSetupSelectedLocalLMStudioModel();
+    void selectOrDownloadLocalModel(const LocalModelsController::LocalModelRecommendation &recommendation);
+
+private:
+    // The engine's model change and LM Studio setup, each on a worker with an engine of its own.
+    struct LocalSetupOutcome
+    {
+        StepResult result;
+        std::optional<LoadedLMStudioModel> loaded; // what LM Studio reports loaded afterwards
+    };
+    void changeModelInBackground(const QString &model, std::function<void(const StepResult &)> answer);
+    void setUpLocalModelInBackground(const QString &key, InstallerEngine::Progress progress,
+                                     std::function<void(const LocalSetupOutcome &)> answer);
+    void applyConfiguredModel(const ConfiguredModelReading &reading);
+    void finishCloudSwitch(const QString &model, const QString &label, const StepResult &result);
+    void finishLocalSwitch(const QString &key, const StepResult &result, const std::optional<LoadedLMStudioModel> &loaded);
+    void startLocalSwitch();
+    void applyCloudModel(const QString &model, const QString &configured);
+    void postLocalSetupMessage(LocalModelSetupSource source, const QString &text, bool succeeded);
+    // Appends "• " and the text to the local setup's log, on a line of its own.
+    void appendLocalSetupLogLine(const QString &text);
+    // Shows the setup's progress lines in its status and log while `run` is the current run.
+    InstallerEngine::Progress localSetupProgress(const QUuid &run);
+    // Switches the chat to the local model set up for `key` (or the one LM Studio loaded instead)
+    // and returns that model's key.
+    QString useLocalModelInChat(const QString &key, const std::optional<LoadedLMStudioModel> &loaded);
+
+    std::shared_ptr<OpenRouterService> m_openRouterService = std::make_shared<OpenRouterService>();
+    int m_oauthAuthRequest = 0;
+    int m_configuredModelRequest = 0;
+    int m_oauthTerminalRequest = 0;
+    int m_modelChangeRequest = 0;
+
+    void storeSelectedChatModel();
+
     ApplicationCore &m_core;
+    LocalModelsController &m_localModels;
     const Dependencies m_dependencies;
     int m_oauthUsageRequest = 0;
 };

@@ -99,11 +99,11 @@ ColumnLayout {
             spacing: 8
             CTAButton {
                 text: section.provider.providerSiteLabel
-                onClicked: InstallerViewModel.openProviderURL()
+                onClicked: InstallerViewModel.models.openProviderURL()
             }
             CTAButton {
                 text: "Open docs"
-                onClicked: InstallerViewModel.openOpenClawDocs()
+                onClicked: InstallerViewModel.models.openOpenClawDocs()
             }
         }
     }
@@ -115,7 +115,7 @@ ColumnLayout {
         sourceComponent: ColumnLayout {
             spacing: 8
             // Each time the picker comes into view the catalog is asked for again.
-            Component.onCompleted: InstallerViewModel.refreshOpenRouterModels()
+            Component.onCompleted: InstallerViewModel.models.refreshOpenRouterModels()
             RowLayout {
                 Layout.fillWidth: true
                 Text { text: "OpenRouter catalog"; color: UI.muted; font.pixelSize: 11 }
@@ -123,7 +123,7 @@ ColumnLayout {
                 Text { textFormat: Text.PlainText; text: section.provider.modelCount; color: UI.muted; font.pixelSize: 11 }
                 CTAButton {
                     text: "Refresh"
-                    onClicked: InstallerViewModel.refreshOpenRouterModels()
+                    onClicked: InstallerViewModel.models.refreshOpenRouterModels()
                 }
             }
             MenuPicker {
@@ -192,7 +192,7 @@ ColumnLayout {
                 visible: section.provider.verifyShown
                 text: "Verify"
                 enabled: section.provider.verifyEnabled
-                onClicked: InstallerViewModel.verifyOpenRouterKey()
+                onClicked: InstallerViewModel.models.verifyOpenRouterKey()
             }
         }
         Text {

@@ -76,13 +76,13 @@ Rectangle {
                 text: card.screen.applyLabel
                 primary: true
                 enabled: card.screen.applyEnabled
-                onClicked: InstallerViewModel.applyModelsTabSelection()
+                onClicked: InstallerViewModel.models.applyModelsTabSelection()
             }
             CTAButton {
                 objectName: "useEverywhere"
                 text: "Use everywhere"
                 enabled: card.screen.applyEnabled
-                onClicked: InstallerViewModel.useSelectedModelEverywhere()
+                onClicked: InstallerViewModel.models.useSelectedModelEverywhere()
             }
             CTAButton {
                 objectName: "scanModels"

@@ -16,7 +16,7 @@ AbstractButton {
     ToolTip.text: "docs.openclaw.ai" + path
     ToolTip.visible: hovered
     ToolTip.delay: 600
-    onClicked: InstallerViewModel.openOpenClawDocsPage(path)
+    onClicked: InstallerViewModel.models.openOpenClawDocsPage(path)
 
     contentItem: Text {
         id: label

@@ -3,16 +3,15 @@
 #include "chat/ChatController.h"
 #include "developer/DeveloperProjectStore.h"
 #include "home/HomeController.h"
+#include "modelchoice/ModelsController.h"
 
-const platform::PreferenceKey<QString> InstallerPreferences::chatResponseMode{"quillmere.chat.responseMode.v1", {}};
-const platform::PreferenceKey<QString> InstallerPreferences::chatSelectedModel{"quillmere.chat.selectedModel.v1", {}};
 const platform::PreferenceKey<bool> InstallerPreferences::onboardingCompleted{"quillmere.onboardingCompleted", false};
 
 const QStringList &InstallerPreferences::restoredKeys()
 {
     static const QStringList keys{
-        QLatin1String(chatResponseMode.name),
-        QLatin1String(chatSelectedModel.name),
+        QLatin1String(ModelsController::chatResponseModeKey.name),
+        QLatin1String(ModelsController::chatSelectedModelKey.name),
         QLatin1String(ChatController::memoryEnabledKey.name),
         QLatin1String(ChatController::memoryPanelVisibleKey.name),
         QLatin1String(ChatController::cleanViewKey.name),

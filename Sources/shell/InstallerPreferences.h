@@ -10,8 +10,6 @@ struct InstallerPreferences
 {
     InstallerPreferences() = delete;
 
-    static const platform::PreferenceKey<QString> chatResponseMode;
-    static const platform::PreferenceKey<QString> chatSelectedModel;
     static const platform::PreferenceKey<bool> onboardingCompleted;
 
     // The ten keys construction applies, in the order it applies them; a recovery point keeps

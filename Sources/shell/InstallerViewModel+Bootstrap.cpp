@@ -105,7 +105,7 @@ void InstallerViewModel::bootstrap()
         if (saved.resultCount() > 0)
             applySavedEnvironment(saved.result());
     });
-    step({}, [this] { refreshOpenRouterModels(); }); // answers by itself
+    step({}, [this] { m_models->refreshOpenRouterModels(); }); // answers by itself
     step({QFuture<void>(label)},
          [this, label] { m_updates->setQuillmereBuildLabel(startupAnswer(label, QStringLiteral("build unknown"))); });
     step({}, [this] { m_install->refreshVersionsAtStart(); }); // answers by itself
@@ -114,7 +114,7 @@ void InstallerViewModel::bootstrap()
     step({}, [this] { recovery()->refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({}, [this] { m_install->refreshUninstallInventory(); }); // answers by itself
-    step({}, [this] { loadOpenRouterModelFromConfig(); }); // answers by itself
+    step({}, [this] { m_models->loadOpenRouterModelFromConfig(); }); // answers by itself
     step({QFuture<void>(brew), QFuture<void>(node)}, [this, brew, node] {
         if (!startupAnswer(brew, false) && !startupAnswer(node, false))
             m_core->setShowHomebrewPrompt(true);

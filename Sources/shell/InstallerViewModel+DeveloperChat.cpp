@@ -34,15 +34,15 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
     dependencies.appendChatSystemMessageOnce = [this](const QString &text) { m_chat->appendChatSystemMessageOnce(text); };
     dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
-    dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
+    dependencies.refreshChatInfo = [this] { m_models->refreshOpenClawChatInfo(); };
     dependencies.refreshLocalModels = [this] { m_localModels->refreshLocalLMStudioModels(); };
-    dependencies.refreshCloudModels = [this] { refreshOpenRouterModels(); };
-    dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
-    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
-    dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
-    dependencies.availableChatModels = [this] { return availableChatModels(); };
-    dependencies.selectChatModel = [this](const QString &modelID) { setSelectedChatModel(modelID); };
-    dependencies.applyChatModel = [this](bool developer) { handleChatModelSelectionChanged(developer); };
+    dependencies.refreshCloudModels = [this] { m_models->refreshOpenRouterModels(); };
+    dependencies.reconcileChatModel = [this] { m_models->reconcileSelectedChatModelForCurrentMode(); };
+    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
+    dependencies.chatModelLabel = [this] { return m_models->openClawChatModelLabel(); };
+    dependencies.availableChatModels = [this] { return m_models->availableChatModels(); };
+    dependencies.selectChatModel = [this](const QString &modelID) { m_models->setSelectedChatModel(modelID); };
+    dependencies.applyChatModel = [this](bool developer) { m_models->handleChatModelSelectionChanged(developer); };
     return dependencies;
 }
 
@@ -54,26 +54,26 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
                   && int(Chat::InferenceMode::OAuth) == int(InferenceMode::OAuth)
                   && int(Chat::InferenceMode::Local) == int(InferenceMode::Local));
     Chat::Dependencies dependencies;
-    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
-    dependencies.selectedChatResponseMode = [this] { return m_selectedChatResponseMode; };
+    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
+    dependencies.selectedChatResponseMode = [this] { return m_models->selectedChatResponseMode(); };
     dependencies.inferenceMode = [this] { return Chat::InferenceMode(m_models->inferenceMode()); };
     dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.modeSwitchInProgress = [this] { return m_models->modeSwitchInProgress(); };
     dependencies.activeLocalModelContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
     dependencies.localLMStudioModels = [this] { return m_localModels->localLMStudioModels(); };
     dependencies.normalizedChatModelID = [this](const QString &id, Chat::InferenceMode mode) {
-        return normalizedChatModelID(id, InferenceMode(mode), m_localModels->localLMStudioModels());
+        return m_models->normalizedChatModelID(id, InferenceMode(mode), m_localModels->localLMStudioModels());
     };
     dependencies.localModelIsReady = [this](const QString &modelID) { return m_localModels->localLMStudioModelIsReady(modelID); };
     dependencies.localModelSetupInProgress = [this] { return m_localModels->localLMStudioSetupInProgress(); };
     dependencies.setUpLocalModel = [this](const QString &key, bool developer) {
-        autoSetupLocalLMStudioModel(key, developer ? LocalModelSetupSource::Developer : LocalModelSetupSource::Chat);
+        m_models->autoSetupLocalLMStudioModel(key, developer ? ModelsController::LocalModelSetupSource::Developer : ModelsController::LocalModelSetupSource::Chat);
     };
     dependencies.setSelectedLocalModel = [this](const QString &key) { m_localModels->setSelectedLocalLMStudioModel(key); };
-    dependencies.availableChatModels = [this] { return availableChatModels(); };
-    dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
-    dependencies.openClawMissing = [this] { return chatOpenClawMissing; };
-    dependencies.idleStatus = [this] { return chatIdleStatus(); };
+    dependencies.availableChatModels = [this] { return m_models->availableChatModels(); };
+    dependencies.chatModelLabel = [this] { return m_models->openClawChatModelLabel(); };
+    dependencies.openClawMissing = [this] { return m_models->chatOpenClawMissing; };
+    dependencies.idleStatus = [this] { return m_models->chatIdleStatus(); };
     dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
     dependencies.appendHealthLog = [this](const QString &text) { m_home->setHealthLogs(m_home->healthLogs() + text); };
     dependencies.recordModelUsage = [this](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
@@ -87,19 +87,19 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
     // Read when asked: tests put a clipboard of their own here.
     dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.clipboardImage = [this] { return imageFromPasteboard(*clipboard); };
-    dependencies.setSelectedChatModel = [this](const QString &id) { setSelectedChatModel(id); };
-    dependencies.reconcileChatModel = [this] { reconcileSelectedChatModelForCurrentMode(); };
-    dependencies.applyChatModel = [this] { handleChatModelSelectionChanged(false); };
-    dependencies.refreshChatInfo = [this] { refreshOpenClawChatInfo(); };
-    dependencies.autoSetUpSelectedLocalModel = [this] { autoSetupSelectedLocalLMStudioModel(); };
-    dependencies.repairLMStudioRuntime = [this] { repairLMStudioRuntimeFromChat(); };
+    dependencies.setSelectedChatModel = [this](const QString &id) { m_models->setSelectedChatModel(id); };
+    dependencies.reconcileChatModel = [this] { m_models->reconcileSelectedChatModelForCurrentMode(); };
+    dependencies.applyChatModel = [this] { m_models->handleChatModelSelectionChanged(false); };
+    dependencies.refreshChatInfo = [this] { m_models->refreshOpenClawChatInfo(); };
+    dependencies.autoSetUpSelectedLocalModel = [this] { m_models->autoSetupSelectedLocalLMStudioModel(); };
+    dependencies.repairLMStudioRuntime = [this] { m_models->repairLMStudioRuntimeFromChat(); };
     return dependencies;
 }
 
 void InstallerViewModel::connectChatNeighbourHooks()
 {
     // The chat's screens follow the chat model through the chat.
-    connect(this, &InstallerViewModel::selectedChatModelChanged, m_chat, &ChatController::selectedChatModelChanged);
+    connect(m_models, &ModelsController::selectedChatModelChanged, m_chat, &ChatController::selectedChatModelChanged);
     ChatController::ChatNeighbourHooks &hooks = m_chat->chatNeighbourHooks;
     hooks.developerGitContext = [this] { return m_developer->developerGitContext(); };
     hooks.developerMemoryPreview = [this] { return m_developer->developerMemoryPreview(); };

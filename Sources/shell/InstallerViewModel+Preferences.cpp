@@ -1,7 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
 #include "developer/DeveloperProjectStore.h"
-#include "shell/InstallerPreferences.h"
 
 #include <algorithm>
 
@@ -73,12 +72,12 @@ void InstallerViewModel::applyStoredPreferences()
 {
     // The chat model is read before the mode is applied: the mode's preparation chooses a chat
     // model of its own and stores it, which would otherwise replace the user's before it is read.
-    const auto model = storedInstallerText(InstallerPreferences::chatSelectedModel);
-    if (const auto raw = storedInstallerText(InstallerPreferences::chatResponseMode))
+    const auto model = storedInstallerText(ModelsController::chatSelectedModelKey);
+    if (const auto raw = storedInstallerText(ModelsController::chatResponseModeKey))
         if (const auto mode = fromRawValue<ChatResponseMode>(*raw))
-            setSelectedChatResponseMode(*mode);
+            m_models->setSelectedChatResponseMode(*mode);
     if (model && !model->trimmed().isEmpty())
-        setSelectedChatModel(*model);
+        m_models->setSelectedChatModel(*model);
     if (const auto enabled = storedInstallerBool(ChatController::memoryEnabledKey))
         m_chat->setChatMemoryEnabled(*enabled);
     if (const auto visible = storedInstallerBool(ChatController::memoryPanelVisibleKey))
@@ -97,11 +96,3 @@ void InstallerViewModel::applyStoredPreferences()
         if (const auto window = fromRawValue<UsageWindow>(*raw))
             m_home->setSelectedHomeUsageWindow(*window);
 }
-
-void InstallerViewModel::storeSelectedChatModel()
-{
-    const QString model = m_selectedChatModel.trimmed();
-    if (!model.isEmpty())
-        installerPreferences().set(InstallerPreferences::chatSelectedModel, model);
-}
-

@@ -13,11 +13,6 @@ QString InstallerViewModel::rawValue(InstallMode value)
     return {};
 }
 
-QString InstallerViewModel::rawValue(ChatResponseMode value)
-{
-    return ChatController::rawValue(value);
-}
-
 QString InstallerViewModel::rawValue(UsageWindow value)
 {
     return HomeController::rawValue(value);

@@ -30,8 +30,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     : QObject(parent)
     , m_core(new ApplicationCore(std::make_shared<RecoveryService>(QDir::homePath(), InstallerPreferences::restoredKeys()),
                                  this))
-    , m_models(new ModelsController(*m_core, modelsDependencies(), this))
     , m_localModels(new LocalModelsController(*m_core, localModelsDependencies(), this))
+    , m_models(new ModelsController(*m_core, *m_localModels, modelsDependencies(), this))
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
     , m_agents(new AgentsController(agentsDependencies(), this))
@@ -94,7 +94,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 
     // The Goals screen follows the goals controller: the root's chat model and the readiness's
     // inputs beyond the model choice controllers reach it there.
-    connect(this, &InstallerViewModel::selectedChatModelChanged, m_goals, &GoalsController::selectedChatModelChanged);
+    connect(m_models, &ModelsController::selectedChatModelChanged, m_goals, &GoalsController::selectedChatModelChanged);
     connect(m_core, &ApplicationCore::currentModelChanged, m_goals, &GoalsController::readinessInputsChanged);
     connect(m_install, &InstallController::statusOpenClawChanged, m_goals, &GoalsController::readinessInputsChanged);
 
@@ -106,7 +106,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
     connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
     // The developer workspace's picker and send button show the chat model this object holds.
-    connect(this, &InstallerViewModel::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
+    connect(m_models, &ModelsController::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
 
     // Home shows the chat model's words, which the root derives from the model choice and the
     // configured model.
@@ -138,6 +138,23 @@ ModelsController::Dependencies InstallerViewModel::modelsDependencies()
 {
     ModelsController::Dependencies dependencies;
     dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
+    dependencies.setChatStatus = [this](const QString &status) { m_chat->setChatStatus(status); };
+    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
+    dependencies.appendChatSystemMessageOnce = [this](const QString &text) { m_chat->appendChatSystemMessageOnce(text); };
+    dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
+    dependencies.postApplicationMessage = [this](const ModelsController::ApplicationMessage &posted) {
+        const ChatMessage message = ChatMessage::make(posted.role, posted.text, posted.badge, ChatMessage::applicationModelName());
+        if (posted.developer)
+            m_developer->setDeveloperChatMessages(m_developer->developerChatMessages() << message);
+        else
+            m_chat->updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });
+    };
+    dependencies.appendControlCenterLog = [this](const QString &text) {
+        m_home->setControlCenterLogs(m_home->controlCenterLogs() + text);
+    };
+    dependencies.setControlCenterLog = [this](const QString &text) { m_home->setControlCenterLogs(text); };
+    dependencies.refreshControlCenter = [this](std::function<void()> then) { m_home->refreshControlCenter(std::move(then)); };
+    dependencies.selectedControlModel = [this] { return m_home->selectedControlModel(); };
     return dependencies;
 }
 
@@ -157,7 +174,7 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
 {
     AgentsController::Dependencies dependencies;
     dependencies.currentModel = [this] { return m_core->currentModel(); };
-    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
     dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
     dependencies.localModelIDs = [this] { return m_localModels->localLMStudioModels(); };
     dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
@@ -174,8 +191,8 @@ AgentsController::Dependencies InstallerViewModel::agentsDependencies()
         return AgentModelMode::Cloud;
     };
     dependencies.refreshLocalModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); };
-    dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
-    dependencies.refreshChatModelInfo = [this] { refreshOpenClawChatInfo(); };
+    dependencies.refreshOpenRouterModels = [this] { m_models->refreshOpenRouterModels(); };
+    dependencies.refreshChatModelInfo = [this] { m_models->refreshOpenClawChatInfo(); };
     dependencies.loadScheduledJobsOnce = [this] {
         if (m_cron->cronJobsStatus() == QLatin1String("Not loaded"))
             m_cron->refreshCronJobs(true);
@@ -202,7 +219,7 @@ void InstallerViewModel::connectAgentNeighbours()
     handJobs();
     handCards();
 
-    connect(this, &InstallerViewModel::selectedChatModelChanged, m_agents, &AgentsController::modelChoicesChanged);
+    connect(m_models, &ModelsController::selectedChatModelChanged, m_agents, &AgentsController::modelChoicesChanged);
     for (auto signal : {&ModelsController::openRouterModelsLiveChanged, &ModelsController::oauthModelsLiveChanged,
                         &ModelsController::selectedOpenRouterModelChanged})
         connect(m_models, signal, m_agents, &AgentsController::modelChoicesChanged);
@@ -214,7 +231,7 @@ void InstallerViewModel::connectAgentNeighbours()
 UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
 {
     UpdatesController::Dependencies dependencies;
-    dependencies.modelSwitchIsBlocked = [this] { return modelSwitchIsBlocked(); };
+    dependencies.modelSwitchIsBlocked = [this] { return m_models->modelSwitchIsBlocked(); };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.runStep = [this](const QString &name, std::function<StepResult()> action,
                                   std::function<void(const StepResult &)> done) {
@@ -223,8 +240,8 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
     // Read when asked: tests put a reset of their own in the hook.
     dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
     dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
-    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
-    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
+    dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
     return dependencies;
 }
 
@@ -238,13 +255,13 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     Goals::Dependencies dependencies;
     dependencies.inferenceMode = [this] { return Goals::InferenceMode(m_models->inferenceMode()); };
     dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
-    dependencies.selectedChatModel = [this] { return m_selectedChatModel; };
+    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
     dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
-    dependencies.selectedOAuthModelIdentifier = [this] { return selectedOAuthModelIdentifier(); };
+    dependencies.selectedOAuthModelIdentifier = [this] { return m_models->selectedOAuthModelIdentifier(); };
     dependencies.selectedLocalLMStudioModel = [this] { return m_localModels->selectedLocalLMStudioModel(); };
-    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
-    dependencies.availableChatModels = [this] { return availableChatModels(); };
-    dependencies.applySelectedChatModel = [this] { handleChatModelSelectionChanged(false); };
+    dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
+    dependencies.availableChatModels = [this] { return m_models->availableChatModels(); };
+    dependencies.applySelectedChatModel = [this] { m_models->handleChatModelSelectionChanged(false); };
     dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { m_localModels->setSelectedLocalLMStudioModel(model); };
     dependencies.activeLocalLMStudioModel = [this] { return m_localModels->activeLocalLMStudioModel(); };
     dependencies.activeLocalLMStudioContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
@@ -264,21 +281,21 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     dependencies.cloudProviderAuthConfigured = [this] { return m_models->cloudProviderAuthConfigured(); };
     dependencies.openRouterKeyVerified = [this] { return m_models->openRouterKeyVerified(); };
     dependencies.openRouterApiKey = [this] { return m_models->openRouterApiKey(); };
-    dependencies.setLocalChatResponseMode = [this] { setSelectedChatResponseMode(ChatResponseMode::Local); };
-    dependencies.setCloudChatResponseMode = [this] { setSelectedChatResponseMode(ChatResponseMode::Cloud); };
+    dependencies.setLocalChatResponseMode = [this] { m_models->setSelectedChatResponseMode(ChatResponseMode::Local); };
+    dependencies.setCloudChatResponseMode = [this] { m_models->setSelectedChatResponseMode(ChatResponseMode::Cloud); };
     dependencies.showOAuthSetupAssistant = [this] { m_models->setShowOAuthSetupAssistant(true); };
     dependencies.modelActions = {
-        .selectInferenceModeFromUser = [this](Goals::InferenceMode mode) { selectInferenceModeFromUser(InferenceMode(mode)); },
-        .prepareCloudModelSelection = [this] { prepareCloudModelSelection(); },
-        .prepareOAuthModelSelection = [this] { prepareOAuthModelSelection(); },
+        .selectInferenceModeFromUser = [this](Goals::InferenceMode mode) { m_models->selectInferenceModeFromUser(InferenceMode(mode)); },
+        .prepareCloudModelSelection = [this] { m_models->prepareCloudModelSelection(); },
+        .prepareOAuthModelSelection = [this] { m_models->prepareOAuthModelSelection(); },
         .refreshLocalLMStudioModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); },
-        .applyInferenceModeSwitch = [this] { applyInferenceModeSwitch(); },
+        .applyInferenceModeSwitch = [this] { m_models->applyInferenceModeSwitch(); },
         .selectOrDownloadLocalModel =
             [this](const Goals::LocalModelRecommendation &recommendation) {
-                selectOrDownloadLocalModel({recommendation.model, recommendation.match});
+                m_models->selectOrDownloadLocalModel({recommendation.model, recommendation.match});
             },
         .autoSetupLocalLMStudioModelForChat =
-            [this](const QString &modelId) { autoSetupLocalLMStudioModel(modelId, LocalModelSetupSource::Chat); },
+            [this](const QString &modelId) { m_models->autoSetupLocalLMStudioModel(modelId, ModelsController::LocalModelSetupSource::Chat); },
     };
     dependencies.chatSessions = [this] { return m_chat->chatSessions(); };
     dependencies.normalChatSessions = [this] { return m_chat->normalChatSessions(); };
@@ -319,11 +336,11 @@ InstallController::Dependencies InstallerViewModel::installDependencies()
     dependencies.recommendation = [this] { return m_localModels->recommendation(); };
     dependencies.modelQueries = [this] { return m_localModels->modelQueries(); };
     dependencies.localProviderModelIds = [this] { return m_localModels->localProviderModelIds(); };
-    dependencies.effectiveModelIdentifier = [this] { return effectiveModelIdentifier(); };
+    dependencies.effectiveModelIdentifier = [this] { return m_models->effectiveModelIdentifier(); };
     dependencies.effectiveAuthProvider = [this] { return m_models->effectiveAuthProvider(); };
     dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(LocalModelsController::lmStudioPlaceholderKey); };
     dependencies.setHasExistingOpenClawSetup = [this](bool present) { m_models->setHasExistingOpenClawSetup(present); };
-    dependencies.setSelectedChatModel = [this](const QString &model) { setSelectedChatModel(model); };
+    dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
     dependencies.gatewayToken = [this] { return m_models->gatewayToken(); };
     dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
     dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
@@ -334,8 +351,8 @@ InstallController::Dependencies InstallerViewModel::installDependencies()
     dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
         m_models->publishModeSwitchStatus(status, succeeded);
     };
-    dependencies.selectInferenceMode = [this](InferenceMode mode) { selectInferenceModeFromUser(mode); };
-    dependencies.openProviderURL = [this] { openProviderURL(); };
+    dependencies.selectInferenceMode = [this](InferenceMode mode) { m_models->selectInferenceModeFromUser(mode); };
+    dependencies.openProviderURL = [this] { m_models->openProviderURL(); };
     return dependencies;
 }
 
@@ -354,15 +371,16 @@ HomeController::Dependencies InstallerViewModel::homeDependencies()
     // Read when asked: tests put a clipboard of their own here.
     dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
-    dependencies.refreshOpenRouterModels = [this] { refreshOpenRouterModels(); };
-    dependencies.applyModelChange = [this] { applyModelChange(); };
+    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
+    dependencies.refreshOpenRouterModels = [this] { m_models->refreshOpenRouterModels(); };
+    dependencies.applyModelChange = [this] { m_models->applyModelChange(); };
     dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     // Read when asked: tests put a reset of their own in the hook.
     dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
     dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.inferenceModeText = [this] { return rawValue(m_models->inferenceMode()); };
-    dependencies.chatModelLabel = [this] { return openClawChatModelLabel(); };
+    dependencies.chatModelLabel = [this] { return m_models->openClawChatModelLabel(); };
     dependencies.openChat = [this] { m_chat->openOpenClawChat(); };
     dependencies.chooseFullInstall = [this] { chooseMode(InstallMode::FullInstall); };
     return dependencies;

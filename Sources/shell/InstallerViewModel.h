@@ -18,7 +18,7 @@
 #include "core/ApplicationCore.h"
 #include "chat/ChatAgentRunner.h"
 #include "chat/ChatController.h"
-#include "chat/LMStudioRepairActions.h"
+#include "modelchoice/LMStudioRepairActions.h"
 #include "developer/DeveloperController.h"
 #include "engine/GatewayState.h"
 #include "engine/HardwareProfile.h"
@@ -82,10 +82,6 @@ class QQmlEngine;
 // lives on the main thread, from the window's first build to the end of the process. Work that
 // touches the outside world runs on QThreadPool workers and comes back by a queued call; nothing
 // here blocks the main thread except the preference reads and writes.
-//
-// The features that are no controllers of their own yet keep their published fields in group
-// files included in the class body, in the order of the features, and their members in
-// InstallerViewModel+<Feature>.cpp files.
 class InstallerViewModel : public QObject
 {
     Q_OBJECT
@@ -115,8 +111,8 @@ public:
     enum class InstallMode { LLMOnly, OpenClawOnly, UpdateOnly, FullInstall };
     Q_ENUM(InstallMode)
 
-    // How the chat answers (the chat's).
-    using ChatResponseMode = ChatController::ChatResponseMode;
+    // How the chat answers (the model choice's).
+    using ChatResponseMode = ModelsController::ChatResponseMode;
 
     // The windows Home sums the token usage over (its controller's).
     using UsageWindow = HomeController::UsageWindow;
@@ -129,7 +125,7 @@ public:
     static QString rawValue(OpenAIAuthMethod value) { return ModelsController::rawValue(value); }
     static QString rawValue(CloudAuthMode value) { return ModelsController::rawValue(value); }
     static QString rawValue(InstallMode value);         // "Install Local LLM only" … "Full Install"
-    static QString rawValue(ChatResponseMode value);    // "Fast", "Deep", "Local", "Cloud"
+    static QString rawValue(ChatResponseMode value) { return ModelsController::rawValue(value); }
     static QString rawValue(UsageWindow value);         // "Today", "3 days", "7 days", "30 days"
 
     // The case whose raw value is exactly `text` (letter case and blanks as written); none else.
@@ -149,9 +145,6 @@ private:
     // The install mode chosen on the install screens.
     QUILLMERE_FIELD(InstallMode, mode, setMode, nullptr) = InstallMode::OpenClawOnly;
 
-#include "shell/InstallerViewModel+OAuthUsage.h"
-
-private:
     // The two recovery sheets' models. Which sheet the window presents, and the failure text it
     // shows, is the core's recovery controller's. The storage sheet's model lives as long as the
     // state object: its last measurement and message stay between openings. The plugin sheet's
@@ -173,25 +166,11 @@ private:
     PluginRecoveryModel *m_pluginRecoveryModel = new PluginRecoveryModel(this);
     bool m_pluginRecoveryPresented = false;
 
-#include "shell/InstallerViewModel+ChatModel.h"
-#include "shell/InstallerViewModel+ModelSelection.h"
-#include "shell/InstallerViewModel+ModelsScreen.h"
-
-    // The chat's model and response mode, which the model choice keeps in step with the backend;
-    // they store themselves at every assignment.
-    QUILLMERE_FIELD(QString, selectedChatModel, setSelectedChatModel, &InstallerViewModel::storeSelectedChatModel);
-    QUILLMERE_FIELD(ChatResponseMode, selectedChatResponseMode, setSelectedChatResponseMode,
-                    &InstallerViewModel::chatResponseModeChanged) = ChatResponseMode::Cloud;
-
 public:
-    // The run of the local model setup or the LM Studio repair now in flight. Not published.
-    std::optional<QUuid> localLMStudioSetupRequestID;
     // The clipboard's image: as an image, else decoded from its PNG data, else from its TIFF data.
     static std::optional<QImage> imageFromPasteboard(const TextClipboard &pasteboard);
 
 private:
-    void storeSelectedChatModel();
-
     // What every feature may use: the services and the shared log.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
 
@@ -214,8 +193,8 @@ private:
 
 private:
     ApplicationCore *const m_core;
-    ModelsController *const m_models;
     LocalModelsController *const m_localModels;
+    ModelsController *const m_models;
     SkillsController *const m_skills;
     ChannelsController *const m_channels;
     AgentsController *const m_agents;

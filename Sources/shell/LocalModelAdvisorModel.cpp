@@ -167,5 +167,5 @@ void LocalModelAdvisorModel::useOrDownload(int index)
         return;
     if (!m_rows[index].toMap().value(QStringLiteral("enabled")).toBool())
         return;
-    m_state->selectOrDownloadLocalModel(m_recommendations[index]);
+    m_state->models()->selectOrDownloadLocalModel(m_recommendations[index]);
 }

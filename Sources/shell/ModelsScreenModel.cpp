@@ -28,8 +28,7 @@ void ModelsScreenModel::setState(InstallerViewModel *state)
             updateChoices();
             emit changed();
         };
-        connect(m_state.get(), &InstallerViewModel::selectedChatModelChanged, this, update);
-        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
+        for (auto signal : {&ModelsController::selectedChatModelChanged, &ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
                             &ModelsController::openRouterModelsLiveChanged, &ModelsController::oauthModelsLiveChanged,
                             &ModelsController::cloudProviderAuthConfiguredChanged,
                             &ModelsController::selectedCloudAuthModeChanged,
@@ -66,14 +65,14 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
         return {{}, [](InferenceMode) {}, [] {}, [] {}};
     return {{// What the chat runs on first; the OpenRouter list, LM Studio's models, the snapshot and
              // the catalog follow.
-             [state] { state->refreshOpenClawChatInfo(); },
-             [state] { state->refreshOpenRouterModels(); },
+             [state] { state->models()->refreshOpenClawChatInfo(); },
+             [state] { state->models()->refreshOpenRouterModels(); },
              [state] { state->localModels()->refreshLocalLMStudioModels(); },
              [state] { state->core()->refreshRuntimeSnapshot(); },
              [state] { state->localModels()->refreshLocalModelCatalog(); }},
-            [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
+            [state](InferenceMode mode) { state->models()->selectInferenceModeFromUser(mode); },
             // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
-            [state] { state->handleChatModelSelectionChanged(false); },
+            [state] { state->models()->handleChatModelSelectionChanged(false); },
             [state] { state->install()->refreshTokenAndOpenDashboard(); }};
 }
 
@@ -85,11 +84,11 @@ void ModelsScreenModel::updateChoices()
         m_localChoices.setChoices(ModelChoiceModel::localModelChoices({}));
         return;
     }
-    m_cloudChoices.setChoices(m_state->openRouterModelChoices());
+    m_cloudChoices.setChoices(m_state->models()->openRouterModelChoices());
     // The chat's choices hold the whole OpenRouter catalog outside sign-in; only the OAuth mode
     // shows sign-in models.
     m_oauthChoices.setChoices(m_state->models()->inferenceMode() == InferenceMode::OAuth
-                                  ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
+                                  ? ModelsScreenRules::oauthModelChoices(m_state->models()->availableChatModels())
                                   : QList<OpenRouterModel>());
     m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localModels()->localLMStudioModels()));
 }
@@ -131,7 +130,7 @@ int ModelsScreenModel::cloudIndex() const
 
 int ModelsScreenModel::oauthIndex() const
 {
-    return m_state ? m_oauthChoices.indexOf(m_state->selectedChatModel()) : -1;
+    return m_state ? m_oauthChoices.indexOf(m_state->models()->selectedChatModel()) : -1;
 }
 
 int ModelsScreenModel::localIndex() const
@@ -143,7 +142,7 @@ QVariantMap ModelsScreenModel::modeRow() const
 {
     if (!m_state)
         return rowMap(ModelsScreenRules::modeRow({}));
-    return rowMap(ModelsScreenRules::modeRow({m_state->models()->inferenceMode(), m_state->selectedOAuthModelIdentifier(),
+    return rowMap(ModelsScreenRules::modeRow({m_state->models()->inferenceMode(), m_state->models()->selectedOAuthModelIdentifier(),
                                               m_state->models()->selectedOpenRouterModel(), m_state->localModels()->selectedLocalLMStudioModel(),
                                               m_state->models()->cloudProviderAuthConfigured(),
                                               !m_state->localModels()->localLMStudioModels().isEmpty()}));
@@ -177,7 +176,7 @@ QVariantList ModelsScreenModel::currentRows() const
 {
     ModelsScreenRules::CurrentState current;
     if (m_state) {
-        current = {m_state->core()->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
+        current = {m_state->core()->runtimeSnapshot().health,        m_state->models()->openClawChatModelLabel(),
                    m_state->models()->selectedOpenRouterModel(),        m_state->models()->cloudProviderAuthConfigured(),
                    m_state->localModels()->selectedLocalLMStudioModel(),     !m_state->localModels()->localLMStudioModels().isEmpty(),
                    m_state->localModels()->activeLocalLMStudioModel()};
@@ -192,7 +191,7 @@ QVariantMap ModelsScreenModel::inventory() const
 {
     const ModelsScreenRules::Inventory list
         = m_state ? ModelsScreenRules::inventory(m_state->models()->inferenceMode(), m_oauthChoices.choices(),
-                                                 m_state->models()->openRouterModelsLive(), InstallerViewModel::openRouterModels(),
+                                                 m_state->models()->openRouterModelsLive(), ModelsController::openRouterModels(),
                                                  m_state->localModels()->localLMStudioModels())
                   : ModelsScreenRules::Inventory{};
     return {{QStringLiteral("title"), list.title},
@@ -236,7 +235,7 @@ void ModelsScreenModel::chooseOAuthModel(int row)
 {
     if (!m_state || row < 0 || row >= m_oauthChoices.rowCount())
         return;
-    m_state->setSelectedChatModel(m_oauthChoices.idAt(row));
+    m_state->models()->setSelectedChatModel(m_oauthChoices.idAt(row));
     actions().chatModelChosen();
 }
 
@@ -245,11 +244,11 @@ void ModelsScreenModel::oauthPickerShown()
     if (!m_state)
         return;
     QPointer<InstallerViewModel> state = m_state.get();
-    state->refreshOAuthAuthStatus([state](bool) {
+    state->models()->refreshOAuthAuthStatus([state](bool) {
         if (!state)
             return;
         if (state->models()->cloudProviderAuthConfigured())
-            state->refreshOAuthModels();
+            state->models()->refreshOAuthModels();
         else
             state->models()->setOauthSetupStatus(QStringLiteral("OAuth login required"));
     });
@@ -260,10 +259,10 @@ void ModelsScreenModel::refreshOAuthModels()
     if (!m_state)
         return;
     QPointer<InstallerViewModel> state = m_state.get();
-    state->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before refreshing OAuth models."),
+    state->models()->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before refreshing OAuth models."),
                                             [state](bool signedIn) {
                                                 if (state && signedIn)
-                                                    state->refreshOAuthModels();
+                                                    state->models()->refreshOAuthModels();
                                             });
 }
 
@@ -271,7 +270,7 @@ void ModelsScreenModel::scanModels()
 {
     if (!m_state)
         return;
-    m_state->refreshOpenRouterModels();
+    m_state->models()->refreshOpenRouterModels();
     m_state->localModels()->refreshLocalLMStudioModels();
 }
 

@@ -9,10 +9,10 @@ OAuthAssistantModel::OAuthAssistantModel(QObject *parent)
 
 void OAuthAssistantModel::setState(InstallerViewModel *state)
 {
-    if (!m_state.relink(state, {&InstallerViewModel::selectedChatModelChanged}, this, &OAuthAssistantModel::changed))
+    if (!m_state.relink(state))
         return;
     if (state) {
-        for (auto signal : {&ModelsController::cloudProviderAuthConfiguredChanged, &ModelsController::selectedOAuthProviderChanged,
+        for (auto signal : {&ModelsController::selectedChatModelChanged, &ModelsController::cloudProviderAuthConfiguredChanged, &ModelsController::selectedOAuthProviderChanged,
                             &ModelsController::oauthSetupStatusChanged, &ModelsController::oauthModelsLiveChanged})
             connect(state->models(), signal, this, &OAuthAssistantModel::changed);
         connect(state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &OAuthAssistantModel::changed);
@@ -81,7 +81,7 @@ QString OAuthAssistantModel::status() const
 
 QString OAuthAssistantModel::model() const
 {
-    return m_state ? m_state->selectedOAuthModelIdentifier() : QString();
+    return m_state ? m_state->models()->selectedOAuthModelIdentifier() : QString();
 }
 
 QString OAuthAssistantModel::primaryLabel() const
@@ -98,7 +98,7 @@ void OAuthAssistantModel::chooseOption(const QString &id)
     if (option == all.end() || !option->available)
         return;
     m_state->models()->setSelectedOAuthProvider(id);
-    m_state->prepareOAuthModelSelection();
+    m_state->models()->prepareOAuthModelSelection();
     if (!m_state->models()->cloudProviderAuthConfigured())
         m_state->models()->setShowOAuthSetupAssistant(true);
 }
@@ -114,7 +114,7 @@ void OAuthAssistantModel::checkConnection()
     if (!m_state)
         return;
     QPointer<InstallerViewModel> state = m_state.get();
-    state->refreshOAuthAuthStatus([state](bool) {
+    state->models()->refreshOAuthAuthStatus([state](bool) {
         if (!state)
             return;
         if (!state->models()->cloudProviderAuthConfigured()) {
@@ -122,8 +122,8 @@ void OAuthAssistantModel::checkConnection()
             return;
         }
         state->models()->setShowOAuthSetupAssistant(false);
-        state->refreshOAuthModels();
-        state->applyInferenceModeSwitch();
+        state->models()->refreshOAuthModels();
+        state->models()->applyInferenceModeSwitch();
     });
 }
 
@@ -134,5 +134,5 @@ void OAuthAssistantModel::primaryAction()
     if (connected())
         m_state->models()->setShowOAuthSetupAssistant(false);
     else
-        m_state->startOAuthLoginFromAssistant();
+        m_state->models()->startOAuthLoginFromAssistant();
 }

@@ -56,9 +56,9 @@ TopBarModel::BackendActions TopBarModel::actions() const
     InstallerViewModel *state = m_state.get();
     if (!state)
         return {[] { return true; }, [](InferenceMode, std::function<void()>) {}, [] {}};
-    return {[state] { return state->modelSwitchIsBlocked(); },
-            [state](InferenceMode mode, std::function<void()> selected) { state->selectInferenceModeFromUser(mode, std::move(selected)); },
-            [state] { state->applyInferenceModeSwitch(); }};
+    return {[state] { return state->models()->modelSwitchIsBlocked(); },
+            [state](InferenceMode mode, std::function<void()> selected) { state->models()->selectInferenceModeFromUser(mode, std::move(selected)); },
+            [state] { state->models()->applyInferenceModeSwitch(); }};
 }
 
 bool TopBarModel::switchEnabled() const

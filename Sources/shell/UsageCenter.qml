@@ -15,7 +15,7 @@ Rectangle {
     border.width: 1
     border.color: UI.lineSoft
 
-    Component.onCompleted: InstallerViewModel.refreshUsageCostEstimate()
+    Component.onCompleted: InstallerViewModel.home.refreshUsageCostEstimate()
 
     component Box: Rectangle {
         default property alias content: boxColumn.data
@@ -147,7 +147,7 @@ Rectangle {
                     objectName: "refreshEstimate"
                     text: "Refresh estimate"
                     primary: true
-                    onClicked: InstallerViewModel.refreshUsageCostEstimate()
+                    onClicked: InstallerViewModel.home.refreshUsageCostEstimate()
                 }
                 Text {
                     objectName: "costAdvice"

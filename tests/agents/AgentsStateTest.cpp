@@ -158,7 +158,7 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     std::unique_ptr<InstallerViewModel> state = makeState();
     AgentsController &agents = *state->agents();
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
-    state->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
+    state->models()->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
     state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
     state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->models()->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
@@ -176,7 +176,7 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     agents.setAgentSetupMode(AgentModelMode::OAuth);
     EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
     state->models()->setOauthModelsLive({});
-    state->setSelectedChatModel(QString());
+    state->models()->setSelectedChatModel(QString());
     agents.setAgentSetupMode(AgentModelMode::OAuth);
     EXPECT_EQ(agents.agentSetupModel(), QString());
 }

@@ -255,7 +255,7 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
     bin.tool(u"openclaw"_s).reply({.output = R"({"result":{"payloads":[{"text":"Done"}]}})"});
     auto actions = std::make_shared<ScriptedTurnActions>();
     state->chat()->chatTurnActions = [actions] { return actions; };
-    state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+    state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
     state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
     state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));

@@ -266,7 +266,7 @@ TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
     state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     controller().setHealthStatus(u"Warning"_s);
     const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s
-        + state->openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;
+        + state->models()->openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;
 
     controller().copyHealthReport();
     EXPECT_EQ(clipboard->copied, head + u"No diagnostic log yet."_s);

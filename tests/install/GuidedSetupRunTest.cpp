@@ -322,7 +322,7 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
     const LocalModelCandidate candidate = state->localModels()->localModelCatalog().constFirst();
     auto actions = std::make_shared<ScriptedSetupActions>();
     actions->loadedModel = LoadedLMStudioModel{QStringLiteral("first-column"), QStringLiteral("vendor/loaded"), 32768};
-    state->setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
+    state->models()->setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
     ASSERT_TRUE(runToEnd(*state, actions));
 
     EXPECT_EQ(actions->argument(QStringLiteral("download")), candidate.query.trimmed());
@@ -334,7 +334,7 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
     EXPECT_EQ(state->core()->downloadProgress(), 1.0);
     EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
     EXPECT_EQ(state->core()->screen(), Screen::Ready);
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
 
     // Without a loaded model the catalog's provider id is written.
     const auto again = localState();

@@ -105,7 +105,7 @@ protected:
     {
         harness.emplace();
         if (openRouter)
-            state().replaceOpenRouterService(std::move(openRouter));
+            state().models()->replaceOpenRouterService(std::move(openRouter));
         window.emplace(harness->engine());
         ASSERT_NE(window->window(), nullptr);
         ASSERT_TRUE(JourneyWindow::waitFor([this] { return window->find(QStringLiteral("startSetup")) != nullptr

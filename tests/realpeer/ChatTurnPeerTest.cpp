@@ -77,9 +77,9 @@ TEST_F(ChatTurnPeer, AnswersRetriesStopsAndReportsAStoppedGateway)
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     {
         InstallerViewModel state(QStringList{u"Quillmere"_s});
-        state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
+        state.models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-        state.setSelectedChatModel({});
+        state.models()->setSelectedChatModel({});
         const qsizetype before = state.chat()->chatMessages().size();
         state.chat()->setChatInput(u"Hello from the chat"_s);
         state.chat()->sendChatComposerMessage();
@@ -141,9 +141,9 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
     platform::Preferences::replaceStandardForTesting(platform::Preferences::makeInMemory());
     {
         InstallerViewModel state(QStringList{u"Quillmere"_s});
-        state.setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
+        state.models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-        state.setSelectedChatModel({});
+        state.models()->setSelectedChatModel({});
         state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.developer()->setDeveloperProjectPath(project);
         state.developer()->refreshDeveloperGitStatus();

@@ -219,7 +219,7 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
     state.models()->setOpenRouterApiKey(u"sk-or-v1-made-up-for-the-readiness-check"_s);
     state.models()->setSelectedOpenRouterModel(u"openrouter/anthropic/claude-sonnet-4"_s);
-    state.setSelectedChatModel({});
+    state.models()->setSelectedChatModel({});
     ASSERT_TRUE(state.goals()->goalRuntimeReadiness().canStart);
 
     OpenClawGoalBridge bridge(surroundings());

@@ -26,14 +26,14 @@ protected:
     }
     static void readBack(InstallerViewModel &state)
     {
-        state.loadOpenRouterModelFromConfig();
+        state.models()->loadOpenRouterModelFromConfig();
         QThreadPool::globalInstance()->waitForDone();
         MainThreadWait::until([] { return false; }, 200); // lets the answer arrive
     }
     static bool checked(InstallerViewModel &state)
     {
         std::optional<bool> answer;
-        state.refreshOAuthAuthStatus([&answer](bool configured) { answer = configured; });
+        state.models()->refreshOAuthAuthStatus([&answer](bool configured) { answer = configured; });
         EXPECT_TRUE(MainThreadWait::until([&answer] { return answer.has_value(); }, 120000));
         return answer.value_or(false);
     }
@@ -56,7 +56,7 @@ TEST_F(ModelSelectionPeer, LocalModelTheToolSetReadsBackAsTheLocalBackend)
     EXPECT_EQ(state.localModels()->selectedModel(), QStringLiteral("Gemma 4 E4B Q4_K_M"));
 
     // The chat's own read-back names the model the tool set, and keeps the local choice.
-    state.refreshOpenClawChatInfo();
+    state.models()->refreshOpenClawChatInfo();
     EXPECT_EQ(state.chat()->chatStatus(), QStringLiteral("Checking setup..."));
     EXPECT_TRUE(MainThreadWait::until([&state] { return state.chat()->chatStatus() == QLatin1String("Ready"); }, 120000));
     EXPECT_EQ(state.core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e4b"));
@@ -123,7 +123,7 @@ TEST_F(ModelSelectionPeer, ModelListOfTheChatAgentReadsAsNoSignInModels)
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
     state.models()->setCloudProviderAuthConfigured(true);
-    state.refreshOAuthModels();
+    state.models()->refreshOAuthModels();
     ASSERT_TRUE(MainThreadWait::until([&state] { return state.core()->logs().contains(QLatin1String("OAuth model")); }, 120000))
         << state.core()->logs().toStdString();
     EXPECT_EQ(state.core()->logs().trimmed(), QStringLiteral("✓ Loaded 0 OAuth models"));
@@ -140,7 +140,7 @@ TEST_F(ModelSelectionPeer, TerminalPreambleRunsTheSelectedToolUnderAHomeWithAQuo
     runtime.prefix = RealPeer::openclawPrefix();
     runtime.state = quoted + QStringLiteral("/.openclaw");
     runtime.config = quoted + QStringLiteral("/.openclaw/openclaw.json");
-    const QString script = InstallerViewModel::terminalPreamble(runtime)
+    const QString script = ModelsController::terminalPreamble(runtime)
                            + QStringLiteral("\nprint -r -- \"$OPENCLAW_STATE_DIR\"\n\"${OPENCLAW_CMD[@]}\" --version");
     const auto run = RealPeer::run(QStringLiteral("/bin/zsh"), {QStringLiteral("-f"), QStringLiteral("-c"), script}, quoted);
     const QString printed = RealPeer::printed(run);

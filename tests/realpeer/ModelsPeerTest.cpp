@@ -40,7 +40,7 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     EXPECT_EQ(state.models()->selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
     EXPECT_EQ(state.models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
-    EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(state.models()->effectiveModelIdentifier(), QStringLiteral("openai/gpt-5.4"));
 
     state.localModels()->ensureLMStudioAuthProfileForMainAgent();
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw/agents/main/agent/auth-profiles.json")));

@@ -192,7 +192,7 @@ TEST_F(AgentsScreenTest, SetupPanelModelPickerTitlesAndStatusColour)
     auto *screen = view->property("screen").value<AgentsScreenModel *>();
     ASSERT_NE(screen, nullptr);
     for (const std::function<void()> &change : std::vector<std::function<void()>>{
-             [this] { state().setSelectedChatModel(QStringLiteral("openrouter/auto")); },
+             [this] { state().models()->setSelectedChatModel(QStringLiteral("openrouter/auto")); },
              [this] { state().localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b"), QStringLiteral("gemma")}); },
              [this] { state().models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/other")); },
          }) {

@@ -51,7 +51,7 @@ protected:
     // Runs the switch and waits until it has ended.
     void applySwitch(InstallerViewModel &state)
     {
-        state.applyInferenceModeSwitch();
+        state.models()->applyInferenceModeSwitch();
         ASSERT_TRUE(waitUntil([&state] { return !state.models()->modeSwitchInProgress(); }, 60000));
         settle();
     }
@@ -76,8 +76,8 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         std::unique_ptr<InstallerViewModel> state = makeState();
         testCase.block(*state);
         const bool inProgress = state->models()->modeSwitchInProgress();
-        EXPECT_TRUE(state->modelSwitchIsBlocked()) << testCase.what;
-        state->applyInferenceModeSwitch();
+        EXPECT_TRUE(state->models()->modelSwitchIsBlocked()) << testCase.what;
+        state->models()->applyInferenceModeSwitch();
         settle();
         EXPECT_EQ(state->models()->modeSwitchInProgress(), inProgress) << testCase.what;
         EXPECT_TRUE(state->models()->modeSwitchStatus().isEmpty()) << testCase.what;
@@ -86,7 +86,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
     }
     // Asking never takes the lock: a later try takes it.
     std::unique_ptr<InstallerViewModel> state = makeState();
-    EXPECT_FALSE(state->modelSwitchIsBlocked());
+    EXPECT_FALSE(state->models()->modelSwitchIsBlocked());
     ASSERT_TRUE(OpenClawRuntimeMaintenance::lock().tryLock());
     OpenClawRuntimeMaintenance::lock().unlock();
 }
@@ -98,30 +98,30 @@ TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
     state->models()->setSelectedProvider(Provider::Anthropic);
     state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")}});
     state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/gone"));
-    state->selectInferenceModeFromUser(Mode::Cloud);
+    state->models()->selectInferenceModeFromUser(Mode::Cloud);
     EXPECT_EQ(state->models()->selectedProvider(), Provider::OpenRouter);
     EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/a/one"));
 
     // An OpenRouter chat model is taken whether listed or not; a listed choice otherwise stays.
-    state->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
-    state->prepareCloudModelSelection();
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
+    state->models()->prepareCloudModelSelection();
     EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/not/listed"));
-    state->setSelectedChatModel(QStringLiteral("lmstudio/q"));
+    state->models()->setSelectedChatModel(QStringLiteral("lmstudio/q"));
     state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/a/one"));
-    state->prepareCloudModelSelection();
+    state->models()->prepareCloudModelSelection();
     EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/a/one"));
 
     // Local: an empty local choice takes the recommendation, a chosen one stays.
     for (const QString &before : {QString(), QStringLiteral("Chosen Q4")}) {
         std::unique_ptr<InstallerViewModel> local = makeState();
         local->localModels()->setRecommendation(QStringLiteral("Recommended Q4"));
         local->localModels()->setSelectedModel(before);
-        local->selectInferenceModeFromUser(Mode::Local);
+        local->models()->selectInferenceModeFromUser(Mode::Local);
         EXPECT_EQ(local->localModels()->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
         EXPECT_EQ(local->models()->selectedProvider(), Provider::Custom);
-        EXPECT_EQ(local->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
+        EXPECT_EQ(local->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
         settle();
     }
 }
@@ -131,7 +131,7 @@ TEST_F(BackendSwitchState, SignInWithoutALoginPresentsTheAssistant)
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
     std::unique_ptr<InstallerViewModel> state = makeState();
     bool selected = false;
-    state->selectInferenceModeFromUser(Mode::OAuth, [&selected] { selected = true; });
+    state->models()->selectInferenceModeFromUser(Mode::OAuth, [&selected] { selected = true; });
     ASSERT_TRUE(waitUntil([&selected] { return selected; }));
     EXPECT_EQ(state->models()->inferenceMode(), Mode::OAuth);
     EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
@@ -176,14 +176,14 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
-        state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+        state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         applySwitch(*state);
         const QString logs = state->home()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Cloud LLM: openrouter/z-ai/glm-5.3-flash\n"))) << logs.toStdString();
             EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Cloud LLM"));
             EXPECT_TRUE(state->models()->modeSwitchSucceeded());
-            EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+            EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         } else {
             EXPECT_TRUE(logs.contains(QStringLiteral("[FAIL] Cloud LLM switch failed: "))) << logs.toStdString();
             EXPECT_FALSE(logs.contains(QLatin1String("madeup")));
@@ -191,7 +191,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
             EXPECT_FALSE(state->models()->modeSwitchSucceeded());
             // The chat names what OpenClaw kept after the rollback, not what was asked for.
             EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
-            EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+            EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
         }
         settle();
     }
@@ -217,7 +217,7 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
         state->models()->setInferenceMode(Mode::OAuth);
-        state->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
+        state->models()->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
         applySwitch(*state);
         const QString logs = state->home()->controlCenterLogs();
         if (accepted) {
@@ -251,5 +251,5 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
     EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
     EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
     EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
 }

@@ -57,11 +57,11 @@ protected:
     ChatLMStudioRepairState() : state(makeState())
     {
         lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = fixtureBytes(QStringLiteral("lmstudio/ls.txt"))});
-        state->lmStudioRepairActions = actions;
+        state->models()->lmStudioRepairActions = actions;
     }
     void repairToEnd()
     {
-        state->repairLMStudioRuntimeFromChat();
+        state->models()->repairLMStudioRuntimeFromChat();
         ASSERT_TRUE(waitUntil([this] { return !state->localModels()->localLMStudioSetupInProgress() && !state->localModels()->localLMStudioRepairInProgress(); }));
         settle();
     }
@@ -82,14 +82,14 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
     lmStudio.showLoaded(QStringLiteral("google/gemma-4-e2b"), QStringLiteral("8192"));
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
     state->chat()->chatGatewayPrepared = true;
-    state->repairLMStudioRuntimeFromChat();
+    state->models()->repairLMStudioRuntimeFromChat();
     EXPECT_TRUE(state->localModels()->localLMStudioRepairInProgress());
     EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
-    EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Local);
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Repairing LM Studio runtime..."));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Repairing LM Studio..."));
-    state->repairLMStudioRuntimeFromChat(); // a second press while it runs
+    state->models()->repairLMStudioRuntimeFromChat(); // a second press while it runs
     ASSERT_TRUE(waitUntil([this] { return !state->localModels()->localLMStudioSetupInProgress(); }));
     settle();
 
@@ -98,14 +98,14 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
     EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b\n• Runtime repaired\n"
                                                              "• Loading qwen/qwen3-4b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), 8192);
-    EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
-    EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QStringLiteral("lmstudio/google/gemma-4-e2b"));
-    EXPECT_EQ(preferences().get(InstallerPreferences::chatResponseMode), QStringLiteral("Local"));
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Local);
+    EXPECT_EQ(preferences().get(ModelsController::chatSelectedModelKey), QStringLiteral("lmstudio/google/gemma-4-e2b"));
+    EXPECT_EQ(preferences().get(ModelsController::chatResponseModeKey), QStringLiteral("Local"));
     EXPECT_FALSE(state->chat()->chatGatewayPrepared);
     EXPECT_FALSE(state->localModels()->localLMStudioRepairInProgress());
-    EXPECT_FALSE(state->localLMStudioSetupRequestID);
+    EXPECT_FALSE(state->models()->localLMStudioSetupRequestID);
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio repaired and ready with google/gemma-4-e2b"));
     EXPECT_EQ(state->chat()->chatMessages().last().text, QStringLiteral("LM Studio repaired and local model ready: google/gemma-4-e2b."));
@@ -135,8 +135,8 @@ TEST_F(ChatLMStudioRepairState, WithoutAModelNothingRuns)
 {
     lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = "You have 0 models\n"});
     state->localModels()->setSelectedLocalLMStudioModel(QString());
-    state->repairLMStudioRuntimeFromChat();
-    state->repairLMStudioRuntimeFromChat(); // while LM Studio is asked for its models
+    state->models()->repairLMStudioRuntimeFromChat();
+    state->models()->repairLMStudioRuntimeFromChat(); // while LM Studio is asked for its models
     ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() == QLatin1String("Needs setup"); }));
     settle();
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("No local model found in LM Studio"));
@@ -158,8 +158,8 @@ TEST_F(ChatLMStudioRepairState, ASupersededRunChangesNothing)
 {
     actions->gated = true;
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
-    state->repairLMStudioRuntimeFromChat();
-    state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
+    state->models()->repairLMStudioRuntimeFromChat();
+    state->models()->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
     const qsizetype messages = state->chat()->chatMessages().size();
     actions->gate.release();
     settle();

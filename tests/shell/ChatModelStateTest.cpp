@@ -34,7 +34,7 @@ class ChatModelState : public StateObjectFixture
 
 TEST_F(ChatModelState, ChoicesFollowTheMode)
 {
-    const QStringList builtIn = ids(InstallerViewModel::openRouterModels());
+    const QStringList builtIn = ids(ModelsController::openRouterModels());
     const QString chosen = QStringLiteral("openrouter/x/chosen");
     const struct
     {
@@ -72,8 +72,8 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
         state->models()->setOpenRouterModelsLive(testCase.live);
         state->models()->setOauthModelsLive(testCase.oauthLive);
         state->core()->setCurrentModel(testCase.currentModel);
-        state->setSelectedChatModel(testCase.chatModel);
-        EXPECT_EQ(ids(state->availableChatModels()), testCase.expected) << testCase.what;
+        state->models()->setSelectedChatModel(testCase.chatModel);
+        EXPECT_EQ(ids(state->models()->availableChatModels()), testCase.expected) << testCase.what;
     }
 }
 
@@ -96,9 +96,9 @@ TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
         state->core()->setCurrentModel(QStringLiteral("Unknown"));
         state->localModels()->setRecommendation(QString());
         state->localModels()->setSelectedModel(QString());
-        state->setSelectedChatModel(testCase.before);
-        state->reconcileSelectedChatModelForCurrentMode();
-        EXPECT_EQ(state->selectedChatModel(), testCase.after) << testCase.before.toStdString();
+        state->models()->setSelectedChatModel(testCase.before);
+        state->models()->reconcileSelectedChatModelForCurrentMode();
+        EXPECT_EQ(state->models()->selectedChatModel(), testCase.after) << testCase.before.toStdString();
     }
 }
 
@@ -127,11 +127,11 @@ TEST_F(ChatModelState, ACatalogNameIsNeverAChatModel)
         state->core()->setCurrentModel(QStringLiteral("Unknown"));
         state->localModels()->setRecommendation(name);
         state->localModels()->setSelectedModel(name);
-        state->setSelectedChatModel(testCase.before);
-        EXPECT_EQ(state->openClawChatModelLabel(), name);
-        EXPECT_EQ(ids(state->availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});
-        state->reconcileSelectedChatModelForCurrentMode();
-        EXPECT_EQ(state->selectedChatModel(), testCase.after);
+        state->models()->setSelectedChatModel(testCase.before);
+        EXPECT_EQ(state->models()->openClawChatModelLabel(), name);
+        EXPECT_EQ(ids(state->models()->availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});
+        state->models()->reconcileSelectedChatModelForCurrentMode();
+        EXPECT_EQ(state->models()->selectedChatModel(), testCase.after);
         EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.stored);
     }
 }
@@ -152,10 +152,10 @@ TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
     };
     for (const auto &testCase : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setSelectedChatModel(QStringLiteral("openrouter/asked/for"));
+        state->models()->setSelectedChatModel(QStringLiteral("openrouter/asked/for"));
         state->core()->setCurrentModel(testCase.currentModel);
-        state->restoreChatSelectionAfterFailedSwitch();
-        EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
+        state->models()->restoreChatSelectionAfterFailedSwitch();
+        EXPECT_EQ(state->models()->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
         if (!testCase.chatModel.isEmpty()) {
             EXPECT_EQ(state->models()->inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
             EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.chatModel);
@@ -175,7 +175,7 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
 
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
-    state->resetMainAgentSessions();
+    state->models()->resetMainAgentSessions();
     EXPECT_EQ(state->home()->controlCenterLogs(),
               QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
     EXPECT_TRUE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
@@ -183,7 +183,7 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     for (const char *version : {"2026.7.9", "Not installed"}) {
         state->home()->setControlCenterLogs(QString());
         state->updates()->setOpenclawInstalledVersion(QString::fromLatin1(version));
-        state->resetMainAgentSessions();
+        state->models()->resetMainAgentSessions();
         ASSERT_TRUE(waitUntil([&] { return !state->home()->controlCenterLogs().isEmpty(); }));
         EXPECT_EQ(state->home()->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
     }
@@ -197,7 +197,7 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     QDir(home.filePath(sessions)).removeRecursively();
     home.write(sessions, "not a folder");
     state->home()->setControlCenterLogs(QString());
-    state->resetMainAgentSessions();
+    state->models()->resetMainAgentSessions();
     ASSERT_TRUE(waitUntil([&] { return !state->home()->controlCenterLogs().isEmpty(); }));
     EXPECT_TRUE(state->home()->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
         << state->home()->controlCenterLogs().toStdString();
@@ -205,7 +205,7 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     ScopedEnvironment profile;
     profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
     state->home()->setControlCenterLogs(QString());
-    state->resetMainAgentSessions();
+    state->models()->resetMainAgentSessions();
     EXPECT_EQ(state->home()->controlCenterLogs(),
               QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
 }
@@ -257,27 +257,27 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
 
     // A selection that changes without a pick (restore, reconcile) leaves OpenClaw alone.
-    state->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
-    state->reconcileSelectedChatModelForCurrentMode();
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
+    state->models()->reconcileSelectedChatModelForCurrentMode();
     settle();
     EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
 
     // An empty pick changes nothing.
-    state->setSelectedChatModel(QString());
+    state->models()->setSelectedChatModel(QString());
     const Mode before = state->models()->inferenceMode();
-    state->handleChatModelSelectionChanged(false);
+    state->models()->handleChatModelSelectionChanged(false);
     settle();
     EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
     EXPECT_EQ(state->models()->inferenceMode(), before);
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
 
     // A pick of a cloud model switches the backend and writes the configuration.
-    state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
-    state->handleChatModelSelectionChanged(false);
+    state->models()->handleChatModelSelectionChanged(false);
     EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
     EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
     ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_TRUE(chatModelFileContents(home.filePath(config)).contains("openrouter/z-ai/glm-5.3-flash"));
@@ -289,8 +289,8 @@ TEST_F(ChatModelState, AFailedPickIsReportedInTheChatItWasMadeFrom)
     // No configuration to write into: the chat (or the developer chat) is told, as the application.
     for (const bool developer : {false, true}) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
-        state->handleChatModelSelectionChanged(developer);
+        state->models()->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
+        state->models()->handleChatModelSelectionChanged(developer);
         ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Model config error"); }));
         const QList<ChatMessage> messages = developer ? state->developer()->developerChatMessages() : state->chat()->chatMessages();
         ASSERT_FALSE(messages.isEmpty());

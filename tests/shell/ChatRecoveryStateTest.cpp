@@ -15,7 +15,7 @@ protected:
         bin.putFirstOnPath();
         openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Answered again"}]}})"});
         state->chat()->chatTurnActions = [this] { return actions; };
-        state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+        state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
         state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
         state->chat()->chatNeighbourHooks.refreshVersions = [this] { ++versionRefreshes; };
         state->chat()->chatNeighbourHooks.runHealthCheck = [] {};

@@ -178,7 +178,7 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
     for (const auto &testCase : cases) {
         state->localModels()->setSelectedLocalLMStudioModel(testCase.chosenBefore);
         state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
-        state->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
+        state->models()->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
         EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), testCase.current) << testCase.what;
         EXPECT_EQ(state->localModels()->localLMStudioModels(), testCase.keys) << testCase.what;
@@ -188,7 +188,7 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
     }
     for (const bool key : {false, true}) {
         for (const bool auth : {false, true}) {
-            state->applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
+            state->models()->applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
             EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), key || auth) << key << auth;
         }
     }
@@ -201,7 +201,7 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     home.write(QStringLiteral(".local/bin/openclaw"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(home.filePath(QStringLiteral(".local/bin/openclaw")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->refreshOpenClawChatInfo();
+    state->models()->refreshOpenClawChatInfo();
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Checking setup..."));
     ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));

@@ -186,13 +186,13 @@ TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
     state().models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")},
                                      {QStringLiteral("openrouter/a/two"), QStringLiteral("Two")}});
     // A stored model the list lacks: showing the picker reconciles it, and nothing is applied.
-    state().setSelectedChatModel(QStringLiteral("openrouter/gone"));
+    state().models()->setSelectedChatModel(QStringLiteral("openrouter/gone"));
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
     // The picker reconciled itself before the recorder was in place; ask again with it.
     header->chatModelPickerShown();
     EXPECT_EQ(calls, QStringList{QStringLiteral("reconcile")});
-    state().setSelectedChatModel(QStringLiteral("openrouter/a/one"));
+    state().models()->setSelectedChatModel(QStringLiteral("openrouter/a/one"));
     harness.render();
     EXPECT_EQ(calls, QStringList{QStringLiteral("reconcile")});
 
@@ -201,7 +201,7 @@ TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
     const int two = header->chatModelChoices()->indexOf(QStringLiteral("openrouter/a/two"));
     ASSERT_GE(two, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, two)));
-    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openrouter/a/two"));
+    EXPECT_EQ(state().models()->selectedChatModel(), QStringLiteral("openrouter/a/two"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("reconcile"), QStringLiteral("apply")}));
     EXPECT_EQ(header->chatModelIndex(), header->chatModelChoices()->indexOf(QStringLiteral("openrouter/a/two")));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -225,11 +225,11 @@ TEST_F(ChatScreenTest, LocalHeaderButtonsFollowTheSetup)
     EXPECT_TRUE(enabled("autoSetupButton"));
     // The local header's only model picker: the chat sends to what is picked there, and the pick
     // itself sets nothing up.
-    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/b"));
+    EXPECT_EQ(state().models()->selectedChatModel(), QStringLiteral("lmstudio/b"));
     harness.render();
     ASSERT_TRUE(QMetaObject::invokeMethod(findItem(view, QStringLiteral("localModelPicker")), "activated", Q_ARG(int, 0)));
     EXPECT_EQ(state().localModels()->selectedLocalLMStudioModel(), QStringLiteral("a"));
-    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("lmstudio/a"));
+    EXPECT_EQ(state().models()->selectedChatModel(), QStringLiteral("lmstudio/a"));
     EXPECT_FALSE(state().localModels()->localLMStudioSetupInProgress());
     state().localModels()->setLocalLMStudioRepairInProgress(true);
     harness.render();
@@ -246,9 +246,9 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
 {
     QQuickItem *view = showChat();
     ASSERT_NE(view, nullptr);
-    InstallerViewModel::ChatInfoReading reading;
+    ModelsController::ChatInfoReading reading;
     reading.openClawFound = false;
-    state().applyChatInfo(reading, false);
+    state().models()->applyChatInfo(reading, false);
     harness.render();
     EXPECT_EQ(findItem(view, QStringLiteral("chatStatusText"))->property("text").toString(), QStringLiteral("OpenClaw not installed"));
     EXPECT_NE(header->statusColorRole(), QStringLiteral("green"));
@@ -279,7 +279,7 @@ TEST_F(ChatScreenTest, WithoutOpenClawTheHeaderSaysSoAndOffersTheInstall)
 
     // Found again: ready, and nothing offered.
     reading.openClawFound = true;
-    state().applyChatInfo(reading, false);
+    state().models()->applyChatInfo(reading, false);
     harness.render();
     EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("Ready"));
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("chatInstallOpenClaw")));

@@ -106,7 +106,7 @@ TEST_F(ChatToolsState, Limit)
     for (const auto &example : cases) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->models()->setInferenceMode(example.mode);
-        state->setSelectedChatModel(example.chatModel);
+        state->models()->setSelectedChatModel(example.chatModel);
         state->core()->setCurrentModel(example.currentModel);
         state->localModels()->setActiveLocalLMStudioContext(example.context);
         EXPECT_EQ(state->chat()->chatContextLimitTokens(), example.limit) << example.what;

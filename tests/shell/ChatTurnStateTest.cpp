@@ -38,8 +38,8 @@ protected:
         bin.putFirstOnPath();
         state->chat()->chatTurnActions = [this] { return actions; };
         state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-        state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
-        state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+        state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
+        state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
         state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
         initial = state->chat()->chatMessages().size();
     }
@@ -157,7 +157,7 @@ TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
     // deleted once the turn ends).
     const QString gate = home.path() + u"/turn-may-answer"_s;
     openclaw.reply({.output = answer, .holdUntil = gate});
-    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Fast);
+    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Fast);
     state->chat()->setChatMemoryEnabled(false);
     state->chat()->setChatImagePath(u"  /tmp/shot.png "_s);
     send(u"  keep my spaces  "_s);
@@ -211,8 +211,8 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
     openclaw.reply({.output = answer});
     for (const Case &c : cases) {
         state->models()->setInferenceMode(c.backend);
-        state->setSelectedChatResponseMode(c.mode);
-        state->setSelectedChatModel(c.selected);
+        state->models()->setSelectedChatResponseMode(c.mode);
+        state->models()->setSelectedChatModel(c.selected);
         send();
         ASSERT_TRUE(finished());
         const QStringList arguments = openclaw.calls().last().arguments;
@@ -243,9 +243,9 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
 
 TEST_F(ChatTurnState, LocalAnswersCallNoModel)
 {
-    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
     state->localModels()->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
-    state->setSelectedChatModel(u"qwen/qwen3-4b"_s);
+    state->models()->setSelectedChatModel(u"qwen/qwen3-4b"_s);
     state->localModels()->setLocalLMStudioSetupInProgress(true);
     send();
     EXPECT_EQ(lastText(), u"Local model setup is already running. Send again when the status is Ready."_s);
@@ -258,11 +258,11 @@ TEST_F(ChatTurnState, LocalAnswersCallNoModel)
 // each says what the user can do, and the local picker keeps the model it can set up.
 TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
 {
-    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
     settle(); // the mode's own LM Studio listing, which finds none here, comes first
     state->localModels()->setLocalLMStudioModels({u"stub/qm-test"_s});
     state->localModels()->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
-    state->setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
+    state->models()->setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
     for (int round = 0; round < 3; ++round) {
         send();
         EXPECT_EQ(lastText(), u"Local setup failed for OpenClaw Chat: The local model identifier is invalid and was not "

@@ -18,7 +18,7 @@ QVariant storedValue(platform::Preferences &preferences, const char *key)
 TEST_F(Construction, NothingStoredKeepsTheStartingValuesAndSeedsTheChannels)
 {
     const auto state = makeState();
-    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     EXPECT_TRUE(state->chat()->chatMemoryEnabled());
     EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
@@ -63,8 +63,8 @@ TEST_F(Construction, StoredPreferencesAreTakenOnlyInTheirOwnForm)
         preferences().setValue(QString::fromLatin1(row.key), row.stored);
 
     const auto state = makeState();
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("  openai/gpt-5.4 "));
-    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Deep);
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("  openai/gpt-5.4 "));
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Deep);
     EXPECT_FALSE(state->chat()->chatMemoryEnabled());
     EXPECT_FALSE(state->chat()->chatMemoryPanelVisible());
     EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
@@ -96,8 +96,8 @@ TEST_F(Construction, ValuesOfAnotherFormLeaveTheFieldAndTheKeyAlone)
         preferences().setValue(QString::fromLatin1(row.key), row.stored);
 
     const auto state = makeState();
-    EXPECT_TRUE(state->selectedChatModel().isEmpty());
-    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    EXPECT_TRUE(state->models()->selectedChatModel().isEmpty());
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     EXPECT_TRUE(state->chat()->chatMemoryEnabled());
     EXPECT_TRUE(state->chat()->hiddenChatToolIDs().isEmpty());
     EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));

@@ -220,14 +220,14 @@ TEST_F(DeveloperScreenModelsTest, ModelPickerReconcilesWhenShownAndAppliesOnlyAP
     screen.chatModelPickerShown();
     // A read-back or reconcile that changes the stored model applies nothing, and redraws.
     QSignalSpy changed(&screen, &DeveloperScreenModel::changed);
-    state->setSelectedChatModel(u"someone/else"_s);
+    state->models()->setSelectedChatModel(u"someone/else"_s);
     EXPECT_EQ(calls, QStringList{u"reconcile"_s});
     EXPECT_FALSE(changed.isEmpty());
 
     ASSERT_GT(screen.chatModelChoices()->rowCount(), 0);
     screen.chooseChatModel(0);
     EXPECT_EQ(calls, (QStringList{u"reconcile"_s, u"apply developer"_s}));
-    EXPECT_EQ(state->selectedChatModel(), screen.chatModelChoices()->idAt(0));
+    EXPECT_EQ(state->models()->selectedChatModel(), screen.chatModelChoices()->idAt(0));
     EXPECT_EQ(screen.chatModelIndex(), 0);
     screen.chooseChatModel(-1);
     screen.chooseChatModel(screen.chatModelChoices()->rowCount());
@@ -312,8 +312,8 @@ TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
     EXPECT_FALSE(state->chat()->chatIsSending());
     EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
 
-    state->setSelectedChatModel(QString());
-    EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + state->openClawChatModelLabel());
+    state->models()->setSelectedChatModel(QString());
+    EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + state->models()->openClawChatModelLabel());
 }
 
 TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)

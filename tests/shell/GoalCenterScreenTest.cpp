@@ -27,7 +27,7 @@ protected:
         state->localModels()->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
             LocalModelCatalogService::TrustedOrigin{u"http"_s, u"127.0.0.1"_s, 1},
             state->localModels()->localModelCatalogService().cachePath()));
-        state->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(u"http://127.0.0.1:1"_s)));
+        state->models()->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(u"http://127.0.0.1:1"_s)));
         screen.setActions({[this] { ++snapshotRefreshes; }, [this] { ++modelApplies; }, {}});
     }
     ~GoalCenterScreen() override
@@ -149,13 +149,13 @@ TEST_F(GoalCenterScreen, OnlyThePickAppliesAModel)
 {
     showWith({});
     // What a finished switch, an LM Studio setup or a failed switch's restore assigns.
-    state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-    state->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+    state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+    state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
     EXPECT_EQ(modelApplies, 0);
     ASSERT_GT(screen.modelChoices()->rowCount(), 0);
     screen.chooseModel(0);
     EXPECT_EQ(modelApplies, 1);
-    EXPECT_EQ(state->selectedChatModel(), screen.modelChoices()->idAt(0));
+    EXPECT_EQ(state->models()->selectedChatModel(), screen.modelChoices()->idAt(0));
 }
 
 TEST_F(GoalCenterScreen, TheBindingsWriteTheDraftAsTheReviewTypesIt)
@@ -347,7 +347,7 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
 
     // Local, nothing chosen: blocked, the offer in its primary style.
     state->models()->setInferenceMode(Mode::Local);
-    state->setSelectedChatModel(QString());
+    state->models()->setSelectedChatModel(QString());
     state->localModels()->setSelectedLocalLMStudioModel(QString());
     EXPECT_EQ(screen.readinessTitle(), u"Choose a local model"_s);
     EXPECT_EQ(screen.readinessColor(), u"red"_s);
@@ -358,7 +358,7 @@ TEST_F(GoalCenterScreen, TheRecommendedLocalModelIsOfferedInLocalModeOnlyAndStro
 
     // An unrated model that is loaded and configured: a caution, the offer plain.
     state->localModels()->setSelectedLocalLMStudioModel(u"someone/custom-model"_s);
-    state->setSelectedChatModel(u"lmstudio/someone/custom-model"_s);
+    state->models()->setSelectedChatModel(u"lmstudio/someone/custom-model"_s);
     state->localModels()->setActiveLocalLMStudioModel(u"someone/custom-model"_s);
     state->core()->setCurrentModel(u"lmstudio/someone/custom-model"_s);
     EXPECT_EQ(screen.readinessColor(), u"orange"_s);

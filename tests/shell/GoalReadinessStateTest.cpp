@@ -127,14 +127,14 @@ TEST_F(GoalReadinessState, theGoalModelFollowsTheBackend)
     };
     for (const Case &testCase : cases) {
         state->models()->setInferenceMode(testCase.mode);
-        state->setSelectedChatModel(testCase.chatModel);
+        state->models()->setSelectedChatModel(testCase.chatModel);
         state->models()->setSelectedOpenRouterModel(testCase.openRouterModel);
         state->localModels()->setSelectedLocalLMStudioModel(testCase.localModel);
         EXPECT_EQ(goals().selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
     }
     state->models()->setInferenceMode(Mode::OAuth);
-    state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
-    EXPECT_EQ(goals().selectedGoalModelID(), state->selectedOAuthModelIdentifier());
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
+    EXPECT_EQ(goals().selectedGoalModelID(), state->models()->selectedOAuthModelIdentifier());
     EXPECT_FALSE(goals().selectedGoalModelID().isEmpty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
         state->models()->setCloudProviderAuthConfigured(testCase.authConfigured);
         state->models()->setOpenRouterKeyVerified(false);
         state->models()->setOpenRouterApiKey(testCase.apiKey);
-        state->setSelectedChatModel(testCase.chatModel);
+        state->models()->setSelectedChatModel(testCase.chatModel);
         state->models()->setSelectedOpenRouterModel(QString());
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
@@ -240,7 +240,7 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
     for (const Case &testCase : cases) {
         state->install()->setStatusOpenClaw(testCase.openClawStatus);
         state->models()->setHasExistingOpenClawSetup(testCase.existingSetup);
-        state->setSelectedChatModel(testCase.chatModel);
+        state->models()->setSelectedChatModel(testCase.chatModel);
         state->localModels()->setSelectedLocalLMStudioModel(QString());
         state->localModels()->setActiveLocalLMStudioModel(testCase.active);
         state->localModels()->setActiveLocalLMStudioContext(testCase.context);
@@ -256,7 +256,7 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
     state->models()->setShowOAuthSetupAssistant(false);
     goals().selectGoalInferenceMode(GoalMode::OAuth);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select OAuth LLM"), QStringLiteral("prepare oauth"), QStringLiteral("apply switch")}));
-    EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Cloud);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Cloud);
     EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
 
     calls.clear();
@@ -270,7 +270,7 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
     goals().selectGoalInferenceMode(GoalMode::Local);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio"),
                                   QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio")}));
-    EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Local);
     ASSERT_EQ(pendingRefreshes.size(), 2);
     state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
     pendingRefreshes[0]();
@@ -278,7 +278,7 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
     pendingRefreshes[1]();
     EXPECT_EQ(calls.last(), QStringLiteral("apply switch"));
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
 TEST_F(GoalReadinessState, theRecommendedGoalModelIsDownloadedOrSetUp)
@@ -287,14 +287,14 @@ TEST_F(GoalReadinessState, theRecommendedGoalModelIsDownloadedOrSetUp)
     state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("download Goal Model 9B")}));
-    EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Local);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Local);
 
     calls.clear();
     state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("set up acme/goal-model-9b for chat")}));
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
 TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
@@ -303,12 +303,12 @@ TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
     // Without Apple silicon no local model fits.
     state->localModels()->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
     state->models()->setInferenceMode(Mode::Cloud);
-    state->setSelectedChatResponseMode(ResponseMode::Fast);
+    state->models()->setSelectedChatResponseMode(ResponseMode::Fast);
     ASSERT_FALSE(goals().recommendedGoalLocalModel());
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
-    EXPECT_EQ(state->selectedChatResponseMode(), ResponseMode::Fast);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Fast);
 }
 
 } // namespace

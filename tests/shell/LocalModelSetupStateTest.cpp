@@ -13,7 +13,7 @@
 namespace {
 
 using Mode = InstallerViewModel::InferenceMode;
-using Source = InstallerViewModel::LocalModelSetupSource;
+using Source = ModelsController::LocalModelSetupSource;
 
 QByteArray fixtureBytes(const QString &name)
 {
@@ -49,11 +49,11 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     for (const QString &id : {QString(), QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("openai-codex/gpt-5.4")}) {
-        state->autoSetupLocalLMStudioModel(id, Source::Chat);
+        state->models()->autoSetupLocalLMStudioModel(id, Source::Chat);
         EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("No local model selected"));
     }
     // A catalog's name for people is no key: refused at once with what to do, and nothing runs.
-    state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/Qwen 3.5 9B Q4_K_M"), Source::Developer);
+    state->models()->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/Qwen 3.5 9B Q4_K_M"), Source::Developer);
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("The local model identifier is invalid and was not executed"));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
     EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
@@ -67,15 +67,15 @@ TEST_F(LocalModelSetupState, RefusalsAlreadyReadyAndBusy)
     state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
     state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-4b"));
     state->localModels()->setLocalLMStudioSetupLog(QStringLiteral("earlier"));
-    state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
+    state->models()->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), Source::Chat);
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio already ready with qwen/qwen3-4b"));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
     EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("earlier"));
     EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
 
     state->localModels()->setLocalLMStudioSetupInProgress(true);
-    state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/google/gemma-4-e2b"), Source::Chat);
+    state->models()->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/google/gemma-4-e2b"), Source::Chat);
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("LM Studio setup already running..."));
     EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Setting up local model..."));
     EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("earlier"));
@@ -87,11 +87,11 @@ TEST_F(LocalModelSetupState, ASupersededRunAppliesNothing)
     lmStudio.answerModels({200, R"({"data": [{"id": "qwen/qwen3-4b"}]})"});
     lmStudio.answerLoads({{404, R"({"error": {"message": "no such model"}})"}});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"), Source::Chat);
+    state->models()->autoSetupLocalLMStudioModel(QStringLiteral("lmstudio/qwen/qwen3-4b"), Source::Chat);
     EXPECT_TRUE(state->localModels()->localLMStudioSetupInProgress());
     EXPECT_EQ(state->localModels()->localLMStudioSetupLog(), QStringLiteral("• Setting up qwen/qwen3-4b for OpenClaw Chat"));
     EXPECT_EQ(state->localModels()->localLMStudioSetupStatus(), QStringLiteral("Setting up qwen/qwen3-4b for OpenClaw Chat..."));
-    state->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
+    state->models()->localLMStudioSetupRequestID = QUuid::createUuid(); // another run took over
     const qsizetype messages = state->chat()->chatMessages().size();
     settle();
     QThreadPool::globalInstance()->waitForDone();
@@ -107,7 +107,7 @@ TEST_F(LocalModelSetupState, FailureGoesToTheAskingConversation)
     lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = "You have 0 models\n"});
     for (const Source source : {Source::Developer, Source::Chat}) {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), source);
+        state->models()->autoSetupLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"), source);
         ASSERT_TRUE(waitUntil([&state] { return !state->localModels()->localLMStudioSetupInProgress(); }));
         EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Needs setup"));
         EXPECT_TRUE(state->localModels()->localLMStudioSetupLog().contains(QStringLiteral("\n• ")));
@@ -134,7 +134,7 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
     // Installed: selected whatever its fit.
-    state->selectOrDownloadLocalModel(
+    state->models()->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Qwen Big"), QStringLiteral("qwen3-4b@q4_k_m"), QStringLiteral("qwen/qwen3-4b"), LocalModelFit::TooLarge));
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Selected Qwen Big. Click Apply selected model to activate it."));
     EXPECT_EQ(state->models()->inferenceMode(), Mode::Local);
@@ -156,7 +156,7 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     };
     for (const auto &refusal : refusals) {
         platform::setHostSystemOverride(refusal.system);
-        state->selectOrDownloadLocalModel(
+        state->models()->selectOrDownloadLocalModel(
             recommendation(QStringLiteral("Giant"), QStringLiteral("giant-70b@q4_k_m"), QStringLiteral("acme/giant-70b"), refusal.fit));
         EXPECT_EQ(state->models()->modelsApplyStatus(), QString::fromUtf8(refusal.status));
         EXPECT_FALSE(state->models()->modelsApplyInProgress());
@@ -166,14 +166,14 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
     // Busy: silently ignored.
     state->models()->setModelsApplyInProgress(true);
     state->models()->setModelsApplyStatus(QStringLiteral("busy"));
-    state->selectOrDownloadLocalModel(
+    state->models()->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Small"), QStringLiteral("small-1b@q4_k_m"), QStringLiteral("acme/small-1b"), LocalModelFit::Great));
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("busy"));
     state->models()->setModelsApplyInProgress(false);
 
     // Already downloaded (SKIP) counts as downloaded; the key LM Studio lists is selected.
     state->localModels()->setLocalLMStudioModels({});
-    state->selectOrDownloadLocalModel(
+    state->models()->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("Gemma Small"), QStringLiteral("gemma-4-e2b@q4_k_m"), QStringLiteral("gemma-4-e2b"), LocalModelFit::Good));
     ASSERT_TRUE(waitUntil([&state] { return state->models()->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Downloaded Gemma Small. Click Apply selected model to activate it."));
@@ -183,7 +183,7 @@ TEST_F(LocalModelSetupState, SelectOrDownload)
 
     // A failed download shows the engine's words.
     lmStudio.lms().replyFirst({.arguments = {QStringLiteral("get")}}, {.output = "Download refused\n", .exitCode = 1});
-    state->selectOrDownloadLocalModel(
+    state->models()->selectOrDownloadLocalModel(
         recommendation(QStringLiteral("New"), QStringLiteral("new-1b@q4_k_m"), QStringLiteral("acme/new-1b"), LocalModelFit::Good));
     ASSERT_TRUE(waitUntil([&state] { return !state->models()->modelsApplyInProgress(); }));
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Download refused"));
@@ -201,7 +201,7 @@ TEST_F(LocalModelSetupState, TheChoiceOutlivesTheListingsThatFollowIt)
                                       QStringLiteral("google/gemma-4-e2b"), LocalModelFit::Good);
 
     // "Use" on an installed model; each settle lets a listing answer, and the one it started.
-    state->selectOrDownloadLocalModel(gemma);
+    state->models()->selectOrDownloadLocalModel(gemma);
     EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("google/gemma-4-e2b"));
     settle();
     settle();
@@ -212,7 +212,7 @@ TEST_F(LocalModelSetupState, TheChoiceOutlivesTheListingsThatFollowIt)
     // A download (already there, so SKIP) of a model LM Studio did not list before.
     state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen/qwen3-4b")});
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("qwen/qwen3-4b"));
-    state->selectOrDownloadLocalModel(gemma);
+    state->models()->selectOrDownloadLocalModel(gemma);
     ASSERT_TRUE(waitUntil([&state] { return state->models()->modelsApplyStatus().startsWith(QLatin1String("Downloaded")); }));
     settle();
     settle();
@@ -245,23 +245,23 @@ TEST_F(ModelsApplyState, RefusalsChangeNothing)
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->models()->setInferenceMode(Mode::Local);
     state->localModels()->setSelectedLocalLMStudioModel(QString());
-    state->applyModelsTabSelection();
+    state->models()->applyModelsTabSelection();
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     // "Use everywhere" stops at the same refusal.
-    state->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
-    state->useSelectedModelEverywhere();
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
+    state->models()->useSelectedModelEverywhere();
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Select a local LM Studio model first."));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
     EXPECT_FALSE(state->models()->modelsApplyInProgress());
 
     state->models()->setInferenceMode(Mode::Cloud);
     state->models()->setOpenRouterModelsLive({});
-    state->setSelectedChatModel(QStringLiteral("openrouter/"));
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/"));
     state->models()->setSelectedOpenRouterModel(QString());
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     state->models()->setInferenceMode(Mode::OAuth);
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->applyModelsTabSelection();
+    state->models()->applyModelsTabSelection();
     waitForApply(*state);
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("OAuth login required"));
     EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
@@ -278,8 +278,8 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
     state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
     state->models()->setSelectedProvider(InstallerViewModel::AIProvider::Anthropic);
     state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
-    state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    state->useSelectedModelEverywhere();
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->models()->useSelectedModelEverywhere();
     EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenRouter);
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openrouter/z-ai/glm-5.3-flash"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
@@ -287,15 +287,15 @@ TEST_F(ModelsApplyState, AFailedCloudApplyKeepsWhatIsConfigured)
     EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[FAIL] "))) << state->models()->modelsApplyStatus().toStdString();
     EXPECT_FALSE(state->models()->modelsApplyStatus().contains(QLatin1String("madeup")));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4"));
 }
 
 TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
 {
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
-    state->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    state->applyModelsTabSelection();
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    state->models()->applyModelsTabSelection();
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying openrouter/z-ai/glm-5.3-flash..."));
     waitForApply(*state);
     EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openrouter/z-ai/glm-5.3-flash")))
@@ -303,7 +303,7 @@ TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
 
     state->home()->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
-    state->applyModelChange();
+    state->models()->applyModelChange();
     EXPECT_EQ(state->home()->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
     ASSERT_TRUE(waitUntil([&state] { return state->home()->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/openai/gpt-5.4"); }, 60000));
@@ -320,8 +320,8 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     state->models()->setInferenceMode(Mode::Local);
     // Not downloaded: the engine falls back to a model it has, which LM Studio then reports loaded.
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/giant-70b"));
-    state->useSelectedModelEverywhere();
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
+    state->models()->useSelectedModelEverywhere();
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/acme/giant-70b"));
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying local model everywhere: acme/giant-70b"));
     waitForApply(*state);
@@ -329,7 +329,7 @@ TEST_F(ModelsApplyState, LocalApplyTakesTheLoadedKeyAndUseEverywhereSetsTheChatA
     EXPECT_FALSE(state->localModels()->activeLocalLMStudioModel().isEmpty());
     EXPECT_NE(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("acme/giant-70b"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/") + state->localModels()->activeLocalLMStudioModel());
-    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
 }
 
 TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
@@ -340,11 +340,11 @@ TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->models()->setInferenceMode(Mode::OAuth);
     // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
-    state->useSelectedModelEverywhere();
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
+    state->models()->useSelectedModelEverywhere();
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openai/gpt-5.5"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.5"));
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("Applying model everywhere: openai/gpt-5.5"));
-    EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+    EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
     waitForApply(*state);
     EXPECT_TRUE(state->models()->modelsApplyStatus().startsWith(QLatin1String("[OK] Model set to openai/gpt-5.5")))
         << state->models()->modelsApplyStatus().toStdString();

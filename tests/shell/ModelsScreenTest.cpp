@@ -112,7 +112,7 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
     // follow and nothing starts.
     state().models()->setInferenceMode(Mode::Local);
     state().models()->setInferenceMode(Mode::OAuth);
-    state().setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4-mini"));
+    state().models()->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4-mini"));
     harness.render();
     oauthPicker = findItem(view, QStringLiteral("oauthModelPicker"));
     ASSERT_NE(oauthPicker, nullptr);
@@ -126,7 +126,7 @@ TEST_F(ModelsScreenTest, PickersActOnTheUsersChoiceOnlyNeverOnAChangeMadeElsewhe
     const int picked = screen->oauthChoices()->indexOf(QStringLiteral("openai-codex/gpt-5.4"));
     ASSERT_GE(picked, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(oauthPicker, "activated", Q_ARG(int, picked)));
-    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4"));
+    EXPECT_EQ(state().models()->selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select 0"), QStringLiteral("chat model")}));
 }
 
@@ -155,7 +155,7 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
     const int picked = screen->oauthChoices()->indexOf(QStringLiteral("openai-codex/gpt-5.4-mini"));
     ASSERT_GE(picked, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(oauthPicker, "activated", Q_ARG(int, picked)));
-    EXPECT_EQ(state().selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4-mini"));
+    EXPECT_EQ(state().models()->selectedChatModel(), QStringLiteral("openai-codex/gpt-5.4-mini"));
     ASSERT_TRUE(MainThreadWait::until([&] { return state().models()->showOAuthSetupAssistant(); }));
     EXPECT_EQ(state().models()->oauthSetupStatus(), QStringLiteral("OAuth login required before using this model."));
     EXPECT_EQ(state().chat()->chatStatus(), QStringLiteral("OAuth login required"));

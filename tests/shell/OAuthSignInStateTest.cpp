@@ -30,7 +30,7 @@ protected:
 
     void refreshModels(InstallerViewModel &state)
     {
-        state.refreshOAuthModels();
+        state.models()->refreshOAuthModels();
         settle();
     }
     QStringList lastModelsListCall()
@@ -55,7 +55,7 @@ TEST_F(OAuthSignInState, CheckPublishesItsTextsAndAnswersItsCaller)
             keys.set(QStringLiteral("OPENROUTER_API_KEY"), QStringLiteral("sk-or-made-up-for-a-test"));
         std::unique_ptr<InstallerViewModel> state = makeState();
         std::optional<bool> answered;
-        state->refreshOAuthAuthStatus([&answered](bool configured) { answered = configured; });
+        state->models()->refreshOAuthAuthStatus([&answered](bool configured) { answered = configured; });
         ASSERT_TRUE(waitUntil([&answered] { return answered.has_value(); }));
         EXPECT_EQ(*answered, signedIn);
         EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), signedIn);
@@ -99,7 +99,7 @@ TEST_F(OAuthSignInState, ListCommandNamesTheChatAgentWhenThereIsOne)
         EXPECT_TRUE(state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models\n")) || state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models")));
         EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
     }
-    EXPECT_EQ(InstallerViewModel::terminalQuote(QStringLiteral("it's")), QStringLiteral("'it'\"'\"'s'"));
+    EXPECT_EQ(ModelsController::terminalQuote(QStringLiteral("it's")), QStringLiteral("'it'\"'\"'s'"));
 }
 
 TEST_F(OAuthSignInState, ListFailuresEmptyTheList)
@@ -138,15 +138,15 @@ TEST(OAuthModelReply, KeepsAvailableSignInModelsOnceSortedByName)
         {"key": "openai/away", "available": false},
         {"key": "anthropic/claude-sonnet-5", "name": "Claude"},
         {"key": "lmstudio/q", "name": "Q"}]})";
-    const InstallerViewModel::OAuthModelReply newer = InstallerViewModel::oauthModels(reply, QStringLiteral("2026.9.6"));
+    const ModelsController::OAuthModelReply newer = ModelsController::oauthModels(reply, QStringLiteral("2026.9.6"));
     ASSERT_TRUE(newer.models);
     EXPECT_EQ(listed(*newer.models), (QStringList{QStringLiteral("google-gemini-cli/g="), QStringLiteral("github-copilot/m=A"),
                                                  QStringLiteral("openai/gpt-5.5=c"), QStringLiteral("openai/gpt-5.4-mini=Gpt 5.4 Mini")}));
-    const InstallerViewModel::OAuthModelReply older = InstallerViewModel::oauthModels(reply, QStringLiteral("2026.7.9"));
+    const ModelsController::OAuthModelReply older = ModelsController::oauthModels(reply, QStringLiteral("2026.7.9"));
     ASSERT_TRUE(older.models);
     EXPECT_EQ(older.models->size(), 5); // no rewrite: the two 5.5 models stay apart
-    EXPECT_FALSE(InstallerViewModel::oauthModels(R"({"models": [{"key": 7}]})", {}).models);
-    EXPECT_FALSE(InstallerViewModel::oauthModels(R"({"models": [{"key": "openai/x", "local": "no"}]})", {}).models);
+    EXPECT_FALSE(ModelsController::oauthModels(R"({"models": [{"key": 7}]})", {}).models);
+    EXPECT_FALSE(ModelsController::oauthModels(R"({"models": [{"key": "openai/x", "local": "no"}]})", {}).models);
 }
 
 TEST_F(OAuthSignInState, SignInModeTakesTheListedChatModel)
@@ -173,10 +173,10 @@ TEST_F(OAuthSignInState, SignInModeTakesTheListedChatModel)
         state->models()->setCloudProviderAuthConfigured(true);
         if (testCase.signInMode)
             state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
-        state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
+        state->models()->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
         state->core()->setCurrentModel(QStringLiteral("before"));
         refreshModels(*state);
-        EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << testCase.what;
+        EXPECT_EQ(state->models()->selectedChatModel(), testCase.chatModel) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), testCase.signInMode ? testCase.chatModel : QStringLiteral("before")) << testCase.what;
     }
 }
@@ -189,9 +189,9 @@ TEST(OAuthTerminalScript, IsWrittenAsTheTerminalExpectsIt)
     runtime.prefix = QStringLiteral("/h/a'b");
     runtime.state = QStringLiteral("/h/.openclaw");
     runtime.config = QStringLiteral("/h/.openclaw/openclaw.json");
-    const QString preamble = InstallerViewModel::terminalPreamble(runtime);
-    const QString script = InstallerViewModel::openAIOAuthScript(preamble, QStringLiteral("openai"),
-                                                                 QStringLiteral(" --agent ") + InstallerViewModel::terminalQuote(QStringLiteral("main")),
+    const QString preamble = ModelsController::terminalPreamble(runtime);
+    const QString script = ModelsController::openAIOAuthScript(preamble, QStringLiteral("openai"),
+                                                                 QStringLiteral(" --agent ") + ModelsController::terminalQuote(QStringLiteral("main")),
                                                                  QStringLiteral("openai/gpt-5.4"));
     const QString expected = QStringLiteral(R"SCRIPT(#!/bin/zsh
 set -u
@@ -232,7 +232,7 @@ read -r "REPLY?Press Enter to close...")SCRIPT");
     runtime.selectedProfile = QStringLiteral("work");
     runtime.serviceLabel = QStringLiteral("ai.openclaw.work");
     runtime.port = 19001;
-    const QStringList lines = InstallerViewModel::terminalPreamble(runtime).split(QLatin1Char('\n'));
+    const QStringList lines = ModelsController::terminalPreamble(runtime).split(QLatin1Char('\n'));
     EXPECT_EQ(lines.mid(4, 3), (QStringList{QStringLiteral("export OPENCLAW_PROFILE='work'"),
                                             QStringLiteral("export OPENCLAW_LAUNCHD_LABEL='ai.openclaw.work'"),
                                             QStringLiteral("export OPENCLAW_GATEWAY_PORT=19001")}));
@@ -245,7 +245,7 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     terminal.reply({});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->openTerminalOpenAIOAuth();
+    state->models()->openTerminalOpenAIOAuth();
     ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
     EXPECT_EQ(state->core()->logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
     // The terminal is started detached: its record may still be being written when it first shows.
@@ -274,7 +274,7 @@ TEST_F(OAuthSignInState, StartingTheLoginFromTheSheetSaysWhatOpened)
     terminal.reply({});
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->startOAuthLoginFromAssistant();
+    state->models()->startOAuthLoginFromAssistant();
     EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
     ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QLatin1String("OAuth login")); }));
     EXPECT_TRUE(state->core()->logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << state->core()->logs().toStdString();
@@ -292,7 +292,7 @@ TEST_F(OAuthSignInState, FailedTerminalStartIsReported)
     // A PATH with the runtime but no terminal emulator.
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), openclaw.tools().path() + QStringLiteral(":/usr/bin:/bin"));
-    state->openTerminalOpenAIOAuth();
+    state->models()->openTerminalOpenAIOAuth();
     ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
     EXPECT_TRUE(state->core()->logs().startsWith(QLatin1String("Failed to open OAuth terminal: "))) << state->core()->logs().toStdString();
 }
@@ -308,7 +308,7 @@ TEST_F(OAuthSignInState, BackendUseNeedsASignIn)
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6")); // signs in as "openai"
         std::optional<bool> answer;
-        state->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before using this model."),
+        state->models()->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before using this model."),
                                                 [&answer](bool configured) { answer = configured; });
         ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
         EXPECT_EQ(*answer, signedIn);
@@ -318,12 +318,12 @@ TEST_F(OAuthSignInState, BackendUseNeedsASignIn)
         EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
         EXPECT_EQ(state->models()->selectedCloudAuthMode(), InstallerViewModel::CloudAuthMode::OAuth);
         EXPECT_EQ(state->models()->openAIAuthMethod(), InstallerViewModel::OpenAIAuthMethod::OAuth);
-        EXPECT_EQ(state->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+        EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
         settle();
     }
     std::unique_ptr<InstallerViewModel> state = makeState();
     state->models()->setShowOAuthSetupAssistant(true);
-    state->presentOAuthSetupAssistantIfNeeded(true);
+    state->models()->presentOAuthSetupAssistantIfNeeded(true);
     EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
     EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth connected"));
 }

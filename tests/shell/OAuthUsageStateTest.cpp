@@ -96,12 +96,12 @@ TEST_F(OAuthUsageState, EffectiveIdentifierAndOptionFollowTheSelection)
     std::unique_ptr<InstallerViewModel> owned = makeState();
     InstallerViewModel &state = *owned;
     state.models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
-    EXPECT_EQ(state.effectiveModelIdentifier(), QString());
+    EXPECT_EQ(state.models()->effectiveModelIdentifier(), QString());
     state.models()->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
     state.models()->setSelectedOpenRouterModel(QStringLiteral("  openrouter/x/y "));
-    EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("openrouter/x/y"));
+    EXPECT_EQ(state.models()->effectiveModelIdentifier(), QStringLiteral("openrouter/x/y"));
     state.models()->setSelectedProvider(InstallerViewModel::AIProvider::Gemini);
-    EXPECT_EQ(state.effectiveModelIdentifier(), QStringLiteral("google/gemini-3.7-flash"));
+    EXPECT_EQ(state.models()->effectiveModelIdentifier(), QStringLiteral("google/gemini-3.7-flash"));
 
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     const struct
@@ -112,12 +112,12 @@ TEST_F(OAuthUsageState, EffectiveIdentifierAndOptionFollowTheSelection)
                     {"2026.7.9", "openai-codex/gpt-5.4"}, {"Not installed", "openai-codex/gpt-5.4"}, {"", "openai-codex/gpt-5.4"}};
     for (const auto &testCase : versions) {
         state.updates()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
-        EXPECT_EQ(state.effectiveModelIdentifier(), QString::fromUtf8(testCase.model)) << testCase.version;
+        EXPECT_EQ(state.models()->effectiveModelIdentifier(), QString::fromUtf8(testCase.model)) << testCase.version;
     }
     state.models()->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
-    EXPECT_EQ(state.selectedOAuthModelIdentifier(), QStringLiteral("openai/gpt-5.5"));
-    state.setSelectedChatModel(QStringLiteral(" github-copilot/gpt-5 "));
-    EXPECT_EQ(state.selectedOAuthModelIdentifier(), QStringLiteral("github-copilot/gpt-5"));
+    EXPECT_EQ(state.models()->selectedOAuthModelIdentifier(), QStringLiteral("openai/gpt-5.5"));
+    state.models()->setSelectedChatModel(QStringLiteral(" github-copilot/gpt-5 "));
+    EXPECT_EQ(state.models()->selectedOAuthModelIdentifier(), QStringLiteral("github-copilot/gpt-5"));
     EXPECT_TRUE(state.models()->isCloudLikeInferenceMode());
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     EXPECT_FALSE(state.models()->isCloudLikeInferenceMode());

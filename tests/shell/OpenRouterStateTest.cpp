@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<InstallerViewModel> makeServedState()
     {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->replaceOpenRouterService(
+        state->models()->replaceOpenRouterService(
             std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
         return state;
     }
@@ -30,7 +30,7 @@ protected:
     void refresh(InstallerViewModel &state)
     {
         const qsizetype before = state.core()->logs().size();
-        state.refreshOpenRouterModels();
+        state.models()->refreshOpenRouterModels();
         ASSERT_TRUE(waitUntil([&] { return state.core()->logs().size() > before; }));
     }
     static QString lastLine(const InstallerViewModel &state) { return state.core()->logs().trimmed().split(QLatin1Char('\n')).last(); }
@@ -100,8 +100,8 @@ TEST_F(OpenRouterState, RefreshChoosesTheOpenRouterModel)
     for (const auto &testCase : cases) {
         server.answer({.body = testCase.body});
         std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local); // no reconciling here
-        state->setSelectedChatModel(testCase.chatModel);
+        state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local); // no reconciling here
+        state->models()->setSelectedChatModel(testCase.chatModel);
         state->models()->setSelectedOpenRouterModel(testCase.before);
         refresh(*state);
         EXPECT_EQ(state->models()->selectedOpenRouterModel(), testCase.after) << testCase.what;
@@ -132,7 +132,7 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
         state->models()->setOpenRouterKeyVerified(!testCase.verified);
         state->models()->setOpenRouterApiKey(testCase.key);
         const qsizetype requests = server.requestCount();
-        state->verifyOpenRouterKey();
+        state->models()->verifyOpenRouterKey();
         if (testCase.requested) {
             ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
         }
@@ -163,7 +163,7 @@ protected:
     }
     void readBack(InstallerViewModel &state)
     {
-        state.loadOpenRouterModelFromConfig();
+        state.models()->loadOpenRouterModelFromConfig();
         settle();
     }
     QByteArray configuration() const
@@ -194,7 +194,7 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
     };
     for (const auto &testCase : cases) {
         // Each row a home with no chat model stored: a stored model of the user's own would stay.
-        preferences().remove(QString::fromLatin1(InstallerPreferences::chatSelectedModel.name));
+        preferences().remove(QString::fromLatin1(ModelsController::chatSelectedModelKey.name));
         configure(testCase.configured);
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->localModels()->setSelectedModel(QStringLiteral("before"));
@@ -203,7 +203,7 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         EXPECT_EQ(state->models()->inferenceMode(), testCase.mode) << what;
         EXPECT_EQ(state->core()->currentModel(), testCase.currentModel) << what;
         if (!testCase.chatModel.isEmpty()) {
-            EXPECT_EQ(state->selectedChatModel(), testCase.chatModel) << what;
+            EXPECT_EQ(state->models()->selectedChatModel(), testCase.chatModel) << what;
         }
         EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.localModel) << what;
         EXPECT_EQ(state->localModels()->selectedModel(), testCase.selectedModel) << what;
@@ -226,8 +226,8 @@ TEST_F(ConfiguredModelReadBack, AStartKeepsTheChatOnAModelTheRuntimeHas)
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.stored);
-        preferences().set(InstallerPreferences::chatSelectedModel, QString::fromUtf8(testCase.stored));
-        preferences().set(InstallerPreferences::chatResponseMode, QString::fromUtf8(testCase.responseMode));
+        preferences().set(ModelsController::chatSelectedModelKey, QString::fromUtf8(testCase.stored));
+        preferences().set(ModelsController::chatResponseModeKey, QString::fromUtf8(testCase.responseMode));
         std::unique_ptr<InstallerViewModel> state = makeState();
         ASSERT_TRUE(bootstrapToEnd(*state));
         // The read-back, then the LM Studio listings it starts (this home has no LM Studio).
@@ -237,8 +237,8 @@ TEST_F(ConfiguredModelReadBack, AStartKeepsTheChatOnAModelTheRuntimeHas)
         EXPECT_FALSE(state->localModels()->selectedModel().isEmpty()); // the install's catalog choice, a name for people
         EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("lmstudio/stub/qm-test"));
-        EXPECT_EQ(state->selectedChatModel(), QString::fromUtf8(testCase.expected));
-        EXPECT_EQ(preferences().get(InstallerPreferences::chatSelectedModel), QString::fromUtf8(testCase.expected));
+        EXPECT_EQ(state->models()->selectedChatModel(), QString::fromUtf8(testCase.expected));
+        EXPECT_EQ(preferences().get(ModelsController::chatSelectedModelKey), QString::fromUtf8(testCase.expected));
     }
 }
 
@@ -307,12 +307,12 @@ TEST_F(OpenRouterState, ProviderPagesOpenInTheBrowser)
     };
     for (const auto &page : pages) {
         state->models()->setSelectedProvider(page.provider);
-        state->openProviderURL();
+        state->models()->openProviderURL();
         settle();
         ASSERT_FALSE(opener.calls().isEmpty());
         EXPECT_EQ(opener.calls().last().arguments, QStringList{QString::fromLatin1(page.page)});
     }
-    state->openOpenClawDocs();
+    state->models()->openOpenClawDocs();
     settle();
     EXPECT_EQ(opener.calls().size(), 4);
     EXPECT_EQ(opener.calls().last().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai")});
@@ -324,7 +324,7 @@ TEST_F(ConfiguredModelReadBack, StartUpReadsTheConfiguredModelAndAsksForTheList)
     CatalogServer server;
     server.answer({.body = R"({"data": [{"id": "z-ai/glm-5.3-flash", "name": "GLM"}]})"});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->replaceOpenRouterService(
+    state->models()->replaceOpenRouterService(
         std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
     ASSERT_TRUE(bootstrapToEnd(*state));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/z-ai/glm-5.3-flash"); }));

@@ -92,7 +92,7 @@ TEST(Rooms, TheModelChoiceReachesNoChat)
 }
 
 // The state object's members are defined beside it: a feature folder holds none of its member
-// files.
+// files, and no group of fields or members is included into its class body.
 TEST(Rooms, TheStateObjectsMembersLiveInTheShell)
 {
     const QDir root(QStringLiteral(QUILLMERE_TEST_SOURCES_DIR));
@@ -101,10 +101,17 @@ TEST(Rooms, TheStateObjectsMembersLiveInTheShell)
     while (files.hasNext()) {
         const QString relative = root.relativeFilePath(files.next());
         const QString folder = relative.section(QLatin1Char('/'), 0, 0);
-        if (folder != QLatin1String("shell"))
+        if (folder != QLatin1String("shell") || relative.endsWith(QLatin1String(".h")))
             found << relative;
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+
+    QFile header(root.filePath(QStringLiteral("shell/InstallerViewModel.h")));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(header.readAll());
+    const qsizetype body = text.indexOf(QLatin1String("\nclass InstallerViewModel "));
+    ASSERT_GE(body, 0);
+    EXPECT_EQ(text.indexOf(QLatin1String("#include"), body), -1);
 }
 
 // The model rules and records sit below the engine, which checks every model name with them; the

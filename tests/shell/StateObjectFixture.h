@@ -55,7 +55,7 @@ protected:
         state->localModels()->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
             LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
             state->localModels()->localModelCatalogService().cachePath()));
-        state->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
+        state->models()->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
         return state;
     }
 

@@ -54,8 +54,8 @@ TEST_F(StateObject, AnEqualAssignmentStillAnnouncesAndStores)
 TEST_F(StateObject, EveryStoringObserverWritesItsKey)
 {
     const auto state = makeState();
-    state->setSelectedChatModel(QStringLiteral("  openrouter/openai/gpt-5.4-mini \n"));
-    state->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Deep);
+    state->models()->setSelectedChatModel(QStringLiteral("  openrouter/openai/gpt-5.4-mini \n"));
+    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Deep);
     state->chat()->setChatMemoryPanelVisible(false);
     state->chat()->setChatCleanViewEnabled(true);
     state->chat()->setHiddenChatToolIDs({QStringLiteral("web"), QStringLiteral("exec"), QStringLiteral("browser")});
@@ -77,7 +77,7 @@ TEST_F(StateObject, EveryStoringObserverWritesItsKey)
     EXPECT_EQ(stored("quillmere.home.usageWindow.v1"), QVariant(QStringLiteral("7 days")));
 
     // A blank chat model is not stored over the last one.
-    state->setSelectedChatModel(QStringLiteral("   "));
+    state->models()->setSelectedChatModel(QStringLiteral("   "));
     EXPECT_EQ(stored("quillmere.chat.selectedModel.v1"), QVariant(QStringLiteral("openrouter/openai/gpt-5.4-mini")));
 
     // Receipts are loaded without storing, then stored at every assignment; usage records too.

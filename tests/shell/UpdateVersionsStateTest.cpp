@@ -114,7 +114,7 @@ TEST_F(UpdateVersionsState, TheDerivedFlagsReadTheStatusTexts)
 TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClawAndStoresThem)
 {
     server.answer({200, goodManifest});
-    state->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
+    state->models()->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
     state->core()->setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
     state->install()->installedVersionsProbe = [] {
         InstallController::InstalledVersions versions;
@@ -129,11 +129,11 @@ TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClaw
     }));
     EXPECT_EQ(updates().openclawUpdateStatus(), QStringLiteral("Unknown"));
     EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update available"));
-    EXPECT_EQ(state->selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
     EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.4"));
     // The stored value follows the field.
     auto reopened = makeState();
-    EXPECT_EQ(reopened->selectedChatModel(), state->selectedChatModel());
+    EXPECT_EQ(reopened->models()->selectedChatModel(), state->models()->selectedChatModel());
 }
 
 TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunningBundle)

@@ -10,7 +10,7 @@ Rectangle {
 
     Component.onCompleted: {
         InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
-        InstallerViewModel.selectedChatModel = "openrouter/openai/gpt-5.4-mini"
+        InstallerViewModel.models.selectedChatModel = "openrouter/openai/gpt-5.4-mini"
         InstallerViewModel.chat.chatStatus = "Ready"
         InstallerViewModel.chat.chatInput = "Summarise the gateway log"
     }

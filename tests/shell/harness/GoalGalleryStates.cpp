@@ -99,7 +99,7 @@ bool GoalGalleryStates::show(InstallerViewModel *state, GoalCenterModel *goal, c
     state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
     state->models()->setOpenRouterApiKey(QStringLiteral("sk-or-gallery"));
     state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
-    state->setSelectedChatModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
+    state->models()->setSelectedChatModel(QStringLiteral("openrouter/anthropic/claude-sonnet-4"));
     state->chat()->setChatIsSending(false);
     state->chat()->setChatSessions({});
     goal->setProjectName(QString());

@@ -151,7 +151,7 @@ ViewHarness::ViewHarness(Records records)
     shown.localModels()->replaceLocalModelCatalogService(std::make_shared<LocalModelCatalogService>(
         LocalModelCatalogService::TrustedOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1},
         shown.localModels()->localModelCatalogService().cachePath()));
-    shown.replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
+    shown.models()->replaceOpenRouterService(std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:1"))));
 }
 
 InstallerViewModel &ViewHarness::state()

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 
 #include "core/OpenClawDocs.h"
 #include "models/ModelChoiceList.h"
@@ -11,24 +11,24 @@
 
 // OpenRouter's model list and key check, and the read-back of the configured chat model at start.
 
-const QList<OpenRouterModel> &InstallerViewModel::openRouterModels()
+const QList<OpenRouterModel> &ModelsController::openRouterModels()
 {
     return ModelChoiceList::builtInOpenRouterModels();
 }
 
-const QList<OpenRouterModel> &InstallerViewModel::openRouterModelChoices() const
+const QList<OpenRouterModel> &ModelsController::openRouterModelChoices() const
 {
-    return m_models->openRouterModelsLive().isEmpty() ? openRouterModels() : m_models->openRouterModelsLive();
+    return openRouterModelsLive().isEmpty() ? openRouterModels() : openRouterModelsLive();
 }
 
-void InstallerViewModel::replaceOpenRouterService(std::shared_ptr<OpenRouterService> service)
+void ModelsController::replaceOpenRouterService(std::shared_ptr<OpenRouterService> service)
 {
     m_openRouterService = std::move(service);
 }
 
-void InstallerViewModel::refreshOpenRouterModels()
+void ModelsController::refreshOpenRouterModels()
 {
-    const QString key = m_models->openRouterApiKey().trimmed();
+    const QString key = openRouterApiKey().trimmed();
     // Sent from the event loop, not from here: construction may ask for the list, and a service
     // put in place right after construction is the one that answers.
     QMetaObject::invokeMethod(
@@ -36,13 +36,13 @@ void InstallerViewModel::refreshOpenRouterModels()
         [this, key] {
             m_openRouterService->fetchModels(this, key, [this](const OpenRouterService::Reply &reply) {
                 if (reply.error) {
-                    m_models->setOpenRouterModelsLive({});
-                    m_core->append(QStringLiteral("OpenRouter model list refresh failed: ") + *reply.error);
+                    setOpenRouterModelsLive({});
+                    m_core.append(QStringLiteral("OpenRouter model list refresh failed: ") + *reply.error);
                     return;
                 }
                 if (!reply.status || *reply.status < 200 || *reply.status > 299) {
-                    m_models->setOpenRouterModelsLive({});
-                    m_core->append(QStringLiteral("OpenRouter model list unavailable"));
+                    setOpenRouterModelsLive({});
+                    m_core.append(QStringLiteral("OpenRouter model list unavailable"));
                     return;
                 }
                 // A long list is decoded and sorted off the main thread.
@@ -51,57 +51,57 @@ void InstallerViewModel::refreshOpenRouterModels()
                     this, WorkerCall::start(*QThreadPool::globalInstance(), [body] { return ModelChoiceList::openRouterModels(body); }),
                     [this](const ModelChoiceList::Decoded &decoded) {
                         if (!decoded.models) {
-                            m_models->setOpenRouterModelsLive({});
-                            m_core->append(QStringLiteral("OpenRouter model list refresh failed: ") + decoded.error);
+                            setOpenRouterModelsLive({});
+                            m_core.append(QStringLiteral("OpenRouter model list refresh failed: ") + decoded.error);
                             return;
                         }
                         const QList<OpenRouterModel> &models = *decoded.models;
-                        m_models->setOpenRouterModelsLive(models);
+                        setOpenRouterModelsLive(models);
                         if (m_selectedChatModel.startsWith(QLatin1String("openrouter/")))
-                            m_models->setSelectedOpenRouterModel(m_selectedChatModel);
+                            setSelectedOpenRouterModel(m_selectedChatModel);
                         else if (std::none_of(models.cbegin(), models.cend(), [this](const OpenRouterModel &model) {
-                                     return model.id == m_models->selectedOpenRouterModel();
+                                     return model.id == selectedOpenRouterModel();
                                  }))
-                            m_models->setSelectedOpenRouterModel(models.isEmpty() ? QString() : models.constFirst().id);
+                            setSelectedOpenRouterModel(models.isEmpty() ? QString() : models.constFirst().id);
                         if (m_selectedChatResponseMode != ChatResponseMode::Local)
                             reconcileSelectedChatModelForCurrentMode();
-                        m_core->append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OpenRouter models"));
+                        m_core.append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OpenRouter models"));
                     });
             });
         },
         Qt::QueuedConnection);
 }
 
-void InstallerViewModel::verifyOpenRouterKey()
+void ModelsController::verifyOpenRouterKey()
 {
-    const QString key = m_models->openRouterApiKey().trimmed();
+    const QString key = openRouterApiKey().trimmed();
     if (key.size() < 20) {
-        m_models->setOpenRouterKeyVerified(false);
+        setOpenRouterKeyVerified(false);
         return;
     }
     if (!key.startsWith(OpenRouterService::keyPrefix)) {
-        m_models->setOpenRouterKeyVerified(false);
-        m_core->append(QStringLiteral("Warning: OpenRouter key should start with '") + OpenRouterService::keyPrefix + QLatin1Char('\''));
+        setOpenRouterKeyVerified(false);
+        m_core.append(QStringLiteral("Warning: OpenRouter key should start with '") + OpenRouterService::keyPrefix + QLatin1Char('\''));
         return;
     }
-    m_core->append(QStringLiteral("Verifying OpenRouter key..."));
+    m_core.append(QStringLiteral("Verifying OpenRouter key..."));
     m_openRouterService->checkKey(this, key, [this](const OpenRouterService::Reply &reply) {
         if (reply.error) {
-            m_models->setOpenRouterKeyVerified(false);
-            m_core->append(QStringLiteral("✗ OpenRouter verification error: ") + *reply.error);
+            setOpenRouterKeyVerified(false);
+            m_core.append(QStringLiteral("✗ OpenRouter verification error: ") + *reply.error);
         } else if (reply.status == 200) {
-            m_models->setOpenRouterKeyVerified(true);
-            m_core->append(QStringLiteral("✓ OpenRouter key verified successfully"));
+            setOpenRouterKeyVerified(true);
+            m_core.append(QStringLiteral("✓ OpenRouter key verified successfully"));
             refreshOpenRouterModels();
         } else {
-            m_models->setOpenRouterKeyVerified(false);
-            m_core->append(QStringLiteral("✗ OpenRouter key verification failed"));
+            setOpenRouterKeyVerified(false);
+            m_core.append(QStringLiteral("✗ OpenRouter key verification failed"));
         }
     });
 }
 
 // What the configured chat model asks of the selection.
-struct InstallerViewModel::ConfiguredModelReading
+struct ModelsController::ConfiguredModelReading
 {
     enum class Branch { None, Cloud, SignIn, Local };
     Branch branch = Branch::None;
@@ -110,9 +110,9 @@ struct InstallerViewModel::ConfiguredModelReading
 
 namespace {
 
-InstallerViewModel::ConfiguredModelReading readConfiguredModel()
+ModelsController::ConfiguredModelReading readConfiguredModel()
 {
-    using Reading = InstallerViewModel::ConfiguredModelReading;
+    using Reading = ModelsController::ConfiguredModelReading;
     InstallerEngine engine;
     const std::optional<QJsonObject> read = engine.readOpenClawConfig();
     if (!read)
@@ -144,7 +144,7 @@ InstallerViewModel::ConfiguredModelReading readConfiguredModel()
 
 } // namespace
 
-void InstallerViewModel::loadOpenRouterModelFromConfig()
+void ModelsController::loadOpenRouterModelFromConfig()
 {
     const int request = ++m_configuredModelRequest;
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), readConfiguredModel),
@@ -154,55 +154,55 @@ void InstallerViewModel::loadOpenRouterModelFromConfig()
                              });
 }
 
-void InstallerViewModel::applyConfiguredModel(const ConfiguredModelReading &reading)
+void ModelsController::applyConfiguredModel(const ConfiguredModelReading &reading)
 {
     const QString &model = reading.model;
     switch (reading.branch) {
     case ConfiguredModelReading::Branch::None: return;
     case ConfiguredModelReading::Branch::Cloud:
-        m_models->setInferenceMode(InferenceMode::Cloud);
+        setInferenceMode(InferenceMode::Cloud);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
-        m_models->setSelectedOpenRouterModel(model);
-        m_models->setSelectedProvider(AIProvider::OpenRouter);
-        m_core->setCurrentModel(model);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        setSelectedOpenRouterModel(model);
+        setSelectedProvider(AIProvider::OpenRouter);
+        m_core.setCurrentModel(model);
         setSelectedChatModel(model);
         return;
     case ConfiguredModelReading::Branch::SignIn:
-        m_models->setInferenceMode(InferenceMode::OAuth);
+        setInferenceMode(InferenceMode::OAuth);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-        m_models->setSelectedProvider(AIProvider::OpenAI);
-        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
-        m_core->setCurrentModel(model);
+        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        setSelectedProvider(AIProvider::OpenAI);
+        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        m_core.setCurrentModel(model);
         setSelectedChatModel(model);
         return;
     case ConfiguredModelReading::Branch::Local: {
         // What OpenClaw has configured is known before the mode changes, so that the mode's
         // reconcile keeps the chat on that model, not on a name the label falls back to.
-        m_core->setCurrentModel(model);
-        m_models->setInferenceMode(InferenceMode::Local);
+        m_core.setCurrentModel(model);
+        setInferenceMode(InferenceMode::Local);
         setSelectedChatResponseMode(ChatResponseMode::Local);
         const QString key = QString(model).remove(QStringLiteral("lmstudio/"));
         const auto select = [this, key] {
-            m_localModels->setSelectedLocalLMStudioModel(key);
+            m_localModels.setSelectedLocalLMStudioModel(key);
             // Of several candidates with this model key, the first in catalog order names it.
-            for (const LocalModelCandidate &candidate : m_localModels->localModelCatalog())
+            for (const LocalModelCandidate &candidate : m_localModels.localModelCatalog())
                 if (candidate.providerId == key) {
-                    m_localModels->setSelectedModel(candidate.name);
+                    m_localModels.setSelectedModel(candidate.name);
                     break;
                 }
         };
         select();
         // The mode's LM Studio listing answers later and chooses by what LM Studio lists; the
         // configured model is put back over it, as the selection of this read-back.
-        m_localModels->refreshLocalLMStudioModels(select);
+        m_localModels.refreshLocalLMStudioModels(select);
         return;
     }
     }
 }
 
-void InstallerViewModel::openProviderURL()
+void ModelsController::openProviderURL()
 {
     static const QMap<AIProvider, QString> pages = {
         {AIProvider::OpenRouter, QStringLiteral("https://openrouter.ai/keys")},
@@ -212,15 +212,15 @@ void InstallerViewModel::openProviderURL()
         {AIProvider::XAI, QStringLiteral("https://console.x.ai/")},
         {AIProvider::Custom, QStringLiteral("https://docs.openclaw.ai")},
     };
-    platform::openInDefaultBrowser(pages.value(m_models->selectedProvider()));
+    platform::openInDefaultBrowser(pages.value(selectedProvider()));
 }
 
-void InstallerViewModel::openOpenClawDocs()
+void ModelsController::openOpenClawDocs()
 {
     platform::openInDefaultBrowser(openClawDocsAddress(QString()));
 }
 
-void InstallerViewModel::openOpenClawDocsPage(const QString &path)
+void ModelsController::openOpenClawDocsPage(const QString &path)
 {
     platform::openInDefaultBrowser(openClawDocsAddress(path));
 }

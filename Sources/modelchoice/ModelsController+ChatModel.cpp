@@ -1,11 +1,10 @@
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 
 #include "engine/RuntimeSnapshotResolver.h"
 #include "engine/SecretRedactor.h"
 #include "models/ModelIdentifier.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileSystem.h"
-#include "shell/InstallerPreferences.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QFile>
@@ -27,17 +26,17 @@ bool chatChoiceNamesAModel(const QString &id, const QStringList &localModels)
 
 } // namespace
 
-void InstallerViewModel::chatResponseModeChanged()
+void ModelsController::chatResponseModeChanged()
 {
-    platform::Preferences::standard().set(InstallerPreferences::chatResponseMode, rawValue(m_selectedChatResponseMode));
+    platform::Preferences::standard().set(chatResponseModeKey, rawValue(m_selectedChatResponseMode));
     prepareModelListForSelectedMode();
     reconcileSelectedChatModelForCurrentMode();
 }
 
-QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
+QList<OpenRouterModel> ModelsController::availableChatModels() const
 {
-    const bool oauthContext = m_models->isOpenAIOAuthMode();
-    const bool localMode = !oauthContext && m_models->inferenceMode() == InferenceMode::Local;
+    const bool oauthContext = isOpenAIOAuthMode();
+    const bool localMode = !oauthContext && inferenceMode() == InferenceMode::Local;
     QList<OpenRouterModel> choices;
     const auto listed = [&choices](const QString &id, qsizetype among) {
         return std::any_of(choices.cbegin(), choices.cbegin() + among,
@@ -50,7 +49,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(selected)
                           : localMode  ? selected.startsWith(QLatin1String("lmstudio/"))
                                        : selected.startsWith(QLatin1String("openrouter/"));
-        if (fits && chatChoiceNamesAModel(selected, m_localModels->localLMStudioModels()))
+        if (fits && chatChoiceNamesAModel(selected, m_localModels.localLMStudioModels()))
             choices.append({selected, ModelIdentifier::readableModelName(selected)});
     }
     // The configured model leads only as an id: the local fallbacks of the label are catalog
@@ -58,11 +57,11 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     const auto [label, labelIsModelID] = configuredChatModel();
     const QString configured = label.trimmed();
     if (labelIsModelID && !configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
-        const QString id = normalizedChatModelID(configured, m_models->inferenceMode(), m_localModels->localLMStudioModels());
+        const QString id = normalizedChatModelID(configured, inferenceMode(), m_localModels.localLMStudioModels());
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
-                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localModels->localLMStudioModels().contains(id))
-                                             == (m_models->inferenceMode() == InferenceMode::Local);
-        if (fits && chatChoiceNamesAModel(id, m_localModels->localLMStudioModels()) && !listed(id, choices.size()))
+                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localModels.localLMStudioModels().contains(id))
+                                             == (inferenceMode() == InferenceMode::Local);
+        if (fits && chatChoiceNamesAModel(id, m_localModels.localLMStudioModels()) && !listed(id, choices.size()))
             choices.append({id, ModelIdentifier::readableModelName(id)});
     }
     const qsizetype leading = choices.size();
@@ -70,7 +69,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     if (localMode) {
         // LM Studio may list a key twice; the list is short.
         QSet<QString> seen;
-        for (const QString &key : m_localModels->localLMStudioModels()) {
+        for (const QString &key : m_localModels.localLMStudioModels()) {
             const QString id = QStringLiteral("lmstudio/") + key;
             if (!listed(id, leading) && !seen.contains(id)) {
                 seen.insert(id);
@@ -82,7 +81,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     // The sign-in and OpenRouter lists hold each id once (their refreshes, the only writers, drop
     // repeats, and the built-in list has none), so only the leading choices are looked for: the
     // live OpenRouter list runs to thousands.
-    const QList<OpenRouterModel> &models = oauthContext ? m_models->oauthModelsLive() : openRouterModelChoices();
+    const QList<OpenRouterModel> &models = oauthContext ? oauthModelsLive() : openRouterModelChoices();
     choices.reserve(leading + models.size());
     for (const OpenRouterModel &model : models)
         if (!listed(model.id, leading))
@@ -90,7 +89,7 @@ QList<OpenRouterModel> InstallerViewModel::availableChatModels() const
     return choices;
 }
 
-void InstallerViewModel::reconcileSelectedChatModelForCurrentMode()
+void ModelsController::reconcileSelectedChatModelForCurrentMode()
 {
     const QList<OpenRouterModel> choices = availableChatModels();
     if (!m_selectedChatModel.isEmpty()
@@ -100,7 +99,7 @@ void InstallerViewModel::reconcileSelectedChatModelForCurrentMode()
     setSelectedChatModel(choices.isEmpty() ? QString() : choices.constFirst().id);
 }
 
-QString InstallerViewModel::normalizedChatModelID(const QString &id, InferenceMode inferenceMode,
+QString ModelsController::normalizedChatModelID(const QString &id, InferenceMode inferenceMode,
                                                   const QStringList &localModels)
 {
     const QString trimmed = id.trimmed();
@@ -113,62 +112,62 @@ QString InstallerViewModel::normalizedChatModelID(const QString &id, InferenceMo
     return trimmed;
 }
 
-QString InstallerViewModel::openClawChatModelLabel() const
+QString ModelsController::openClawChatModelLabel() const
 {
     return configuredChatModel().first;
 }
 
-std::pair<QString, bool> InstallerViewModel::configuredChatModel() const
+std::pair<QString, bool> ModelsController::configuredChatModel() const
 {
-    if (m_models->inferenceMode() == InferenceMode::Local && !m_localModels->activeLocalLMStudioModel().trimmed().isEmpty())
-        return {m_localModels->activeLocalLMStudioModel().trimmed(), true};
-    const QString current = m_core->currentModel().trimmed();
+    if (inferenceMode() == InferenceMode::Local && !m_localModels.activeLocalLMStudioModel().trimmed().isEmpty())
+        return {m_localModels.activeLocalLMStudioModel().trimmed(), true};
+    const QString current = m_core.currentModel().trimmed();
     if (!current.isEmpty() && current != QLatin1String("Unknown") && !current.toLower().startsWith(QLatin1String("error:")))
         return {current, true};
-    switch (m_models->inferenceMode()) {
+    switch (inferenceMode()) {
     case InferenceMode::Cloud:
-        return {!m_models->selectedOpenRouterModel().isEmpty() ? m_models->selectedOpenRouterModel() : QStringLiteral("Cloud model not configured"),
+        return {!selectedOpenRouterModel().isEmpty() ? selectedOpenRouterModel() : QStringLiteral("Cloud model not configured"),
                 true};
     case InferenceMode::Local:
-        if (!m_localModels->selectedModel().isEmpty())
-            return {m_localModels->selectedModel(), false};
-        return {!m_localModels->recommendation().isEmpty() ? m_localModels->recommendation() : QStringLiteral("Local model not configured"), false};
-    case InferenceMode::OAuth: return {m_models->selectedOAuthProviderOption().modelIdentifier, true};
+        if (!m_localModels.selectedModel().isEmpty())
+            return {m_localModels.selectedModel(), false};
+        return {!m_localModels.recommendation().isEmpty() ? m_localModels.recommendation() : QStringLiteral("Local model not configured"), false};
+    case InferenceMode::OAuth: return {selectedOAuthProviderOption().modelIdentifier, true};
     }
     return {};
 }
 
-void InstallerViewModel::syncChatModelModeWithSelection()
+void ModelsController::syncChatModelModeWithSelection()
 {
     const QString model = m_selectedChatModel.trimmed();
     if (model.isEmpty())
         return;
-    if (model.startsWith(QLatin1String("lmstudio/")) || m_localModels->localLMStudioModels().contains(model)) {
+    if (model.startsWith(QLatin1String("lmstudio/")) || m_localModels.localLMStudioModels().contains(model)) {
         setSelectedChatResponseMode(ChatResponseMode::Local);
-        m_models->setInferenceMode(InferenceMode::Local);
-        m_models->setSelectedProvider(AIProvider::Custom);
-        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
+        setInferenceMode(InferenceMode::Local);
+        setSelectedProvider(AIProvider::Custom);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
     } else if (ModelIdentifier::isOAuthRuntimeModelID(model)) {
         // The sign-in first: the mode's preparation then keeps the sign-in model instead of
         // replacing it with an OpenRouter one.
-        m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+        setSelectedCloudAuthMode(CloudAuthMode::OAuth);
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        m_models->setInferenceMode(InferenceMode::OAuth);
-        m_models->setSelectedProvider(AIProvider::OpenAI);
-        m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+        setInferenceMode(InferenceMode::OAuth);
+        setSelectedProvider(AIProvider::OpenAI);
+        setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     } else if (model.startsWith(QLatin1String("openrouter/"))) {
         setSelectedChatResponseMode(ChatResponseMode::Cloud);
-        m_models->setInferenceMode(InferenceMode::Cloud);
-        m_models->setSelectedProvider(AIProvider::OpenRouter);
-        m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
-        m_models->setSelectedOpenRouterModel(model);
+        setInferenceMode(InferenceMode::Cloud);
+        setSelectedProvider(AIProvider::OpenRouter);
+        setSelectedCloudAuthMode(CloudAuthMode::Api);
+        setSelectedOpenRouterModel(model);
     }
 }
 
-void InstallerViewModel::restoreChatSelectionAfterFailedSwitch()
+void ModelsController::restoreChatSelectionAfterFailedSwitch()
 {
-    if (RuntimeSnapshotResolver::route(m_core->currentModel(), false) != RuntimeRoute::Unavailable) {
-        setSelectedChatModel(m_core->currentModel());
+    if (RuntimeSnapshotResolver::route(m_core.currentModel(), false) != RuntimeRoute::Unavailable) {
+        setSelectedChatModel(m_core.currentModel());
         syncChatModelModeWithSelection();
     } else {
         setSelectedChatModel(QString());
@@ -197,15 +196,14 @@ std::optional<QString> deleteSessionFiles(const QString &folder)
 
 } // namespace
 
-void InstallerViewModel::resetMainAgentSessions()
+void ModelsController::resetMainAgentSessions()
 {
-    if (m_localModels->installedOpenClawKeepsModelScopedState()) {
-        m_home->setControlCenterLogs(m_home->controlCenterLogs()
-                                     + QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
+    if (m_localModels.installedOpenClawKeepsModelScopedState()) {
+        m_dependencies.appendControlCenterLog(QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
         return;
     }
     const std::optional<QString> state
-        = m_localModels->selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before resetting legacy sessions"));
+        = m_localModels.selectedStateOrRefuse(QStringLiteral("Select one OpenClaw profile before resetting legacy sessions"));
     if (!state)
         return;
     const int request = ++m_sessionResetRequest;
@@ -214,15 +212,9 @@ void InstallerViewModel::resetMainAgentSessions()
                              [this, request](const std::optional<QString> &failure) {
                                  if (request != m_sessionResetRequest)
                                      return;
-                                 m_home->setControlCenterLogs(
-                                     m_home->controlCenterLogs()
-                                     + (failure ? QStringLiteral("[FAIL] Could not reset main agent sessions: ")
+                                 m_dependencies.appendControlCenterLog(
+                                     failure ? QStringLiteral("[FAIL] Could not reset main agent sessions: ")
                                                       + SecretRedactor::redactConfigText(*failure) + QLatin1Char('\n')
-                                                : QStringLiteral("[OK] Reset main agent sessions after mode switch\n")));
+                                                : QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
                              });
-}
-
-void InstallerViewModel::appendChatSystemMessageOnce(const QString &text)
-{
-    m_chat->appendChatSystemMessageOnce(text);
 }

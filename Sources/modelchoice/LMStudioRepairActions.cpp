@@ -1,4 +1,4 @@
-#include "chat/LMStudioRepairActions.h"
+#include "modelchoice/LMStudioRepairActions.h"
 
 namespace {
 

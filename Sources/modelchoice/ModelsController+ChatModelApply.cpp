@@ -2,7 +2,7 @@
 // OpenClaw's configuration is written on a worker. Only a pick applies a model; a selection that
 // changes for any other reason (a reconcile, a restore, a repair) changes nothing outside the
 // application.
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 
 #include "engine/InstallerEngine.h"
 #include "models/ModelIdentifier.h"
@@ -10,34 +10,29 @@
 
 #include <QtCore/QThreadPool>
 
-void InstallerViewModel::postChatModelApplyMessage(const QString &role, const QString &text, bool useDeveloperSession)
+void ModelsController::postChatModelApplyMessage(const QString &role, const QString &text, bool useDeveloperSession)
 {
-    const ChatMessage message = ChatMessage::make(role, text, std::nullopt, ChatMessage::applicationModelName());
-    if (useDeveloperSession) {
-        m_developer->setDeveloperChatMessages(m_developer->developerChatMessages() << message);
-        return;
-    }
-    m_chat->updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });
+    m_dependencies.postApplicationMessage({role, text, std::nullopt, useDeveloperSession});
 }
 
-void InstallerViewModel::finishChatModelApply(const StepResult &result, const QString &failureStatus,
+void ModelsController::finishChatModelApply(const StepResult &result, const QString &failureStatus,
                                                bool useDeveloperSession)
 {
     if (result.state == InstallState::Ok) {
-        m_chat->setChatStatus(QStringLiteral("Ready"));
+        m_dependencies.setChatStatus(QStringLiteral("Ready"));
         return;
     }
-    m_chat->setChatStatus(failureStatus);
+    m_dependencies.setChatStatus(failureStatus);
     postChatModelApplyMessage(QStringLiteral("error"), result.message, useDeveloperSession);
 }
 
-void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSession)
+void ModelsController::handleChatModelSelectionChanged(bool useDeveloperSession)
 {
     syncChatModelModeWithSelection();
     const QString model = m_selectedChatModel.trimmed();
     const QString localKey = ModelIdentifier::localLMStudioModelID(model);
     if (!localKey.isEmpty()) {
-        m_localModels->setSelectedLocalLMStudioModel(localKey);
+        m_localModels.setSelectedLocalLMStudioModel(localKey);
         autoSetupLocalLMStudioModel(localKey, useDeveloperSession ? LocalModelSetupSource::Developer
                                                                   : LocalModelSetupSource::Chat);
         return;
@@ -50,17 +45,17 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
         return;
     }
     const QString id = ModelIdentifier::repairedLegacyCloudModelID(
-        normalizedChatModelID(model, InferenceMode::Cloud, m_localModels->localLMStudioModels()));
+        normalizedChatModelID(model, InferenceMode::Cloud, m_localModels.localLMStudioModels()));
     if (!id.startsWith(QLatin1String("openrouter/")))
         return;
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
-    m_models->setInferenceMode(InferenceMode::Cloud);
-    m_models->setSelectedProvider(AIProvider::OpenRouter);
-    m_models->setSelectedCloudAuthMode(CloudAuthMode::Api);
-    m_models->setSelectedOpenRouterModel(id);
+    setInferenceMode(InferenceMode::Cloud);
+    setSelectedProvider(AIProvider::OpenRouter);
+    setSelectedCloudAuthMode(CloudAuthMode::Api);
+    setSelectedOpenRouterModel(id);
     setSelectedChatModel(id);
-    m_core->setCurrentModel(id);
-    m_chat->chatGatewayPrepared = false;
+    m_core.setCurrentModel(id);
+    m_dependencies.forgetPreparedChatGateway();
     resetMainAgentSessions();
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [id] {
                                  const InstallerEngine engine;
@@ -73,10 +68,10 @@ void InstallerViewModel::handleChatModelSelectionChanged(bool useDeveloperSessio
                              });
 }
 
-void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSession)
+void ModelsController::applyOAuthChatModel(bool signedIn, bool useDeveloperSession)
 {
     if (!signedIn) {
-        m_chat->setChatStatus(QStringLiteral("OAuth login required"));
+        m_dependencies.setChatStatus(QStringLiteral("OAuth login required"));
         postChatModelApplyMessage(QStringLiteral("assistant"),
                                   QStringLiteral("Connect OAuth first, then select the OAuth model again."),
                                   useDeveloperSession);
@@ -84,13 +79,13 @@ void InstallerViewModel::applyOAuthChatModel(bool signedIn, bool useDeveloperSes
     }
     const QString id = selectedOAuthModelIdentifier();
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
-    m_models->setInferenceMode(InferenceMode::OAuth);
-    m_models->setSelectedProvider(AIProvider::OpenAI);
-    m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-    m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    setInferenceMode(InferenceMode::OAuth);
+    setSelectedProvider(AIProvider::OpenAI);
+    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatModel(id);
-    m_core->setCurrentModel(id);
-    m_chat->chatGatewayPrepared = false;
+    m_core.setCurrentModel(id);
+    m_dependencies.forgetPreparedChatGateway();
     resetMainAgentSessions();
     changeModelInBackground(id, [this, useDeveloperSession](const StepResult &result) {
         finishChatModelApply(result, QStringLiteral("OAuth config error"), useDeveloperSession);

@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 
 #include "engine/OpenClawCompatibility.h"
 #include "engine/SecretRedactor.h"
@@ -21,7 +21,7 @@
 // The OpenAI sign-in: whether OpenClaw holds a login, the models the account offers, the terminal
 // login, and when the assistant is presented. The login itself is OpenClaw's.
 
-QList<OpenRouterModel> InstallerViewModel::runtimeOAuthFallbackModels() const
+QList<OpenRouterModel> ModelsController::runtimeOAuthFallbackModels() const
 {
     static const QList<OpenRouterModel> fixed = {
         {QStringLiteral("openai-codex/gpt-5.5"), QStringLiteral("GPT 5.5")},
@@ -34,29 +34,29 @@ QList<OpenRouterModel> InstallerViewModel::runtimeOAuthFallbackModels() const
     };
     QList<OpenRouterModel> models;
     for (const OpenRouterModel &model : fixed)
-        models.append({OpenClawCompatibility::modelID(model.id, m_updates->openclawInstalledVersion()), model.displayName});
+        models.append({OpenClawCompatibility::modelID(model.id, m_dependencies.openclawInstalledVersion()), model.displayName});
     return models;
 }
 
-void InstallerViewModel::refreshOAuthAuthStatus(std::function<void(bool)> then)
+void ModelsController::refreshOAuthAuthStatus(std::function<void(bool)> then)
 {
     const int request = ++m_oauthAuthRequest;
-    const QString provider = m_models->effectiveAuthProvider();
+    const QString provider = effectiveAuthProvider();
     // A fresh engine: the check may run OpenClaw's report for up to 30 seconds.
     const QFuture<bool> check = WorkerCall::start(*QThreadPool::globalInstance(),
                                                   [provider] { return InstallerEngine().hasProviderAuth(provider); });
     WorkerCall::whenAnswered(this, check, [this, request, then](bool configured) {
         // A later check publishes its own answer; this one still answers its caller.
         if (request == m_oauthAuthRequest) {
-            m_models->setCloudProviderAuthConfigured(configured);
-            m_models->setOauthSetupStatus(configured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
+            setCloudProviderAuthConfigured(configured);
+            setOauthSetupStatus(configured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
         }
         if (then)
             then(configured);
     });
 }
 
-InstallerViewModel::OAuthModelReply InstallerViewModel::oauthModels(const QByteArray &json, const QString &version)
+ModelsController::OAuthModelReply ModelsController::oauthModels(const QByteArray &json, const QString &version)
 {
     static const QString missing = QStringLiteral("The data couldn’t be read because it is missing.");
     static const QString malformed = QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
@@ -102,17 +102,17 @@ struct OAuthModelQuery
 {
     enum class Outcome { LoginRequired, Unavailable, Undecodable, Listed };
     Outcome outcome = Outcome::Unavailable;
-    InstallerViewModel::OAuthModelReply reply;
+    ModelsController::OAuthModelReply reply;
 };
 
 } // namespace
 
-void InstallerViewModel::refreshOAuthModels()
+void ModelsController::refreshOAuthModels()
 {
-    const bool knownConfigured = m_models->cloudProviderAuthConfigured();
+    const bool knownConfigured = cloudProviderAuthConfigured();
     const int authCheck = m_oauthAuthRequest;
-    const QString provider = m_models->selectedOAuthProviderOption().authProvider;
-    const QString version = m_updates->openclawInstalledVersion();
+    const QString provider = selectedOAuthProviderOption().authProvider;
+    const QString version = m_dependencies.openclawInstalledVersion();
     const QFuture<OAuthModelQuery> query = WorkerCall::start(*QThreadPool::globalInstance(), [knownConfigured, provider,
                                                                                               version] {
         InstallerEngine engine;
@@ -132,44 +132,44 @@ void InstallerViewModel::refreshOAuthModels()
     WorkerCall::whenAnswered(this, query, [this, version, authCheck](const OAuthModelQuery &answer) {
         switch (answer.outcome) {
         case OAuthModelQuery::Outcome::LoginRequired:
-            m_models->setOauthModelsLive({});
+            setOauthModelsLive({});
             // A sign-in check started since speaks for the status (with its caller's text).
             if (authCheck == m_oauthAuthRequest)
-                m_models->setOauthSetupStatus(QStringLiteral("OAuth login required"));
+                setOauthSetupStatus(QStringLiteral("OAuth login required"));
             return;
         case OAuthModelQuery::Outcome::Unavailable:
-            m_models->setOauthModelsLive({});
-            m_core->append(QStringLiteral("OAuth model list unavailable"));
+            setOauthModelsLive({});
+            m_core.append(QStringLiteral("OAuth model list unavailable"));
             return;
         case OAuthModelQuery::Outcome::Undecodable:
-            m_models->setOauthModelsLive({});
-            m_core->append(QStringLiteral("OAuth model list refresh failed: ") + answer.reply.error);
+            setOauthModelsLive({});
+            m_core.append(QStringLiteral("OAuth model list refresh failed: ") + answer.reply.error);
             return;
         case OAuthModelQuery::Outcome::Listed: break;
         }
         const QList<OpenRouterModel> &models = *answer.reply.models;
-        m_models->setOauthModelsLive(models);
-        if (m_models->isOpenAIOAuthMode()) {
+        setOauthModelsLive(models);
+        if (isOpenAIOAuthMode()) {
             const QString normalised = OpenClawCompatibility::modelID(m_selectedChatModel, version);
             if (std::any_of(models.cbegin(), models.cend(), [&normalised](const OpenRouterModel &model) { return model.id == normalised; }))
                 setSelectedChatModel(normalised);
             else if (!models.isEmpty())
                 setSelectedChatModel(models.constFirst().id);
-            m_core->setCurrentModel(m_selectedChatModel);
-            m_models->refreshOAuthUsage(false);
+            m_core.setCurrentModel(m_selectedChatModel);
+            refreshOAuthUsage(false);
         }
         if (models.isEmpty())
-            m_models->setOauthSetupStatus(QStringLiteral("No available OAuth models reported by OpenClaw"));
-        m_core->append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OAuth models"));
+            setOauthSetupStatus(QStringLiteral("No available OAuth models reported by OpenClaw"));
+        m_core.append(QStringLiteral("✓ Loaded ") + QString::number(models.size()) + QStringLiteral(" OAuth models"));
     });
 }
 
-QString InstallerViewModel::terminalQuote(const QString &text)
+QString ModelsController::terminalQuote(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\"'\"'")) + QLatin1Char('\'');
 }
 
-QString InstallerViewModel::terminalPreamble(const OpenClawRuntimeInstallation &runtime)
+QString ModelsController::terminalPreamble(const OpenClawRuntimeInstallation &runtime)
 {
     using platform::shellQuote;
     const std::optional<QString> profile = runtime.profile();
@@ -193,7 +193,7 @@ QString InstallerViewModel::terminalPreamble(const OpenClawRuntimeInstallation &
     return lines.join(QLatin1Char('\n'));
 }
 
-QString InstallerViewModel::openAIOAuthScript(const QString &preamble, const QString &provider,
+QString ModelsController::openAIOAuthScript(const QString &preamble, const QString &provider,
                                                const QString &agentArgument, const QString &model)
 {
     const QStringList body = {
@@ -236,8 +236,8 @@ QString openOAuthTerminal(const QString &provider, const QString &model)
                + error.message();
     }
     const std::optional<QString> agent = engine.resolvedChatAgentID();
-    const QString agentArgument = agent ? QStringLiteral(" --agent ") + InstallerViewModel::terminalQuote(*agent) : QString();
-    const QString script = InstallerViewModel::openAIOAuthScript(InstallerViewModel::terminalPreamble(runtime), provider,
+    const QString agentArgument = agent ? QStringLiteral(" --agent ") + ModelsController::terminalQuote(*agent) : QString();
+    const QString script = ModelsController::openAIOAuthScript(ModelsController::terminalPreamble(runtime), provider,
                                                                  agentArgument, model);
     QString error;
     const QString folder = platform::Paths::privateTemporaryDirectory(&error);
@@ -246,7 +246,7 @@ QString openOAuthTerminal(const QString &provider, const QString &model)
     if (folder.isEmpty() || !platform::FileSystem::writeFileAtomically(path, script.toUtf8(), 0700, &error))
         return QStringLiteral("Failed to open OAuth terminal: ") + SecretRedactor::redactConfigText(error);
 #ifdef Q_OS_MACOS
-    const std::optional<QString> open = QStringLiteral("open -a Terminal ") + InstallerViewModel::terminalQuote(path);
+    const std::optional<QString> open = QStringLiteral("open -a Terminal ") + ModelsController::terminalQuote(path);
     const QString openedLine = QStringLiteral("Opened Terminal for OpenAI OAuth login");
 #else
     // No application is called Terminal here: a window of the desktop's terminal emulator opens.
@@ -263,44 +263,44 @@ QString openOAuthTerminal(const QString &provider, const QString &model)
 
 } // namespace
 
-void InstallerViewModel::openTerminalOpenAIOAuth()
+void ModelsController::openTerminalOpenAIOAuth()
 {
-    const OAuthProviderOption option = m_models->selectedOAuthProviderOption();
+    const OAuthProviderOption option = selectedOAuthProviderOption();
     const int request = ++m_oauthTerminalRequest;
     const QFuture<QString> opened = WorkerCall::start(
         *QThreadPool::globalInstance(),
         [provider = option.authProvider, model = option.modelIdentifier] { return openOAuthTerminal(provider, model); });
     WorkerCall::whenAnswered(this, opened, [this, request](const QString &line) {
         if (request == m_oauthTerminalRequest)
-            m_core->append(line);
+            m_core.append(line);
     });
 }
 
-void InstallerViewModel::presentOAuthSetupAssistantIfNeeded(std::optional<bool> authConfigured)
+void ModelsController::presentOAuthSetupAssistantIfNeeded(std::optional<bool> authConfigured)
 {
     const auto present = [this](bool configured) {
         if (!configured)
-            m_models->setShowOAuthSetupAssistant(true);
+            setShowOAuthSetupAssistant(true);
     };
     if (!authConfigured) {
         refreshOAuthAuthStatus(present);
         return;
     }
-    m_models->setCloudProviderAuthConfigured(*authConfigured);
-    m_models->setOauthSetupStatus(*authConfigured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
+    setCloudProviderAuthConfigured(*authConfigured);
+    setOauthSetupStatus(*authConfigured ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
     present(*authConfigured);
 }
 
-void InstallerViewModel::requireOAuthAuthBeforeBackendUse(const QString &status, std::function<void(bool)> answer)
+void ModelsController::requireOAuthAuthBeforeBackendUse(const QString &status, std::function<void(bool)> answer)
 {
-    m_models->setSelectedProvider(AIProvider::OpenAI);
-    m_models->setSelectedCloudAuthMode(CloudAuthMode::OAuth);
-    m_models->setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
+    setSelectedProvider(AIProvider::OpenAI);
+    setSelectedCloudAuthMode(CloudAuthMode::OAuth);
+    setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatResponseMode(ChatResponseMode::Cloud);
     refreshOAuthAuthStatus([this, status, answer](bool configured) {
         if (!configured) {
-            m_models->setOauthSetupStatus(status);
-            m_models->setShowOAuthSetupAssistant(true);
+            setOauthSetupStatus(status);
+            setShowOAuthSetupAssistant(true);
         }
         answer(configured);
     });

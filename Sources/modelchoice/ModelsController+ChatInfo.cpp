@@ -1,4 +1,4 @@
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 
 #include "engine/InstallerEngine.h"
 #include "models/ModelIdentifier.h"
@@ -13,11 +13,11 @@
 // What the chat screen shows of OpenClaw and LM Studio, read back each time the screen is shown.
 // Every read runs a tool or opens a file, so all of it happens on a worker with an engine of its own.
 
-void InstallerViewModel::refreshOpenClawChatInfo()
+void ModelsController::refreshOpenClawChatInfo()
 {
-    m_chat->setChatStatus(QStringLiteral("Checking setup..."));
-    const QString provider = m_models->effectiveAuthProvider();
-    const bool hasKey = !m_models->requiredProviderKey().isEmpty();
+    m_dependencies.setChatStatus(QStringLiteral("Checking setup..."));
+    const QString provider = effectiveAuthProvider();
+    const bool hasKey = !requiredProviderKey().isEmpty();
     const int request = ++m_chatInfoRequest;
     const QFuture<ChatInfoReading> reading = WorkerCall::start(*QThreadPool::globalInstance(), [provider] {
         InstallerEngine engine;
@@ -44,25 +44,25 @@ void InstallerViewModel::refreshOpenClawChatInfo()
     });
 }
 
-void InstallerViewModel::applyChatInfo(const ChatInfoReading &reading, bool hasKey)
+void ModelsController::applyChatInfo(const ChatInfoReading &reading, bool hasKey)
 {
-    m_core->setCurrentModel(reading.currentModel);
-    m_models->setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
-    m_localModels->setLocalLMStudioModels(reading.localModels);
-    m_localModels->setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
-    m_localModels->setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
-    if (m_localModels->selectedLocalLMStudioModel().isEmpty()) {
+    m_core.setCurrentModel(reading.currentModel);
+    setCloudProviderAuthConfigured(hasKey || reading.providerAuth);
+    m_localModels.setLocalLMStudioModels(reading.localModels);
+    m_localModels.setActiveLocalLMStudioModel(reading.loaded ? reading.loaded->model : QString());
+    m_localModels.setActiveLocalLMStudioContext(reading.loaded ? reading.loaded->context : std::nullopt);
+    if (m_localModels.selectedLocalLMStudioModel().isEmpty()) {
         const QString localPrefix = QStringLiteral("lmstudio/");
         if (reading.loaded && reading.localModels.contains(reading.loaded->model)) {
-            m_localModels->setSelectedLocalLMStudioModel(reading.loaded->model);
+            m_localModels.setSelectedLocalLMStudioModel(reading.loaded->model);
         } else if (reading.currentModel.startsWith(localPrefix)) {
             const QString key = reading.currentModel.mid(localPrefix.size());
             if (reading.localModels.contains(key))
-                m_localModels->setSelectedLocalLMStudioModel(key);
+                m_localModels.setSelectedLocalLMStudioModel(key);
         } else if (!reading.localModels.isEmpty()) {
-            m_localModels->setSelectedLocalLMStudioModel(reading.localModels.constFirst());
+            m_localModels.setSelectedLocalLMStudioModel(reading.localModels.constFirst());
         }
     }
     chatOpenClawMissing = !reading.openClawFound;
-    m_chat->setChatStatus(chatIdleStatus());
+    m_dependencies.setChatStatus(chatIdleStatus());
 }
