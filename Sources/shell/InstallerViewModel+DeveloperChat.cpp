@@ -49,20 +49,16 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
 ChatController::Dependencies InstallerViewModel::chatDependencies()
 {
     using Chat = ChatController;
-    // A turn's backend is named in the model choice's order.
-    static_assert(int(Chat::InferenceMode::Cloud) == int(InferenceMode::Cloud)
-                  && int(Chat::InferenceMode::OAuth) == int(InferenceMode::OAuth)
-                  && int(Chat::InferenceMode::Local) == int(InferenceMode::Local));
     Chat::Dependencies dependencies;
     dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
     dependencies.selectedChatResponseMode = [this] { return m_models->selectedChatResponseMode(); };
-    dependencies.inferenceMode = [this] { return Chat::InferenceMode(m_models->inferenceMode()); };
+    dependencies.inferenceMode = [this] { return m_models->inferenceMode(); };
     dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.modeSwitchInProgress = [this] { return m_models->modeSwitchInProgress(); };
     dependencies.activeLocalModelContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
     dependencies.localLMStudioModels = [this] { return m_localModels->localLMStudioModels(); };
-    dependencies.normalizedChatModelID = [this](const QString &id, Chat::InferenceMode mode) {
-        return m_models->normalizedChatModelID(id, InferenceMode(mode), m_localModels->localLMStudioModels());
+    dependencies.normalizedChatModelID = [this](const QString &id, InferenceMode mode) {
+        return m_models->normalizedChatModelID(id, mode, m_localModels->localLMStudioModels());
     };
     dependencies.localModelIsReady = [this](const QString &modelID) { return m_localModels->localLMStudioModelIsReady(modelID); };
     dependencies.localModelSetupInProgress = [this] { return m_localModels->localLMStudioSetupInProgress(); };

@@ -248,12 +248,8 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
 GoalsController::Dependencies InstallerViewModel::goalsDependencies()
 {
     using Goals = GoalsController;
-    // The Goals screen's runtime picker lists the backends in the model choice's order.
-    static_assert(int(Goals::InferenceMode::Cloud) == int(InferenceMode::Cloud)
-                  && int(Goals::InferenceMode::OAuth) == int(InferenceMode::OAuth)
-                  && int(Goals::InferenceMode::Local) == int(InferenceMode::Local));
     Goals::Dependencies dependencies;
-    dependencies.inferenceMode = [this] { return Goals::InferenceMode(m_models->inferenceMode()); };
+    dependencies.inferenceMode = [this] { return m_models->inferenceMode(); };
     dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
     dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
@@ -285,7 +281,7 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     dependencies.setCloudChatResponseMode = [this] { m_models->setSelectedChatResponseMode(ChatResponseMode::Cloud); };
     dependencies.showOAuthSetupAssistant = [this] { m_models->setShowOAuthSetupAssistant(true); };
     dependencies.modelActions = {
-        .selectInferenceModeFromUser = [this](Goals::InferenceMode mode) { m_models->selectInferenceModeFromUser(InferenceMode(mode)); },
+        .selectInferenceModeFromUser = [this](InferenceMode mode) { m_models->selectInferenceModeFromUser(mode); },
         .prepareCloudModelSelection = [this] { m_models->prepareCloudModelSelection(); },
         .prepareOAuthModelSelection = [this] { m_models->prepareOAuthModelSelection(); },
         .refreshLocalLMStudioModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); },

@@ -2,10 +2,11 @@
 
 #include "chat/ChatMessage.h"
 #include "chat/ChatSession.h"
-#include "models/LocalModelMatch.h"
 #include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRunHost.h"
 #include "goals/GoalRuntimeReadiness.h"
+#include "modelchoice/ModelsController.h"
+#include "models/LocalModelMatch.h"
 #include "models/LocalModelCandidate.h"
 #include "models/OpenRouterModel.h"
 
@@ -29,9 +30,8 @@ class GoalsController : public QObject
     Q_OBJECT
 
 public:
-    // The backend a goal runs on, in the model choice's order (the Goals screen's runtime picker).
-    enum class InferenceMode { Cloud, OAuth, Local };
-    Q_ENUM(InferenceMode)
+    // The backend a goal runs on: the model choice's (the Goals screen's runtime picker lists its cases in order).
+    using InferenceMode = ModelsController::InferenceMode;
 
     // One candidate of the local catalog and its rating for this machine.
     struct LocalModelRecommendation
