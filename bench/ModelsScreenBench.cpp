@@ -37,7 +37,7 @@ void configuredModelsCard(benchmark::State &run)
         run.ResumeTiming();
         state.models()->setOpenRouterModelsLive(models);
         QQuickItem *card = harness.show("import QtQuick\nimport Quillmere.Shell\n"
-                                        "ConfiguredModelsCard { width: 640; screen: ModelsScreenModel { state: InstallerViewModel } }");
+                                        "ConfiguredModelsCard { width: 640; screen: ModelsScreenModel { state: InstallerViewModel.models } }");
         if (!card) {
             run.SkipWithError("the card did not load");
             return;

@@ -11,6 +11,11 @@ ModelsController::ModelsController(ApplicationCore &core, LocalModelsController 
 {
 }
 
+QList<QObject *> ModelsController::neighbours() const
+{
+    return {&m_core, &m_localModels};
+}
+
 void ModelsController::storeSelectedChatModel()
 {
     const QString model = m_selectedChatModel.trimmed();

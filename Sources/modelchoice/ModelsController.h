@@ -155,6 +155,17 @@ public:
                     &ModelsController::chatResponseModeChanged) = ChatResponseMode::Cloud;
 
 public:
+    // The core and the local models it was given, which the Models screen reads beside it, and
+    // the objects a screen following it listens to beside it.
+    ApplicationCore *core() const { return &m_core; }
+    LocalModelsController *localModels() const { return &m_localModels; }
+    QList<QObject *> neighbours() const;
+
+    // The installed OpenClaw's version text; openclawInstalledVersionChanged says when the version
+    // check published another (the root forwards it).
+    QString openclawInstalledVersion() const { return m_dependencies.openclawInstalledVersion(); }
+    Q_SIGNAL void openclawInstalledVersionChanged();
+
     // Publishes a finished action's status line with its outcome.
     void publishModeSwitchStatus(const QString &status, bool succeeded);
 

@@ -9,7 +9,7 @@ ColumnLayout {
     id: section
 
     property ProviderSetupModel provider: ProviderSetupModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.models
     }
 
     spacing: 12

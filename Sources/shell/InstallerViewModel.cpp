@@ -102,6 +102,10 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     connect(m_developer, &DeveloperController::selectedDeveloperChatSessionIDChanged, m_chat,
             &ChatController::developerChatSessionChanged);
 
+    // The sign-in names its provider and models by the installed version.
+    connect(m_updates, &UpdatesController::openclawInstalledVersionChanged, m_models,
+            &ModelsController::openclawInstalledVersionChanged);
+
     // Whether a model switch blocks the update actions is read on the Updates screen.
     connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
     connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);

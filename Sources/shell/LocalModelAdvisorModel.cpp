@@ -45,9 +45,9 @@ LocalModelAdvisorModel::Row LocalModelAdvisorModel::row(const Recommendation &re
     return result;
 }
 
-void LocalModelAdvisorModel::setState(InstallerViewModel *state)
+void LocalModelAdvisorModel::setState(ModelsController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relinkWithNeighbours(state, &ModelsController::neighbours))
         return;
     if (m_state) {
         const auto rerank = [this] {
@@ -56,7 +56,7 @@ void LocalModelAdvisorModel::setState(InstallerViewModel *state)
         };
         for (auto signal : {&ModelsController::modelsRecommendationFilterChanged,
                             &ModelsController::modelsApplyInProgressChanged, &ModelsController::inferenceModeChanged})
-            connect(m_state->models(), signal, this, rerank);
+            connect(m_state.get(), signal, this, rerank);
         for (auto signal : {&LocalModelsController::detectedHardwareProfileChanged,
                             &LocalModelsController::remoteLocalModelCandidatesChanged,
                             &LocalModelsController::localLMStudioModelsChanged,
@@ -78,11 +78,11 @@ void LocalModelAdvisorModel::rank()
     m_rows.clear();
     if (!m_state)
         return;
-    m_recommendations = m_state->localModels()->recommendedLocalModels(m_state->models()->modelsRecommendationFilter()).mid(0, 4);
+    m_recommendations = m_state->localModels()->recommendedLocalModels(m_state->modelsRecommendationFilter()).mid(0, 4);
     for (qsizetype index = 0; index < m_recommendations.size(); ++index) {
         const Recommendation &recommendation = m_recommendations[index];
         const bool installed = m_state->localModels()->installedLocalModelID(recommendation.model).has_value();
-        const Row shown = row(recommendation, int(index + 1), installed, m_state->models()->modelsApplyInProgress());
+        const Row shown = row(recommendation, int(index + 1), installed, m_state->modelsApplyInProgress());
         QVariantList badges;
         for (qsizetype badge = 0; badge < shown.badges.size(); ++badge)
             badges.append(QVariantMap{{QStringLiteral("text"), shown.badges[badge]}, {QStringLiteral("colour"), shown.badgeColors[badge]}});
@@ -122,7 +122,7 @@ QStringList LocalModelAdvisorModel::workloads() const
 
 int LocalModelAdvisorModel::workloadIndex() const
 {
-    return m_state ? int(std::find(std::begin(allWorkloads), std::end(allWorkloads), m_state->models()->modelsRecommendationFilter())
+    return m_state ? int(std::find(std::begin(allWorkloads), std::end(allWorkloads), m_state->modelsRecommendationFilter())
                          - std::begin(allWorkloads))
                    : 0;
 }
@@ -152,7 +152,7 @@ bool LocalModelAdvisorModel::hardwareSupported() const
 void LocalModelAdvisorModel::chooseWorkload(int index)
 {
     if (m_state && index >= 0 && index < int(std::size(allWorkloads)))
-        m_state->models()->setModelsRecommendationFilter(allWorkloads[index]);
+        m_state->setModelsRecommendationFilter(allWorkloads[index]);
 }
 
 void LocalModelAdvisorModel::refreshCatalog()
@@ -167,5 +167,5 @@ void LocalModelAdvisorModel::useOrDownload(int index)
         return;
     if (!m_rows[index].toMap().value(QStringLiteral("enabled")).toBool())
         return;
-    m_state->models()->selectOrDownloadLocalModel(m_recommendations[index]);
+    m_state->selectOrDownloadLocalModel(m_recommendations[index]);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "modelchoice/ModelsController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
@@ -15,7 +15,7 @@ class LocalModelAdvisorModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *state READ state WRITE setState NOTIFY stateChanged)
     // Each: title, detail, status, icon, healthy.
     Q_PROPERTY(QVariantList healthRows READ healthRows NOTIFY changed)
     Q_PROPERTY(QStringList workloads READ workloads CONSTANT)
@@ -29,7 +29,7 @@ class LocalModelAdvisorModel : public QObject
     Q_PROPERTY(QVariantList recommendations READ recommendations NOTIFY changed)
 
 public:
-    using Recommendation = InstallerViewModel::LocalModelRecommendation;
+    using Recommendation = LocalModelsController::LocalModelRecommendation;
 
     // One advisor row as the panel draws it.
     struct Row
@@ -45,8 +45,8 @@ public:
 
     explicit LocalModelAdvisorModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ModelsController *state() const { return m_state.get(); }
+    void setState(ModelsController *state);
 
     QVariantList healthRows() const;
     QStringList workloads() const;
@@ -69,7 +69,7 @@ signals:
 private:
     void rank();
 
-    StateObjectLink m_state{this};
+    FollowedObject<ModelsController> m_state{this};
     QList<Recommendation> m_recommendations; // the rows shown
     QVariantList m_rows;
 };

@@ -10,7 +10,8 @@ Rectangle {
 
     // The screen's reading of the state object; a page may hand in its own.
     property ModelsScreenModel screen: ModelsScreenModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.models
+        onDashboardRequested: InstallerViewModel.install.refreshTokenAndOpenDashboard()
     }
     // Whether showing the screen starts the refresh (the galleries show it as it is).
     property bool refreshesWhenShown: true

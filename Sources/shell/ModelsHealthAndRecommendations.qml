@@ -9,7 +9,7 @@ RowLayout {
     id: panel
 
     property LocalModelAdvisorModel advisor: LocalModelAdvisorModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.models
     }
 
     spacing: 14

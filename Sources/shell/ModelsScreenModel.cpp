@@ -19,9 +19,9 @@ ModelsScreenModel::ModelsScreenModel(QObject *parent)
 {
 }
 
-void ModelsScreenModel::setState(InstallerViewModel *state)
+void ModelsScreenModel::setState(ModelsController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relinkWithNeighbours(state, &ModelsController::neighbours))
         return;
     if (m_state) {
         const auto update = [this] {
@@ -35,14 +35,14 @@ void ModelsScreenModel::setState(InstallerViewModel *state)
                             &ModelsController::selectedOAuthProviderChanged,
                             &ModelsController::modelsApplyInProgressChanged,
                             &ModelsController::modelsApplyStatusChanged})
-            connect(m_state->models(), signal, this, update);
+            connect(m_state.get(), signal, this, update);
         for (auto signal : {&LocalModelsController::localLMStudioModelsChanged,
                             &LocalModelsController::selectedLocalLMStudioModelChanged,
                             &LocalModelsController::activeLocalLMStudioModelChanged,
                             &LocalModelsController::selectedModelChanged,
                             &LocalModelsController::recommendationChanged})
             connect(m_state->localModels(), signal, this, update);
-        connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, update);
+        connect(m_state.get(), &ModelsController::openclawInstalledVersionChanged, this, update);
         for (auto signal : {&ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::currentModelChanged})
             connect(m_state->core(), signal, this, update);
     }
@@ -60,20 +60,20 @@ ModelsScreenModel::Actions ModelsScreenModel::actions() const
 {
     if (m_actions)
         return *m_actions;
-    InstallerViewModel *state = m_state.get();
+    ModelsController *state = m_state.get();
     if (!state)
-        return {{}, [](InferenceMode) {}, [] {}, [] {}};
+        return {{}, [](InferenceMode) {}, [] {}, {}};
     return {{// What the chat runs on first; the OpenRouter list, LM Studio's models, the snapshot and
              // the catalog follow.
-             [state] { state->models()->refreshOpenClawChatInfo(); },
-             [state] { state->models()->refreshOpenRouterModels(); },
+             [state] { state->refreshOpenClawChatInfo(); },
+             [state] { state->refreshOpenRouterModels(); },
              [state] { state->localModels()->refreshLocalLMStudioModels(); },
              [state] { state->core()->refreshRuntimeSnapshot(); },
              [state] { state->localModels()->refreshLocalModelCatalog(); }},
-            [state](InferenceMode mode) { state->models()->selectInferenceModeFromUser(mode); },
+            [state](InferenceMode mode) { state->selectInferenceModeFromUser(mode); },
             // A sign-in pick is the chat's model pick: the sign-in is checked and the model applied.
-            [state] { state->models()->handleChatModelSelectionChanged(false); },
-            [state] { state->install()->refreshTokenAndOpenDashboard(); }};
+            [state] { state->handleChatModelSelectionChanged(false); },
+            {}};
 }
 
 void ModelsScreenModel::updateChoices()
@@ -84,11 +84,11 @@ void ModelsScreenModel::updateChoices()
         m_localChoices.setChoices(ModelChoiceModel::localModelChoices({}));
         return;
     }
-    m_cloudChoices.setChoices(m_state->models()->openRouterModelChoices());
+    m_cloudChoices.setChoices(m_state->openRouterModelChoices());
     // The chat's choices hold the whole OpenRouter catalog outside sign-in; only the OAuth mode
     // shows sign-in models.
-    m_oauthChoices.setChoices(m_state->models()->inferenceMode() == InferenceMode::OAuth
-                                  ? ModelsScreenRules::oauthModelChoices(m_state->models()->availableChatModels())
+    m_oauthChoices.setChoices(m_state->inferenceMode() == InferenceMode::OAuth
+                                  ? ModelsScreenRules::oauthModelChoices(m_state->availableChatModels())
                                   : QList<OpenRouterModel>());
     m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_state->localModels()->localLMStudioModels()));
 }
@@ -120,17 +120,17 @@ int ModelsScreenModel::localModelCount() const
 
 int ModelsScreenModel::mode() const
 {
-    return int(m_state ? m_state->models()->inferenceMode() : InferenceMode::Cloud);
+    return int(m_state ? m_state->inferenceMode() : InferenceMode::Cloud);
 }
 
 int ModelsScreenModel::cloudIndex() const
 {
-    return m_state ? m_cloudChoices.indexOf(m_state->models()->selectedOpenRouterModel()) : -1;
+    return m_state ? m_cloudChoices.indexOf(m_state->selectedOpenRouterModel()) : -1;
 }
 
 int ModelsScreenModel::oauthIndex() const
 {
-    return m_state ? m_oauthChoices.indexOf(m_state->models()->selectedChatModel()) : -1;
+    return m_state ? m_oauthChoices.indexOf(m_state->selectedChatModel()) : -1;
 }
 
 int ModelsScreenModel::localIndex() const
@@ -142,42 +142,42 @@ QVariantMap ModelsScreenModel::modeRow() const
 {
     if (!m_state)
         return rowMap(ModelsScreenRules::modeRow({}));
-    return rowMap(ModelsScreenRules::modeRow({m_state->models()->inferenceMode(), m_state->models()->selectedOAuthModelIdentifier(),
-                                              m_state->models()->selectedOpenRouterModel(), m_state->localModels()->selectedLocalLMStudioModel(),
-                                              m_state->models()->cloudProviderAuthConfigured(),
+    return rowMap(ModelsScreenRules::modeRow({m_state->inferenceMode(), m_state->selectedOAuthModelIdentifier(),
+                                              m_state->selectedOpenRouterModel(), m_state->localModels()->selectedLocalLMStudioModel(),
+                                              m_state->cloudProviderAuthConfigured(),
                                               !m_state->localModels()->localLMStudioModels().isEmpty()}));
 }
 
 QString ModelsScreenModel::catalogLine() const
 {
-    if (!m_state || m_state->models()->inferenceMode() != InferenceMode::Cloud || m_state->models()->openRouterModelsLive().isEmpty())
+    if (!m_state || m_state->inferenceMode() != InferenceMode::Cloud || m_state->openRouterModelsLive().isEmpty())
         return {};
-    return QStringLiteral("OpenRouter catalog: %1 models").arg(m_state->models()->openRouterModelsLive().size());
+    return QStringLiteral("OpenRouter catalog: %1 models").arg(m_state->openRouterModelsLive().size());
 }
 
 bool ModelsScreenModel::applyEnabled() const
 {
     return m_state
-        && !ModelsScreenRules::applyDisabled(m_state->models()->inferenceMode(), m_state->models()->modelsApplyInProgress(),
-                                             m_state->localModels()->selectedLocalLMStudioModel(), m_state->models()->selectedOpenRouterModel());
+        && !ModelsScreenRules::applyDisabled(m_state->inferenceMode(), m_state->modelsApplyInProgress(),
+                                             m_state->localModels()->selectedLocalLMStudioModel(), m_state->selectedOpenRouterModel());
 }
 
 QString ModelsScreenModel::applyLabel() const
 {
-    return m_state && m_state->models()->modelsApplyInProgress() ? QStringLiteral("Applying...") : QStringLiteral("Apply selected model");
+    return m_state && m_state->modelsApplyInProgress() ? QStringLiteral("Applying...") : QStringLiteral("Apply selected model");
 }
 
 QString ModelsScreenModel::applyStatus() const
 {
-    return m_state ? m_state->models()->modelsApplyStatus() : QString();
+    return m_state ? m_state->modelsApplyStatus() : QString();
 }
 
 QVariantList ModelsScreenModel::currentRows() const
 {
     ModelsScreenRules::CurrentState current;
     if (m_state) {
-        current = {m_state->core()->runtimeSnapshot().health,        m_state->models()->openClawChatModelLabel(),
-                   m_state->models()->selectedOpenRouterModel(),        m_state->models()->cloudProviderAuthConfigured(),
+        current = {m_state->core()->runtimeSnapshot().health,        m_state->openClawChatModelLabel(),
+                   m_state->selectedOpenRouterModel(),        m_state->cloudProviderAuthConfigured(),
                    m_state->localModels()->selectedLocalLMStudioModel(),     !m_state->localModels()->localLMStudioModels().isEmpty(),
                    m_state->localModels()->activeLocalLMStudioModel()};
     }
@@ -190,8 +190,8 @@ QVariantList ModelsScreenModel::currentRows() const
 QVariantMap ModelsScreenModel::inventory() const
 {
     const ModelsScreenRules::Inventory list
-        = m_state ? ModelsScreenRules::inventory(m_state->models()->inferenceMode(), m_oauthChoices.choices(),
-                                                 m_state->models()->openRouterModelsLive(), ModelsController::openRouterModels(),
+        = m_state ? ModelsScreenRules::inventory(m_state->inferenceMode(), m_oauthChoices.choices(),
+                                                 m_state->openRouterModelsLive(), ModelsController::openRouterModels(),
                                                  m_state->localModels()->localLMStudioModels())
                   : ModelsScreenRules::Inventory{};
     return {{QStringLiteral("title"), list.title},
@@ -203,7 +203,7 @@ QVariantMap ModelsScreenModel::inventory() const
 
 QString ModelsScreenModel::decisionUpdateDetail() const
 {
-    return ModelsScreenRules::decisionUpdateDetail(m_state ? m_state->updates()->openclawInstalledVersion() : QString());
+    return ModelsScreenRules::decisionUpdateDetail(m_state ? m_state->openclawInstalledVersion() : QString());
 }
 
 void ModelsScreenModel::refresh()
@@ -222,7 +222,7 @@ void ModelsScreenModel::chooseMode(int mode)
 void ModelsScreenModel::chooseCloudModel(int row)
 {
     if (m_state && row >= 0 && row < m_cloudChoices.rowCount())
-        m_state->models()->setSelectedOpenRouterModel(m_cloudChoices.idAt(row));
+        m_state->setSelectedOpenRouterModel(m_cloudChoices.idAt(row));
 }
 
 void ModelsScreenModel::chooseLocalModel(int row)
@@ -235,7 +235,7 @@ void ModelsScreenModel::chooseOAuthModel(int row)
 {
     if (!m_state || row < 0 || row >= m_oauthChoices.rowCount())
         return;
-    m_state->models()->setSelectedChatModel(m_oauthChoices.idAt(row));
+    m_state->setSelectedChatModel(m_oauthChoices.idAt(row));
     actions().chatModelChosen();
 }
 
@@ -243,14 +243,14 @@ void ModelsScreenModel::oauthPickerShown()
 {
     if (!m_state)
         return;
-    QPointer<InstallerViewModel> state = m_state.get();
-    state->models()->refreshOAuthAuthStatus([state](bool) {
+    QPointer<ModelsController> state = m_state.get();
+    state->refreshOAuthAuthStatus([state](bool) {
         if (!state)
             return;
-        if (state->models()->cloudProviderAuthConfigured())
-            state->models()->refreshOAuthModels();
+        if (state->cloudProviderAuthConfigured())
+            state->refreshOAuthModels();
         else
-            state->models()->setOauthSetupStatus(QStringLiteral("OAuth login required"));
+            state->setOauthSetupStatus(QStringLiteral("OAuth login required"));
     });
 }
 
@@ -258,11 +258,11 @@ void ModelsScreenModel::refreshOAuthModels()
 {
     if (!m_state)
         return;
-    QPointer<InstallerViewModel> state = m_state.get();
-    state->models()->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before refreshing OAuth models."),
+    QPointer<ModelsController> state = m_state.get();
+    state->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before refreshing OAuth models."),
                                             [state](bool signedIn) {
                                                 if (state && signedIn)
-                                                    state->models()->refreshOAuthModels();
+                                                    state->refreshOAuthModels();
                                             });
 }
 
@@ -270,11 +270,14 @@ void ModelsScreenModel::scanModels()
 {
     if (!m_state)
         return;
-    m_state->models()->refreshOpenRouterModels();
+    m_state->refreshOpenRouterModels();
     m_state->localModels()->refreshLocalLMStudioModels();
 }
 
 void ModelsScreenModel::openDashboard()
 {
-    actions().openDashboard();
+    if (const std::function<void()> open = actions().openDashboard)
+        open();
+    else
+        emit dashboardRequested();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 #include "modelchoice/ModelChoiceModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
@@ -21,7 +21,7 @@ class ModelsScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *state READ state WRITE setState NOTIFY stateChanged)
 
     // Summary row
     Q_PROPERTY(QString activeModel READ activeModel NOTIFY changed)
@@ -52,7 +52,7 @@ class ModelsScreenModel : public QObject
     Q_PROPERTY(QString decisionUpdateDetail READ decisionUpdateDetail NOTIFY changed)
 
 public:
-    using InferenceMode = InstallerViewModel::InferenceMode;
+    using InferenceMode = ModelsController::InferenceMode;
 
     // What the screen's controls start: by default the linked state object's own members; tests
     // record instead.
@@ -63,13 +63,14 @@ public:
         QList<std::function<void()>> refresh;
         std::function<void(InferenceMode)> selectMode;
         std::function<void()> chatModelChosen;
+        // None: the screen asks for the dashboard (dashboardRequested).
         std::function<void()> openDashboard;
     };
 
     explicit ModelsScreenModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ModelsController *state() const { return m_state.get(); }
+    void setState(ModelsController *state);
     void setActions(Actions actions);
 
     QString activeModel() const;
@@ -115,12 +116,14 @@ public:
 signals:
     void stateChanged();
     void changed();
+    // The gateway's dashboard is asked for; the screen opens it through the install controller.
+    void dashboardRequested();
 
 private:
     Actions actions() const;
     void updateChoices();
 
-    StateObjectLink m_state{this};
+    FollowedObject<ModelsController> m_state{this};
     std::optional<Actions> m_actions;
     ModelChoiceModel m_cloudChoices;
     ModelChoiceModel m_oauthChoices;

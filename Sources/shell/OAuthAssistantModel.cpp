@@ -7,15 +7,15 @@ OAuthAssistantModel::OAuthAssistantModel(QObject *parent)
 {
 }
 
-void OAuthAssistantModel::setState(InstallerViewModel *state)
+void OAuthAssistantModel::setState(ModelsController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relinkWithNeighbours(state, &ModelsController::neighbours))
         return;
     if (state) {
         for (auto signal : {&ModelsController::selectedChatModelChanged, &ModelsController::cloudProviderAuthConfiguredChanged, &ModelsController::selectedOAuthProviderChanged,
                             &ModelsController::oauthSetupStatusChanged, &ModelsController::oauthModelsLiveChanged})
-            connect(state->models(), signal, this, &OAuthAssistantModel::changed);
-        connect(state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &OAuthAssistantModel::changed);
+            connect(state, signal, this, &OAuthAssistantModel::changed);
+        connect(state, &ModelsController::openclawInstalledVersionChanged, this, &OAuthAssistantModel::changed);
     }
     emit stateChanged();
     emit changed();
@@ -23,7 +23,7 @@ void OAuthAssistantModel::setState(InstallerViewModel *state)
 
 bool OAuthAssistantModel::connected() const
 {
-    return m_state && m_state->models()->cloudProviderAuthConfigured();
+    return m_state && m_state->cloudProviderAuthConfigured();
 }
 
 QString OAuthAssistantModel::panelTitle() const
@@ -44,7 +44,7 @@ QString OAuthAssistantModel::pillText() const
 QVariantList OAuthAssistantModel::options() const
 {
     QVariantList rows;
-    const QString selected = m_state ? m_state->models()->selectedOAuthProvider() : QString();
+    const QString selected = m_state ? m_state->selectedOAuthProvider() : QString();
     for (const OAuthProviderOption &option : ModelsController::oauthProviderOptions()) {
         const bool isSelected = option.id == selected;
         rows.append(QVariantMap{{QStringLiteral("id"), option.id},
@@ -76,12 +76,12 @@ QString OAuthAssistantModel::sheetSubtitle() const
 
 QString OAuthAssistantModel::status() const
 {
-    return m_state ? m_state->models()->oauthSetupStatus() : QString();
+    return m_state ? m_state->oauthSetupStatus() : QString();
 }
 
 QString OAuthAssistantModel::model() const
 {
-    return m_state ? m_state->models()->selectedOAuthModelIdentifier() : QString();
+    return m_state ? m_state->selectedOAuthModelIdentifier() : QString();
 }
 
 QString OAuthAssistantModel::primaryLabel() const
@@ -97,33 +97,33 @@ void OAuthAssistantModel::chooseOption(const QString &id)
     const auto option = std::find_if(all.begin(), all.end(), [&id](const OAuthProviderOption &each) { return each.id == id; });
     if (option == all.end() || !option->available)
         return;
-    m_state->models()->setSelectedOAuthProvider(id);
-    m_state->models()->prepareOAuthModelSelection();
-    if (!m_state->models()->cloudProviderAuthConfigured())
-        m_state->models()->setShowOAuthSetupAssistant(true);
+    m_state->setSelectedOAuthProvider(id);
+    m_state->prepareOAuthModelSelection();
+    if (!m_state->cloudProviderAuthConfigured())
+        m_state->setShowOAuthSetupAssistant(true);
 }
 
 void OAuthAssistantModel::dismiss()
 {
     if (m_state)
-        m_state->models()->setShowOAuthSetupAssistant(false);
+        m_state->setShowOAuthSetupAssistant(false);
 }
 
 void OAuthAssistantModel::checkConnection()
 {
     if (!m_state)
         return;
-    QPointer<InstallerViewModel> state = m_state.get();
-    state->models()->refreshOAuthAuthStatus([state](bool) {
+    QPointer<ModelsController> state = m_state.get();
+    state->refreshOAuthAuthStatus([state](bool) {
         if (!state)
             return;
-        if (!state->models()->cloudProviderAuthConfigured()) {
-            state->models()->setOauthSetupStatus(QStringLiteral("OAuth login required"));
+        if (!state->cloudProviderAuthConfigured()) {
+            state->setOauthSetupStatus(QStringLiteral("OAuth login required"));
             return;
         }
-        state->models()->setShowOAuthSetupAssistant(false);
-        state->models()->refreshOAuthModels();
-        state->models()->applyInferenceModeSwitch();
+        state->setShowOAuthSetupAssistant(false);
+        state->refreshOAuthModels();
+        state->applyInferenceModeSwitch();
     });
 }
 
@@ -132,7 +132,7 @@ void OAuthAssistantModel::primaryAction()
     if (!m_state)
         return;
     if (connected())
-        m_state->models()->setShowOAuthSetupAssistant(false);
+        m_state->setShowOAuthSetupAssistant(false);
     else
-        m_state->models()->startOAuthLoginFromAssistant();
+        m_state->startOAuthLoginFromAssistant();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "modelchoice/ModelsController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
@@ -14,7 +14,7 @@ class OAuthAssistantModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     // The inline panel
     Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
@@ -33,8 +33,8 @@ class OAuthAssistantModel : public QObject
 public:
     explicit OAuthAssistantModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ModelsController *state() const { return m_state.get(); }
+    void setState(ModelsController *state);
 
     bool connected() const;
     QString panelTitle() const;
@@ -64,5 +64,5 @@ signals:
     void changed();
 
 private:
-    StateObjectLink m_state{this};
+    FollowedObject<ModelsController> m_state{this};
 };

@@ -10,7 +10,7 @@ ColumnLayout {
     id: panel
 
     property OAuthAssistantModel assistant: OAuthAssistantModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.models
     }
 
     spacing: 10

@@ -8,7 +8,7 @@ Rectangle {
     id: sheet
 
     property OAuthAssistantModel assistant: OAuthAssistantModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.models
     }
 
     implicitWidth: 520

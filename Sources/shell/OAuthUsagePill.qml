@@ -9,7 +9,7 @@ AbstractButton {
     id: pill
 
     property OAuthUsagePillModel usage: OAuthUsagePillModel {
-        state: InstallerViewModel
+        state: InstallerViewModel.models
     }
     readonly property color tone: usage.tone === OAuthUsagePillModel.Red ? UI.red
                                 : usage.tone === OAuthUsagePillModel.Orange ? UI.orange

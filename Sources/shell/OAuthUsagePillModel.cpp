@@ -17,15 +17,15 @@ OAuthUsagePillModel::Look OAuthUsagePillModel::look(const std::optional<OAuthUsa
     return result;
 }
 
-void OAuthUsagePillModel::setState(InstallerViewModel *state)
+void OAuthUsagePillModel::setState(ModelsController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relinkWithNeighbours(state, &ModelsController::neighbours))
         return;
     if (state) {
         for (auto signal : {&ModelsController::oauthUsageSnapshotChanged, &ModelsController::oauthUsageIsLoadingChanged,
                             &ModelsController::inferenceModeChanged, &ModelsController::selectedCloudAuthModeChanged,
                             &ModelsController::selectedProviderChanged, &ModelsController::openAIAuthMethodChanged})
-            connect(state->models(), signal, this, &OAuthUsagePillModel::changed);
+            connect(state, signal, this, &OAuthUsagePillModel::changed);
     }
     emit stateChanged();
     emit changed();
@@ -39,19 +39,19 @@ void OAuthUsagePillModel::setReport(const QString &report)
 
 bool OAuthUsagePillModel::shown() const
 {
-    return !m_report.isEmpty() || (m_state && m_state->models()->isOpenAIOAuthMode());
+    return !m_report.isEmpty() || (m_state && m_state->isOpenAIOAuthMode());
 }
 
 bool OAuthUsagePillModel::loading() const
 {
-    return m_report.isEmpty() && m_state && m_state->models()->oauthUsageIsLoading();
+    return m_report.isEmpty() && m_state && m_state->oauthUsageIsLoading();
 }
 
 OAuthUsagePillModel::Look OAuthUsagePillModel::current() const
 {
     const std::optional<OAuthUsageSnapshot> snapshot
         = !m_report.isEmpty() ? OAuthUsageSnapshot::fromJSON(m_report.toUtf8(), QStringLiteral("openai-codex"))
-        : m_state          ? m_state->models()->oauthUsageSnapshot()
+        : m_state          ? m_state->oauthUsageSnapshot()
                            : std::nullopt;
     return look(snapshot, loading(), QDateTime::currentDateTimeUtc());
 }
@@ -59,5 +59,5 @@ OAuthUsagePillModel::Look OAuthUsagePillModel::current() const
 void OAuthUsagePillModel::refresh()
 {
     if (m_state && !loading())
-        m_state->models()->refreshOAuthUsage(true);
+        m_state->refreshOAuthUsage(true);
 }

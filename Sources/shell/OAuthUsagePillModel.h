@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/OAuthUsageSnapshot.h"
-#include "shell/InstallerViewModel.h"
-#include "shell/StateObjectLink.h"
+#include "modelchoice/ModelsController.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
@@ -16,7 +16,7 @@ class OAuthUsagePillModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *state READ state WRITE setState NOTIFY stateChanged)
     // A usage report read in place of the state object's snapshot (the galleries show fixed ones);
     // empty follows the state object.
     Q_PROPERTY(QString report READ report WRITE setReport NOTIFY changed)
@@ -46,8 +46,8 @@ public:
 
     explicit OAuthUsagePillModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ModelsController *state() const { return m_state.get(); }
+    void setState(ModelsController *state);
     QString report() const { return m_report; }
     void setReport(const QString &report);
 
@@ -68,6 +68,6 @@ signals:
 private:
     Look current() const;
 
-    StateObjectLink m_state{this};
+    FollowedObject<ModelsController> m_state{this};
     QString m_report;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-using AIProvider = InstallerViewModel::AIProvider;
+using AIProvider = ModelsController::AIProvider;
 
 const AIProvider pickerProviders[] = {AIProvider::OpenRouter, AIProvider::OpenAI, AIProvider::Anthropic,
                                       AIProvider::Gemini,     AIProvider::XAI,    AIProvider::Custom};
@@ -34,19 +34,19 @@ bool ProviderSetupModel::installApiKeyReady(InferenceMode mode, bool openAIOAuth
     return ModelsController::installApiKeyReady(mode, openAIOAuthMode, provider, requiredKey);
 }
 
-ProviderSetupModel::KeySection ProviderSetupModel::keySection(InstallerViewModel::CloudAuthMode authMode, bool openAIOAuthMode,
+ProviderSetupModel::KeySection ProviderSetupModel::keySection(ModelsController::CloudAuthMode authMode, bool openAIOAuthMode,
                                                               AIProvider provider)
 {
-    if (authMode == InstallerViewModel::CloudAuthMode::OAuth)
+    if (authMode == ModelsController::CloudAuthMode::OAuth)
         return KeySection::SignInNote;
     if (openAIOAuthMode || provider == AIProvider::Custom)
         return KeySection::Nothing;
     return KeySection::Form;
 }
 
-void ProviderSetupModel::setState(InstallerViewModel *state)
+void ProviderSetupModel::setState(ModelsController *state)
 {
-    if (!m_state.relink(state))
+    if (!m_state.relinkWithNeighbours(state, &ModelsController::neighbours))
         return;
     if (m_state) {
         using M = ModelsController;
@@ -55,13 +55,13 @@ void ProviderSetupModel::setState(InstallerViewModel *state)
                             &M::anthropicApiKeyChanged, &M::geminiApiKeyChanged, &M::xAIApiKeyChanged,
                             &M::openRouterKeyVerifiedChanged, &M::openRouterModelsLiveChanged,
                             &M::selectedOpenRouterModelChanged, &M::gatewayTokenChanged}) {
-            connect(m_state->models(), signal, this, [this] {
-                m_liveModels.setChoices(m_state->models()->openRouterModelsLive());
+            connect(m_state.get(), signal, this, [this] {
+                m_liveModels.setChoices(m_state->openRouterModelsLive());
                 emit changed();
             });
         }
-        m_liveModels.setChoices(m_state->models()->openRouterModelsLive());
-        connect(m_state->models(), &M::selectedProviderChanged, this, &ProviderSetupModel::followProvider);
+        m_liveModels.setChoices(m_state->openRouterModelsLive());
+        connect(m_state.get(), &M::selectedProviderChanged, this, &ProviderSetupModel::followProvider);
     }
     m_keyProvider = provider();
     emit stateChanged();
@@ -79,7 +79,7 @@ void ProviderSetupModel::followProvider()
 
 ProviderSetupModel::AIProvider ProviderSetupModel::provider() const
 {
-    return m_state ? m_state->models()->selectedProvider() : AIProvider::OpenRouter;
+    return m_state ? m_state->selectedProvider() : AIProvider::OpenRouter;
 }
 
 QString ProviderSetupModel::modeNote() const
@@ -101,12 +101,12 @@ int ProviderSetupModel::providerIndex() const
 
 bool ProviderSetupModel::signInMode() const
 {
-    return m_state && m_state->models()->inferenceMode() == InferenceMode::OAuth;
+    return m_state && m_state->inferenceMode() == InferenceMode::OAuth;
 }
 
 bool ProviderSetupModel::quickHelpShown() const
 {
-    return m_state && m_state->models()->selectedCloudAuthMode() == InstallerViewModel::CloudAuthMode::Api;
+    return m_state && m_state->selectedCloudAuthMode() == ModelsController::CloudAuthMode::Api;
 }
 
 QString ProviderSetupModel::quickHelpTitle() const
@@ -128,7 +128,7 @@ QString ProviderSetupModel::providerSiteLabel() const
 
 bool ProviderSetupModel::modelPickerShown() const
 {
-    return quickHelpShown() && provider() == AIProvider::OpenRouter && m_state->models()->openRouterKeyVerified();
+    return quickHelpShown() && provider() == AIProvider::OpenRouter && m_state->openRouterKeyVerified();
 }
 
 QString ProviderSetupModel::modelCount() const
@@ -138,14 +138,14 @@ QString ProviderSetupModel::modelCount() const
 
 int ProviderSetupModel::modelIndex() const
 {
-    return m_state ? m_liveModels.indexOf(m_state->models()->selectedOpenRouterModel()) : -1;
+    return m_state ? m_liveModels.indexOf(m_state->selectedOpenRouterModel()) : -1;
 }
 
 ProviderSetupModel::KeySection ProviderSetupModel::keySection() const
 {
     if (!m_state)
         return KeySection::Nothing;
-    return keySection(m_state->models()->selectedCloudAuthMode(), m_state->models()->isOpenAIOAuthMode(), provider());
+    return keySection(m_state->selectedCloudAuthMode(), m_state->isOpenAIOAuthMode(), provider());
 }
 
 QString ProviderSetupModel::keyPlaceholder() const
@@ -158,14 +158,14 @@ QString ProviderSetupModel::key() const
     if (!m_state)
         return {};
     switch (provider()) {
-    case AIProvider::OpenAI: return m_state->models()->openAIApiKey();
-    case AIProvider::Anthropic: return m_state->models()->anthropicApiKey();
-    case AIProvider::Gemini: return m_state->models()->geminiApiKey();
-    case AIProvider::XAI: return m_state->models()->xAIApiKey();
+    case AIProvider::OpenAI: return m_state->openAIApiKey();
+    case AIProvider::Anthropic: return m_state->anthropicApiKey();
+    case AIProvider::Gemini: return m_state->geminiApiKey();
+    case AIProvider::XAI: return m_state->xAIApiKey();
     case AIProvider::OpenRouter:
     case AIProvider::Custom: break;
     }
-    return m_state->models()->openRouterApiKey();
+    return m_state->openRouterApiKey();
 }
 
 void ProviderSetupModel::setKey(const QString &key)
@@ -173,12 +173,12 @@ void ProviderSetupModel::setKey(const QString &key)
     if (!m_state)
         return;
     switch (provider()) {
-    case AIProvider::OpenAI: m_state->models()->setOpenAIApiKey(key); return;
-    case AIProvider::Anthropic: m_state->models()->setAnthropicApiKey(key); return;
-    case AIProvider::Gemini: m_state->models()->setGeminiApiKey(key); return;
-    case AIProvider::XAI: m_state->models()->setXAIApiKey(key); return;
+    case AIProvider::OpenAI: m_state->setOpenAIApiKey(key); return;
+    case AIProvider::Anthropic: m_state->setAnthropicApiKey(key); return;
+    case AIProvider::Gemini: m_state->setGeminiApiKey(key); return;
+    case AIProvider::XAI: m_state->setXAIApiKey(key); return;
     case AIProvider::OpenRouter:
-    case AIProvider::Custom: m_state->models()->setOpenRouterApiKey(key); return;
+    case AIProvider::Custom: m_state->setOpenRouterApiKey(key); return;
     }
 }
 
@@ -189,38 +189,38 @@ bool ProviderSetupModel::verifyShown() const
 
 bool ProviderSetupModel::verifyEnabled() const
 {
-    return m_state && m_state->models()->openRouterApiKey().size() >= verifiableKeyLength;
+    return m_state && m_state->openRouterApiKey().size() >= verifiableKeyLength;
 }
 
 QString ProviderSetupModel::keyStatus() const
 {
-    return m_state ? openRouterKeyStatus(provider(), m_state->models()->openRouterApiKey(), m_state->models()->openRouterKeyVerified()).text : QString();
+    return m_state ? openRouterKeyStatus(provider(), m_state->openRouterApiKey(), m_state->openRouterKeyVerified()).text : QString();
 }
 
 bool ProviderSetupModel::keyStatusGood() const
 {
-    return m_state && m_state->models()->openRouterKeyVerified();
+    return m_state && m_state->openRouterKeyVerified();
 }
 
 bool ProviderSetupModel::tokenNoteShown() const
 {
-    return m_state && !m_state->models()->gatewayToken().isEmpty();
+    return m_state && !m_state->gatewayToken().isEmpty();
 }
 
 bool ProviderSetupModel::installApiKeyReady() const
 {
     return m_state
-        && installApiKeyReady(m_state->models()->inferenceMode(), m_state->models()->isOpenAIOAuthMode(), provider(), m_state->models()->requiredProviderKey());
+        && installApiKeyReady(m_state->inferenceMode(), m_state->isOpenAIOAuthMode(), provider(), m_state->requiredProviderKey());
 }
 
 void ProviderSetupModel::chooseProvider(int index)
 {
     if (m_state && index >= 0 && index < int(std::size(pickerProviders)))
-        m_state->models()->setSelectedProvider(pickerProviders[index]);
+        m_state->setSelectedProvider(pickerProviders[index]);
 }
 
 void ProviderSetupModel::chooseModel(int row)
 {
     if (m_state && row >= 0 && row < m_liveModels.rowCount())
-        m_state->models()->setSelectedOpenRouterModel(m_liveModels.idAt(row));
+        m_state->setSelectedOpenRouterModel(m_liveModels.idAt(row));
 }

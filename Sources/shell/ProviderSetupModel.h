@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 #include "modelchoice/ModelChoiceModel.h"
-#include "shell/StateObjectLink.h"
+#include "core/FollowedObject.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +15,7 @@ class ProviderSetupModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InstallerViewModel *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ModelsController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString modeNote READ modeNote NOTIFY changed)
     Q_PROPERTY(QStringList providers READ providers CONSTANT)
     Q_PROPERTY(int providerIndex READ providerIndex NOTIFY changed)
@@ -38,8 +38,8 @@ class ProviderSetupModel : public QObject
     Q_PROPERTY(bool tokenNoteShown READ tokenNoteShown NOTIFY changed)
 
 public:
-    using AIProvider = InstallerViewModel::AIProvider;
-    using InferenceMode = InstallerViewModel::InferenceMode;
+    using AIProvider = ModelsController::AIProvider;
+    using InferenceMode = ModelsController::InferenceMode;
 
     // What stands where the key form goes: the sign-in note with its button, nothing, or the form.
     enum class KeySection { SignInNote, Nothing, Form };
@@ -55,12 +55,12 @@ public:
     static KeyStatus openRouterKeyStatus(AIProvider provider, const QString &key, bool verified);
     // The local mode, the sign-in, the custom provider and a present key need nothing more.
     static bool installApiKeyReady(InferenceMode mode, bool openAIOAuthMode, AIProvider provider, const QString &requiredKey);
-    static KeySection keySection(InstallerViewModel::CloudAuthMode authMode, bool openAIOAuthMode, AIProvider provider);
+    static KeySection keySection(ModelsController::CloudAuthMode authMode, bool openAIOAuthMode, AIProvider provider);
 
     explicit ProviderSetupModel(QObject *parent = nullptr);
 
-    InstallerViewModel *state() const { return m_state.get(); }
-    void setState(InstallerViewModel *state);
+    ModelsController *state() const { return m_state.get(); }
+    void setState(ModelsController *state);
 
     QString modeNote() const;
     QStringList providers() const;
@@ -103,7 +103,7 @@ private:
     AIProvider provider() const;
     void followProvider();
 
-    StateObjectLink m_state{this};
+    FollowedObject<ModelsController> m_state{this};
     // The provider whose key the field's text is.
     AIProvider m_keyProvider = AIProvider::OpenRouter;
     ModelChoiceModel m_liveModels;

@@ -18,7 +18,7 @@ protected:
     {
         state = makeState();
         state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
-        assistant.setState(state.get());
+        assistant.setState(state->models());
     }
 
     std::unique_ptr<InstallerViewModel> state;
