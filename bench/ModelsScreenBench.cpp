@@ -36,7 +36,7 @@ void configuredModelsCard(benchmark::State &run)
         state.models()->setOpenRouterModelsLive({});
         run.ResumeTiming();
         state.models()->setOpenRouterModelsLive(models);
-        QQuickItem *card = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+        QQuickItem *card = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\n"
                                         "ConfiguredModelsCard { width: 640; screen: ModelsScreenModel { state: InstallerViewModel.models } }");
         if (!card) {
             run.SkipWithError("the card did not load");

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 import Quillmere.Chat
 
 // The chat screen's header: for a local LM Studio model the title row and, under it, the model

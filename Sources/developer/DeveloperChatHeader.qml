@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 import Quillmere.Developer
 
 // The request column's header: its title beside the chat's status, over the model picker, the

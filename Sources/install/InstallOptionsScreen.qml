@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 import Quillmere.Install
 
 // The options screen: the backend and its local model or cloud provider, chosen under the

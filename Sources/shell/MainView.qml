@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 import Quillmere.Chat
 import Quillmere.Goals
 import Quillmere.RoutedChat
@@ -260,7 +261,7 @@ Item {
         [Navigation.Home]: "qrc:/qt/qml/Quillmere/Home/HomeScreen.qml",
         [Navigation.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",
         [Navigation.HealthCenter]: "qrc:/qt/qml/Quillmere/Home/HelpScreen.qml",
-        [Navigation.Models]: "qrc:/qt/qml/Quillmere/Shell/ModelsCenter.qml",
+        [Navigation.Models]: "qrc:/qt/qml/Quillmere/ModelChoice/ModelsCenter.qml",
         [Navigation.UsageCenter]: "qrc:/qt/qml/Quillmere/Shell/UsageCenter.qml",
         [Navigation.CommandCenter]: "qrc:/qt/qml/Quillmere/CommandCenter/AdvancedCommandCenterView.qml",
         [Navigation.Chat]: "qrc:/qt/qml/Quillmere/Chat/OpenClawChat.qml",

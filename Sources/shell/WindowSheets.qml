@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Shell
+import Quillmere.ModelChoice
 import Quillmere.Install
 import Quillmere.Automation
 
@@ -73,7 +74,7 @@ Item {
         anchors.centerIn: parent
         width: 520
         padding: 0
-        sheetFile: "qrc:/qt/qml/Quillmere/Shell/OAuthSetupAssistantSheet.qml"
+        sheetFile: "qrc:/qt/qml/Quillmere/ModelChoice/OAuthSetupAssistantSheet.qml"
         sheetProperties: ({ objectName: "oauthSetupAssistantSheet" })
     }
 

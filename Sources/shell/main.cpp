@@ -26,6 +26,7 @@
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_ModelChoicePlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChannelsPlugin)

@@ -176,7 +176,7 @@ TEST(ShellModuleFilesTest, EveryQmlFileOfTheModulesCompiles)
 {
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
-    const std::pair<const char *, const char *> modules[] = {{"/shell", "Shell"}, {"/install", "Install"}};
+    const std::pair<const char *, const char *> modules[] = {{"/shell", "Shell"}, {"/install", "Install"}, {"/modelchoice/views", "ModelChoice"}};
     for (const auto &[folder, module] : modules) {
         const QStringList files = QDir(QStringLiteral(QUILLMERE_SOURCES_DIR) + QLatin1String(folder))
                                       .entryList({QStringLiteral("*.qml")}, QDir::Files);

@@ -1,7 +1,7 @@
 // The marks of local models: the family table, badge and fit colours and the shown name; and the
 // advisor's rows: badges, detail, action and when a row cannot be pressed.
-#include "shell/LocalModelAdvisorModel.h"
-#include "shell/ModelMarks.h"
+#include "modelchoice/views/LocalModelAdvisorModel.h"
+#include "modelchoice/views/ModelMarks.h"
 
 #include <gtest/gtest.h>
 

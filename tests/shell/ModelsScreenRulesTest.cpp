@@ -1,6 +1,6 @@
 // The Models screen's rules: the apply rule per mode, the selection row, the current card's rows,
 // the inventory variants, the sign-in model filter and the decision-plugin version test.
-#include "shell/ModelsScreenRules.h"
+#include "modelchoice/views/ModelsScreenRules.h"
 
 #include <gtest/gtest.h>
 

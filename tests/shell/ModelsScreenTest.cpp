@@ -3,8 +3,8 @@
 // run the five refreshes in order; the pickers act on the user's choice only; the Usage slider
 // changes only its caption until "Refresh estimate".
 #include "shell/InstallerViewModel.h"
-#include "shell/LocalModelAdvisorModel.h"
-#include "shell/ModelsScreenModel.h"
+#include "modelchoice/views/LocalModelAdvisorModel.h"
+#include "modelchoice/views/ModelsScreenModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 #include "support/StallWatch.h"
@@ -31,7 +31,7 @@ protected:
     // The Models screen without its own refresh, its actions recorded.
     QQuickItem *showModels()
     {
-        QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+        QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\n"
                                         "ModelsCenter { width: 1100; height: 1400; refreshesWhenShown: false }");
         EXPECT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
         if (!view)
@@ -84,7 +84,7 @@ TEST_F(ModelsScreenTest, EveryModeLoadsInBothAppearancesWithEitherSnapshot)
 TEST_F(ModelsScreenTest, ShowingTheScreenStartsItsRefreshAndRefreshRunsTheFiveInOrder)
 {
     ASSERT_FALSE(state().core()->runtimeSnapshotIsRefreshing());
-    ASSERT_NE(harness.show("import QtQuick\nimport Quillmere.Shell\nModelsCenter { width: 1100; height: 1400 }"), nullptr);
+    ASSERT_NE(harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\nModelsCenter { width: 1100; height: 1400 }"), nullptr);
     EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing());
     EXPECT_TRUE(state().localModels()->localModelCatalogIsRefreshing());
 
@@ -137,7 +137,7 @@ TEST_F(ModelsScreenTest, ASignInPickChecksTheSignInAtOnce)
     state().models()->setInferenceMode(Mode::OAuth);
     state().models()->setOauthModelsLive({{QStringLiteral("openai-codex/gpt-5.4"), QStringLiteral("GPT-5.4")},
                                 {QStringLiteral("openai-codex/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
-    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\n"
                                     "ModelsCenter { width: 1100; height: 1400; refreshesWhenShown: false }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     screen = view->property("screen").value<ModelsScreenModel *>();
@@ -190,7 +190,7 @@ TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
 TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRefreshed)
 {
     state().models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nUsageCenter { width: 900; height: 720 }");
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\nUsageCenter { width: 900; height: 720 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     auto text = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("text").toString(); };
     EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.0M"));
@@ -222,7 +222,7 @@ namespace {
 TEST_F(ModelsScreenTest, TheAdvisorRanksForAppleSiliconAndRefusesElsewhere)
 {
     state().localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
-    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\n"
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\n"
                                     "ModelsHealthAndRecommendations { width: 1100 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     auto *advisor = view->property("advisor").value<LocalModelAdvisorModel *>();

@@ -3,7 +3,7 @@
 // without a sign-in; "Start OAuth Login" keeps the sheet open.
 #include "StateObjectFixture.h"
 
-#include "shell/OAuthAssistantModel.h"
+#include "modelchoice/views/OAuthAssistantModel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The usage pill's label, status colour and help text: loading, without a snapshot, without a
 // window, and at the thresholds of its first window.
-#include "shell/OAuthUsagePillModel.h"
+#include "modelchoice/views/OAuthUsagePillModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // verified, what stands where the key form goes, and whether the install has the key it needs;
 // and the section loaded for every provider in both modes without a warning.
 #include "shell/InstallerViewModel.h"
-#include "shell/ProviderSetupModel.h"
+#include "modelchoice/views/ProviderSetupModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
 
@@ -86,7 +86,7 @@ TEST(ProviderSectionViewTest, EveryProviderAndModeLoadsInBothAppearancesWithoutA
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
     InstallerViewModel &state = harness.state();
-    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nAIProviderSection { width: 560 }");
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\nAIProviderSection { width: 560 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     for (const char *appearance : {"dark", "light"}) {
         harness.setAppearance(QString::fromLatin1(appearance));
@@ -139,7 +139,7 @@ TEST(ProviderSectionViewTest, ChoosingAnotherProviderEmptiesTheKeyField)
     state.models()->setInferenceMode(Mode::Cloud);
     state.models()->setSelectedCloudAuthMode(Auth::Api);
     state.models()->setSelectedProvider(Provider::Anthropic);
-    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nAIProviderSection { width: 560 }");
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\nAIProviderSection { width: 560 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     QQuickItem *field = findItem(view, QStringLiteral("apiKeyField"));
     ASSERT_NE(field, nullptr);

@@ -78,7 +78,8 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 // through their controller's dependencies.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
-    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "install", "goals", "chat", "home"}) {
+    for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "install", "goals", "chat", "home",
+                               "modelchoice"}) {
         const QStringList found = reachesInto(QString::fromLatin1(folder), {QStringLiteral("shell")}, true);
         EXPECT_TRUE(found.isEmpty()) << folder << ":\n" << found.join(u'\n').toStdString();
     }

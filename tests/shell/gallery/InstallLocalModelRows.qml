@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // Local model rows of the install options: plain, selected, recommended (and selected), with
 // the family marks of every family and each badge colour.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The Models screen in the Local LLM mode, before the first runtime snapshot, as the screen area
 // shows it (without its refresh).

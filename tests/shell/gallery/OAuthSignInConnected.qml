@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The OpenAI sign-in sheet and the inline assistant of the provider section, with a sign-in present.
 Rectangle {

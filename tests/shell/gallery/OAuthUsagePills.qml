@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The plan usage pill without a snapshot, loading, and with its first window 74, 75, 90 and 100 %
 // used.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The install options' provider section in the cloud mode with OpenRouter and a verified key, before the catalog has loaded.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The install options' provider section in the sign-in mode, before any sign-in.
 Rectangle {

@@ -27,6 +27,7 @@
 #include <QtQuickControls2/QQuickStyle>
 
 Q_IMPORT_QML_PLUGIN(Quillmere_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quillmere_ModelChoicePlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quillmere_ChannelsPlugin)

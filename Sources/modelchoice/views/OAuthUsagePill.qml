@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The sign-in plan's usage in a chat header: how much of the first limit window is left, coloured
 // as it runs low; pressing it asks OpenClaw again. Absent outside OpenAI sign-in.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // A titled list of models with their number in a badge (the number need not equal the rows
 // shown), or a line saying there are none.

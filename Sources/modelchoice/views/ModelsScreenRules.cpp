@@ -1,4 +1,4 @@
-#include "shell/ModelsScreenRules.h"
+#include "modelchoice/views/ModelsScreenRules.h"
 
 #include "engine/InstallerEngine.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ProviderSetupModel.h"
+#include "modelchoice/views/ProviderSetupModel.h"
 
 #include "models/OpenRouterService.h"
 

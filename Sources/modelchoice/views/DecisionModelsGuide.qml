@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // What OpenClaw's Decision models are, that choosing the chat model per prompt is Routed Chat's
 // job, and three steps to use them: update OpenClaw, choose where the model runs, enable it.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // What OpenClaw runs now, what is selected for each backend and what LM Studio has loaded, with
 // the reminder that a selection takes effect only when applied.

@@ -1,4 +1,4 @@
-#include "shell/OAuthAssistantModel.h"
+#include "modelchoice/views/OAuthAssistantModel.h"
 
 #include <QtCore/QPointer>
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The Models screen: which model and backend are in effect, the configured and current cards, the
 // decision guide and the inventory, in one scrolling column. Being shown refreshes what it reads.

@@ -1,6 +1,7 @@
-#include "shell/ModelsScreenModel.h"
+#include "modelchoice/views/ModelsScreenModel.h"
 
-#include "shell/ModelsScreenRules.h"
+#include "core/ApplicationCore.h"
+#include "modelchoice/views/ModelsScreenRules.h"
 
 namespace {
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // One local model of the install options: its family mark, its name and badges, a line of summary,
 // size and context, and the Select pill. Pressing anywhere chooses it.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The models available to the current backend: the sign-in models, the cloud catalog or LM
 // Studio's models.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The install options' provider section: the provider, its sign-in methods, help to get a key,
 // the OpenRouter model and the key itself, or the OpenAI sign-in in the sign-in mode.

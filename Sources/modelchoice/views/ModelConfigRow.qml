@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // A labelled status row of the model cards: an icon in a fixed box (so stacked rows line up), the
 // title over the model id (shortened in the middle, so that the provider and the end stay

@@ -1,4 +1,4 @@
-#include "shell/ModelMarks.h"
+#include "modelchoice/views/ModelMarks.h"
 
 #include <QtQml/QQmlEngine>
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // One numbered step of the decision models guide: its number in a circle and title, the detail,
 // and its actions at the bottom of the card.

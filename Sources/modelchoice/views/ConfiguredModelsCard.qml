@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The Models screen's working card: the backend's Mode picker and the model picker of that
 // backend, the selection's row, the apply, scan and dashboard buttons and the apply status.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The 44-point tile of a model family: its symbol or short title over a tiny caption, in the
 // family's colour on a faint fill of it.

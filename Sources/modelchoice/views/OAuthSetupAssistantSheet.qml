@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The sign-in sheet: the three steps of the Terminal login, the status and the model it will use,
 // and the buttons that start the login, check it or close the sheet.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // Two cards side by side: the local model health check, and the advisor that ranks local models
 // for this Mac and the chosen workload, each usable or downloadable with one click.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // One small card of the Models screen's summary row: an icon beside a title over its value, the
 // value on one line, shortened in the middle.

@@ -2,7 +2,7 @@
 
 #include "engine/RuntimeSnapshot.h"
 #include "models/OpenRouterModel.h"
-#include "shell/InstallerViewModel.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -12,7 +12,7 @@
 // state they are given. Pure, so that each is checked as a table.
 namespace ModelsScreenRules {
 
-using InferenceMode = InstallerViewModel::InferenceMode;
+using InferenceMode = ModelsController::InferenceMode;
 
 // One labelled status row of the configured and current model cards.
 struct ModelRow

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // The inline sign-in panel of the provider section: whether the sign-in is ready, the account
 // providers to connect (pressing one without a sign-in opens the sheet) and a note on what

@@ -1,6 +1,7 @@
-#include "shell/LocalModelAdvisorModel.h"
+#include "modelchoice/views/LocalModelAdvisorModel.h"
 
-#include "shell/ModelMarks.h"
+#include "core/ApplicationCore.h"
+#include "modelchoice/views/ModelMarks.h"
 
 namespace {
 

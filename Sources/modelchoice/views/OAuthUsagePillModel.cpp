@@ -1,4 +1,4 @@
-#include "shell/OAuthUsagePillModel.h"
+#include "modelchoice/views/OAuthUsagePillModel.h"
 
 OAuthUsagePillModel::OAuthUsagePillModel(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
+import Quillmere.ModelChoice
 
 // One numbered step of the sign-in sheet: the number on a tinted circle beside its title and
 // detail.
