@@ -187,6 +187,27 @@ TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
     state().models()->setModelsApplyInProgress(false);
 }
 
+// Without actions of its own the card asks the install controller, and says under its buttons when
+// the dashboard could not be opened.
+TEST_F(ModelsScreenTest, OpenDashboardOpensThroughTheInstallAndSaysAFailure)
+{
+    int opens = 0;
+    state().install()->dashboardOpener = [&opens] {
+        ++opens;
+        return StepResult::fail(QStringLiteral("Could not open dashboard"));
+    };
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\n"
+                                    "ModelsCenter { width: 1100; height: 1400; refreshesWhenShown: false }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
+    click(view, QStringLiteral("openDashboard"));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().install()->dashboardOpenMessage().isEmpty(); }, 60000));
+    harness.render();
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRefreshed)
 {
     state().models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));

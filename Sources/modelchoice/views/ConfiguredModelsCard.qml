@@ -97,6 +97,17 @@ Rectangle {
             }
         }
 
+        // A dashboard that could not be opened is said here too, where it was asked for.
+        Text {
+            objectName: "dashboardOpenMessage"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: InstallerViewModel.install.dashboardOpenMessage
+            textFormat: Text.PlainText
+            color: UI.orange
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+        }
         Text {
             objectName: "applyStatus"
             Layout.fillWidth: true
