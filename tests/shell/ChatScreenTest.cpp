@@ -180,6 +180,28 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// The header changes form while it is shown when the backend is switched from the top bar, with
+// its own actions: the cloud picker's reconcile as it appears does not reload the header.
+TEST_F(ChatScreenTest, TheHeaderChangesFormWhenTheBackendIsSwitched)
+{
+    state().models()->setInferenceMode(Mode::Local);
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Chat\n"
+                                    "OpenClawChat { width: 1200; height: 800; refreshesWhenShown: false }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    harness.render();
+    ASSERT_NE(findItem(view, QStringLiteral("localModelPicker")), nullptr);
+    for (Mode mode : {Mode::Cloud, Mode::Local, Mode::OAuth, Mode::Local}) {
+        // As the top bar does: the selection, then the switch, which fails here without OpenClaw.
+        state().models()->selectInferenceModeFromUser(mode);
+        state().models()->applyInferenceModeSwitch();
+        ASSERT_TRUE(MainThreadWait::until([this] { return !state().models()->modeSwitchInProgress(); }, 60000));
+        harness.render();
+        EXPECT_EQ(findItem(view, QStringLiteral("localModelPicker")) != nullptr, mode == Mode::Local);
+        EXPECT_EQ(findItem(view, QStringLiteral("chatModelPicker")) != nullptr, mode != Mode::Local);
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
 {
     state().models()->setInferenceMode(Mode::Cloud);

@@ -42,9 +42,11 @@ void ChatHeaderModel::setModels(ModelsController *models)
         return;
     if (m_models) {
         connect(m_models.get(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
+        connect(m_models.get(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::localHeaderChanged);
     }
     updateChoices();
     emit modelsChanged();
+    emit localHeaderChanged();
     emit changed();
     emit contextChanged();
 }

@@ -25,7 +25,9 @@ class ChatHeaderModel : public QObject
     Q_PROPERTY(ChatController *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
     Q_PROPERTY(LocalModelsController *localModels READ localModels WRITE setLocalModels NOTIFY localModelsChanged)
-    Q_PROPERTY(bool localHeader READ localHeader NOTIFY changed)
+    // Its own notification: the header's form reloads only when the backend changes, never while
+    // the new form's picker reconciles the chat model as it appears.
+    Q_PROPERTY(bool localHeader READ localHeader NOTIFY localHeaderChanged)
     Q_PROPERTY(QString modeText READ modeText NOTIFY changed)
     Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
@@ -103,6 +105,7 @@ signals:
     void modelsChanged();
     void localModelsChanged();
     void changed();
+    void localHeaderChanged();
     void contextChanged();
 
 private:
