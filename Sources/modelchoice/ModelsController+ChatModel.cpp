@@ -58,9 +58,12 @@ QList<OpenRouterModel> ModelsController::availableChatModels() const
     const QString configured = label.trimmed();
     if (labelIsModelID && !configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
         const QString id = normalizedChatModelID(configured, inferenceMode(), m_localModels.localLMStudioModels());
+        // Whether the configured id is local is read before the local mode prefixes it: a sign-in
+        // or cloud provider's id ("openai-codex/gpt-5.5") names no model LM Studio has.
+        const bool configuredIsLocal = configured.startsWith(QLatin1String("lmstudio/"))
+                                       || m_localModels.localLMStudioModels().contains(configured);
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
-                                       : (id.startsWith(QLatin1String("lmstudio/")) || m_localModels.localLMStudioModels().contains(id))
-                                             == (inferenceMode() == InferenceMode::Local);
+                                       : configuredIsLocal == (inferenceMode() == InferenceMode::Local);
         if (fits && chatChoiceNamesAModel(id, m_localModels.localLMStudioModels()) && !listed(id, choices.size()))
             choices.append({id, ModelIdentifier::readableModelName(id)});
     }
