@@ -117,7 +117,7 @@ public:
 signals:
     void assignmentsChanged();
     // The models agentModelChoices offers may have changed: the model choice's lists or selections
-    // (announced by the root, which holds them) or the agent being edited.
+    // (announced by the root, which connects the model choice to it) or the agent being edited.
     void modelChoicesChanged();
 
 private:

@@ -55,7 +55,7 @@ public:
     static const platform::PreferenceKey<bool> cleanViewKey;
     static const platform::PreferenceKey<QStringList> hiddenToolIDsKey;
 
-    // What the chat reads and starts of the features the root still holds.
+    // What the chat reads and starts of the model choice and the features beside it.
     struct Dependencies
     {
         // The chat model picked, and the response mode.
@@ -119,7 +119,7 @@ public:
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
     ApplicationCore *core() const { return &m_core; }
 
-    // The model choice the root holds, as the chat's screens read and start it.
+    // The model choice, as the chat's screens read and start it.
     QString selectedChatModel() const { return m_dependencies.selectedChatModel(); }
     void setSelectedChatModel(const QString &id) const { m_dependencies.setSelectedChatModel(id); }
     QList<OpenRouterModel> availableChatModels() const { return m_dependencies.availableChatModels(); }
@@ -130,7 +130,7 @@ public:
     void autoSetUpSelectedLocalModel() const { m_dependencies.autoSetUpSelectedLocalModel(); }
     void repairLMStudioRuntime() const { m_dependencies.repairLMStudioRuntime(); }
     std::optional<QImage> clipboardImage() const { return m_dependencies.clipboardImage(); }
-    // The chat model picked changed; the root announces it.
+    // The model choice's chat model changed; the root forwards it.
     Q_SIGNAL void selectedChatModelChanged();
     // The chat's status while OpenClaw is not installed: nothing is sent then.
     static QString openClawMissingChatStatus() { return ModelsController::openClawMissingChatStatus(); }

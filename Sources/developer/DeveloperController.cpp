@@ -13,7 +13,7 @@ DeveloperController::DeveloperController(ApplicationCore &core, Dependencies dep
 {
 }
 
-// The model choice's values, which the root holds; a workspace made without them (in tests) shows none.
+// The model choice's values, through the dependencies; a workspace made without them (in tests) shows none.
 
 QString DeveloperController::selectedChatModel() const
 {

@@ -94,7 +94,7 @@ public:
     void copyToClipboard(const QString &text);
 
 Q_SIGNALS:
-    // The selected chat model changed; the root, which holds it, emits this.
+    // The model choice's chat model changed; the root forwards it.
     void selectedChatModelChanged();
 
 public:

@@ -29,8 +29,8 @@ class UpdatesController;
 // Home and the control centre: the dashboard's refresh, the machine's usage and its busiest
 // processes, the control centre's actions and model picker, the health commands of the Help screen
 // and the token usage the dashboard sums. Home loads the channels, skills and jobs of their
-// controllers once; what it needs of the model choice, the chat, recovery and the install screens,
-// which the root still holds, comes through its dependencies.
+// controllers once; what it needs of the model choice, the chat, recovery and the install screens
+// comes through its dependencies.
 class HomeController : public QObject
 {
     Q_OBJECT
@@ -92,7 +92,7 @@ public:
     // a screen that follows another controller leaves its connections to them behind.
     QList<QObject *> neighbours() const;
 
-    // The chat model's words as the root derives them from the model choice; chatModelLabelChanged
+    // The chat model's words as the model choice derives them; chatModelLabelChanged
     // says when one of the choices it reads changed (the root connects them).
     QString chatModelLabel() const { return m_dependencies.chatModelLabel(); }
     Q_INVOKABLE void openChat() { m_dependencies.openChat(); }

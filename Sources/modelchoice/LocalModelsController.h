@@ -31,7 +31,7 @@ class LocalModelsController : public QObject
     Q_OBJECT
 
 public:
-    // What the local models read of the features the root still holds.
+    // What the local models read of the model choice and the features beside them.
     struct Dependencies
     {
         // The backend selection is a cloud one (cloud or sign-in), for the model health rows.

@@ -92,8 +92,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     };
     connect(m_core, &ApplicationCore::runtimeSnapshotApplied, this, &InstallerViewModel::mirrorRuntimeSnapshot);
 
-    // The Goals screen follows the goals controller: the root's chat model and the readiness's
-    // inputs beyond the model choice controllers reach it there.
+    // The Goals screen follows the goals controller: the chat model and the readiness's inputs
+    // beyond the model choice controllers reach it there.
     connect(m_models, &ModelsController::selectedChatModelChanged, m_goals, &GoalsController::selectedChatModelChanged);
     connect(m_core, &ApplicationCore::currentModelChanged, m_goals, &GoalsController::readinessInputsChanged);
     connect(m_install, &InstallController::statusOpenClawChanged, m_goals, &GoalsController::readinessInputsChanged);
@@ -109,10 +109,10 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     // Whether a model switch blocks the update actions is read on the Updates screen.
     connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
     connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
-    // The developer workspace's picker and send button show the chat model this object holds.
+    // The developer workspace's picker and send button show the model choice's chat model.
     connect(m_models, &ModelsController::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
 
-    // Home shows the chat model's words, which the root derives from the model choice and the
+    // Home shows the chat model's words, which the model choice derives from its selection and the
     // configured model.
     for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
                         &ModelsController::selectedOAuthProviderChanged})

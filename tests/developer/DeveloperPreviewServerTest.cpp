@@ -44,7 +44,7 @@ TEST(DeveloperPreviewServer, FindsTheAddressAServerNames)
 TEST(DeveloperPreviewServer, FindingTheAddressGrowsWithTheOutputNotItsSquare)
 {
     keepLargeBlocksOnTheHeap();
-    for (const QString unit : {u"http://localhost:"_s, u"http://localhost:1/<"_s, u"http://127.0.0.1:"_s}) {
+    for (const QString &unit : {u"http://localhost:"_s, u"http://localhost:1/<"_s, u"http://127.0.0.1:"_s}) {
         SCOPED_TRACE(unit.toStdString());
         const QString small = unit.repeated(6 * 1024 / unit.size()) + u" http://localhost:5173/"_s;
         const QString large = unit.repeated(60 * 1024 / unit.size()) + u" http://localhost:5173/"_s;

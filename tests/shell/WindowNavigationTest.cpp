@@ -480,8 +480,9 @@ TEST_F(WindowNavigationTest, TheSidebarSlidesAndFadesWithTheToggle)
         const QRectF settledBar = box(QStringLiteral("topBar"));
         EXPECT_EQ(settledBar.left(), hiding ? 20 : shownBar.left());
         EXPECT_EQ(settledBar.right(), shownBar.right());
-        if (!hiding)
+        if (!hiding) {
             EXPECT_EQ(box(QStringLiteral("sidebar")), shownPanel);
+        }
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
