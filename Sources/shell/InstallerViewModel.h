@@ -89,9 +89,6 @@ class InstallerViewModel : public QObject
     QML_SINGLETON
 
 public:
-    using ProjectMemories = ChatController::ProjectMemories;
-    // Which composer a pasted image is for (the chat's).
-    using ChatImageTarget = ChatController::ChatImageTarget;
     // The advisor's result, as the model choice's local setup takes it.
     using LocalModelRecommendation = LocalModelsController::LocalModelRecommendation;
     using ProviderChoice = ModelsController::ProviderChoice;
