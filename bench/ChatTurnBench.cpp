@@ -2,12 +2,15 @@
 // the stub model server, then turns through the chat as the application sends them (the state
 // object's send, with the shared gateway status as it stands) taking turns with bare
 // `openclaw agent --message … --json` calls on the same gateway. Prints both medians and their
-// ratio; the goal is at most 1.1 times the bare call. Run without network, through
-// bench/chat-turn-bench.sh. It is a GoogleTest program only to share the real tool's test fixture;
+// ratio; the goal is at most 1.1 times the bare call. Before the turns it times the gateway's own
+// readiness probe beside the status command that screens ran before it. Run without network,
+// through bench/chat-turn-bench.sh (which can keep the processors busy meanwhile). It is a GoogleTest program only to share the real tool's test fixture;
 // no test suite runs it.
 #include "realpeer/StubModelPeer.h"
 
 #include "chat/AgentReplyReader.h"
+#include "engine/GatewayProbe.h"
+#include "engine/GatewayStatusService.h"
 #include "platform/Preferences.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
@@ -51,6 +54,26 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
     const int asked = qEnvironmentVariableIntValue("QUILLMERE_BENCH_TURNS");
     const int turns = asked > 0 ? asked : 10;
+
+    // What a screen pays to learn whether the gateway answers: its probe against the status.
+    QList<double> probes;
+    QList<double> statuses;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer probed;
+        probed.start();
+        ASSERT_TRUE(GatewayProbe::probe(port).ready());
+        probes << double(probed.nsecsElapsed()) / 1e6;
+    }
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer ran;
+        ran.start();
+        const ShellResult status = engine.gatewayCLI(statusArguments, GatewayStatusService::statusLimitSeconds);
+        statuses << double(ran.elapsed());
+        ASSERT_TRUE(InstallerEngine::gatewayAnswers(status.output)) << status.output.toStdString();
+    }
+    std::printf("%-30s %14s %14s %8s\n", "median", "probe", "status", "ratio");
+    std::printf("%-30s %11.1f ms %11.0f ms %7.0fx\n", "does the gateway answer", chatTurnBenchMedian(probes),
+                chatTurnBenchMedian(statuses), chatTurnBenchMedian(statuses) / chatTurnBenchMedian(probes));
 
     // The preferences and records as the application keeps them, in the temporary home: each turn
     // writes its discussion as it would.

@@ -115,6 +115,12 @@ const std::vector<Rule> &rules()
          K::localModel, "The local model needs attention", "Open Models", "desktopcomputer.trianglebadge.exclamationmark",
          "Open Models to load, repair, or replace the local model. Quillmere will keep the failed message ready for "
          "another attempt."},
+        // A gateway too busy to answer its status in time is at work, not stopped: nothing was sent,
+        // nothing needs repair, and the message can go again.
+        {[](const Facts &f) { return f.contains({"did not answer its status"}); }, K::timeout,
+         "The Gateway is busy", "Continue Request", "clock.badge.exclamationmark.fill",
+         "The Gateway did not answer in time, which on a busy machine means it is still at work, not stopped. Your "
+         "message was not sent and the Gateway was not restarted. Quillmere can send it again."},
         {[](const Facts &f) { return f.contains({"timed out", "timeout", "deadline exceeded", "llm request failed", "code=124"}); },
          K::timeout, "The request took too long", "Continue Request", "clock.badge.exclamationmark.fill",
          "OpenClaw ended the run before the model finished. The selected model and project files are still "

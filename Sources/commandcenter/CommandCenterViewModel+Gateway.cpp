@@ -71,6 +71,9 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
             // stopped, and one just started is likely still busy starting.
             if (answer.timedOut && !answer.healthy)
                 return StatusReading{false, false, true, true};
+            // A gateway that answers is online, whoever started it.
+            if (answer.healthy)
+                return StatusReading{true, false, false, true};
             const ShellResult &status = answer.result;
             // Where no service manager answers, the tool calls the service "unknown" even when
             // nothing runs: the engine's rule for the gateway Quillmere supervises says whether it
@@ -79,9 +82,8 @@ void CommandCenterViewModel::checkGatewayStatus(std::function<void()> then)
                 = engine->gatewayStatusSummary(status.output).toLower().contains(QLatin1String("stopped"))
                 || (InstallerEngine::gatewayIsStopped(status.output)
                     && !InstallerEngine::gatewayProcessRunning(status.output));
-            const bool healthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
             const bool processRunning = InstallerEngine::gatewayProcessRunning(status.output);
-            return StatusReading{healthy, stopped, !healthy && !stopped && processRunning, processRunning};
+            return StatusReading{false, stopped, !stopped && processRunning, processRunning};
         },
         [this, then = std::move(then)](const StatusReading &reading) {
             m_gatewayStarting = reading.starting;

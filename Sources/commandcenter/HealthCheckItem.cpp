@@ -59,10 +59,11 @@ QString HealthCheck::boundedProbe(const InstallerEngine &engine, const QString &
 HealthProbeResults HealthCheck::probe(const InstallerEngine &engine, const std::function<SystemUsageSnapshot()> &usage)
 {
     HealthProbeResults results;
-    const ShellResult status = GatewayStatusService::freshStatus(engine).result;
-    results.gatewayExitCode = status.exitCode;
-    results.gatewayHealthy = InstallerEngine::gatewayIsHealthy(status.output);
-    results.gatewaySummary = engine.gatewayStatusSummary(status.output);
+    // The gateway's own probe says whether it answers; the status runs only when it does not.
+    const GatewayStatusService::Answer answer = GatewayStatusService::freshStatus(engine);
+    results.gatewayExitCode = answer.probed ? 0 : answer.result.exitCode;
+    results.gatewayHealthy = answer.healthy;
+    results.gatewaySummary = engine.gatewayStatusSummary(answer.result.output);
     results.gatewayPort = CommandCenterConfig::gatewayPort().value;
 
     results.openclawVersionOutput = boundedProbe(engine, QStringLiteral("openclaw --version 2>&1 | head -1"));

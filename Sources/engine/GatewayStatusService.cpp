@@ -1,5 +1,7 @@
 #include "engine/GatewayStatusService.h"
 
+#include "engine/GatewayProbe.h"
+
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 
@@ -10,7 +12,6 @@
 namespace {
 
 const QString gatewayStatusServiceArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
-constexpr int gatewayStatusServiceLimitSeconds = 25;
 
 } // namespace
 
@@ -72,8 +73,9 @@ GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Cloc
         } catch (...) {
             result = {1, QStringLiteral("Gateway status check failed.")};
         }
+        // A gateway that answers its RPC is running, whoever started it.
         Answer answer{result, askedAt, Clock::now(),
-                      result.exitCode == 0 && InstallerEngine::gatewayIsHealthy(result.output),
+                      result.exitCode == 0 && InstallerEngine::gatewayAnswers(result.output),
                       result.exitCode == InstallerEngine::alarmExitCode};
 
         lock.lock();
@@ -96,16 +98,51 @@ GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Cloc
 
 GatewayStatusService::Answer GatewayStatusService::status(const InstallerEngine &engine, Clock::time_point notBefore)
 {
-    return shared().read(currentKey(), notBefore, [&engine] {
-        return engine.gatewayCLI(gatewayStatusServiceArguments, gatewayStatusServiceLimitSeconds);
-    });
+    GatewayProbe &probe = GatewayProbe::shared();
+    GatewayProbe::Reading reading = probe.read();
+    if (reading.askedAt < notBefore)
+        reading = probe.freshRead();
+    if (reading.ready())
+        return shared().probedAnswer(currentKey(), reading.askedAt);
+    return fullStatus(engine, notBefore);
 }
 
 GatewayStatusService::Answer GatewayStatusService::status(const InstallerEngine &engine)
 {
-    return shared().readRecent(currentKey(), [&engine] {
-        return engine.gatewayCLI(gatewayStatusServiceArguments, gatewayStatusServiceLimitSeconds);
+    const GatewayProbe::Reading reading = GatewayProbe::shared().read();
+    if (reading.ready())
+        return shared().probedAnswer(currentKey(), reading.askedAt);
+    return fullStatus(engine);
+}
+
+GatewayStatusService::Answer GatewayStatusService::fullStatus(const InstallerEngine &engine, Clock::time_point notBefore)
+{
+    return shared().read(currentKey(), notBefore, [&engine] {
+        return engine.gatewayCLI(gatewayStatusServiceArguments, statusLimitSeconds);
     });
+}
+
+GatewayStatusService::Answer GatewayStatusService::fullStatus(const InstallerEngine &engine)
+{
+    return shared().readRecent(currentKey(), [&engine] {
+        return engine.gatewayCLI(gatewayStatusServiceArguments, statusLimitSeconds);
+    });
+}
+
+GatewayStatusService::Answer GatewayStatusService::probedAnswer(const QString &key, Clock::time_point askedAt)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Answer answer;
+    answer.askedAt = askedAt;
+    answer.answeredAt = Clock::now();
+    answer.healthy = true;
+    answer.probed = true;
+    Gateway &gateway = m_gateways[key];
+    if (gateway.stored)
+        answer.result = gateway.stored->result;
+    if (askedAt >= m_forgottenAt)
+        storeVerdict(gateway, {askedAt, true});
+    return answer;
 }
 
 std::optional<GatewayStatusService::Answer> GatewayStatusService::latest(const QString &key) const
@@ -159,6 +196,8 @@ void GatewayStatusService::clear()
         gateway.stored.reset();
         gateway.verdict.reset();
     }
+    // The gateway's own answer from before a change says nothing of it after.
+    GatewayProbe::shared().clear();
 }
 
 bool GatewayStatusService::changesGateway(const QString &command)

@@ -41,6 +41,9 @@ public:
         Clock::time_point answeredAt;
         bool healthy = false;
         bool timedOut = false; // the run was ended by its time limit: the gateway did not answer
+        // The gateway's own probe said it is ready: no status ran for this answer, and `result` is
+        // the last full status of this gateway, if any, for what only the status knows (its service).
+        bool probed = false;
     };
 
     // How long, from when it came, an answer serves the screens that ask after it.
@@ -60,12 +63,21 @@ public:
     // run under way, else a run of `run` on this thread. Blocks like read.
     Answer readRecent(const QString &key, const Run &run);
 
-    // The full status of the gateway `engine` reaches, through `read`, with the command line,
-    // limit and output every status screen has always used.
+    // Whether the gateway `engine` reaches answers, as every screen shows it: the gateway's own
+    // probe (GatewayProbe) when it says ready, asked at or after `notBefore`; otherwise the full
+    // status through `read`, with the command line and output every status screen has always used.
     static Answer status(const InstallerEngine &engine, Clock::time_point notBefore);
-    // A recent answer (readRecent), as a screen that only shows the gateway's state wants it.
+    // A recent answer (the shared probe, else readRecent), as a screen that only shows the
+    // gateway's state wants it.
     static Answer status(const InstallerEngine &engine);
     static Answer freshStatus(const InstallerEngine &engine) { return status(engine, Clock::now()); }
+    // The full status command, for what only it knows (the service, its versions, the audit), shared
+    // like `status` but never answered by the probe.
+    static Answer fullStatus(const InstallerEngine &engine, Clock::time_point notBefore);
+    static Answer fullStatus(const InstallerEngine &engine);
+    // How long one status may run. A start of the tool on a busy machine takes a minute and more;
+    // one that runs out of it says only that the gateway did not answer in time.
+    static constexpr int statusLimitSeconds = 150;
 
     std::optional<Answer> latest(const QString &key) const;
 
@@ -117,6 +129,8 @@ private:
     };
 
     void storeVerdict(Gateway &gateway, Verdict verdict);
+    // A probe that said ready, as an answer, with the last full status for the service's facts.
+    Answer probedAnswer(const QString &key, Clock::time_point askedAt);
     // What read and readRecent share: a stored answer asked at or after `askedSince` that came at
     // or after `answeredSince` serves; a run under way serves when it started at or after
     // `askedSince`.

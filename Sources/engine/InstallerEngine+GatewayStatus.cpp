@@ -114,6 +114,14 @@ bool InstallerEngine::gatewayIsHealthy(const QString &statusOutput)
     return isRunning(serviceStatus(*status));
 }
 
+bool InstallerEngine::gatewayAnswers(const QString &statusOutput)
+{
+    if (OpenClawSchemaMismatch::detect(statusOutput))
+        return false;
+    const std::optional<QJsonObject> status = firstJSONObject(statusOutput);
+    return status && rpcAnswered(*status) && !reportsItselfUnhealthy(*status);
+}
+
 bool InstallerEngine::gatewayIsStopped(const QString &statusOutput)
 {
     const std::optional<QJsonObject> status = firstJSONObject(statusOutput);

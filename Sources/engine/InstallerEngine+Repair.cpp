@@ -3,6 +3,7 @@
 // takes the maintenance lock only around that transaction.
 #include "engine/InstallerEngine.h"
 
+#include "engine/GatewayProbe.h"
 #include "engine/GatewayStatusService.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/SecretRedactor.h"
@@ -21,6 +22,8 @@ namespace {
 
 const QString repairStatusArguments = QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1");
 constexpr int repairVerificationAttempts = 8;
+// One status's limit: a start of the tool on a busy machine takes a minute and more.
+constexpr int repairStatusSeconds = 150;
 // Between two checks of a gateway still starting past the scheduled ones.
 constexpr double repairStartingPause = 5;
 
@@ -199,7 +202,14 @@ StepResult InstallerEngine::verifyGateway(const std::function<std::optional<doub
 
     ShellResult status;
     for (int attempt = 1;; ++attempt) {
-        status = gatewayCLI(repairStatusArguments, 25);
+        // The gateway's own readiness answer verifies it without a start of the tool; one that
+        // says it is still starting is waited for without a status either.
+        const GatewayProbe::Reading reading = GatewayProbe::shared().freshRead();
+        if (reading.ready())
+            return StepResult::ok(QStringLiteral("OpenClaw ready (") + version.output.section(QLatin1Char('\n'), 0, 0)
+                                  + QStringLiteral("); gateway RPC healthy"));
+        status = reading.state == GatewayProbe::State::Starting ? ShellResult{}
+                                                                 : gatewayCLI(repairStatusArguments, repairStatusSeconds);
         // A newer database never heals by waiting.
         if (const auto mismatch = OpenClawSchemaMismatch::detect(status.output))
             return StepResult::fail(mismatch->explanation());

@@ -120,6 +120,9 @@ public:
     // The output of `gateway status --json --require-rpc …` judged: no newer database schema, RPC
     // answered, the service running, and the gateway not reporting itself unhealthy.
     static bool gatewayIsHealthy(const QString &statusOutput);
+    // The gateway answers: no newer database schema, RPC answered and no unhealthy verdict of its
+    // own, whoever runs it (a gateway started by hand answers as well as the service does).
+    static bool gatewayAnswers(const QString &statusOutput);
     // The service reports "stopped".
     static bool gatewayIsStopped(const QString &statusOutput);
     // A gateway process is up, answering or not: the service reports "running", RPC answered, or

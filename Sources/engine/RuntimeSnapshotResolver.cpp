@@ -114,7 +114,11 @@ RuntimeSnapshot RuntimeSnapshotResolver::capture(int connectedChannels) const
     const bool gatewayReady = status.healthy;
     // A status cut off by its time limit is no answer: the gateway may be busy, not down.
     const bool gatewayNotAnswering = !gatewayReady && status.timedOut;
-    const QString gatewayDetail = m_engine.gatewayStatusSummary(status.result.output);
+    // The probe says whether it answers; what only the status knows (its service) comes from the
+    // last full status, when one was read: a capture starts no status for a gateway that answers.
+    const QString gatewayDetail = status.probed && status.result.output.isEmpty()
+        ? QStringLiteral("Gateway ready (it answered its own readiness probe)")
+        : m_engine.gatewayStatusSummary(status.result.output);
 
     const QString modelID = m_engine.getCurrentModel().trimmed();
     // Exactly this spelling: only the model ids OpenClaw itself writes for OpenAI ask the slower

@@ -10,9 +10,10 @@
 
 // Probes the installed OpenClaw runtime, the configured model, its authentication and LM Studio, one
 // after another with the limits of the probes it calls, and condenses the answers into one
-// RuntimeSnapshot. Holds an engine of its own and no other state; capture blocks its caller (up to
-// a 25-second gateway status check, a 15-second version check and a 30-second provider report), so
-// it runs on a worker. The classifiers are pure.
+// RuntimeSnapshot. Holds an engine of its own and no other state; capture blocks its caller (the
+// gateway's own readiness probe, or when it does not answer ready a gateway status of up to
+// GatewayStatusService::statusLimitSeconds, a 15-second version check and a 30-second provider
+// report), so it runs on a worker. The classifiers are pure.
 class RuntimeSnapshotResolver
 {
 public:

@@ -96,12 +96,19 @@ void HomeController::runHealthCheck()
     const QFuture<void> check = WorkerCall::start(*QThreadPool::globalInstance(), [calls, resolver, connected,
                                                                                     report, notBefore] {
         const InstallerEngine engine;
-        const ShellResult status = calls.gatewayStatus
-            ? calls.gatewayStatus()
-            : GatewayStatusService::status(engine, notBefore).result;
-        const bool online = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
-        // A status cut off by its time limit is no answer that the gateway is down.
-        const bool notAnswering = !online && status.exitCode == InstallerEngine::alarmExitCode;
+        // The gateway's probe first; the status only when the probe does not say it is ready.
+        bool online = false;
+        bool notAnswering = false;
+        if (calls.gatewayStatus) {
+            const ShellResult status = calls.gatewayStatus();
+            online = status.exitCode == 0 && InstallerEngine::gatewayAnswers(status.output);
+            notAnswering = !online && status.exitCode == InstallerEngine::alarmExitCode;
+        } else {
+            const GatewayStatusService::Answer answer = GatewayStatusService::status(engine, notBefore);
+            online = answer.healthy;
+            // A status cut off by its time limit is no answer that the gateway is down.
+            notAnswering = !online && answer.timedOut;
+        }
         report({QStringLiteral("Gateway: ")
                     + (online         ? QStringLiteral("Online")
                        : notAnswering ? QStringLiteral("Not answering")

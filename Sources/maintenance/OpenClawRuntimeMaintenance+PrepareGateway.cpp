@@ -28,9 +28,9 @@ namespace {
 constexpr double prepareGatewayPolls[] = {0, 1, 2, 3, 5, 5};
 
 // The limit of one status, and how many more times a status that ran into it is asked before the
-// preparation gives up waiting: a busy machine can take longer than the limit to answer.
-constexpr int prepareGatewayStatusSeconds = 25;
-constexpr int prepareGatewaySlowStatusRetries = 3;
+// preparation gives up waiting: a start of the tool on a busy machine takes a minute and more.
+constexpr int prepareGatewayStatusSeconds = 150;
+constexpr int prepareGatewaySlowStatusRetries = 1;
 
 bool prepareGatewayTimedOut(const ShellResult &status)
 {
@@ -113,15 +113,32 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
     if (!legacyApprovalFiles && answeredHealthyRecently && answeredHealthyRecently())
         return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
 
-    report(QStringLiteral("Checking the Gateway used by this chat..."));
+    // The gateway's own answer first: a ready gateway needs no status before a chat request, and
+    // one that says it is starting is waited for. A repair the user asked for always checks.
+    const auto probe = [this] { return probeGateway ? probeGateway() : GatewayProbe::Reading{}; };
+    const GatewayProbe::Reading firstProbe = allowRuntimeUpdate ? GatewayProbe::Reading{} : probe();
+    if (firstProbe.ready() && !legacyApprovalFiles)
+        return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
+    const bool probeSaysStarting = firstProbe.state == GatewayProbe::State::Starting && !legacyApprovalFiles;
+
+    ShellResult first;
     const QString statusCommand = bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds);
-    ShellResult first = m_run(statusCommand);
-    // A status cut off by its limit is no answer, and a slow gateway is not a stopped one: it is
-    // asked again before anything is validated, started or repaired. The line is short: the chat's
-    // header shows it.
+    if (!probeSaysStarting) {
+        // A slow status is waited for, with its progress shown; the line is short: the chat's
+        // header shows it.
+        const QString checking = QStringLiteral("Checking the Gateway used by this chat");
+        report(checking + QStringLiteral("..."));
+        first = runWithProgressPulse(statusCommand, checking);
+    }
+    // A status cut off by its limit is no answer, and a slow gateway is not a stopped one: the
+    // gateway is asked itself, then its status again, before anything is validated, started or
+    // repaired.
     for (int retry = 1; prepareGatewayTimedOut(first) && retry <= prepareGatewaySlowStatusRetries; ++retry) {
-        report(QStringLiteral("Waiting for a slow Gateway (%1 of %2)...").arg(retry).arg(prepareGatewaySlowStatusRetries));
-        first = m_run(statusCommand);
+        if (probe().ready() && !legacyApprovalFiles)
+            return StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed."));
+        const QString waiting = QStringLiteral("Waiting for a slow Gateway (%1 of %2)").arg(retry).arg(prepareGatewaySlowStatusRetries);
+        report(waiting + QStringLiteral("..."));
+        first = runWithProgressPulse(statusCommand, waiting);
     }
     if (prepareGatewayTimedOut(first) && !allowRuntimeUpdate)
         return StepResult::fail(
@@ -150,12 +167,15 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             "state and migrate the existing permissions without resetting them."));
     }
 
-    const ShellResult validation = m_run(bounded(runtime.command(OpenClawCommandLine::configValidate()), 30));
-    if (OpenClawRecoveryDiagnostic::hasInvalidConfiguration(validation.output))
-        return configurationRecovery(runtime, validation.output, allowRuntimeUpdate);
+    // A gateway that answers its probe as starting has read its configuration already.
+    if (!probeSaysStarting) {
+        const ShellResult validation = m_run(bounded(runtime.command(OpenClawCommandLine::configValidate()), 30));
+        if (OpenClawRecoveryDiagnostic::hasInvalidConfiguration(validation.output))
+            return configurationRecovery(runtime, validation.output, allowRuntimeUpdate);
+    }
 
     const QMap<QString, quint64> baseline = startupLogSizes(runtime);
-    const bool waiting = InstallerEngine::gatewayProcessRunning(first.output);
+    const bool waiting = probeSaysStarting || InstallerEngine::gatewayProcessRunning(first.output);
     QString startOutput;
     if (waiting) {
         report(QStringLiteral("The Gateway process is running. Waiting for RPC without restarting it..."));
@@ -222,8 +242,16 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
         if (slow)
             ++slowPolls;
         wait(scheduled ? prepareGatewayPolls[poll] : std::clamp(watch.deadline() - clock(), 0.0, lastPause));
-        const ShellResult status =
-            m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds));
+        // The gateway's readiness answer ends the wait; one that says it is still starting needs no
+        // status (which costs a start of the tool on the processors the gateway needs).
+        const GatewayProbe::Reading reading = probe();
+        if (reading.ready())
+            return StepResult::ok(QStringLiteral(
+                "Gateway service is running and answered its readiness check. No chat request was replayed."));
+        const bool starting = reading.state == GatewayProbe::State::Starting;
+        const ShellResult status = starting
+            ? ShellResult{}
+            : m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), prepareGatewayStatusSeconds));
         lastTimedOut = prepareGatewayTimedOut(status);
         if (lastTimedOut)
             report(QStringLiteral("Waiting for a slow Gateway..."));
@@ -239,12 +267,12 @@ StepResult OpenClawRuntimeMaintenance::prepareGateway(bool allowRuntimeUpdate)
             return configurationRecovery(runtime, text, allowRuntimeUpdate);
         if (OpenClawRecoveryDiagnostic::needsAmbientAgentOwner(text))
             return ambientAgentOwnerRecovery(runtime, allowRuntimeUpdate);
-        const bool healthy = status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
+        const bool healthy = !starting && status.exitCode == 0 && InstallerEngine::gatewayIsHealthy(status.output);
         if (healthy && previousHealthy)
             return StepResult::ok(QStringLiteral(
                 "Gateway service is running and RPC passed two health checks. No chat request was replayed."));
         // A status cut off by its limit says nothing either way: it neither breaks nor makes a pair.
-        if (!lastTimedOut)
+        if (!lastTimedOut && !starting)
             previousHealthy = healthy;
         watch.observe(status.output, evidence, clock());
         if (poll + 1 >= std::size(prepareGatewayPolls) && watch.stillStarting(clock()))

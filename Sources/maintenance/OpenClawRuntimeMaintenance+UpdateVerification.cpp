@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int updateVerificationExcerpt = 1000;
+// One status's limit while an updated gateway is verified: a busy machine takes a minute and more.
+constexpr int updateStatusSeconds = 150;
 
 QString updateVerificationTail(const QString &text)
 {
@@ -177,10 +179,18 @@ void OpenClawRuntimeMaintenance::activateUpdatedGateway(const OpenClawRuntimeIns
     for (std::size_t check = 0;; ++check) {
         const double pause = check < std::size(scheduledPauses) ? scheduledPauses[check] : laterPause;
         wait(previousHealthy ? 0 : std::max(0.0, std::min(pause, watch.deadline() - clock())));
-        const ShellResult status = m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), 25));
-        lastStatus = status.output;
-        const bool healthy = status.exitCode == 0 && verifiedGateway(status.output, target);
-        if (healthy && previousHealthy)
+        // The gateway's own readiness answer: while it says it is starting no status is asked (a
+        // start of the tool costs the processors the gateway needs); once it says it is ready, one
+        // status proves the version, as readiness already stands for its health.
+        const GatewayProbe::Reading reading = probeGateway ? probeGateway() : GatewayProbe::Reading{};
+        const bool starting = reading.state == GatewayProbe::State::Starting;
+        const ShellResult status = starting
+            ? ShellResult{}
+            : m_run(bounded(runtime.command(OpenClawCommandLine::gatewayStatus()), updateStatusSeconds));
+        if (!starting)
+            lastStatus = status.output;
+        const bool healthy = !starting && status.exitCode == 0 && verifiedGateway(status.output, target);
+        if (healthy && (previousHealthy || reading.ready()))
             return;
         previousHealthy = healthy;
         watch.observe(status.output, QString(), clock());

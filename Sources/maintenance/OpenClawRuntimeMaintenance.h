@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/GatewayProbe.h"
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/StepResult.h"
@@ -236,6 +237,10 @@ public:
     // Whether the gateway answered healthy moments ago (a status or a chat turn): the preparation
     // then sends at once, without a status of its own. Unset: it always checks.
     std::function<bool()> answeredHealthyRecently;
+    // Asks the gateway itself whether it is ready (its readiness probe on loopback, milliseconds and
+    // no start of the tool): a ready answer needs no status, and a gateway that says it is starting
+    // is waited for without one. Unset: only the status decides.
+    std::function<GatewayProbe::Reading()> probeGateway = [] { return GatewayProbe::shared().freshRead(); };
     // How long a started gateway has to answer two health checks in a row. A fresh gateway loads its
     // plugins before it answers, which on a slow or busy machine takes well over half a minute.
     static constexpr double gatewayHealthDeadlineSeconds = 90;

@@ -34,6 +34,10 @@ TEST(ChatRecoveryPlan, TheFirstRuleThatHoldsDecides)
         {u"model is not loaded; timed out"_s, K::localModel, u"The local model needs attention"_s},
         {u"Request Timeout"_s, K::timeout, u"The request took too long"_s},
         {u"connect ECONNREFUSED 127.0.0.1:18789"_s, K::gateway, u"Gateway stopped responding"_s},
+        // A gateway too slow to answer its status is busy, not stopped, whatever the heading says.
+        {u"Gateway is not ready. Your message was not sent.\n\nThe Gateway did not answer its status within 300 "
+         "seconds. It may still be busy, so it was neither checked further nor restarted. No request was sent."_s,
+         K::timeout, u"The Gateway is busy"_s},
         {u"Cannot find module 'left-pad'"_s, K::unknown, u"OpenClaw returned an unexpected error"_s},
         {u"odd\nRecent startup log (gateway):\nECONNREFUSED"_s, K::unknown, u"OpenClaw returned an unexpected error"_s},
         {u"time"_s + esc + u"[31mout"_s, K::timeout, u"The request took too long"_s},

@@ -5,7 +5,9 @@
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedServiceManager.h"
 
+#include "engine/GatewayProbe.h"
 #include "engine/GatewayStatusService.h"
+#include "support/FakeGatewayProbe.h"
 
 namespace home_state_test {
 
@@ -107,8 +109,11 @@ TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
         bool running;
     };
     EXPECT_FALSE(state->core()->gatewayHasAnswered()) << "Home says it is checking until a status answers";
+    // A gateway started by hand answers though no service runs it: it is running, whoever started it.
+    const QByteArray byHand = R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":true}})";
     for (const Case &row : {Case{"healthy", healthyStatus, 0, true}, Case{"exit 0, not healthy", stoppedStatus, 0, false},
-                            Case{"exit 1, healthy-looking", healthyStatus, 1, false}}) {
+                            Case{"exit 1, healthy-looking", healthyStatus, 1, false},
+                            Case{"answering, started by hand", byHand, 0, true}}) {
         settle();
         GatewayStatusService::shared().clear(); // each row is another moment of the gateway
         answerStatus(row.output, row.exitCode);
@@ -117,6 +122,24 @@ TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
         EXPECT_EQ(state->core()->gatewayIsRunning(), row.running) << row.name;
         EXPECT_TRUE(state->core()->gatewayHasAnswered());
     }
+}
+
+TEST_F(HomeState, AGatewayThatAnswersItsProbeIsOnlineAtOnceWhileItsStatusWouldTakeMinutes)
+{
+    // A busy machine: the status command takes 90 s.
+    openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
+                               {.output = healthyStatus, .delay = std::chrono::seconds(90)});
+    FakeGatewayProbe gateway;
+    GatewayProbe::shared().setPortOverride(gateway.port());
+    GatewayStatusService::shared().clear();
+    refresh();
+    ASSERT_TRUE(waitUntil([this] { return !state->core()->runtimeSnapshotIsRefreshing(); }));
+    GatewayProbe::shared().setPortOverride(std::optional<int>());
+    EXPECT_EQ(state->core()->gatewayState(), GatewayState::Online);
+    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
+    for (const FakeCall &call : openclaw.node().calls())
+        EXPECT_FALSE(call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway")))
+            << "a status ran: " << call.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)

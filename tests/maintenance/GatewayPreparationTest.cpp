@@ -1,4 +1,4 @@
-#include "UpdateTransactionFixture.h"
+#include "GatewayPreparationFixture.h"
 
 #include "maintenance/OpenClawActivationBlock.h"
 #include "support/SharedStatusProbe.h"
@@ -14,145 +14,14 @@ using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-namespace {
-
-const QString kHealthy = QStringLiteral(
-    R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true},"gateway":{"version":"2026.9.6"}})");
-const QString kStopped = QStringLiteral(R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":false}})");
-const QString kRunningUnanswered =
-    QStringLiteral(R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":false,"error":"timeout"}})");
-const QString kMismatch = QStringLiteral("Error: state.db uses newer schema version 10; this build supports 9");
-const QString kStopTail =
-    QStringLiteral("\nNo chat request was replayed. Your configuration and project files were not reset.");
-const QString kHealthyText = QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed.");
-const QString kTwoChecks =
-    QStringLiteral("Gateway service is running and RPC passed two health checks. No chat request was replayed.");
-
-QString realStatus(const char *name)
-{
-    return ScriptedOpenClaw::fixtureText(QStringLiteral("openclaw/") + QString::fromUtf8(name));
-}
-
-// The gateway of the selected service, as the chat prepares it; the verified repair transaction of
-// the fixture runs behind it when it hands over.
-class GatewayPreparation : public UpdateTransactionFixture
-{
-protected:
-    // Replaces the status answers: the first check's, then each poll's, the last repeating.
-    void statuses(const QList<ShellResult> &answers)
-    {
-        script.clear(kStatus);
-        for (const ShellResult &answer : answers)
-            script.on(kStatus, answer.exitCode, answer.output);
-    }
-
-    StepResult prepare(bool allowRuntimeUpdate = false)
-    {
-        maintenance().clock = [this] { return now; };
-        return maintenance().prepareGateway(allowRuntimeUpdate);
-    }
-
-    qsizetype ran(const QString &key) const { return script.linesFor(key).size(); }
-    // Whether any service command that starts, installs or restarts ran.
-    bool touchedTheService() const
-    {
-        return ran(QStringLiteral("gateway start")) + ran(QStringLiteral("gateway install"))
-            + ran(QStringLiteral("gateway restart"))
-            > 0;
-    }
-
-    // Whether the verified repair transaction ran behind the preparation.
-    bool handedOver() const { return reports.contains(QStringLiteral("Checking free disk space before contacting npm...")); }
-};
-
-} // namespace
+using namespace gateway_preparation_test;
 
 TEST_F(GatewayPreparation, AHealthyGatewayIsAcceptedAfterOneCheckWithoutValidation)
 {
     statuses({{0, kHealthy}});
     EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
     EXPECT_EQ(script.calls(), QStringList{QStringLiteral("gateway status --json --require-rpc --timeout 5000")});
-    EXPECT_THAT(script.lines.first().toStdString(), StartsWith("perl -e 'alarm 25;"));
-}
-
-TEST_F(GatewayPreparation, AGatewayThatAnsweredHealthyMomentsAgoIsTakenAtItsWordButPendingRepairsStillRefuse)
-{
-    statuses({{1, kStopped}});
-    maintenance().answeredHealthyRecently = [] { return true; };
-    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
-    EXPECT_TRUE(script.lines.isEmpty()) << "no status of its own";
-    EXPECT_FALSE(reports.contains(QStringLiteral("Checking the Gateway used by this chat...")));
-
-    // Cheap file checks come first all the same.
-    OpenClawActivationBlock::save(home.path(), *OpenClawRuntimeInstallation::managed(home.path(), {}),
-                                  QStringLiteral("plugin-repair-pending"));
-    EXPECT_EQ(prepare(false).state, InstallState::Fail);
-    EXPECT_TRUE(script.lines.isEmpty());
-}
-
-TEST_F(GatewayPreparation, LegacyApprovalFilesCountOnlyOnTheReleaseThatStillReadsThem)
-{
-    statuses({{0, kHealthy}});
-    home.write(QStringLiteral(".openclaw/exec-approvals.json.doctor-importing"), "{}");
-    EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
-
-    services.writePackage(QStringLiteral(".npm-global"), QStringLiteral("2026.8.1"));
-    EXPECT_EQ(prepare(), StepResult::fail(QStringLiteral(
-                             "Legacy exec approvals exist and need migration. No request was sent. Use Repair Gateway to "
-                             "back up the state and migrate the existing permissions without resetting them.")));
-    EXPECT_FALSE(handedOver());
-    EXPECT_FALSE(touchedTheService());
-
-    // With permission the repair transaction migrates them.
-    prepare(true);
-    EXPECT_TRUE(handedOver());
-}
-
-TEST_F(GatewayPreparation, ARunningProcessThatDoesNotAnswerIsOnlyWaitedFor)
-{
-    home.write(QStringLiteral(".openclaw/logs/gateway.err.log"), "old failure: error before the baseline\n");
-    statuses({{1, kRunningUnanswered}});
-    script.onCall(kStatus, [this](const QString &) {
-        QFile log(home.filePath(QStringLiteral(".openclaw/logs/gateway.err.log")));
-        if (log.open(QIODevice::Append))
-            log.write("listen EADDRINUSE: port taken\n");
-        return ShellResult{1, kRunningUnanswered};
-    });
-    const StepResult result = prepare(true);
-    EXPECT_EQ(result.state, InstallState::Fail);
-    EXPECT_THAT(result.message.toStdString(),
-                StartsWith("Gateway recovery stopped: The running process was left untouched.\n\nGateway is not ready."));
-    // The failure report quotes the gateway's own log.
-    EXPECT_THAT(result.message.toStdString(), HasSubstr("listen EADDRINUSE"));
-    EXPECT_THAT(result.message.toStdString(), EndsWith(kStopTail.toStdString()));
-    EXPECT_TRUE(reports.contains(QStringLiteral("The Gateway process is running. Waiting for RPC without restarting it...")));
-    EXPECT_EQ(ran(kStatus), 7);
-    EXPECT_FALSE(touchedTheService());
-    EXPECT_FALSE(handedOver());
-}
-
-TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
-{
-    const ShellResult healthy{0, kHealthy};
-    const ShellResult unhealthy{1, kRunningUnanswered};
-    script.on(QStringLiteral("gateway start"), 0, QStringLiteral(R"({"ok": true, "result": "started"})"));
-
-    statuses({{1, kStopped}, healthy, unhealthy, healthy, healthy});
-    EXPECT_EQ(prepare(), StepResult::ok(kTwoChecks));
-    EXPECT_EQ(ran(kStatus), 5);
-    EXPECT_EQ(ran(QStringLiteral("gateway start --json")), 1);
-    EXPECT_THAT(script.linesFor(QStringLiteral("gateway start")).first().toStdString(), StartsWith("perl -e 'alarm 45;"));
-    EXPECT_EQ(ran(kValidate), 1);
-
-    waits.clear();
-    statuses({{1, kStopped}, healthy, unhealthy, healthy, unhealthy, healthy, unhealthy});
-    const StepResult alternating = prepare();
-    EXPECT_THAT(alternating.message.toStdString(),
-                StartsWith("Gateway recovery stopped: The service start did not restore RPC health.\n{\"ok\": true, "
-                           "\"result\": \"started\"}\nGateway is not ready."));
-    // Its process runs and its logs show no failure: it is polled on until the deadline.
-    EXPECT_EQ(ran(kStatus), 5 + 22);
-    EXPECT_EQ(std::accumulate(waits.cbegin(), waits.cend(), 0.0), 90);
+    EXPECT_THAT(script.lines.first().toStdString(), StartsWith("perl -e 'alarm 150;"));
 }
 
 // A status cut off by its limit is no answer: a busy gateway is waited for, said in the progress,
@@ -160,19 +29,19 @@ TEST_F(GatewayPreparation, AStartedServiceMustAnswerTwoPollsInARow)
 TEST_F(GatewayPreparation, AStatusThatRunsOutOfItsTimeIsAskedAgainBeforeAnyRepair)
 {
     const ShellResult timedOut{InstallerEngine::alarmExitCode, QString()};
-    statuses({timedOut, timedOut, {0, kHealthy}});
+    statuses({timedOut, {0, kHealthy}});
     EXPECT_EQ(prepare(), StepResult::ok(kHealthyText));
-    EXPECT_EQ(ran(kStatus), 3);
-    EXPECT_TRUE(reports.contains(QStringLiteral("Waiting for a slow Gateway (2 of 3)...")));
+    EXPECT_EQ(ran(kStatus), 2);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Waiting for a slow Gateway (1 of 1)...")));
     EXPECT_EQ(ran(kValidate), 0);
     EXPECT_FALSE(touchedTheService());
 
     // One that never answers is left as it is, and the turn says why.
     statuses({timedOut});
     EXPECT_EQ(prepare(), StepResult::fail(QStringLiteral(
-                             "The Gateway did not answer its status within 100 seconds. It may still be busy, so it was "
+                             "The Gateway did not answer its status within 300 seconds. It may still be busy, so it was "
                              "neither checked further nor restarted. No request was sent.")));
-    EXPECT_EQ(ran(kStatus), 3 + 4);
+    EXPECT_EQ(ran(kStatus), 2 + 2);
     EXPECT_EQ(ran(kValidate), 0);
     EXPECT_FALSE(touchedTheService());
     EXPECT_FALSE(handedOver());

@@ -68,10 +68,10 @@ TEST_F(CronJobsPeer, JobsMadeInTheFormLiveTheirWholeLifeInTheRealTool)
     ASSERT_TRUE(answeringStatus(gateway, 240s).has_value()) << "the gateway never answered:\n" << gateway.outputTail();
     InstallerViewModel state(QStringList{u"Quillmere"_s});
 
-    // A gateway started by hand answers, but nothing keeps it running: no healthy service.
+    // A gateway started by hand answers: it is shown running, whoever started it.
     state.cron()->refreshAutomationReadiness();
     ASSERT_TRUE(idle(state));
-    EXPECT_FALSE(state.core()->gatewayIsRunning());
+    EXPECT_TRUE(state.core()->gatewayIsRunning());
 
     fill(state, u"Morning brief"_s, u"cron"_s, u"0 9 * * 1-5"_s, u"last"_s);
     state.cron()->createCronJobFromForm();

@@ -1,5 +1,6 @@
 #include "realpeer/GatewayPeerTest.h"
 
+#include "engine/GatewayProbe.h"
 #include "engine/SupervisedGateway.h"
 #include "platform/FileSystem.h"
 #include "platform/SupervisedProcess.h"
@@ -53,7 +54,8 @@ std::optional<QString> GatewayPeerTest::statusWhen(const std::function<bool(cons
     QString last;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        last = engine.gatewayCLI(statusArguments, 25).output;
+        // As long as a busy machine needs: a status cut off early is no answer.
+        last = engine.gatewayCLI(statusArguments, GatewayStatusService::statusLimitSeconds).output;
         if (accepted(last))
             return last;
         std::this_thread::sleep_for(1s);
@@ -76,11 +78,22 @@ bool GatewayPeerTest::waitForListeningPort(std::chrono::seconds limit) const
     return false;
 }
 
+bool GatewayPeerTest::waitForReadyProbe(std::chrono::seconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (GatewayProbe::probe(port).ready())
+            return true;
+        std::this_thread::sleep_for(250ms);
+    }
+    return false;
+}
+
 std::optional<QString> GatewayPeerTest::answeringStatus(std::chrono::seconds limit) const
 {
-    // Each status call costs the tool's whole start; while the gateway itself starts, a cheap
-    // connection attempt waits for it instead of taking the processors it needs.
-    waitForListeningPort(limit);
+    // Each status call costs the tool's whole start; while the gateway itself starts, its own
+    // readiness answer is waited for instead of taking the processors it needs.
+    waitForReadyProbe(limit);
     return statusWhen(
         [](const QString &status) {
             const auto document = InstallerEngine::firstJSONObject(status);
@@ -122,7 +135,7 @@ bool GatewayPeerTest::waitForSupervisedReadyLines(int count, std::chrono::second
 
 std::optional<QString> GatewayPeerTest::healthyStatus(std::chrono::seconds limit) const
 {
-    waitForListeningPort(limit);
+    waitForReadyProbe(limit);
     return statusWhen([](const QString &status) { return InstallerEngine::gatewayIsHealthy(status); }, limit);
 }
 

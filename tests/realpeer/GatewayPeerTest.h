@@ -3,6 +3,7 @@
 #include "realpeer/ForegroundGateway.h"
 #include "realpeer/RealPeerTest.h"
 
+#include "engine/GatewayStatusService.h"
 #include "engine/InstallerEngine.h"
 
 #include <QtCore/QString>
@@ -34,6 +35,9 @@ protected:
     // Waits until the gateway's port takes a connection (cheap, unlike a status call); false when it
     // still does not after `limit`.
     bool waitForListeningPort(std::chrono::seconds limit) const;
+    // Waits until the gateway answers its own readiness probe (200 on /readyz); false when it still
+    // does not after `limit`.
+    bool waitForReadyProbe(std::chrono::seconds limit) const;
     // Polls the status until a gateway answers RPC, whether or not it is a healthy service.
     std::optional<QString> answeringStatus(std::chrono::seconds limit) const;
     // The same for a gateway started in the foreground, once it has said it is ready: a status

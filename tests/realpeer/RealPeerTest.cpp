@@ -1,5 +1,8 @@
 #include "realpeer/RealPeerTest.h"
 
+#include "engine/GatewayProbe.h"
+#include "platform/LoopbackProbe.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -12,6 +15,9 @@ void RealPeerTest::SetUp()
            "tests/realpeer/isolated.sh.";
     const QString missing = RealPeer::missingReason();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    // In a network of its own, only the test's gateway can answer on loopback.
+    platform::LoopbackProbe::setEnabled(true);
+    GatewayProbe::shared().clear();
 
     if (const auto shared = sharedHome())
         m_sharedHome = shared->path;

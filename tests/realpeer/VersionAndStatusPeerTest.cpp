@@ -111,6 +111,8 @@ TEST_F(VersionAndStatusByHandPeer, StatusAndStateInventoryWithAGatewayRunInTheFo
     // supervised service is stopped; the summary says what is known.
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(answered.output));
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(answered.output));
+    // It answers all the same, which is what every screen shows.
+    EXPECT_TRUE(InstallerEngine::gatewayAnswers(answered.output));
     EXPECT_EQ(engine.gatewayStatusSummary(answered.output), QStringLiteral("Gateway unknown; RPC answered"));
     // The version check reads the release the gateway reports, and accepts no more than health does.
     EXPECT_THAT(answered.output.toStdString(), testing::HasSubstr("2026.9.6"));

@@ -2,6 +2,7 @@
 // QGuiApplication on that server's display.
 #include "window/WindowTestMain.h"
 
+#include "platform/LoopbackProbe.h"
 #include "shell/harness/ViewHarness.h"
 #include "tour/VirtualDisplay.h"
 
@@ -40,5 +41,7 @@ int main(int argc, char **argv)
     viewtest::prepareOffscreenApplication();
     QGuiApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
+    // A gateway another program runs on this machine must not answer for a test's fakes.
+    platform::LoopbackProbe::setEnabled(false);
     return RUN_ALL_TESTS();
 }
