@@ -161,8 +161,8 @@ void Preferences::openDatabase()
         return;
     }
     m_unmoved.clear();
-    for (const QString &key : outcome.merged)
-        report({RecordEvent::Kind::EarlierJoined, key, outcome.keptAside.join(QStringLiteral(", "))});
+    if (!outcome.merged.isEmpty() || !outcome.keptAside.isEmpty())
+        report({RecordEvent::Kind::EarlierJoined, {}, m_databasePath, outcome.merged, outcome.keptAside});
 }
 
 Preferences &Preferences::standard()

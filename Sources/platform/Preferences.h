@@ -6,6 +6,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
@@ -103,12 +104,17 @@ public:
     // read (and is therefore never written over while this store lives). Reported on the writer
     // thread, and the ones before an observer is set are kept for it. An empty key: the records as
     // a whole (their move).
+    //
+    // An earlier build's records are told once for the move: `records` names the keys it changed,
+    // `keptAside` the keys under which what was not taken in is kept, and `detail` the database.
     struct RecordEvent
     {
         enum class Kind { NotSaved, SavedAgain, EarlierJoined, NotRead };
         Kind kind;
         QString key;
         QString detail;
+        QStringList records = {};
+        QStringList keptAside = {};
     };
     void setRecordObserver(std::function<void(const RecordEvent &)> observer);
 

@@ -289,7 +289,7 @@ TEST_F(RecordDatabase, AnEarlierBuildsLaterWritesJoinTheStoredRecords)
     RecordEvents events;
     events.observe(*preferences);
     const QList<ChatSession> restored = ChatStore::restoreChatSessions(*preferences, {}).sessions;
-    // The newer of each discussion, and the new one; the older copy kept beside.
+    // Every message of each discussion, and the new one: nothing of the discussions goes aside.
     EXPECT_EQ(sessionTitles(restored).size(), 3);
     EXPECT_TRUE(sessionTitles(restored).contains(QStringLiteral("Main setup")));
     for (const ChatSession &session : restored) {
@@ -298,17 +298,16 @@ TEST_F(RecordDatabase, AnEarlierBuildsLaterWritesJoinTheStoredRecords)
         if (session.id == short_.id)
             EXPECT_EQ(session.messages.size(), short_.messages.size());
     }
-    EXPECT_TRUE(preferences->record(discussionsKey + QStringLiteral(".earlier-build")).toByteArray().contains(long_.id.toUtf8()));
+    EXPECT_FALSE(preferences->record(discussionsKey + QStringLiteral(".earlier-build")).isValid());
     // A note list is no list of ids: the stored one stays, the earlier build's is kept beside.
-    EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name)).toByteArray(),
-              records.value(QString::fromLatin1(ChatStore::savedNotesKey.name)));
-    EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name) + QStringLiteral(".earlier-build")).toByteArray(), "[]");
-    QStringList joined;
-    for (const Preferences::RecordEvent &event : events.taken()) {
-        EXPECT_EQ(event.kind, Preferences::RecordEvent::Kind::EarlierJoined);
-        joined.append(event.key);
-    }
-    EXPECT_EQ(joined, (QStringList{QString::fromLatin1(ChatStore::savedNotesKey.name), discussionsKey}));
+    const QString notesKey = QString::fromLatin1(ChatStore::savedNotesKey.name);
+    EXPECT_EQ(preferences->record(notesKey).toByteArray(), records.value(notesKey));
+    EXPECT_EQ(preferences->record(notesKey + QStringLiteral(".earlier-build")).toByteArray(), "[]");
+    const QList<Preferences::RecordEvent> said = events.taken();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.constFirst().kind, Preferences::RecordEvent::Kind::EarlierJoined);
+    EXPECT_EQ(said.constFirst().records, (QStringList{notesKey, discussionsKey}));
+    EXPECT_EQ(said.constFirst().keptAside, QStringList{notesKey + QStringLiteral(".earlier-build")});
     EXPECT_FALSE(QSettings(preferencesFile(), QSettings::IniFormat).contains(discussionsKey));
 }
 
