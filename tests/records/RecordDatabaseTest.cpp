@@ -473,26 +473,39 @@ TEST_F(RecordDatabase, ARecordReadBeforeReadsAgainWhileTheWriterIsBusy)
     EXPECT_EQ(preferences->record(usage).toByteArray(), "[]");
 }
 
-// A folder, or a link to nothing, where the database should be: the records are read where they
-// are, nothing is removed, and every write says it could not be made.
+// A folder, a link or a device where the database or its log should be: the records are read where
+// they are, nothing is removed, nothing there is touched (a link's target keeps its mode), and every
+// write says it could not be made.
 TEST_F(RecordDatabase, SomethingElseInTheDatabasesPlaceKeepsTheEarlierRecords)
 {
+    const QString target = folder.filePath(QStringLiteral("elsewhere"));
+    const auto linkToTarget = [target](const QString &path) {
+        return platform::FileSystem::writeFileAtomically(target, "theirs", 0644) && QFile::link(target, path);
+    };
     const struct
     {
         const char *name;
+        const char *suffix;
         std::function<bool(const QString &)> lay;
         const char *said;
     } cases[] = {
-        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, "is a folder"},
-        {"a link to nothing",
+        {"a folder", "", [](const QString &path) { return QDir().mkpath(path); }, "is a folder"},
+        {"a link to nothing", "",
          [](const QString &path) { return QFile::link(path + QStringLiteral(".gone"), path); }, "is a link to nothing"},
+        {"a link to a file", "", linkToTarget, "is a link"},
+        {"its log a link to a file", "-wal", linkToTarget, "is a link"},
+        {"its shared memory a link to a file", "-shm", linkToTarget, "is a link"},
+        {"its log a pipe", "-wal",
+         [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; },
+         "is not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(dataFolder()).removeRecursively();
         layInPreferencesFile();
+        QFile::remove(target);
         ASSERT_TRUE(platform::FileSystem::makePrivateDirectory(dataFolder()));
-        ASSERT_TRUE(c.lay(databaseFile()));
+        ASSERT_TRUE(c.lay(databaseFile() + QLatin1String(c.suffix)));
         {
             auto preferences = open();
             RecordEvents events;
@@ -509,9 +522,16 @@ TEST_F(RecordDatabase, SomethingElseInTheDatabasesPlaceKeepsTheEarlierRecords)
         QSettings settings(preferencesFile(), QSettings::IniFormat);
         for (auto it = records.cbegin(); it != records.cend(); ++it)
             EXPECT_EQ(settings.value(it.key()).toByteArray(), it.value()) << it.key().toStdString();
+        if (QFileInfo::exists(target)) {
+            EXPECT_EQ(modeOf(target), 0644u);
+            EXPECT_EQ(platform::FileSystem::readRegularFile(target, 100), QByteArray("theirs"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(databaseFile()) && QFileInfo(databaseFile()).isFile()
+                     && !QFileInfo(databaseFile()).isSymLink());
 
         // Once it is gone, the next start moves them.
-        QFile::remove(databaseFile());
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(databaseFile() + QLatin1String(suffix));
         QDir(databaseFile()).removeRecursively();
         auto preferences = open();
         expectMoved(*preferences);
