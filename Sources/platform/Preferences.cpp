@@ -10,6 +10,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 
 #include <utility>
 
@@ -24,9 +26,16 @@ constexpr qsizetype knownRecordLimit = 256 * 1024;
 std::unique_ptr<Preferences> &standardStore()
 {
     static std::unique_ptr<Preferences> store = [] {
-        // Closed with the application, while the database driver and the threads still exist
-        // (after the state and the window, which write through it): later is too late.
+        // Closed by the program once its window is gone (closeStandard()), else with the
+        // application, while the database driver and the threads still exist.
         qAddPostRoutine([] { standardStore().reset(); });
+        // A store asked for after that (by a worker the application waits for as it ends) is closed
+        // as the process exits: what Qt SQL keeps for the whole process (its connections, the
+        // empty database and query a write starts from), made here first, goes after it, never
+        // under a write it still makes.
+        QSqlDatabase::contains(QString());
+        [[maybe_unused]] const QSqlDatabase none;
+        [[maybe_unused]] const QSqlQuery nothing;
         return std::unique_ptr<Preferences>();
     }();
     return store;
@@ -171,6 +180,11 @@ Preferences &Preferences::standard()
     if (!store)
         store = makeUserDefaults();
     return *store;
+}
+
+void Preferences::closeStandard()
+{
+    standardStore().reset();
 }
 
 Preferences *Preferences::standardIfMade()

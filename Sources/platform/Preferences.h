@@ -46,6 +46,11 @@ public:
     static Preferences &standard();
     // The application's store when one is made; null otherwise.
     static Preferences *standardIfMade();
+    // Makes every record write asked of the application's store, closes its database on the writer
+    // thread and lets the store go: called as the program ends, once its window and workers are
+    // gone, while the application object and the database driver still exist. One asked for later
+    // is made afresh.
+    static void closeStandard();
     static void replaceStandardForTesting(std::unique_ptr<Preferences> replacement);
 
     static std::unique_ptr<Preferences> makeInMemory();
