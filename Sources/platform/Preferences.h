@@ -2,6 +2,7 @@
 
 #include "platform/RecordDatabase.h"
 
+#include <QtCore/QAtomicInteger>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
@@ -152,6 +153,9 @@ private:
     // On the writer thread.
     void openDatabase();
     std::optional<QByteArray> readRecordNow(const QString &key);
+    // On the reader thread: the record read on the reader's own connection; `served` false when the
+    // writer's read must say (a record that could not be read, a database the reader cannot open).
+    std::optional<QByteArray> readRecordAside(const QString &key, bool *served);
     // Notes that `key` could not be read: what the application holds of it is not what is stored.
     void noteUnread(const QString &key, const QString &problem);
     // True, and says so again, when `key` could not be read: a write would replace what is stored
@@ -173,12 +177,22 @@ private:
     // once written), and how many writes of each were asked.
     mutable QHash<QString, QByteArray> m_knownRecords;
     QHash<QString, quint64> m_writesAsked;
+    QHash<QString, quint64> m_writesFinished;                  // the latest write of each that ran
+    QHash<QString, std::function<QByteArray()>> m_codings;     // coded writes not yet written
     QHash<QString, std::function<void()>> m_failedWrites; // the latest write of a key that failed
     QMutex m_observerMutex;
     std::function<void(const RecordEvent &)> m_observer;
     QList<RecordEvent> m_unreported;
 
-    // The writer thread's own.
+    // Set once the database is open and what earlier builds kept has moved into it: from then on
+    // a record is read on the reader's connection, never behind the writes queued before it.
+    QAtomicInteger<bool> m_readable = false;
+    std::unique_ptr<RecordDatabase> m_readDatabase; // the reader thread's own
+    std::unique_ptr<SerialWriter> m_recordReader;
+
+    // The writer thread's own; the three maps below it changes under m_writerStateMutex, which the
+    // reader takes to read them.
+    QMutex m_writerStateMutex;
     std::unique_ptr<RecordDatabase> m_database;
     QString m_openProblem;                        // why the database is not open
     QString m_reportedOpenProblem;
