@@ -127,6 +127,8 @@ public:
     // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
     // (negative: as far as the disk allows).
     void limitDatabaseGrowthForTesting(int pages);
+    // Tells the observer of an event as the store would (a view's check of what it shows).
+    void reportForTesting(const RecordEvent &event) { report(event); }
 
     template <typename T>
     T get(const PreferenceKey<T> &key) const
