@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RecordDatabase.h"
+#include "platform/RecordJoin.h"
 #include "platform/StoredData.h"
 
 #include <QtCore/QDateTime>
@@ -161,37 +162,10 @@ EarlierRecords::Joined EarlierRecords::join(const QByteArray &stored, const QByt
     const std::optional<QJsonArray> incomingList = listWithIDs(incoming);
     if (!storedList || !incomingList)
         return {stored, false, {incoming}};
-
-    QJsonArray joined = *storedList;
-    QHash<QString, qsizetype> positions;
-    for (qsizetype i = 0; i < joined.size(); ++i)
-        positions.insert(joined.at(i).toObject().value(QLatin1String("id")).toString(), i);
-    QJsonArray aside;
-    bool changed = false;
-    for (const QJsonValue &element : *incomingList) {
-        const QJsonObject object = element.toObject();
-        const QString id = object.value(QLatin1String("id")).toString();
-        const auto position = positions.constFind(id);
-        if (position == positions.cend()) {
-            positions.insert(id, joined.size());
-            joined.append(object);
-            changed = true;
-            continue;
-        }
-        const QJsonObject kept = joined.at(*position).toObject();
-        if (kept == object)
-            continue;
-        if (object.value(QLatin1String("updatedAt")).toDouble() > kept.value(QLatin1String("updatedAt")).toDouble()) {
-            joined.replace(*position, object);
-            aside.append(kept);
-            changed = true;
-        } else {
-            aside.append(object);
-        }
-    }
-    Joined result{changed ? compactJson(joined) : stored, changed, {}};
-    if (!aside.isEmpty())
-        result.aside.append(compactJson(aside));
+    const RecordJoin::Result joined = RecordJoin::joinByID(*storedList, *incomingList);
+    Joined result{joined.changed ? compactJson(joined.joined) : stored, joined.changed, {}};
+    if (!joined.aside.isEmpty())
+        result.aside.append(compactJson(joined.aside));
     return result;
 }
 

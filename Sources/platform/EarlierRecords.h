@@ -46,8 +46,9 @@ public:
     Outcome moveInto(RecordDatabase &database, QSettings &settings);
 
     // The value to keep when the database holds `stored` and an earlier source `incoming`: lists
-    // whose elements all have ids are joined by id (an element of both kept at its newer
-    // "updatedAt", the other set aside); anything else that differs is set aside whole.
+    // whose elements all have ids are joined by id, and so are their elements' own lists of
+    // elements with ids (a column's cards, a discussion's messages; see RecordJoin); what is not
+    // taken, and anything else that differs, is set aside.
     struct Joined
     {
         QByteArray value;

@@ -10,7 +10,10 @@
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -24,9 +27,16 @@ constexpr qsizetype knownRecordLimit = 256 * 1024;
 std::unique_ptr<Preferences> &standardStore()
 {
     static std::unique_ptr<Preferences> store = [] {
-        // Closed with the application, while the database driver and the threads still exist
-        // (after the state and the window, which write through it): later is too late.
+        // Closed by the program once its window is gone (closeStandard()), else with the
+        // application, while the database driver and the threads still exist.
         qAddPostRoutine([] { standardStore().reset(); });
+        // A store asked for after that (by a worker the application waits for as it ends) is closed
+        // as the process exits: what Qt SQL keeps for the whole process (its connections, the
+        // empty database and query a write starts from), made here first, goes after it, never
+        // under a write it still makes.
+        QSqlDatabase::contains(QString());
+        [[maybe_unused]] const QSqlDatabase none;
+        [[maybe_unused]] const QSqlQuery nothing;
         return std::unique_ptr<Preferences>();
     }();
     return store;
@@ -41,6 +51,7 @@ Preferences::Preferences(std::unique_ptr<QSettings> settings, QString databasePa
     if (m_databasePath.isEmpty())
         return;
     m_recordWriter = std::make_unique<SerialWriter>();
+    m_recordReader = std::make_unique<SerialWriter>();
     // First of the writer's work: every read and write of a record comes after the move.
     m_recordWriter->post([this] { openDatabase(); });
 }
@@ -50,7 +61,8 @@ Preferences::~Preferences()
     if (!m_recordWriter)
         return;
     m_recordWriter->flush();
-    // The connection is closed on the thread that opened it.
+    // Each connection is closed on the thread that opened it.
+    m_recordReader->run([this] { m_readDatabase.reset(); });
     m_recordWriter->run([this] { m_database.reset(); });
 }
 
@@ -146,23 +158,32 @@ void Preferences::openDatabase()
         settings, QFileInfo(m_databasePath).absolutePath() + QLatin1Char('/') + earlierRecordsFolderName());
     const EarlierRecords::Outcome outcome = earlier.isEmpty() ? EarlierRecords::Outcome{} : earlier.moveInto(*m_database, settings);
     if (!opened) {
+        QMutexLocker locker(&m_writerStateMutex);
         m_unmoved = outcome.values;
+        locker.unlock();
         report({RecordEvent::Kind::NotSaved, {}, m_openProblem});
         return;
     }
     m_reportedOpenProblem.clear();
     if (earlier.isEmpty()) {
         earlier.removeEmptyFolder();
+        m_readable.storeRelease(true);
         return;
     }
     if (!outcome.moved) {
+        QMutexLocker locker(&m_writerStateMutex);
         m_unmoved = outcome.values;
+        locker.unlock();
         report({RecordEvent::Kind::NotSaved, {}, outcome.error});
         return;
     }
-    m_unmoved.clear();
-    for (const QString &key : outcome.merged)
-        report({RecordEvent::Kind::EarlierJoined, key, outcome.keptAside.join(QStringLiteral(", "))});
+    {
+        QMutexLocker locker(&m_writerStateMutex);
+        m_unmoved.clear();
+    }
+    m_readable.storeRelease(true);
+    if (!outcome.merged.isEmpty() || !outcome.keptAside.isEmpty())
+        report({RecordEvent::Kind::EarlierJoined, {}, m_databasePath, outcome.merged, outcome.keptAside});
 }
 
 Preferences &Preferences::standard()
@@ -171,6 +192,11 @@ Preferences &Preferences::standard()
     if (!store)
         store = makeUserDefaults();
     return *store;
+}
+
+void Preferences::closeStandard()
+{
+    standardStore().reset();
 }
 
 Preferences *Preferences::standardIfMade()
@@ -247,6 +273,8 @@ QVariant Preferences::record(const QString &key) const
     if (!keepsRecordsInDatabase())
         return value(key);
     quint64 asked = 0;
+    std::function<QByteArray()> coding;
+    bool written = false;
     {
         QMutexLocker locker(&m_mutex);
         const auto known = m_knownRecords.constFind(key);
@@ -254,10 +282,24 @@ QVariant Preferences::record(const QString &key) const
         if (known != m_knownRecords.cend() && !known->isNull())
             return *known;
         asked = m_writesAsked.value(key);
+        coding = m_codings.value(key);
+        written = m_writesFinished.value(key) == asked;
     }
     std::optional<QByteArray> bytes;
     auto *self = const_cast<Preferences *>(this);
-    m_recordWriter->run([self, &key, &bytes] { bytes = self->readRecordNow(key); });
+    // A record still to be coded for its write reads as that write codes it, coded by the reader,
+    // without waiting for the writer (which may be busy with a long history, or a database another
+    // program locks).
+    if (coding) {
+        m_recordReader->run([&coding, &bytes] { bytes = coding(); });
+        return QVariant(*bytes);
+    }
+    // A record with no write under way is read on a connection of its own, beside the writer's.
+    bool served = false;
+    if (written && m_readable.loadAcquire())
+        m_recordReader->run([self, &key, &bytes, &served] { bytes = self->readRecordAside(key, &served); });
+    if (!served)
+        m_recordWriter->run([self, &key, &bytes] { bytes = self->readRecordNow(key); });
     // Kept, unless a write was asked meanwhile, so that the next read of it waits for no write.
     QMutexLocker locker(&m_mutex);
     if (bytes && bytes->size() <= knownRecordLimit && m_writesAsked.value(key) == asked && !m_knownRecords.contains(key))
@@ -270,13 +312,18 @@ void Preferences::writeAsked(const QString &key, const QByteArray &bytes, quint6
     // Called with the mutex held.
     *generation = ++m_writesAsked[key];
     m_knownRecords.insert(key, bytes);
+    m_codings.remove(key);
 }
 
 void Preferences::writeDone(const QString &key, quint64 generation, const QByteArray &written)
 {
     QMutexLocker locker(&m_mutex);
+    // A write replaced before it started never runs: the one that replaced it finishes both.
+    quint64 &finished = m_writesFinished[key];
+    finished = std::max(finished, generation);
     if (m_writesAsked.value(key) != generation)
         return;
+    m_codings.remove(key);
     if (!written.isNull() && written.size() <= knownRecordLimit)
         m_knownRecords.insert(key, written);
     else
@@ -317,6 +364,37 @@ std::optional<QList<QByteArray>> Preferences::recordParts(const QString &key) co
     return parts;
 }
 
+std::optional<QByteArray> Preferences::readRecordAside(const QString &key, bool *served)
+{
+    {
+        QMutexLocker locker(&m_writerStateMutex);
+        const auto unsaved = m_unsaved.constFind(key);
+        if (unsaved != m_unsaved.cend()) {
+            *served = true;
+            return *unsaved;
+        }
+        const auto unmoved = m_unmoved.constFind(key);
+        if (unmoved != m_unmoved.cend()) {
+            *served = true;
+            return *unmoved;
+        }
+        // What could not be read is said by the writer's read.
+        if (m_unread.contains(key))
+            return std::nullopt;
+    }
+    if (!m_readDatabase) {
+        auto database = std::make_unique<RecordDatabase>(m_databasePath);
+        QString problem;
+        if (!database->open(&problem))
+            return std::nullopt;
+        m_readDatabase = std::move(database);
+    }
+    QString problem;
+    std::optional<QByteArray> bytes = m_readDatabase->read(key, &problem);
+    *served = bytes || problem.isEmpty();
+    return bytes;
+}
+
 std::optional<QByteArray> Preferences::readRecordNow(const QString &key)
 {
     const auto unsaved = m_unsaved.constFind(key);
@@ -341,7 +419,10 @@ void Preferences::noteUnread(const QString &key, const QString &problem)
 {
     // Absent and unreadable read alike to the stores, which then show an empty list; writing that
     // list would remove what could not be read.
-    m_unread.insert(key, problem);
+    {
+        QMutexLocker locker(&m_writerStateMutex);
+        m_unread.insert(key, problem);
+    }
     report({RecordEvent::Kind::NotRead, key, problem});
 }
 
@@ -381,8 +462,9 @@ void Preferences::setRecordCoded(const QString &key, std::function<QByteArray()>
     quint64 generation = 0;
     {
         QMutexLocker locker(&m_mutex);
-        // Null: read once written.
+        // Null: read once written, or coded by the reader meanwhile.
         writeAsked(key, {}, &generation);
+        m_codings.insert(key, code);
     }
     m_recordWriter->schedule(key, [this, key, code = std::move(code), generation] {
         const QByteArray bytes = code();
@@ -425,12 +507,14 @@ void Preferences::writeWholeNow(const QString &key, const QByteArray &bytes)
     openDatabase();
     QString problem = m_openProblem;
     const bool saved = m_database->isOpen() && m_database->write(key, bytes, &problem);
+    QMutexLocker locker(&m_writerStateMutex);
     if (saved) {
         m_unmoved.remove(key);
         m_unsaved.remove(key);
     } else {
         m_unsaved.insert(key, bytes);
     }
+    locker.unlock();
     settle(key, saved, problem, [this, key, bytes] { writeWholeNow(key, bytes); });
 }
 
@@ -449,6 +533,7 @@ void Preferences::writePartsNow(const QString &key, const QList<RecordPart> &par
     const bool saved = m_database->isOpen() && m_database->writeParts(key, parts, owed, &problem);
     if (saved) {
         m_owedParts.remove(key);
+        QMutexLocker locker(&m_writerStateMutex);
         m_unmoved.remove(key);
     } else {
         // The database holds these as they were before: the next write of the list writes them

@@ -2,10 +2,12 @@
 
 #include "platform/RecordDatabase.h"
 
+#include <QtCore/QAtomicInteger>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
@@ -45,6 +47,11 @@ public:
     static Preferences &standard();
     // The application's store when one is made; null otherwise.
     static Preferences *standardIfMade();
+    // Makes every record write asked of the application's store, closes its database on the writer
+    // thread and lets the store go: called as the program ends, once its window and workers are
+    // gone, while the application object and the database driver still exist. One asked for later
+    // is made afresh.
+    static void closeStandard();
     static void replaceStandardForTesting(std::unique_ptr<Preferences> replacement);
 
     static std::unique_ptr<Preferences> makeInMemory();
@@ -103,18 +110,25 @@ public:
     // read (and is therefore never written over while this store lives). Reported on the writer
     // thread, and the ones before an observer is set are kept for it. An empty key: the records as
     // a whole (their move).
+    //
+    // An earlier build's records are told once for the move: `records` names the keys it changed,
+    // `keptAside` the keys under which what was not taken in is kept, and `detail` the database.
     struct RecordEvent
     {
         enum class Kind { NotSaved, SavedAgain, EarlierJoined, NotRead };
         Kind kind;
         QString key;
         QString detail;
+        QStringList records = {};
+        QStringList keptAside = {};
     };
     void setRecordObserver(std::function<void(const RecordEvent &)> observer);
 
     // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
     // (negative: as far as the disk allows).
     void limitDatabaseGrowthForTesting(int pages);
+    // Tells the observer of an event as the store would (a view's check of what it shows).
+    void reportForTesting(const RecordEvent &event) { report(event); }
 
     template <typename T>
     T get(const PreferenceKey<T> &key) const
@@ -141,6 +155,9 @@ private:
     // On the writer thread.
     void openDatabase();
     std::optional<QByteArray> readRecordNow(const QString &key);
+    // On the reader thread: the record read on the reader's own connection; `served` false when the
+    // writer's read must say (a record that could not be read, a database the reader cannot open).
+    std::optional<QByteArray> readRecordAside(const QString &key, bool *served);
     // Notes that `key` could not be read: what the application holds of it is not what is stored.
     void noteUnread(const QString &key, const QString &problem);
     // True, and says so again, when `key` could not be read: a write would replace what is stored
@@ -162,12 +179,22 @@ private:
     // once written), and how many writes of each were asked.
     mutable QHash<QString, QByteArray> m_knownRecords;
     QHash<QString, quint64> m_writesAsked;
+    QHash<QString, quint64> m_writesFinished;                  // the latest write of each that ran
+    QHash<QString, std::function<QByteArray()>> m_codings;     // coded writes not yet written
     QHash<QString, std::function<void()>> m_failedWrites; // the latest write of a key that failed
     QMutex m_observerMutex;
     std::function<void(const RecordEvent &)> m_observer;
     QList<RecordEvent> m_unreported;
 
-    // The writer thread's own.
+    // Set once the database is open and what earlier builds kept has moved into it: from then on
+    // a record is read on the reader's connection, never behind the writes queued before it.
+    QAtomicInteger<bool> m_readable = false;
+    std::unique_ptr<RecordDatabase> m_readDatabase; // the reader thread's own
+    std::unique_ptr<SerialWriter> m_recordReader;
+
+    // The writer thread's own; the three maps below it changes under m_writerStateMutex, which the
+    // reader takes to read them.
+    QMutex m_writerStateMutex;
     std::unique_ptr<RecordDatabase> m_database;
     QString m_openProblem;                        // why the database is not open
     QString m_reportedOpenProblem;

@@ -10,7 +10,12 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -50,6 +55,44 @@ QByteArray idsAsJson(const QStringList &ids)
     return QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact);
 }
 
+// Why the records may not be kept at `path` (a link, a folder, a device, another user's file): SQLite
+// would follow a link, and setting the mode would change its target. Empty when it is a regular file
+// of ours, or absent.
+QString notOursAt(const QString &path)
+{
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? QString() : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(status.st_mode))
+        return QFileInfo::exists(path) ? QStringLiteral("%1 is a link, and Quillmere keeps its records only in a file of its own")
+                                             .arg(path)
+                                       : QStringLiteral("%1 is a link to nothing").arg(path);
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("%1 is a folder").arg(path);
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(path);
+    return {};
+}
+
+// Makes a regular file of ours 0600 through its own descriptor, so that no link is followed.
+void makeOwnFilePrivate(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // One we may not even read: checked again, it is changed by its name only if it still is ours.
+        if (errno == EACCES && notOursAt(path).isEmpty())
+            ::chmod(name.constData(), 0600);
+        return;
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 } // namespace
 
 RecordDatabase::RecordDatabase(QString path)
@@ -69,18 +112,19 @@ RecordDatabase::~RecordDatabase()
 
 bool RecordDatabase::open(QString *error)
 {
+    // Nothing that is not a file of ours is opened, made private or written through.
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        if (const QString problem = notOursAt(m_path + QLatin1String(suffix)); !problem.isEmpty())
+            return failRecordWith(error, problem);
+    }
     const QFileInfo file(m_path);
-    if (file.isSymLink() && !file.exists())
-        return failRecordWith(error, QStringLiteral("%1 is a link to nothing").arg(m_path));
-    if (file.isDir())
-        return failRecordWith(error, QStringLiteral("%1 is a folder").arg(m_path));
     QString problem;
     if (!FileSystem::makePrivateDirectory(file.absolutePath(), &problem))
         return failRecordWith(error, problem);
     // Created 0600 before SQLite writes a byte: its log files take the database's mode.
     if (!file.exists() && !FileSystem::createFile(m_path, {}, 0600, &problem))
         return failRecordWith(error, problem);
-    ::chmod(QFile::encodeName(m_path).constData(), 0600);
+    makeOwnFilePrivate(m_path);
 
     // A connection an earlier attempt left (the disk was full, say) is made afresh.
     if (QSqlDatabase::contains(m_connection))
@@ -116,7 +160,7 @@ bool RecordDatabase::open(QString *error)
     }
     // The write-ahead log's files are made as the database is used: they take its mode, checked once.
     for (const char *suffix : {"-wal", "-shm"})
-        ::chmod(QFile::encodeName(m_path + QLatin1String(suffix)).constData(), 0600);
+        makeOwnFilePrivate(m_path + QLatin1String(suffix));
     return true;
 }
 

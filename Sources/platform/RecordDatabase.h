@@ -37,8 +37,9 @@ public:
     RecordDatabase &operator=(const RecordDatabase &) = delete;
 
     // Opens the database, creating it 0600 (and its folder 0700) when absent: write-ahead log, every
-    // commit on disk before it returns. False, with the reason, when it cannot be opened (a folder
-    // or a dangling link in its place, an unreadable file).
+    // commit on disk before it returns. False, with the reason, when it cannot be opened (an
+    // unreadable file, or in its place or its log's anything but a regular file of this user's: a
+    // folder, a link, a device), and then nothing there is touched.
     bool open(QString *error);
     bool isOpen() const { return m_open; }
     const QString &path() const { return m_path; }

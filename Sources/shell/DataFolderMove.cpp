@@ -1,8 +1,11 @@
 #include "shell/DataFolderMove.h"
 
+#include "platform/ByteCountFormatter.h"
+#include "platform/DirectoryWalker.h"
 #include "platform/FileSystem.h"
 #include "platform/GatewayServiceManager.h"
 #include "platform/PropertyList.h"
+#include "platform/VolumeCapacity.h"
 #include "shell/SingleInstance.h"
 
 #include <QtCore/QDir>
@@ -16,12 +19,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using platform::ByteCountFormatter;
+using platform::DirectoryWalker;
 using platform::FileSystem;
 
 // Hidden names of a move under way: a copy not yet in place (in the destination) and an original
@@ -335,6 +342,39 @@ bool dataMoveEntry(const QString &from, const QString &to, const QString &copyNa
 
 // The path with its links resolved, for a path that may not exist yet: its nearest existing folder
 // resolved, with the rest of the path as it is.
+// The bytes under `folder` in regular files (none where it cannot be walked whole).
+std::optional<qint64> dataMoveBytesUnder(const QString &folder, const std::function<bool(const QString &)> &counted)
+{
+    qint64 bytes = 0;
+    const std::optional<QString> problem = DirectoryWalker::walk(folder, [&](const DirectoryWalker::Entry &entry) {
+        if (entry.attributes && entry.attributes->isRegularFile() && counted(entry.path))
+            bytes += entry.attributes->size;
+        return true;
+    });
+    return problem ? std::nullopt : std::optional<qint64>(bytes);
+}
+
+// Why `to`'s disk cannot take the copy of what is left in `from`; none where both are one file
+// system (a rename takes no room), or it can.
+std::optional<QString> dataMoveLacksRoom(const QString &from, const QString &to)
+{
+    struct stat fromStatus {};
+    struct stat toStatus {};
+    if (::stat(QFile::encodeName(from).constData(), &fromStatus) != 0 || ::stat(QFile::encodeName(to).constData(), &toStatus) != 0
+        || fromStatus.st_dev == toStatus.st_dev)
+        return std::nullopt;
+    const std::optional<qint64> needed = dataMoveBytesUnder(from, [](const QString &) { return true; });
+    // What an earlier start copied already stays.
+    const QString copies = to + QLatin1Char('/') + dataMoveCopyPrefix;
+    const std::optional<qint64> copied = dataMoveBytesUnder(to, [&copies](const QString &path) { return path.startsWith(copies); });
+    const std::optional<qint64> available = platform::availableCapacityForImportantUsage(to);
+    if (!needed || !copied || !available || *needed - *copied <= *available)
+        return std::nullopt;
+    return QStringLiteral("%1 is left where it is for now: copying it to %2 needs %3, and that disk has %4 free. It moves "
+                          "at a start after room is made there.")
+        .arg(from, to, ByteCountFormatter::fileStyle(quint64(*needed - *copied)), ByteCountFormatter::fileStyle(quint64(*available)));
+}
+
 QString dataMoveResolvedPath(const QString &path)
 {
     QString existing = QDir::cleanPath(path);
@@ -491,6 +531,12 @@ DataFolderMove::Outcome DataFolderMove::run(const QString &from, const QString &
         }
     };
     removeSpentCopies();
+    // Across file systems everything is copied before any original goes: a disk without room for it
+    // would fill half-way, so the move waits for a start that has room, and says so.
+    if (const std::optional<QString> problem = dataMoveLacksRoom(from, to)) {
+        log.append(*problem);
+        return outcome;
+    }
     const QString lockName = QFileInfo(SingleInstance::lockPath(from)).fileName();
     QStringList left;
     for (const QString &name : dataMoveEntries(from)) {

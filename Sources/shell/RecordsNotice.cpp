@@ -2,6 +2,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
+#include <QtCore/QStringList>
 
 using Kind = platform::Preferences::RecordEvent::Kind;
 
@@ -44,10 +45,27 @@ QString RecordsNotice::text(const platform::Preferences::RecordEvent &event)
             .arg(recordName(event.key), event.detail);
     case Kind::SavedAgain:
         return {};
-    case Kind::EarlierJoined:
-        return QStringLiteral("An earlier build of Quillmere saved %1 while this one was not running: what it changed "
-                              "was joined to yours, and nothing was lost.")
-            .arg(recordName(event.key));
+    case Kind::EarlierJoined: {
+        QStringList names;
+        for (const QString &key : event.records + event.keptAside) {
+            if (const QString name = recordName(key); !names.contains(name))
+                names.append(name);
+        }
+        const QString what = names.size() < 2 ? names.value(0, recordName(event.key))
+                                              : names.mid(0, names.size() - 1).join(QStringLiteral(", "))
+                                                    + QStringLiteral(" and ") + names.constLast();
+        if (event.keptAside.isEmpty())
+            return QStringLiteral("An earlier build of Quillmere saved your %1 while this one was not running: what it "
+                                  "changed was joined to yours, and nothing was lost.")
+                .arg(what);
+        QStringList keys;
+        for (const QString &key : event.keptAside)
+            keys.append(QStringLiteral("\u201C%1\u201D").arg(key));
+        return QStringLiteral("An earlier build of Quillmere saved your %1 while this one was not running. What it saved "
+                              "that differs from yours and could not be taken in is kept aside, not shown, in %2 under %3. "
+                              "Nothing was lost.")
+            .arg(what, event.detail, keys.join(QStringLiteral(", ")));
+    }
     }
     return {};
 }

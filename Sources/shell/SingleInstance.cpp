@@ -16,6 +16,12 @@
 
 #include <utility>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr QByteArrayView singleInstanceRaise = "raise\n";
@@ -64,11 +70,36 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (!m_lock || !m_lock->isLocked())
+    if (!holdsLock())
         return;
     m_renewal.stop();
     QThreadPool::globalInstance()->waitForDone();
     platform::waitForOwnThreadPools();
+    m_lock.reset();
+    releaseFolder();
+}
+
+bool SingleInstance::lockFolder()
+{
+    if (m_folderLock >= 0)
+        return true;
+    // Not inherited: a gateway this process starts must not keep the next start out.
+    const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // nothing to hold, as with no folder
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    m_folderLock = fd;
+    return true;
+}
+
+void SingleInstance::releaseFolder()
+{
+    if (m_folderLock >= 0)
+        ::close(std::exchange(m_folderLock, -1));
 }
 
 QString SingleInstance::lockPath(const QString &folder)
@@ -93,8 +124,12 @@ SingleInstance::Claim SingleInstance::claim()
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() != QLockFile::LockFailedError) {
-            // The folder cannot hold a lock (read-only, full): run without one rather than not at all.
+            // The folder cannot hold a lock file (read-only, full): the folder itself is locked,
+            // which takes no room, so that a second start still finds this one.
             m_lock.reset();
+            if (!lockFolder())
+                return askFirstToRaise() ? Claim::RaisedFirst : Claim::FirstSilent;
+            listen();
             return Claim::Claimed;
         }
         const SingleInstanceHolder holder = singleInstanceHolder(lockPath(m_folder));
@@ -107,6 +142,11 @@ SingleInstance::Claim SingleInstance::claim()
         if (renewedLately || !(m_lock->removeStaleLockFile() && m_lock->tryLock(0)))
             return Claim::HeldElsewhere;
     }
+    // A first start that could make no lock file holds the folder itself.
+    if (!lockFolder()) {
+        m_lock.reset();
+        return askFirstToRaise() ? Claim::RaisedFirst : Claim::FirstSilent;
+    }
     listen();
     return Claim::Claimed;
 }
@@ -117,6 +157,10 @@ bool SingleInstance::claimAnyway()
         return false;
     if (!m_lock->isLocked() && !(m_lock->removeStaleLockFile() && m_lock->tryLock(0)))
         return false;
+    if (!lockFolder()) {
+        m_lock->unlock();
+        return false;
+    }
     listen();
     return true;
 }
@@ -126,6 +170,7 @@ void SingleInstance::release()
     m_renewal.stop();
     delete std::exchange(m_server, nullptr);
     m_lock.reset();
+    releaseFolder();
 }
 
 void SingleInstance::listen()

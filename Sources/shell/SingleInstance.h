@@ -18,6 +18,9 @@ class QLocalServer;
 // asks the first to raise its window, and leaves. A lock left behind by an instance that died is
 // taken over.
 //
+// A folder that cannot hold a lock file (a full disk) is locked itself, which needs no room, so a
+// second start never writes the same records beside the first; every start takes that lock too.
+//
 // A home folder can be shared by several machines (a network home, a home restored from a backup
 // taken while the program ran), and whether a process on another machine still runs cannot be
 // asked. The holder therefore renews its lock file's modification time every few minutes; a lock of
@@ -51,8 +54,8 @@ public:
 
     // Gives the lock back now (the socket too).
     void release();
-    // Whether this process holds the lock now.
-    bool holdsLock() const { return m_lock && m_lock->isLocked(); }
+    // Whether this process holds the lock now (the lock file, or the folder where none could be made).
+    bool holdsLock() const { return (m_lock && m_lock->isLocked()) || m_folderLock >= 0; }
 
     // Who holds the lock, as its file says: filled when claim() did not return Claimed.
     QString holderMachine() const { return m_holderMachine; }
@@ -71,9 +74,14 @@ private:
     bool askFirstToRaise() const;
     void listen();
     void renew();
+    // Locks the folder itself (a lock of the open folder, which needs no room on the disk): false
+    // when another process holds it.
+    bool lockFolder();
+    void releaseFolder();
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    int m_folderLock = -1; // the folder's descriptor while this process holds it locked
     QLocalServer *m_server = nullptr;
     QTimer m_renewal;
     QString m_holderMachine;

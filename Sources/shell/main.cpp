@@ -1,6 +1,8 @@
 #include "platform/AppBundle.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnThreadPool.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "routedchat/RoutedChatService.h"
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
@@ -177,13 +179,13 @@ int main(int argc, char *argv[])
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
-    reportBenchMarks(engine);
-    if (auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/Main.qml")));
+    reportBenchMarks(*engine);
+    if (auto *window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst())) {
         QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
             window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
             window->show();
@@ -195,10 +197,18 @@ int main(int argc, char *argv[])
             }
         });
         if (ScreenTour::wanted()) {
-            auto *state = engine.singletonInstance<InstallerViewModel *>(
+            auto *state = engine->singletonInstance<InstallerViewModel *>(
                 qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
             (new ScreenTour(window, state))->start();
         }
     }
-    return QGuiApplication::exec();
+    const int code = QGuiApplication::exec();
+    // The window and its state go first, writing their last records, then the workers that may
+    // still write one; the records are closed while the application, its threads and the database
+    // driver exist, and only then is the lock given back (with `instance`).
+    engine.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    platform::waitForOwnThreadPools();
+    platform::Preferences::closeStandard();
+    return code;
 }

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/VolumeCapacity.h"
 #include "shell/DataFolderMove.h"
 #include "shell/SingleInstance.h"
 #include "support/TemporaryHome.h"
@@ -229,6 +230,30 @@ TEST_P(DataFolderMoveTest, AnEarlierBuildStillRunningKeepsItsFolderUntilALaterSt
     DataFolderMove::run(from, to, home.path());
     expectMoved();
     EXPECT_EQ(platform::Paths::nodeBin(home.path()), to + QStringLiteral("/Node/bin"));
+}
+
+// A disk without room for the copy: nothing is copied (the disk is never filled half-way), it is
+// said, and a start once there is room moves everything. A sparse file stands for a large history.
+TEST_P(DataFolderMoveTest, ANewFolderWithoutRoomForTheCopyIsSaidAndFilledWithNothing)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "one file system: a rename takes no room";
+    const std::optional<qint64> available = platform::availableCapacityForImportantUsage(to);
+    ASSERT_TRUE(available);
+    const QString large = from + QStringLiteral("/Records/large.sqlite");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(*available + (qint64(1) << 30)));
+    }
+    const DataFolderMove::Outcome outcome = DataFolderMove::run(from, to, home.path());
+    EXPECT_TRUE(outcome.log.join(u'\n').contains(QStringLiteral("that disk has"))) << outcome.log.join(u'\n').toStdString();
+    EXPECT_EQ(readAll(from + QStringLiteral("/Records/quillmere.notes.v1")), "notes");
+    EXPECT_EQ(QDir(to).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Diagnostics")});
+
+    ASSERT_TRUE(QFile::remove(large));
+    DataFolderMove::run(from, to, home.path());
+    expectMoved();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DataFolderMoveTest, testing::Values(false, true),

@@ -289,7 +289,7 @@ TEST_F(RecordDatabase, AnEarlierBuildsLaterWritesJoinTheStoredRecords)
     RecordEvents events;
     events.observe(*preferences);
     const QList<ChatSession> restored = ChatStore::restoreChatSessions(*preferences, {}).sessions;
-    // The newer of each discussion, and the new one; the older copy kept beside.
+    // Every message of each discussion, and the new one: nothing of the discussions goes aside.
     EXPECT_EQ(sessionTitles(restored).size(), 3);
     EXPECT_TRUE(sessionTitles(restored).contains(QStringLiteral("Main setup")));
     for (const ChatSession &session : restored) {
@@ -298,17 +298,16 @@ TEST_F(RecordDatabase, AnEarlierBuildsLaterWritesJoinTheStoredRecords)
         if (session.id == short_.id)
             EXPECT_EQ(session.messages.size(), short_.messages.size());
     }
-    EXPECT_TRUE(preferences->record(discussionsKey + QStringLiteral(".earlier-build")).toByteArray().contains(long_.id.toUtf8()));
+    EXPECT_FALSE(preferences->record(discussionsKey + QStringLiteral(".earlier-build")).isValid());
     // A note list is no list of ids: the stored one stays, the earlier build's is kept beside.
-    EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name)).toByteArray(),
-              records.value(QString::fromLatin1(ChatStore::savedNotesKey.name)));
-    EXPECT_EQ(preferences->record(QString::fromLatin1(ChatStore::savedNotesKey.name) + QStringLiteral(".earlier-build")).toByteArray(), "[]");
-    QStringList joined;
-    for (const Preferences::RecordEvent &event : events.taken()) {
-        EXPECT_EQ(event.kind, Preferences::RecordEvent::Kind::EarlierJoined);
-        joined.append(event.key);
-    }
-    EXPECT_EQ(joined, (QStringList{QString::fromLatin1(ChatStore::savedNotesKey.name), discussionsKey}));
+    const QString notesKey = QString::fromLatin1(ChatStore::savedNotesKey.name);
+    EXPECT_EQ(preferences->record(notesKey).toByteArray(), records.value(notesKey));
+    EXPECT_EQ(preferences->record(notesKey + QStringLiteral(".earlier-build")).toByteArray(), "[]");
+    const QList<Preferences::RecordEvent> said = events.taken();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.constFirst().kind, Preferences::RecordEvent::Kind::EarlierJoined);
+    EXPECT_EQ(said.constFirst().records, (QStringList{notesKey, discussionsKey}));
+    EXPECT_EQ(said.constFirst().keptAside, QStringList{notesKey + QStringLiteral(".earlier-build")});
     EXPECT_FALSE(QSettings(preferencesFile(), QSettings::IniFormat).contains(discussionsKey));
 }
 
@@ -474,26 +473,39 @@ TEST_F(RecordDatabase, ARecordReadBeforeReadsAgainWhileTheWriterIsBusy)
     EXPECT_EQ(preferences->record(usage).toByteArray(), "[]");
 }
 
-// A folder, or a link to nothing, where the database should be: the records are read where they
-// are, nothing is removed, and every write says it could not be made.
+// A folder, a link or a device where the database or its log should be: the records are read where
+// they are, nothing is removed, nothing there is touched (a link's target keeps its mode), and every
+// write says it could not be made.
 TEST_F(RecordDatabase, SomethingElseInTheDatabasesPlaceKeepsTheEarlierRecords)
 {
+    const QString target = folder.filePath(QStringLiteral("elsewhere"));
+    const auto linkToTarget = [target](const QString &path) {
+        return platform::FileSystem::writeFileAtomically(target, "theirs", 0644) && QFile::link(target, path);
+    };
     const struct
     {
         const char *name;
+        const char *suffix;
         std::function<bool(const QString &)> lay;
         const char *said;
     } cases[] = {
-        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, "is a folder"},
-        {"a link to nothing",
+        {"a folder", "", [](const QString &path) { return QDir().mkpath(path); }, "is a folder"},
+        {"a link to nothing", "",
          [](const QString &path) { return QFile::link(path + QStringLiteral(".gone"), path); }, "is a link to nothing"},
+        {"a link to a file", "", linkToTarget, "is a link"},
+        {"its log a link to a file", "-wal", linkToTarget, "is a link"},
+        {"its shared memory a link to a file", "-shm", linkToTarget, "is a link"},
+        {"its log a pipe", "-wal",
+         [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; },
+         "is not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(dataFolder()).removeRecursively();
         layInPreferencesFile();
+        QFile::remove(target);
         ASSERT_TRUE(platform::FileSystem::makePrivateDirectory(dataFolder()));
-        ASSERT_TRUE(c.lay(databaseFile()));
+        ASSERT_TRUE(c.lay(databaseFile() + QLatin1String(c.suffix)));
         {
             auto preferences = open();
             RecordEvents events;
@@ -510,9 +522,16 @@ TEST_F(RecordDatabase, SomethingElseInTheDatabasesPlaceKeepsTheEarlierRecords)
         QSettings settings(preferencesFile(), QSettings::IniFormat);
         for (auto it = records.cbegin(); it != records.cend(); ++it)
             EXPECT_EQ(settings.value(it.key()).toByteArray(), it.value()) << it.key().toStdString();
+        if (QFileInfo::exists(target)) {
+            EXPECT_EQ(modeOf(target), 0644u);
+            EXPECT_EQ(platform::FileSystem::readRegularFile(target, 100), QByteArray("theirs"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(databaseFile()) && QFileInfo(databaseFile()).isFile()
+                     && !QFileInfo(databaseFile()).isSymLink());
 
         // Once it is gone, the next start moves them.
-        QFile::remove(databaseFile());
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(databaseFile() + QLatin1String(suffix));
         QDir(databaseFile()).removeRecursively();
         auto preferences = open();
         expectMoved(*preferences);

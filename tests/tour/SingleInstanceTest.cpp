@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -239,6 +242,43 @@ TEST(SingleInstanceRelease, TheLockIsGivenBackOnlyOnceTheLastRecordsAreWritten)
     }
     EXPECT_FALSE(QFile::exists(SingleInstance::lockPath(folder)));
     EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("record*")}).size(), 2);
+}
+
+// A folder that can take no lock file (the disk is full): the first start runs, and a second one,
+// with room or without, finds it and leaves rather than write the same records beside it.
+TEST(SingleInstanceWithoutLockFile, ASecondStartFindsTheFirstAndLeaves)
+{
+    for (const bool roomForTheSecond : {false, true}) {
+        SCOPED_TRACE(roomForTheSecond ? "the second start has room" : "neither has room");
+        const TemporaryHome home;
+        const QString folder = home.filePath(QStringLiteral("support"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // No file may grow at all: the lock file's few bytes cannot be written.
+        rlimit room{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &room), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = room;
+        full.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        SingleInstance first(folder);
+        const SingleInstance::Claim firstClaim = first.claim();
+        if (roomForTheSecond)
+            setrlimit(RLIMIT_FSIZE, &room);
+        SingleInstance second(folder);
+        const SingleInstance::Claim secondClaim = second.claim();
+        setrlimit(RLIMIT_FSIZE, &room);
+        std::signal(SIGXFSZ, previousSignal);
+
+        EXPECT_EQ(firstClaim, SingleInstance::Claim::Claimed);
+        EXPECT_FALSE(QFile::exists(SingleInstance::lockPath(folder)) && !roomForTheSecond);
+        EXPECT_TRUE(first.holdsLock());
+        EXPECT_EQ(secondClaim, SingleInstance::Claim::RaisedFirst);
+        EXPECT_FALSE(second.holdsLock());
+        // Once the first has ended, a start takes its place.
+        first.release();
+        SingleInstance third(folder);
+        EXPECT_EQ(third.claim(), SingleInstance::Claim::Claimed);
+    }
 }
 
 TEST(SingleInstanceName, SameForOneFolderAndDifferentForAnother)
