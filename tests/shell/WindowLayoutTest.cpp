@@ -2,8 +2,10 @@
 #include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/MainWindowFixture.h"
+#include "shell/StorageRecoveryModel.h"
 #include "shell/harness/KanbanGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QMetaEnum>
@@ -152,6 +154,25 @@ TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCardAndItsStatusReadsWhole)
             }
         }
     }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The storage sheet's amounts stand clear of its scroll bar at the window's smallest size.
+TEST_F(WindowLayoutTest, TheStorageSheetsAmountsStandClearOfItsScrollBar)
+{
+    window->resize(QSize(1100, 760));
+    StorageRecoveryModel *storage = state->storageRecoveryModel();
+    state->recovery()->setShowStorageRecovery(true);
+    ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+    settle();
+    dump(QStringLiteral("storage-sheet"));
+    const QRectF bar = box(QStringLiteral("storageScrollBar"));
+    ASSERT_GT(bar.width(), 0);
+    const QRectF estimate = box(QStringLiteral("repairEstimate"));
+    ASSERT_GT(estimate.width(), 0);
+    EXPECT_LE(estimate.right(), bar.left()) << "the estimate ends at " << estimate.right() << ", the bar begins at " << bar.left();
+    for (const QRectF &title : boxes(QStringLiteral("amountTitle")))
+        EXPECT_LE(title.right(), bar.left());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
