@@ -93,9 +93,9 @@ ColumnLayout {
     Component {
         id: localHeader
 
-        // Two rows, so that everything fits at the narrowest window: the title with the view
-        // controls and the status, as the cloud header has them, then the model and its LM Studio
-        // buttons as a toolbar under it.
+        // Three rows, so that everything fits and the status reads whole at the narrowest window:
+        // the title, then the view controls and the status at the right edge, then the model and its
+        // LM Studio buttons as a toolbar.
         ColumnLayout {
             spacing: 10
 
@@ -122,6 +122,15 @@ ColumnLayout {
                     text: headerBlock.header.modeText
                     icon: "desktopcomputer"
                 }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
                 Item {
                     Layout.fillWidth: true
                 }

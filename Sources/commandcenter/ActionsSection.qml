@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
 
-// ACTIONS: quick gateway actions with where the latest Start stands, the connection repair and the
-// advanced group.
+// ACTIONS: quick gateway actions with where the latest Start or Restart stands, the connection repair
+// and the advanced group, whose Stop and Install say where they stand under their buttons.
 SectionCard {
     id: section
 
@@ -21,6 +21,7 @@ SectionCard {
             onClicked: section.screen.viewModel.startGateway()
         }
         CompactActionButton {
+            objectName: "restartGateway"
             text: "Restart"; symbol: "arrow.clockwise"; tint: UI.orange
             onClicked: section.screen.viewModel.restartGateway()
         }
@@ -29,7 +30,11 @@ SectionCard {
             onClicked: section.screen.viewModel.openDashboard()
         }
     }
-    StartProgressLine { progress: section.screen.viewModel.startProgress }
+    GatewayProgressLine {
+        objectName: "quickActionsProgress"
+        progress: section.screen.viewModel.gatewayProgress
+        actions: ["start", "restart"]
+    }
     ActionButton {
         objectName: "repairConnection"
         text: "Repair OpenClaw Connection"; symbol: "wrench.and.screwdriver.fill"; tint: UI.orange
@@ -71,12 +76,24 @@ SectionCard {
             onClicked: section.screen.viewModel.runDoctor()
         }
         ActionButton {
+            objectName: "stopGateway"
             text: "Stop Gateway"; symbol: "stop.fill"; tint: UI.red
             onClicked: section.screen.viewModel.stopGateway()
         }
+        GatewayProgressLine {
+            objectName: "stopProgress"
+            progress: section.screen.viewModel.gatewayProgress
+            actions: ["stop"]
+        }
         ActionButton {
+            objectName: "installGatewayService"
             text: "Install Gateway Service"; symbol: "arrow.down.circle.fill"; tint: UI.accent
             onClicked: section.screen.viewModel.installGatewayService()
+        }
+        GatewayProgressLine {
+            objectName: "installProgress"
+            progress: section.screen.viewModel.gatewayProgress
+            actions: ["install"]
         }
         ActionButton {
             objectName: "fixAuth"

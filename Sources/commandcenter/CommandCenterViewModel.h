@@ -3,7 +3,7 @@
 #include "commandcenter/AsyncCommandRunner.h"
 #include "commandcenter/CommandCenterLog.h"
 #include "commandcenter/CommandCenterSystemInfo.h"
-#include "commandcenter/GatewayStartProgress.h"
+#include "commandcenter/GatewayActionProgress.h"
 #include "commandcenter/HealthCheckItem.h"
 #include "engine/InstallerEngine.h"
 #include "engine/StepResult.h"
@@ -115,8 +115,8 @@ public:
     // Presented while a process action waits for the user's answer (answerProcessAction); empty
     // otherwise.
     QUILLMERE_FIELD(ConfirmationRequest, processActionConfirmation, setProcessActionConfirmation, nullptr);
-    // Where the latest gateway start stands, for the Overview's Start.
-    QUILLMERE_FIELD(GatewayStartProgress, startProgress, setStartProgress, nullptr);
+    // Where the latest gateway start, restart, stop or install stands, for the line under its button.
+    QUILLMERE_FIELD(GatewayActionProgress, gatewayProgress, setGatewayProgress, nullptr);
 
 public:
     static QString rawValue(GatewayStatus status);
@@ -244,9 +244,8 @@ private:
     // Installs the gateway service; `forStart` when a start that found no gateway asked for it, whose
     // progress it then goes on.
     void runInstall(bool forStart);
-    // A stop, restart or install the user asked for: the last start's progress no longer says where
-    // the gateway stands.
-    void forgetStartProgress();
+    // Sets the progress of the gateway action counted `action` while it is still the latest.
+    void reportGatewayProgress(int action, const GatewayActionProgress &progress);
     // The engine's calls as workers make them: a copy of the services and a share of the engine,
     // so that a worker never reaches into this object.
     struct EngineCalls
@@ -287,7 +286,7 @@ private:
     // The last status check could not rule out a gateway process: one runs, or the status ran out
     // of its time. Such a gateway is never reinstalled by a start, which would stop it.
     bool m_gatewayMayRun = false;
-    // The output lines of the latest start, for its reason should it fail.
+    // The output lines of the latest start (or a restart's start), for its reason should it fail.
     QStringList m_startOutput;
     // Counts the gateway actions begun, the latest last.
     int m_gatewayAction = 0;

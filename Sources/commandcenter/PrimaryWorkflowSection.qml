@@ -79,6 +79,10 @@ SectionCard {
             onClicked: section.screen.fixIssues()
         }
     }
-    StartProgressLine { progress: section.screen.viewModel.startProgress }
+    GatewayProgressLine {
+        objectName: "startProgress"
+        progress: section.screen.viewModel.gatewayProgress
+        actions: ["start"]
+    }
     HintText { text: "Use Control Center for health and repair. Model changes live in the Models section." }
 }

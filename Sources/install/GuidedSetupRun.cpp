@@ -105,7 +105,10 @@ void GuidedSetupRun::run()
         ? actions.ensureXcodeCLITools()
         : StepResult::skip(QStringLiteral("Selected dependencies do not require Xcode CLI Tools"));
     if (failed(xcode)) {
-        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        post([reason = redacted(xcode.message)](InstallController &state) {
+            state.setStatusNode(QStringLiteral("FAIL"));
+            state.noteFailedStep(QStringLiteral("Node"), reason);
+        });
         logPair(xcodeTitle, xcode);
         stop(QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw."), false);
         return;
@@ -119,7 +122,10 @@ void GuidedSetupRun::run()
     else
         homebrew = actions.installHomebrewFromScript();
     if (failed(homebrew)) {
-        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        post([reason = redacted(homebrew.message)](InstallController &state) {
+            state.setStatusNode(QStringLiteral("FAIL"));
+            state.noteFailedStep(QStringLiteral("Node"), reason);
+        });
         logPair(xcodeTitle, xcode);
         logPair(homebrewTitle, homebrew);
         stop(QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw."), false);
@@ -184,6 +190,9 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
     log(QStringLiteral("  ↳ ") + readiness.message);
 
     if (!InstallController::guidedSetupLocalRuntimeIsReady(m_inputs.plan, lmStudio.state, readiness.state)) {
+        post([reason = redacted(readiness.message)](InstallController &state) {
+            state.noteFailedStep(QStringLiteral("Model"), reason);
+        });
         stop(QStringLiteral("Setup stopped before OpenClaw configuration because LM Studio did not prove a loaded model, "
                             "16K+ context, and provider response."),
              true);
@@ -262,7 +271,15 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
 
     const bool configFailed = failed(gateway) || failed(model) || failed(agent) || failed(key);
     const bool cliInstalled = cli.state == InstallState::Ok;
-    post([=](InstallController &state) {
+    // The first row that failed, and what its step said.
+    const std::pair<QString, QString> firstFailed = failed(node) ? std::pair{QStringLiteral("Node"), node.message}
+        : failed(cli)                ? std::pair{QStringLiteral("OpenClaw"), cli.message}
+        : configFailed               ? std::pair{QStringLiteral("Gateway + config"), verify.message}
+        : failed(verify)             ? std::pair{QStringLiteral("Final check"), verify.message}
+                                     : std::pair{QString(), QString()};
+    post([=, failedReason = redacted(firstFailed.second)](InstallController &state) {
+        if (!firstFailed.first.isEmpty())
+            state.noteFailedStep(firstFailed.first, failedReason);
         state.setHasExistingOpenClawSetup(present || cliInstalled);
         state.setStatusNode(rawValue(node.state));
         state.setStatusOpenClaw(rawValue(cli.state));

@@ -56,6 +56,9 @@ void InstallController::runOpenClawGuidedSetup()
         return;
     }
     m_core.setIsRunning(true);
+    // What the last run said of its failure and its download describes this run no more.
+    noteFailedStep({}, {});
+    setModelDownload({});
 
     GuidedSetupRun::Inputs inputs;
     inputs.plan = *plan;

@@ -7,6 +7,7 @@
 #include "platform/WorkerCall.h"
 #include "updates/UpdatesController.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThreadPool>
 
 #include <mutex>
@@ -35,7 +36,32 @@ StatusSetter statusSetterForStep(const QString &name)
     return nullptr;
 }
 
+// The title the timeline shows for a step's name.
+QString timelineTitle(const QString &name)
+{
+    return name == QLatin1String("OpenClaw Check") ? QStringLiteral("Final check") : name;
+}
+
 } // namespace
+
+QString InstallController::failureReason(const QString &message)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]+"));
+    static const QRegularExpression errorWord(QStringLiteral("\\berror\\b"), QRegularExpression::CaseInsensitiveOption);
+    QStringList lines;
+    for (const QString &line : SecretRedactor::redactConfigText(message).split(lineBreak)) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    const QStringList errors = lines.filter(errorWord);
+    return (errors.isEmpty() ? lines.mid(lines.size() - 1) : errors.mid(0, 3)).join(QLatin1Char('\n'));
+}
+
+void InstallController::noteFailedStep(const QString &title, const QString &message)
+{
+    setFailedStep(title);
+    setFailedStepReason(failureReason(message));
+}
 
 void InstallController::publishStepResult(const QString &name, const StepResult &result)
 {
@@ -45,6 +71,11 @@ void InstallController::publishStepResult(const QString &name, const StepResult 
     m_core.append(QStringLiteral("[") + word + QStringLiteral("] ") + name);
     if (!result.message.isEmpty())
         m_core.append(QStringLiteral("  ↳ ") + SecretRedactor::redactConfigText(result.message));
+    const QString title = timelineTitle(name);
+    if (result.state == InstallState::Fail)
+        noteFailedStep(title, result.message);
+    else if (failedStep() == title)
+        noteFailedStep({}, {});
 }
 
 void InstallController::beginModelStep(const QString &query)
@@ -52,16 +83,24 @@ void InstallController::beginModelStep(const QString &query)
     setStatusModel(QStringLiteral("PENDING"));
     m_core.setCurrentDownloadFile(query);
     m_core.setDownloadProgress(0);
+    setModelDownload(QStringLiteral("running"));
 }
 
 void InstallController::finishModelStep(const StepResult &result)
 {
     const QString word = ::rawValue(result.state);
     setStatusModel(word);
-    if (result.state == InstallState::Ok || result.state == InstallState::Skip)
+    const bool failed = result.state == InstallState::Fail;
+    if (!failed)
         m_core.setDownloadProgress(1.0);
-    // The reason of a failed download is in the lines it streamed; the message is not logged.
+    setModelDownload(failed ? QStringLiteral("stopped") : QStringLiteral("finished"));
+    // The reason of a failed download is in the lines it streamed; the message is not logged, but
+    // its words that say why stand under the steps.
     m_core.append(QStringLiteral("[") + word + QStringLiteral("] Model"));
+    if (failed)
+        noteFailedStep(QStringLiteral("Model"), result.message);
+    else if (failedStep() == QLatin1String("Model"))
+        noteFailedStep({}, {});
 }
 
 void InstallController::runStep(const QString &name, std::function<StepResult()> action,

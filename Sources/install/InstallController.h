@@ -140,6 +140,13 @@ private:
     // Why the last "OPEN OPENCLAW DASHBOARD" press opened nothing ("Could not open dashboard", …); empty
     // when the page opened or while it is being opened.
     QUILLMERE_FIELD(QString, dashboardOpenMessage, setDashboardOpenMessage, nullptr);
+    // Why the install stopped at a failed step, for the line under the steps: the step's title as the
+    // timeline shows it and what its failure said; both empty while no step failed since the run began.
+    QUILLMERE_FIELD(QString, failedStep, setFailedStep, nullptr);
+    QUILLMERE_FIELD(QString, failedStepReason, setFailedStepReason, nullptr);
+    // Where the model download stands, so that its line stops with it: "" (none yet), "running",
+    // "finished" or "stopped" (it failed).
+    QUILLMERE_FIELD(QString, modelDownload, setModelDownload, nullptr);
     // Whether the install path chosen installs the local LLM only; the root, which holds the path,
     // sets it on each choice. The ready screen's next steps and its LM Studio button follow it.
     QUILLMERE_FIELD(bool, installsLocalLLMOnly, setInstallsLocalLLMOnly, nullptr) = false;
@@ -185,6 +192,12 @@ public:
     void publishStepResult(const QString &name, const StepResult &result);
     void beginModelStep(const QString &query);
     void finishModelStep(const StepResult &result);
+    // A step that failed, under its title on the timeline ("Model", "Gateway + config", …): the words
+    // of `message` that say why become the failed step's reason.
+    void noteFailedStep(const QString &title, const QString &message);
+    // What of a failure's message says why: its lines that name an error, else its last line;
+    // redacted, at most three lines.
+    static QString failureReason(const QString &message);
 
     // The engine calls of the guided run; tests put a table of outcomes in their place.
     std::shared_ptr<GuidedSetupActions> guidedSetupActions;

@@ -86,6 +86,18 @@ Item {
                     }
                 }
             }
+            // Why the install stopped, so that the reason needs no search through the logs.
+            Text {
+                objectName: "failureLine"
+                visible: text !== ""
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: progressScreen.screen.failureLine
+                color: UI.red
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
             AbstractButton {
                 id: logsToggle
                 objectName: "installationLogsToggle"

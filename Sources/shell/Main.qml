@@ -40,6 +40,11 @@ Window {
         onActivated: Qt.quit()
     }
 
+    // Return and Enter press the focused button as Space does, in the screens and in their sheets.
+    ReturnPressesButtons {
+        window: window
+    }
+
     Binding {
         target: UI
         property: "appearance"

@@ -36,7 +36,7 @@ Rectangle {
         property alias title: titleText.text
         property alias amount: amountText.text
         spacing: 4
-        Text { id: titleText; color: UI.muted; font.pixelSize: 13 }
+        Text { id: titleText; objectName: "amountTitle"; color: UI.muted; font.pixelSize: 13 }
         Text { id: amountText; color: UI.text; font.pixelSize: 20; font.weight: Font.DemiBold }
     }
 
@@ -79,11 +79,16 @@ Rectangle {
             clip: true
             contentWidth: width
             contentHeight: body.implicitHeight
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            ScrollBar.vertical: ScrollBar {
+                id: scrollBar
+                objectName: "storageScrollBar"
+                policy: ScrollBar.AlwaysOn
+            }
 
+            // Clear of the scroll bar, which stands over the list's right edge, with a gap.
             ColumnLayout {
                 id: body
-                width: scroller.width - 8
+                width: scroller.width - scrollBar.width - 8
                 spacing: 16
 
                 RowLayout {
@@ -91,7 +96,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Amount { title: "Free space"; amount: sheet.model.availableText }
                     Item { Layout.fillWidth: true }
-                    Amount { title: "Repair space estimate"; amount: sheet.model.requiredText }
+                    Amount { objectName: "repairEstimate"; title: "Repair space estimate"; amount: sheet.model.requiredText }
                 }
                 RowLayout {
                     visible: sheet.model.hasSnapshot

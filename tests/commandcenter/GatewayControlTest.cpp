@@ -168,8 +168,8 @@ TEST_F(GatewayControl, StartThatReturnsOkWithoutAGatewayInstallsTheService)
                      synced, QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 1);
     EXPECT_EQ(model->gatewayStatus(), Status::Offline);
-    EXPECT_EQ(model->startProgress(),
-              GatewayStartProgress::outcome(QStringLiteral("Gateway service installed. Now you can Start Gateway."),
+    EXPECT_EQ(model->gatewayProgress(),
+              GatewayActionProgress::outcome(GatewayActionProgress::start, QStringLiteral("Gateway service installed. Now you can Start Gateway."),
                                             QStringLiteral("green")));
     for (const QString &line : logLines())
         EXPECT_FALSE(line.contains(QLatin1String("never-shown-token"))) << line.toStdString();
@@ -182,11 +182,11 @@ TEST_F(GatewayControl, StartThatFailsIsReportedUnlessTheGatewayAnswersAnyway)
     statusAnswers(stopped, 1);
     serviceCommandAnswers(QStringLiteral("start"), "Gateway service disabled.\nTip: openclaw gateway install\n", 1);
     model->startGateway();
-    EXPECT_EQ(model->startProgress(), GatewayStartProgress::step(QStringLiteral("Starting gateway...")));
+    EXPECT_EQ(model->gatewayProgress(), GatewayActionProgress::step(GatewayActionProgress::start, QStringLiteral("Starting gateway...")));
     ASSERT_TRUE(waitForLog(QStringLiteral("ERROR Gateway start failed (exit 1)")));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
-    EXPECT_EQ(model->startProgress(),
-              GatewayStartProgress::outcome(
+    EXPECT_EQ(model->gatewayProgress(),
+              GatewayActionProgress::outcome(GatewayActionProgress::start, 
                   QStringLiteral("Gateway start failed (exit 1)"), QStringLiteral("red"),
                   {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: openclaw gateway install")}));
 
@@ -195,12 +195,13 @@ TEST_F(GatewayControl, StartThatFailsIsReportedUnlessTheGatewayAnswersAnyway)
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")));
     EXPECT_EQ(model->gatewayStatus(), Status::Online);
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
-    EXPECT_EQ(model->startProgress(),
-              GatewayStartProgress::outcome(QStringLiteral("Gateway started successfully"), QStringLiteral("green")));
+    EXPECT_EQ(model->gatewayProgress(),
+              GatewayActionProgress::outcome(GatewayActionProgress::start, QStringLiteral("Gateway started successfully"), QStringLiteral("green")));
 
-    // A stop takes the place of the start: its outcome no longer says where the gateway stands.
+    // A stop takes the place of the start: its line says where the stop stands, under Stop.
     model->stopGateway();
-    EXPECT_FALSE(model->startProgress().isShown());
+    EXPECT_EQ(model->gatewayProgress(),
+              GatewayActionProgress::step(GatewayActionProgress::stop, QStringLiteral("Stopping gateway...")));
     ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
 }
 
@@ -241,7 +242,7 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForAndNeverReinstalled)
     model->startGateway();
     ASSERT_TRUE(waitForLog(waiting)) << logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(model->gatewayStatus(), Status::Offline);
-    EXPECT_EQ(model->startProgress(), GatewayStartProgress::step(waiting.mid(5)));
+    EXPECT_EQ(model->gatewayProgress(), GatewayActionProgress::step(GatewayActionProgress::start, waiting.mid(5)));
     statusAnswers(healthy, 0);
     ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway started successfully")))
         << logLines().join(QLatin1Char('\n')).toStdString();
@@ -278,7 +279,7 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForAndNeverReinstalled)
         ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
         EXPECT_EQ(logLines().filter(leftRunning).size(), 1) << logLines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(logLines().filter(QStringLiteral("Gateway start returned OK")).size(), 0);
-        EXPECT_EQ(model->startProgress(), GatewayStartProgress::outcome(leftRunning, QStringLiteral("orange")));
+        EXPECT_EQ(model->gatewayProgress(), GatewayActionProgress::outcome(GatewayActionProgress::start, leftRunning, QStringLiteral("orange")));
         EXPECT_EQ(callsWith(install), 0);
     }
 
@@ -296,7 +297,9 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForAndNeverReinstalled)
     model->startGateway();
     ASSERT_TRUE(waitForLog(waiting));
     model->restartGateway();
-    EXPECT_FALSE(model->startProgress().isShown()) << "a restart is no longer this start";
+    EXPECT_EQ(model->gatewayProgress(),
+              GatewayActionProgress::step(GatewayActionProgress::restart, QStringLiteral("Restarting gateway...")))
+        << "a restart is no longer this start";
     statusAnswers(stopped, 1);
     ASSERT_TRUE(waitForLog(QStringLiteral(
         "WARN Gateway restart returned OK but service not responding. Run: openclaw gateway install")))
@@ -307,20 +310,30 @@ TEST_F(GatewayControl, AGatewayStillStartingIsWaitedForAndNeverReinstalled)
     EXPECT_EQ(callsWith(install), 0);
 }
 
+// A stop says where it stands under its button, as a start does: its step, then its outcome, a
+// failed one with the lines that say why.
 TEST_F(GatewayControl, StopIsForcedAndReportsItsOutcome)
 {
+    using Progress = GatewayActionProgress;
     statusAnswers(stopped, 1);
     serviceCommandAnswers(QStringLiteral("stop"), "Stopped LaunchAgent\n", 0);
     model->stopGateway();
+    EXPECT_EQ(model->gatewayProgress(), Progress::step(Progress::stop, QStringLiteral("Stopping gateway...")));
     ASSERT_TRUE(waitUntil([this] { return model->gatewayStatus() == Status::Offline; }));
     EXPECT_EQ(logLines(),
               (QStringList{QStringLiteral("CMD Stopping gateway..."), QStringLiteral("INFO Stopped LaunchAgent"),
                            QStringLiteral("OK Gateway stopped")}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("stop"), QStringLiteral("--force")}), 1);
+    EXPECT_EQ(model->gatewayProgress(),
+              Progress::outcome(Progress::stop, QStringLiteral("Gateway stopped"), QStringLiteral("green")));
 
-    serviceCommandAnswers(QStringLiteral("stop"), "", 4);
+    serviceCommandAnswers(QStringLiteral("stop"), "Stopping the service\nError: not permitted\n", 4);
     model->stopGateway();
     EXPECT_TRUE(waitForLog(QStringLiteral("WARN Gateway stop returned 4")));
+    EXPECT_EQ(model->gatewayProgress(), Progress::outcome(Progress::stop, QStringLiteral("Gateway stop returned 4"),
+                                                          QStringLiteral("orange"),
+                                                          {QStringLiteral("Error: not permitted")}));
+    ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
 }
 
 TEST_F(GatewayControl, RestartIgnoresTheStopAndNeverInstalls)
@@ -337,6 +350,43 @@ TEST_F(GatewayControl, RestartIgnoresTheStopAndNeverInstalls)
                            QStringLiteral("INFO Waiting 2 seconds..."),
                            QStringLiteral("ERROR [start] Error: still starting"), warning}));
     EXPECT_EQ(callsWith({QStringLiteral("gateway"), QStringLiteral("install")}), 0);
+}
+
+// A restart says where it stands under its button, as a start does: each step as it comes, then
+// its outcome, a failed one with the lines of its start that say why.
+TEST_F(GatewayControl, RestartReportsEachStepAndItsOutcome)
+{
+    using Progress = GatewayActionProgress;
+    statusAnswers(healthy, 0);
+    serviceCommandAnswers(QStringLiteral("stop"), "Stopped\n", 0);
+    serviceCommandAnswers(QStringLiteral("start"), "Started\n", 0);
+    QList<Progress> steps;
+    QObject::connect(model.get(), &CommandCenterViewModel::gatewayProgressChanged, model.get(),
+                     [&steps, this] { steps.append(model->gatewayProgress()); });
+    model->restartGateway();
+    ASSERT_TRUE(waitForLog(QStringLiteral("OK Gateway restarted successfully")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(steps, (QList<Progress>{
+                         Progress::step(Progress::restart, QStringLiteral("Restarting gateway...")),
+                         Progress::step(Progress::restart, QStringLiteral("Waiting 2 seconds...")),
+                         Progress::step(Progress::restart, QStringLiteral("Starting gateway...")),
+                         Progress::outcome(Progress::restart, QStringLiteral("Gateway restarted successfully"),
+                                           QStringLiteral("green")),
+                     }));
+
+    statusAnswers(stopped, 1);
+    serviceCommandAnswers(QStringLiteral("start"), "Loading\nError: port 18789 in use\n", 1);
+    model->restartGateway();
+    ASSERT_TRUE(waitForLog(QStringLiteral("ERROR Gateway restart failed (exit 1)")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(model->gatewayProgress(),
+              Progress::outcome(Progress::restart, QStringLiteral("Gateway restart failed (exit 1)"),
+                                QStringLiteral("red"), {QStringLiteral("Error: port 18789 in use")}));
+
+    // The restart's outcome is no longer shown once a stop has taken its place.
+    model->stopGateway();
+    ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
+    EXPECT_EQ(model->gatewayProgress().action, Progress::stop);
 }
 
 TEST_F(GatewayControl, DashboardOpensWithTheEncodedTokenOnlyWhenTheOpenerSucceeds)

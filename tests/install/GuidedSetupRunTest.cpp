@@ -470,4 +470,53 @@ TEST_F(GuidedSetup, AControllerOfItsOwnReachesTheOtherFeaturesThroughItsTableInT
     EXPECT_EQ(seen, QStringList());
 }
 
+// A run that stops at a failed step says under the steps which one and why, in its own words and
+// not only in the logs; the download line stops with the download, and a new run forgets both.
+TEST_F(GuidedSetup, AFailedStepSaysWhyAndTheDownloadLineStops)
+{
+    const StepResult fail = StepResult::fail(QStringLiteral("Resolving\nError: LM Studio was not found on this computer"));
+    const struct
+    {
+        const char *name;
+        bool local;
+        std::function<void(ScriptedSetupActions &)> arrange;
+        const char *step;
+        const char *reason;
+        const char *download;
+    } rows[] = {
+        {"LM Studio", true, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("lmstudio")] = fail; }, "LM Studio",
+         "Error: LM Studio was not found on this computer", ""},
+        {"download", true,
+         [&](ScriptedSetupActions &a) {
+             a.downloadLines = {QStringLiteral("Downloading model-q4.gguf 45%")};
+             a.outcomes[QStringLiteral("download")] = StepResult::fail(QStringLiteral("45%\ncannot reach the hub"));
+         },
+         "Model", "cannot reach the hub", "stopped"},
+        {"readiness", true,
+         [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("readiness")] = fail; }, "Model",
+         "Error: LM Studio was not found on this computer", "finished"},
+        {"Node", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("node")] = fail; }, "Node",
+         "Error: LM Studio was not found on this computer", ""},
+        {"configuration", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("agent")] = fail; },
+         "Gateway + config", "Error: LM Studio was not found on this computer", ""},
+        {"final check", false,
+         [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("verify")] = StepResult::fail(QStringLiteral("no answer")); },
+         "Final check", "no answer", ""},
+        {"none", false, [](ScriptedSetupActions &) {}, "", "", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto state = row.local ? localState() : cloudState();
+        // What an earlier run left is gone once this one begins.
+        state->install()->noteFailedStep(QStringLiteral("OpenClaw"), QStringLiteral("an earlier run"));
+        state->install()->setModelDownload(QStringLiteral("stopped"));
+        auto actions = std::make_shared<ScriptedSetupActions>();
+        row.arrange(*actions);
+        ASSERT_TRUE(runToEnd(*state, actions));
+        EXPECT_EQ(state->install()->failedStep(), QString::fromUtf8(row.step));
+        EXPECT_EQ(state->install()->failedStepReason(), QString::fromUtf8(row.reason));
+        EXPECT_EQ(state->install()->modelDownload(), QString::fromUtf8(row.download));
+    }
+}
+
 } // namespace

@@ -64,9 +64,21 @@ TEST(InstallScreenRulesTest, TheDownloadLineAndPercentage)
 {
     EXPECT_EQ(downloadLine({}), QStringLiteral("Downloading: Waiting..."));
     EXPECT_EQ(downloadLine(QStringLiteral("qwen3-8b-Q4_K_M.gguf")), QStringLiteral("Downloading: qwen3-8b-Q4_K_M.gguf"));
+    EXPECT_EQ(downloadLine(QStringLiteral("a.gguf"), QStringLiteral("running")), QStringLiteral("Downloading: a.gguf"));
+    // Once it ended the line stops saying it downloads.
+    EXPECT_EQ(downloadLine(QStringLiteral("a.gguf"), QStringLiteral("finished")), QStringLiteral("Downloaded: a.gguf"));
+    EXPECT_EQ(downloadLine(QStringLiteral("a.gguf"), QStringLiteral("stopped")), QStringLiteral("Download stopped: a.gguf"));
     EXPECT_EQ(downloadPercent(0.999), QStringLiteral("99%"));
     EXPECT_EQ(downloadPercent(0), QStringLiteral("0%"));
     EXPECT_EQ(downloadPercent(1), QStringLiteral("100%"));
+}
+
+TEST(InstallScreenRulesTest, TheFailureLineNamesTheStepAndWhy)
+{
+    EXPECT_EQ(failureLine({}, QStringLiteral("ignored")), QString());
+    EXPECT_EQ(failureLine(QStringLiteral("Model"), {}), QStringLiteral("Model failed."));
+    EXPECT_EQ(failureLine(QStringLiteral("Model"), QStringLiteral("LM Studio was not found on this computer")),
+              QStringLiteral("Model failed: LM Studio was not found on this computer"));
 }
 
 TEST(InstallScreenRulesTest, AComponentCountsAsInstalledOnlyWithAVersion)

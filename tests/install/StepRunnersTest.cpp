@@ -71,6 +71,10 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
     EXPECT_EQ(state->core()->currentDownloadFile(), QStringLiteral("missing-q4.gguf"));
     EXPECT_EQ(seen.constFirst(), QStringLiteral("PENDING@0"));
     EXPECT_EQ(seen.constLast(), QStringLiteral("FAIL@%1").arg(logLines(*state).size() - 1)) << "the lines came first";
+    // Why it failed stands under the steps, and its line no longer says it downloads.
+    EXPECT_EQ(state->install()->failedStep(), QStringLiteral("Model"));
+    EXPECT_EQ(state->install()->failedStepReason(), QStringLiteral("cannot reach the hub"));
+    EXPECT_EQ(state->install()->modelDownload(), QStringLiteral("stopped"));
 
     state->core()->setLogs(QString());
     result.reset();
@@ -81,6 +85,18 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
     EXPECT_EQ(logLines(*state), QStringList{QStringLiteral("[SKIP] Model")});
     EXPECT_DOUBLE_EQ(state->core()->downloadProgress(), 1.0);
     EXPECT_EQ(state->install()->statusModel(), QStringLiteral("SKIP"));
+    EXPECT_EQ(state->install()->modelDownload(), QStringLiteral("finished"));
+}
+
+TEST(InstallController, AFailuresReasonIsItsErrorLinesElseItsLastLine)
+{
+    EXPECT_EQ(InstallController::failureReason({}), QString());
+    EXPECT_EQ(InstallController::failureReason(QStringLiteral("Resolving\n\n  cannot reach the hub  \n")),
+              QStringLiteral("cannot reach the hub"));
+    EXPECT_EQ(InstallController::failureReason(
+                  QStringLiteral("one\nError: first\ntwo\nERROR second\nerror third\nError: fourth\nlast")),
+              QStringLiteral("Error: first\nERROR second\nerror third"));
+    EXPECT_EQ(InstallController::failureReason(QStringLiteral("errors are fine\nthe end")), QStringLiteral("the end"));
 }
 
 class HomebrewConsent : public MacOSFakes

@@ -134,12 +134,12 @@ TEST_F(SupervisedCommandCenterPeer, InstallStartRestartAndStopTheSupervisedGatew
 {
     // Before the service is installed, a start fails there where it was asked, and says why.
     model->startGateway();
-    ASSERT_TRUE(waitUntil([this] { return model->startProgress().isShown() && !model->startProgress().running; },
+    ASSERT_TRUE(waitUntil([this] { return model->gatewayProgress().isShown() && !model->gatewayProgress().running; },
                           180s))
         << shownLog();
-    EXPECT_EQ(model->startProgress().message, QStringLiteral("Gateway start failed (exit 1)")) << shownLog();
-    EXPECT_TRUE(model->startProgress().reasonText().contains(QLatin1String("Gateway service disabled.")))
-        << model->startProgress().reasonText().toStdString();
+    EXPECT_EQ(model->gatewayProgress().message, QStringLiteral("Gateway start failed (exit 1)")) << shownLog();
+    EXPECT_TRUE(model->gatewayProgress().reasonText().contains(QLatin1String("Gateway service disabled.")))
+        << model->gatewayProgress().reasonText().toStdString();
     EXPECT_EQ(logLines().filter(QStringLiteral("Installing gateway service")).size(), 0) << shownLog();
     model->gatewayLogs()->clear();
 

@@ -125,13 +125,13 @@ TEST_F(CommandCenterScreenTest, OverviewShowsTheStartsProgressAndItsFailureWithT
     ASSERT_EQ(screen->workspaceTab(), QStringLiteral("overview"));
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("startProgress")));
 
-    vm->setStartProgress(GatewayStartProgress::step(QStringLiteral("Starting gateway...")));
+    vm->setGatewayProgress(GatewayActionProgress::step(GatewayActionProgress::start, QStringLiteral("Starting gateway...")));
     harness.render();
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("startProgress")));
     EXPECT_EQ(viewtest::itemText(view, QStringLiteral("startProgressMessage")), QStringLiteral("Starting gateway..."));
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("startProgressReason")));
 
-    vm->setStartProgress(GatewayStartProgress::outcome(
+    vm->setGatewayProgress(GatewayActionProgress::outcome(GatewayActionProgress::start, 
         QStringLiteral("Gateway start failed (exit 1)"), QStringLiteral("red"),
         {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: openclaw gateway install")}));
     harness.render();
@@ -142,6 +142,56 @@ TEST_F(CommandCenterScreenTest, OverviewShowsTheStartsProgressAndItsFailureWithT
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("startProgressReason")));
     EXPECT_EQ(viewtest::itemText(view, QStringLiteral("startProgressReason")),
               QStringLiteral("Gateway service disabled.\nTip: openclaw gateway install"));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Each gateway action says where it stands under the button that asked for it, and only there:
+// Start under both Starts, Restart under the Operations' quick actions, Stop and Install under
+// their buttons in the Advanced group.
+TEST_F(CommandCenterScreenTest, EachGatewayActionsLineStandsUnderItsOwnButton)
+{
+    using Progress = GatewayActionProgress;
+    QQuickItem *view = showScreen();
+    ASSERT_NE(view, nullptr);
+    const QStringList lines{QStringLiteral("startProgress"), QStringLiteral("quickActionsProgress"),
+                            QStringLiteral("stopProgress"), QStringLiteral("installProgress")};
+    const struct
+    {
+        QString action;
+        int workspace;
+        const char *line;
+        const char *button;
+    } cases[] = {
+        {Progress::start, 0, "startProgress", "startGateway"},
+        {Progress::start, 1, "quickActionsProgress", "restartGateway"},
+        {Progress::restart, 0, nullptr, nullptr},
+        {Progress::restart, 1, "quickActionsProgress", "restartGateway"},
+        {Progress::stop, 1, "stopProgress", "stopGateway"},
+        {Progress::install, 1, "installProgress", "installGatewayService"},
+    };
+    screen->setShowAdvancedActions(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action.toStdString() + " in workspace " + std::to_string(c.workspace));
+        screen->selectWorkspace(c.workspace);
+        vm->setGatewayProgress(Progress::outcome(c.action, QStringLiteral("Outcome of ") + c.action,
+                                                 QStringLiteral("orange"), {QStringLiteral("a reason")}));
+        harness.render();
+        for (const QString &line : lines)
+            EXPECT_EQ(viewtest::itemShown(view, line), line == QLatin1String(c.line)) << line.toStdString();
+        if (!c.line)
+            continue;
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(viewtest::itemText(view, line + QStringLiteral("Message")), QStringLiteral("Outcome of ") + c.action);
+        EXPECT_EQ(viewtest::itemText(view, line + QStringLiteral("Reason")), QStringLiteral("a reason"));
+        // Right under the row of its button, before anything else of the section.
+        QQuickItem *shown = viewtest::findShownItem(view, line);
+        QQuickItem *button = viewtest::findShownItem(view, QString::fromLatin1(c.button));
+        ASSERT_TRUE(shown && button);
+        const QRectF lineBox = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_GE(lineBox.top(), buttonBox.bottom());
+        EXPECT_LT(lineBox.top(), buttonBox.bottom() + 16);
+    }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -298,9 +348,9 @@ TEST_F(CommandCenterScreenTest, EveryStateLoadsInBothAppearancesWithoutAWarning)
         vm->setHealthChecks({HealthCheckItem{}, warning, failed});
         vm->setHealthCheckSummary(QStringLiteral("1 failed · 1 warning"));
         harness.render();
-        vm->setStartProgress(GatewayStartProgress::step(QStringLiteral("Starting gateway...")));
+        vm->setGatewayProgress(GatewayActionProgress::step(GatewayActionProgress::start, QStringLiteral("Starting gateway...")));
         harness.render();
-        vm->setStartProgress(GatewayStartProgress::outcome(QStringLiteral("Gateway start failed (exit 1)"),
+        vm->setGatewayProgress(GatewayActionProgress::outcome(GatewayActionProgress::start, QStringLiteral("Gateway start failed (exit 1)"),
                                                            QStringLiteral("red"), {QStringLiteral("a reason")}));
         harness.render();
         screen->selectWorkspace(1);

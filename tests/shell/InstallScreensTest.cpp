@@ -492,6 +492,32 @@ TEST_F(InstallScreensTest, TheOptionsScreenShowsTheStepUnderWay)
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
 }
 
+// A failed step says why under the steps, and the download line stops with its download.
+TEST_F(InstallScreensTest, TheProgressScreenSaysWhyAStepFailedAndStopsTheDownloadLine)
+{
+    QQuickItem *view = show("InstallProgressScreen { width: 700 }");
+    ASSERT_NE(view, nullptr);
+    state().install()->beginModelStep(QStringLiteral("gemma-4-e4b@q4_k_m"));
+    state().core()->setDownloadProgress(1.0);
+    harness.render();
+    EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("failureLine")));
+    EXPECT_EQ(text(view, QStringLiteral("downloadLine")), QStringLiteral("Downloading: gemma-4-e4b@q4_k_m"));
+
+    state().install()->finishModelStep(StepResult::ok(QStringLiteral("Model installed in LM Studio")));
+    state().install()->setStatusModel(QStringLiteral("FAIL"));
+    state().install()->noteFailedStep(QStringLiteral("Model"), QStringLiteral("LM Studio was not found on this computer"));
+    harness.render();
+    EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("failureLine")));
+    EXPECT_EQ(text(view, QStringLiteral("failureLine")), QStringLiteral("Model failed: LM Studio was not found on this computer"));
+    EXPECT_EQ(text(view, QStringLiteral("downloadLine")), QStringLiteral("Downloaded: gemma-4-e4b@q4_k_m"));
+    // Above the collapsed logs, where the eye meets it after the failed row.
+    QQuickItem *failure = findItem(view, QStringLiteral("failureLine"));
+    QQuickItem *logs = findItem(view, QStringLiteral("installationLogsToggle"));
+    ASSERT_TRUE(failure && logs);
+    EXPECT_LT(failure->mapToScene(QPointF(0, 0)).y(), logs->mapToScene(QPointF(0, 0)).y());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 // A dashboard that cannot be opened is said under the launch buttons; the next press clears it.
 TEST_F(InstallScreensTest, OpenDashboardSaysWhenThePageCouldNotBeOpened)
 {

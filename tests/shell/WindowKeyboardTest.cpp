@@ -1,7 +1,8 @@
 // The running window driven by the keyboard alone, as a user does it: keys go to the window, never
 // to a chosen item. A sheet or alert takes the focus when it opens, Escape closes it, and no key
 // reaches the controls behind it; Tab walks a screen in reading order and marks the control it
-// reaches, and leaves a multi-line field as any other; Return opens a sidebar entry; Ctrl+Q quits.
+// reaches, and leaves a multi-line field as any other; Return opens a sidebar entry and presses a
+// focused button; Ctrl+Q quits.
 #include "shell/MainWindowFixture.h"
 #include "commandcenter/CommandCenterScreenModel.h"
 #include "commandcenter/CommandCenterViewModel.h"
@@ -464,6 +465,75 @@ TEST_F(WindowKeyboardTest, ReturnAndEnterOpenTheFocusedSidebarEntry)
         button->forceActiveFocus(Qt::TabFocusReason);
         press(entry.key);
         EXPECT_EQ(state->core()->screen(), entry.screen);
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Return and Enter press the focused button of a screen or of a sheet as Space does, once per
+// press, whichever kind of button it is: a main action, a screen's own compact or plain button, a
+// disclosure, a sheet's button.
+TEST_F(WindowKeyboardTest, ReturnAndEnterPressTheFocusedButtonAsSpaceDoes)
+{
+    struct Case
+    {
+        Qt::Key key;
+        Screen screen;
+        const char *button;
+        std::function<bool()> pressed;
+        std::function<void()> open = [] {};
+        std::function<void()> close = [] {};
+    };
+    // The Control Center's screen state, as its sections change it.
+    const auto commandCenter = [this]() -> CommandCenterScreenModel * {
+        QQuickItem *panel = item(QStringLiteral("rightPanel"));
+        return panel ? panel->property("screen").value<CommandCenterScreenModel *>() : nullptr;
+    };
+    const auto advancedShown = [&] { return commandCenter() && commandCenter()->showAdvancedActions(); };
+    const Case cases[] = {
+        {Qt::Key_Return, Screen::Kanban, "newTaskButton", [this] { return state->board()->showKanbanTaskEditor(); },
+         [] {}, [this] { state->board()->setShowKanbanTaskEditor(false); }},
+        {Qt::Key_Enter, Screen::CommandCenter, "fixIssues",
+         [&] { return commandCenter() && commandCenter()->workspaceTab() == QLatin1String("operations"); }},
+        {Qt::Key_Return, Screen::CommandCenter, "advancedToggle", advancedShown},
+        {Qt::Key_Return, Screen::Home, "clearCacheButton",
+         [this] { return popup(QStringLiteral("storageRecoverySheet"))->property("confirmCleanup").toBool(); },
+         [this] {
+             // A cache to clean, so that its button can be pressed.
+             home.write(QStringLiteral(".npm/_cacache/content-v2/blob"), QByteArray(64 * 1024, 'x'));
+             state->recovery()->setShowStorageRecovery(true);
+             StorageRecoveryModel *storage = state->storageRecoveryModel();
+             ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+         },
+         [this] {
+             press(Qt::Key_Escape);
+             press(Qt::Key_Escape);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        state->core()->setScreen(c.screen);
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        ASSERT_TRUE(MainThreadWait::until([&] { return item(QString::fromLatin1(c.button)) != nullptr; }));
+        window->grabWindow();
+        QQuickItem *button = item(QString::fromLatin1(c.button));
+        ASSERT_TRUE(button->isEnabled());
+        button->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(c.pressed());
+        QSignalSpy clicked(button, SIGNAL(clicked()));
+        press(c.key);
+        EXPECT_TRUE(c.pressed());
+        EXPECT_EQ(clicked.count(), 1);
+        if (c.screen == Screen::CommandCenter && QLatin1String(c.button) == QLatin1String("advancedToggle")) {
+            // Once per press: the disclosure closes at the next key and opens at the one after.
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+                const bool before = advancedShown();
+                button->forceActiveFocus(Qt::TabFocusReason);
+                press(key);
+                EXPECT_NE(advancedShown(), before) << "key " << key;
+            }
+        }
+        c.close();
+        window->grabWindow();
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }

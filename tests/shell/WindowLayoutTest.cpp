@@ -2,8 +2,10 @@
 #include "platform/HostSystem.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/MainWindowFixture.h"
+#include "shell/StorageRecoveryModel.h"
 #include "shell/harness/KanbanGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QMetaEnum>
@@ -109,30 +111,68 @@ TEST_F(WindowLayoutTest, TheUninstallSwitchesStandInOneColumnThatNeverMoves)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
-// The chat header keeps its title, pills, view controls and a long status inside the card at the
-// narrowest window and at the default size; a status that does not fit is cut with its whole text
-// in a tooltip.
-TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCard)
+// The chat header keeps its title, pills, view controls and the status inside the card at the
+// narrowest window and at the default size, in both header forms and both appearances; the longest
+// statuses the chat says read whole, uncut.
+TEST_F(WindowLayoutTest, TheChatHeaderStaysInsideItsCardAndItsStatusReadsWhole)
 {
     state->core()->setScreen(InstallerViewModel::Screen::Chat);
     window->grabWindow();
     QThreadPool::globalInstance()->waitForDone();
-    const QString longStatus = QStringLiteral("Gateway needs attention before this chat can answer");
-    for (const bool local : {false, true}) {
-        for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
-            SCOPED_TRACE(testing::Message() << size.width() << (local ? " local" : " cloud"));
-            window->resize(size);
-            state->models()->setInferenceMode(local ? InstallerViewModel::InferenceMode::Local : InstallerViewModel::InferenceMode::Cloud);
-            state->chat()->setChatStatus(longStatus);
-            settle();
-            dump(QStringLiteral("chat-%1-%2").arg(size.width()).arg(local ? QStringLiteral("local") : QStringLiteral("cloud")));
-            const QRectF header = box(QStringLiteral("chatHeader"));
-            ASSERT_GT(header.width(), 0);
-            for (const QString &name : {QStringLiteral("screenTitle"), QStringLiteral("modePill"), QStringLiteral("chatViewControls"), local ? QStringLiteral("localModelPicker") : QStringLiteral("chatModelPicker"),
-                                        QStringLiteral("chatStatusText"), QStringLiteral("chatStatusIcon")})
-                EXPECT_TRUE(contains(header, box(name))) << name.toStdString() << " ends at " << box(name).right() << " past " << header.right();
+    const QStringList statuses{QStringLiteral("Waiting for a slow Gateway (3 of 12)..."),
+                               QStringLiteral("Gateway needs attention"),
+                               QStringLiteral("Update or reinstall Quillmere to restore its repair resources")};
+    for (const char *appearance : {"dark", "light"}) {
+        window->setProperty("appearance", QString::fromLatin1(appearance));
+        for (const bool local : {false, true}) {
+            for (const QSize size : {QSize(1100, 760), QSize(1440, 920)}) {
+                for (const QString &status : statuses) {
+                    SCOPED_TRACE(testing::Message() << size.width() << (local ? " local " : " cloud ") << appearance << " "
+                                                    << status.toStdString());
+                    window->resize(size);
+                    state->models()->setInferenceMode(local ? InstallerViewModel::InferenceMode::Local
+                                                            : InstallerViewModel::InferenceMode::Cloud);
+                    // A screen eases in (and says its own status as it appears); a status changes at once.
+                    if (status == statuses.constFirst())
+                        settle();
+                    state->chat()->setChatStatus(status);
+                    dump(QStringLiteral("chat-%1-%2-%3").arg(size.width()).arg(local ? QStringLiteral("local") : QStringLiteral("cloud"),
+                                                             QString::fromLatin1(appearance)));
+                    const QRectF header = box(QStringLiteral("chatHeader"));
+                    ASSERT_GT(header.width(), 0);
+                    for (const QString &name : {QStringLiteral("screenTitle"), QStringLiteral("modePill"),
+                                                QStringLiteral("chatViewControls"),
+                                                local ? QStringLiteral("localModelPicker") : QStringLiteral("chatModelPicker"),
+                                                QStringLiteral("chatStatusText"), QStringLiteral("chatStatusIcon")})
+                        EXPECT_TRUE(contains(header, box(name)))
+                            << name.toStdString() << " ends at " << box(name).right() << " past " << header.right();
+                    QQuickItem *text = viewtest::findShownItem(window->contentItem(), QStringLiteral("chatStatusText"));
+                    ASSERT_NE(text, nullptr);
+                    EXPECT_FALSE(text->property("truncated").toBool()) << "cut at " << text->width() << " points";
+                    EXPECT_EQ(text->property("text").toString(), status);
+                }
+            }
         }
     }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The storage sheet's amounts stand clear of its scroll bar at the window's smallest size.
+TEST_F(WindowLayoutTest, TheStorageSheetsAmountsStandClearOfItsScrollBar)
+{
+    window->resize(QSize(1100, 760));
+    StorageRecoveryModel *storage = state->storageRecoveryModel();
+    state->recovery()->setShowStorageRecovery(true);
+    ASSERT_TRUE(MainThreadWait::until([storage] { return !storage->busy(); }));
+    settle();
+    dump(QStringLiteral("storage-sheet"));
+    const QRectF bar = box(QStringLiteral("storageScrollBar"));
+    ASSERT_GT(bar.width(), 0);
+    const QRectF estimate = box(QStringLiteral("repairEstimate"));
+    ASSERT_GT(estimate.width(), 0);
+    EXPECT_LE(estimate.right(), bar.left()) << "the estimate ends at " << estimate.right() << ", the bar begins at " << bar.left();
+    for (const QRectF &title : boxes(QStringLiteral("amountTitle")))
+        EXPECT_LE(title.right(), bar.left());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

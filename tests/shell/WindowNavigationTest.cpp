@@ -403,7 +403,7 @@ TEST_F(WindowNavigationTest, TheControlCenterKeepsItsLogAndTheStartsOutcomeAcros
     QPointer<CommandCenterViewModel> first = shownCommandCenter();
     ASSERT_NE(first, nullptr);
     first->addLog(CommandCenterViewModel::LogLevel::Error, QStringLiteral("Gateway service disabled."));
-    first->setStartProgress(GatewayStartProgress::outcome(QStringLiteral("Gateway start failed (exit 1)"),
+    first->setGatewayProgress(GatewayActionProgress::outcome(GatewayActionProgress::start, QStringLiteral("Gateway start failed (exit 1)"),
                                                           QStringLiteral("red"),
                                                           {QStringLiteral("Gateway service disabled.")}));
     state->core()->setScreen(Screen::Home);

@@ -27,7 +27,7 @@ TEST_F(SelfUpdateChecks, TheRunnerKeepsTheFirst8192BytesAndStopsWhatRunsTooLong)
         std::chrono::milliseconds limit;
         std::optional<QString> output; // success
         QString message;               // failure
-        std::chrono::milliseconds atLeast{0};
+        std::chrono::milliseconds afterLimit{0}; // how long the runner waits past the limit
     };
     const Row rows[] = {
         {"20,000 bytes then failure", {.output = large, .exitCode = 1}, 10s, {},
@@ -36,28 +36,44 @@ TEST_F(SelfUpdateChecks, TheRunnerKeepsTheFirst8192BytesAndStopsWhatRunsTooLong)
         {"errors count as output", {.errors = " rejected\n", .exitCode = 3}, 10s, {},
          QStringLiteral("codesign failed: rejected")},
         {"the limit passing", {.delay = 60s}, 300ms, {}, QStringLiteral("codesign timed out. The update was stopped.")},
-        // A second before the TERM, so that even a slow start has taken the fake past its first line.
+        // Stopped only by the KILL that follows the TERM's 3 s of grace.
         {"a tool ignoring TERM", {.delay = 60s, .ignoreTerm = true}, 1s, {},
-         QStringLiteral("codesign timed out. The update was stopped."), 4000ms},
+         QStringLiteral("codesign timed out. The update was stopped."), 3000ms},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        FakeToolFolder folder;
-        const FakeTool &tool = folder.tool(QStringLiteral("codesign")).reply(row.reply);
-        QuillmereSelfUpdater::System limited = system();
-        limited.commandLimit = row.limit;
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            const QString output = QuillmereSelfUpdater::run(tool.path(), {QStringLiteral("--verify")}, limited);
-            EXPECT_EQ(std::optional<QString>(output), row.output);
-        } catch (const UpdateError &error) {
-            EXPECT_FALSE(row.output);
-            EXPECT_EQ(error.message(), row.message);
+        // A TERM that comes before the fake has even started to run its script ends it however it
+        // would answer: on a busy machine that start can take longer than the limit. Such a run
+        // says nothing about a tool that ignores TERM, and is tried again with twice the limit
+        // until the fake has recorded its call, which it does only once it ignores TERM.
+        std::chrono::milliseconds limit = row.limit;
+        for (int attempt = 1;; ++attempt) {
+            FakeToolFolder folder;
+            const FakeTool &tool = folder.tool(QStringLiteral("codesign")).reply(row.reply);
+            QuillmereSelfUpdater::System limited = system();
+            limited.commandLimit = limit;
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                const QString output = QuillmereSelfUpdater::run(tool.path(), {QStringLiteral("--verify")}, limited);
+                EXPECT_EQ(std::optional<QString>(output), row.output);
+            } catch (const UpdateError &error) {
+                EXPECT_FALSE(row.output);
+                EXPECT_EQ(error.message(), row.message);
+            }
+            const qint64 elapsed = timer.elapsed();
+            EXPECT_FALSE(privateCommandFolderLeft(temporary.path()));
+            if (row.reply.ignoreTerm && tool.calls().isEmpty() && attempt < 6) {
+                limit *= 2;
+                continue;
+            }
+            if (row.reply.ignoreTerm) {
+                ASSERT_FALSE(tool.calls().isEmpty()) << "the fake never started before its limit passed";
+                EXPECT_GE(elapsed, (limit + row.afterLimit).count()) << "the tool ended at its TERM";
+            }
+            EXPECT_LT(elapsed, (limit + row.afterLimit).count() + 15000) << "rather than the minute the tool would take";
+            break;
         }
-        EXPECT_GE(timer.elapsed(), row.atLeast.count());
-        EXPECT_LT(timer.elapsed(), row.atLeast.count() + 15000) << "rather than the minute the tool would take";
-        EXPECT_FALSE(privateCommandFolderLeft(temporary.path()));
     }
 }
 

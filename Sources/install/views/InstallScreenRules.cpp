@@ -63,9 +63,23 @@ bool hasFailedStep(const QStringList &states)
     return std::any_of(states.begin(), states.end(), [](const QString &state) { return state.toUpper() == QLatin1String("FAIL"); });
 }
 
-QString downloadLine(const QString &currentDownloadFile)
+QString downloadLine(const QString &currentDownloadFile, const QString &downloadState)
 {
-    return QStringLiteral("Downloading: ") + (currentDownloadFile.isEmpty() ? QStringLiteral("Waiting...") : currentDownloadFile);
+    const QString file = currentDownloadFile.isEmpty() ? QStringLiteral("Waiting...") : currentDownloadFile;
+    if (downloadState == QLatin1String("finished"))
+        return QStringLiteral("Downloaded: ") + file;
+    if (downloadState == QLatin1String("stopped"))
+        return QStringLiteral("Download stopped: ") + file;
+    return QStringLiteral("Downloading: ") + file;
+}
+
+QString failureLine(const QString &failedStep, const QString &reason)
+{
+    if (failedStep.isEmpty())
+        return {};
+    if (reason.isEmpty())
+        return failedStep + QStringLiteral(" failed.");
+    return failedStep + QStringLiteral(" failed: ") + reason;
 }
 
 QString downloadPercent(double downloadProgress)

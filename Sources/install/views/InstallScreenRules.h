@@ -37,8 +37,14 @@ TimelineState timelineState(const QString &state, bool isRunning);
 QString gatewayTimelineState(const QString &statusService, const QString &statusConfig);
 // True when any of the states, upper-cased, is "FAIL".
 bool hasFailedStep(const QStringList &states);
-// "Downloading: <file>" or "Downloading: Waiting...", and the whole percentage.
-QString downloadLine(const QString &currentDownloadFile);
+// "Downloading: <file>" or "Downloading: Waiting..." while the download runs or before it; once it
+// ended, "Downloaded: <file>" or, when it failed, "Download stopped: <file>". `downloadState` is the
+// install's: "", "running", "finished" or "stopped".
+QString downloadLine(const QString &currentDownloadFile, const QString &downloadState = {});
+// The line under the steps that says why a failed step stopped the install: "<step> failed: <reason>"
+// (its reason on the lines after the first when it has several), or "<step> failed." without one;
+// empty when no step failed.
+QString failureLine(const QString &failedStep, const QString &reason);
 QString downloadPercent(double downloadProgress);
 
 // --- Preflight

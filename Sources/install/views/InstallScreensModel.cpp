@@ -50,7 +50,9 @@ void InstallScreensModel::setState(InstallController *state)
                                &InstallController::statusOpenClawChanged,
                                &InstallController::statusOpenClawCheckChanged, &InstallController::statusConfigChanged,
                                &InstallController::statusServiceChanged, &InstallController::nodeInstallRunningChanged,
-                               &InstallController::installsLocalLLMOnlyChanged}, this, &InstallScreensModel::changed))
+                               &InstallController::installsLocalLLMOnlyChanged, &InstallController::failedStepChanged,
+                               &InstallController::failedStepReasonChanged, &InstallController::modelDownloadChanged},
+                          this, &InstallScreensModel::changed))
         return;
     emit stateChanged();
     emit changed();
@@ -335,7 +337,14 @@ double InstallScreensModel::progress() const
 
 QString InstallScreensModel::downloadLine() const
 {
-    return InstallScreenRules::downloadLine(linked() ? m_core->currentDownloadFile() : QString());
+    if (!linked())
+        return InstallScreenRules::downloadLine({});
+    return InstallScreenRules::downloadLine(m_core->currentDownloadFile(), m_state->modelDownload());
+}
+
+QString InstallScreensModel::failureLine() const
+{
+    return linked() ? InstallScreenRules::failureLine(m_state->failedStep(), m_state->failedStepReason()) : QString();
 }
 
 QString InstallScreensModel::downloadPercent() const

@@ -55,6 +55,8 @@ class InstallScreensModel : public QObject
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString downloadLine READ downloadLine NOTIFY changed)
     Q_PROPERTY(QString downloadPercent READ downloadPercent NOTIFY changed)
+    // Why a failed step stopped the install; empty while none did.
+    Q_PROPERTY(QString failureLine READ failureLine NOTIFY changed)
 
     // Ready screen
     Q_PROPERTY(QVariantList readyRows READ readyRows NOTIFY changed)
@@ -105,6 +107,7 @@ public:
     double progress() const;
     QString downloadLine() const;
     QString downloadPercent() const;
+    QString failureLine() const;
 
     QVariantList readyRows() const;
     QVariantList nextSteps() const;

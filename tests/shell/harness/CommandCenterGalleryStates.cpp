@@ -49,7 +49,7 @@ void CommandCenterGalleryStates::showStartFailed(CommandCenterScreenModel *scree
 {
     if (!screen)
         return;
-    screen->viewModel()->setStartProgress(GatewayStartProgress::outcome(
+    screen->viewModel()->setGatewayProgress(GatewayActionProgress::outcome(GatewayActionProgress::start, 
         QStringLiteral("Gateway start failed (exit 1)"), QStringLiteral("red"),
         {QStringLiteral("Gateway service disabled."), QStringLiteral("Tip: openclaw gateway install")}));
 }

@@ -4,15 +4,16 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.CommandCenter
 
-// Where the latest gateway start stands, under the Start that asked for it: a turning wheel and its
-// step while it runs, then its outcome in its colour, a failure with the lines that say why.
+// Where the latest gateway action stands, under the button that asked for it: a turning wheel and
+// its step while it runs, then its outcome in its colour, a failure with the lines that say why.
+// Shown only for the `actions` placed beside it ("start", "restart", "stop", "install").
 ColumnLayout {
     id: line
 
     property var progress
+    property var actions: []
 
-    objectName: "startProgress"
-    visible: line.progress?.isShown ?? false
+    visible: (line.progress?.isShown ?? false) && line.actions.indexOf(line.progress.action) >= 0
     Layout.fillWidth: true
     spacing: 2
     RowLayout {
@@ -25,7 +26,7 @@ ColumnLayout {
             Layout.preferredHeight: 16
         }
         Text {
-            objectName: "startProgressMessage"
+            objectName: line.objectName + "Message"
             Layout.fillWidth: true
             textFormat: Text.PlainText
             text: line.progress?.message ?? ""
@@ -36,7 +37,7 @@ ColumnLayout {
         }
     }
     Text {
-        objectName: "startProgressReason"
+        objectName: line.objectName + "Reason"
         visible: text !== ""
         Layout.fillWidth: true
         textFormat: Text.PlainText
