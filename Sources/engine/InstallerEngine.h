@@ -351,6 +351,8 @@ public:
     StepResult installNodeForUser() const;
     StepResult upgradeLMStudioIfInstalled() const;
     StepResult upgradeNodeIfInstalled() const;
+    // The upgrade where Homebrew is not the way: the user's own Node again from npm.
+    StepResult upgradeNodeWithoutHomebrew() const;
 
     // --- Plugin hygiene (each step blocks)
 #include "engine/InstallerEngine+PluginHygiene.h"

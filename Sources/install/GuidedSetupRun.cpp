@@ -95,40 +95,15 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
 
 void GuidedSetupRun::run()
 {
-    GuidedSetupActions &actions = *m_actions;
     announce(Stage::Prerequisites);
-    const bool nodeSupported = actions.nodeSupported();
-    const bool homebrewNeeded = !nodeSupported || (m_inputs.plan.requiresLMStudio && !actions.lmStudioPresent());
-    const bool brewPresent = homebrewNeeded && actions.hasCommand(QStringLiteral("brew"));
-
-    const StepResult xcode = homebrewNeeded && !brewPresent
-        ? actions.ensureXcodeCLITools()
-        : StepResult::skip(QStringLiteral("Selected dependencies do not require Xcode CLI Tools"));
-    if (failed(xcode)) {
-        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
-        logPair(xcodeTitle, xcode);
-        stop(QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw."), false);
-        return;
+    // Without Homebrew (Linux) there is nothing to check first: the Node step installs Node for
+    // this user with npm, and LM Studio is the user's own install. No preflight row is shown or logged.
+    std::optional<Preflight> preflight;
+    if (m_actions->homebrewAvailable()) {
+        preflight = runPreflight();
+        if (!preflight)
+            return;
     }
-
-    StepResult homebrew;
-    if (!homebrewNeeded)
-        homebrew = StepResult::skip(QStringLiteral("Supported Node and selected inference runtime do not require Homebrew"));
-    else if (brewPresent)
-        homebrew = StepResult::skip(QStringLiteral("Homebrew already installed"));
-    else
-        homebrew = actions.installHomebrewFromScript();
-    if (failed(homebrew)) {
-        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
-        logPair(xcodeTitle, xcode);
-        logPair(homebrewTitle, homebrew);
-        stop(QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw."), false);
-        return;
-    }
-
-    // Advice only: brew doctor never stops the run.
-    const StepResult doctor =
-        homebrewNeeded ? actions.runBrewDoctorCheck() : StepResult::skip(QStringLiteral("Brew Doctor not required"));
 
     QString modelIdentifier = m_inputs.plan.modelIdentifier;
     if (m_inputs.plan.requiresLMStudio) {
@@ -143,7 +118,45 @@ void GuidedSetupRun::run()
         });
     }
 
-    runOpenClaw(modelIdentifier, {xcode, homebrew, doctor});
+    runOpenClaw(modelIdentifier, preflight);
+}
+
+std::optional<GuidedSetupRun::Preflight> GuidedSetupRun::runPreflight() const
+{
+    GuidedSetupActions &actions = *m_actions;
+    const bool nodeSupported = actions.nodeSupported();
+    const bool homebrewNeeded = !nodeSupported || (m_inputs.plan.requiresLMStudio && !actions.lmStudioPresent());
+    const bool brewPresent = homebrewNeeded && actions.hasCommand(QStringLiteral("brew"));
+
+    const StepResult xcode = homebrewNeeded && !brewPresent
+        ? actions.ensureXcodeCLITools()
+        : StepResult::skip(QStringLiteral("Selected dependencies do not require Xcode CLI Tools"));
+    if (failed(xcode)) {
+        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        logPair(xcodeTitle, xcode);
+        stop(QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw."), false);
+        return std::nullopt;
+    }
+
+    StepResult homebrew;
+    if (!homebrewNeeded)
+        homebrew = StepResult::skip(QStringLiteral("Supported Node and selected inference runtime do not require Homebrew"));
+    else if (brewPresent)
+        homebrew = StepResult::skip(QStringLiteral("Homebrew already installed"));
+    else
+        homebrew = actions.installHomebrewFromScript();
+    if (failed(homebrew)) {
+        post([](InstallController &state) { state.setStatusNode(QStringLiteral("FAIL")); });
+        logPair(xcodeTitle, xcode);
+        logPair(homebrewTitle, homebrew);
+        stop(QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw."), false);
+        return std::nullopt;
+    }
+
+    // Advice only: brew doctor never stops the run.
+    const StepResult doctor =
+        homebrewNeeded ? actions.runBrewDoctorCheck() : StepResult::skip(QStringLiteral("Brew Doctor not required"));
+    return Preflight{xcode, homebrew, doctor};
 }
 
 std::optional<QString> GuidedSetupRun::runLocalRuntime() const
@@ -192,7 +205,7 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
     return resolved;
 }
 
-void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const
+void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const std::optional<Preflight> &preflight) const
 {
     GuidedSetupActions &actions = *m_actions;
     announce(Stage::Node);
@@ -277,9 +290,11 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
         state.setStatusService(rawValue(verify.state));
     });
 
-    logPair(xcodeTitle, preflight.xcode);
-    logPair(homebrewTitle, preflight.homebrew);
-    logPair(doctorTitle, preflight.doctor);
+    if (preflight) {
+        logPair(xcodeTitle, preflight->xcode);
+        logPair(homebrewTitle, preflight->homebrew);
+        logPair(doctorTitle, preflight->doctor);
+    }
     logPair(QStringLiteral("Step 1 - Node"), node);
     logPair(QStringLiteral("Step 2 - OpenClaw CLI"), cli);
     if (present)
