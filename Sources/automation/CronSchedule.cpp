@@ -59,8 +59,13 @@ QString timeZoneDisplayLabel(const QString &identifier, const QDateTime &date)
 
 QStringList scheduleTimeZoneOptions()
 {
-    const QStringList candidates{QString::fromUtf8(QTimeZone::systemTimeZoneId()),
-                                 QStringLiteral("Europe/Zurich"),
+    // The machine's own zone is always a choice, the one a new schedule starts in: the list of known
+    // zone names below is the system's table of places, which leaves out names such as Etc/UTC.
+    QStringList options;
+    const QString own = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (!own.isEmpty() && QTimeZone(own.toUtf8()).isValid())
+        options << own;
+    const QStringList candidates{QStringLiteral("Europe/Zurich"),
                                  QStringLiteral("Europe/Paris"),
                                  QStringLiteral("Europe/London"),
                                  QStringLiteral("UTC"),
@@ -70,7 +75,6 @@ QStringList scheduleTimeZoneOptions()
                                  QStringLiteral("Asia/Singapore"),
                                  QStringLiteral("Asia/Shanghai"),
                                  QStringLiteral("Asia/Tokyo")};
-    QStringList options;
     for (const QString &candidate : candidates) {
         if (!options.contains(candidate) && QTimeZone::isTimeZoneIdAvailable(candidate.toUtf8()))
             options << candidate;

@@ -7,12 +7,14 @@
 #include "engine/ToolVersionAnswers.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "models/LocalModelCatalogService.h"
+#include "platform/FileSystem.h"
 #include "platform/FixedLocations.h"
 #include "platform/HostSystem.h"
 #include "platform/LMStudioApplication.h"
 #include "platform/ShellQuote.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
@@ -103,6 +105,12 @@ std::optional<QString> InstallerEngine::openLMStudio() const
         runShell(QStringLiteral("open -a 'LM Studio' >/dev/null 2>&1 || true"));
         return std::nullopt;
     }
+    // LM Studio installed as its command line and server (its headless install, or an application
+    // kept where no look-up finds it) is LM Studio all the same: `lms` starts the server next.
+    if (!platform::LMStudioApplication::find()
+        && (platform::FileSystem::isExecutableFile(platform::FixedLocations::path(platform::Location::LMStudioCommand))
+            || hasCommand(QStringLiteral("lms"))))
+        return QStringLiteral("No LM Studio window to open on this computer; its lms starts the server");
     return platform::LMStudioApplication::start().message;
 }
 
@@ -128,15 +136,56 @@ QStringList InstallerEngine::listLMStudioLLMModelIds() const
 std::optional<LoadedLMStudioModel> InstallerEngine::loadedLMStudioModelInfo() const
 {
     const ShellResult result = runLMS(QStringLiteral("ps 2>&1"), LMStudioSettings::current().listingSeconds);
-    if (result.exitCode != 0)
-        return std::nullopt;
+    const std::optional<LoadedLMStudioModel> listed =
+        result.exitCode == 0 ? loadedModelFromProcessTable(result.output) : std::nullopt;
+    if (listed && listed->context)
+        return listed;
+    // The server's own status names what it has loaded whatever the tool prints.
+    const LMStudioSettings settings = LMStudioSettings::current();
+    const BlockingHttpClient::Reply status = BlockingHttpClient::get(
+        settings.serverAddress.resolved(QUrl(QStringLiteral("/api/v1/models"))), settings.readinessRequestLimit);
+    if (!status.error && status.status && *status.status >= 200 && *status.status <= 299)
+        if (const std::optional<LoadedLMStudioModel> served = loadedModelFromServerStatus(status.body))
+            if (!listed || served->model == listed->model || served->identifier == listed->identifier)
+                return served;
+    return listed;
+}
+
+std::optional<LoadedLMStudioModel> InstallerEngine::loadedModelFromProcessTable(const QString &table)
+{
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    static const QRegularExpression sizeUnit(QRegularExpression::anchoredPattern(QStringLiteral("[KMGT]?i?B")),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = table.split(QLatin1Char('\n'));
     for (qsizetype i = 1; i < lines.size(); ++i) { // the first line is the table header
         const QStringList words = lines[i].split(whitespace, Qt::SkipEmptyParts);
         if (words.size() < 5 || !(words[0].contains(QLatin1Char('/')) || words[1].contains(QLatin1Char('/'))))
             continue;
-        return LoadedLMStudioModel{words[0], words[1], lmStudioContextLength(words[4])};
+        // A size printed as a number and its unit takes two words; the context follows it.
+        const qsizetype context = sizeUnit.match(words[4]).hasMatch() && words.size() > 5 ? 5 : 4;
+        return LoadedLMStudioModel{words[0], words[1], lmStudioContextLength(words[context])};
+    }
+    return std::nullopt;
+}
+
+std::optional<LoadedLMStudioModel> InstallerEngine::loadedModelFromServerStatus(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    for (const QJsonValue &entry : document.object().value(QStringLiteral("models")).toArray()) {
+        const QJsonObject model = entry.toObject();
+        const QString type = model.value(QStringLiteral("type")).toString();
+        const QString key = model.value(QStringLiteral("key")).toString();
+        if ((!type.isEmpty() && type != QLatin1String("llm")) || key.isEmpty())
+            continue;
+        for (const QJsonValue &loaded : model.value(QStringLiteral("loaded_instances")).toArray()) {
+            const QJsonObject instance = loaded.toObject();
+            const QJsonValue context = instance.value(QStringLiteral("config")).toObject().value(QStringLiteral("context_length"));
+            const QString identifier = instance.value(QStringLiteral("id")).toString();
+            return LoadedLMStudioModel{identifier.isEmpty() ? key : identifier, key,
+                                       context.isDouble() && context.toDouble() == double(context.toInt())
+                                           ? std::optional<int>(context.toInt())
+                                           : std::nullopt};
+        }
     }
     return std::nullopt;
 }

@@ -362,8 +362,7 @@ StepResult InstallerEngine::upgradeLMStudioIfInstalled() const
 {
     const QString application = FixedLocations::path(Location::LMStudioApplication);
     if (application.isEmpty())
-        return StepResult::skip(
-            QStringLiteral("LM Studio upgrades through Homebrew are not available on this system; nothing was changed"));
+        return StepResult::skip(QStringLiteral("LM Studio updates itself on this system; nothing was changed"));
     if (!QFileInfo::exists(application))
         return StepResult::skip(QStringLiteral("LM Studio not installed"));
     const ShellResult listed = runShell(QStringLiteral("brew list --cask lm-studio 2>/dev/null || true"));
@@ -381,6 +380,8 @@ StepResult InstallerEngine::upgradeNodeIfInstalled() const
     const QString node = QStringLiteral("node");
     if (!hasCommand(node))
         return installNodeIfNeeded();
+    if (!platform::hostIsMacOS())
+        return upgradeNodeWithoutHomebrew();
     const ShellResult result = runShell(packageInstall(QStringLiteral("brew upgrade node")));
     if (result.exitCode == alarmExitCode)
         return packageInstallTimedOut(QStringLiteral("Homebrew"), QStringLiteral("Node was not upgraded."));
@@ -391,4 +392,20 @@ StepResult InstallerEngine::upgradeNodeIfInstalled() const
     if (result.exitCode == 0)
         return StepResult::ok(QStringLiteral("Node upgraded or already up to date: ") + version);
     return StepResult::skip(QStringLiteral("Node ") + version + QStringLiteral(" is compatible but not managed by Homebrew"));
+}
+
+StepResult InstallerEngine::upgradeNodeWithoutHomebrew() const
+{
+    const QString version = installedVersion(QStringLiteral("node"));
+    if (!isNodeVersionSupported(version))
+        return installNodeIfNeeded();
+    // The Node Quillmere installed leads every runner's search path: npm brings it to the newest
+    // release of its line. Any other Node is the system's or the user's own, and stays as it is.
+    if (!platform::FileSystem::isExecutableFile(platform::Paths::nodeBin(platform::Paths::home()) + QStringLiteral("/node")))
+        return StepResult::skip(QStringLiteral("Node ") + version + QStringLiteral(" is compatible but not managed by Quillmere"));
+    const StepResult installed = installNodeForUser();
+    if (installed.state == InstallState::Fail)
+        return installed;
+    ToolVersionAnswers::shared().clear();
+    return StepResult::ok(QStringLiteral("Node upgraded or already up to date: ") + installedVersion(QStringLiteral("node")));
 }

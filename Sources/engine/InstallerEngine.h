@@ -180,8 +180,16 @@ public:
     // rule before they reach a command line.
     // Downloaded language models, sorted; empty when none or when `lms` fails.
     QStringList listLMStudioLLMModelIds() const;
-    // The first loaded model `lms ps` lists; none when nothing is loaded or `lms` fails.
+    // The first loaded model `lms ps` lists; where that names no model with its context (the tool
+    // failed, or its table could not be read), the one LM Studio's server reports loaded. None when
+    // neither names one.
     std::optional<LoadedLMStudioModel> loadedLMStudioModelInfo() const;
+    // The first row of an `lms ps` table that names a model: its two keys and its context, which
+    // follows the status and the size (one word, "2.50GB", or two, "2.50 GB").
+    static std::optional<LoadedLMStudioModel> loadedModelFromProcessTable(const QString &table);
+    // The first loaded language model in LM Studio's answer to GET /api/v1/models ("models", each
+    // with its "key" and "loaded_instances" of an "id" and a "config" holding "context_length").
+    static std::optional<LoadedLMStudioModel> loadedModelFromServerStatus(const QByteArray &body);
     // Whether `lms ls` lists the query's model (the part before "@"), ignoring case.
     bool hasModelInstalled(const QString &query) const;
     // The rule over one listing: some row's model key (its first word) is the query's key, whole
@@ -346,6 +354,8 @@ public:
     StepResult installNodeForUser() const;
     StepResult upgradeLMStudioIfInstalled() const;
     StepResult upgradeNodeIfInstalled() const;
+    // The upgrade where Homebrew is not the way: the user's own Node again from npm.
+    StepResult upgradeNodeWithoutHomebrew() const;
 
     // --- Plugin hygiene (each step blocks)
 #include "engine/InstallerEngine+PluginHygiene.h"
@@ -371,7 +381,8 @@ private:
     // `lms server start` or `stop`; the result does not matter.
     void controlLMStudioServer(const QString &action) const;
     // Opens the LM Studio application: by name on macOS (nothing to report), else from where it is
-    // found, returning what the user is told (opened, or why not).
+    // found, returning what the user is told (opened, or why not). Where LM Studio is its `lms` and
+    // server alone, without an application, there is nothing to open, and the user is told so.
     std::optional<QString> openLMStudio() const;
     StepResult finalizeLMStudioReadiness(const QString &modelId, bool configureOpenClaw) const;
     QStringList orderedLMStudioSetupCandidates(const QString &preferred, const QStringList &available) const;

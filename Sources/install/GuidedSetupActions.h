@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/InstallerEngine.h"
+#include "platform/HostSystem.h"
 
 #include <QtCore/QString>
 
@@ -15,6 +16,9 @@ class GuidedSetupActions
 public:
     virtual ~GuidedSetupActions() = default;
 
+    // Whether this system installs with Homebrew and Apple's developer tools. Where it does not,
+    // the run has no preflight: Node comes from npm for this user in the Node step.
+    virtual bool homebrewAvailable() = 0;
     virtual bool nodeSupported() = 0;
     virtual bool hasCommand(const QString &name) = 0;
     virtual bool lmStudioPresent() = 0;
@@ -41,6 +45,7 @@ class EngineGuidedSetupActions final : public GuidedSetupActions
 public:
     explicit EngineGuidedSetupActions(std::shared_ptr<InstallerEngine> engine) : m_engine(std::move(engine)) {}
 
+    bool homebrewAvailable() override { return platform::hostIsMacOS(); }
     bool nodeSupported() override
     {
         return InstallerEngine::isNodeVersionSupported(m_engine->installedVersion(QStringLiteral("node")));

@@ -95,8 +95,35 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
 
 void GuidedSetupRun::run()
 {
-    GuidedSetupActions &actions = *m_actions;
     announce(Stage::Prerequisites);
+    // Without Homebrew (Linux) there is nothing to check first: the Node step installs Node for
+    // this user with npm, and LM Studio is the user's own install. No preflight row is shown or logged.
+    std::optional<Preflight> preflight;
+    if (m_actions->homebrewAvailable()) {
+        preflight = runPreflight();
+        if (!preflight)
+            return;
+    }
+
+    QString modelIdentifier = m_inputs.plan.modelIdentifier;
+    if (m_inputs.plan.requiresLMStudio) {
+        const std::optional<QString> resolved = runLocalRuntime();
+        if (!resolved)
+            return;
+        modelIdentifier = *resolved;
+    } else {
+        post([](InstallController &state) {
+            state.setStatusLMStudio(QStringLiteral("SKIP"));
+            state.setStatusModel(QStringLiteral("SKIP"));
+        });
+    }
+
+    runOpenClaw(modelIdentifier, preflight);
+}
+
+std::optional<GuidedSetupRun::Preflight> GuidedSetupRun::runPreflight() const
+{
+    GuidedSetupActions &actions = *m_actions;
     const bool nodeSupported = actions.nodeSupported();
     const bool homebrewNeeded = !nodeSupported || (m_inputs.plan.requiresLMStudio && !actions.lmStudioPresent());
     const bool brewPresent = homebrewNeeded && actions.hasCommand(QStringLiteral("brew"));
@@ -111,7 +138,7 @@ void GuidedSetupRun::run()
         });
         logPair(xcodeTitle, xcode);
         stop(QStringLiteral("Setup blocked: Xcode CLI Tools are required before installing OpenClaw."), false);
-        return;
+        return std::nullopt;
     }
 
     StepResult homebrew;
@@ -129,27 +156,13 @@ void GuidedSetupRun::run()
         logPair(xcodeTitle, xcode);
         logPair(homebrewTitle, homebrew);
         stop(QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw."), false);
-        return;
+        return std::nullopt;
     }
 
     // Advice only: brew doctor never stops the run.
     const StepResult doctor =
         homebrewNeeded ? actions.runBrewDoctorCheck() : StepResult::skip(QStringLiteral("Brew Doctor not required"));
-
-    QString modelIdentifier = m_inputs.plan.modelIdentifier;
-    if (m_inputs.plan.requiresLMStudio) {
-        const std::optional<QString> resolved = runLocalRuntime();
-        if (!resolved)
-            return;
-        modelIdentifier = *resolved;
-    } else {
-        post([](InstallController &state) {
-            state.setStatusLMStudio(QStringLiteral("SKIP"));
-            state.setStatusModel(QStringLiteral("SKIP"));
-        });
-    }
-
-    runOpenClaw(modelIdentifier, {xcode, homebrew, doctor});
+    return Preflight{xcode, homebrew, doctor};
 }
 
 std::optional<QString> GuidedSetupRun::runLocalRuntime() const
@@ -201,7 +214,7 @@ std::optional<QString> GuidedSetupRun::runLocalRuntime() const
     return resolved;
 }
 
-void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const
+void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const std::optional<Preflight> &preflight) const
 {
     GuidedSetupActions &actions = *m_actions;
     announce(Stage::Node);
@@ -294,9 +307,11 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const Preflight
         state.setStatusService(rawValue(verify.state));
     });
 
-    logPair(xcodeTitle, preflight.xcode);
-    logPair(homebrewTitle, preflight.homebrew);
-    logPair(doctorTitle, preflight.doctor);
+    if (preflight) {
+        logPair(xcodeTitle, preflight->xcode);
+        logPair(homebrewTitle, preflight->homebrew);
+        logPair(doctorTitle, preflight->doctor);
+    }
     logPair(QStringLiteral("Step 1 - Node"), node);
     logPair(QStringLiteral("Step 2 - OpenClaw CLI"), cli);
     if (present)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One guided setup run after its start: the preflight, the local runtime, OpenClaw and its
 // configuration, then the summary. It runs on one worker, calling the engine through its actions,
@@ -51,10 +52,14 @@ private:
         StepResult homebrew;
         StepResult doctor;
     };
+    // Xcode's tools, Homebrew and its health check where the setup needs them; none when a needed
+    // one failed and stopped the run.
+    std::optional<Preflight> runPreflight() const;
     // The local runtime; none when it stopped the run, else the model id to configure.
     std::optional<QString> runLocalRuntime() const;
-    // Node, the command line, the configuration chain and the final check, then the summary.
-    void runOpenClaw(const QString &modelIdentifier, const Preflight &preflight) const;
+    // Node, the command line, the configuration chain and the final check, then the summary (with
+    // the preflight's results where it ran).
+    void runOpenClaw(const QString &modelIdentifier, const std::optional<Preflight> &preflight) const;
 
     QPointer<InstallController> m_state;
     std::shared_ptr<GuidedSetupActions> m_actions;

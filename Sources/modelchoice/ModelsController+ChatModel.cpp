@@ -8,6 +8,7 @@
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 // The chat's model and response mode. The mode follows the backend; the chat model stays one of
 // the current mode's choices.
@@ -55,7 +56,13 @@ QList<OpenRouterModel> ModelsController::availableChatModels() const
     // The configured model leads only as an id: the local fallbacks of the label are catalog
     // names, which no runtime has.
     const auto [label, labelIsModelID] = configuredChatModel();
-    const QString configured = label.trimmed();
+    QString configured = label.trimmed();
+    // The tool's status in a model's place ("Not configured", "Profile selection required") names
+    // none: in the cloud mode the OpenRouter model chosen for the setup stands for it, the one the
+    // Models screen shows and the setup writes, rather than whichever model a list holds first.
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    if (configured.contains(blank) && !oauthContext && inferenceMode() == InferenceMode::Cloud)
+        configured = selectedOpenRouterModel().trimmed();
     if (labelIsModelID && !configured.isEmpty() && !configured.toLower().contains(QLatin1String("not configured"))) {
         const QString id = normalizedChatModelID(configured, inferenceMode(), m_localModels.localLMStudioModels());
         // Whether the configured id is local is read before the local mode prefixes it: a sign-in

@@ -193,9 +193,10 @@ void UpdatesController::updateDependenciesOnly()
         const ShellResult update = actions->runShell(QStringLiteral("brew update"));
         return update.exitCode == 0 ? StepResult::ok(QStringLiteral("Homebrew updated")) : StepResult::fail(update.output);
     };
-    const UpdateStepList steps{{QStringLiteral("Homebrew"), homebrew},
-                               {QStringLiteral("Node"), actions->upgradeNode},
-                               {QStringLiteral("LM Studio"), actions->upgradeLMStudio}};
+    UpdateStepList steps{{QStringLiteral("Node"), actions->upgradeNode}, {QStringLiteral("LM Studio"), actions->upgradeLMStudio}};
+    // Where the system has no Homebrew there is no step of it to run or to show.
+    if (platform::hostIsMacOS())
+        steps.prepend({QStringLiteral("Homebrew"), homebrew});
     runUpdateSteps(
         steps, 0,
         [this](const QString &name, const StepResult &result) {

@@ -82,6 +82,13 @@ TEST(CronSchedule, ZoneListsAndLabels)
         EXPECT_EQ(options.first(), QStringLiteral("Europe/Berlin"));
         EXPECT_EQ(options.at(1), QStringLiteral("Europe/Zurich"));
     }
+    {
+        // A machine set to UTC by that name, which the system's table of places does not list.
+        SystemZone zone("Etc/UTC");
+        const QStringList options = CronSchedule::scheduleTimeZoneOptions();
+        EXPECT_EQ(options.value(0), QStringLiteral("Etc/UTC"));
+        EXPECT_EQ(options.size(), 11);
+    }
     SystemZone zone("Asia/Tokyo");
     const QDateTime january = utc("2026-01-15T12:00:00Z");
     EXPECT_EQ(CronSchedule::timeZoneDisplayLabel(QStringLiteral("UTC"), january), QStringLiteral("UTC (GMT+00:00)"));

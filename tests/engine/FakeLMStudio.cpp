@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
@@ -77,6 +78,16 @@ public:
         QMutexLocker locker(&m_lock);
         m_chatAnswer = answer;
     }
+    void setStatusAnswer(const Answer &answer)
+    {
+        QMutexLocker locker(&m_lock);
+        m_statusAnswer = answer;
+    }
+    bool reportsStatus() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_statusAnswer.has_value();
+    }
     QList<Request> requests() const
     {
         QMutexLocker locker(&m_lock);
@@ -125,6 +136,8 @@ private:
                 return m_modelsAnswer.value_or(answer);
             if (request.path == QLatin1String("/api/v1/chat") && m_chatAnswer)
                 return *m_chatAnswer;
+            if (request.path == QLatin1String("/api/v1/models") && request.method == QLatin1String("GET") && m_statusAnswer)
+                return *m_statusAnswer;
             if (request.path != QLatin1String("/api/v1/models/load"))
                 return {404, "{\"error\":{\"message\":\"no such route\"}}"};
             answer = {200, "{}"};
@@ -144,6 +157,7 @@ private:
     QList<Answer> m_loadAnswers;
     std::optional<Answer> m_modelsAnswer;
     std::optional<Answer> m_chatAnswer;
+    std::optional<Answer> m_statusAnswer;
     QList<Request> m_requests;
 };
 
@@ -160,8 +174,18 @@ FakeLMStudio::FakeLMStudio()
     showNothingLoaded();
     m_server = std::make_unique<Server>([this](const QByteArray &body) {
         const QJsonObject load = QJsonDocument::fromJson(body).object();
-        showLoaded(load.value(QStringLiteral("model")).toString(),
-                   QString::number(load.value(QStringLiteral("context_length")).toInt()));
+        const QString model = load.value(QStringLiteral("model")).toString();
+        const int context = load.value(QStringLiteral("context_length")).toInt();
+        showLoaded(model, QString::number(context));
+        if (m_server && m_server->reportsStatus()) {
+            const QJsonObject instance{{QStringLiteral("id"), model},
+                                       {QStringLiteral("config"), QJsonObject{{QStringLiteral("context_length"), context}}}};
+            const QJsonObject entry{{QStringLiteral("type"), QStringLiteral("llm")},
+                                    {QStringLiteral("key"), model},
+                                    {QStringLiteral("loaded_instances"), QJsonArray{instance}}};
+            m_server->setStatusAnswer(
+                {200, QJsonDocument(QJsonObject{{QStringLiteral("models"), QJsonArray{entry}}}).toJson(QJsonDocument::Compact)});
+        }
     });
     m_tools.putFirstOnPath();
     lms().reply({.arguments = {QStringLiteral("ps")}}, {.output = FakeOutput::file(m_psPath)});
@@ -193,6 +217,11 @@ void FakeLMStudio::answerModels(const Answer &answer)
 void FakeLMStudio::answerChat(const Answer &answer)
 {
     m_server->setChatAnswer(answer);
+}
+
+void FakeLMStudio::reportLoadsInStatus()
+{
+    m_server->setStatusAnswer({200, "{\"models\":[]}"});
 }
 
 QString FakeLMStudio::address() const

@@ -46,6 +46,9 @@ public:
     void answerModels(const Answer &answer);
     // The answer to chat requests (api/v1/chat); none given: 404.
     void answerChat(const Answer &answer);
+    // From now on the server's own status (GET /api/v1/models) names the model each accepted load
+    // loaded, with its context, as LM Studio's does; until then it answers 404, as an older one.
+    void reportLoadsInStatus();
     // The loopback server's address, "http://127.0.0.1:<port>".
     QString address() const;
     // What `lms ps` shows: one loaded model, or nothing.

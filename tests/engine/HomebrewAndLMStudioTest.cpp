@@ -156,7 +156,7 @@ TEST_F(Prerequisites, LMStudioWhereTheSystemHasNeither)
     FixedLocations::setOverride(Location::LMStudioApplication, QString());
     EXPECT_EQ(engine.upgradeLMStudioIfInstalled(),
               StepResult::skip(QStringLiteral(
-                  "LM Studio upgrades through Homebrew are not available on this system; nothing was changed")));
+                  "LM Studio updates itself on this system; nothing was changed")));
     EXPECT_EQ(engine.installLMStudioIfNeeded(),
               StepResult::fail(QStringLiteral("LM Studio must be installed by hand on this system: install it, start it "
                                               "once, then retry. Nothing was installed.")));

@@ -4,6 +4,7 @@
 #include "FakeLMStudio.h"
 
 #include "engine/InstallerEngine.h"
+#include "platform/FixedLocations.h"
 #include "support/GatewayServiceFixture.h"
 #include "support/TemporaryHome.h"
 
@@ -123,6 +124,26 @@ TEST_F(AutoSetup, ALoadedModelWithEnoughContextIsReusedWithoutUnloading)
     EXPECT_THAT(progress, ElementsAre(QStringLiteral("Opening LM Studio and starting local server"), opened(),
                                       QStringLiteral("Found 3 local LLM model(s)"),
                                       QStringLiteral("Model already loaded with usable context: qwen/qwen3-4b, 16000")));
+}
+
+// LM Studio as a Linux user may have it: its lms and its server, no application where any look-up
+// finds one, and a tool that prints nothing of what is loaded; the server's own load and status
+// answers prove the model.
+TEST_F(AutoSetup, WithoutItsApplicationLMStudioIsProvenThroughItsServersAnswers)
+{
+    QFile::remove(home.filePath(QStringLiteral("Applications/LM-Studio-0.3.30-x64.AppImage")));
+    platform::FixedLocations::setOverride(platform::Location::SharedApplications, QString());
+    platform::FixedLocations::setOverride(platform::Location::SharedDesktopEntries, QString());
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ps")}}, {.errors = "Error: cannot read the loaded models\n", .exitCode = 1});
+    lmStudio.reportLoadsInStatus();
+
+    EXPECT_EQ(run(QStringLiteral("qwen/qwen3-4b"), 32768),
+              StepResult::ok(QStringLiteral("LM Studio ready with qwen/qwen3-4b, context 32768")));
+    platform::FixedLocations::clearOverrides();
+    EXPECT_EQ(loads(), QStringList{QStringLiteral("qwen/qwen3-4b@32768")});
+    EXPECT_EQ(progress.value(1), QStringLiteral("No LM Studio window to open on this computer; its lms starts the server"));
+    EXPECT_TRUE(lmStudio.lmsCalls().contains(QStringLiteral("server start")));
+    EXPECT_TRUE(progress.filter(QStringLiteral("not found")).isEmpty()) << progress.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AutoSetup, OneTokenTooFewMeansUnloadAndLoadAgain)

@@ -80,6 +80,10 @@ TEST_F(LMStudio, ReadsTheFirstLoadedModelThatNamesOne)
          LoadedLMStudioModel{QStringLiteral("my-alias"), QStringLiteral("google/gemma-4-e2b"), 8192}},
         {"first of two", header + "No    slash    in    this    line\na/b  a/b  IDLE  1GB  100\nc/d  c/d  IDLE  1GB  200\n",
          LoadedLMStudioModel{QStringLiteral("a/b"), QStringLiteral("a/b"), 100}},
+        {"size as a number and its unit", header + "qwen/qwen3-4b    qwen/qwen3-4b    IDLE    2.50 GB    32768    4    Local\n",
+         LoadedLMStudioModel{QStringLiteral("qwen/qwen3-4b"), QStringLiteral("qwen/qwen3-4b"), 32768}},
+        {"a small size in two words", header + "a/b    a/b    LOADED    241 MB    8192\n",
+         LoadedLMStudioModel{QStringLiteral("a/b"), QStringLiteral("a/b"), 8192}},
         {"header only", header, std::nullopt},
         {"a model line in the header's place", "a/b    a/b    IDLE    1GB    100\n", std::nullopt},
     };
@@ -87,6 +91,39 @@ TEST_F(LMStudio, ReadsTheFirstLoadedModelThatNamesOne)
         lmStudio.showProcessTable(row.table);
         EXPECT_EQ(engine.loadedLMStudioModelInfo(), row.expected) << row.name;
     }
+}
+
+// Where the tool names nothing usable (it failed, or its table has no context), the server's own
+// status says what is loaded; a server without that status changes nothing.
+TEST_F(LMStudio, TheServersStatusNamesTheLoadedModelWhereTheToolDoesNot)
+{
+    lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ps")}}, {.errors = "Error: no daemon\n", .exitCode = 1});
+    ASSERT_EQ(engine.loadLMStudioModelViaAPI(QStringLiteral("qwen/qwen3-4b"), 32768).state, InstallState::Ok);
+    EXPECT_EQ(engine.loadedLMStudioModelInfo(), std::nullopt) << "a server without the status";
+
+    lmStudio.reportLoadsInStatus();
+    EXPECT_EQ(engine.loadedLMStudioModelInfo(), std::nullopt) << "nothing loaded yet";
+    ASSERT_EQ(engine.loadLMStudioModelViaAPI(QStringLiteral("qwen/qwen3-4b"), 24576).state, InstallState::Ok);
+    EXPECT_EQ(engine.loadedLMStudioModelInfo(),
+              (LoadedLMStudioModel{QStringLiteral("qwen/qwen3-4b"), QStringLiteral("qwen/qwen3-4b"), 24576}));
+
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        std::optional<LoadedLMStudioModel> expected;
+    } bodies[] = {
+        {"an embedding first", R"({"models":[{"type":"embedding","key":"e/e","loaded_instances":[{"id":"e/e","config":{"context_length":2048}}]},)"
+                               R"({"type":"llm","key":"a/b","loaded_instances":[{"id":"a/b:2","config":{"context_length":16384}}]}]})",
+         LoadedLMStudioModel{QStringLiteral("a/b:2"), QStringLiteral("a/b"), 16384}},
+        {"downloaded, not loaded", R"({"models":[{"type":"llm","key":"a/b","loaded_instances":[]}]})", std::nullopt},
+        {"no context", R"({"models":[{"type":"llm","key":"a/b","loaded_instances":[{"id":"a/b","config":{}}]}]})",
+         LoadedLMStudioModel{QStringLiteral("a/b"), QStringLiteral("a/b"), std::nullopt}},
+        {"not the status", R"({"data":[{"id":"a/b"}]})", std::nullopt},
+        {"not JSON", "<html>", std::nullopt},
+    };
+    for (const auto &row : bodies)
+        EXPECT_EQ(InstallerEngine::loadedModelFromServerStatus(row.body), row.expected) << row.name;
 }
 
 TEST_F(LMStudio, InstalledModelIsLookedUpWithoutItsQuantizationIgnoringCase)

@@ -262,6 +262,24 @@ TEST_F(LinuxPrerequisites, NodeIsInstalledForTheUserFromNpmAndCountsOnlyOnceItRu
     EXPECT_EQ(QString::fromUtf8(readAll(log)).count(QLatin1Char('\n')), 3);
 }
 
+// Without Homebrew the dependencies' Node step brings the user's own Node up to date with npm and
+// leaves any other supported Node alone; nothing asks for brew.
+TEST_F(LinuxPrerequisites, NodeUpgradeRenewsOnlyTheUsersOwnNode)
+{
+    const QString folder = platform::Paths::nodeFolder(home.path());
+    const QString log = home.filePath(QStringLiteral("npm-calls.log"));
+    writeExecutable(bin.path() + QStringLiteral("/npm"), nodePackageNpm(log, "v26.15.0"));
+
+    tool(QStringLiteral("node")).reply({.output = "v24.16.1\n"});
+    EXPECT_EQ(engine.upgradeNodeIfInstalled(),
+              StepResult::skip(QStringLiteral("Node v24.16.1 is compatible but not managed by Quillmere")));
+    EXPECT_FALSE(QFileInfo::exists(log)) << "npm was not asked";
+
+    writeExecutable(folder + QStringLiteral("/bin/node"), "#!/bin/sh\necho v26.1.0\n");
+    EXPECT_EQ(engine.upgradeNodeIfInstalled(), StepResult::ok(QStringLiteral("Node upgraded or already up to date: v26.15.0")));
+    EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v26.15.0"));
+}
+
 TEST_F(LinuxPrerequisites, OpenClawGoesIntoTheUsersNpmPrefix)
 {
     tool(QStringLiteral("node")).reply({.output = "v26.1.0\n"});

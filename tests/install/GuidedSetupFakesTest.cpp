@@ -1,9 +1,11 @@
-// Guided setup runs through the real engine on the macOS branch, with fake tools and a temporary
-// home: what reaches OpenClaw's files and the tools, and what never reaches the log.
+// Guided setup runs through the real engine with fake tools and a temporary home, on the macOS
+// branch and on Linux: what reaches OpenClaw's files and the tools, and what never reaches the log.
 #include "MacOSFakes.h"
 
 #include "commandcenter/HealthCheckItem.h"
 #include "engine/FakeLMStudio.h"
+#include "platform/Paths.h"
+#include "platform/ToolPaths.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -238,6 +240,57 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
     EXPECT_EQ(received.readAll().trimmed(), QByteArray("lm-studio"));
     EXPECT_TRUE(QJsonDocument(configuration()).toJson().contains("\"lmstudio/google/gemma-4-e2b\""));
+}
+
+// The same tools on a system without Homebrew (Linux), in a home with no Node at all: npm installs
+// its Node package for this user, then OpenClaw into the user's prefix.
+class LinuxGuidedSetupFakes : public GuidedSetupFakes
+{
+protected:
+    void SetUp() override
+    {
+        GuidedSetupFakes::SetUp();
+        platform::setHostSystemOverride(platform::HostSystem::Linux);
+        platform::ToolPaths::setOverride(platform::Tool::XcodeSelect, QString());
+        QFile::remove(tool(QStringLiteral("node")).path());
+        // The prefix is the fourth word of both installs: "install -g --prefix <folder> ..." for
+        // Node, "i -g --prefix <folder> openclaw@latest" for OpenClaw.
+        writeScript(bin.path() + QStringLiteral("/npm"),
+                    QStringLiteral("echo \"npm $*\" >> '%1'\n"
+                                   "case \"$*\" in\n"
+                                   "  --version) echo 11.5.1 ;;\n"
+                                   "  'install -g --prefix '*node-linux-*@26*)\n"
+                                   "    mkdir -p \"$4/bin\" && printf '#!/bin/sh\\necho v26.1.0\\n' > \"$4/bin/node\" && /bin/chmod 755 \"$4/bin/node\" ;;\n"
+                                   "  'i -g --prefix '*openclaw@latest*) mkdir -p \"$4/bin\" && ln -s '%2/openclaw' \"$4/bin/openclaw\" ;;\n"
+                                   "  *) echo \"not in this test: $*\" >&2; exit 1 ;;\n"
+                                   "esac\n")
+                        .arg(calls, aside.path())
+                        .toUtf8());
+    }
+};
+
+TEST_F(LinuxGuidedSetupFakes, ANewHomeWithoutNodeGetsTheUsersNodeAndReachesTheSummary)
+{
+    const auto state = cloudState();
+    ASSERT_TRUE(runToEnd(*state));
+
+    const QString logs = state->core()->logs();
+    const QString nodeFolder = platform::Paths::nodeFolder(platform::Paths::home());
+    const QStringList titles = summaryTitles(*state);
+    ASSERT_GE(titles.size(), 2) << logs.toStdString();
+    EXPECT_EQ(titles.mid(0, 2), (QStringList{QStringLiteral("[OK] Step 1 - Node"), QStringLiteral("[OK] Step 2 - OpenClaw CLI")}))
+        << logs.toStdString();
+    EXPECT_TRUE(logs.contains(QStringLiteral("  Node v26.1.0 installed for this user in ") + nodeFolder)) << logs.toStdString();
+    EXPECT_EQ(titles.constLast(), QStringLiteral("[FAIL] Step 3 - Repair, restart, and verify gateway")) << "the summary's end";
+    for (const char *word : {"Preflight", "Homebrew", "Xcode", "Brew", "brew"})
+        EXPECT_FALSE(logs.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(QFileInfo(nodeFolder + QStringLiteral("/bin/node")).isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(platform::Paths::npmUserPrefix(platform::Paths::home()) + QStringLiteral("/bin/openclaw")));
+    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING"));
+    EXPECT_EQ(toolCalls().value(0).section(QLatin1Char(' '), 0, 3), QStringLiteral("npm install -g --prefix"))
+        << "Node is the first thing npm installs";
 }
 
 } // namespace

@@ -287,6 +287,46 @@ TEST_F(GuidedSetup, HomebrewIsNeededForAnOldNodeOrAMissingLMStudio)
     }
 }
 
+// Where the system has no Homebrew, nothing of it is checked, run or said, whatever Node and LM
+// Studio there are: Node comes from the Node step, and a missing LM Studio stops at its own step.
+TEST_F(GuidedSetup, WithoutHomebrewOnTheSystemThereIsNoPreflight)
+{
+    struct Case
+    {
+        const char *name;
+        bool local;
+        bool supportedNode;
+        bool lmStudioInstalled;
+        QString firstCall;
+    };
+    const Case cases[] = {
+        {"cloud without a supported Node", false, false, true, QStringLiteral("node")},
+        {"local without LM Studio", true, true, false, QStringLiteral("lmstudio")},
+        {"local without either", true, false, false, QStringLiteral("lmstudio")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto state = c.local ? localState() : cloudState();
+        auto actions = std::make_shared<ScriptedSetupActions>();
+        actions->homebrewSystem = false;
+        actions->supportedNode = c.supportedNode;
+        actions->lmStudioInstalled = c.lmStudioInstalled;
+        ASSERT_TRUE(runToEnd(*state, actions));
+        const QStringList calls = actions->calls();
+        EXPECT_EQ(calls.value(0), c.firstCall);
+        for (const char *macOnly : {"hasCommand brew", "xcode", "homebrew", "doctor"})
+            EXPECT_FALSE(calls.contains(QLatin1String(macOnly))) << macOnly;
+        EXPECT_TRUE(calls.contains(QStringLiteral("verify")));
+        const QString log = state->core()->logs();
+        for (const char *word : {"Preflight", "Homebrew", "Xcode", "Brew"})
+            EXPECT_FALSE(log.contains(QLatin1String(word))) << word << "\n" << log.toStdString();
+        EXPECT_EQ(logLines(*state).filter(QRegularExpression(QStringLiteral("^\\[\\w+\\] Step"))).value(0),
+                  QStringLiteral("[OK] Step 1 - Node"))
+            << "the summary starts with Node";
+        EXPECT_EQ(state->core()->screen(), Screen::Ready);
+    }
+}
+
 TEST_F(GuidedSetup, CloudRunHandsTheCapturedValuesToTheWriters)
 {
     const auto state = cloudState();

@@ -11,6 +11,7 @@
 class ScriptedSetupActions final : public GuidedSetupActions
 {
 public:
+    bool homebrewSystem = true; // false: a system without Homebrew (Linux)
     bool supportedNode = true;
     bool brewPresent = false;
     bool openClawPresent = false;
@@ -36,6 +37,7 @@ public:
         return m_arguments.value(call);
     }
 
+    bool homebrewAvailable() override { return homebrewSystem; }
     bool nodeSupported() override { return supportedNode; }
     bool hasCommand(const QString &name) override
     {

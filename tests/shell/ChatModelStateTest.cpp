@@ -53,8 +53,11 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
          {chosen, QStringLiteral("openrouter/a/b")}},
         {"a configured model of another kind is not listed", Mode::Cloud, false, {}, QStringLiteral("lmstudio/q"), {},
          {{QStringLiteral("openrouter/a/b"), QStringLiteral("B")}}, {}, {QStringLiteral("openrouter/a/b")}},
-        {"no 'not configured' entry", Mode::Cloud, false, {}, QStringLiteral("Not configured"), {},
-         {{QStringLiteral("openrouter/a/b"), QStringLiteral("B")}}, {}, {QStringLiteral("openrouter/a/b")}},
+        {"no 'not configured' entry: the setup's OpenRouter model leads", Mode::Cloud, false, {}, QStringLiteral("Not configured"), {},
+         {{QStringLiteral("openrouter/a/b"), QStringLiteral("B")}}, {},
+         {QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("openrouter/a/b")}},
+        {"nor any other status of the tool", Mode::Cloud, false, {}, QStringLiteral("Profile selection required"), {}, {}, {},
+         QStringList{QStringLiteral("openrouter/openai/gpt-5.4-mini")} + builtIn.mid(0, 6) + builtIn.mid(7)},
         {"local: one per key, the configured bare key made local", Mode::Local, false, chosen, QStringLiteral("two"),
          {QStringLiteral("one"), QStringLiteral("two")}, {}, {},
          {QStringLiteral("lmstudio/two"), QStringLiteral("lmstudio/one")}},
@@ -77,6 +80,27 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
         state->core()->setCurrentModel(testCase.currentModel);
         state->models()->setSelectedChatModel(testCase.chatModel);
         EXPECT_EQ(ids(state->models()->availableChatModels()), testCase.expected) << testCase.what;
+    }
+}
+
+// A fresh cloud setup has one cloud model: the chat takes the OpenRouter model the Models screen
+// shows as selected (and the setup writes), whether the tool has answered yet or says that nothing
+// is configured, with the built-in list or a live one.
+TEST_F(ChatModelState, AFreshCloudSetupChatsOnTheSelectedCloudModel)
+{
+    for (const QString &current : {QStringLiteral("Unknown"), QStringLiteral("Not configured")}) {
+        for (const bool live : {false, true}) {
+            std::unique_ptr<InstallerViewModel> state = makeState();
+            ASSERT_EQ(state->models()->inferenceMode(), Mode::Cloud);
+            if (live)
+                state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/first"), QStringLiteral("A first")},
+                                                         {QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
+            state->core()->setCurrentModel(current);
+            state->models()->reconcileSelectedChatModelForCurrentMode();
+            EXPECT_EQ(state->models()->selectedChatModel(), state->models()->selectedOpenRouterModel())
+                << current.toStdString() << (live ? " live" : " built-in");
+            EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+        }
     }
 }
 

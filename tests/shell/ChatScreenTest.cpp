@@ -202,6 +202,23 @@ TEST_F(ChatScreenTest, TheHeaderChangesFormWhenTheBackendIsSwitched)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// A fresh cloud setup whose tool says nothing is configured: the picker shows the cloud model the
+// Models screen shows as selected, not the first of the built-in list.
+TEST_F(ChatScreenTest, AFreshCloudSetupShowsTheSelectedCloudModel)
+{
+    state().models()->setInferenceMode(Mode::Cloud);
+    state().core()->setCurrentModel(QStringLiteral("Not configured"));
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    EXPECT_EQ(state().models()->selectedChatModel(), state().models()->selectedOpenRouterModel());
+    QQuickItem *picker = findItem(view, QStringLiteral("chatModelPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(header->chatModelIndex(), header->chatModelChoices()->indexOf(QStringLiteral("openrouter/openai/gpt-5.4-mini")));
+    EXPECT_TRUE(picker->property("displayText").toString().contains(QStringLiteral("5.4 Mini"))) << picker->property("displayText").toString().toStdString();
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ChatScreenTest, TheChatModelIsAppliedOnAPickOnly)
 {
     state().models()->setInferenceMode(Mode::Cloud);

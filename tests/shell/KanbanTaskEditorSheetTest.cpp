@@ -7,12 +7,15 @@
 #include "board/views/KanbanTaskEditorRules.h"
 #include "shell/harness/KanbanGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QTimeZone>
 #include <QtQuick/QQuickItem>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -187,6 +190,30 @@ TEST_F(KanbanTaskEditorSheetTest, TheKindDecidesBetweenValueAndOneShotTime)
     EXPECT_TRUE(selectedPills(sheet, "presetPill").isEmpty());
     EXPECT_FALSE(shown(sheet, "timeZoneSection"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// On a machine whose zone is Etc/UTC (a name the system's table of places leaves out) the one-shot
+// card's "Location" shows that zone, chosen, rather than nothing.
+TEST_F(KanbanTaskEditorSheetTest, TheMachinesOwnZoneIsShownWhateverItsName)
+{
+    ScopedEnvironment zone;
+    zone.set(QStringLiteral("TZ"), QStringLiteral("Etc/UTC"));
+    tzset();
+    states.openNewCard(&state());
+    ASSERT_EQ(board().kanbanEditorTimeZoneID(), QStringLiteral("Etc/UTC"));
+    QQuickItem *sheet = show();
+    ASSERT_NE(sheet, nullptr);
+    KanbanTaskEditorModel editor;
+    editor.setState(&board());
+    editor.chooseScheduleKind(2);
+    harness.render();
+    ASSERT_TRUE(shown(sheet, "timeZoneSection"));
+    const QString label = CronSchedule::timeZoneDisplayLabel(QStringLiteral("Etc/UTC"), board().kanbanEditorAtDate());
+    EXPECT_EQ(label, QStringLiteral("Etc/UTC (GMT+00:00)"));
+    EXPECT_EQ(text(sheet, "timeZonePicker", "displayText"), label);
+    EXPECT_EQ(text(sheet, "timeZonePicker", "currentIndex"), QStringLiteral("0"));
+    zone.unset(QStringLiteral("TZ"));
+    tzset();
 }
 
 // A pill sets the kind, then the value, and selects itself only; a hand edit unselects it, and a

@@ -3,7 +3,9 @@
 #include "StateObjectFixture.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
+#include "support/ScopedHostSystem.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 
@@ -310,6 +312,7 @@ TEST_F(UpdateActionsState, TheChatRecoveryHookStartsTheRuntimeUpdate)
 
 TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpdate)
 {
+    const ScopedHostSystem macOS(platform::HostSystem::MacOS);
     steps.hasBrew = false;
     updates().updateDependenciesOnly();
     EXPECT_TRUE(state->core()->isRunning());
@@ -334,6 +337,20 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("FAIL"));
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_FALSE(state->recovery()->showStorageRecovery());
+}
+
+// A system without Homebrew has no step of it: Node and LM Studio alone, and no word of Homebrew.
+TEST_F(UpdateActionsState, MaintenanceWithoutHomebrewOnTheSystemRunsNodeAndLMStudioAlone)
+{
+    const ScopedHostSystem onLinux(platform::HostSystem::Linux);
+    steps.lmStudio = StepResult::skip(QStringLiteral("LM Studio updates itself"));
+    updates().updateDependenciesOnly();
+    ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update finished")));
+    settle();
+    EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"lmstudio"_s}));
+    EXPECT_EQ(logLines().filter(QRegularExpression(QStringLiteral("^\\["))), QStringList({u"[OK] Node"_s, u"[SKIP] LM Studio"_s}));
+    EXPECT_FALSE(state->core()->logs().contains(QStringLiteral("Homebrew"))) << state->core()->logs().toStdString();
+    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING"));
 }
 
 } // namespace update_actions_test

@@ -58,14 +58,16 @@ QStringList expectedTourLines(bool fromGuide)
 // "is not available on this system" (the truth the program tells there), and it shows the tool's
 // own words about its skills as the tool wrote them ("… on macOS" says what a skill is for, not
 // what this computer is); any other text that names one is a row or a word that should not be on
-// view.
+// view. Homebrew and Apple's developer tools are never a step here, so no screen names them at all.
 QStringList macOSOnlyTexts(const QStringList &tourTexts, const QStringList &toolTexts)
 {
     static const QRegularExpression macOSWord(QStringLiteral(
         R"(\b(Macs?|macOS|Homebrew|Xcode|DMG|Activity Monitor|Finder|launchd|LaunchAgent|Gatekeeper|Terminal(?! [Ww]indow))\b)"));
+    static const QRegularExpression neverNamed(QStringLiteral(R"(\b(Homebrew|Xcode)\b)"));
     QStringList found;
     for (const QString &line : tourTexts) {
-        if (!macOSWord.match(line).hasMatch() || line.contains(QLatin1String("not available on this system")))
+        if (!macOSWord.match(line).hasMatch()
+            || (line.contains(QLatin1String("not available on this system")) && !neverNamed.match(line).hasMatch()))
             continue;
         const QString text = line.section(u'|', 1);
         const bool toolsOwn = std::any_of(toolTexts.cbegin(), toolTexts.cend(),
