@@ -12,6 +12,6 @@ BoundedProcessRunner::Result BoundedProcessRunner::collect(ChildProcess &child, 
 
     const ChildProcess::Collected collected = child.collect(options);
     // Output that cannot be trusted to be whole never passes for a finished run.
-    const bool stopped = collected.timedOut || collected.readFailed;
+    const bool stopped = collected.timedOut || collected.readFailed || collected.endedAtQuit;
     return {stopped ? 124 : collected.exitStatus, collected.output + collected.errors, stopped};
 }

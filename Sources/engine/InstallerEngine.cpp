@@ -38,6 +38,9 @@ const QString guardLine = QStringLiteral(
 
 constexpr int progressLineLimit = 2000;
 
+// How long past its alarm a gateway command may take before the runner stops it itself.
+constexpr std::chrono::seconds alarmBackstop{5};
+
 // Hands each line of a command's standard error (or of its merged output), redacted, to the caller's
 // progress callback as it arrives. A last line without its line feed is handed over at the end.
 class DiagnosticLines
@@ -81,6 +84,45 @@ std::optional<QString> profileGuardRefusal(const QString &command, const QString
         return error.message();
     }
     return std::nullopt;
+}
+
+// runShell, with a limit of the runner's own behind the alarm wrapper's: a tool that outlives its
+// alarm (it ignores or resets SIGALRM) is stopped with its whole group when `backstop` passes, and
+// ends as the alarm would have ended it.
+ShellResult runLoginShell(const QString &command, bool separateDiagnostics, bool enforceOpenClawSelection,
+                          const InstallerEngine::Progress &progress, std::optional<std::chrono::seconds> backstop)
+{
+    if (enforceOpenClawSelection) {
+        if (const auto refusal = profileGuardRefusal(command, platform::Paths::home(), platform::currentEnvironment()))
+            return {78, QStringLiteral("OpenClaw command blocked: ") + *refusal};
+    }
+
+    ChildProcess child;
+    if (auto failed = InstallerEngine::startLoginShell(
+            child, InstallerEngine::shellPathPrefix(), command,
+            separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged))
+        return *failed;
+
+    DiagnosticLines diagnostics(progress);
+    ChildProcess::CollectOptions collect;
+    collect.timeout = backstop;
+    // Lines are split only for someone who reads them; the whole stream is collected either way.
+    if (progress) {
+        const auto readLines = [&diagnostics](const QByteArray &chunk) { diagnostics.append(chunk); };
+        if (separateDiagnostics)
+            collect.onErrors = readLines;
+        else
+            collect.onOutput = readLines;
+    }
+    const ChildProcess::Collected collected = child.collect(collect);
+    diagnostics.finish();
+
+    const QString errors = ChildProcess::decode(collected.errors);
+    QString output = errors.isEmpty() ? QString() : errors + QLatin1Char('\n');
+    output += ChildProcess::decode(collected.output);
+    if (collected.timedOut)
+        return {InstallerEngine::alarmExitCode, output.trimmed()};
+    return {collected.exitStatus, output.trimmed()};
 }
 
 } // namespace
@@ -156,33 +198,7 @@ std::optional<ShellResult> InstallerEngine::startLoginShell(ChildProcess &child,
 ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagnostics,
                                       bool enforceOpenClawSelection, const Progress &progress) const
 {
-    if (enforceOpenClawSelection) {
-        if (const auto refusal = profileGuardRefusal(command, platform::Paths::home(), platform::currentEnvironment()))
-            return {78, QStringLiteral("OpenClaw command blocked: ") + *refusal};
-    }
-
-    ChildProcess child;
-    if (auto failed = startLoginShell(child, shellPathPrefix(), command,
-                                      separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged))
-        return *failed;
-
-    DiagnosticLines diagnostics(progress);
-    ChildProcess::CollectOptions collect;
-    // Lines are split only for someone who reads them; the whole stream is collected either way.
-    if (progress) {
-        const auto readLines = [&diagnostics](const QByteArray &chunk) { diagnostics.append(chunk); };
-        if (separateDiagnostics)
-            collect.onErrors = readLines;
-        else
-            collect.onOutput = readLines;
-    }
-    const ChildProcess::Collected collected = child.collect(collect);
-    diagnostics.finish();
-
-    const QString errors = ChildProcess::decode(collected.errors);
-    QString output = errors.isEmpty() ? QString() : errors + QLatin1Char('\n');
-    output += ChildProcess::decode(collected.output);
-    return {collected.exitStatus, output.trimmed()};
+    return runLoginShell(command, separateDiagnostics, enforceOpenClawSelection, progress, std::nullopt);
 }
 
 ShellResult InstallerEngine::gatewayCLI(const QString &arguments, int timeoutSeconds) const
@@ -205,7 +221,11 @@ ShellResult InstallerEngine::gatewayCLI(const QString &arguments, int timeoutSec
         if (auto routed = SupervisedGateway(home, environment).route(arguments, installation))
             return *routed;
     }
-    return runShell(OpenClawRuntimeMaintenance::bounded(installation.command(arguments), timeoutSeconds));
+    // An alarm of 0 seconds is none: the command then runs as long as it takes.
+    const std::optional<std::chrono::seconds> backstop =
+        timeoutSeconds > 0 ? std::optional(std::chrono::seconds(timeoutSeconds) + alarmBackstop) : std::nullopt;
+    return runLoginShell(OpenClawRuntimeMaintenance::bounded(installation.command(arguments), timeoutSeconds), false,
+                         true, {}, backstop);
 }
 
 bool InstallerEngine::hasCommand(const QString &name) const

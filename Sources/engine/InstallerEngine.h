@@ -73,7 +73,8 @@ public:
                                                       const QString &command, platform::ChildProcess::Errors errors);
 
     // Runs the selected runtime's own command line with `arguments` (shell text) behind the alarm
-    // wrapper of `timeoutSeconds`.
+    // wrapper of `timeoutSeconds`. A tool that outlives its alarm is stopped with its whole process
+    // group a few seconds later, and the result is the alarm's (alarmExitCode).
     ShellResult gatewayCLI(const QString &arguments, int timeoutSeconds) const;
 
     // Whether the login shell finds a tool of this name. Names with other than [A-Za-z0-9._+-]

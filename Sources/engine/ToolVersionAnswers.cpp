@@ -58,7 +58,7 @@ ShellResult ToolVersionAnswers::read(const QString &key, const Run &run)
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         Tool &tool = m_tools[key];
-        if (tool.stored && Clock::now() - tool.askedAt < sharingWindow)
+        if (tool.stored && Clock::now() - tool.answeredAt < m_window)
             return tool.result;
         if (tool.running) {
             const quint64 awaited = tool.finishedRuns + 1;
@@ -87,6 +87,7 @@ ShellResult ToolVersionAnswers::read(const QString &key, const Run &run)
         if (clears == m_clears && (!finished.stored || askedAt >= finished.askedAt)) {
             finished.result = result;
             finished.askedAt = askedAt;
+            finished.answeredAt = Clock::now();
             finished.stored = true;
         }
         finished.running = false;

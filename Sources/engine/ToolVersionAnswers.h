@@ -16,8 +16,8 @@
 // what the shell would run: the tool's name, the search path the runners build, and the identity
 // of the file found on it (its path, size and modification time), so that an install, update or
 // removal asks afresh at once. A reader that asks while a run is under way waits for it; an
-// answer serves the readers after it for a short while, and an older run never replaces a newer
-// answer.
+// answer serves the readers after it for a short while from when it came (on a busy machine the
+// tool alone can take longer than that), and an older run never replaces a newer answer.
 //
 // Thread-safe; reads block their caller while the tool runs, so they are made on workers.
 class ToolVersionAnswers
@@ -26,8 +26,13 @@ public:
     using Clock = std::chrono::steady_clock;
     using Run = std::function<ShellResult()>;
 
-    // How long an answer serves the readers that ask after it.
+    // How long an answer serves the readers that ask after it came.
     static constexpr std::chrono::seconds sharingWindow{10};
+
+    explicit ToolVersionAnswers(std::chrono::milliseconds window = sharingWindow)
+        : m_window(window)
+    {
+    }
 
     static ToolVersionAnswers &shared();
 
@@ -48,12 +53,14 @@ private:
     {
         ShellResult result;
         Clock::time_point askedAt;
+        Clock::time_point answeredAt;
         bool stored = false;
         bool running = false;
         quint64 finishedRuns = 0;
         ShellResult lastOutcome;
     };
 
+    const std::chrono::milliseconds m_window;
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     QHash<QString, Tool> m_tools;

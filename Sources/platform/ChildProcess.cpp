@@ -4,6 +4,7 @@
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -28,6 +29,8 @@ using namespace std::chrono_literals;
 // started, a background job). Keep reading while data flows; stop after this much silence.
 constexpr auto quietAfterExit = 300ms;
 constexpr auto longestDrainAfterExit = 5s;
+
+std::atomic<bool> quitting = false;
 
 QString systemError(int code)
 {
@@ -143,6 +146,8 @@ bool ChildProcess::start(const Options &options, QString *error)
     };
     if (isStarted())
         return fail(EBUSY);
+    if (quitting.load())
+        return fail(ECANCELED);
 
     int outputPipe[2] = {-1, -1};
     int errorsPipe[2] = {-1, -1};
@@ -441,7 +446,11 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
             collected.timedOut = !exitedAt;
             break;
         }
-        if (exitedAt && (now - lastData >= quietAfterExit || now - *exitedAt >= longestDrainAfterExit))
+        if (!exitedAt && quitting.load()) {
+            collected.endedAtQuit = true;
+            break;
+        }
+        if (exitedAt && (now - lastData >= quietAfterExit || now - *exitedAt >= longestDrainAfterExit || quitting.load()))
             break; // only a process the child left behind still holds the pipes
 
         auto wait = std::chrono::milliseconds(100);
@@ -506,16 +515,20 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
     closeFd(m_errorsFd);
     if (feeding)
         closeFd(m_inputFd);
-    // A child may close its output and keep running; the time limit still applies to it.
-    while (deadline && !collected.timedOut && !collected.readFailed && collected.inputError.isEmpty()
+    // A child may close its output and keep running; the time limit and a quit still apply to it.
+    while (!collected.timedOut && !collected.readFailed && collected.inputError.isEmpty() && !collected.endedAtQuit
            && !hasExited()) {
-        if (Clock::now() >= *deadline)
+        if (quitting.load())
+            collected.endedAtQuit = true;
+        else if (deadline && Clock::now() >= *deadline)
             collected.timedOut = true;
         else
-            std::this_thread::sleep_for(std::min<Clock::duration>(50ms, *deadline - Clock::now()));
+            std::this_thread::sleep_for(deadline ? std::min<Clock::duration>(50ms, *deadline - Clock::now()) : 50ms);
     }
     // The group is signalled only while the child is unreaped, so its number is still its own.
-    if ((collected.timedOut || collected.readFailed || !collected.inputError.isEmpty()) && !hasExited())
+    if (collected.endedAtQuit && !hasExited())
+        stopGroup(quitGrace);
+    else if ((collected.timedOut || collected.readFailed || !collected.inputError.isEmpty()) && !hasExited())
         stopGroup();
     // The alarm wrapper's time limit ends only the program it runs: what that program started in its
     // group (npm's children of an update) would go on changing things after the caller moved on.
@@ -524,6 +537,21 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
         stopGroup();
     collected.exitStatus = waitForExit();
     return collected;
+}
+
+void ChildProcess::stopCollectedChildrenForQuit()
+{
+    quitting.store(true);
+}
+
+bool ChildProcess::isQuitting()
+{
+    return quitting.load();
+}
+
+void ChildProcess::resetQuitForTesting()
+{
+    quitting.store(false);
 }
 
 QString ChildProcess::decode(const QByteArray &bytes)

@@ -74,6 +74,7 @@ public:
         // Feeding the input failed (the child stopped reading): the system's description; the
         // child was stopped when it still ran.
         QString inputError;
+        bool endedAtQuit = false; // the application quit while the child ran; its group was stopped
     };
 
     ChildProcess();
@@ -95,7 +96,7 @@ public:
     bool closeInput(QString *error = nullptr);
 
     // Reads standard output and standard error until both are closed and the child has exited,
-    // or until the time limit passes. A grandchild that keeps a pipe open after the child has
+    // or until the time limit passes or the application quits. A grandchild that keeps a pipe open after the child has
     // exited does not hold the caller: reading stops once the pipes stay quiet for a moment.
     // A child ended by SIGALRM (or a shell exiting with 128 + SIGALRM) ran out of the alarm
     // wrapper's time limit: what is left of its group is stopped too.
@@ -119,6 +120,16 @@ public:
 
     // Asks the whole group to terminate, waits up to `grace` for the child, then kills the group.
     void stopGroup(std::chrono::milliseconds grace = std::chrono::seconds(2));
+
+    // Quitting. From this call on, a child whose output a thread collects has its whole group
+    // stopped (asked to terminate, killed `quitGrace` later) and no child starts any more (start()
+    // fails with ECANCELED), so that no worker holds the application's exit. A child nobody waits
+    // for (a server, a hand-over) is left as it is. For the application's quit only: it cannot be
+    // undone, outside the tests.
+    static void stopCollectedChildrenForQuit();
+    static bool isQuitting();
+    static void resetQuitForTesting();
+    static constexpr std::chrono::milliseconds quitGrace{1000};
 
     // Output bytes as text: UTF-8, with every invalid sequence replaced by U+FFFD; nothing dropped,
     // not even a leading byte-order mark.

@@ -1,6 +1,7 @@
 #include "platform/OwnThreadPool.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QThreadPool>
@@ -53,6 +54,16 @@ void waitForOwnThreadPools()
 {
     for (QThreadPool *pool : ownPoolsNow())
         pool->waitForDone();
+}
+
+bool waitForOwnThreadPools(std::chrono::milliseconds within)
+{
+    const QDeadlineTimer deadline(within);
+    for (QThreadPool *pool : ownPoolsNow()) {
+        if (!pool->waitForDone(int(deadline.remainingTime())))
+            return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 class QThreadPool;
 
 namespace platform {
@@ -13,5 +15,7 @@ QThreadPool &newOwnThreadPool(int maxThreadCount);
 
 // Waits until every such pool has finished the work given to it so far, queued work included.
 void waitForOwnThreadPools();
+// The same, for at most `within`: false when some pool is still busy then.
+bool waitForOwnThreadPools(std::chrono::milliseconds within);
 
 } // namespace platform

@@ -1,4 +1,6 @@
+#include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/AppBundle.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/OwnThreadPool.h"
 #include "platform/Paths.h"
@@ -23,7 +25,9 @@
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -132,6 +136,42 @@ bool moveEarlierDataFolder(SingleInstance &instance)
     return !moved.stopped;
 }
 
+// How long the end of the program waits for the workers once the event loop has ended: enough for
+// a tool's command asked to end (and killed a second later) to let its worker go, on a busy machine.
+constexpr std::chrono::milliseconds workersAtQuit{3000};
+
+// At quit the tool's commands that workers wait for end with their whole groups, and none starts
+// any more, so that no worker holds the exit for the minute a slow status can take. While OpenClaw's
+// maintenance runs (an update, a repair) its commands are left to finish by themselves: ending an
+// install halfway could leave the tool broken.
+void endCommandsAtQuit()
+{
+    if (!OpenClawRuntimeMaintenance::lock().isHeld())
+        platform::ChildProcess::stopCollectedChildrenForQuit();
+}
+
+// Whether every worker of the application's pools has finished within the bound.
+bool workersFinished()
+{
+    const auto started = std::chrono::steady_clock::now();
+    if (!QThreadPool::globalInstance()->waitForDone(int(workersAtQuit.count())))
+        return false;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    return platform::waitForOwnThreadPools(std::max(workersAtQuit - spent, std::chrono::milliseconds(0)));
+}
+
+// A worker still busy past the bound (a pause between two attempts, a network read) is not waited
+// for: what the records store was asked to write is written, the data folder's lock is given back,
+// and the process ends where it stands. The worker's answer would have had no window to go to.
+[[noreturn]] void leaveWithoutTheWorkers(SingleInstance &instance, int status)
+{
+    if (platform::Preferences *preferences = platform::Preferences::standardIfMade())
+        preferences->sync();
+    instance.release();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -176,6 +216,9 @@ int main(int argc, char *argv[])
     // start removes them, off the window's way.
     QThreadPool::globalInstance()->start([] { RoutedChatService::removeRequestFilesLeftBehind(); });
     const TerminationRequests terminationRequests;
+    // Before anything else is told of the quit (the conversation store's flush), so that the
+    // commands end while the last records are written.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, endCommandsAtQuit);
     // Our own components draw every control; the Basic style is the neutral base on all systems.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -202,13 +245,14 @@ int main(int argc, char *argv[])
             (new ScreenTour(window, state))->start();
         }
     }
-    const int code = QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
     // The window and its state go first, writing their last records, then the workers that may
-    // still write one; the records are closed while the application, its threads and the database
+    // still write one (a few seconds at most: a worker still inside a tool's command is left, its
+    // records written); the records are closed while the application, its threads and the database
     // driver exist, and only then is the lock given back (with `instance`).
     engine.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    platform::waitForOwnThreadPools();
+    if (!workersFinished())
+        leaveWithoutTheWorkers(instance, status);
     platform::Preferences::closeStandard();
-    return code;
+    return status;
 }

@@ -6,10 +6,27 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <future>
+
+#include <unistd.h>
+
 namespace {
+
+// A process that has ended but that its new parent has not reaped yet.
+bool isZombie(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "Z";
+}
 
 // An npm global install of a stand-in OpenClaw under ~/.npm-global, which the shell prefix puts on
 // the search path: bin/openclaw links to the package's openclaw.mjs, a real Node script.
@@ -50,6 +67,57 @@ TEST_F(GatewayCommand, TheAlarmEndsACommandThatOutlivesItsLimit)
     const ShellResult result = engine.gatewayCLI(QStringLiteral("gateway status --json"), 2);
     EXPECT_LT(timer.elapsed(), 30000) << "rather than the minute the command would run";
     EXPECT_EQ(result.exitCode, 128 + 14) << "ended by SIGALRM; output: " << result.output.toStdString();
+}
+
+// A tool that ignores SIGTERM and leaves a job behind ends with that job when its limit runs out:
+// by the alarm, or, when it ignores the alarm too, by the runner a few seconds later.
+TEST_F(GatewayCommand, ALimitThatRunsOutEndsTheToolWithTheProcessesItStarted)
+{
+    struct Row
+    {
+        const char *tool;
+        const char *ignored;
+    };
+    const Row rows[] = {
+        {"ignores SIGTERM", "process.on('SIGTERM', () => {});"},
+        {"ignores SIGTERM and its alarm", "process.on('SIGTERM', () => {}); process.on('SIGALRM', () => {});"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.tool);
+        const QString pidFile = home.filePath(QStringLiteral("job.pid"));
+        QFile::remove(pidFile);
+        installPackage(QByteArray(row.ignored) + R"(
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+const job = spawn('sleep', ['300'], { stdio: 'inherit' });
+writeFileSync(process.env.HOME + '/job.pid', String(job.pid));
+console.log('waiting');
+setInterval(() => {}, 1000);
+)");
+        auto run = std::async(std::launch::async, [this] {
+            return engine.gatewayCLI(QStringLiteral("gateway status --json"), 3);
+        });
+        // A busy machine may take long to start Node; the limit and its grace are a few seconds.
+        if (run.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
+            ADD_FAILURE() << "the command outlived its limit by more than a minute";
+            QFile job(pidFile);
+            if (job.open(QIODevice::ReadOnly))
+                ::kill(-::getpgid(pid_t(job.readAll().toLongLong())), SIGKILL);
+        }
+        const ShellResult result = run.get();
+        EXPECT_EQ(result.exitCode, InstallerEngine::alarmExitCode) << result.output.toStdString();
+        QFile job(pidFile);
+        ASSERT_TRUE(job.open(QIODevice::ReadOnly)) << "the tool never started its job";
+        const pid_t pid = pid_t(job.readAll().toLongLong());
+        ASSERT_GT(pid, 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (::kill(pid, 0) == 0 && !isZombie(pid) && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_TRUE(::kill(pid, 0) != 0 || isZombie(pid)) << "the job the tool started outlived its limit";
+        if (::kill(pid, 0) == 0)
+            ::kill(pid, SIGKILL);
+    }
 }
 
 TEST_F(GatewayCommand, WithoutAnyRuntimeItSaysSoWithoutRunningOpenClaw)

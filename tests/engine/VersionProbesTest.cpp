@@ -174,6 +174,22 @@ TEST_F(VersionProbes, ReadersShareOneStartUntilTheToolChanges)
     EXPECT_EQ(engine.installedVersion(QStringLiteral("node")), QStringLiteral("v24.16.2"));
 }
 
+// On a busy machine the tool alone can take longer than an answer is shared: the answer serves the
+// readers for that while from when it came, not from when it was asked.
+TEST(ToolVersionAnswersSharing, AnAnswerStaysFreshFromWhenItCame)
+{
+    ToolVersionAnswers answers(std::chrono::seconds(2));
+    int runs = 0;
+    const auto slowTool = [&runs] {
+        ++runs;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return ShellResult{0, QStringLiteral("v26.10.0")};
+    };
+    EXPECT_EQ(answers.read(QStringLiteral("node"), slowTool).output, QStringLiteral("v26.10.0"));
+    EXPECT_EQ(answers.read(QStringLiteral("node"), slowTool).output, QStringLiteral("v26.10.0"));
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(VersionProbes, LMStudioVersionWhereverItCanBeFound)
 {
     for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {

@@ -189,6 +189,48 @@ TEST(ChildProcess, TimeLimitKillsAChildThatIgnoresTermAndItsWholeGroup)
     EXPECT_TRUE(processEnds(grandchild)) << "the background job outlived the time limit";
 }
 
+// The application's quit: a command a worker waits for, with no limit of its own, ends with the job it
+// started although both ignore SIGTERM, and nothing starts after it.
+TEST(ChildProcess, AQuitEndsTheGroupsOfCollectedChildrenAndStartsNoMore)
+{
+    struct QuitUndone
+    {
+        ~QuitUndone() { ChildProcess::resetQuitForTesting(); }
+    } undone;
+    ChildProcess child;
+    QString error;
+    ASSERT_TRUE(startShellScriptOnceReady(child, QStringLiteral("trap '' TERM; sleep 300 & echo $!; : >\"$1\"; wait; wait"),
+                                          ChildProcess::Errors::Separate, &error))
+        << error.toStdString();
+    std::atomic<bool> collecting = false;
+    Timed timed;
+    std::thread worker([&] {
+        collecting = true;
+        const auto started = Clock::now();
+        timed.result = child.collect();
+        timed.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    });
+    while (!collecting)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);
+    const auto quit = Clock::now();
+    ChildProcess::stopCollectedChildrenForQuit();
+    worker.join();
+    const auto waited = Clock::now() - quit;
+    ChildProcess later;
+    EXPECT_FALSE(later.start({QStringLiteral("/bin/true")}, &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ECANCELED)));
+    ChildProcess::resetQuitForTesting(); // the look at the job starts ps
+
+    EXPECT_TRUE(timed.result.endedAtQuit);
+    EXPECT_FALSE(timed.result.timedOut);
+    EXPECT_EQ(timed.result.exitStatus, 128 + SIGKILL) << "the shell ignores SIGTERM";
+    EXPECT_LT(waited, 20s) << "rather than the five minutes the job would sleep";
+    const pid_t grandchild = firstLineAsPid(timed.result.output);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(processEnds(grandchild)) << "the background job outlived the quit";
+}
+
 TEST(ChildProcess, TimeLimitEndsAChildThatKeepsWriting)
 {
     // Two seconds, so that even on a loaded machine the shell has started writing before the limit.
