@@ -1,6 +1,9 @@
 // Lays a returning user's history into a home through the stores themselves, as the application
-// keeps it: `history_home <discussions> <messages per discussion> <board cards>`, run with HOME
-// and XDG_CONFIG_HOME naming the home. bench/history-bench.sh uses it.
+// keeps it: `history_home <discussions> <messages per discussion> <board cards> [earlier]`, run with
+// HOME and XDG_CONFIG_HOME naming the home; with "earlier", the discussions as the build before the
+// message rows kept them (a discussion a part). `history_home move` reads such a home's discussions
+// as a start does, which moves them into rows, and prints the milliseconds it took.
+// bench/history-bench.sh uses it.
 #include "HistoryDiscussions.h"
 
 #include "board/KanbanBoardStore.h"
@@ -11,6 +14,8 @@
 #include "platform/Preferences.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QUuid>
 
 #include <cstdio>
@@ -21,10 +26,18 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: history_home <discussions> <messages> <cards>\n");
+    if (argc == 2 && QByteArray(argv[1]) == "move") {
+        QElapsedTimer clock;
+        clock.start();
+        const ChatStore::RestoredSessions restored = ChatStore::restoreChatSessions(platform::Preferences::standard(), {});
+        std::printf("%lld %lld\n", static_cast<long long>(clock.elapsed()), static_cast<long long>(restored.sessions.size()));
+        return 0;
+    }
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: history_home <discussions> <messages> <cards> [earlier] | history_home move\n");
         return 2;
     }
+    const bool earlier = argc == 5 && QByteArray(argv[4]) == "earlier";
     const int discussions = QString::fromLocal8Bit(argv[1]).toInt();
     const int messages = QString::fromLocal8Bit(argv[2]).toInt();
     const int cards = QString::fromLocal8Bit(argv[3]).toInt();
@@ -33,7 +46,14 @@ int main(int argc, char *argv[])
     preferences.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
 
     const QList<ChatSession> sessions = historyDiscussions(discussions, messages);
-    ChatStore::persistChatSessions(preferences, sessions);
+    if (earlier) {
+        QList<platform::Preferences::RecordPart> parts;
+        for (const ChatSession &session : sessions)
+            parts.append({session.id, QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact), {}});
+        preferences.setRecordParts(QString::fromLatin1(ChatStore::sessionsKey.name), parts);
+    } else {
+        ChatStore::persistChatSessions(preferences, sessions);
+    }
     ChatStore::persistChatSavedNotes(preferences, {QStringLiteral("Restart the gateway after a model change.")});
 
     KanbanBoardStore::Restored board =

@@ -7,6 +7,13 @@
 # as ratios of the small one's.
 # Goals: first frame at most 1.2 times the small home's, processor time at most 2 times, peak memory
 # at most 1.5 times.
+# Then a year of history against an empty home: a start to Home and a quit, in the empty home and in
+# one of 300 discussions of 1,000 messages (peak memory and processor time at most 1.2 times the
+# empty home's); in a real X window (DISPLAY set), the chat shown and ten 1,000-message discussions
+# opened one after the other (each settled within 0.5 s; the resident memory after ten at most 1.2
+# times that after one); and the first start after the build before the message rows, with 100
+# discussions of 1,000 messages kept a discussion a part (its first frame at most 1.2 times the
+# small home's, the move of them into rows at most 5 s).
 #   bench/history-bench.sh [build folder] [runs]   (default build/dev, 3; build/release for the real figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +39,7 @@ lay_home() {
   local home="$work/run"
   rm -rf "$home"
   mkdir -p -m 0700 "$home/.config" "$home/runtime"
-  HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" "$2" "$3" "$4"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" "$2" "$3" "$4" ${5:-}
   mv "$home" "$work/$1"
 }
 
@@ -63,14 +70,73 @@ tour() {
   echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
 }
 
+# A start to Home and a quit in a copy of the home: prints "<first frame ms> <processor s> <peak KB>".
+start_and_quit() {
+  local home="$work/run"
+  rm -rf "$home"
+  cp -a "$work/$1" "$home"
+  mkfifo "$home/marks"
+  local start first_frame="" line
+  start=$(now_ms)
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
+    PATH=/usr/bin:/bin QUILLMERE_BENCH_MARKS=1 \
+    /usr/bin/time -f '%U %S %M' -o "$home/time" "$app" > "$home/marks" 2>"$home/stderr" &
+  pid=$!
+  exec 3<"$home/marks"
+  while IFS= read -r -t 600 line <&3; do
+    case "$line" in
+      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
+      start-up-finished*) kill -TERM "$pid" ;;
+    esac
+  done
+  exec 3<&-
+  wait "$pid" || true
+  pid=""
+  [[ -n "$first_frame" ]] || { echo "$1: no first frame" >&2; cat "$home/stderr" >&2; exit 1; }
+  read -r user system peak < "$home/time"
+  echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
+}
+
+# Ten discussions opened in a real X window: prints "<median ms> <slowest ms> <KB after one> <KB after ten>".
+open_discussions() {
+  local home="$work/run"
+  rm -rf "$home"
+  cp -a "$work/$1" "$home"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb \
+    PATH=/usr/bin:/bin QUILLMERE_DISCUSSION_TOUR=10 timeout 600 "$app" > "$home/opened" 2>"$home/stderr" \
+    || { echo "$1: the discussion tour ended with a failure" >&2; cat "$home/stderr" >&2; exit 1; }
+  grep -q '^discussion-tour-finished' "$home/opened" || { echo "$1: unfinished discussion tour" >&2; exit 1; }
+  local times; times=$(awk '/^discussion-opened/ { print $3 }' "$home/opened")
+  echo "$(echo "$times" | median) $(echo "$times" | sort -n | tail -1)" \
+    "$(awk '/^discussion-opened 0 / { print $4 }' "$home/opened")" "$(awk '/^discussion-opened/ { k = $4 } END { print k }' "$home/opened")"
+}
+
+# The move of the earlier form into rows, as a start makes it, in a copy of the home: prints its ms.
+move_once() {
+  local home="$work/run"
+  rm -rf "$home"
+  cp -a "$work/$1" "$home"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" move | cut -d' ' -f1
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 lay_home small 1 10 5
 lay_home big 100 1000 500
-: > "$work/small.runs"; : > "$work/big.runs"
+lay_home empty 0 0 0
+lay_home year 300 1000 500
+lay_home earlier 100 1000 500 earlier
+: > "$work/small.runs"; : > "$work/big.runs"; : > "$work/empty.runs"; : > "$work/year.runs"
+: > "$work/earlier.runs"; : > "$work/small-start.runs"; : > "$work/move.runs"; : > "$work/opened.runs"
 for ((i = 0; i < runs; i++)); do
   tour small >> "$work/small.runs"
   tour big >> "$work/big.runs"
+  start_and_quit small >> "$work/small-start.runs"
+  start_and_quit empty >> "$work/empty.runs"
+  start_and_quit year >> "$work/year.runs"
+  start_and_quit earlier >> "$work/earlier.runs"
+  move_once earlier >> "$work/move.runs"
+  [[ -n "${DISPLAY:-}" ]] && open_discussions year >> "$work/opened.runs"
 done
 column() { cut -d' ' -f"$2" "$work/$1.runs" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -82,3 +148,23 @@ printf '%-30s %9s ms %9s ms %7sx   (goal 1.2x)\n' "launch to first frame" "$s_fr
 printf '%-30s %10s s %10s s %7sx   (goal 2x)\n' "screen tour processor time" "$s_cpu" "$b_cpu" "$(ratio "$b_cpu" "$s_cpu")"
 printf '%-30s %9s MB %9s MB %7sx   (goal 1.5x)\n' "screen tour peak memory" "$((s_peak / 1024))" "$((b_peak / 1024))" \
   "$(ratio "$b_peak" "$s_peak")"
+
+echo
+e_peak=$(column empty 3); y_peak=$(column year 3)
+e_cpu=$(column empty 2); y_cpu=$(column year 2)
+l_frame=$(column earlier 1); ss_frame=$(column small-start 1); move_ms=$(median < "$work/move.runs")
+printf '%-36s %12s %12s %8s\n' "median of $runs" "empty home" "300 x 1,000" "ratio"
+printf '%-36s %9s MB %9s MB %7sx   (goal 1.2x)\n' "start-up peak memory" "$((e_peak / 1024))" "$((y_peak / 1024))" \
+  "$(ratio "$y_peak" "$e_peak")"
+printf '%-36s %10s s %10s s %7sx   (goal 1.2x)\n' "start-up processor time" "$e_cpu" "$y_cpu" "$(ratio "$y_cpu" "$e_cpu")"
+if [[ -s "$work/opened.runs" ]]; then
+  o_median=$(column opened 1); o_slowest=$(column opened 2); o_one=$(column opened 3); o_ten=$(column opened 4)
+  printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of ten)\n' "opening a 1,000-message discussion" "$o_median" "$o_slowest"
+  printf '%-36s %9s MB %9s MB %7sx   (goal 1.2x; after one, after ten)\n' "resident memory, discussions opened" \
+    "$((o_one / 1024))" "$((o_ten / 1024))" "$(ratio "$o_ten" "$o_one")"
+else
+  echo "opening discussions: no DISPLAY, not measured"
+fi
+printf '%-36s %9s ms %9s ms %7sx   (goal 1.2x; small home, earlier form)\n' "first start after the build before" "$ss_frame" "$l_frame" \
+  "$(ratio "$l_frame" "$ss_frame")"
+printf '%-36s %12s %9s ms            (goal 5000 ms)\n' "move of 100 x 1,000 messages into rows" "" "$move_ms"

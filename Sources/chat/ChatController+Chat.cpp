@@ -89,7 +89,12 @@ void ChatController::changeChatSession(const QString &sessionID, const std::func
                                     [&sessionID](const ChatSession &session) { return session.id == sessionID; });
     if (found == m_chatSessions.cend())
         return;
-    const qsizetype index = found - m_chatSessions.cbegin();
+    // The change may read or change the messages: a discussion held without them takes them first.
+    if (!found->messagesHeld && !holdChatSessionMessagesNow(sessionID))
+        return;
+    const qsizetype index = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
+                                         [&sessionID](const ChatSession &session) { return session.id == sessionID; })
+        - m_chatSessions.cbegin();
     // The change and the session's new time are published together and stored once: with a long
     // conversation each publication has every view of it look the list over again.
     QList<ChatSession> sessions = m_chatSessions;
@@ -115,9 +120,13 @@ void ChatController::persistChatSessions()
 {
     m_chatStoreWriter.schedule(QStringLiteral("sessions"), [&preferences = chatPreferences(), sessions = m_chatSessions,
                                                             written = m_chatSessionsWritten] {
-        ChatStore::persistChatSessions(preferences, sessions, *written);
+        // What the database did not take is written whole with the next change.
+        const bool saved = ChatStore::persistChatSessions(preferences, sessions, *written);
         preferences.sync();
-        *written = sessions;
+        if (saved)
+            *written = sessions;
+        else
+            written->clear();
     });
 }
 
@@ -156,4 +165,5 @@ void ChatController::flushChatStore()
 void ChatController::storeSelectedChatSession()
 {
     ChatStore::persistSelectedChatSession(chatPreferences(), m_selectedChatSessionID);
+    holdChatSessionMessages(activeChatSessionID());
 }

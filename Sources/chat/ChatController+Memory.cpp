@@ -69,8 +69,9 @@ QString ChatController::chatProjectContext(const QString &sessionID) const
     std::stable_sort(related.begin(), related.end(),
                      [](const ChatSession *a, const ChatSession *b) { return a->updatedAt > b->updatedAt; });
     for (const ChatSession *other : related.first(std::min<qsizetype>(related.size(), 5))) {
-        const QList<ChatMessage> last = lastExchanges(other->messages, 1);
-        const QString summary = last.isEmpty() ? QString() : ChatTextRules::oneLineClip(last.constFirst().text, 360, 180);
+        // Read without the discussion's messages: its digest knows its last exchange.
+        const std::optional<ChatMessage> last = other->lastExchange();
+        const QString summary = last ? ChatTextRules::oneLineClip(last->text, 360, 180) : QString();
         lines.append(QStringLiteral("- ") + other->title + (summary.isEmpty() ? QString() : QStringLiteral(": ") + summary));
     }
     return lines.join(QLatin1Char('\n'));
@@ -82,8 +83,7 @@ QStringList ChatController::pinnedMessages(const QString &projectID) const
     for (const ChatSession &session : m_chatSessions) {
         if (session.projectID != projectID)
             continue;
-        for (const ChatMessage &message : session.messages)
-            if (message.pinned)
+        for (const ChatMessage &message : session.pinnedMessages())
                 lines.append(session.title + QStringLiteral(" · ") + speakerLine(message, 360, 180));
     }
     return lines;

@@ -201,6 +201,16 @@ public:
         m_chatSessionsWritten = std::make_shared<QList<ChatSession>>(sessions);
     }
 
+    // Where the history is in a database, discussions are held without their messages but for the
+    // selected one, the developer workspace's and a few used last. Reads the discussion's messages
+    // on the store's worker and shows them when they arrive; nothing when it is held already.
+    void holdChatSessionMessages(const QString &sessionID);
+    // The same, the caller waiting: for a change to a discussion not held. False when its messages
+    // could not be read (then it is not changed).
+    bool holdChatSessionMessagesNow(const QString &sessionID);
+    // How many discussions besides the selected one keep their messages in memory.
+    static constexpr qsizetype heldChatSessionLimit = 4;
+
 signals:
     // The developer workspace shows another session (the root wires it).
     void developerChatSessionChanged();
@@ -211,6 +221,14 @@ private:
     void storeChatMemoryPanelVisible();
     void storeChatCleanView();
     void storeHiddenChatToolIDs();
+
+    void applyChatSessionMessages(const QString &sessionID, const std::optional<QList<ChatMessage>> &messages);
+    // Lets go of the messages of the discussions used longest ago beyond the limit, once the store
+    // holds them as they are.
+    void keepHeldChatSessionsBounded();
+    void noteChatSessionUsed(const QString &sessionID);
+    QStringList m_chatSessionsUsed; // the last used first
+    QSet<QString> m_chatSessionsReading;
 
     ChatStoreWriter m_chatStoreWriter;
     // The sessions as the writer last wrote them, read and replaced on the writer's thread; set by the

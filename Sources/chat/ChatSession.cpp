@@ -110,3 +110,95 @@ std::optional<ChatSession> ChatSession::fromJson(const QJsonValue &value, qsizet
     }
     return session;
 }
+
+namespace {
+bool isExchangeMessage(const ChatMessage &message)
+{
+    return message.role == QLatin1String("user") || message.role == QLatin1String("assistant");
+}
+} // namespace
+
+ChatSessionDigest ChatSessionDigest::of(const QList<ChatMessage> &messages)
+{
+    ChatSessionDigest digest;
+    digest.count = messages.size();
+    for (const ChatMessage &message : messages)
+        if (message.pinned)
+            digest.pinned.append(message);
+    if (!messages.isEmpty())
+        digest.last = messages.constLast();
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        if (isExchangeMessage(*message)) {
+            digest.lastExchange = *message;
+            break;
+        }
+    }
+    return digest;
+}
+
+QJsonObject ChatSessionDigest::toJson() const
+{
+    QJsonArray pins;
+    for (const ChatMessage &message : pinned)
+        pins.append(message.toJson());
+    QJsonObject object{{QLatin1String("count"), double(count)}, {QLatin1String("pinned"), pins}};
+    if (last)
+        object.insert(QLatin1String("last"), last->toJson());
+    if (lastExchange)
+        object.insert(QLatin1String("lastExchange"), lastExchange->toJson());
+    return object;
+}
+
+ChatSessionDigest ChatSessionDigest::fromJson(const QJsonObject &object)
+{
+    ChatSessionDigest digest;
+    digest.count = qsizetype(object.value(QLatin1String("count")).toDouble());
+    for (const QJsonValue &pin : object.value(QLatin1String("pinned")).toArray())
+        if (std::optional<ChatMessage> message = ChatMessage::fromJson(pin))
+            digest.pinned.append(*message);
+    digest.last = ChatMessage::fromJson(object.value(QLatin1String("last")));
+    digest.lastExchange = ChatMessage::fromJson(object.value(QLatin1String("lastExchange")));
+    return digest;
+}
+
+QList<ChatMessage> ChatSession::pinnedMessages() const
+{
+    if (!messagesHeld)
+        return digest.pinned;
+    QList<ChatMessage> pinned;
+    for (const ChatMessage &message : messages)
+        if (message.pinned)
+            pinned.append(message);
+    return pinned;
+}
+
+std::optional<ChatMessage> ChatSession::lastMessage() const
+{
+    if (!messagesHeld)
+        return digest.last;
+    return messages.isEmpty() ? std::nullopt : std::optional(messages.constLast());
+}
+
+std::optional<ChatMessage> ChatSession::lastExchange() const
+{
+    if (!messagesHeld)
+        return digest.lastExchange;
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message)
+        if (isExchangeMessage(*message))
+            return *message;
+    return std::nullopt;
+}
+
+QJsonObject ChatSession::headJson() const
+{
+    QJsonObject object{
+        {sessionKeys::id, id},
+        {sessionKeys::title, title},
+        {sessionKeys::subtitle, subtitle},
+        {sessionKeys::updatedAt, updatedAt.seconds},
+    };
+    RecordCoding::insertOptional(object, sessionKeys::projectID, projectID);
+    if (runtimeSessionKeyVersion)
+        object.insert(sessionKeys::runtimeSessionKeyVersion, *runtimeSessionKeyVersion);
+    return object;
+}

@@ -10,6 +10,23 @@
 
 #include <optional>
 
+// What is read of a discussion's messages without them: how many, the pinned ones, the last one
+// and the last of the user's or the assistant's. Kept beside the messages where the history is in a
+// database, written with them in one transaction.
+struct ChatSessionDigest
+{
+    qsizetype count = 0;
+    QList<ChatMessage> pinned;
+    std::optional<ChatMessage> last;
+    std::optional<ChatMessage> lastExchange;
+
+    static ChatSessionDigest of(const QList<ChatMessage> &messages);
+    QJsonObject toJson() const;
+    static ChatSessionDigest fromJson(const QJsonObject &object);
+
+    friend bool operator==(const ChatSessionDigest &, const ChatSessionDigest &) = default;
+};
+
 // One conversation. Chat sessions and the developer workspace's sessions share one stored list and
 // are told apart by their id prefix.
 struct ChatSession
@@ -23,6 +40,11 @@ struct ChatSession
     // The OpenClaw runtime-session id scheme of this session; none for sessions stored before the
     // scheme had versions (the turn preparation reads none as 1).
     std::optional<int> runtimeSessionKeyVersion;
+    // Where the history is in a database, a discussion is held without its messages until it is
+    // shown or needed: `messages` is then empty and `digest` says what the list shows of them. A
+    // discussion held so is never written with its messages.
+    bool messagesHeld = true;
+    ChatSessionDigest digest;
 
     static const QString chatIDPrefix;      // "quillmere-ui-chat-"
     static const QString developerIDPrefix; // "quillmere-developer-chat-"
@@ -40,7 +62,15 @@ struct ChatSession
     bool isNormal() const { return !id.startsWith(developerIDPrefix); }
     bool isDeveloper() const { return !isNormal(); }
 
+    // Of the messages, held or not.
+    qsizetype messageCount() const { return messagesHeld ? messages.size() : digest.count; }
+    QList<ChatMessage> pinnedMessages() const;
+    std::optional<ChatMessage> lastMessage() const;
+    std::optional<ChatMessage> lastExchange() const;
+
     QJsonObject toJson() const;
+    // Without "messages": what the database keeps of it beside its messages.
+    QJsonObject headJson() const;
     // None without "id", "title", "subtitle", "messages" (an array) or "updatedAt". A message that
     // cannot be read is left out and counted in `skipped`; the others are kept. `unchanged`, when
     // given, is cleared when the session would not be written back as it was read.

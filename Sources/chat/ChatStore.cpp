@@ -19,9 +19,11 @@ const platform::PreferenceKey<QByteArray> ChatStore::projectsKey{"quillmere.chat
 const platform::PreferenceKey<QByteArray> ChatStore::projectMemoriesKey{"quillmere.chat.projectMemories.v1", {}};
 const platform::PreferenceKey<QByteArray> ChatStore::savedNotesKey{"quillmere.chat.savedNotes.v1", {}};
 
-void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSession> &sessions,
+bool ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSession> &sessions,
                                     const QList<ChatSession> &written)
 {
+    if (preferences.keepsRecordsInDatabase())
+        return persistChatSessionRows(preferences, sessions, written);
     QHash<QString, const ChatSession *> before;
     if (preferences.keepsRecordsInDatabase()) {
         for (const ChatSession &session : written)
@@ -46,6 +48,7 @@ void ChatStore::persistChatSessions(Preferences &preferences, const QList<ChatSe
             parts.append({part, coded(session), {}});
     }
     preferences.setRecordParts(QString::fromLatin1(sessionsKey.name), parts);
+    return true;
 }
 
 void ChatStore::persistSelectedChatSession(Preferences &preferences, const QString &sessionID)
@@ -90,12 +93,16 @@ ChatStore::RestoredSessions ChatStore::restoreChatSessions(Preferences &preferen
     // Writing back what reads back the same would only rewrite megabytes at every start: the list
     // is stored again only when reading it changed something.
     bool unchanged = true;
-    std::optional<QList<ChatSession>> stored = StoredData::readListInParts<ChatSession>(
-        preferences, sessionsKey, [&unchanged](const QJsonValue &value, qsizetype *skipped) {
-            std::optional<ChatSession> session = ChatSession::fromJson(value, skipped, &unchanged);
-            unchanged = unchanged && session.has_value();
-            return session;
-        });
+    std::optional<QList<ChatSession>> stored = restoreChatSessionRows(preferences);
+    const bool rows = stored.has_value();
+    if (!rows)
+        stored = StoredData::readListInParts<ChatSession>(
+            preferences, sessionsKey, [&unchanged](const QJsonValue &value, qsizetype *skipped) {
+                std::optional<ChatSession> session = ChatSession::fromJson(value, skipped, &unchanged);
+                unchanged = unchanged && session.has_value();
+                return session;
+            });
+    RestoredSessions restored;
     if (stored && !stored->isEmpty()) {
         unchanged = !removeContinuationPrompts(*stored) && unchanged;
         const auto newerFirst = [](const ChatSession &a, const ChatSession &b) { return a.updatedAt > b.updatedAt; };
@@ -104,7 +111,9 @@ ChatStore::RestoredSessions ChatStore::restoreChatSessions(Preferences &preferen
             unchanged = false;
         }
         sessions = std::move(*stored);
-        if (!unchanged)
+        if (!unchanged && rows)
+            restored.rewrite = true;
+        else if (!unchanged)
             persistChatSessions(preferences, sessions);
     }
 
@@ -113,7 +122,10 @@ ChatStore::RestoredSessions ChatStore::restoreChatSessions(Preferences &preferen
     QString selected;
     if (firstNormal == sessions.cend()) {
         sessions.append(ChatSession::fresh(QStringLiteral("Main setup")));
-        persistChatSessions(preferences, sessions);
+        if (rows)
+            restored.rewrite = true;
+        else
+            persistChatSessions(preferences, sessions);
         selected = sessions.constLast().id;
     } else {
         const QString wanted = preferences.get(selectedSessionKey);
@@ -123,7 +135,18 @@ ChatStore::RestoredSessions ChatStore::restoreChatSessions(Preferences &preferen
         selected = known ? wanted : firstNormal->id;
     }
     persistSelectedChatSession(preferences, selected);
-    return {std::move(sessions), selected};
+    // The discussion shown first comes with its messages.
+    for (ChatSession &session : sessions) {
+        if (session.id != selected || session.messagesHeld)
+            continue;
+        if (std::optional<QList<ChatMessage>> messages = readChatSessionMessages(preferences, session.id)) {
+            session.messages = std::move(*messages);
+            session.messagesHeld = true;
+        }
+    }
+    restored.sessions = std::move(sessions);
+    restored.selectedSessionID = selected;
+    return restored;
 }
 
 std::optional<QList<ChatProject>> ChatStore::restoreChatProjects(Preferences &preferences)

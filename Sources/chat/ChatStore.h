@@ -27,10 +27,27 @@ public:
     static const platform::PreferenceKey<QByteArray> projectMemoriesKey;
     static const platform::PreferenceKey<QByteArray> savedNotesKey;
 
-    // Each session a part of the stored list: where records are in a database, a session equal to its
-    // namesake in `written` (the list as this caller last wrote it) is not coded or written again.
-    static void persistChatSessions(platform::Preferences &preferences, const QList<ChatSession> &sessions,
+    // Where records are in a database, a discussion a row without its messages and a message a row
+    // (see platform::RecordElements): compared with `written` (the list as this caller last wrote
+    // it), a discussion's changed fields, its place, and the messages from the first that changed
+    // are written, so a new message is one small write; a discussion held without its messages is
+    // never written with them. Elsewhere the list whole, each discussion a part. False when the
+    // database did not take it (nothing of it is then written: write it again against an empty
+    // `written`).
+    static bool persistChatSessions(platform::Preferences &preferences, const QList<ChatSession> &sessions,
                                     const QList<ChatSession> &written = {});
+    // The database form of persistChatSessions.
+    static bool persistChatSessionRows(platform::Preferences &preferences, const QList<ChatSession> &sessions,
+                                       const QList<ChatSession> &written);
+    // A discussion's messages, read from the database on the caller's thread (a worker); none when
+    // they could not be read.
+    static std::optional<QList<ChatMessage>> readChatSessionMessages(platform::Preferences &preferences,
+                                                                     const QString &sessionID);
+    // Where the history is in a database: the discussions without their messages but the developer
+    // workspace's, read as restoreChatSessions reads them; none where it is not kept so.
+    static std::optional<QList<ChatSession>> restoreChatSessionRows(platform::Preferences &preferences);
+    // How the stored list of discussions is cut into discussions and messages.
+    static platform::RecordElementForm chatSessionForm();
     static void persistSelectedChatSession(platform::Preferences &preferences, const QString &sessionID);
     static void persistChatProjects(platform::Preferences &preferences, const QList<ChatProject> &projects);
     static void persistChatProjectMemories(platform::Preferences &preferences,
@@ -41,6 +58,9 @@ public:
     {
         QList<ChatSession> sessions;
         QString selectedSessionID; // already stored
+        // Where the history is in a database: reading it changed something that is to be written
+        // back (by the caller's writer, against nothing written).
+        bool rewrite = false;
     };
     // The sessions to show, given the ones the state holds before the restore (its one fresh "Main
     // setup"): the stored ones, developer sessions cleared of the continuation prompt, newest first;
@@ -49,6 +69,8 @@ public:
     // filled in, an unknown key or a damaged element dropped, a message masked, the order), and the
     // selection always. The state restores projects and
     // memories just before.
+    // Where the history is in a database the discussions come without their messages but for the
+    // selected one and the developer workspace's, and the list is not written back here (`rewrite`).
     static RestoredSessions restoreChatSessions(platform::Preferences &preferences, QList<ChatSession> sessions);
 
     // Each none when nothing readable is stored (the state keeps its value); otherwise the value,

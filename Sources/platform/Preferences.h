@@ -102,6 +102,17 @@ public:
     // A record kept in parts, an element a piece in its order, so that a long history is read
     // without holding it whole; none where the record is not kept so (read it whole then).
     std::optional<QList<QByteArray>> recordParts(const QString &key) const;
+    // A list kept as elements and entries (RecordElements.h), where records are in a database: the
+    // elements without their entries in their order. The list as the form before kept it is moved
+    // first, once, in one transaction, on the writer thread (an earlier build's list written since
+    // is joined to the elements). None where records are not kept so, or when it could not be read
+    // (then nothing of it is written while this store lives). The caller waits: not on the UI thread.
+    std::optional<QList<RecordElement>> recordElements(const QString &key, const RecordElementForm &form) const;
+    // An element's entries in their order; none when they could not be read.
+    std::optional<QList<QByteArray>> recordEntries(const QString &key, const QString &element) const;
+    // Written on the writer thread, the caller waiting; false when it was not (the records notice
+    // says why, and nothing stored changed).
+    bool changeRecordElements(const QString &key, const RecordElementsChange &change);
     bool keepsRecordsInDatabase() const { return !m_databasePath.isEmpty(); }
     const QString &databasePath() const { return m_databasePath; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RecordElements.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -64,17 +66,45 @@ public:
     // The record whole, within a transaction of inTransaction().
     bool writeInTransaction(const QString &key, const QByteArray &bytes, QString *error);
 
+    // A list kept as elements and entries (RecordElements.h): the elements in their order, without
+    // their entries; none when it could not be read (then `error` says why). Empty when none is kept.
+    std::optional<QList<RecordElement>> readElements(const QString &key, QString *error = nullptr) const;
+    // An element's entries in their order.
+    std::optional<QList<QByteArray>> readEntries(const QString &key, const QString &element,
+                                                 QString *error = nullptr) const;
+    // One transaction; false, with the reason, when it was rolled back.
+    bool changeElements(const QString &key, const RecordElementsChange &change, QString *error);
+
+    // The list `key` as the form before kept it (whole, or in parts) moved into elements and entries
+    // in one transaction, its earlier rows removed in the same one. Elements the database holds
+    // already (an earlier build wrote the list again after a move) are joined by id, and their
+    // entries by entry id: what is missing is added, and an element whose head or entries differ
+    // in a way not taken is kept whole under "<key>.earlier-build". An element that cannot be read
+    // is kept under "<key>.unreadable".
+    struct ElementMove
+    {
+        bool moved = false;     // there was something to move, and it is moved
+        bool joined = false;    // elements already held took something of it, or some was kept aside
+        QStringList keptAside;  // the keys made for what was not taken
+        QString error;          // why nothing moved
+    };
+    ElementMove moveIntoElements(const QString &key, const RecordElementForm &form);
+
     // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
     // (negative: as far as the disk allows).
     void limitGrowthForTesting(int pages);
 
 private:
     bool execute(const QString &statement, QString *error);
+    bool ensureElementTables(QString *error) const;
+    bool changeElementsNow(const QString &key, const RecordElementsChange &change, QString *error);
+    bool keepBeside(const QString &base, const QByteArray &bytes, QStringList *made, QString *error);
     bool writePartsNow(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed, QString *error);
 
     QString m_path;
     QString m_connection;
     bool m_open = false;
+    mutable bool m_elementTables = false;
 };
 
 } // namespace platform

@@ -152,7 +152,7 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     m_chat->setSelectedChatSessionID(records.chatSessions.selectedSessionID);
     // Every write of the conversations comes after this, so what was read is what is written, and
     // the first change writes its discussion alone.
-    if (sessionsRewritten)
+    if (sessionsRewritten || records.chatSessions.rewrite)
         m_chat->persistChatSessions();
     else
         m_chat->restoreWrittenChatSessions(records.chatSessions.sessions);

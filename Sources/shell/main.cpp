@@ -10,6 +10,7 @@
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/ObjectCount.h"
+#include "shell/DiscussionTour.h"
 #include "shell/ScreenTour.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartBlockedPrompt.h"
@@ -239,6 +240,11 @@ int main(int argc, char *argv[])
                 std::fflush(stdout);
             }
         });
+        if (const int discussions = DiscussionTour::wanted(); discussions > 0) {
+            auto *state = engine.singletonInstance<InstallerViewModel *>(
+                qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
+            (new DiscussionTour(window, state, discussions))->start();
+        }
         if (ScreenTour::wanted()) {
             auto *state = engine->singletonInstance<InstallerViewModel *>(
                 qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));

@@ -41,8 +41,21 @@ qsizetype messagesIn(const QList<ChatSession> &sessions)
 {
     qsizetype count = 0;
     for (const ChatSession &session : sessions)
-        count += session.messages.size();
+        count += session.messageCount();
     return count;
+}
+
+// The discussion with its messages read from their rows, as the chat holds one before it changes
+// it; `written` (what the writer last wrote) knows it so too.
+void hold(Preferences &preferences, QList<ChatSession> &sessions, qsizetype index, QList<ChatSession> *written = nullptr)
+{
+    ChatSession &session = sessions[index];
+    if (session.messagesHeld)
+        return;
+    session.messages = ChatStore::readChatSessionMessages(preferences, session.id).value_or(QList<ChatMessage>{});
+    session.messagesHeld = true;
+    if (written)
+        (*written)[index] = session;
 }
 
 // What the records' observer was told.
@@ -293,10 +306,12 @@ TEST_F(RecordDatabase, AnEarlierBuildsLaterWritesJoinTheStoredRecords)
     EXPECT_EQ(sessionTitles(restored).size(), 3);
     EXPECT_TRUE(sessionTitles(restored).contains(QStringLiteral("Main setup")));
     for (const ChatSession &session : restored) {
-        if (session.id == long_.id)
-            EXPECT_EQ(session.messages.size(), long_.messages.size() + 1);
-        if (session.id == short_.id)
-            EXPECT_EQ(session.messages.size(), short_.messages.size());
+        if (session.id == long_.id) {
+            EXPECT_EQ(session.messageCount(), long_.messages.size() + 1);
+        }
+        if (session.id == short_.id) {
+            EXPECT_EQ(session.messageCount(), short_.messages.size());
+        }
     }
     EXPECT_FALSE(preferences->record(discussionsKey + QStringLiteral(".earlier-build")).isValid());
     // A note list is no list of ids: the stored one stays, the earlier build's is kept beside.
@@ -318,26 +333,40 @@ TEST_F(RecordDatabase, AChatChangeWritesThatDiscussionAndASettingWritesNoRecord)
     QList<ChatSession> sessions = ChatStore::restoreChatSessions(*preferences, {}).sessions;
     ChatStore::persistChatSessions(*preferences, sessions);
     preferences->sync();
-    QMap<QString, qint64> rows = rowsIn(databaseFile());
-    EXPECT_TRUE(rows.contains(QStringLiteral("part ") + discussionsKey + QLatin1Char(' ') + long_.id));
+    // The discussions are rows of their own: nothing of them is a record or a part any more.
+    const auto entryRows = [this] {
+        QMap<QString, qint64> rows = rowsIn(databaseFile());
+        rows.insert(entryRowsIn(databaseFile()));
+        return rows;
+    };
+    QMap<QString, qint64> rows = entryRows();
     EXPECT_FALSE(rows.contains(QStringLiteral("record ") + discussionsKey));
+    EXPECT_FALSE(rows.contains(QStringLiteral("order ") + discussionsKey));
+    EXPECT_TRUE(rows.contains(QStringLiteral("entry ") + long_.id + QStringLiteral(" 0")));
 
     preferences->setValue(QStringLiteral("quillmere.appearance"), QStringLiteral("dark"));
     preferences->sync();
     EXPECT_EQ(rowsRewritten(rows, databaseFile()), QStringList());
 
-    // One new message: that discussion and the order are written, the other discussion is not.
-    const QList<ChatSession> written = sessions;
+    // One new message: that message's row, and no other message.
+    QList<ChatSession> written = sessions;
+    hold(*preferences, sessions, 1, &written);
+    const qsizetype before = sessions[1].messages.size();
     sessions[1].messages.append(ChatMessage::make(QStringLiteral("user"), QStringLiteral("One more")));
     ChatStore::persistChatSessions(*preferences, sessions, written);
     preferences->sync();
-    EXPECT_EQ(rowsRewritten(rows, databaseFile()),
-              (QStringList{QStringLiteral("order ") + discussionsKey, QStringLiteral("part ") + discussionsKey + QLatin1Char(' ') + sessions[1].id}));
+    QStringList rewritten;
+    const QMap<QString, qint64> after = entryRows();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (rows.value(it.key(), -1) != it.value())
+            rewritten.append(it.key());
+    EXPECT_EQ(rewritten, QStringList{QStringLiteral("entry %1 %2").arg(sessions[1].id).arg(before)});
 
     preferences.reset();
-    const QList<ChatSession> restored = ChatStore::restoreChatSessions(*open(), {}).sessions;
+    auto again = open();
+    const QList<ChatSession> restored = ChatStore::restoreChatSessions(*again, {}).sessions;
     ASSERT_EQ(restored.size(), 2);
-    EXPECT_EQ(restored.at(1).messages.constLast().text, QStringLiteral("One more"));
+    EXPECT_EQ(ChatStore::readChatSessionMessages(*again, restored.at(1).id)->constLast().text, QStringLiteral("One more"));
 }
 
 // A write the disk cannot take rolls back, is said, keeps every earlier record, and is made with
@@ -356,8 +385,11 @@ TEST_F(RecordDatabase, AFullDiskIsSaidAndSurvived)
     // Full: a long new message in the long discussion does not fit.
     preferences->limitDatabaseGrowthForTesting(2);
     QList<ChatSession> written = sessions;
+    hold(*preferences, sessions, 0, &written);
+    hold(*preferences, sessions, 1, &written);
     sessions[0].messages.append(ChatMessage::make(QStringLiteral("assistant"), QString(200000, QLatin1Char('x'))));
-    ChatStore::persistChatSessions(*preferences, sessions, written);
+    // Not taken: the chat's writer writes it again with the next change, against nothing written.
+    EXPECT_FALSE(ChatStore::persistChatSessions(*preferences, sessions, written));
     preferences->sync();
     QList<Preferences::RecordEvent> said = events.taken();
     ASSERT_FALSE(said.isEmpty());
@@ -372,7 +404,7 @@ TEST_F(RecordDatabase, AFullDiskIsSaidAndSurvived)
 
     // Room again: the next change, to the other discussion, writes the one that failed as well.
     preferences->limitDatabaseGrowthForTesting(-1);
-    written = sessions;
+    written = {};
     sessions[1].messages.append(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Later")));
     ChatStore::persistChatSessions(*preferences, sessions, written);
     preferences->sync();

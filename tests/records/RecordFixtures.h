@@ -97,6 +97,25 @@ inline QMap<QString, qint64> rowsIn(const QString &databasePath)
     return rows;
 }
 
+// The message rows, "entry <discussion> <position>", by their rowid: a row written again has a new one.
+inline QMap<QString, qint64> entryRowsIn(const QString &databasePath)
+{
+    QMap<QString, qint64> rows;
+    const QString name = QStringLiteral("test-entry-rows");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(databasePath);
+        EXPECT_TRUE(database.open()) << databasePath.toStdString();
+        QSqlQuery query(database);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT rowid, element || ' ' || position FROM record_entries")))
+            << query.lastError().text().toStdString();
+        while (query.next())
+            rows.insert(QStringLiteral("entry ") + query.value(1).toString(), query.value(0).toLongLong());
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 // The rows written since they were `before` (new ones included).
 inline QStringList rowsRewritten(const QMap<QString, qint64> &before, const QString &databasePath)
 {

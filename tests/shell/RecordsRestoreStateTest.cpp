@@ -54,7 +54,14 @@ protected:
     {
         state.chat()->flushChatStore();
         std::unique_ptr<Preferences> again = openPreferences();
-        return ChatStore::restoreChatSessions(*again, {});
+        // Every discussion with its messages, read from their rows.
+        ChatStore::RestoredSessions restored = ChatStore::restoreChatSessions(*again, {});
+        for (ChatSession &session : restored.sessions) {
+            if (!session.messagesHeld)
+                session.messages = ChatStore::readChatSessionMessages(*again, session.id).value_or(QList<ChatMessage>{});
+            session.messagesHeld = true;
+        }
+        return restored;
     }
     QStringList storedNotes(InstallerViewModel &state)
     {
@@ -144,9 +151,9 @@ TEST_F(RecordsRestoreState, AStartRewritesNoRecordItReadUnchanged)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-// The conversations a start read are the ones on disk: the first change after it writes the
-// discussion it changed alone, and a history kept whole (as an earlier build moved it out of the
-// preferences) is written out whole, every discussion kept.
+// The conversations a start read are the ones on disk, moved into message rows from the forms
+// before (a discussion a part, or the list whole): the first change after it writes the discussion
+// it changed alone, no message of it again, and every discussion is kept.
 TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChanged)
 {
     const QString key = QString::fromLatin1(ChatStore::sessionsKey.name);
@@ -158,7 +165,12 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
         std::function<void(Preferences &)> lay;
         bool inParts;
     } cases[] = {
-        {"in parts", [&](Preferences &store) { ChatStore::persistChatSessions(store, {newer, older}); }, true},
+        {"in parts",
+         [&](Preferences &store) {
+             store.setRecordParts(key, {{newer.id, QJsonDocument(newer.toJson()).toJson(QJsonDocument::Compact), {}},
+                                        {older.id, QJsonDocument(older.toJson()).toJson(QJsonDocument::Compact), {}}});
+         },
+         true},
         {"whole",
          [&](Preferences &store) {
              store.setRecord(key, QJsonDocument(QJsonArray{newer.toJson(), older.toJson()}).toJson(QJsonDocument::Compact));
@@ -167,7 +179,9 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        layHistory();
+        // Nothing but the earlier form.
+        folder = std::make_unique<QTemporaryDir>();
+        Preferences::replaceStandardForTesting(openPreferences());
         c.lay(preferences());
         preferences().sync();
         ASSERT_EQ(rowsIn(preferences().databasePath()).contains(QStringLiteral("order ") + key), c.inParts);
@@ -175,23 +189,77 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
         ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
         ASSERT_EQ(sessionTitles(state->chat()->chatSessions()), (QStringList{QStringLiteral("Newer"), QStringLiteral("Older")}));
         state->chat()->flushChatStore();
-        const QMap<QString, qint64> before = rowsIn(preferences().databasePath());
+        const QMap<QString, qint64> rows = rowsIn(preferences().databasePath());
+        for (const QString &form : {QStringLiteral("record "), QStringLiteral("order ")})
+            EXPECT_FALSE(rows.contains(form + key));
+        EXPECT_TRUE(rows.keys().filter(key).isEmpty()) << rows.keys().join(u',').toStdString();
+        const QMap<QString, qint64> before = entryRowsIn(preferences().databasePath());
+        EXPECT_EQ(before.size(), older.messages.size() + newer.messages.size());
 
         state->chat()->moveChatSession(older.id, QStringLiteral("project-1"));
         state->chat()->flushChatStore();
 
-        // (The move writes the project memories as well.)
-        const QStringList rewritten = rowsRewritten(before, preferences().databasePath()).filter(key);
-        EXPECT_FALSE(rowsIn(preferences().databasePath()).contains(QStringLiteral("record ") + key));
-        if (c.inParts) // Older's part and the order
-            EXPECT_EQ(rewritten, (QStringList{QStringLiteral("order ") + key, QStringLiteral("part ") + key + u' ' + older.id}));
-        else // every discussion, and the whole list gone
-            EXPECT_EQ(rewritten.size(), 3) << rewritten.join(u',').toStdString();
+        // Its own fields alone: no message is written again.
+        EXPECT_EQ(entryRowsIn(preferences().databasePath()), before);
         const QList<ChatSession> stored = storedSessions(*state).sessions;
         ASSERT_EQ(sessionTitles(stored), (QStringList{QStringLiteral("Older"), QStringLiteral("Newer")}));
         EXPECT_EQ(stored.at(0).projectID, std::optional<QString>(QStringLiteral("project-1")));
         EXPECT_EQ(messageTexts(stored.at(0).messages), messageTexts(older.messages));
         EXPECT_EQ(messageTexts(stored.at(1).messages), messageTexts(newer.messages));
+    }
+}
+
+// Where the history is in the database a start holds the selected discussion's messages alone. A
+// discussion shown has its messages read on the store's worker and shown when they arrive; the ones
+// used last keep them, the others let them go; a change to a discussion without them reads them
+// first, and every message is stored.
+TEST_F(RecordsRestoreState, ADiscussionsMessagesAreReadWhenItIsShownAndOnlyAFewAreKept)
+{
+    QList<ChatSession> many;
+    for (int i = 0; i < 9; ++i) {
+        ChatSession session = numberedDiscussion(QStringLiteral("Discussion %1").arg(i), 50);
+        session.updatedAt = platform::ReferenceDate{double(800000000 - i)};
+        many.append(session);
+    }
+    ASSERT_TRUE(ChatStore::persistChatSessions(preferences(), many, {stored})); // in place of the one laid
+    preferences().sync();
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    ChatController *chat = state->chat();
+    const auto held = [chat] {
+        qsizetype count = 0;
+        for (const ChatSession &session : chat->chatSessions())
+            count += session.messagesHeld;
+        return count;
+    };
+    const auto shown = [chat](const QString &id) {
+        for (const ChatSession &session : chat->chatSessions())
+            if (session.id == id)
+                return session;
+        return ChatSession{};
+    };
+    ASSERT_EQ(chat->activeChatSessionID(), many.at(0).id);
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(shown(many.at(5).id).messageCount(), many.at(5).messages.size());
+    for (int i = 1; i < 9; ++i) {
+        chat->selectChatSession(many.at(i).id);
+        ASSERT_TRUE(waitUntil([&] { return chat->selectedChatSession()->messagesHeld; }));
+        EXPECT_EQ(messageTexts(chat->selectedChatSession()->messages), messageTexts(many.at(i).messages));
+    }
+    // The selected one and the four used last.
+    ASSERT_TRUE(waitUntil([&] { return held() == ChatController::heldChatSessionLimit + 1; })) << held();
+    const ChatSession letGo = shown(many.at(1).id);
+    ASSERT_FALSE(letGo.messagesHeld);
+    EXPECT_EQ(letGo.messageCount(), many.at(1).messages.size());
+    EXPECT_EQ(letGo.lastMessage(), many.at(1).messages.constLast());
+
+    chat->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("A late reply")), letGo.id);
+    EXPECT_EQ(shown(letGo.id).messages.size(), many.at(1).messages.size() + 1);
+    for (const ChatSession &read : storedSessions(*state).sessions) {
+        for (const ChatSession &laid : many) {
+            if (read.id == laid.id) {
+                EXPECT_EQ(read.messages.size(), laid.messages.size() + (laid.id == letGo.id)) << read.title.toStdString();
+            }
+        }
     }
 }
 

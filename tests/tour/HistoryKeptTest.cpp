@@ -95,7 +95,18 @@ protected:
         copyFolder(dataFolder(), copy.filePath(QStringLiteral("data")));
         auto preferences = Preferences::makeFileBacked(copy.filePath(QStringLiteral("config/Quillmere.conf")),
                                                        copy.filePath(QStringLiteral("data")));
-        return ChatStore::restoreChatSessions(*preferences, {}).sessions;
+        // Every discussion with its messages, read from their rows.
+        QList<ChatSession> sessions = ChatStore::restoreChatSessions(*preferences, {}).sessions;
+        for (ChatSession &session : sessions) {
+            if (session.messagesHeld)
+                continue;
+            const std::optional<QList<ChatMessage>> messages = ChatStore::readChatSessionMessages(*preferences, session.id);
+            EXPECT_TRUE(messages.has_value());
+            EXPECT_EQ(messages ? messages->size() : -1, session.messageCount());
+            session.messages = messages.value_or(QList<ChatMessage>{});
+            session.messagesHeld = true;
+        }
+        return sessions;
     }
 
     TemporaryHome home;

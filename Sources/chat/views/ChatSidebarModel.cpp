@@ -27,7 +27,7 @@ void ChatSidebarModel::update()
         const auto sessionRow = [&active](const ChatSession &session, const QString &projectID) {
             Row row{QStringLiteral("session"), session.id, session.title, 0, false, session.id == active, projectID};
             // Always the plural, also for one message.
-            row.detail = QStringLiteral("%1 messages • %2").arg(session.messages.size()).arg(session.subtitle);
+            row.detail = QStringLiteral("%1 messages • %2").arg(session.messageCount()).arg(session.subtitle);
             return row;
         };
         for (const ChatProject &project : m_state->chatProjects()) {

@@ -80,9 +80,10 @@ void GoalsController::replaceGoalMessageText(const QString &sessionID, const QUu
     const QList<ChatSession> sessions = m_dependencies.chatSessions();
     const auto session = std::find_if(sessions.cbegin(), sessions.cend(),
                                       [&sessionID](const ChatSession &each) { return each.id == sessionID; });
+    // A discussion held without its messages is looked at once it has them (the change reads them).
     if (session == sessions.cend()
-        || std::none_of(session->messages.cbegin(), session->messages.cend(),
-                        [&messageID](const ChatMessage &message) { return message.id == messageID; }))
+        || (session->messagesHeld && std::none_of(session->messages.cbegin(), session->messages.cend(),
+                                                   [&messageID](const ChatMessage &message) { return message.id == messageID; })))
         return;
     const QString redacted = SecretRedactor::redactConfigText(text);
     m_dependencies.changeChatSession(sessionID, [&](ChatSession &changed) {

@@ -37,10 +37,11 @@ public:
         for (const ChatSession &session : m_goals->m_dependencies.normalChatSessions()) {
             if (session.id != sessionID)
                 continue;
-            if (session.messages.isEmpty())
+            // Read without the discussion's messages where it is held without them.
+            const std::optional<ChatMessage> last = session.lastMessage();
+            if (!last)
                 return std::nullopt;
-            const ChatMessage &last = session.messages.constLast();
-            return GoalDiscussionMessage{last.id, last.role, last.text};
+            return GoalDiscussionMessage{last->id, last->role, last->text};
         }
         return std::nullopt;
     }

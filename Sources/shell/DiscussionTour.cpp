@@ -1,0 +1,110 @@
+#include "shell/DiscussionTour.h"
+
+#include "chat/ChatController.h"
+#include "shell/InstallerViewModel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QThreadPool>
+#include <QtQuick/QQuickWindow>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The window is quiet once it has drawn nothing for this long.
+constexpr qint64 discussionTourQuietMs = 300;
+constexpr qint64 discussionTourLimitMs = 60000;
+
+} // namespace
+
+int DiscussionTour::wanted()
+{
+    return qEnvironmentVariableIntValue("QUILLMERE_DISCUSSION_TOUR");
+}
+
+DiscussionTour::DiscussionTour(QQuickWindow *window, InstallerViewModel *state, int discussions)
+    : QObject(window)
+    , m_window(window)
+    , m_state(state)
+    , m_discussions(discussions)
+{
+    m_poll.setInterval(5);
+    m_clock.start();
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_lastFrame = m_clock.elapsed(); },
+            Qt::DirectConnection);
+}
+
+void DiscussionTour::start()
+{
+    connect(m_state, &InstallerViewModel::bootstrapFinished, this, [this] {
+        if (std::exchange(m_started, true))
+            return;
+        ChatController *chat = m_state->chat();
+        m_state->ensureRecordsRestored();
+        // The discussions not selected, in list order.
+        for (const ChatSession &session : chat->normalChatSessions())
+            if (session.id != chat->activeChatSessionID())
+                m_order.append(session.id);
+        chat->openOpenClawChat();
+        waitUntilQuiet(false);
+    }, Qt::QueuedConnection);
+}
+
+void DiscussionTour::openNext()
+{
+    ++m_opened;
+    if (m_opened >= m_discussions || m_opened >= m_order.size()) {
+        report("discussion-tour-finished");
+        QCoreApplication::quit();
+        return;
+    }
+    m_state->chat()->selectChatSession(m_order.at(m_opened));
+    // A check of the records has each discussion written to as well: a short notice appended.
+    const QString note = qEnvironmentVariable("QUILLMERE_DISCUSSION_TOUR_NOTE");
+    if (!note.isEmpty())
+        m_state->chat()->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), note), m_order.at(m_opened));
+    waitUntilQuiet(true);
+}
+
+void DiscussionTour::waitUntilQuiet(bool needsMessages)
+{
+    const qint64 began = m_clock.elapsed();
+    m_lastFrame = began;
+    m_window->update();
+    m_poll.disconnect(this);
+    connect(&m_poll, &QTimer::timeout, this, [this, began, needsMessages] {
+        const std::optional<ChatSession> shown = m_state->chat()->selectedChatSession();
+        const bool held = !needsMessages || (shown && shown->messagesHeld);
+        const bool quiet = m_clock.elapsed() - m_lastFrame >= discussionTourQuietMs
+            && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        if (!(held && quiet) && m_clock.elapsed() - began < discussionTourLimitMs)
+            return;
+        m_poll.stop();
+        m_poll.disconnect(this);
+        if (m_opened < 0)
+            report(QByteArray("discussion-tour-ready ") + QByteArray::number(residentKB()));
+        else
+            report(QByteArray("discussion-opened ") + QByteArray::number(m_opened) + ' '
+                   + QByteArray::number(m_lastFrame - began) + ' ' + QByteArray::number(residentKB()));
+        QTimer::singleShot(0, this, &DiscussionTour::openNext);
+    });
+    m_poll.start();
+}
+
+qint64 DiscussionTour::residentKB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void DiscussionTour::report(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}

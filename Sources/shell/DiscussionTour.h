@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+class InstallerViewModel;
+class QQuickWindow;
+
+// Opening discussions as a user does, for the history benchmark: with QUILLMERE_DISCUSSION_TOUR=<n>
+// set, once the start-up has finished it shows the chat, then selects n other discussions one
+// after the other, each once the window has stopped drawing the one before, and quits. With
+// QUILLMERE_DISCUSSION_TOUR_NOTE set too, each discussion opened gets that text as a message of the
+// assistant's (a check of the records writes so while it kills the program).
+//
+// Lines: "discussion-tour-ready <resident KB>" once the chat is shown and settled; "discussion-opened
+// <i> <ms> <resident KB>" per discussion, the time from the selection to the last frame drawn before
+// the window went quiet, with its messages shown; "discussion-tour-finished" last.
+class DiscussionTour : public QObject
+{
+    Q_OBJECT
+
+public:
+    static int wanted(); // 0: no tour
+
+    DiscussionTour(QQuickWindow *window, InstallerViewModel *state, int discussions);
+    void start();
+
+private:
+    void openNext();
+    void waitUntilQuiet(bool needsMessages);
+    static qint64 residentKB();
+    static void report(const QByteArray &line);
+
+    QPointer<QQuickWindow> m_window;
+    QPointer<InstallerViewModel> m_state;
+    int m_discussions = 0;
+    int m_opened = -1; // -1: the chat itself
+    QStringList m_order;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    qint64 m_lastFrame = 0;
+    bool m_started = false;
+};
