@@ -137,8 +137,9 @@ TEST_F(GatewayControl, StatusOnlineOfflineOrErrorByTheRules)
         // The real tool where no service manager answers: the service is "unknown" either way.
         {"nothing running, no service manager", fixtureBytes("openclaw/gateway-status-no-gateway.txt"), 1,
          Status::Offline},
-        {"a gateway started by hand answers but is no service",
-         fixtureBytes("openclaw/gateway-status-rpc-answered-no-service-manager.txt"), 0, Status::Error},
+        // A gateway that answers is running, whoever started it.
+        {"a gateway started by hand answers though it is no service",
+         fixtureBytes("openclaw/gateway-status-rpc-answered-no-service-manager.txt"), 0, Status::Online},
     };
     for (const Case &c : cases) {
         statusAnswers(c.output, c.exitCode);

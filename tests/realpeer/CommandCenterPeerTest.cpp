@@ -116,18 +116,15 @@ TEST_F(CommandCenterPeer, WithoutAGatewayTheStatusIsOfflineAndTheGatewayRowFails
 
 using CommandCenterByHandPeer = SharingTheGatewayRunByHand<CommandCenterPeer>;
 
-TEST_F(CommandCenterByHandPeer, AGatewayRunByHandAnswersButIsNoHealthyService)
+TEST_F(CommandCenterByHandPeer, AGatewayRunByHandAnswersAndIsShownOnline)
 {
     const bool answered = answeringStatus(gateway(), 240s).has_value();
     const Status status = answered ? checkedStatus() : Status::Unknown;
     const HealthCheckItem row = answered ? gatewayRow() : HealthCheckItem{};
     ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway().outputTail();
-    if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised) {
-        // The tool finds no service manager; only the gateway Quillmere supervises is a service.
-        EXPECT_EQ(status, Status::Error);
-        EXPECT_EQ(row.state, HealthCheckItem::State::Failed) << row.detail.toStdString();
-        EXPECT_TRUE(row.detail.contains(QLatin1String("RPC answered"))) << row.detail.toStdString();
-    }
+    // No service runs it, yet it answers its own readiness probe: it is running, whoever started it.
+    EXPECT_EQ(status, Status::Online);
+    EXPECT_EQ(row.state, HealthCheckItem::State::Ok) << row.detail.toStdString();
 }
 
 TEST_F(SupervisedCommandCenterPeer, InstallStartRestartAndStopTheSupervisedGateway)

@@ -80,10 +80,8 @@ TEST_F(GatewayPreparationByHandPeer, AGatewayRunByHandIsNeitherStartedInstalledN
     const qint64 pid = gateway().pid();
 
     ASSERT_TRUE(answered) << "the gateway never answered:\n" << gateway().outputTail();
-    EXPECT_EQ(result.state, InstallState::Fail);
-    EXPECT_TRUE(result.message.startsWith(QStringLiteral(
-        "Gateway recovery stopped: The CLI targets a different Gateway. Local service recovery was not attempted.\n")))
-        << result.message.toStdString();
+    // It answers its own readiness probe: a chat turn goes on to it, with no status of its own.
+    EXPECT_EQ(result, StepResult::ok(QStringLiteral("Gateway RPC is healthy. No running task was interrupted or replayed.")));
     EXPECT_TRUE(stillRunning) << "pid " << pid << " was ended";
     EXPECT_FALSE(QFile::exists(pidFile())) << "nothing was started beside it";
     EXPECT_FALSE(reports.contains(QStringLiteral("Starting the existing Gateway service...")));
