@@ -16,8 +16,9 @@
 // what the shell would run: the tool's name, the search path the runners build, and the identity
 // of the file found on it (its path, size and modification time), so that an install, update or
 // removal asks afresh at once. A reader that asks while a run is under way waits for it; an
-// answer serves the readers after it for a short while from when it came (on a busy machine the
-// tool alone can take longer than that), and an older run never replaces a newer answer.
+// answer serves the readers after it for a minute from when it came (a start's screens ask over
+// its first minute, and on a busy machine the tool alone can take half of it; the key already
+// tells a changed tool), and an older run never replaces a newer answer.
 //
 // Thread-safe; reads block their caller while the tool runs, so they are made on workers.
 class ToolVersionAnswers
@@ -27,7 +28,7 @@ public:
     using Run = std::function<ShellResult()>;
 
     // How long an answer serves the readers that ask after it came.
-    static constexpr std::chrono::seconds sharingWindow{10};
+    static constexpr std::chrono::seconds sharingWindow{60};
 
     explicit ToolVersionAnswers(std::chrono::milliseconds window = sharingWindow)
         : m_window(window)

@@ -38,7 +38,7 @@ void HomeController::publishGatewayAndModel(const GatewayAndModel &reading)
         setSelectedControlModel(reading.currentModel);
 }
 
-void HomeController::refreshHomeDashboard()
+void HomeController::refreshHomeDashboard(bool loadsChannels)
 {
     if (m_isRefreshingHome)
         return;
@@ -47,11 +47,11 @@ void HomeController::refreshHomeDashboard()
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [] {
                                  return readGatewayAndModel(InstallerEngine(), std::nullopt);
                              }),
-                             [this](const GatewayAndModel &reading) {
+                             [this, loadsChannels](const GatewayAndModel &reading) {
                                  publishGatewayAndModel(reading);
                                  // Each list is loaded once by Home; later its own screen keeps it.
                                  const QString notLoaded = QStringLiteral("Not loaded");
-                                 if (m_channels.channelsStatus() == notLoaded)
+                                 if (loadsChannels && m_channels.channelsStatus() == notLoaded)
                                      m_channels.refreshChannels();
                                  if (m_skills.skillsStatus() == notLoaded)
                                      m_skills.refreshSkills();

@@ -158,8 +158,10 @@ public:
 
     // Probes the gateway and reads the configured model on a worker; loads channels, skills and
     // jobs while their status still reads "Not loaded" and asks for a runtime snapshot. A call while
-    // one runs is dropped.
-    Q_INVOKABLE void refreshHomeDashboard();
+    // one runs is dropped. The refresh of Home's showing (`loadsChannels` false) leaves the channels
+    // to their own screen: their inventory probes every channel's connection, seconds of the tool
+    // that a start must not spend on a card; the Refresh button loads them.
+    Q_INVOKABLE void refreshHomeDashboard(bool loadsChannels = true);
     // Shows the gauges at once and publishes one machine sample, taken on a worker.
     Q_INVOKABLE void refreshMachineUsageSnapshot();
     // Hides the gauges and zeroes the nine machine fields; a sample still on its way is dropped.

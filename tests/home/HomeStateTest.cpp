@@ -187,6 +187,13 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
             }
         }
     }
+
+    // Home's showing leaves the channels, whose inventory probes each connection, to their screen.
+    state->channels()->setChannelsStatus(QStringLiteral("Not loaded"));
+    controller().refreshHomeDashboard(false);
+    ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome(); }));
+    settle();
+    EXPECT_EQ(state->channels()->channelsStatus(), QStringLiteral("Not loaded"));
 }
 
 TEST_F(HomeState, StoppingHidesTheGaugesZeroesTheFieldsAndDropsASampleOnItsWay)

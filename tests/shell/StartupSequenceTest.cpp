@@ -178,7 +178,8 @@ TEST_F(StartupSequence, TheFirstScreenIsChosenBeforeAnyProbeAnswers)
 
 // A returning user whose gateway runs: the start-up sequence and Home's first refresh (Home is the
 // first screen, and refreshes when shown) share one full gateway status, the screens that ask a
-// tool's version share one answer, and Homebrew is asked nothing where it is not offered. Every
+// tool's version share one answer, no channel is probed before the Channels screen shows, and
+// Homebrew is asked nothing where it is not offered. Every
 // tool the start reaches is a recording fake, first on the search path.
 TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
 {
@@ -200,7 +201,7 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     const auto state = makeState();
     ASSERT_TRUE(bootstrapToEnd(*state));
     ASSERT_EQ(state->core()->screen(), Screen::Home);
-    state->home()->refreshHomeDashboard();
+    state->home()->refreshHomeDashboard(false); // as Home's showing asks
     ASSERT_TRUE(waitUntil([&state] {
         return state->core()->gatewayIsRunning() && !state->home()->isRefreshingHome()
             && !state->core()->runtimeSnapshotIsRefreshing() && !state->cron()->cronJobsIsLoading();
@@ -213,15 +214,18 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
 
     QStringList starts;
     qsizetype statuses = 0;
+    qsizetype channelProbes = 0;
     for (const FakeCall &call : node.calls()) {
         starts << QStringLiteral("node ") + call.arguments.join(QLatin1Char(' '));
         statuses += call.arguments.join(QLatin1Char(' ')).contains(QLatin1String("gateway status"));
+        channelProbes += call.arguments.join(QLatin1Char(' ')).contains(QLatin1String("channels status"));
     }
     for (FakeTool *tool : others)
         for (const FakeCall &call : tool->calls())
             starts << tool->name() + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
     const std::string listed = starts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(statuses, 1) << listed;
+    EXPECT_EQ(channelProbes, 0) << "the Channels screen probes them when it is shown\n" << listed;
     EXPECT_LE(starts.size(), 8) << listed;
     EXPECT_TRUE(state->core()->gatewayIsRunning());
 }

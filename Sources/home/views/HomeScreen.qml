@@ -22,7 +22,7 @@ Rectangle {
     border.width: 1
     border.color: UI.lineSoft
 
-    Component.onCompleted: if (refreshOnShow) dashboard.state.refreshHomeDashboard()
+    Component.onCompleted: if (refreshOnShow) dashboard.state.refreshHomeDashboard(false)
 
     // What stands below the fold of the window's usual size is built once a frame has shown the
     // screen, off the way of that first frame; a window that shows no frame builds it all the same.
