@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 
 // The navigation panel: the level switch, the entries of the chosen level by section, and the
-// OpenClaw version and machine cards at its foot.
+// OpenClaw version and machine cards at its foot. Part of the window's first screen: plain Qt Quick
+// and the kit's plain buttons, nothing of the controls library.
 Rectangle {
     id: panel
 
@@ -56,13 +56,13 @@ Rectangle {
         RowLayout {
             spacing: 4
             Accessible.name: "Navigation level"
-            PresetPillButton {
+            PlainPresetPillButton {
                 objectName: "essentialsLevel"
                 text: "Essentials"
                 selected: !entries.advanced
                 onClicked: level.value = false
             }
-            PresetPillButton {
+            PlainPresetPillButton {
                 objectName: "advancedLevel"
                 text: "Advanced"
                 selected: entries.advanced
@@ -102,30 +102,25 @@ Rectangle {
                         // One button per entry, its section's title above the first of a section:
                         // sixteen rows of layouts, or of items nested for their placing, cost the
                         // window's first screen more than anything else the panel draws.
-                        delegate: AbstractButton {
+                        delegate: PlainButton {
                             id: entryButton
 
                             required property int index
                             required property string title
-                            // The row itself, for its icon's name: a button's own `icon` is not
-                            // to be taken over.
+                            // The row itself, for its icon's name.
                             required property var model
                             required property string section
                             required property bool startsSection
                             required property bool active
+                            // The section's title and the gap under it stand above the entry.
+                            readonly property real topInset: startsSection ? sectionTitle.height + 7 : 0
 
                             objectName: "sidebarEntry:" + title
+                            text: title
                             width: parent ? parent.width : 0
-                            // The section's title and the gap under it stand above the entry.
-                            topInset: startsSection ? sectionTitle.height + 7 : 0
-                            topPadding: topInset + 9
-                            bottomPadding: 9
-                            leftPadding: 10
                             implicitHeight: topInset + Math.max(14, entryTitle.implicitHeight) + 18
-                            onClicked: entries.activate(index)
                             // Return and Enter open the focused entry as Space does.
-                            Keys.onReturnPressed: entries.activate(index)
-                            Keys.onEnterPressed: entries.activate(index)
+                            onClicked: entries.activate(index)
                             onVisualFocusChanged: if (visualFocus) entriesView.reveal(entryButton)
 
                             Text {
@@ -141,14 +136,21 @@ Rectangle {
                             }
                             // The focus ring is the entry's own border, inside it: the list clips
                             // at its sides.
-                            background: Rectangle {
+                            Rectangle {
+                                y: entryButton.topInset
+                                width: entryButton.width
+                                height: entryButton.height - entryButton.topInset
                                 radius: 9
                                 color: entryButton.active ? UI.accent : UI.cardSoft
                                 border.width: entryButton.visualFocus ? 2 : 0
                                 border.color: entryButton.active ? "white" : UI.accent
                             }
-                            contentItem: Text {
+                            Text {
                                 id: entryTitle
+                                x: 10
+                                y: entryButton.topInset + 9
+                                width: entryButton.width - 10
+                                height: entryButton.height - y - 9
                                 leftPadding: 24
                                 verticalAlignment: Text.AlignVCenter
                                 text: entryButton.title
@@ -250,13 +252,13 @@ Rectangle {
             RowLayout {
                 Layout.topMargin: 4
                 spacing: 8
-                CompactGhostButton {
+                PlainCompactGhostButton {
                     objectName: "sidebarRefresh"
                     text: "Refresh"
                     symbol: "arrow.clockwise"
                     onClicked: InstallerViewModel.install.refreshSidebarDetails()
                 }
-                CompactGhostButton {
+                PlainCompactGhostButton {
                     text: "Copy"
                     symbol: "doc.on.doc"
                     onClicked: InstallerViewModel.install.copyMachineDetails()

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 
 // The strip above every screen: the sidebar toggle, the brand and version, the backend pill, the
-// appearance switch and the backend switch with its status line.
+// appearance switch and the backend switch with its status line. Part of the window's first
+// screen: plain Qt Quick and the kit's plain buttons, nothing of the controls library.
 Rectangle {
     id: bar
 
@@ -26,7 +26,7 @@ Rectangle {
         state: InstallerViewModel
     }
 
-    component Segment: AbstractButton {
+    component Segment: PlainButton {
         id: segment
 
         property bool selected
@@ -36,7 +36,8 @@ Rectangle {
         implicitHeight: 24
         implicitWidth: Math.max(24, label.implicitWidth + 16)
         // The focus ring is the segment's own border, inside it: its neighbours stand close by.
-        background: Rectangle {
+        Rectangle {
+            anchors.fill: parent
             radius: 6
             color: segment.selected ? UI.accent : UI.cardSoft
             opacity: segment.enabled ? 1 : 0.5
@@ -44,8 +45,9 @@ Rectangle {
             border.color: segment.selected ? "white" : UI.accent
         }
         // A segment shows its icon or its text: one item, the text holding the icon.
-        contentItem: Text {
+        Text {
             id: label
+            anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: segment.symbol.length > 0 ? "" : segment.text
@@ -74,17 +76,17 @@ Rectangle {
         anchors.bottomMargin: 10
         spacing: 10
 
-        AbstractButton {
+        PlainButton {
             id: sidebarToggle
 
             objectName: "sidebarToggle"
             implicitWidth: 28
             implicitHeight: 28
-            ToolTip.text: bar.sidebarVisible ? "Hide navigation" : "Show navigation"
-            ToolTip.visible: hovered
-            Accessible.name: ToolTip.text
+            Accessible.name: tip.text
             onClicked: bar.sidebarToggled()
-            background: Rectangle {
+
+            Rectangle {
+                anchors.fill: parent
                 radius: 8
                 color: UI.cardSoft
                 border.width: 1
@@ -94,12 +96,15 @@ Rectangle {
                     shapeRadius: 8
                 }
             }
-            contentItem: Item {
-                Icon {
-                    anchors.centerIn: parent
-                    symbol: "sidebar.left"
-                    size: 14
-                }
+            Icon {
+                anchors.centerIn: parent
+                symbol: "sidebar.left"
+                size: 14
+            }
+            HoverTip {
+                id: tip
+                text: bar.sidebarVisible ? "Hide navigation" : "Show navigation"
+                shown: sidebarToggle.hovered
             }
         }
         BrandLogoView {
@@ -142,28 +147,37 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             spacing: 10
 
-            RowLayout {
+            // The tip belongs to the switch as a whole: a pointer anywhere over it shows it.
+            Item {
                 objectName: "appearanceSwitch"
                 Layout.preferredWidth: 82
                 Layout.maximumWidth: 82
                 Layout.alignment: Qt.AlignTop
-                spacing: 2
-                // The tip belongs to the switch as a whole: a pointer anywhere over it shows it.
-                ToolTip.text: "Switch appearance"
-                ToolTip.visible: appearanceHover.hovered
-                ToolTip.delay: 600
+                implicitWidth: segments.implicitWidth
+                implicitHeight: segments.implicitHeight
+
                 HoverHandler {
                     id: appearanceHover
                 }
-                Segment {
-                    symbol: "moon.fill"
-                    selected: bar.appearance !== "light"
-                    onClicked: bar.appearanceChosen("dark")
+                RowLayout {
+                    id: segments
+                    anchors.fill: parent
+                    spacing: 2
+                    Segment {
+                        symbol: "moon.fill"
+                        selected: bar.appearance !== "light"
+                        onClicked: bar.appearanceChosen("dark")
+                    }
+                    Segment {
+                        symbol: "sun.max.fill"
+                        selected: bar.appearance === "light"
+                        onClicked: bar.appearanceChosen("light")
+                    }
                 }
-                Segment {
-                    symbol: "sun.max.fill"
-                    selected: bar.appearance === "light"
-                    onClicked: bar.appearanceChosen("light")
+                HoverTip {
+                    text: "Switch appearance"
+                    shown: appearanceHover.hovered
+                    delay: 600
                 }
             }
             ColumnLayout {

@@ -16,6 +16,7 @@
 #include "shell/StartBlockedPrompt.h"
 #include "shell/TerminationRequests.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>
@@ -46,6 +47,19 @@ Q_IMPORT_QML_PLUGIN(Quillmere_AutomationPlugin)
 
 namespace {
 
+// Whether the controls library's QML modules (whose templates every control and popup needs) have
+// been loaded into the process, as its memory map tells on Linux: the first screen is drawn
+// without them.
+const char *controlsLibraryState()
+{
+#ifdef Q_OS_LINUX
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly))
+        return maps.readAll().contains("qtquicktemplates2plugin") ? "loaded" : "not-loaded";
+#endif
+    return "unknown";
+}
+
 // With QUILLMERE_BENCH_MARKS set, the launch benchmark (bench/launch-bench.sh) learns from standard
 // output when the first frame is on screen and when the start-up has settled.
 void reportBenchMarks(QQmlApplicationEngine &engine)
@@ -75,7 +89,8 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
             static bool reported = false;
             if (!*drawing || std::exchange(reported, true))
                 return;
-            std::printf("first-screen\nfirst-screen-objects %lld\n", static_cast<long long>(objectCount(window)));
+            std::printf("first-screen\nfirst-screen-objects %lld\nfirst-screen-controls %s\n",
+                        static_cast<long long>(objectCount(window)), controlsLibraryState());
             std::fflush(stdout);
         });
     }

@@ -1,5 +1,6 @@
 // The rules of the five button styles that hold without looking: sizes, which styles take the
-// full width and which hug their label, one-line labels, and the pressed look.
+// full width and which hug their label, one-line labels, and the pressed look; and the plain twins
+// of three of them, which draw the same.
 
 #include "shell/ObjectCount.h"
 #include "shell/UI.h"
@@ -10,6 +11,8 @@
 #include <QtQuick/QQuickItem>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -239,6 +242,46 @@ TEST_F(ButtonStylesTest, EachStyleIsAFewItemsAndItsShadowFadesBelowIt)
             EXPECT_LT(lightness(box.bottom() + 1), lightness(box.bottom() + 3)) << row.style;
         } else {
             EXPECT_EQ(lightness(box.bottom() + 2), background) << row.style;
+        }
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The window's first screen draws three of the styles on the plain button, before the controls
+// library loads: each twin draws, pixel for pixel, what its style draws, in each appearance, at
+// rest, pressed, chosen, and with an icon.
+TEST_F(ButtonStylesTest, EachPlainTwinDrawsWhatItsStyleDraws)
+{
+    struct Twin
+    {
+        const char *style;
+        const char *plain;
+        const char *properties;
+    };
+    const Twin twins[] = {
+        {"CTAButton", "PlainCTAButton", "text: \"Control Center\""},
+        {"CTAButton", "PlainCTAButton", "text: \"Refresh\"; symbol: \"arrow.clockwise\"; primary: true"},
+        {"CTAButton", "PlainCTAButton", "text: \"Refresh\"; primary: true; down: true"},
+        {"CTAButton", "PlainCTAButton", "text: \"Refresh\"; enabled: false"},
+        {"PresetPillButton", "PlainPresetPillButton", "text: \"Essentials\"; selected: true; width: 110"},
+        {"PresetPillButton", "PlainPresetPillButton", "text: \"Advanced\"; width: 110; down: true"},
+        {"CompactGhostButton", "PlainCompactGhostButton", "text: \"Refresh\"; symbol: \"arrow.clockwise\"; width: 100"},
+        {"CompactGhostButton", "PlainCompactGhostButton", "text: \"Copy\"; symbol: \"doc.on.doc\"; width: 100; down: true"},
+    };
+    const auto draw = [&](const char *type, const char *properties) {
+        QQuickItem *view = show("Rectangle { width: 260; height: 90; color: UI.card\n    " + QByteArray(type) +
+                                " { objectName: \"button\"; x: 30; y: 25; " + properties + " } }");
+        EXPECT_NE(view, nullptr) << type;
+        return view ? std::make_pair(harness.render(), child(view, "button")->size()) : std::make_pair(QImage(), QSizeF());
+    };
+    for (const char *appearance : {"dark", "light"}) {
+        harness.setAppearance(QString::fromLatin1(appearance));
+        for (const Twin &twin : twins) {
+            SCOPED_TRACE(std::string(twin.plain) + " { " + twin.properties + " } in " + appearance);
+            const auto [styled, styledSize] = draw(twin.style, twin.properties);
+            const auto [plain, plainSize] = draw(twin.plain, twin.properties);
+            EXPECT_EQ(plainSize, styledSize);
+            EXPECT_TRUE(!plain.isNull() && plain == styled);
         }
     }
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

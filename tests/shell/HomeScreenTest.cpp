@@ -2,9 +2,12 @@
 // on the health at the tap, the performance panel switches between paused and measured, the
 // control centre lists at most eight processes, asks before a kill through its drawn question,
 // holds back "Apply & Restart Gateway" without a catalogue model, shows its output placeholder,
-// shows its actions unavailable while one runs and labels its model menu.
+// shows its actions unavailable while one runs and labels its model menu; the usage card's window
+// picker is built over its face after the first frame.
+#include "models/ModelUsage.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
+#include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QThread>
@@ -117,6 +120,36 @@ TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(controller().machineMemoryTotalGB(), 0) << "the sample on its way was dropped";
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The usage card's window picker is first drawn as its face, the window it shows as text (the
+// first screen is drawn before the controls library loads); the picker is built over it after
+// that frame, and the window chosen there is the card's.
+TEST_F(HomeScreenTest, TheUsageWindowPickerIsBuiltOverItsFaceAndChoosesTheWindow)
+{
+    QQuickItem *view = show("HomeScreen");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *picker = findItem(view, QStringLiteral("usageWindowPicker"));
+    ASSERT_NE(picker, nullptr);
+    const auto shown = [picker] {
+        QStringList texts;
+        for (QQuickItem *item : picker->findChildren<QQuickItem *>())
+            if (item->isVisible() && !item->property("text").toString().isEmpty())
+                texts << item->property("text").toString();
+        return texts;
+    };
+    const QString first = ModelUsage::usageWindowText(ModelUsage::allUsageWindows().at(int(controller().selectedHomeUsageWindow())));
+    EXPECT_TRUE(shown().contains(first)) << shown().join(u'|').toStdString();
+    ASSERT_TRUE(MainThreadWait::until([picker] { return picker->property("control").value<QQuickItem *>() != nullptr; }));
+    harness.render();
+    auto *control = picker->property("control").value<QQuickItem *>();
+    EXPECT_EQ(control->property("displayText").toString(), first);
+    const int other = int(controller().selectedHomeUsageWindow()) == 0 ? 1 : 0;
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "activated", Q_ARG(int, other)));
+    EXPECT_EQ(int(controller().selectedHomeUsageWindow()), other);
+    EXPECT_EQ(control->property("currentIndex").toInt(), other);
+    EXPECT_EQ(control->property("displayText").toString(), ModelUsage::usageWindowText(ModelUsage::allUsageWindows().at(other)));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

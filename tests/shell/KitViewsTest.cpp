@@ -60,6 +60,32 @@ const KitView kitViews[] = {
         PresetPillButton { text: "Daily" }
         PresetPillButton { text: "Daily"; down: true }
     })"},
+    {"PlainCTAButton", R"(Row {
+        PlainCTAButton { text: "Refresh"; primary: true; symbol: "arrow.clockwise" }
+        PlainCTAButton { text: "Control Center"; down: true }
+    })"},
+    {"PlainPresetPillButton", R"(RowLayout {
+        width: 300
+        PlainPresetPillButton { text: "Essentials"; selected: true }
+        PlainPresetPillButton { text: "Advanced"; down: true }
+    })"},
+    {"PlainCompactGhostButton", R"(RowLayout {
+        width: 300
+        PlainCompactGhostButton { text: "Refresh"; symbol: "arrow.clockwise" }
+        PlainCompactGhostButton { text: "Copy"; symbol: "doc.on.doc"; down: true }
+    })"},
+    {"PlainButton", R"(PlainButton {
+        id: button
+        width: 40
+        height: 24
+        HoverTip { text: "Copy"; shown: button.hovered }
+    })"},
+    {"DeferredMenuPicker", R"(DeferredMenuPicker {
+        width: 120
+        model: [{ label: "24 hours" }, { label: "7 days" }]
+        textRole: "label"
+        currentIndex: 1
+    })"},
     {"BrandLogoView", R"(Row {
         BrandLogoView { size: 20 }
         BrandLogoView { size: 64 }

@@ -535,6 +535,57 @@ TEST_F(WindowKeyboardTest, ReturnAndEnterPressTheFocusedButtonAsSpaceDoes)
         c.close();
         window->grabWindow();
     }
+}
+
+// The first screen's plain buttons (drawn before the controls library loads) answer as the kit's
+// buttons do: Tab marks the one it reaches, Space presses it on its release (held, it is only
+// down), Return presses it at once, and a click presses it and takes the focus without the mark.
+TEST_F(WindowKeyboardTest, TheFirstScreensPlainButtonsAnswerAsTheKitsButtonsDo)
+{
+    state->core()->setScreen(Screen::Home);
+    window->grabWindow();
+    QQuickItem *view = item(QStringLiteral("mainView"));
+    QQuickItem *toggle = item(QStringLiteral("sidebarToggle"));
+    ASSERT_TRUE(view && toggle);
+    ASSERT_TRUE(view->property("sidebarVisible").toBool());
+
+    item(QStringLiteral("sidebarEntry:Home"))->forceActiveFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 40 && window->activeFocusItem() != toggle; ++presses)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), toggle) << "Tab reaches the sidebar toggle";
+    EXPECT_TRUE(toggle->property("visualFocus").toBool());
+
+    QTest::keyPress(window.get(), Qt::Key_Space);
+    EXPECT_TRUE(toggle->property("down").toBool());
+    EXPECT_TRUE(view->property("sidebarVisible").toBool()) << "held, Space presses nothing yet";
+    QTest::keyRelease(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(toggle->property("down").toBool());
+    EXPECT_FALSE(view->property("sidebarVisible").toBool());
+    press(Qt::Key_Return);
+    EXPECT_TRUE(view->property("sidebarVisible").toBool());
+    press(Qt::Key_Enter);
+    EXPECT_FALSE(view->property("sidebarVisible").toBool());
+    press(Qt::Key_Space);
+    ASSERT_TRUE(view->property("sidebarVisible").toBool());
+
+    QQuickItem *advanced = item(QStringLiteral("advancedLevel"));
+    ASSERT_NE(advanced, nullptr);
+    const QPointF centre = advanced->mapToScene(QPointF(advanced->width() / 2, advanced->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    window->grabWindow();
+    EXPECT_EQ(window->activeFocusItem(), advanced);
+    EXPECT_FALSE(advanced->property("visualFocus").toBool());
+    EXPECT_TRUE(advanced->property("selected").toBool());
+    // Pressed and let go elsewhere, a button presses nothing.
+    QQuickItem *essentials = item(QStringLiteral("essentialsLevel"));
+    ASSERT_NE(essentials, nullptr);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      essentials->mapToScene(QPointF(essentials->width() / 2, essentials->height() / 2)).toPoint());
+    QTest::mouseMove(window.get(), centre.toPoint());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    window->grabWindow();
+    EXPECT_TRUE(advanced->property("selected").toBool());
+    EXPECT_FALSE(essentials->property("down").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -22,6 +22,7 @@
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtQml/QQmlComponent>
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -272,7 +274,8 @@ TEST_F(WindowNavigationTest, TheFirstFrameHoldsTheEmptyPanelsAndTheContentsFollo
 // The first screen of a returning user, the panels' contents and Home at the window's size, is held
 // to a budget of objects, so that what it costs to build shows when it grows: rows, buttons and
 // icons of few items each, and what stands below the fold or in a state not shown (the gauges of a
-// paused check) built later. Once a frame has shown the screen, the rest of it follows.
+// paused check) built later. It holds nothing of the controls library. Once a frame has shown the
+// screen, the rest of it follows.
 TEST_F(WindowNavigationTest, TheFirstScreenKeepsToItsObjectBudgetAndTheRestFollowsItsFrame)
 {
     constexpr qsizetype budget = 700;
@@ -293,6 +296,23 @@ TEST_F(WindowNavigationTest, TheFirstScreenKeepsToItsObjectBudgetAndTheRestFollo
     ASSERT_EQ(viewtest::itemText(view, QStringLiteral("screenTitle")), QStringLiteral("HOME"));
     EXPECT_GE(shownItemsNamed(viewtest::findItem(view, QStringLiteral("sidebar")), QStringLiteral("sidebarEntry:")).size(), 10);
     EXPECT_LE(objectCount(&frame), budget);
+    // Nothing of the controls library: the first screen is drawn before it loads.
+    QStringList controls;
+    QSet<const QObject *> seen;
+    const std::function<void(const QObject *)> walk = [&](const QObject *object) {
+        if (!object || seen.contains(object))
+            return;
+        seen.insert(object);
+        if (object->inherits("QQuickControl") || object->inherits("QQuickPopup"))
+            controls << QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + object->objectName();
+        for (const QObject *child : object->children())
+            walk(child);
+        if (const auto *item = qobject_cast<const QQuickItem *>(object))
+            for (const QQuickItem *child : item->childItems())
+                walk(child);
+    };
+    walk(frame.contentItem());
+    EXPECT_TRUE(controls.isEmpty()) << controls.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(viewtest::findItem(view, QStringLiteral("quickActions")), nullptr);
     EXPECT_FALSE(viewtest::findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
 

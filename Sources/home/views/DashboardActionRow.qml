@@ -1,13 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quillmere.Home
 import Quillmere.Shell
 
 // A tappable row with an accent icon, title and detail, and a chevron. Also the next best
 // action's checklist row: its own tint, a wider icon frame and an arrow. Its texts and icons are
 // placed by hand, without layouts: Home holds many rows.
-T.AbstractButton {
+PlainButton {
     id: row
 
     property string title
@@ -17,21 +16,24 @@ T.AbstractButton {
     property int iconFrame: 20
     property string trailingSymbol: "chevron.right"
 
-    Layout.fillWidth: true
     // Between the edges and the texts: the icon's frame and the chevron, each with its gaps.
-    leftPadding: 10 + iconFrame + 10
-    rightPadding: 10 + 11 + 10
-    topPadding: 10
-    bottomPadding: 10 + 2 + detailText.implicitHeight
-    implicitWidth: leftPadding + Math.max(titleText.implicitWidth, detailText.implicitWidth) + rightPadding
-    implicitHeight: topPadding + titleText.implicitHeight + bottomPadding
+    readonly property real leftPadding: 10 + iconFrame + 10
+    readonly property real rightPadding: 10 + 11 + 10
 
-    background: Rectangle {
+    Layout.fillWidth: true
+    implicitWidth: leftPadding + Math.max(titleText.implicitWidth, detailText.implicitWidth) + rightPadding
+    implicitHeight: 10 + titleText.implicitHeight + 2 + detailText.implicitHeight + 10
+
+    Rectangle {
+        anchors.fill: parent
         radius: 9
         color: UI.card
     }
-    contentItem: Text {
+    Text {
         id: titleText
+        x: row.leftPadding
+        y: 10
+        width: row.width - row.leftPadding - row.rightPadding
         textFormat: Text.PlainText
         text: row.title
         color: UI.text
@@ -43,7 +45,7 @@ T.AbstractButton {
         id: detailText
         x: row.leftPadding
         y: row.height - 10 - height
-        width: row.availableWidth
+        width: row.width - row.leftPadding - row.rightPadding
         textFormat: Text.PlainText
         text: row.detail
         color: UI.muted

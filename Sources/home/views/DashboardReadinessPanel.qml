@@ -78,7 +78,7 @@ Rectangle {
                 }
             }
         }
-        CTAButton {
+        PlainCTAButton {
             objectName: "readinessButton"
             primary: true
             text: panel.dashboard.readinessButtonTitle

@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quillmere.Home
 import Quillmere.Shell
 
 // A shortcut tile: icon and title, centred.
-T.AbstractButton {
+PlainButton {
     id: tile
 
     property string symbol
@@ -15,7 +14,8 @@ T.AbstractButton {
     Layout.minimumWidth: 10
     implicitHeight: Math.max(34, title.implicitHeight + 12)
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 9
         color: UI.card
     }

@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quillmere.Home
 import Quillmere.Shell
 
@@ -36,7 +34,7 @@ Rectangle {
                 size: 16
             }
             Item { Layout.fillWidth: true }
-            MenuPicker {
+            DeferredMenuPicker {
                 objectName: "usageWindowPicker"
                 Layout.preferredWidth: 96
                 // The label pads itself clear of the indicator; at this width the control's own
@@ -48,24 +46,27 @@ Rectangle {
                 currentIndex: card.dashboard.usageWindowIndex
                 onActivated: index => card.dashboard.chooseUsageWindow(index)
             }
-            T.AbstractButton {
+            PlainButton {
+                id: copyButton
                 objectName: "copyUsageButton"
                 implicitWidth: 24
                 implicitHeight: 24
-                ToolTip.visible: hovered
-                ToolTip.text: "Copy token summary"
-                contentItem: Item {
-                    Icon {
-                        anchors.centerIn: parent
-                        symbol: "doc.on.doc"
-                        color: UI.muted
-                        size: 12
-                    }
-                }
+                Accessible.name: copyTip.text
                 onClicked: card.dashboard.state.copyHomeUsageSummary()
+                Icon {
+                    anchors.centerIn: parent
+                    symbol: "doc.on.doc"
+                    color: UI.muted
+                    size: 12
+                }
                 FocusRing {
-                    shown: parent.visualFocus
+                    shown: copyButton.visualFocus
                     shapeRadius: 4
+                }
+                HoverTip {
+                    id: copyTip
+                    text: "Copy token summary"
+                    shown: copyButton.hovered
                 }
             }
         }

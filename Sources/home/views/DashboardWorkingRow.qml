@@ -1,12 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quillmere.Home
 import Quillmere.Shell
 
 // A "Working now" row: green when healthy, the value shortened in the middle, a status mark. Its
 // texts and icons are placed by hand, without layouts: Home holds many rows.
-T.AbstractButton {
+PlainButton {
     id: row
 
     property string title
@@ -14,20 +13,24 @@ T.AbstractButton {
     property string symbol
     property bool healthy
 
-    Layout.fillWidth: true
     // The value takes what the icon, the title and the mark leave, each with its gap.
-    leftPadding: 9 + 18 + 9 + titleText.implicitWidth + 9
-    rightPadding: 9 + 12 + 9
-    topPadding: 9
-    bottomPadding: 9
+    readonly property real leftPadding: 9 + 18 + 9 + titleText.implicitWidth + 9
+    readonly property real rightPadding: 9 + 12 + 9
+
+    Layout.fillWidth: true
     implicitHeight: Math.max(13, titleText.implicitHeight, valueText.implicitHeight) + 18
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 9
         color: UI.card
     }
-    contentItem: Text {
+    Text {
         id: valueText
+        x: row.leftPadding
+        y: 9
+        width: row.width - row.leftPadding - row.rightPadding
+        height: row.height - 18
         objectName: "workingValue"
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter

@@ -4,7 +4,8 @@ import Quillmere.Home
 import Quillmere.Shell
 
 // The Home dashboard: gateway, health, usage and channels at a glance, readiness, next steps,
-// load on request, recent activity and shortcuts. Each showing refreshes it once.
+// load on request, recent activity and shortcuts. Each showing refreshes it once. It is the window's
+// first screen: plain Qt Quick and the kit's plain buttons, drawn before the controls library loads.
 Rectangle {
     id: home
 
@@ -88,13 +89,13 @@ Rectangle {
                         wrapMode: Text.Wrap
                     }
                 }
-                CTAButton {
+                PlainCTAButton {
                     objectName: "controlCenterButton"
                     Layout.alignment: Qt.AlignTop
                     text: "Control Center"
                     onClicked: home.dashboard.state.core.screen = Navigation.ControlCenter
                 }
-                CTAButton {
+                PlainCTAButton {
                     objectName: "homeRefreshButton"
                     Layout.alignment: Qt.AlignTop
                     primary: true
