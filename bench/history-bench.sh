@@ -7,7 +7,7 @@
 # as ratios of the small one's.
 # Goals: first frame at most 1.2 times the small home's, processor time at most 2 times, peak memory
 # at most 1.5 times.
-# Then a year of history against an empty home: a start to Home and a quit, in the empty home and in
+# Then a year of history against an empty home: a start, five seconds past its first frame, in the empty home and in
 # one of 300 discussions of 1,000 messages (peak memory and processor time at most 1.2 times the
 # empty home's); in a real X window (DISPLAY set), the chat shown and ten 1,000-message discussions
 # opened one after the other (each settled within 0.5 s; the resident memory after ten at most 1.2
@@ -70,7 +70,8 @@ tour() {
   echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
 }
 
-# A start to Home and a quit in a copy of the home: prints "<first frame ms> <processor s> <peak KB>".
+# A start to its first frame, five seconds more and a quit in a copy of the home: prints "<first
+# frame ms> <processor s> <peak KB>".
 start_and_quit() {
   local home="$work/run"
   rm -rf "$home"
@@ -85,8 +86,9 @@ start_and_quit() {
   exec 3<"$home/marks"
   while IFS= read -r -t 600 line <&3; do
     case "$line" in
-      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
-      start-up-finished*) kill -TERM "$pid" ;;
+      # The records are in a moment after the first frame; the start-up's own checks of the tools
+      # (which may wait for the network) are no part of what the history costs.
+      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )); sleep 5; kill -TERM $(pgrep -P "$pid") ;;
     esac
   done
   exec 3<&-
