@@ -5,6 +5,8 @@
 // never a silent end.
 #include "tour/LaunchedApplication.h"
 
+#include "chat/ChatStore.h"
+
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/OwnThreadPool.h"
@@ -61,6 +63,22 @@ protected:
     TemporaryHome home;
 };
 
+// Whether a stored discussion holds a message with this text, read as the chat reads them: the
+// discussions from their rows, then each one's messages from theirs.
+bool storedMessageSays(platform::Preferences &preferences, const QString &text)
+{
+    for (const ChatSession &session : ChatStore::restoreChatSessions(preferences, {}).sessions) {
+        const QList<ChatMessage> messages = session.messagesHeld
+            ? session.messages
+            : ChatStore::readChatSessionMessages(preferences, session.id).value_or(QList<ChatMessage>{});
+        for (const ChatMessage &message : messages) {
+            if (message.text == text)
+                return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(SingleInstanceStart, SecondStartRaisesTheFirstWindowAndLeavesItsRecordsAlone)
 {
     LaunchedApplication first;
@@ -79,7 +97,7 @@ TEST_F(SingleInstanceStart, SecondStartRaisesTheFirstWindowAndLeavesItsRecordsAl
     EXPECT_EQ(preferencesDigest(), before);
     const auto preferences = platform::Preferences::makeFileBacked(
         preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere")));
-    EXPECT_TRUE(preferences->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
+    EXPECT_TRUE(storedMessageSays(*preferences, QStringLiteral("Mine")));
     first.stop();
 }
 
@@ -110,7 +128,7 @@ TEST_F(SingleInstanceStart, AnEarlierBuildsFolderMovesBeforeItsRecordsAreRead)
               QStringList());
     const auto moved = platform::Preferences::makeFileBacked(
         preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere")));
-    EXPECT_TRUE(moved->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Moved\""));
+    EXPECT_TRUE(storedMessageSays(*moved, QStringLiteral("Moved")));
 }
 
 // The data folder a link to the earlier build's folder: one folder under two names, one lock. The
@@ -130,7 +148,7 @@ TEST_F(SingleInstanceStart, ADataFolderLinkedToTheEarlierOneStartsWithItsHistory
     EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral(".local/share/Quillmere"))).isSymLink());
     const auto preferences = platform::Preferences::makeFileBacked(
         preferencesFile(), home.filePath(QStringLiteral(".local/share/Quillmere")));
-    EXPECT_TRUE(preferences->record(QStringLiteral("quillmere.chat.sessions.v1")).toByteArray().contains("\"Mine\""));
+    EXPECT_TRUE(storedMessageSays(*preferences, QStringLiteral("Mine")));
     EXPECT_EQ(preferences->record(QStringLiteral("quillmere.notes.v1")).toByteArray(), "kept");
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Library/Application Support/Quillmere/Records.sqlite"))));
 }
