@@ -111,8 +111,13 @@ TEST(QuitWhileCommandsRun, SigtermEndsTheProgramAndTheToolsCommandsSoonAndKeepsT
     }
     // What the next start reads.
     auto stored = Preferences::makeFileBacked(preferencesFile, home.filePath(QStringLiteral(".local/share/Quillmere")));
-    const QList<ChatSession> read = ChatStore::restoreChatSessions(*stored, {}).sessions;
+    QList<ChatSession> read = ChatStore::restoreChatSessions(*stored, {}).sessions;
     EXPECT_EQ(read.size(), history.size());
+    // Every discussion's messages, read from their rows where the start did not hold them.
+    for (ChatSession &session : read) {
+        if (!session.messagesHeld)
+            session.messages = ChatStore::readChatSessionMessages(*stored, session.id).value_or(QList<ChatMessage>{});
+    }
     EXPECT_EQ(storedMessageCount(read), storedMessageCount(history));
 }
 
