@@ -45,7 +45,7 @@ std::optional<QList<RecordElement>> Preferences::recordElements(const QString &k
             return;
         }
         if (moved.joined)
-            self->report({RecordEvent::Kind::EarlierJoined, key, moved.keptAside.join(QStringLiteral(", "))});
+            self->report({RecordEvent::Kind::EarlierJoined, {}, self->m_databasePath, {key}, moved.keptAside});
         QString problem;
         elements = self->m_database->readElements(key, &problem);
         if (!elements)

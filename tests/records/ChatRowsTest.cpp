@@ -199,7 +199,9 @@ TEST_F(ChatRows, TheListKeptADiscussionAPartMovesInOneStepAndAnEarlierBuildsList
     QMutexLocker locker(&mutex);
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.at(0).kind, Preferences::RecordEvent::Kind::EarlierJoined);
-    EXPECT_EQ(events.at(0).detail, rowsKey + QStringLiteral(".earlier-build"));
+    EXPECT_EQ(events.at(0).detail, preferences->databasePath());
+    EXPECT_EQ(events.at(0).records, QStringList{rowsKey});
+    EXPECT_EQ(events.at(0).keptAside, QStringList{rowsKey + QStringLiteral(".earlier-build")});
 }
 
 } // namespace

@@ -161,8 +161,15 @@ TEST_F(EarlierBuildJoin, ADiscussionIsJoinedMessageByMessage)
     earlierBuildWrites([&](Preferences &earlier) { ChatStore::persistChatSessions(earlier, {fresh, theirs}); });
 
     std::unique_ptr<Preferences> preferences;
-    const QList<Preferences::RecordEvent> events = startAgain(&preferences);
+    QList<Preferences::RecordEvent> events = startAgain(&preferences);
+    // The conversations are joined where they are first read.
+    QMutex mutex;
+    preferences->setRecordObserver([&](const Preferences::RecordEvent &event) {
+        QMutexLocker locker(&mutex);
+        events.append(event);
+    });
     const QList<ChatSession> joined = ChatStore::restoreChatSessions(*preferences, {}).sessions;
+    preferences->setRecordObserver({});
     ASSERT_EQ(joined.size(), 2);
     const auto shared = std::find_if(joined.cbegin(), joined.cend(), [&](const ChatSession &s) { return s.id == atMove.id; });
     ASSERT_NE(shared, joined.cend());
@@ -174,8 +181,10 @@ TEST_F(EarlierBuildJoin, ADiscussionIsJoinedMessageByMessage)
     EXPECT_EQ(shared->messages.mid(0, atMove.messages.size()), atMove.messages);
     EXPECT_FALSE(preferences->record(key + QStringLiteral(".earlier-build")).isValid());
     ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.constFirst().kind, Preferences::RecordEvent::Kind::EarlierJoined);
     EXPECT_EQ(events.constFirst().records, QStringList{key});
     EXPECT_TRUE(events.constFirst().keptAside.isEmpty());
+    EXPECT_EQ(events.constFirst().detail, preferences->databasePath());
 }
 
 // The join itself, on decoded lists: what differs only in when it changed is taken, never set aside;
