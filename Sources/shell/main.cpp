@@ -256,7 +256,7 @@ int main(int argc, char *argv[])
             }
         });
         if (const int discussions = DiscussionTour::wanted(); discussions > 0) {
-            auto *state = engine.singletonInstance<InstallerViewModel *>(
+            auto *state = engine->singletonInstance<InstallerViewModel *>(
                 qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
             (new DiscussionTour(window, state, discussions))->start();
         }
