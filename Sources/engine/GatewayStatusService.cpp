@@ -4,8 +4,10 @@
 
 #include "platform/Environment.h"
 #include "platform/Paths.h"
+#include "platform/WorkerCall.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThreadPool>
 
 #include <algorithm>
 
@@ -129,6 +131,13 @@ GatewayStatusService::Answer GatewayStatusService::fullStatus(const InstallerEng
     });
 }
 
+QFuture<void> GatewayStatusService::readServiceFacts(bool onlyWhenUnknown)
+{
+    if (onlyWhenUnknown && shared().latest(currentKey()))
+        return QtFuture::makeReadyFuture();
+    return WorkerCall::start(*QThreadPool::globalInstance(), [] { fullStatus(InstallerEngine()); });
+}
+
 GatewayStatusService::Answer GatewayStatusService::probedAnswer(const QString &key, Clock::time_point askedAt)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -138,7 +147,8 @@ GatewayStatusService::Answer GatewayStatusService::probedAnswer(const QString &k
     answer.healthy = true;
     answer.probed = true;
     Gateway &gateway = m_gateways[key];
-    if (gateway.stored)
+    // A status that ran out of time knows nothing of the service either.
+    if (gateway.stored && !gateway.stored->timedOut)
         answer.result = gateway.stored->result;
     if (askedAt >= m_forgottenAt)
         storeVerdict(gateway, {askedAt, true});

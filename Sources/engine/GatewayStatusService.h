@@ -2,6 +2,7 @@
 
 #include "engine/InstallerEngine.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
@@ -75,6 +76,14 @@ public:
     // like `status` but never answered by the probe.
     static Answer fullStatus(const InstallerEngine &engine, Clock::time_point notBefore);
     static Answer fullStatus(const InstallerEngine &engine);
+    // What only the status knows (the service, its versions, the configuration audit), read for
+    // the screens on a worker: shared like fullStatus (a run under way, or an answer that came
+    // within the sharing window, serves), so the window never waits for it and a screen that asks
+    // soon after runs nothing. When the probe says the gateway answers, this answer never says
+    // otherwise: it only tells what the screens show of the service. With `onlyWhenUnknown`, it
+    // reads nothing when a full status is already known (once per start, and again after a change
+    // to the gateway forgot it).
+    static QFuture<void> readServiceFacts(bool onlyWhenUnknown);
     // How long one status may run. A start of the tool on a busy machine takes a minute and more;
     // one that runs out of it says only that the gateway did not answer in time.
     static constexpr int statusLimitSeconds = 150;

@@ -50,6 +50,13 @@ void HomeController::refreshControlCenter(std::function<void()> then)
                              });
 }
 
+void HomeController::refreshControlCenterOnRequest()
+{
+    // Asked after the refresh's own status: when the probe does not answer, the two share one run.
+    refreshControlCenter();
+    GatewayStatusService::readServiceFacts(false);
+}
+
 void HomeController::publishMachineUsage(const SystemUsageSnapshot &usage)
 {
     setMachineCPUPercent(usage.cpuPercent);

@@ -43,6 +43,8 @@ void HomeController::refreshHomeDashboard(bool loadsChannels)
     if (m_isRefreshingHome)
         return;
     setIsRefreshingHome(true);
+    if (loadsChannels)
+        GatewayStatusService::readServiceFacts(false);
     // A status another screen asked for, under way or answered moments ago, serves this refresh too.
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [] {
                                  return readGatewayAndModel(InstallerEngine(), std::nullopt);

@@ -151,6 +151,9 @@ public:
     // Reads the gateway's health, the configured model and the machine's usage on a worker and
     // publishes them; also refreshes the OpenRouter list and the runtime snapshot.
     Q_INVOKABLE void refreshControlCenter() { refreshControlCenter({}); }
+    // The control centre's Refresh button: the same, and the gateway's full status read again in
+    // the background for what only it knows (its service, versions, the configuration audit).
+    Q_INVOKABLE void refreshControlCenterOnRequest();
     // The same; `then` runs once this refresh's answer is applied (not when a later one superseded it).
     void refreshControlCenter(std::function<void()> then);
     // The nine machine fields from one sample.
@@ -160,7 +163,8 @@ public:
     // jobs while their status still reads "Not loaded" and asks for a runtime snapshot. A call while
     // one runs is dropped. The refresh of Home's showing (`loadsChannels` false) leaves the channels
     // to their own screen: their inventory probes every channel's connection, seconds of the tool
-    // that a start must not spend on a card; the Refresh button loads them.
+    // that a start must not spend on a card; the Refresh button loads them, and reads the gateway's
+    // full status again in the background for what only it knows (its service, versions, the audit).
     Q_INVOKABLE void refreshHomeDashboard(bool loadsChannels = true);
     // Shows the gauges at once and publishes one machine sample, taken on a worker.
     Q_INVOKABLE void refreshMachineUsageSnapshot();

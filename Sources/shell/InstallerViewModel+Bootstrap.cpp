@@ -3,6 +3,7 @@
 #include "shell/InstallerPreferences.h"
 #include "shell/OrderedSteps.h"
 #include "shell/StartupProbes.h"
+#include "engine/GatewayStatusService.h"
 #include "platform/WorkerCall.h"
 #include "updates/QuillmereSelfUpdater.h"
 
@@ -111,6 +112,13 @@ void InstallerViewModel::bootstrap()
     step({}, [this] { m_install->refreshVersionsAtStart(); }); // answers by itself
     // Started here, in their place; they publish when they answer and the sequence does not wait.
     step({}, [this] { m_core->refreshRuntimeSnapshot(); });
+    // What only the gateway's status knows (its service, versions, the configuration audit), once
+    // per start: shared with the status Home reads when the probe does not answer, and the only one
+    // of the start when it does.
+    step({QFuture<void>(openClaw)}, [openClaw] {
+        if (startupAnswer(openClaw, false))
+            GatewayStatusService::readServiceFacts(true);
+    });
     step({}, [this] { recovery()->refreshRecoveryPoints(); });
     step({QFuture<void>(token)}, [this, token] { applyGatewayToken(startupAnswer(token, std::optional<QString>())); });
     step({}, [this] { m_install->refreshUninstallInventory(); }); // answers by itself

@@ -132,8 +132,8 @@ TEST_F(HomeState, AGatewayThatAnswersItsProbeIsOnlineAtOnceWhileItsStatusWouldTa
     FakeGatewayProbe gateway;
     GatewayProbe::shared().setPortOverride(gateway.port());
     GatewayStatusService::shared().clear();
-    refresh();
-    ASSERT_TRUE(waitUntil([this] { return !state->core()->runtimeSnapshotIsRefreshing(); }));
+    controller().refreshHomeDashboard(false); // Home's showing; its Refresh button reads the service
+    ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
     GatewayProbe::shared().setPortOverride(std::optional<int>());
     EXPECT_EQ(state->core()->gatewayState(), GatewayState::Online);
     EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);

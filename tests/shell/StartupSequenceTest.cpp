@@ -3,9 +3,12 @@
 // the answers.
 #include "shell/StateObjectFixture.h"
 
+#include "engine/GatewayProbe.h"
+#include "engine/GatewayStatusService.h"
 #include "install/InstallSettings.h"
 #include "platform/FixedLocations.h"
 #include "shell/StartupProbes.h"
+#include "support/FakeGatewayProbe.h"
 #include "support/FakeOpenClaw.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
@@ -228,6 +231,79 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     EXPECT_EQ(channelProbes, 0) << "the Channels screen probes them when it is shown\n" << listed;
     EXPECT_LE(starts.size(), 8) << listed;
     EXPECT_TRUE(state->core()->gatewayIsRunning());
+}
+
+// A returning user whose gateway answers its own probe: the start reads its full status once, in
+// the background, for what only the status knows (its service); a screen shown after asks for
+// none; a screen's Refresh button reads it again; a chat turn's preparation reads none. A status
+// that runs out of its time meanwhile leaves the gateway online.
+TEST_F(StartupSequence, WithTheProbeReadyTheStatusRunsOncePerStartAndOnEachRefreshButNeverOnATurn)
+{
+    FakeGatewayProbe gateway;
+    struct Overrides
+    {
+        explicit Overrides(int port) { GatewayProbe::shared().setPortOverride(port); }
+        ~Overrides()
+        {
+            GatewayProbe::shared().setPortOverride({});
+            GatewayStatusService::shared().setSharingWindow(GatewayStatusService::sharingWindow);
+        }
+    } overrides(gateway.port());
+    GatewayStatusService::shared().clear();
+    FakeOpenClaw openclaw;
+    openclaw.install(home);
+    FakeTool &node = openclaw.node();
+    node.reply({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v26.10.0\n"});
+    node.reply({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
+               {.exitCode = InstallerEngine::alarmExitCode});
+    node.reply({.output = "{}"});
+    for (const char *name : {"npm", "brew", "lms", "git"})
+        openclaw.tools().tool(QString::fromLatin1(name)).reply({.output = "{}"});
+    preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
+
+    const auto state = makeState();
+    const auto drained = [&state] {
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            StartupProbes::pool().waitForDone();
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        return !state->home()->isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing();
+    };
+    const auto statuses = [&node] {
+        qsizetype runs = 0;
+        for (const FakeCall &call : node.calls())
+            runs += call.arguments.join(QLatin1Char(' ')).contains(QLatin1String("gateway status"));
+        return runs;
+    };
+    const auto online = [&state] {
+        return state->core()->gatewayState() == GatewayState::Online && state->core()->runtimeSnapshot().gatewayReady;
+    };
+
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    state->home()->refreshHomeDashboard(false); // Home's showing
+    ASSERT_TRUE(waitUntil(drained));
+    EXPECT_EQ(statuses(), 1) << "the start reads the service once";
+    EXPECT_TRUE(online());
+
+    bool shown = false;
+    state->home()->refreshControlCenter([&shown] { shown = true; }); // the control centre's showing
+    ASSERT_TRUE(waitUntil([&] { return shown && drained(); }));
+    EXPECT_EQ(statuses(), 1) << "a screen's showing reads the probe only";
+
+    // The answer is old enough to be asked again.
+    GatewayStatusService::shared().setSharingWindow(std::chrono::milliseconds(1));
+    state->home()->refreshControlCenterOnRequest();
+    ASSERT_TRUE(waitUntil(drained));
+    EXPECT_EQ(statuses(), 2) << "the control centre's Refresh reads the service";
+    state->home()->refreshHomeDashboard(); // Home's Refresh button
+    ASSERT_TRUE(waitUntil(drained));
+    EXPECT_EQ(statuses(), 3) << "Home's Refresh reads the service";
+    EXPECT_TRUE(online()) << "a status that ran out of time made an answering gateway look down";
+
+    EXPECT_EQ(state->engine->prepareChatGateway(false, {}).state, InstallState::Ok);
+    ASSERT_TRUE(waitUntil(drained));
+    EXPECT_EQ(statuses(), 3) << "a turn's way reads the probe only";
 }
 
 // The window shows its first screen before the sequence begins, and a user can leave it at once:

@@ -67,7 +67,7 @@ Item {
                     CTAButton {
                         objectName: "controlRefreshButton"
                         text: "Refresh"
-                        onClicked: center.control.state.refreshControlCenter()
+                        onClicked: center.control.state.refreshControlCenterOnRequest()
                     }
                 }
 
