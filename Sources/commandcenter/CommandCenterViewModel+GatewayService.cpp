@@ -113,12 +113,17 @@ QStringList CommandCenterViewModel::failureReason(const QStringList &output)
     return (errors.isEmpty() ? lines : errors).mid(0, GatewayActionProgress::reasonLines);
 }
 
+int CommandCenterViewModel::beginGatewayAction(const QString &kind, const QString &firstStep)
+{
+    addLog(LogLevel::Command, firstStep);
+    const int action = ++m_gatewayAction;
+    setGatewayProgress(Progress::step(kind, firstStep));
+    return action;
+}
+
 void CommandCenterViewModel::startGateway()
 {
-    const QString starting = QStringLiteral("Starting gateway...");
-    addLog(LogLevel::Command, starting);
-    const int action = ++m_gatewayAction;
-    setGatewayProgress(Progress::step(Progress::start, starting));
+    const int action = beginGatewayAction(Progress::start, QStringLiteral("Starting gateway..."));
     m_startOutput.clear();
     runStreaming(
         QStringLiteral("openclaw gateway start 2>&1"),
@@ -132,10 +137,7 @@ void CommandCenterViewModel::startGateway()
 
 void CommandCenterViewModel::stopGateway()
 {
-    const QString stopping = QStringLiteral("Stopping gateway...");
-    addLog(LogLevel::Command, stopping);
-    const int action = ++m_gatewayAction;
-    setGatewayProgress(Progress::step(Progress::stop, stopping));
+    const int action = beginGatewayAction(Progress::stop, QStringLiteral("Stopping gateway..."));
     auto output = std::make_shared<QStringList>();
     runStreaming(
         stopCommand,
@@ -160,10 +162,7 @@ void CommandCenterViewModel::stopGateway()
 
 void CommandCenterViewModel::restartGateway()
 {
-    const QString restarting = QStringLiteral("Restarting gateway...");
-    addLog(LogLevel::Command, restarting);
-    const int action = ++m_gatewayAction;
-    setGatewayProgress(Progress::step(Progress::restart, restarting));
+    const int action = beginGatewayAction(Progress::restart, QStringLiteral("Restarting gateway..."));
     m_startOutput.clear();
     runStreaming(
         stopCommand, [this](const QString &line) { addLog(LogLevel::Info, QStringLiteral("[stop] ") + line); },

@@ -244,6 +244,8 @@ private:
     // Installs the gateway service; `forStart` when a start that found no gateway asked for it, whose
     // progress it then goes on.
     void runInstall(bool forStart);
+    // Logs and shows the first step of a gateway action under its buttons, and counts it the latest.
+    int beginGatewayAction(const QString &kind, const QString &firstStep);
     // Sets the progress of the gateway action counted `action` while it is still the latest.
     void reportGatewayProgress(int action, const GatewayActionProgress &progress);
     // The engine's calls as workers make them: a copy of the services and a share of the engine,
