@@ -15,6 +15,13 @@ platform::Preferences &chatPreferences()
     return platform::Preferences::standard();
 }
 
+qsizetype chatSessionIndex(const QList<ChatSession> &sessions, const QString &sessionID)
+{
+    const auto found = std::find_if(sessions.cbegin(), sessions.cend(),
+                                    [&sessionID](const ChatSession &session) { return session.id == sessionID; });
+    return found == sessions.cend() ? -1 : found - sessions.cbegin();
+}
+
 } // namespace
 
 QList<ChatSession> ChatController::normalChatSessions() const
@@ -68,7 +75,7 @@ QList<ChatMessage> ChatController::chatMessages() const
 
 void ChatController::setChatMessages(const QList<ChatMessage> &messages)
 {
-    updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
+    updateSelectedChatSession([messages](ChatSession &session) { session.messages = messages; });
 }
 
 void ChatController::updateSelectedChatSession(const std::function<void(ChatSession &)> &change)
@@ -79,26 +86,40 @@ void ChatController::updateSelectedChatSession(const std::function<void(ChatSess
 
 void ChatController::appendChatMessage(const ChatMessage &message, const QString &sessionID)
 {
-    changeChatSession(sessionID, [&message](ChatSession &session) { session.messages.append(message); });
+    changeChatSession(sessionID, [message](ChatSession &session) { session.messages.append(message); });
 }
 
-void ChatController::changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change)
+void ChatController::changeChatSession(const QString &sessionID, const ChatSessionChange &change)
 {
     m_core.ensureRecordsRestored();
-    const auto found = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
-                                    [&sessionID](const ChatSession &session) { return session.id == sessionID; });
-    if (found == m_chatSessions.cend())
+    const qsizetype index = chatSessionIndex(m_chatSessions, sessionID);
+    if (index < 0)
         return;
-    // The change may read or change the messages: a discussion held without them takes them first.
-    if (!found->messagesHeld && !holdChatSessionMessagesNow(sessionID))
+    // The change may read or change the messages: a discussion held without them waits for them,
+    // read on the store's worker, so that the window never waits for the writer.
+    if (!m_chatSessions.at(index).messagesHeld) {
+        m_chatSessionChangesWaiting[sessionID].append(change);
+        holdChatSessionMessages(sessionID);
         return;
-    const qsizetype index = std::find_if(m_chatSessions.cbegin(), m_chatSessions.cend(),
-                                         [&sessionID](const ChatSession &session) { return session.id == sessionID; })
-        - m_chatSessions.cbegin();
+    }
+    publishChatSessionChanges(index, {change});
+}
+
+void ChatController::changeChatSessionFields(const QString &sessionID, const ChatSessionChange &change)
+{
+    m_core.ensureRecordsRestored();
+    const qsizetype index = chatSessionIndex(m_chatSessions, sessionID);
+    if (index >= 0)
+        publishChatSessionChanges(index, {change});
+}
+
+void ChatController::publishChatSessionChanges(qsizetype index, const QList<ChatSessionChange> &changes)
+{
     // The change and the session's new time are published together and stored once: with a long
     // conversation each publication has every view of it look the list over again.
     QList<ChatSession> sessions = m_chatSessions;
-    change(sessions[index]);
+    for (const ChatSessionChange &change : changes)
+        change(sessions[index]);
     sessions[index].updatedAt = platform::ReferenceDate::now();
     setChatSessions(sessions);
     persistChatSessions();
@@ -116,10 +137,13 @@ void ChatController::openOpenClawChat()
 
 // Each write takes the value as it is now (a shared copy) and the store it goes to, and ends by
 // writing the preferences file, so that neither the coding nor the file lands on the UI thread.
+// Each write takes the value as it is now (a shared copy) and the store it goes to, and ends by
+// writing the preferences file, so that neither the coding nor the file lands on the UI thread.
 void ChatController::persistChatSessions()
 {
     m_chatStoreWriter.schedule(QStringLiteral("sessions"), [&preferences = chatPreferences(), sessions = m_chatSessions,
-                                                            written = m_chatSessionsWritten] {
+                                                            written = m_chatSessionsWritten,
+                                                            unsaved = m_chatSessionsUnsaved] {
         // What the database did not take is written whole with the next change.
         const bool saved = ChatStore::persistChatSessions(preferences, sessions, *written);
         preferences.sync();
@@ -127,6 +151,7 @@ void ChatController::persistChatSessions()
             *written = sessions;
         else
             written->clear();
+        unsaved->store(!saved);
     });
 }
 
@@ -157,7 +182,13 @@ void ChatController::persistChatSavedNotes()
 
 void ChatController::flushChatStore()
 {
+    applyWaitingChatSessionChangesNow();
     m_chatStoreWriter.flush();
+    // A write that failed (a full disk, a locked database) is tried once more before the end.
+    if (m_chatSessionsUnsaved->load()) {
+        persistChatSessions();
+        m_chatStoreWriter.flush();
+    }
     // And every other store's record files and the settings, while the application still exists.
     chatPreferences().sync();
 }

@@ -72,18 +72,18 @@ void ChatController::holdChatSessionMessages(const QString &sessionID)
     });
 }
 
-bool ChatController::holdChatSessionMessagesNow(const QString &sessionID)
+void ChatController::applyWaitingChatSessionChangesNow()
 {
-    std::optional<QList<ChatMessage>> messages;
-    m_chatStoreWriter.run([&messages, &sessionID, written = m_chatSessionsWritten] {
-        messages = ChatStore::readChatSessionMessages(heldPreferences(), sessionID);
-        if (messages)
-            noteWrittenMessages(*written, sessionID, *messages);
-    });
-    if (!messages)
-        return false;
-    applyChatSessionMessages(sessionID, messages);
-    return true;
+    const QStringList waiting = m_chatSessionChangesWaiting.keys();
+    for (const QString &sessionID : waiting) {
+        std::optional<QList<ChatMessage>> messages;
+        m_chatStoreWriter.run([&messages, &sessionID, written = m_chatSessionsWritten] {
+            messages = ChatStore::readChatSessionMessages(heldPreferences(), sessionID);
+            if (messages)
+                noteWrittenMessages(*written, sessionID, *messages);
+        });
+        applyChatSessionMessages(sessionID, messages);
+    }
 }
 
 void ChatController::applyChatSessionMessages(const QString &sessionID, const std::optional<QList<ChatMessage>> &messages)
@@ -91,14 +91,28 @@ void ChatController::applyChatSessionMessages(const QString &sessionID, const st
     m_chatSessionsReading.remove(sessionID);
     QList<ChatSession> sessions = m_chatSessions;
     ChatSession *session = sessionIn(sessions, sessionID);
-    // Held meanwhile (a change read it first): what it holds now is newer.
-    if (!messages || !session || session->messagesHeld)
+    if (!session) {
+        m_chatSessionChangesWaiting.remove(sessionID);
         return;
-    session->messages = *messages;
-    session->messagesHeld = true;
-    session->digest = {};
-    setChatSessions(sessions);
+    }
+    if (!messages) {
+        // Kept for the next read (the discussion shown, another change, the quit).
+        if (m_chatSessionChangesWaiting.contains(sessionID))
+            qWarning("Quillmere: the messages of a discussion could not be read; its changes wait for them");
+        return;
+    }
+    const qsizetype index = session - sessions.data();
+    // Held meanwhile (read twice): what it holds now is newer.
+    if (!session->messagesHeld) {
+        session->messages = *messages;
+        session->messagesHeld = true;
+        session->digest = {};
+        setChatSessions(sessions);
+    }
     noteChatSessionUsed(sessionID);
+    const QList<ChatSessionChange> changes = m_chatSessionChangesWaiting.take(sessionID);
+    if (!changes.isEmpty())
+        publishChatSessionChanges(index, changes);
     keepHeldChatSessionsBounded();
 }
 

@@ -123,9 +123,9 @@ QStringList ChatController::chatMemoryPreview() const
 
 void ChatController::toggleChatMessagePin(const ChatMessage &message)
 {
-    updateSelectedChatSession([&message](ChatSession &session) {
+    updateSelectedChatSession([id = message.id](ChatSession &session) {
         const auto found = std::find_if(session.messages.begin(), session.messages.end(),
-                                        [&message](const ChatMessage &candidate) { return candidate.id == message.id; });
+                                        [&id](const ChatMessage &candidate) { return candidate.id == id; });
         if (found != session.messages.end())
             found->pinned = !found->pinned;
     });

@@ -199,7 +199,7 @@ void ChatController::retryChatMessage(const ChatMessage &message, bool useDevelo
         m_developer.ensureSession();
         sessionID = m_developer.activeSessionID();
     } else {
-        updateSelectedChatSession([&messages](ChatSession &session) { session.messages = messages; });
+        updateSelectedChatSession([messages](ChatSession &session) { session.messages = messages; });
         sessionID = activeChatSessionID();
     }
     refill(user);

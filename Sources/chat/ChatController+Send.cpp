@@ -176,7 +176,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
                                             image.isEmpty() ? std::nullopt : std::optional(image)),
                           sessionID);
         if (useDeveloperSession)
-            m_developer.updateSession([&visible](ChatSession &session) {
+            m_developer.updateSession([visible](ChatSession &session) {
                 if (session.title == QLatin1String("Developer workspace"))
                     session.title = developerTitle(visible);
             });

@@ -59,7 +59,7 @@ void ChatController::renameSelectedChatSession(const QString &text)
 {
     m_core.ensureRecordsRestored();
     const QString subtitle = m_dependencies.inferenceModeName();
-    updateSelectedChatSession([&text, &subtitle](ChatSession &session) {
+    updateSelectedChatSession([text, subtitle](ChatSession &session) {
         if (!ChatTextRules::isPlaceholderTitle(session.title))
             return;
         session.title = ChatTextRules::automaticTitle(text);
@@ -124,7 +124,7 @@ void ChatController::moveChatSession(const QString &sessionID, const std::option
     if (std::none_of(m_chatSessions.cbegin(), m_chatSessions.cend(),
                      [&sessionID](const ChatSession &session) { return session.id == sessionID; }))
         return;
-    changeChatSession(sessionID, [&projectID](ChatSession &session) { session.projectID = projectID; });
+    changeChatSessionFields(sessionID, [&projectID](ChatSession &session) { session.projectID = projectID; });
     if (!projectID)
         return;
     if (!m_chatProjectMemories.contains(*projectID)) {

@@ -31,7 +31,7 @@ void ChatController::appendChatSystemMessageOnce(const QString &text)
     if (!session->messages.isEmpty() && session->messages.constLast().text == text)
         return;
     const ChatMessage notice = ChatMessage::make(QStringLiteral("assistant"), text);
-    updateSelectedChatSession([&notice](ChatSession &changed) { changed.messages.append(notice); });
+    updateSelectedChatSession([notice](ChatSession &changed) { changed.messages.append(notice); });
 }
 
 void ChatController::storeChatMemoryEnabled()

@@ -28,6 +28,7 @@
 #include <QtCore/QUuid>
 #include <QtGui/QImage>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -191,9 +192,15 @@ public:
     void persistChatSavedNotes();
     // Returns once everything asked of the conversation store has been written.
     void flushChatStore();
+    using ChatSessionChange = std::function<void(ChatSession &)>;
     // Changes the first session with the id (none: nothing) and publishes it, then marks the
-    // session updated, publishes and stores the list once.
-    void changeChatSession(const QString &sessionID, const std::function<void(ChatSession &)> &change);
+    // session updated, publishes and stores the list once. A discussion held without its messages
+    // changes once they have been read on the store's worker, in the order asked: the change must
+    // hold its values (capture by value), not refer to the caller's.
+    void changeChatSession(const QString &sessionID, const ChatSessionChange &change);
+    // The same for a change of the discussion's own fields (its project, its title), which never
+    // reads or changes its messages: at once, held or not.
+    void changeChatSessionFields(const QString &sessionID, const ChatSessionChange &change);
     // The stored records' restore: the sessions as the start read them, which the writer's first
     // write compares with. Called before any write.
     void restoreWrittenChatSessions(const QList<ChatSession> &sessions)
@@ -205,9 +212,6 @@ public:
     // selected one, the developer workspace's and a few used last. Reads the discussion's messages
     // on the store's worker and shows them when they arrive; nothing when it is held already.
     void holdChatSessionMessages(const QString &sessionID);
-    // The same, the caller waiting: for a change to a discussion not held. False when its messages
-    // could not be read (then it is not changed).
-    bool holdChatSessionMessagesNow(const QString &sessionID);
     // How many discussions besides the selected one keep their messages in memory.
     static constexpr qsizetype heldChatSessionLimit = 4;
 
@@ -223,12 +227,21 @@ private:
     void storeHiddenChatToolIDs();
 
     void applyChatSessionMessages(const QString &sessionID, const std::optional<QList<ChatMessage>> &messages);
+    // Applies the changes to the session at the index, marks it updated, publishes and stores once.
+    void publishChatSessionChanges(qsizetype index, const QList<ChatSessionChange> &changes);
+    // The caller waiting: the messages of every discussion with changes waiting for them are read and
+    // the changes applied (at quit, where nothing asked may be left behind).
+    void applyWaitingChatSessionChangesNow();
     // Lets go of the messages of the discussions used longest ago beyond the limit, once the store
     // holds them as they are.
     void keepHeldChatSessionsBounded();
     void noteChatSessionUsed(const QString &sessionID);
     QStringList m_chatSessionsUsed; // the last used first
     QSet<QString> m_chatSessionsReading;
+    QHash<QString, QList<ChatSessionChange>> m_chatSessionChangesWaiting; // for their messages
+    // Whether the last write of the conversations failed (set on the writer's thread): tried again
+    // with the next change, and at quit.
+    std::shared_ptr<std::atomic<bool>> m_chatSessionsUnsaved = std::make_shared<std::atomic<bool>>(false);
 
     ChatStoreWriter m_chatStoreWriter;
     // The sessions as the writer last wrote them, read and replaced on the writer's thread; set by the

@@ -117,7 +117,7 @@ QList<ChatMessage> DeveloperController::developerChatMessages() const
 void DeveloperController::setDeveloperChatMessages(const QList<ChatMessage> &messages)
 {
     ensureDeveloperChatSession();
-    m_dependencies.changeChatSession(activeDeveloperChatSessionID(), [&messages](ChatSession &session) { session.messages = messages; });
+    m_dependencies.changeChatSession(activeDeveloperChatSessionID(), [messages](ChatSession &session) { session.messages = messages; });
 }
 
 // Each stored preference is written back by its field's observer; the state object restores them.

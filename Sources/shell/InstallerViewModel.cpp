@@ -151,7 +151,7 @@ ModelsController::Dependencies InstallerViewModel::modelsDependencies()
         if (posted.developer)
             m_developer->setDeveloperChatMessages(m_developer->developerChatMessages() << message);
         else
-            m_chat->updateSelectedChatSession([&message](ChatSession &session) { session.messages.append(message); });
+            m_chat->updateSelectedChatSession([message](ChatSession &session) { session.messages.append(message); });
     };
     dependencies.appendControlCenterLog = [this](const QString &text) {
         m_home->setControlCenterLogs(m_home->controlCenterLogs() + text);

@@ -7,7 +7,10 @@
 #include "platform/StoredData.h"
 #include "records/RecordFixtures.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QThread>
@@ -253,7 +256,9 @@ TEST_F(RecordsRestoreState, ADiscussionsMessagesAreReadWhenItIsShownAndOnlyAFewA
     EXPECT_EQ(letGo.lastMessage(), many.at(1).messages.constLast());
 
     chat->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("A late reply")), letGo.id);
+    ASSERT_TRUE(waitUntil([&] { return shown(letGo.id).messagesHeld; }));
     EXPECT_EQ(shown(letGo.id).messages.size(), many.at(1).messages.size() + 1);
+    EXPECT_EQ(shown(letGo.id).messages.constLast().text, QStringLiteral("A late reply"));
     for (const ChatSession &read : storedSessions(*state).sessions) {
         for (const ChatSession &laid : many) {
             if (read.id == laid.id) {
@@ -261,6 +266,95 @@ TEST_F(RecordsRestoreState, ADiscussionsMessagesAreReadWhenItIsShownAndOnlyAFewA
             }
         }
     }
+}
+
+// With the database locked by another program the writer waits up to its busy limit (5 s) for each
+// write. A change to a discussion held without its messages never waits for the writer: filing it
+// into a project shows at once, a late reply once its messages are read, and both are stored when
+// the lock goes, with every earlier message; changes left waiting at quit are made before the end.
+TEST_F(RecordsRestoreState, AChangeToADiscussionWithoutItsMessagesNeverWaitsForTheWriter)
+{
+    QList<ChatSession> many;
+    for (int i = 0; i < 7; ++i) {
+        ChatSession session = numberedDiscussion(QStringLiteral("Discussion %1").arg(i), 50);
+        session.updatedAt = platform::ReferenceDate{double(800000000 - i)};
+        many.append(session);
+    }
+    ASSERT_TRUE(ChatStore::persistChatSessions(preferences(), many, {stored}));
+    preferences().sync();
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    ChatController *chat = state->chat();
+    ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
+    const auto shown = [chat](const QString &id) {
+        for (const ChatSession &session : chat->chatSessions())
+            if (session.id == id)
+                return session;
+        return ChatSession{};
+    };
+    const QString later = many.at(3).id;
+    const QString quitting = many.at(4).id;
+    ASSERT_FALSE(shown(later).messagesHeld);
+    ASSERT_FALSE(shown(quitting).messagesHeld);
+
+    QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+    locker.setDatabaseName(preferences().databasePath());
+    ASSERT_TRUE(locker.open());
+    ASSERT_TRUE(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    // The writer now waits for the lock with this change of the selected discussion.
+    chat->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("While locked")),
+                            chat->activeChatSessionID());
+    QElapsedTimer waited;
+    waited.start();
+    chat->moveChatSession(later, QStringLiteral("project-1"));
+    chat->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("A late reply")), later);
+    // Far below the writer's wait for the lock, which a wait for the writer would take at least.
+    EXPECT_LT(waited.elapsed(), 2500);
+    EXPECT_EQ(shown(later).projectID, std::optional<QString>(QStringLiteral("project-1")));
+    EXPECT_FALSE(shown(later).messagesHeld);
+    ASSERT_TRUE(QSqlQuery(locker).exec(QStringLiteral("COMMIT")));
+    locker.close();
+    locker = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+
+    ASSERT_TRUE(waitUntil([&] { return shown(later).messagesHeld; }, 20000));
+    EXPECT_EQ(shown(later).messages.size(), many.at(3).messages.size() + 1);
+    // A change asked just before the quit: made and stored by the quit's flush.
+    chat->appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), QStringLiteral("At quit")), quitting);
+    for (const ChatSession &read : storedSessions(*state).sessions) {
+        if (read.id == later) {
+            EXPECT_EQ(read.projectID, std::optional<QString>(QStringLiteral("project-1")));
+            ASSERT_EQ(read.messages.size(), many.at(3).messages.size() + 1);
+            EXPECT_EQ(read.messages.constLast().text, QStringLiteral("A late reply"));
+        } else if (read.id == quitting) {
+            ASSERT_EQ(read.messages.size(), many.at(4).messages.size() + 1);
+            EXPECT_EQ(read.messages.constLast().text, QStringLiteral("At quit"));
+        } else if (read.id == chat->activeChatSessionID()) {
+            EXPECT_EQ(read.messages.constLast().text, QStringLiteral("While locked"));
+        }
+    }
+}
+
+// A write of the conversations that failed (here the database locked past the writer's wait) is tried
+// again at quit, when it may go through: the message is stored though nothing changed after it.
+TEST_F(RecordsRestoreState, AConversationsWriteThatFailedIsTriedAgainAtQuit)
+{
+    std::unique_ptr<InstallerViewModel> state = makeState();
+    ChatController *chat = state->chat();
+    ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(preferences().databasePath());
+        ASSERT_TRUE(locker.open());
+        ASSERT_TRUE(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        chat->appendChatMessage(ChatMessage::make(QStringLiteral("user"), QStringLiteral("Not saved at first")),
+                                chat->activeChatSessionID());
+        ASSERT_TRUE(waitUntil([&] { return state->recordsNotice().contains(QStringLiteral("conversations")); }));
+        ASSERT_TRUE(QSqlQuery(locker).exec(QStringLiteral("COMMIT")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    const QList<ChatSession> stored = storedSessions(*state).sessions;
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.constFirst().messages.constLast().text, QStringLiteral("Not saved at first"));
 }
 
 // A store reading back what it writes, on a worker, against the application's preferences: what it

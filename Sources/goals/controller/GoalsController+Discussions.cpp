@@ -70,7 +70,7 @@ void GoalsController::sendGoalAdvance(const QString &chatSessionID, const QStrin
 
 void GoalsController::removeGoalMessage(const QString &sessionID, const QUuid &messageID)
 {
-    m_dependencies.changeChatSession(sessionID, [&messageID](ChatSession &session) {
+    m_dependencies.changeChatSession(sessionID, [messageID](ChatSession &session) {
         session.messages.removeIf([&messageID](const ChatMessage &message) { return message.id == messageID; });
     });
 }
@@ -86,7 +86,7 @@ void GoalsController::replaceGoalMessageText(const QString &sessionID, const QUu
                                                    [&messageID](const ChatMessage &message) { return message.id == messageID; })))
         return;
     const QString redacted = SecretRedactor::redactConfigText(text);
-    m_dependencies.changeChatSession(sessionID, [&](ChatSession &changed) {
+    m_dependencies.changeChatSession(sessionID, [messageID, redacted](ChatSession &changed) {
         for (ChatMessage &message : changed.messages) {
             if (message.id == messageID) {
                 message.text = redacted; // id, role, metadata, model, image, time and pin kept
