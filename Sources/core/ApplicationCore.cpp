@@ -1,5 +1,6 @@
 #include "core/ApplicationCore.h"
 
+#include "engine/GatewayProbe.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QRegularExpression>
@@ -12,7 +13,9 @@ ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObj
     , engine(std::make_shared<InstallerEngine>())
     , recoveryService(std::move(recovery))
     , m_recovery(new RecoveryController(*this, this))
+    , m_gatewayAnswerWatch(new GatewayAnswerWatch([] { return GatewayProbe::shared().read().ready(); }, this))
 {
+    connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::answers, this, &ApplicationCore::refreshRuntimeSnapshot);
 }
 
 // The shared log: one line per call, no time stamp, no level; each line carries its own prefix.
@@ -51,6 +54,7 @@ void ApplicationCore::publishGatewayHealth(bool healthy, std::chrono::steady_clo
         m_gatewayHealthAskedAt = askedAt;
     setGatewayIsRunning(healthy);
     setGatewayNotAnswering(!healthy && notAnswering);
+    m_gatewayAnswerWatch->follow(healthy);
     if (!m_gatewayHasAnswered)
         setGatewayHasAnswered(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GatewayAnswerWatch.h"
 #include "core/Navigation.h"
 #include "core/PublishedField.h"
 #include "core/RecoveryController.h"
@@ -118,4 +119,6 @@ private:
     std::function<void()> m_restoreRecords;
     // When the status behind gatewayIsRunning was asked.
     std::chrono::steady_clock::time_point m_gatewayHealthAskedAt;
+    // Asks the gateway's own probe while it is not known to answer, and captures again once it does.
+    GatewayAnswerWatch *const m_gatewayAnswerWatch;
 };

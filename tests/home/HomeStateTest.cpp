@@ -142,6 +142,32 @@ TEST_F(HomeState, AGatewayThatAnswersItsProbeIsOnlineAtOnceWhileItsStatusWouldTa
             << "a status ran: " << call.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
+// A gateway that comes up after Home found it down (slow to start on a busy machine, or started by
+// hand) shows as online once its own probe answers, with no check asked for and no status run.
+TEST_F(HomeState, AGatewayThatComesUpLaterShowsOnlineWithoutAnotherCheck)
+{
+    const auto statusRuns = [this] {
+        qsizetype runs = 0;
+        for (const FakeCall &call : openclaw.node().calls())
+            runs += call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway"));
+        return runs;
+    };
+    answerStatus(stoppedStatus, 0);
+    refresh();
+    ASSERT_TRUE(waitUntil([this] { return !state->core()->runtimeSnapshotIsRefreshing(); }));
+    settle();
+    ASSERT_EQ(state->core()->gatewayState(), GatewayState::Offline);
+    const qsizetype before = statusRuns();
+
+    FakeGatewayProbe gateway;
+    GatewayProbe::shared().setPortOverride(gateway.port());
+    const bool online = waitUntil([this] { return state->core()->gatewayState() == GatewayState::Online; });
+    GatewayProbe::shared().setPortOverride(std::optional<int>());
+    ASSERT_TRUE(online);
+    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
+    EXPECT_EQ(statusRuns(), before);
+}
+
 TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)
 {
     for (const char *model : {"openrouter", "OpenRouter/moonshotai/kimi-k2", "lmstudio/qwen/qwen3-8b"}) {
