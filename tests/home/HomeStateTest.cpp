@@ -36,6 +36,14 @@ protected:
         openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("status")}},
                                    {.output = output, .exitCode = exitCode});
     }
+    // How many `gateway status` commands the fake has run.
+    qsizetype statusRuns()
+    {
+        qsizetype runs = 0;
+        for (const FakeCall &call : openclaw.node().calls())
+            runs += call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway"));
+        return runs;
+    }
     // The refresh, to the moment its answer has been applied.
     void refresh()
     {
@@ -69,12 +77,6 @@ TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
 
 TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
 {
-    const auto statusRuns = [this] {
-        qsizetype runs = 0;
-        for (const FakeCall &call : openclaw.node().calls())
-            runs += call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway"));
-        return runs;
-    };
     answerStatus(healthyStatus, 0);
     refresh();
     ASSERT_TRUE(state->core()->gatewayIsRunning());
@@ -146,12 +148,6 @@ TEST_F(HomeState, AGatewayThatAnswersItsProbeIsOnlineAtOnceWhileItsStatusWouldTa
 // hand) shows as online once its own probe answers, with no check asked for and no status run.
 TEST_F(HomeState, AGatewayThatComesUpLaterShowsOnlineWithoutAnotherCheck)
 {
-    const auto statusRuns = [this] {
-        qsizetype runs = 0;
-        for (const FakeCall &call : openclaw.node().calls())
-            runs += call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway"));
-        return runs;
-    };
     answerStatus(stoppedStatus, 0);
     refresh();
     ASSERT_TRUE(waitUntil([this] { return !state->core()->runtimeSnapshotIsRefreshing(); }));

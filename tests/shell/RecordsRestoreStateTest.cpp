@@ -72,6 +72,27 @@ protected:
         return ChatStore::restoreChatSavedNotes(*openPreferences()).value_or(QStringList());
     }
 
+    // `count` discussions of 50 messages, the first the newest, laid in place of the one laid first.
+    QList<ChatSession> layDiscussions(int count)
+    {
+        QList<ChatSession> many;
+        for (int i = 0; i < count; ++i) {
+            ChatSession session = numberedDiscussion(QStringLiteral("Discussion %1").arg(i), 50);
+            session.updatedAt = platform::ReferenceDate{double(800000000 - i)};
+            many.append(session);
+        }
+        EXPECT_TRUE(ChatStore::persistChatSessions(preferences(), many, {stored}));
+        preferences().sync();
+        return many;
+    }
+    static ChatSession shownDiscussion(const ChatController &chat, const QString &id)
+    {
+        for (const ChatSession &session : chat.chatSessions())
+            if (session.id == id)
+                return session;
+        return ChatSession{};
+    }
+
     const ChatSession stored = numberedDiscussion(QStringLiteral("Stored"), 400);
     std::unique_ptr<QTemporaryDir> folder;
 };
@@ -218,14 +239,7 @@ TEST_F(RecordsRestoreState, TheFirstChangeAfterAStartWritesTheDiscussionItChange
 // first, and every message is stored.
 TEST_F(RecordsRestoreState, ADiscussionsMessagesAreReadWhenItIsShownAndOnlyAFewAreKept)
 {
-    QList<ChatSession> many;
-    for (int i = 0; i < 9; ++i) {
-        ChatSession session = numberedDiscussion(QStringLiteral("Discussion %1").arg(i), 50);
-        session.updatedAt = platform::ReferenceDate{double(800000000 - i)};
-        many.append(session);
-    }
-    ASSERT_TRUE(ChatStore::persistChatSessions(preferences(), many, {stored})); // in place of the one laid
-    preferences().sync();
+    const QList<ChatSession> many = layDiscussions(9);
     std::unique_ptr<InstallerViewModel> state = makeState();
     ChatController *chat = state->chat();
     const auto held = [chat] {
@@ -234,12 +248,7 @@ TEST_F(RecordsRestoreState, ADiscussionsMessagesAreReadWhenItIsShownAndOnlyAFewA
             count += session.messagesHeld;
         return count;
     };
-    const auto shown = [chat](const QString &id) {
-        for (const ChatSession &session : chat->chatSessions())
-            if (session.id == id)
-                return session;
-        return ChatSession{};
-    };
+    const auto shown = [chat](const QString &id) { return shownDiscussion(*chat, id); };
     ASSERT_EQ(chat->activeChatSessionID(), many.at(0).id);
     EXPECT_EQ(held(), 1);
     EXPECT_EQ(shown(many.at(5).id).messageCount(), many.at(5).messages.size());
@@ -274,23 +283,11 @@ TEST_F(RecordsRestoreState, ADiscussionsMessagesAreReadWhenItIsShownAndOnlyAFewA
 // the lock goes, with every earlier message; changes left waiting at quit are made before the end.
 TEST_F(RecordsRestoreState, AChangeToADiscussionWithoutItsMessagesNeverWaitsForTheWriter)
 {
-    QList<ChatSession> many;
-    for (int i = 0; i < 7; ++i) {
-        ChatSession session = numberedDiscussion(QStringLiteral("Discussion %1").arg(i), 50);
-        session.updatedAt = platform::ReferenceDate{double(800000000 - i)};
-        many.append(session);
-    }
-    ASSERT_TRUE(ChatStore::persistChatSessions(preferences(), many, {stored}));
-    preferences().sync();
+    const QList<ChatSession> many = layDiscussions(7);
     std::unique_ptr<InstallerViewModel> state = makeState();
     ChatController *chat = state->chat();
     ASSERT_TRUE(waitUntil([&] { return state->core()->recordsRestored(); }));
-    const auto shown = [chat](const QString &id) {
-        for (const ChatSession &session : chat->chatSessions())
-            if (session.id == id)
-                return session;
-        return ChatSession{};
-    };
+    const auto shown = [chat](const QString &id) { return shownDiscussion(*chat, id); };
     const QString later = many.at(3).id;
     const QString quitting = many.at(4).id;
     ASSERT_FALSE(shown(later).messagesHeld);
