@@ -85,7 +85,7 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
         // A user of the local model, ready: no thinking level for the tool to refuse, as the bare
         // call asks none.
         InstallerViewModel state(QStringList{u"Quillmere"_s});
-        state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+        state.core()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
         state.models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
         state.models()->setSelectedChatModel(chatTurnBenchModel);

@@ -55,7 +55,7 @@ void burstWhileTheWindowDraws(benchmark::State &state)
     double worstLateness = 0;
     for (auto _ : state) {
         InstallerViewModel model;
-        model.updates()->setOpenclawInstalledVersion(QStringLiteral("Checking...")); // the transcript file
+        model.core()->setOpenclawInstalledVersion(QStringLiteral("Checking...")); // the transcript file
         const QString transcript = home.filePath(QStringLiteral(".openclaw/agents/main/sessions/bench.jsonl"));
         QDir().mkpath(QFileInfo(transcript).path());
         QFile(transcript).open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -53,7 +53,7 @@ std::optional<QString> ChatController::saveClipboardImage(const QImage &image, Q
 
 void ChatController::pasteChatImageFromClipboard(ChatImageTarget target)
 {
-    const std::optional<QImage> image = m_dependencies.clipboardImage();
+    const std::optional<QImage> image = m_core.clipboardImage();
     if (!image) {
         setChatStatus(QStringLiteral("No image in clipboard"));
         return;

@@ -213,7 +213,7 @@ void ChatController::editChatMessage(const ChatMessage &message)
 
 void ChatController::sendChatMessageToChannel(const ChatMessage &message)
 {
-    m_dependencies.copyText(message.text);
+    m_core.copyText(message.text);
     m_core.setScreen(Navigation::Screen::ChannelSetup);
     appendChatSystemMessageOnce(QStringLiteral("Message copied. Pick a connected channel to send it."));
 }

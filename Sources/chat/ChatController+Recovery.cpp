@@ -76,7 +76,7 @@ void ChatController::recoverChatRuntime(const ChatMessage &message, bool useDeve
         setChatIsSending(false);
         chatGatewayPrepared = false;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        m_dependencies.appendHealthLog(QStringLiteral("\nChat recovery: [") + ::rawValue(result.state)
+        m_core.appendHealthLog(QStringLiteral("\nChat recovery: [") + ::rawValue(result.state)
                               + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         const QString shown = useDeveloperSession ? m_developer.activeSessionID() : activeChatSessionID();
         if (result.state == InstallState::Ok) {
@@ -103,13 +103,13 @@ void ChatController::repairChatGateway(const ChatMessage &message, bool useDevel
     m_core.recovery()->createRecoveryPoint(QStringLiteral("Before Gateway connection recovery"));
 
     const std::shared_ptr<ChatTurnActions> actions = chatTurnActions ? chatTurnActions() : ChatTurnActions::engine(m_core.engine);
-    const std::function<void()> resetGoals = chatNeighbourHooks.resetGoalProcess;
+    const std::function<void()> resetGoals = m_core.goalProcessReset;
     const QUuid id = message.id;
     const InstallerEngine::Progress report = WorkerCall::reporter<QString>(this, [this, id](const QString &line) {
         if (m_chatRecoveryMessageID != id)
             return;
         setChatStatus(line);
-        m_dependencies.appendHealthLog(line + QLatin1Char('\n'));
+        m_core.appendHealthLog(line + QLatin1Char('\n'));
     });
     const QFuture<StepResult> repair = WorkerCall::start(*QThreadPool::globalInstance(), [actions, resetGoals, report] {
         if (resetGoals)
@@ -128,7 +128,7 @@ void ChatController::repairChatGateway(const ChatMessage &message, bool useDevel
         const bool ok = result.state == InstallState::Ok;
         chatGatewayPrepared = ok;
         const QString redacted = SecretRedactor::redactConfigText(result.message);
-        m_dependencies.appendHealthLog(QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
+        m_core.appendHealthLog(QStringLiteral("\nGateway recovery: [") + ::rawValue(result.state)
                       + QStringLiteral("] ") + redacted + QLatin1Char('\n'));
         setChatStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Recovery needs attention"));
         if (result.state == InstallState::Fail)
@@ -154,7 +154,7 @@ void ChatController::openChatRecoveryHelp(const ChatMessage &message)
     m_core.setScreen(Navigation::Screen::HealthCenter);
     if (chatNeighbourHooks.runHealthCheck)
         chatNeighbourHooks.runHealthCheck();
-    m_dependencies.appendHealthLog(QStringLiteral("\nLatest chat error:\n")
+    m_core.appendHealthLog(QStringLiteral("\nLatest chat error:\n")
                           + SecretRedactor::redactConfigText(message.text) + QLatin1Char('\n'));
 }
 

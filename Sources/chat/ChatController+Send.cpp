@@ -265,7 +265,7 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
         modelInferenceMode = InferenceMode::Cloud;
     const QString finalID = OpenClawCompatibility::modelID(
         ModelIdentifier::repairedLegacyCloudModelID(m_dependencies.normalizedChatModelID(model, modelInferenceMode)),
-        m_dependencies.openclawInstalledVersion());
+        m_core.openclawInstalledVersion());
 
     if (isLocal && !m_dependencies.localModelIsReady(finalID)) {
         const bool wasRunning = m_dependencies.localModelSetupInProgress();

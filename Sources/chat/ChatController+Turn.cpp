@@ -139,7 +139,7 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
                                                   QStringLiteral("Gateway is not ready. Your message was not sent.\n\n") + message,
                                                   std::nullopt, ChatMessage::applicationModelName()),
                                 plan.sessionID);
-        state.m_dependencies.appendHealthLog(QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
+        state.m_core.appendHealthLog(QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
         state.setChatStatus(QStringLiteral("Gateway needs attention"));
         state.activeChatRequestID.reset();
         state.setChatIsSending(false);

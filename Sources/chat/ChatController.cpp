@@ -19,6 +19,13 @@ ChatController::ChatController(ApplicationCore &core, ChatDeveloperWorkspace dev
     , m_developer(std::move(developer))
     , m_dependencies(std::move(dependencies))
 {
+    // Maintenance changed the runtime: the next turn prepares the gateway again.
+    connect(&m_core, &ApplicationCore::runtimeChanged, this, [this] { chatGatewayPrepared = false; });
+}
+
+void ChatController::publishChatTurn()
+{
+    m_core.setChatTurnIsRunning(m_chatIsSending);
 }
 
 ChatController::~ChatController() = default;

@@ -88,17 +88,10 @@ public:
         // Whether the last reading found no OpenClaw, and what the chat says when nothing runs.
         std::function<bool()> openClawMissing;
         std::function<QString()> idleStatus;
-        // The OpenClaw version installed, which the model id is written for.
-        std::function<QString()> openclawInstalledVersion;
-        // Appends to the Help screen's health log.
-        std::function<void(const QString &text)> appendHealthLog;
         // Counts a successful turn's tokens for the model, when token monitoring is on.
         std::function<void(const QString &model, std::optional<qint64> input, std::optional<qint64> output,
                            std::optional<qint64> total)>
             recordModelUsage;
-        // Puts plain text on the clipboard, and the image the clipboard holds (none: no image).
-        std::function<void(const QString &text)> copyText;
-        std::function<std::optional<QImage>()> clipboardImage;
         // The chat header's model pickers: picks a chat model; keeps the pick when the current
         // mode lists it, else takes the mode's first choice; applies the picked model to OpenClaw.
         std::function<void(const QString &id)> setSelectedChatModel;
@@ -130,7 +123,7 @@ public:
     void refreshChatInfo() const { m_dependencies.refreshChatInfo(); }
     void autoSetUpSelectedLocalModel() const { m_dependencies.autoSetUpSelectedLocalModel(); }
     void repairLMStudioRuntime() const { m_dependencies.repairLMStudioRuntime(); }
-    std::optional<QImage> clipboardImage() const { return m_dependencies.clipboardImage(); }
+    std::optional<QImage> clipboardImage() const { return m_core.clipboardImage(); }
     // The model choice's chat model changed; the root forwards it.
     Q_SIGNAL void selectedChatModelChanged();
     // The chat's status while OpenClaw is not installed: nothing is sent then.
@@ -153,7 +146,8 @@ public:
     QUILLMERE_FIELD(QList<ChatSession>, chatSessions, setChatSessions, nullptr)
         = {ChatSession::fresh(QStringLiteral("Main setup"))};
     QUILLMERE_FIELD(QString, selectedChatSessionID, setSelectedChatSessionID, &ChatController::storeSelectedChatSession);
-    QUILLMERE_FIELD(bool, chatIsSending, setChatIsSending, nullptr) = false;
+    // Published in the core as well, where the features that wait for a turn read it.
+    QUILLMERE_FIELD(bool, chatIsSending, setChatIsSending, &ChatController::publishChatTurn) = false;
     QUILLMERE_FIELD(QString, chatStatus, setChatStatus, nullptr) = QStringLiteral("Ready");
     QUILLMERE_FIELD(std::optional<QUuid>, chatRecoveryMessageID, setChatRecoveryMessageID, nullptr);
     QUILLMERE_FIELD(bool, chatMemoryEnabled, setChatMemoryEnabled, &ChatController::storeChatMemoryEnabled) = true;
@@ -222,6 +216,7 @@ signals:
 private:
     void storeSelectedChatSession();
     void storeChatMemoryEnabled();
+    void publishChatTurn();
     void storeChatMemoryPanelVisible();
     void storeChatCleanView();
     void storeHiddenChatToolIDs();
@@ -423,7 +418,6 @@ public:
         std::function<void()> finishDeveloperActivity;
         std::function<void()> developerRunPreview;
         std::function<void(const ChatMessage &notice)> continueDeveloperAfterTimeout;
-        std::function<void()> resetGoalProcess;
         std::function<void()> runHealthCheck;
         std::function<void()> refreshVersions;
         std::function<void()> updateOpenClawRuntime;

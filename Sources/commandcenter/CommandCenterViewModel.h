@@ -11,7 +11,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "core/ConfirmationRequest.h"
 #include "core/PublishedField.h"
-#include "shell/TextClipboard.h"
+#include "core/TextClipboard.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QDateTime>

@@ -1,6 +1,7 @@
 #include "core/ApplicationCore.h"
 
 #include "engine/GatewayProbe.h"
+#include "goals/OpenClawGoalBridge.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QRegularExpression>
@@ -12,10 +13,25 @@ ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObj
     : QObject(parent)
     , engine(std::make_shared<InstallerEngine>())
     , recoveryService(std::move(recovery))
+    , goalProcessReset([] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); })
     , m_recovery(new RecoveryController(*this, this))
     , m_gatewayAnswerWatch(new GatewayAnswerWatch([] { return GatewayProbe::shared().read().ready(); }, this))
 {
     connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::answers, this, &ApplicationCore::refreshRuntimeSnapshot);
+}
+
+std::optional<QImage> ApplicationCore::imageFromClipboard(const TextClipboard &clipboard)
+{
+    const QImage image = clipboard.image();
+    if (!image.isNull())
+        return image;
+    for (const auto &[mimeType, format] : {std::pair{"image/png", "PNG"}, std::pair{"image/tiff", "TIFF"}}) {
+        const QByteArray data = clipboard.data(QString::fromLatin1(mimeType));
+        QImage decoded;
+        if (!data.isEmpty() && decoded.loadFromData(data, format) && !decoded.isNull())
+            return decoded;
+    }
+    return std::nullopt;
 }
 
 // The shared log: one line per call, no time stamp, no level; each line carries its own prefix.

@@ -4,6 +4,7 @@
 #include "core/Navigation.h"
 #include "core/PublishedField.h"
 #include "core/RecoveryController.h"
+#include "core/TextClipboard.h"
 #include "engine/GatewayState.h"
 #include "engine/InstallerEngine.h"
 #include "engine/RuntimeSnapshotResolver.h"
@@ -11,13 +12,16 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What every feature of the application may use and none of them owns: the long-lived services,
-// navigation, the shared log, the stored records' gate, the gateway's runtime status and the
+// navigation, the shared log, the diagnostic log, the clipboard, the stored records' gate, the
+// gateway's runtime status, the installed OpenClaw's version, whether a chat turn runs, and the
 // recovery points and sheets. It knows no feature. It lives on the main thread, owned by the
 // application state object, from the window's first build to the end of the process.
 class ApplicationCore : public QObject
@@ -53,6 +57,22 @@ private:
     QUILLMERE_FIELD(RuntimeSnapshot, runtimeSnapshot, setRuntimeSnapshot, nullptr) = RuntimeSnapshot::checking();
     QUILLMERE_FIELD(bool, runtimeSnapshotIsRefreshing, setRuntimeSnapshotIsRefreshing, nullptr) = false;
 
+    // The installed OpenClaw's version text as the version check last read it ("Checking..." until
+    // then, "Not installed" when there is none). The updates controller writes it; every feature
+    // that names models or reads OpenClaw's files by version reads it here.
+    QUILLMERE_FIELD(QString, openclawInstalledVersion, setOpenclawInstalledVersion, nullptr) = QStringLiteral("Checking...");
+
+    // Whether a chat turn (or the chat's own gateway repair) is running. The chat publishes it;
+    // the backend switch, the quick repair, the goal runs and the developer workspace wait for it.
+    QUILLMERE_FIELD(bool, chatTurnIsRunning, setChatTurnIsRunning, nullptr) = false;
+
+    // The diagnostic log, kept as the two texts the screens show: the health check's, recovery's
+    // and the chat's diagnostics (the Help screen and Home), and the control centre's lines (the
+    // control-centre screen). Both go into the support report. Lines are appended whole, each
+    // ending in a line break; nothing trims them.
+    QUILLMERE_FIELD(QString, healthLogs, setHealthLogs, nullptr);
+    QUILLMERE_FIELD(QString, controlCenterLogs, setControlCenterLogs, nullptr);
+
 public:
     // The services. Shared, so that work on a worker keeps the one it uses alive.
     const std::shared_ptr<InstallerEngine> engine;
@@ -66,6 +86,29 @@ public:
     RecoveryController *recovery() const { return m_recovery; }
 
     Q_INVOKABLE void append(const QString &line);
+
+    // Appends `text` as it is to one text of the diagnostic log; the caller masks its secrets.
+    void appendHealthLog(const QString &text) { setHealthLogs(m_healthLogs + text); }
+    void appendControlCenterLog(const QString &text) { setControlCenterLogs(m_controlCenterLogs + text); }
+
+    // The clipboard: copied text goes there and a pasted image comes from it. Tests put a
+    // clipboard of their own here.
+    std::shared_ptr<TextClipboard> clipboard = TextClipboard::system();
+    // Replaces what the clipboard holds with `text` as plain text.
+    void copyText(const QString &text) { clipboard->setPlainText(text); }
+    // The clipboard's image: as an image, else decoded from its PNG data, else from its TIFF data;
+    // none when it holds no image.
+    std::optional<QImage> clipboardImage() const { return imageFromClipboard(*clipboard); }
+    static std::optional<QImage> imageFromClipboard(const TextClipboard &clipboard);
+
+    // Maintenance that changed the OpenClaw runtime (an update, a repair, a model applied) says so
+    // here; the chat answers by preparing its gateway again before its next turn.
+    void announceRuntimeChanged() { Q_EMIT runtimeChanged(); }
+    // Stops the goal controller's process, so that the next goal action starts one for the runtime
+    // as it is then. It blocks: maintenance that changes the runtime calls it on a worker before
+    // and after its work, taking it here when the work starts. Tests put one of their own here;
+    // none means nothing to reset.
+    std::function<void()> goalProcessReset;
 
     // Whether the stored records (conversations, notes, developer projects, usage, the board) are
     // in. They are read on a worker from the start on; until they arrive the views that show them
@@ -111,6 +154,8 @@ Q_SIGNALS:
     void openModelsCenter();
     // A capture was published (its gateway and model too); the refresh ends after the receivers ran.
     void runtimeSnapshotApplied(const RuntimeSnapshot &snapshot);
+    // See announceRuntimeChanged().
+    void runtimeChanged();
     void recordsRestoredChanged();
 
 private:

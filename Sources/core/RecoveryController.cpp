@@ -93,15 +93,13 @@ void RecoveryController::createRecoveryPoint(const QString &reason, RecoveryPoin
         std::optional<RecoveryPoint> result;
         if (const auto *failure = std::get_if<QString>(&outcome)) {
             setRecoveryStatus(QStringLiteral("Recovery point failed: ") + *failure);
-            if (m_dependencies.appendHealthLog)
-                m_dependencies.appendHealthLog(QStringLiteral("Recovery failed: ") + *failure + QLatin1Char('\n'));
+            m_core.appendHealthLog(QStringLiteral("Recovery failed: ") + *failure + QLatin1Char('\n'));
         } else {
             const Created &made = std::get<Created>(outcome);
             if (request == m_recoveryListingRequest)
                 applyRecoveryPoints(made.points);
             setRecoveryStatus(recoveryPointCreatedStatus(made.point));
-            if (m_dependencies.appendHealthLog)
-                m_dependencies.appendHealthLog(QStringLiteral("Recovery: ") + made.point.directoryPath + QLatin1Char('\n'));
+            m_core.appendHealthLog(QStringLiteral("Recovery: ") + made.point.directoryPath + QLatin1Char('\n'));
             result = made.point;
         }
         if (continuation)

@@ -26,14 +26,12 @@ class RecoveryController : public QObject
 
 public:
     // What a recovery action needs of the application around the core, set once by whoever owns
-    // the preferences and the diagnostic log. Each may be empty: then that part does nothing.
+    // the preferences. Each may be empty: then that part does nothing.
     struct Dependencies
     {
         // Applies the stored preferences to the live fields as at launch: a restored point put
         // some of them back.
         std::function<void()> applyStoredPreferences;
-        // Adds text, as it is, to the end of the diagnostic log the Help screen shows.
-        std::function<void(const QString &text)> appendHealthLog;
         // Shows a folder in the file manager.
         std::function<void(const QString &folder)> showFolder;
     };

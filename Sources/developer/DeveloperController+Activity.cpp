@@ -67,7 +67,7 @@ void DeveloperController::stopDeveloperActivityMonitor()
 void DeveloperController::startDeveloperActivityMonitor(const QString &sessionID, const QUuid &requestID)
 {
     stopDeveloperActivityMonitor();
-    if (DeveloperActivityScript::readsDatabase(m_dependencies.openclawInstalledVersion())) {
+    if (DeveloperActivityScript::readsDatabase(m_core.openclawInstalledVersion())) {
         startSQLiteDeveloperActivityMonitor(sessionID, requestID);
         return;
     }
@@ -235,7 +235,7 @@ void DeveloperController::startSQLiteDeveloperActivityMonitor(const QString &ses
 
 void DeveloperController::continueDeveloperAfterTimeout(const ChatMessage &message)
 {
-    if (m_dependencies.chatIsSending())
+    if (m_core.chatTurnIsRunning())
         return;
     m_dependencies.setDeveloperImagePath({});
     ensureDeveloperChatSession();

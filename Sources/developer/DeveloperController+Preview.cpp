@@ -99,6 +99,6 @@ void DeveloperController::developerOpenExternalPreview()
 
 void DeveloperController::developerCopyPreviewURL()
 {
-    m_dependencies.copyToClipboard(m_developerPreviewURL);
+    m_core.copyText(m_developerPreviewURL);
     m_dependencies.appendChatSystemMessageOnce(QStringLiteral("Preview URL copied."));
 }

@@ -50,8 +50,7 @@ void DeveloperController::reconcileChatModel()
 
 void DeveloperController::copyToClipboard(const QString &text)
 {
-    if (m_dependencies.copyToClipboard)
-        m_dependencies.copyToClipboard(text);
+    m_core.copyText(text);
 }
 
 ChatDeveloperWorkspace DeveloperController::chatWorkspace()

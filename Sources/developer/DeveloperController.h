@@ -49,17 +49,11 @@ public:
         std::function<void(const QString &path)> setDeveloperImagePath;
         // The chat request running now, if any; the activity follows only that one.
         std::function<std::optional<QUuid>()> activeChatRequestID;
-        // A chat turn is on its way.
-        std::function<bool()> chatIsSending;
         // Sends the text as a developer request in the session; true when the chat's pipeline took
         // it (it may refuse: maintenance, another long action, a mode switch).
         std::function<bool(const QString &sessionID, const QString &text)> sendDeveloperRequest;
         // Adds a system line to the chat unless the last message already says it.
         std::function<void(const QString &text)> appendChatSystemMessageOnce;
-        // Puts the text on the clipboard.
-        std::function<void(const QString &text)> copyToClipboard;
-        // The OpenClaw version installed, which tells where its transcripts are kept.
-        std::function<QString()> openclawInstalledVersion;
         // What each showing of the workspace refreshes of the chat and the model choice.
         std::function<void()> refreshChatInfo;
         std::function<void()> refreshLocalModels;

@@ -24,7 +24,7 @@ QString controlCenterStepLine(const StepResult &result)
 void HomeController::appendControlCenterLine(const QString &line)
 {
     // The log is shown and exported; repair output and messages may quote a key.
-    setControlCenterLogs(m_controlCenterLogs + SecretRedactor::redactConfigText(line));
+    m_core.appendControlCenterLog(SecretRedactor::redactConfigText(line));
 }
 
 template <typename Result>
@@ -111,7 +111,7 @@ void HomeController::runDoctor()
     setControlCenterActionRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
     m_core.recovery()->createRecoveryPoint(QStringLiteral("Before doctor repair"), [this](const std::optional<RecoveryPoint> &) {
-        setControlCenterLogs(QStringLiteral("Running doctor repair...\n"));
+        m_core.setControlCenterLogs(QStringLiteral("Running doctor repair...\n"));
         std::function<StepResult()> work = [call = controlCenterCalls.doctorRepair] {
             return call ? call() : InstallerEngine().runDoctorRepair();
         };
@@ -127,7 +127,7 @@ void HomeController::restartGatewayAction()
 {
     if (m_controlCenterActionRunning)
         return;
-    setControlCenterLogs(QStringLiteral("Restarting gateway...\n"));
+    m_core.setControlCenterLogs(QStringLiteral("Restarting gateway...\n"));
     std::function<ShellResult()> work = [call = controlCenterCalls.restartGateway] {
         return call ? call() : InstallerEngine().gatewayCLI(QStringLiteral("gateway restart 2>&1"), 90);
     };

@@ -54,7 +54,7 @@ struct HealthCheckStep
 
 void HomeController::appendHealthLine(const QString &line)
 {
-    setHealthLogs(m_healthLogs + SecretRedactor::redactConfigText(line));
+    m_core.appendHealthLog(SecretRedactor::redactConfigText(line));
 }
 
 QString HomeController::healthCheckMachineLine(const SystemUsageSnapshot &usage)
@@ -69,7 +69,7 @@ void HomeController::runHealthCheck()
         return;
     m_healthCheckRunning = true;
     // Lines other features append while the check runs (the chat recovery's) stay after this one.
-    setHealthLogs(QStringLiteral("Running health check...\n"));
+    m_core.setHealthLogs(QStringLiteral("Running health check...\n"));
     const QList<ChannelInfo> &known = m_channels.channels();
     const int connected = int(std::count_if(known.cbegin(), known.cend(),
                                             [](const ChannelInfo &channel) { return channel.isActive(); }));
@@ -132,14 +132,14 @@ void HomeController::runHealthCheck()
 
 void HomeController::runQuickRepair()
 {
-    if (m_core.isRunning() || m_dependencies.chatIsSending())
+    if (m_core.isRunning() || m_core.chatTurnIsRunning())
         return;
     // Held from the press on, so that no second repair starts while the recovery point is made.
     m_core.setIsRunning(true);
     // The repair goes on whether or not the recovery point could be made; its status says which.
     m_core.recovery()->createRecoveryPoint(QStringLiteral("Before quick repair"), [this](const std::optional<RecoveryPoint> &) {
-        setHealthLogs(m_healthLogs + QStringLiteral("\nRunning quick repair...\n"));
-        const std::function<void()> resetGoals = m_dependencies.goalProcessReset();
+        m_core.appendHealthLog(QStringLiteral("\nRunning quick repair...\n"));
+        const std::function<void()> resetGoals = m_core.goalProcessReset;
         const std::function<StepResult()> repair = healthCommandCalls.quickRepair;
         const QFuture<StepResult> work = WorkerCall::start(*QThreadPool::globalInstance(), [resetGoals, repair] {
             // The goal controller is stopped around the repair so that the next goal action
@@ -153,7 +153,7 @@ void HomeController::runQuickRepair()
         });
         WorkerCall::whenAnswered(this, work, [this](const StepResult &result) {
             m_core.setIsRunning(false);
-            m_dependencies.forgetPreparedChatGateway();
+            m_core.announceRuntimeChanged();
             appendHealthLine(QStringLiteral("Repair: [") + ::rawValue(result.state) + QStringLiteral("] ")
                              + result.message + QLatin1Char('\n'));
             // The presenter masks what it shows itself and needs the whole message to choose.
@@ -167,7 +167,7 @@ void HomeController::runQuickRepair()
 void HomeController::exportSupportReport()
 {
     const SupportReportSnapshot snapshot = supportReportSnapshot(m_core.runtimeSnapshot());
-    const QStringList logs{m_healthLogs, m_controlCenterLogs, m_channels.channelSetupLogs(), m_cron.cronJobLogs()};
+    const QStringList logs{m_core.healthLogs(), m_core.controlCenterLogs(), m_channels.channelSetupLogs(), m_cron.cronJobLogs()};
     const std::shared_ptr<RecoveryService> service = m_core.recoveryService;
     const QString version = m_updates.installerCurrentVersion();
     const QString build = m_updates.installerBuildNumber();
@@ -206,12 +206,12 @@ QString HomeController::healthReportText() const
     return QStringList{
         QStringLiteral("Quillmere ") + m_updates.installerCurrentVersion() + QStringLiteral(" build ")
             + m_updates.installerBuildNumber(),
-        QStringLiteral("OpenClaw ") + m_updates.openclawInstalledVersion(),
+        QStringLiteral("OpenClaw ") + m_core.openclawInstalledVersion(),
         QStringLiteral("Mode: ") + m_dependencies.inferenceModeText(),
         QStringLiteral("Model: ") + m_dependencies.chatModelLabel(),
         QStringLiteral("Health: ") + m_healthStatus,
         QString(),
-        m_healthLogs.isEmpty() ? QStringLiteral("No diagnostic log yet.") : m_healthLogs,
+        m_core.healthLogs().isEmpty() ? QStringLiteral("No diagnostic log yet.") : m_core.healthLogs(),
     }
         .join(QLatin1Char('\n'));
 }
@@ -219,5 +219,5 @@ QString HomeController::healthReportText() const
 void HomeController::copyHealthReport()
 {
     // Lines other features appended to the log, and the model label, may quote a key.
-    m_dependencies.copyText(SecretRedactor::redactConfigText(healthReportText()));
+    m_core.copyText(SecretRedactor::redactConfigText(healthReportText()));
 }

@@ -95,7 +95,7 @@ HomeController::HomeUsageSummary HomeController::selectedHomeUsageSummary() cons
 
 void HomeController::copyHomeUsageSummary()
 {
-    m_dependencies.copyText(
+    m_core.copyText(
         homeUsageSummaryShareText(selectedHomeUsageSummary(), m_selectedHomeUsageWindow, m_modelUsageRecords));
     setUsageLogs(QStringLiteral("Copied token summary to clipboard"));
 }

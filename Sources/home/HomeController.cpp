@@ -20,6 +20,17 @@ HomeController::HomeController(ApplicationCore &core, SkillsController &skills, 
     , m_updates(updates)
     , m_dependencies(std::move(dependencies))
 {
+    connect(&m_core, &ApplicationCore::runtimeSnapshotApplied, this, &HomeController::followRuntimeSnapshot);
+}
+
+void HomeController::followRuntimeSnapshot(const RuntimeSnapshot &snapshot)
+{
+    switch (snapshot.health) {
+    case RuntimeHealth::Checking: setHealthStatus(QStringLiteral("Checking")); break;
+    case RuntimeHealth::Ready: setHealthStatus(QStringLiteral("Healthy")); break;
+    case RuntimeHealth::Attention: setHealthStatus(QStringLiteral("Warning")); break;
+    case RuntimeHealth::Blocked: setHealthStatus(QStringLiteral("Critical")); break;
+    }
 }
 
 QList<QObject *> HomeController::neighbours() const

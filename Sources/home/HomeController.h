@@ -49,8 +49,6 @@ public:
     // What Home, the control centre and the health commands read and start of other features.
     struct Dependencies
     {
-        // Puts plain text on the clipboard.
-        std::function<void(const QString &text)> copyText;
         // The OpenRouter catalogue as loaded, which the control centre's picker offers.
         std::function<QList<OpenRouterModel>()> openRouterModels;
         // The OpenRouter model chosen, whose price the usage estimate reads.
@@ -59,13 +57,6 @@ public:
         std::function<void()> refreshOpenRouterModels;
         // Applies the chosen model and restarts the gateway.
         std::function<void()> applyModelChange;
-        // Whether a chat answer is pending, which no quick repair may interrupt.
-        std::function<bool()> chatIsSending;
-        // The goal controller's reset as it stands when asked (none: nothing to reset); it blocks
-        // and runs on a worker.
-        std::function<std::function<void()>()> goalProcessReset;
-        // The chat prepares its gateway again before its next turn.
-        std::function<void()> forgetPreparedChatGateway;
         // Probes the installed versions on a worker and publishes them.
         std::function<void()> refreshVersions;
         // The backend's and the chat model's words for the health report and the dashboard.
@@ -104,7 +95,6 @@ public:
     Q_INVOKABLE void refreshUsageCostEstimate();
 
     // Control centre and machine usage.
-    QUILLMERE_FIELD(QString, controlCenterLogs, setControlCenterLogs, nullptr);
     QUILLMERE_FIELD(QString, selectedControlModel, setSelectedControlModel, nullptr) = QStringLiteral("kimi");
     QUILLMERE_FIELD(double, machineCPUPercent, setMachineCPUPercent, nullptr) = 0;
     QUILLMERE_FIELD(double, machineMemoryUsedGB, setMachineMemoryUsedGB, nullptr) = 0;
@@ -127,7 +117,6 @@ public:
     QUILLMERE_FIELD(bool, controlCenterActionRunning, setControlCenterActionRunning, nullptr) = false;
 
     // Health and usage.
-    QUILLMERE_FIELD(QString, healthLogs, setHealthLogs, nullptr);
     QUILLMERE_FIELD(QString, healthStatus, setHealthStatus, nullptr) = QStringLiteral("Unknown");
     QUILLMERE_FIELD(QString, supportReportPath, setSupportReportPath, nullptr);
     QUILLMERE_FIELD(QString, usageLogs, setUsageLogs, nullptr);
@@ -179,8 +168,8 @@ public:
     static QString homeUsageSummaryShareText(const HomeUsageSummary &summary, UsageWindow window,
                                              const QList<ModelUsageRecord> &records);
 
-    // The control centre's actions. Each reports in controlCenterLogs (every line redacted) and
-    // ends with a control centre refresh; kill and clean-up ask first.
+    // The control centre's actions. Each reports in the core's controlCenterLogs (every line
+    // redacted) and ends with a control centre refresh; kill and clean-up ask first.
     Q_INVOKABLE void killHeavyProcess(qint64 pid);
     Q_INVOKABLE void emergencyCleanupAction();
     Q_INVOKABLE void runDoctor();
@@ -219,8 +208,9 @@ public:
     static GatewayAndModel readGatewayAndModel(const InstallerEngine &engine,
                                                std::optional<std::chrono::steady_clock::time_point> notBefore);
 
-    // Replaces healthLogs with its start line, then probes the gateway, verifies the setup, samples
-    // the machine and captures a runtime snapshot on a worker, one line per step as it answers.
+    // Replaces the core's healthLogs with its start line, then probes the gateway, verifies the
+    // setup, samples the machine and captures a runtime snapshot on a worker, one line per step as
+    // it answers.
     // A call while a check runs starts nothing.
     Q_INVOKABLE void runHealthCheck();
     // Makes a recovery point, then repairs the gateway on a worker and appends one redacted line.
@@ -260,10 +250,12 @@ private:
     // and a control centre refresh.
     template <typename Result>
     void runControlCenterStep(std::function<Result()> work, std::function<void(const Result &)> report);
-    // One line into controlCenterLogs, redacted.
+    // One line into the core's controlCenterLogs, redacted.
     void appendControlCenterLine(const QString &line);
-    // One line into healthLogs, its secrets masked first: the log is shown, copied and exported.
+    // One line into the core's healthLogs, its secrets masked first: the log is shown, copied and exported.
     void appendHealthLine(const QString &line);
+    // Reads a published runtime snapshot's health into healthStatus.
+    void followRuntimeSnapshot(const RuntimeSnapshot &snapshot);
 
     ApplicationCore &m_core;
     SkillsController &m_skills;

@@ -95,7 +95,7 @@ void InstallController::refreshVersions(bool atStart)
 void InstallController::applyInstalledVersions(const InstalledVersions &versions)
 {
     const QString notInstalled = QStringLiteral("Not installed");
-    m_updates.setOpenclawInstalledVersion(versions.openclaw.installed);
+    m_core.setOpenclawInstalledVersion(versions.openclaw.installed);
     m_updates.setOpenclawLatestVersion(versions.openclaw.latest);
     m_updates.rewriteModelIdentifiersForInstalledOpenClaw();
     if (versions.openclaw.installed == notInstalled)

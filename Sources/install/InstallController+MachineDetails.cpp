@@ -84,6 +84,6 @@ void InstallController::copyMachineDetails()
     QString text = QStringLiteral("Machine\n") + m_dependencies.chip() + QLatin1Char('\n') + m_dependencies.ram();
     if (!m_machineDetails.isEmpty())
         text += QStringLiteral("\n\n") + m_machineDetails;
-    m_dependencies.copyToClipboard(text);
+    m_core.copyText(text);
     m_dependencies.publishModeSwitchStatus(QStringLiteral("Machine info copied"), true);
 }

@@ -74,8 +74,6 @@ public:
         // The machine's chip and memory, as the hardware check named them.
         std::function<QString()> chip;
         std::function<QString()> ram;
-        // Puts the text on the clipboard.
-        std::function<void(const QString &text)> copyToClipboard;
         // Says how the last quick action ended, where the backend switch says it.
         std::function<void(const QString &status, bool succeeded)> publishModeSwitchStatus;
         // What the options screen asks of the model choice: the backend the user picked (with the

@@ -135,7 +135,7 @@ QString LocalModelsController::resolveLocalLMStudioModelIdAfterLiveAnswer(const 
 
 bool LocalModelsController::installedOpenClawKeepsModelScopedState() const
 {
-    const std::optional<int> order = InstallerEngine::compareVersion(m_dependencies.openclawInstalledVersion(), QStringLiteral("2026.8.1"));
+    const std::optional<int> order = InstallerEngine::compareVersion(m_core.openclawInstalledVersion(), QStringLiteral("2026.8.1"));
     return order && *order >= 0;
 }
 
@@ -144,7 +144,7 @@ std::optional<QString> LocalModelsController::selectedStateOrRefuse(const QStrin
     try {
         return OpenClawRuntimeInstallation::selectedState(platform::Paths::home(), platform::currentEnvironment());
     } catch (const MaintenanceError &) {
-        m_dependencies.appendControlCenterLog(QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
+        m_core.appendControlCenterLog(QStringLiteral("[FAIL] ") + refusal + QLatin1Char('\n'));
         return std::nullopt;
     }
 }
@@ -172,6 +172,6 @@ void LocalModelsController::ensureLMStudioAuthProfileForMainAgent()
           });
     // Another tool's file that is not an object keeps the profiles it holds: it is never replaced.
     if (result.outcome == OpenClawConfigWriter::Outcome::NotAnObject)
-        m_dependencies.appendControlCenterLog(
+        m_core.appendControlCenterLog(
             QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
 }

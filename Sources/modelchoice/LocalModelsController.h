@@ -38,10 +38,6 @@ public:
         std::function<bool()> cloudLikeInference;
         // The workload the Models screen ranks for, which a downloaded catalog's advice follows.
         std::function<LocalModelWorkload()> recommendationWorkload;
-        // The installed OpenClaw's version text, as the version check published it.
-        std::function<QString()> openclawInstalledVersion;
-        // Appends one line (with its line feed) to the control centre's log.
-        std::function<void(const QString &line)> appendControlCenterLog;
     };
 
     LocalModelsController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);

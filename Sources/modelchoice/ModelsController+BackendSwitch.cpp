@@ -120,7 +120,7 @@ bool ModelsController::modelSwitchIsBlocked() const
 {
     // The lock as it is at this moment; reading it never takes it, so the question cannot make a
     // maintenance operation's own attempt fail.
-    return modeSwitchInProgress() || m_dependencies.chatIsSending() || m_core.isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
+    return modeSwitchInProgress() || m_core.chatTurnIsRunning() || m_core.isRunning() || OpenClawRuntimeMaintenance::lock().isHeld();
 }
 
 void ModelsController::applyInferenceModeSwitch()
@@ -139,7 +139,7 @@ void ModelsController::applyInferenceModeSwitch()
             if (!signedIn) {
                 setModeSwitchInProgress(false);
                 publishModeSwitchStatus(QStringLiteral("OAuth login required"), false);
-                m_dependencies.appendControlCenterLog(QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+                m_core.appendControlCenterLog(QStringLiteral("[INFO] OAuth login required before switching backend\n"));
                 return;
             }
             const QString model = effectiveModelIdentifier();
@@ -179,14 +179,14 @@ void ModelsController::finishCloudSwitch(const QString &model, const QString &la
     const bool ok = result.state == InstallState::Ok;
     QString status;
     if (!ok) {
-        m_dependencies.appendControlCenterLog(QStringLiteral("[FAIL] ") + label + QStringLiteral(" switch failed: ")
+        m_core.appendControlCenterLog(QStringLiteral("[FAIL] ") + label + QStringLiteral(" switch failed: ")
                                      + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
         status = QStringLiteral("Could not switch to ") + label;
     } else {
         setSelectedChatModel(model);
         m_core.setCurrentModel(model);
         resetMainAgentSessions();
-        m_dependencies.appendControlCenterLog(QStringLiteral("[OK] Switched to ") + label + QStringLiteral(": ")
+        m_core.appendControlCenterLog(QStringLiteral("[OK] Switched to ") + label + QStringLiteral(": ")
                                      + model + QLatin1Char('\n'));
         status = QStringLiteral("Switched to ") + label;
     }
@@ -203,14 +203,14 @@ void ModelsController::startLocalSwitch()
 {
     m_localModels.resolveLocalLMStudioModelId(true, [this](const QString &key) {
         if (key.isEmpty()) {
-            m_dependencies.appendControlCenterLog(QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
+            m_core.appendControlCenterLog(QStringLiteral("[FAIL] Local switch failed: no model found in LM Studio\n"));
             setModeSwitchInProgress(false);
             publishModeSwitchStatus(QStringLiteral("No local model found"), false);
             return;
         }
         m_localModels.setSelectedLocalLMStudioModel(key);
         setModeSwitchStatus(QStringLiteral("Setting up LM Studio model..."));
-        m_dependencies.appendControlCenterLog(QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key
+        m_core.appendControlCenterLog(QStringLiteral("[INFO] Setting up Local LLM: lmstudio/") + key
                                      + QLatin1Char('\n'));
         QPointer<ModelsController> self(this);
         const auto progress = [self](const QString &line) {
@@ -220,7 +220,7 @@ void ModelsController::startLocalSwitch()
                     if (!self)
                         return;
                     self->setModeSwitchStatus(line);
-                    self->m_dependencies.appendControlCenterLog(QStringLiteral("[INFO] ") + line
+                    self->m_core.appendControlCenterLog(QStringLiteral("[INFO] ") + line
                                                        + QLatin1Char('\n'));
                 },
                 Qt::QueuedConnection);
@@ -248,7 +248,7 @@ void ModelsController::finishLocalSwitch(const QString &key, const StepResult &r
 {
     const bool ok = result.state == InstallState::Ok;
     if (!ok) {
-        m_dependencies.appendControlCenterLog(QStringLiteral("[FAIL] Local switch failed: ")
+        m_core.appendControlCenterLog(QStringLiteral("[FAIL] Local switch failed: ")
                              + SecretRedactor::redactConfigText(result.message) + QLatin1Char('\n'));
     } else {
         const QString final = loaded ? loaded->model : key;
@@ -256,7 +256,7 @@ void ModelsController::finishLocalSwitch(const QString &key, const StepResult &r
         m_localModels.setActiveLocalLMStudioModel(final);
         m_localModels.setActiveLocalLMStudioContext(loaded ? loaded->context : std::nullopt);
         setSelectedChatModel(QStringLiteral("lmstudio/") + final);
-        m_dependencies.appendControlCenterLog(QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final
+        m_core.appendControlCenterLog(QStringLiteral("[OK] Switched to Local LLM: lmstudio/") + final
                                      + QLatin1Char('\n'));
         resetMainAgentSessions();
     }

@@ -209,7 +209,7 @@ std::optional<QString> deleteSessionFiles(const QString &folder)
 void ModelsController::resetMainAgentSessions()
 {
     if (m_localModels.installedOpenClawKeepsModelScopedState()) {
-        m_dependencies.appendControlCenterLog(QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
+        m_core.appendControlCenterLog(QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
         return;
     }
     const std::optional<QString> state
@@ -222,7 +222,7 @@ void ModelsController::resetMainAgentSessions()
                              [this, request](const std::optional<QString> &failure) {
                                  if (request != m_sessionResetRequest)
                                      return;
-                                 m_dependencies.appendControlCenterLog(
+                                 m_core.appendControlCenterLog(
                                      failure ? QStringLiteral("[FAIL] Could not reset main agent sessions: ")
                                                       + SecretRedactor::redactConfigText(*failure) + QLatin1Char('\n')
                                                 : QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));

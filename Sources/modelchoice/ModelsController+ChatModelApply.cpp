@@ -55,7 +55,7 @@ void ModelsController::handleChatModelSelectionChanged(bool useDeveloperSession)
     setSelectedOpenRouterModel(id);
     setSelectedChatModel(id);
     m_core.setCurrentModel(id);
-    m_dependencies.forgetPreparedChatGateway();
+    m_core.announceRuntimeChanged();
     resetMainAgentSessions();
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [id] {
                                  const InstallerEngine engine;
@@ -85,7 +85,7 @@ void ModelsController::applyOAuthChatModel(bool signedIn, bool useDeveloperSessi
     setOpenAIAuthMethod(OpenAIAuthMethod::OAuth);
     setSelectedChatModel(id);
     m_core.setCurrentModel(id);
-    m_dependencies.forgetPreparedChatGateway();
+    m_core.announceRuntimeChanged();
     resetMainAgentSessions();
     changeModelInBackground(id, [this, useDeveloperSession](const StepResult &result) {
         finishChatModelApply(result, QStringLiteral("OAuth config error"), useDeveloperSession);

@@ -109,7 +109,7 @@ QString ModelsController::useLocalModelInChat(const QString &key, const std::opt
     m_localModels.setSelectedLocalLMStudioModel(model);
     setSelectedChatResponseMode(ChatResponseMode::Local);
     setSelectedChatModel(QStringLiteral("lmstudio/") + model);
-    m_dependencies.forgetPreparedChatGateway();
+    m_core.announceRuntimeChanged();
     resetMainAgentSessions();
     m_dependencies.setChatStatus(QStringLiteral("Ready"));
     return model;

@@ -126,11 +126,11 @@ void ModelsController::applyModelChange()
 {
     const QString model = m_dependencies.selectedControlModel();
     const int request = ++m_modelChangeRequest;
-    m_dependencies.setControlCenterLog(QStringLiteral("Changing model to ") + model + QStringLiteral("...\n"));
+    m_core.setControlCenterLogs(QStringLiteral("Changing model to ") + model + QStringLiteral("...\n"));
     changeModelInBackground(model, [this, request](const StepResult &result) {
         if (request != m_modelChangeRequest)
             return;
-        m_dependencies.appendControlCenterLog(stepLine(result) + QLatin1Char('\n'));
+        m_core.appendControlCenterLog(stepLine(result) + QLatin1Char('\n'));
         m_dependencies.refreshControlCenter({});
     });
 }

@@ -34,7 +34,7 @@ QList<OpenRouterModel> ModelsController::runtimeOAuthFallbackModels() const
     };
     QList<OpenRouterModel> models;
     for (const OpenRouterModel &model : fixed)
-        models.append({OpenClawCompatibility::modelID(model.id, m_dependencies.openclawInstalledVersion()), model.displayName});
+        models.append({OpenClawCompatibility::modelID(model.id, m_core.openclawInstalledVersion()), model.displayName});
     return models;
 }
 
@@ -112,7 +112,7 @@ void ModelsController::refreshOAuthModels()
     const bool knownConfigured = cloudProviderAuthConfigured();
     const int authCheck = m_oauthAuthRequest;
     const QString provider = selectedOAuthProviderOption().authProvider;
-    const QString version = m_dependencies.openclawInstalledVersion();
+    const QString version = m_core.openclawInstalledVersion();
     const QFuture<OAuthModelQuery> query = WorkerCall::start(*QThreadPool::globalInstance(), [knownConfigured, provider,
                                                                                               version] {
         InstallerEngine engine;

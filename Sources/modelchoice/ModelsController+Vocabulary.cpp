@@ -60,7 +60,7 @@ const QList<OAuthProviderOption> &ModelsController::oauthProviderOptions()
 ModelsController::ProviderChoice ModelsController::providerChoice() const
 {
     return {m_inferenceMode, m_selectedCloudAuthMode, m_selectedProvider, m_selectedOAuthProvider,
-            m_dependencies.openclawInstalledVersion(),
+            m_core.openclawInstalledVersion(),
             {m_openRouterApiKey, m_openAIApiKey, m_anthropicApiKey, m_geminiApiKey, m_xAIApiKey}};
 }
 

@@ -9,6 +9,21 @@ ModelsController::ModelsController(ApplicationCore &core, LocalModelsController 
     , m_localModels(localModels)
     , m_dependencies(std::move(dependencies))
 {
+    connect(&m_core, &ApplicationCore::openclawInstalledVersionChanged, this, &ModelsController::openclawInstalledVersionChanged);
+    connect(&m_core, &ApplicationCore::runtimeSnapshotApplied, this, &ModelsController::followRuntimeSnapshot);
+}
+
+QString ModelsController::openclawInstalledVersion() const
+{
+    return m_core.openclawInstalledVersion();
+}
+
+void ModelsController::followRuntimeSnapshot(const RuntimeSnapshot &snapshot)
+{
+    // A local or missing model says nothing about the cloud credentials the user set up.
+    if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
+        || snapshot.route == RuntimeRoute::Custom)
+        setCloudProviderAuthConfigured(snapshot.authReady);
 }
 
 QList<QObject *> ModelsController::neighbours() const

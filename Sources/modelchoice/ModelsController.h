@@ -23,6 +23,7 @@
 #include <optional>
 
 class ApplicationCore;
+struct RuntimeSnapshot;
 
 // The model choice: the backend and its provider, the sign-in, the API keys and the setup
 // credentials, the OpenRouter and sign-in model lists, the sign-in plan's usage and its query, the
@@ -82,20 +83,12 @@ public:
     // What the model choice reads of other features and tells them.
     struct Dependencies
     {
-        // The installed OpenClaw's version text, as the version check published it: from 2026.8.1
-        // on, the sign-in names its provider and models differently.
-        std::function<QString()> openclawInstalledVersion;
-        // The chat: its status line, whether a turn is running, a notice posted once into the
-        // selected conversation, and that its gateway must be prepared again before the next turn.
+        // The chat: its status line and a notice posted once into the selected conversation.
         std::function<void(const QString &status)> setChatStatus;
-        std::function<bool()> chatIsSending;
         std::function<void(const QString &text)> appendChatSystemMessageOnce;
-        std::function<void()> forgetPreparedChatGateway;
         std::function<void(const ApplicationMessage &message)> postApplicationMessage;
-        // The control centre: its log (a line appended, or the whole log replaced), its refresh
-        // (then called once it is read back) and the model chosen in its picker.
-        std::function<void(const QString &text)> appendControlCenterLog;
-        std::function<void(const QString &text)> setControlCenterLog;
+        // The control centre: its refresh (then called once it is read back) and the model chosen
+        // in its picker.
         std::function<void(std::function<void()> then)> refreshControlCenter;
         std::function<QString()> selectedControlModel;
     };
@@ -161,9 +154,10 @@ public:
     LocalModelsController *localModels() const { return &m_localModels; }
     QList<QObject *> neighbours() const;
 
-    // The installed OpenClaw's version text; openclawInstalledVersionChanged says when the version
-    // check published another (the root forwards it).
-    QString openclawInstalledVersion() const { return m_dependencies.openclawInstalledVersion(); }
+    // The installed OpenClaw's version text, as the version check published it in the core: from
+    // 2026.8.1 on, the sign-in names its provider and models differently.
+    // openclawInstalledVersionChanged says when it published another.
+    QString openclawInstalledVersion() const;
     Q_SIGNAL void openclawInstalledVersionChanged();
 
     // Publishes a finished action's status line with its outcome.
@@ -396,6 +390,8 @@ private:
     int m_modelChangeRequest = 0;
 
     void storeSelectedChatModel();
+    // Reads a published runtime snapshot's cloud authentication into cloudProviderAuthConfigured.
+    void followRuntimeSnapshot(const RuntimeSnapshot &snapshot);
 
     ApplicationCore &m_core;
     LocalModelsController &m_localModels;

@@ -1,7 +1,6 @@
 #include "shell/InstallerViewModel.h"
 
 #include "developer/DeveloperQuickEdit.h"
-#include "goals/OpenClawGoalBridge.h"
 #include "models/ModelUsage.h"
 
 // The seams between the chat and its neighbours. A developer request is a chat turn: the workspace
@@ -25,15 +24,12 @@ DeveloperController::Dependencies InstallerViewModel::developerDependencies()
     dependencies.setDeveloperInput = [this](const QString &text) { m_chat->setDeveloperInput(text); };
     dependencies.setDeveloperImagePath = [this](const QString &path) { m_chat->setDeveloperImagePath(path); };
     dependencies.activeChatRequestID = [this] { return m_chat->activeChatRequestID; };
-    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     dependencies.sendDeveloperRequest = [this](const QString &sessionID, const QString &text) {
         const std::optional<QUuid> before = m_chat->activeChatRequestID;
         m_chat->sendChatMessage(sessionID, true, text, QString(), false);
         return m_chat->activeChatRequestID && m_chat->activeChatRequestID != before;
     };
     dependencies.appendChatSystemMessageOnce = [this](const QString &text) { m_chat->appendChatSystemMessageOnce(text); };
-    dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
-    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
     dependencies.refreshChatInfo = [this] { m_models->refreshOpenClawChatInfo(); };
     dependencies.refreshLocalModels = [this] { m_localModels->refreshLocalLMStudioModels(); };
     dependencies.refreshCloudModels = [this] { m_models->refreshOpenRouterModels(); };
@@ -70,8 +66,6 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
     dependencies.chatModelLabel = [this] { return m_models->openClawChatModelLabel(); };
     dependencies.openClawMissing = [this] { return m_models->chatOpenClawMissing; };
     dependencies.idleStatus = [this] { return m_models->chatIdleStatus(); };
-    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
-    dependencies.appendHealthLog = [this](const QString &text) { m_home->setHealthLogs(m_home->healthLogs() + text); };
     dependencies.recordModelUsage = [this](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
                                            std::optional<qint64> total) {
         if (!m_home->tokenMonitoringEnabled())
@@ -80,9 +74,6 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
         if (ModelUsage::recordModelUsage(records, model, input, output, total))
             m_home->setModelUsageRecords(records);
     };
-    // Read when asked: tests put a clipboard of their own here.
-    dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
-    dependencies.clipboardImage = [this] { return imageFromPasteboard(*clipboard); };
     dependencies.setSelectedChatModel = [this](const QString &id) { m_models->setSelectedChatModel(id); };
     dependencies.reconcileChatModel = [this] { m_models->reconcileSelectedChatModelForCurrentMode(); };
     dependencies.applyChatModel = [this] { m_models->handleChatModelSelectionChanged(false); };
@@ -122,25 +113,8 @@ void InstallerViewModel::connectChatNeighbourHooks()
     hooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) {
         m_developer->continueDeveloperAfterTimeout(message);
     };
-    // Maintenance that changes the runtime stops the goal controller before and after its work, so
-    // that the next goal action starts one for the runtime as it is then. Called on a worker.
-    hooks.resetGoalProcess = [] { OpenClawGoalBridge::shared().resetProcess().waitForFinished(); };
     hooks.runHealthCheck = [this] { m_home->runHealthCheck(); };
     // A failed chat turn's recovery can ask for the runtime update and a fresh version check.
     hooks.refreshVersions = [this] { m_install->refreshVersions(); };
     hooks.updateOpenClawRuntime = [this] { m_updates->updateOpenClawRuntime(); };
-}
-
-std::optional<QImage> InstallerViewModel::imageFromPasteboard(const TextClipboard &pasteboard)
-{
-    const QImage image = pasteboard.image();
-    if (!image.isNull())
-        return image;
-    for (const auto &[mimeType, format] : {std::pair{"image/png", "PNG"}, std::pair{"image/tiff", "TIFF"}}) {
-        const QByteArray data = pasteboard.data(QString::fromLatin1(mimeType));
-        QImage decoded;
-        if (!data.isEmpty() && decoded.loadFromData(data, format) && !decoded.isNull())
-            return decoded;
-    }
-    return std::nullopt;
 }

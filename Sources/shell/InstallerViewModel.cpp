@@ -61,8 +61,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     connect(this, &InstallerViewModel::modeChanged, m_install,
             [this] { m_install->setInstallsLocalLLMOnly(m_mode == InstallMode::LLMOnly); });
     m_install->setInstallsLocalLLMOnly(m_mode == InstallMode::LLMOnly);
-    // The core's recovery actions restore preferences and write the diagnostic log through this
-    // object; the plugin sheet's model follows the sheet's presentation.
+    // The core's recovery actions restore preferences through this object; the plugin sheet's
+    // model follows the sheet's presentation.
     m_core->recovery()->setDependencies(recoveryDependencies());
     connect(m_core->recovery(), &RecoveryController::showPluginRecoveryChanged, this,
             &InstallerViewModel::followPluginRecoveryPresentation);
@@ -90,7 +90,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
         return int(std::count_if(channels.cbegin(), channels.cend(),
                                  [](const ChannelInfo &channel) { return channel.isActive(); }));
     };
-    connect(m_core, &ApplicationCore::runtimeSnapshotApplied, this, &InstallerViewModel::mirrorRuntimeSnapshot);
 
     // The Goals screen follows the goals controller: the chat model and the readiness's inputs
     // beyond the model choice controllers reach it there.
@@ -102,12 +101,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     connect(m_developer, &DeveloperController::selectedDeveloperChatSessionIDChanged, m_chat,
             &ChatController::developerChatSessionChanged);
 
-    // The sign-in names its provider and models by the installed version.
-    connect(m_updates, &UpdatesController::openclawInstalledVersionChanged, m_models,
-            &ModelsController::openclawInstalledVersionChanged);
-
     // Whether a model switch blocks the update actions is read on the Updates screen.
-    connect(m_chat, &ChatController::chatIsSendingChanged, m_updates, &UpdatesController::screenInputsChanged);
     connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
     // The developer workspace's picker and send button show the model choice's chat model.
     connect(m_models, &ModelsController::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
@@ -141,11 +135,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
 ModelsController::Dependencies InstallerViewModel::modelsDependencies()
 {
     ModelsController::Dependencies dependencies;
-    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
     dependencies.setChatStatus = [this](const QString &status) { m_chat->setChatStatus(status); };
-    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     dependencies.appendChatSystemMessageOnce = [this](const QString &text) { m_chat->appendChatSystemMessageOnce(text); };
-    dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.postApplicationMessage = [this](const ModelsController::ApplicationMessage &posted) {
         const ChatMessage message = ChatMessage::make(posted.role, posted.text, posted.badge, ChatMessage::applicationModelName());
         if (posted.developer)
@@ -153,10 +144,6 @@ ModelsController::Dependencies InstallerViewModel::modelsDependencies()
         else
             m_chat->updateSelectedChatSession([message](ChatSession &session) { session.messages.append(message); });
     };
-    dependencies.appendControlCenterLog = [this](const QString &text) {
-        m_home->setControlCenterLogs(m_home->controlCenterLogs() + text);
-    };
-    dependencies.setControlCenterLog = [this](const QString &text) { m_home->setControlCenterLogs(text); };
     dependencies.refreshControlCenter = [this](std::function<void()> then) { m_home->refreshControlCenter(std::move(then)); };
     dependencies.selectedControlModel = [this] { return m_home->selectedControlModel(); };
     return dependencies;
@@ -167,10 +154,6 @@ LocalModelsController::Dependencies InstallerViewModel::localModelsDependencies(
     LocalModelsController::Dependencies dependencies;
     dependencies.cloudLikeInference = [this] { return m_models->isCloudLikeInferenceMode(); };
     dependencies.recommendationWorkload = [this] { return m_models->modelsRecommendationFilter(); };
-    dependencies.openclawInstalledVersion = [this] { return m_updates->openclawInstalledVersion(); };
-    dependencies.appendControlCenterLog = [this](const QString &line) {
-        m_home->setControlCenterLogs(m_home->controlCenterLogs() + line);
-    };
     return dependencies;
 }
 
@@ -241,9 +224,6 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
                                   std::function<void(const StepResult &)> done) {
         m_install->runStep(name, std::move(action), std::move(done));
     };
-    // Read when asked: tests put a reset of their own in the hook.
-    dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
-    dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
     dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
     return dependencies;
@@ -312,7 +292,6 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
     dependencies.setSelectedChatSessionID = [this](const QString &sessionID) { m_chat->setSelectedChatSessionID(sessionID); };
     dependencies.setChatInput = [this](const QString &text) { m_chat->setChatInput(text); };
     dependencies.setChatStatus = [this](const QString &text) { m_chat->setChatStatus(text); };
-    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
     dependencies.sendHiddenChatMessage = [this](const Goals::GoalChatSend &send) {
         m_chat->sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
                         send.agentTimeoutSeconds, send.agentID);
@@ -347,7 +326,6 @@ InstallController::Dependencies InstallerViewModel::installDependencies()
     dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
     dependencies.chip = [this] { return m_localModels->chip(); };
     dependencies.ram = [this] { return m_localModels->ram(); };
-    dependencies.copyToClipboard = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
         m_models->publishModeSwitchStatus(status, succeeded);
     };
@@ -360,7 +338,6 @@ RecoveryController::Dependencies InstallerViewModel::recoveryDependencies()
 {
     RecoveryController::Dependencies dependencies;
     dependencies.applyStoredPreferences = [this] { applyStoredPreferences(); };
-    dependencies.appendHealthLog = [this](const QString &text) { m_home->setHealthLogs(m_home->healthLogs() + text); };
     dependencies.showFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     return dependencies;
 }
@@ -368,16 +345,10 @@ RecoveryController::Dependencies InstallerViewModel::recoveryDependencies()
 HomeController::Dependencies InstallerViewModel::homeDependencies()
 {
     HomeController::Dependencies dependencies;
-    // Read when asked: tests put a clipboard of their own here.
-    dependencies.copyText = [this](const QString &text) { clipboard->setPlainText(text); };
     dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
     dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
     dependencies.refreshOpenRouterModels = [this] { m_models->refreshOpenRouterModels(); };
     dependencies.applyModelChange = [this] { m_models->applyModelChange(); };
-    dependencies.chatIsSending = [this] { return m_chat->chatIsSending(); };
-    // Read when asked: tests put a reset of their own in the hook.
-    dependencies.goalProcessReset = [this] { return m_chat->chatNeighbourHooks.resetGoalProcess; };
-    dependencies.forgetPreparedChatGateway = [this] { m_chat->chatGatewayPrepared = false; };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.inferenceModeText = [this] { return rawValue(m_models->inferenceMode()); };
     dependencies.chatModelLabel = [this] { return m_models->openClawChatModelLabel(); };
@@ -399,18 +370,4 @@ InstallerViewModel::~InstallerViewModel()
 InstallerViewModel *InstallerViewModel::create(QQmlEngine *, QJSEngine *)
 {
     return new InstallerViewModel;
-}
-
-void InstallerViewModel::mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot)
-{
-    switch (snapshot.health) {
-    case RuntimeHealth::Checking: m_home->setHealthStatus(QStringLiteral("Checking")); break;
-    case RuntimeHealth::Ready: m_home->setHealthStatus(QStringLiteral("Healthy")); break;
-    case RuntimeHealth::Attention: m_home->setHealthStatus(QStringLiteral("Warning")); break;
-    case RuntimeHealth::Blocked: m_home->setHealthStatus(QStringLiteral("Critical")); break;
-    }
-    // A local or missing model says nothing about the cloud credentials the user set up.
-    if (snapshot.route == RuntimeRoute::Cloud || snapshot.route == RuntimeRoute::OAuth
-        || snapshot.route == RuntimeRoute::Custom)
-        m_models->setCloudProviderAuthConfigured(snapshot.authReady);
 }

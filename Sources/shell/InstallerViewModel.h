@@ -50,7 +50,6 @@
 #include "core/PublishedField.h"
 #include "core/SavedEnvironment.h"
 #include "shell/StoredRecords.h"
-#include "shell/TextClipboard.h"
 #include "updates/UpdatesController.h"
 
 #include <QtCore/QDateTime>
@@ -163,10 +162,6 @@ private:
     PluginRecoveryModel *m_pluginRecoveryModel = new PluginRecoveryModel(this);
     bool m_pluginRecoveryPresented = false;
 
-public:
-    // The clipboard's image: as an image, else decoded from its PNG data, else from its TIFF data.
-    static std::optional<QImage> imageFromPasteboard(const TextClipboard &pasteboard);
-
 private:
     // What every feature may use: the services and the shared log.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
@@ -217,13 +212,12 @@ private:
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.
     DeveloperController::Dependencies developerDependencies();
-    // What a recovery action needs of the preferences, the diagnostic log and the desktop.
+    // What a recovery action needs of the preferences and the desktop.
     RecoveryController::Dependencies recoveryDependencies();
     // What the guided install reads and writes of the model choice, the credentials and the gateway
     // token, and the clipboard it copies to.
     InstallController::Dependencies installDependencies();
-    // What the chat reads and starts of the model choice, Home's logs and usage, the versions and
-    // the clipboard.
+    // What the chat reads and starts of the model choice and Home's usage.
     ChatController::Dependencies chatDependencies();
     // What the chat turn asks of the developer workspace, the goal runs, Help and the updates.
     void connectChatNeighbourHooks();
@@ -254,8 +248,6 @@ public:
     const std::shared_ptr<InstallerEngine> engine;
     const std::shared_ptr<RecoveryService> recoveryService;
     std::optional<QFuture<void>> installPollTask;
-    // Where copied text goes; tests put a clipboard of their own here.
-    std::shared_ptr<TextClipboard> clipboard = TextClipboard::system();
 
     // Restores what the user stored and reacts to the relaunch flags of a self-update. The
     // arguments are the process's (QCoreApplication::arguments() by default).
@@ -322,8 +314,6 @@ private:
     void applySavedEnvironment(const SavedEnvironmentProbe &probe);
     void applyGatewayToken(const std::optional<QString> &token);
     void applyFirstScreen();
-    // What a runtime snapshot says of the health and the cloud authentication.
-    void mirrorRuntimeSnapshot(const RuntimeSnapshot &snapshot);
     void applyRecommendation();
 
     void restoreStoredRecords();

@@ -40,7 +40,7 @@ void SidebarModel::setState(InstallerViewModel *state)
         return;
     if (m_state) {
         connect(m_state->core(), &ApplicationCore::screenChanged, this, &SidebarModel::refreshMarks);
-        connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &SidebarModel::versionChanged);
+        connect(m_state->core(), &ApplicationCore::openclawInstalledVersionChanged, this, &SidebarModel::versionChanged);
     }
     refreshMarks();
     emit stateChanged();
@@ -126,12 +126,12 @@ QString SidebarModel::versionLabel(const QString &installedVersion)
 
 QString SidebarModel::versionLabel() const
 {
-    return versionLabel(m_state ? m_state->updates()->openclawInstalledVersion() : QString());
+    return versionLabel(m_state ? m_state->core()->openclawInstalledVersion() : QString());
 }
 
 bool SidebarModel::versionMissing() const
 {
-    return m_state && m_state->updates()->openclawInstalledVersion() == QLatin1String("Not installed");
+    return m_state && m_state->core()->openclawInstalledVersion() == QLatin1String("Not installed");
 }
 
 void SidebarModel::activate(int row)

@@ -63,7 +63,7 @@ void UpdatesController::runUpdateSteps(UpdateStepList steps, qsizetype index,
 
 void UpdatesController::resetGoalControllerThen(std::function<void()> next)
 {
-    std::function<void()> reset = m_dependencies.goalProcessReset();
+    std::function<void()> reset = m_core.goalProcessReset;
     if (!reset)
         reset = [] {};
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), std::move(reset)), std::move(next));
@@ -91,7 +91,7 @@ void UpdatesController::updateAll()
         auto failed = [this](const QString &name, const StepResult &result) {
             resetGoalControllerThen([this, name, result] {
                 m_core.setIsRunning(false);
-                m_dependencies.forgetPreparedChatGateway();
+                m_core.announceRuntimeChanged();
                 refreshVersions();
                 m_core.append(QStringLiteral("Update stopped because ") + name + QStringLiteral(" could not be updated. ")
                               + SecretRedactor::redactConfigText(result.message));
@@ -101,7 +101,7 @@ void UpdatesController::updateAll()
         auto finished = [this, release] {
             resetGoalControllerThen([this, release] {
                 m_core.setIsRunning(false);
-                m_dependencies.forgetPreparedChatGateway();
+                m_core.announceRuntimeChanged();
                 std::optional<InstallerUpdateManifest> offered = release;
                 // A check that finished during the runtime steps may have found a release since.
                 if (!offered && m_installerUpdateStatus == QLatin1String("Update available"))
@@ -171,7 +171,7 @@ void UpdatesController::updateOpenClawRuntime()
                         m_core.recovery()->presentMaintenanceFailure(result.message);
                         return;
                     }
-                    m_dependencies.forgetPreparedChatGateway();
+                    m_core.announceRuntimeChanged();
                     refreshVersions();
                     m_core.append(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
                 });

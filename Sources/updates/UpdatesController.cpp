@@ -31,7 +31,8 @@ UpdatesController::UpdatesController(ApplicationCore &core, Dependencies depende
     , m_dependencies(std::move(dependencies))
 {
     for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::gatewayIsRunningChanged,
-                        &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged})
+                        &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged,
+                        &ApplicationCore::openclawInstalledVersionChanged, &ApplicationCore::chatTurnIsRunningChanged})
         connect(&m_core, signal, this, &UpdatesController::screenInputsChanged);
 }
 
@@ -110,14 +111,14 @@ void UpdatesController::rewriteModelIdentifiersForInstalledOpenClaw()
     // Through the setters, so that the chat model's observer stores the rewritten identifier.
     if (m_dependencies.selectedChatModel && m_dependencies.setSelectedChatModel)
         m_dependencies.setSelectedChatModel(
-            OpenClawCompatibility::modelID(m_dependencies.selectedChatModel(), m_openclawInstalledVersion));
-    m_core.setCurrentModel(OpenClawCompatibility::modelID(m_core.currentModel(), m_openclawInstalledVersion));
+            OpenClawCompatibility::modelID(m_dependencies.selectedChatModel(), m_core.openclawInstalledVersion()));
+    m_core.setCurrentModel(OpenClawCompatibility::modelID(m_core.currentModel(), m_core.openclawInstalledVersion()));
 }
 
 UpdateScreenRules::Inputs UpdatesController::updateScreenInputs() const
 {
     UpdateScreenRules::Inputs in;
-    in.openclawInstalledVersion = m_openclawInstalledVersion;
+    in.openclawInstalledVersion = m_core.openclawInstalledVersion();
     in.openclawLatestVersion = m_openclawLatestVersion;
     in.openclawUpdateStatus = m_openclawUpdateStatus;
     in.brewVersion = m_brewVersion;

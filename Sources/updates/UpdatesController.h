@@ -42,11 +42,6 @@ public:
         std::function<void(const QString &name, std::function<StepResult()> action,
                            std::function<void(const StepResult &)> done)>
             runStep;
-        // The goal controller's reset as it stands when asked (none: nothing to reset); it blocks
-        // and runs on a worker.
-        std::function<std::function<void()>()> goalProcessReset;
-        // The chat prepares its gateway again before its next turn.
-        std::function<void()> forgetPreparedChatGateway;
         // The model chosen for chat, which follows the installed OpenClaw's identifiers.
         std::function<QString()> selectedChatModel;
         std::function<void(const QString &model)> setSelectedChatModel;
@@ -59,7 +54,6 @@ public:
     ApplicationCore *core() const { return &m_core; }
 
 private:
-    QUILLMERE_FIELD(QString, openclawInstalledVersion, setOpenclawInstalledVersion, nullptr) = QStringLiteral("Checking...");
     QUILLMERE_FIELD(QString, openclawLatestVersion, setOpenclawLatestVersion, nullptr) = QStringLiteral("Checking...");
     QUILLMERE_FIELD(QString, openclawUpdateStatus, setOpenclawUpdateStatus, nullptr) = QStringLiteral("Checking...");
     QUILLMERE_FIELD(QString, brewVersion, setBrewVersion, nullptr) = QStringLiteral("Checking...");

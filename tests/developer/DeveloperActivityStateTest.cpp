@@ -105,7 +105,7 @@ TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
     const QString transcript = stateFolder + u"/agents/main/sessions/dev-session.jsonl"_s;
     append(transcript, callLine(u"old"_s, u"/Users/me/shop/old.js"_s) + resultLine(u"old"_s));
 
-    state->updates()->setOpenclawInstalledVersion(u"Checking..."_s);
+    state->core()->setOpenclawInstalledVersion(u"Checking..."_s);
     const QUuid id = begin();
     state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
     letPollsRun();
@@ -187,7 +187,7 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
         .locateScript = [&] { return scriptPath; },
         .managedRuntime = [&] { return managed; },
     };
-    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
 
     // Without a managed installation: through env, "node" first.
     QUuid id = begin();
@@ -271,7 +271,7 @@ TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
             return missing;
         },
     };
-    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     for (const bool lookupThrows : {false, true}) {
         throws = lookupThrows;
         const QUuid id = begin();
@@ -283,14 +283,14 @@ TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
     }
     // Older versions without a state folder that can be selected (a profile name OpenClaw refuses).
     environment.set(u"OPENCLAW_PROFILE"_s, u"../elsewhere"_s);
-    state->updates()->setOpenclawInstalledVersion(u"2026.7.9"_s);
+    state->core()->setOpenclawInstalledVersion(u"2026.7.9"_s);
     const QUuid legacy = begin();
     state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, legacy);
     EXPECT_TRUE(waitUntil([this] {
         return state->developer()->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
     }));
     state->developer()->finishDeveloperActivity();
-    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
 
     // Stopped before the launch failed: the phase stays "Ready".
     const QUuid id = begin();
@@ -309,7 +309,7 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
     openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Carried on"}]}})", .delay = 1500ms});
     auto actions = std::make_shared<ScriptedTurnActions>();
     state->chat()->chatTurnActions = [actions] { return actions; };
-    state->updates()->setOpenclawInstalledVersion(u"Checking..."_s);
+    state->core()->setOpenclawInstalledVersion(u"Checking..."_s);
     state->developer()->setDeveloperProjectPath(home.path());
     state->developer()->ensureDeveloperChatSession();
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"The agent ran out of time."_s);

@@ -50,7 +50,7 @@ protected:
     {
         environment.set(u"npm_config_update_notifier"_s, u"false"_s);
         state->developer()->developerWorkspaceRefreshers.gitStatus = [] {};
-        state->clipboard = clipboard;
+        state->core()->clipboard = clipboard;
     }
     ~DeveloperPreviewState() override { state.reset(); } // its server ends with it
 
@@ -256,7 +256,7 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
     auto actions = std::make_shared<ScriptedTurnActions>();
     state->chat()->chatTurnActions = [actions] { return actions; };
     state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
     state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));
     state->developer()->ensureDeveloperChatSession();

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ControlCenterActions, CancellingEitherQuestionRunsNothingAndWritesNothing)
 {
-    controller().setControlCenterLogs(QStringLiteral("earlier\n"));
+    controller().core()->setControlCenterLogs(QStringLiteral("earlier\n"));
     controller().killHeavyProcess(4242);
     ASSERT_TRUE(controller().controlCenterConfirmation().isPresented());
     EXPECT_EQ(controller().controlCenterConfirmation().message, QStringLiteral("Kill process?"));
@@ -75,7 +75,7 @@ TEST_F(ControlCenterActions, CancellingEitherQuestionRunsNothingAndWritesNothing
     EXPECT_FALSE(controller().controlCenterConfirmation().isPresented());
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(controller().controlCenterActionRunning());
-    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("earlier\n"));
+    EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("earlier\n"));
 }
 
 TEST_F(ControlCenterActions, AConfirmedKillAppendsItsStepLine)
@@ -84,7 +84,7 @@ TEST_F(ControlCenterActions, AConfirmedKillAppendsItsStepLine)
     controller().answerControlCenterConfirmation(true);
     EXPECT_TRUE(controller().controlCenterActionRunning()) << "the kill runs on a worker";
     ASSERT_TRUE(finished());
-    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("[OK] Sent TERM to PID 4242\n"));
+    EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("[OK] Sent TERM to PID 4242\n"));
 }
 
 TEST_F(ControlCenterActions, TheApplicationsOwnProcessIsRefused)
@@ -93,7 +93,7 @@ TEST_F(ControlCenterActions, TheApplicationsOwnProcessIsRefused)
     controller().killHeavyProcess(::getpid());
     controller().answerControlCenterConfirmation(true);
     ASSERT_TRUE(finished());
-    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("[FAIL] Cannot kill Quillmere itself\n"));
+    EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("[FAIL] Cannot kill Quillmere itself\n"));
 }
 
 TEST_F(ControlCenterActions, TheCleanUpSaysOkOnlyWhenItSucceeded)
@@ -107,12 +107,12 @@ TEST_F(ControlCenterActions, TheCleanUpSaysOkOnlyWhenItSucceeded)
                                  QStringLiteral("[OK] Killed heavy Quillmere/LM Studio processes\n")},
                             Case{StepResult::fail(QStringLiteral("Could not list processes")),
                                  QStringLiteral("[FAIL] Could not list processes\n")}}) {
-        controller().setControlCenterLogs(QString());
+        controller().core()->setControlCenterLogs(QString());
         cleanUpResult = row.result;
         controller().emergencyCleanupAction();
         controller().answerControlCenterConfirmation(true);
         ASSERT_TRUE(finished());
-        EXPECT_EQ(controller().controlCenterLogs(), row.line);
+        EXPECT_EQ(controller().core()->controlCenterLogs(), row.line);
     }
 }
 
@@ -129,13 +129,13 @@ TEST_F(ControlCenterActions, OnlyAFailedDoctorRepairCallsTheFailurePresenter)
           Case{{InstallState::Pending, storageFailure}, false}, Case{{InstallState::Fail, storageFailure}, true},
           Case{StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running.")), false}}) {
         state->recovery()->setShowStorageRecovery(false);
-        controller().setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+        controller().core()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
         doctorResult = row.result;
         state->recovery()->setRecoveryStatus(QString());
         controller().runDoctor();
         ASSERT_TRUE(finished());
         EXPECT_FALSE(state->recovery()->recoveryStatus().isEmpty()) << "a recovery point was attempted first";
-        EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Running doctor repair...\n[") + rawValue(row.result.state)
+        EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("Running doctor repair...\n[") + rawValue(row.result.state)
                                                   + QStringLiteral("] ") + row.result.message + QLatin1Char('\n'));
         EXPECT_EQ(state->recovery()->showStorageRecovery(), row.presented) << row.result.message.toStdString();
     }
@@ -143,18 +143,18 @@ TEST_F(ControlCenterActions, OnlyAFailedDoctorRepairCallsTheFailurePresenter)
 
 TEST_F(ControlCenterActions, ARestartReplacesTheLogAndRedactsItsOutput)
 {
-    controller().setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+    controller().core()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
     restartResult = {1, QStringLiteral("error: auth failed for ") + leakedKey};
     controller().restartGatewayAction();
-    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Restarting gateway...\n"));
+    EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n"));
     ASSERT_TRUE(finished());
-    EXPECT_TRUE(controller().controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[FAIL] error: auth failed")));
-    EXPECT_FALSE(controller().controlCenterLogs().contains(leakedKey)) << controller().controlCenterLogs().toStdString();
+    EXPECT_TRUE(controller().core()->controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[FAIL] error: auth failed")));
+    EXPECT_FALSE(controller().core()->controlCenterLogs().contains(leakedKey)) << controller().core()->controlCenterLogs().toStdString();
 
     restartResult = {0, QStringLiteral("restarted")};
     controller().restartGatewayAction();
     ASSERT_TRUE(finished());
-    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
 }
 
 TEST_F(ControlCenterActions, APressWhileAnActionRunsStartsNothing)
@@ -177,7 +177,7 @@ TEST_F(ControlCenterActions, APressWhileAnActionRunsStartsNothing)
     ASSERT_TRUE(finished());
     settle();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(controller().controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
 }
 
 TEST_F(ControlCenterActions, TheModelIsAppliedOnlyWhenTheCatalogueOffersIt)
@@ -185,7 +185,7 @@ TEST_F(ControlCenterActions, TheModelIsAppliedOnlyWhenTheCatalogueOffersIt)
     EXPECT_EQ(controller().selectedControlModel(), QStringLiteral("kimi"));
     EXPECT_FALSE(controller().canApplyControlModel()) << "no catalogue loaded";
     controller().applyControlModel();
-    EXPECT_TRUE(controller().controlCenterLogs().isEmpty()) << "nothing was written into OpenClaw";
+    EXPECT_TRUE(controller().core()->controlCenterLogs().isEmpty()) << "nothing was written into OpenClaw";
 
     state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")}});
     EXPECT_FALSE(controller().canApplyControlModel()) << "\"kimi\" names no entry";

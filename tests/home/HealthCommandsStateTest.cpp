@@ -37,8 +37,8 @@ class HealthCommands : public StateObjectFixture
 protected:
     HealthCommands()
     {
-        state->clipboard = clipboard;
-        state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->core()->clipboard = clipboard;
+        state->core()->goalProcessReset = [this] { ++goalResets; };
         state->install()->installedVersionsProbe = [this] {
             ++versionRefreshes;
             return InstallController::InstalledVersions{};
@@ -77,11 +77,11 @@ protected:
 
     bool checkFinished()
     {
-        return waitUntil([this] { return controller().healthLogs().contains(u"Runtime: "_s); });
+        return waitUntil([this] { return controller().core()->healthLogs().contains(u"Runtime: "_s); });
     }
     bool repairFinished()
     {
-        return waitUntil([this] { return controller().healthLogs().contains(u"Repair: "_s) && !state->core()->isRunning(); });
+        return waitUntil([this] { return controller().core()->healthLogs().contains(u"Repair: "_s) && !state->core()->isRunning(); });
     }
 
     ShellResult gatewayStatus{1, u"openclaw: command not found"_s};
@@ -108,12 +108,12 @@ protected:
 
 TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
 {
-    controller().setHealthLogs(u"an older check\n"_s);
+    controller().core()->setHealthLogs(u"an older check\n"_s);
     controller().runHealthCheck();
-    EXPECT_EQ(controller().healthLogs(), u"Running health check...\n"_s) << "the start line replaces the log at once";
+    EXPECT_EQ(controller().core()->healthLogs(), u"Running health check...\n"_s) << "the start line replaces the log at once";
     ASSERT_TRUE(checkFinished());
     settle();
-    EXPECT_EQ(controller().healthLogs(),
+    EXPECT_EQ(controller().core()->healthLogs(),
               u"Running health check...\n"
               "Gateway: Offline\n"
               "Verify: [FAIL] OpenClaw CLI check failed: openclaw: command not found\n"
@@ -142,8 +142,8 @@ TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
     ASSERT_TRUE(checkFinished());
     settle();
     EXPECT_EQ(capturedChannels, 2);
-    EXPECT_TRUE(controller().healthLogs().startsWith(u"Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready"_s));
-    EXPECT_TRUE(controller().healthLogs().endsWith(u"GB\nRuntime: Ready\n"_s)) << controller().healthLogs().toStdString();
+    EXPECT_TRUE(controller().core()->healthLogs().startsWith(u"Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready"_s));
+    EXPECT_TRUE(controller().core()->healthLogs().endsWith(u"GB\nRuntime: Ready\n"_s)) << controller().core()->healthLogs().toStdString();
     EXPECT_EQ(controller().healthStatus(), u"Healthy"_s);
 
     // A status that ran out of its time says the gateway is not answering, not that it is offline.
@@ -151,8 +151,8 @@ TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
     controller().runHealthCheck();
     ASSERT_TRUE(checkFinished());
     settle();
-    EXPECT_TRUE(controller().healthLogs().startsWith(u"Running health check...\nGateway: Not answering\n"_s))
-        << controller().healthLogs().toStdString();
+    EXPECT_TRUE(controller().core()->healthLogs().startsWith(u"Running health check...\nGateway: Not answering\n"_s))
+        << controller().core()->healthLogs().toStdString();
 }
 
 TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)
@@ -182,13 +182,13 @@ TEST_F(HealthCommands, OneCheckAtATimeAndTheChatHelpRunsIt)
     holdVerify = true;
     state->chat()->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
-    ASSERT_TRUE(waitUntil([this] { return controller().healthLogs().contains(u"Gateway: Offline"_s); }));
+    ASSERT_TRUE(waitUntil([this] { return controller().core()->healthLogs().contains(u"Gateway: Offline"_s); }));
     controller().runHealthCheck(); // while the first waits in its verification
     release.set_value();
     ASSERT_TRUE(checkFinished());
     settle();
     EXPECT_EQ(captures, 1);
-    const QString log = controller().healthLogs();
+    const QString log = controller().core()->healthLogs();
     EXPECT_TRUE(log.startsWith(u"Running health check...\n"_s));
     EXPECT_EQ(log.count(u"Running health check..."_s), 1);
     EXPECT_TRUE(log.contains(u"\nLatest chat error:\nfailed with"_s)) << "the chat's lines stay in the log";
@@ -206,25 +206,25 @@ TEST_F(HealthCommands, ASecretInTheVerificationIsMaskedInTheLogAndTheCopiedRepor
     ASSERT_TRUE(checkFinished());
     settle();
     for (const char16_t *secret : {u"made-up-token-0123456789abcdef", u"eyJhbGciOiJIUzI1NiJ9.payload.signature"}) {
-        EXPECT_FALSE(controller().healthLogs().contains(QString::fromUtf16(secret))) << controller().healthLogs().toStdString();
+        EXPECT_FALSE(controller().core()->healthLogs().contains(QString::fromUtf16(secret))) << controller().core()->healthLogs().toStdString();
         // A line appended by another feature unmasked still leaves the application masked.
-        controller().setHealthLogs(controller().healthLogs() + u"Chat recovery: token="_s + QString::fromUtf16(secret) + u"\n"_s);
+        controller().core()->setHealthLogs(controller().core()->healthLogs() + u"Chat recovery: token="_s + QString::fromUtf16(secret) + u"\n"_s);
         controller().copyHealthReport();
         EXPECT_FALSE(clipboard->copied.contains(QString::fromUtf16(secret)));
     }
-    EXPECT_TRUE(controller().healthLogs().contains(u"Verify: [FAIL] Gateway status: unauthorized"_s));
+    EXPECT_TRUE(controller().core()->healthLogs().contains(u"Verify: [FAIL] Gateway status: unauthorized"_s));
 }
 
 TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
 {
     repaired = StepResult::fail(u"ENOSPC: no space left on device while writing OPENROUTER_API_KEY="_s + leakedKey);
-    controller().setHealthLogs(u"kept\n"_s);
+    controller().core()->setHealthLogs(u"kept\n"_s);
     state->chat()->chatGatewayPrepared = true;
     controller().runQuickRepair();
     EXPECT_TRUE(state->core()->isRunning()) << "held from the press on";
     ASSERT_TRUE(repairFinished());
     settle();
-    const QString log = controller().healthLogs();
+    const QString log = controller().core()->healthLogs();
     EXPECT_TRUE(log.startsWith(u"kept\nRecovery"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u"\n\nRunning quick repair...\nRepair: [FAIL] ENOSPC: no space left on device"_s));
     EXPECT_FALSE(log.contains(leakedKey));
@@ -241,19 +241,19 @@ TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
     holdRepair = true;
     controller().runQuickRepair();
     ASSERT_TRUE(waitUntil([this] { return repairs == 1; }));
-    const QString during = controller().healthLogs();
+    const QString during = controller().core()->healthLogs();
     controller().runQuickRepair(); // refused at once, before anything is made or logged
-    EXPECT_EQ(controller().healthLogs(), during);
+    EXPECT_EQ(controller().core()->healthLogs(), during);
     release.set_value();
     ASSERT_TRUE(repairFinished());
     settle();
     EXPECT_EQ(repairs, 1);
 
-    const QString after = controller().healthLogs();
+    const QString after = controller().core()->healthLogs();
     state->chat()->setChatIsSending(true);
     controller().runQuickRepair();
     settle();
-    EXPECT_EQ(controller().healthLogs(), after);
+    EXPECT_EQ(controller().core()->healthLogs(), after);
     EXPECT_FALSE(state->core()->isRunning());
     EXPECT_EQ(repairs, 1);
 }
@@ -262,7 +262,7 @@ TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
 {
     state->updates()->setInstallerCurrentVersion(u"1.0.2"_s);
     state->updates()->setInstallerBuildNumber(u"88"_s);
-    state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
     state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
     controller().setHealthStatus(u"Warning"_s);
     const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s
@@ -270,14 +270,14 @@ TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
 
     controller().copyHealthReport();
     EXPECT_EQ(clipboard->copied, head + u"No diagnostic log yet."_s);
-    controller().setHealthLogs(u"Running health check...\nGateway: Online\n"_s);
+    controller().core()->setHealthLogs(u"Running health check...\nGateway: Online\n"_s);
     controller().copyHealthReport();
     EXPECT_EQ(clipboard->copied, head + u"Running health check...\nGateway: Online\n"_s);
 }
 
 TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLastPath)
 {
-    controller().setHealthLogs(u"Gateway: Online\n"_s);
+    controller().core()->setHealthLogs(u"Gateway: Online\n"_s);
     controller().exportSupportReport();
     ASSERT_TRUE(waitUntil([this] { return !controller().supportReportPath().isEmpty(); }));
     const QString path = controller().supportReportPath();

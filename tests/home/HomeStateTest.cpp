@@ -249,7 +249,7 @@ TEST_F(HomeState, TheCopiedSummaryIsTheShareTextOfTheSelectedWindow)
     };
     auto clipboard = std::make_shared<Recorder>();
     clipboard->text = recorded;
-    state->clipboard = clipboard;
+    state->core()->clipboard = clipboard;
     controller().setSelectedHomeUsageWindow(UsageWindow::SevenDays);
     controller().copyHomeUsageSummary();
     EXPECT_EQ(*recorded, HomeController::homeUsageSummaryShareText({}, UsageWindow::SevenDays, {}));

@@ -669,11 +669,11 @@ TEST_F(UninstallEngine, OnLinuxTheEmptyNpmUserFoldersGoAndTheVersionIsReadAgain)
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->install()->setUninstallOpenClawSelected(true);
     ASSERT_TRUE(runToEnd(*state));
     EXPECT_FALSE(QFileInfo::exists(prefix)) << state->install()->uninstallLogs().toStdString();
-    ASSERT_TRUE(waitUntil([&state] { return state->updates()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    ASSERT_TRUE(waitUntil([&state] { return state->core()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
     EXPECT_EQ(versionReads, 1);
 
     // A folder that still holds something of the user's stays, with what it holds.

@@ -506,7 +506,7 @@ TEST_F(BareHomeJourney, InstallsNodeAndOpenClawForTheUserAnswersAndUninstallsThe
 
     // 4. Home has nothing the user must do.
     EXPECT_TRUE(JourneyWindow::waitFor(
-        [this] { return state().updates()->openclawInstalledVersion() != QStringLiteral("Not installed"); }, 60s))
+        [this] { return state().core()->openclawInstalledVersion() != QStringLiteral("Not installed"); }, 60s))
         << "the versions are read again after the install";
     const auto checkedBefore = state().core()->runtimeSnapshot().capturedAt;
     ASSERT_TRUE(w.press(QStringLiteral("sidebarEntry:Home")));

@@ -144,7 +144,7 @@ TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAnd
         state.models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state.models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state.models()->setSelectedChatModel({});
-        state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+        state.core()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
         state.developer()->setDeveloperProjectPath(project);
         state.developer()->refreshDeveloperGitStatus();
         ASSERT_TRUE(MainThreadWait::until([&state] { return state.developer()->developerGitStatus().isRepository; }, 60000));

@@ -37,10 +37,10 @@ protected:
     {
         const bool started = MainThreadWait::until([&state] {
             state.home()->runHealthCheck();
-            return state.home()->healthLogs() == QStringLiteral("Running health check...\n");
+            return state.core()->healthLogs() == QStringLiteral("Running health check...\n");
         }, 60000);
         return started && MainThreadWait::until([&state] {
-            return state.home()->healthLogs().contains(QStringLiteral("\nRuntime: "));
+            return state.core()->healthLogs().contains(QStringLiteral("\nRuntime: "));
         }, 300000);
     }
 };
@@ -62,29 +62,29 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
     // The repair's version refresh is the install screens' business, not what is checked here.
     state.install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
 
-    ASSERT_TRUE(checked(state)) << state.home()->healthLogs().toStdString();
+    ASSERT_TRUE(checked(state)) << state.core()->healthLogs().toStdString();
     // The verification quotes the tool's status summary, several lines of it.
     static const QRegularExpression offlineLog(
         QStringLiteral(R"(^Running health check\.\.\.\nGateway: Offline\nVerify: \[FAIL\] .+\n)"
                        R"(CPU: \d+\.\d% \| RAM: \d+\.\d/\d+\.\d GB \| Swap: \d+\.\d\d/\d+\.\d\d GB\n)"
                        R"(Runtime: Blocked\n(BLOCKED|WARNING): .+\n$)"),
         QRegularExpression::DotMatchesEverythingOption);
-    EXPECT_TRUE(offlineLog.match(state.home()->healthLogs()).hasMatch()) << state.home()->healthLogs().toStdString();
+    EXPECT_TRUE(offlineLog.match(state.core()->healthLogs()).hasMatch()) << state.core()->healthLogs().toStdString();
     EXPECT_EQ(state.home()->healthStatus(), QStringLiteral("Critical"));
 
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
-    ASSERT_TRUE(checked(state)) << state.home()->healthLogs().toStdString();
-    EXPECT_TRUE(state.home()->healthLogs().startsWith(
+    ASSERT_TRUE(checked(state)) << state.core()->healthLogs().toStdString();
+    EXPECT_TRUE(state.core()->healthLogs().startsWith(
         QStringLiteral("Running health check...\nGateway: Online\nVerify: [OK] OpenClaw ready (")))
-        << state.home()->healthLogs().toStdString();
+        << state.core()->healthLogs().toStdString();
     EXPECT_TRUE(state.core()->gatewayIsRunning());
 
     state.home()->runQuickRepair();
     EXPECT_TRUE(state.core()->isRunning());
     ASSERT_TRUE(MainThreadWait::until([&state] { return !state.core()->isRunning(); }, 240000));
-    EXPECT_TRUE(state.home()->healthLogs().contains(QStringLiteral(
+    EXPECT_TRUE(state.core()->healthLogs().contains(QStringLiteral(
         "\n\nRunning quick repair...\nRepair: [OK] Gateway RPC is healthy. No running task was interrupted or replayed.\n")))
-        << state.home()->healthLogs().toStdString();
+        << state.core()->healthLogs().toStdString();
 
     state.home()->exportSupportReport();
     ASSERT_TRUE(MainThreadWait::until([&state] { return !state.home()->supportReportPath().isEmpty(); }, 30000))

@@ -49,10 +49,10 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     ASSERT_TRUE(refreshed(state));
     EXPECT_TRUE(state.core()->gatewayIsRunning());
 
-    state.home()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+    state.core()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
     state.home()->restartGatewayAction();
     ASSERT_TRUE(actionDone(state, 180000));
-    EXPECT_EQ(state.home()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    EXPECT_EQ(state.core()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
     ASSERT_TRUE(healthyStatus(180s));
     // The restart's own refresh may have asked while the gateway was still starting, and a status
     // answered moments ago serves a refresh: on a slow machine the first refresh after the status
@@ -62,10 +62,10 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
 
     state.recovery()->setRecoveryPoints({});
     state.home()->runDoctor();
-    ASSERT_TRUE(actionDone(state, 420000)) << state.home()->controlCenterLogs().toStdString();
+    ASSERT_TRUE(actionDone(state, 420000)) << state.core()->controlCenterLogs().toStdString();
     EXPECT_FALSE(state.recovery()->recoveryPoints().isEmpty()) << state.recovery()->recoveryStatus().toStdString();
     // Offline, the transaction cannot reach npm: the shape, not the outcome.
-    const QString log = state.home()->controlCenterLogs();
+    const QString log = state.core()->controlCenterLogs();
     static const QRegularExpression stepLine(QStringLiteral(R"(^\[(OK|FAIL|SKIP|PENDING)\] )"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Running doctor repair...\n"))) << log.toStdString();
     EXPECT_TRUE(stepLine.match(log.section(QLatin1Char('\n'), 1)).hasMatch()) << log.toStdString();

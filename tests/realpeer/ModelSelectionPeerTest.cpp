@@ -98,7 +98,7 @@ TEST_F(ModelSelectionPeer, RetiredIdIsRewrittenIntoAConfigurationTheToolAccepts)
 TEST_F(ModelSelectionPeer, SignInCheckFindsAKeyOnceOneIsStored)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+    state.core()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     EXPECT_FALSE(checked(state));
     EXPECT_EQ(state.models()->oauthSetupStatus(), QStringLiteral("OAuth login required"));
@@ -121,7 +121,7 @@ TEST_F(ModelSelectionPeer, ModelListOfTheChatAgentReadsAsNoSignInModels)
     EXPECT_TRUE(reply.value(QStringLiteral("models")).isArray()) << list.output.left(2000).toStdString();
 
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.updates()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
+    state.core()->setOpenclawInstalledVersion(QString::fromLatin1(RealPeer::openclawVersion));
     state.models()->setCloudProviderAuthConfigured(true);
     state.models()->refreshOAuthModels();
     ASSERT_TRUE(MainThreadWait::until([&state] { return state.core()->logs().contains(QLatin1String("OAuth model")); }, 120000))

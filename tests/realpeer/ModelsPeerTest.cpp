@@ -36,7 +36,7 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
 {
     const QString line = platform::ChildProcess::decode(openclaw({QStringLiteral("--version")}).output).trimmed();
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
-    state.updates()->setOpenclawInstalledVersion(line);
+    state.core()->setOpenclawInstalledVersion(line);
     state.models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
     EXPECT_EQ(state.models()->selectedOAuthProviderOption().authProvider, QStringLiteral("openai")) << line.toStdString();
     EXPECT_EQ(state.models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
@@ -44,7 +44,7 @@ TEST_F(ModelsPeer, RealVersionLineSelectsTheNewSignInAndNeedsNoCredentialProfile
 
     state.localModels()->ensureLMStudioAuthProfileForMainAgent();
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.openclaw/agents/main/agent/auth-profiles.json")));
-    EXPECT_TRUE(state.home()->controlCenterLogs().isEmpty());
+    EXPECT_TRUE(state.core()->controlCenterLogs().isEmpty());
 }
 
 using ModelsByHandPeer = SharingTheGatewayRunByHand<GatewayPeerTest>;

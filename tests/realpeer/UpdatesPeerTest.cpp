@@ -29,7 +29,7 @@ protected:
         environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
                         QStringLiteral("http://127.0.0.1:1/quillmere-installer-latest.json"));
         state = std::make_unique<InstallerViewModel>(QStringList{u"Quillmere"_s});
-        state->chat()->chatNeighbourHooks.resetGoalProcess = [] {};
+        state->core()->goalProcessReset = [] {};
     }
     void TearDown() override
     {
@@ -53,7 +53,7 @@ TEST_F(UpdatesPeer, TheCheckReadsTheInstalledRuntimeAndCannotLearnTheLatestOffli
 {
     state->install()->refreshVersions();
     ASSERT_TRUE(checked());
-    EXPECT_EQ(updates().openclawInstalledVersion(), QStringLiteral("2026.9.6"));
+    EXPECT_EQ(state->core()->openclawInstalledVersion(), QStringLiteral("2026.9.6"));
     EXPECT_EQ(updates().openclawLatestVersion(), QStringLiteral("Unknown"));
     EXPECT_EQ(updates().openclawUpdateStatus(), QStringLiteral("Unknown"));
     EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Manifest unavailable"));

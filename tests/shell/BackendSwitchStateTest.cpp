@@ -81,7 +81,7 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
         settle();
         EXPECT_EQ(state->models()->modeSwitchInProgress(), inProgress) << testCase.what;
         EXPECT_TRUE(state->models()->modeSwitchStatus().isEmpty()) << testCase.what;
-        EXPECT_TRUE(state->home()->controlCenterLogs().isEmpty()) << testCase.what;
+        EXPECT_TRUE(state->core()->controlCenterLogs().isEmpty()) << testCase.what;
         EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown")) << testCase.what;
     }
     // Asking never takes the lock: a later try takes it.
@@ -173,12 +173,12 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
         if (!accepted)
             rejectConfiguration();
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
         state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         applySwitch(*state);
-        const QString logs = state->home()->controlCenterLogs();
+        const QString logs = state->core()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Cloud LLM: openrouter/z-ai/glm-5.3-flash\n"))) << logs.toStdString();
             EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Cloud LLM"));
@@ -200,12 +200,12 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
 TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
 {
     std::unique_ptr<InstallerViewModel> signedOut = makeState();
-    signedOut->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    signedOut->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     signedOut->models()->setInferenceMode(Mode::OAuth);
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     applySwitch(*signedOut);
     EXPECT_EQ(signedOut->models()->modeSwitchStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_EQ(signedOut->home()->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+    EXPECT_EQ(signedOut->core()->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
     EXPECT_TRUE(signedOut->models()->showOAuthSetupAssistant());
 
     ScopedEnvironment key;
@@ -214,12 +214,12 @@ TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
         if (!accepted)
             rejectConfiguration();
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
         state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
         state->models()->setInferenceMode(Mode::OAuth);
         state->models()->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
         applySwitch(*state);
-        const QString logs = state->home()->controlCenterLogs();
+        const QString logs = state->core()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to OAuth LLM: openai/gpt-5.4\n"))) << logs.toStdString();
             EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
@@ -243,11 +243,11 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
     runtime.node.replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, {.output = "Restarted"});
 
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->models()->setInferenceMode(Mode::Local);
     state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
     applySwitch(*state);
-    const QString logs = state->home()->controlCenterLogs();
+    const QString logs = state->core()->controlCenterLogs();
     EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
     EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
     EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));

@@ -293,7 +293,7 @@ TEST_F(ChatComposerViews, AttachPanelOffersTheImageTypesThisSystemReadsAndUsesTh
 TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeavesTextAlone)
 {
     auto clipboard = std::make_shared<ComposerClipboard>();
-    state().clipboard = clipboard;
+    state().core()->clipboard = clipboard;
     ChatPasteKeyMonitor monitor;
     monitor.setState(state().chat());
     QGuiApplication::clipboard()->setText(QStringLiteral(" pasted text"));
@@ -338,7 +338,7 @@ TEST_F(ChatComposerViews, CtrlVTakesAnImageOnTheChatAndDeveloperScreensAndLeaves
         }
     }
     state().core()->setScreen(Screen::Home);
-    state().clipboard = TextClipboard::system();
+    state().core()->clipboard = TextClipboard::system();
 }
 
 TEST_F(ChatComposerViews, TypingIntoAHalfMegabytePromptKeepsTheWindowAnswering)

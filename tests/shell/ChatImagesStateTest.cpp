@@ -53,7 +53,7 @@ mode_t modeOf(const QString &path)
 class ChatImagesState : public StateObjectFixture
 {
 protected:
-    ChatImagesState() : state(makeState()) { state->clipboard = clipboard; }
+    ChatImagesState() : state(makeState()) { state->core()->clipboard = clipboard; }
     // Pastes and waits for the outcome.
     void paste(Target target = Target::ChatComposer)
     {
@@ -132,7 +132,7 @@ TEST_F(ChatImagesState, ClipboardForms)
     for (const auto &form : forms) {
         ASSERT_FALSE(encoded(picture(5, 2), form.format).isEmpty()) << form.what;
         clipboard->byType = {{QString::fromLatin1(form.mimeType), encoded(picture(5, 2), form.format)}};
-        const std::optional<QImage> image = InstallerViewModel::imageFromPasteboard(*clipboard);
+        const std::optional<QImage> image = ApplicationCore::imageFromClipboard(*clipboard);
         ASSERT_TRUE(image) << form.what;
         EXPECT_EQ(image->size(), QSize(5, 2)) << form.what;
         paste();
@@ -140,7 +140,7 @@ TEST_F(ChatImagesState, ClipboardForms)
     }
     // The image object comes first.
     clipboard->asImage = picture(7, 7);
-    EXPECT_EQ(InstallerViewModel::imageFromPasteboard(*clipboard)->size(), QSize(7, 7));
+    EXPECT_EQ(ApplicationCore::imageFromClipboard(*clipboard)->size(), QSize(7, 7));
 
     state->chat()->setChatStatus(QStringLiteral("unchanged"));
     state->chat()->attachChatImage(QStringLiteral("/photos/cat.heic"));

@@ -210,7 +210,7 @@ TEST_F(ChatMemoryState, PinEditAndSendToAChannel)
     EXPECT_EQ(state->chat()->chatImagePath(), QString());
 
     const auto clipboard = std::make_shared<RecordingClipboard>();
-    state->clipboard = clipboard;
+    state->core()->clipboard = clipboard;
     state->chat()->sendChatMessageToChannel(withImage);
     EXPECT_EQ(clipboard->copied, QStringList{QStringLiteral("look")});
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::ChannelSetup);

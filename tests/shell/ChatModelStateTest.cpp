@@ -201,18 +201,18 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     QFile::link(home.filePath(QStringLiteral("elsewhere/outside.jsonl")), home.filePath(sessions + QStringLiteral("/link.jsonl")));
 
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
     state->models()->resetMainAgentSessions();
-    EXPECT_EQ(state->home()->controlCenterLogs(),
+    EXPECT_EQ(state->core()->controlCenterLogs(),
               QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
     EXPECT_TRUE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
 
     for (const char *version : {"2026.7.9", "Not installed"}) {
-        state->home()->setControlCenterLogs(QString());
-        state->updates()->setOpenclawInstalledVersion(QString::fromLatin1(version));
+        state->core()->setControlCenterLogs(QString());
+        state->core()->setOpenclawInstalledVersion(QString::fromLatin1(version));
         state->models()->resetMainAgentSessions();
-        ASSERT_TRUE(waitUntil([&] { return !state->home()->controlCenterLogs().isEmpty(); }));
-        EXPECT_EQ(state->home()->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
+        ASSERT_TRUE(waitUntil([&] { return !state->core()->controlCenterLogs().isEmpty(); }));
+        EXPECT_EQ(state->core()->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
     }
     EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
     EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/deep/b.jsonl"))));
@@ -223,17 +223,17 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     // A sessions folder that cannot be walked says so instead of reporting success.
     QDir(home.filePath(sessions)).removeRecursively();
     home.write(sessions, "not a folder");
-    state->home()->setControlCenterLogs(QString());
+    state->core()->setControlCenterLogs(QString());
     state->models()->resetMainAgentSessions();
-    ASSERT_TRUE(waitUntil([&] { return !state->home()->controlCenterLogs().isEmpty(); }));
-    EXPECT_TRUE(state->home()->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
-        << state->home()->controlCenterLogs().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state->core()->controlCenterLogs().isEmpty(); }));
+    EXPECT_TRUE(state->core()->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
+        << state->core()->controlCenterLogs().toStdString();
 
     ScopedEnvironment profile;
     profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
-    state->home()->setControlCenterLogs(QString());
+    state->core()->setControlCenterLogs(QString());
     state->models()->resetMainAgentSessions();
-    EXPECT_EQ(state->home()->controlCenterLogs(),
+    EXPECT_EQ(state->core()->controlCenterLogs(),
               QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
 }
 
@@ -281,7 +281,7 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
     const QByteArray original = R"({"agents": {"list": [{"id": "main", "default": true}], "defaults": {"model": "openrouter/openai/gpt-5.4"}}})";
     home.write(config, original);
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
 
     // A selection that changes without a pick (restore, reconcile) leaves OpenClaw alone.
     state->models()->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));

@@ -16,7 +16,7 @@ protected:
         openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Answered again"}]}})"});
         state->chat()->chatTurnActions = [this] { return actions; };
         state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-        state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->core()->goalProcessReset = [this] { ++goalResets; };
         state->chat()->chatNeighbourHooks.refreshVersions = [this] { ++versionRefreshes; };
         state->chat()->chatNeighbourHooks.runHealthCheck = [] {};
         state->chat()->chatNeighbourHooks.updateOpenClawRuntime = [this] { ++updates; };
@@ -102,9 +102,9 @@ TEST_F(ChatRecoveryState, GatewayRepairReportsEachEnding)
         EXPECT_EQ(state->chat()->chatStatus(), status);
         EXPECT_EQ(texts().constLast(), text);
         EXPECT_EQ(state->chat()->chatMessages().constLast().role, result.state == InstallState::Ok ? u"assistant"_s : u"error"_s);
-        EXPECT_TRUE(state->home()->healthLogs().contains(u"Checking the Gateway used by this chat...\n"_s));
+        EXPECT_TRUE(state->core()->healthLogs().contains(u"Checking the Gateway used by this chat...\n"_s));
     }
-    EXPECT_TRUE(state->home()->healthLogs().contains(u"\nGateway recovery: [SKIP] Nothing to repair\n"_s));
+    EXPECT_TRUE(state->core()->healthLogs().contains(u"\nGateway recovery: [SKIP] Nothing to repair\n"_s));
     EXPECT_EQ(actions->gatewayUpdates, (QList<bool>{true, true, true}));
     EXPECT_EQ(goalResets, 6);
     EXPECT_EQ(versionRefreshes, 3);
@@ -119,7 +119,7 @@ TEST_F(ChatRecoveryState, RuntimeRecoveryRetriesOrReports)
     ASSERT_TRUE(idle());
     EXPECT_EQ(texts(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Answered again"_s}));
     EXPECT_EQ(actions->callList().first(), u"recover 0 0"_s) << "an unknown failure reinstalls nothing";
-    EXPECT_TRUE(state->home()->healthLogs().contains(u"\nChat recovery: [OK] OpenClaw Gateway refreshed and verified\n"_s));
+    EXPECT_TRUE(state->core()->healthLogs().contains(u"\nChat recovery: [OK] OpenClaw Gateway refreshed and verified\n"_s));
 
     messages = conversation(u"Error [ERR_MODULE_NOT_FOUND]"_s);
     actions->recoveries = {StepResult::fail(u"npm could not reinstall OpenClaw"_s)};
@@ -175,6 +175,6 @@ TEST_F(ChatRecoveryState, HelpLinkLogsTheRedactedError)
 {
     state->chat()->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
     EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
-    EXPECT_TRUE(state->home()->healthLogs().contains(u"\nLatest chat error:\nfailed with"_s));
-    EXPECT_FALSE(state->home()->healthLogs().contains(u"sk-secret-value-123456"_s));
+    EXPECT_TRUE(state->core()->healthLogs().contains(u"\nLatest chat error:\nfailed with"_s));
+    EXPECT_FALSE(state->core()->healthLogs().contains(u"sk-secret-value-123456"_s));
 }

@@ -40,7 +40,7 @@ protected:
         state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
         state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
         state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-        state->updates()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+        state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
         initial = state->chat()->chatMessages().size();
     }
 
@@ -354,7 +354,7 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     EXPECT_EQ(lastText(), u"Gateway is not ready. Your message was not sent.\n\nAnother OpenClaw maintenance operation is "
                           u"running. No request was sent."_s);
     EXPECT_EQ(state->chat()->chatStatus(), u"Gateway needs attention"_s);
-    EXPECT_TRUE(state->home()->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
+    EXPECT_TRUE(state->core()->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
 
     actions->gateway = StepResult::ok(u"ok"_s);
     actions->access = StepResult::fail(u"Failed to update model allowlist: read-only"_s);
@@ -367,7 +367,7 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
 }
 
 // The chat built without the state object: what it reads of the model choice and what it reports
-// to Home go through its table, and a turn whose controller is gone reports nothing.
+// to Home go through its table and its core, and a turn whose controller is gone reports nothing.
 TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsTable)
 {
     QStringList seen;
@@ -388,13 +388,13 @@ TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsT
     table.chatModelLabel = [] { return QString(); };
     table.openClawMissing = [] { return false; };
     table.idleStatus = [] { return u"Ready"_s; };
-    table.openclawInstalledVersion = [] { return u"2026.9.6"_s; };
-    table.appendHealthLog = [&seen](const QString &text) { seen << u"health "_s + text.trimmed(); };
     table.recordModelUsage = [&seen](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
                                      std::optional<qint64> total) {
         seen << u"usage %1 %2/%3/%4"_s.arg(model).arg(input.value_or(-1)).arg(output.value_or(-1)).arg(total.value_or(-1));
     };
     ApplicationCore core(nullptr);
+    core.setOpenclawInstalledVersion(u"2026.9.6"_s);
+    QObject::connect(&core, &ApplicationCore::healthLogsChanged, [&seen, &core] { seen << u"health "_s + core.healthLogs().trimmed(); });
     DeveloperController developer(core, {});
     auto chat = std::make_unique<ChatController>(core, developer.chatWorkspace(), table);
     chat->chatTurnActions = [this] { return actions; };

@@ -353,7 +353,7 @@ TEST_F(DeveloperScreenModelsTest, PastedImageFillsTheDeveloperAttachmentOnly)
         QString plainText;
     };
     auto clipboard = std::make_shared<ImageOnlyClipboard>();
-    state->clipboard = clipboard;
+    state->core()->clipboard = clipboard;
     DeveloperScreenModel screen;
     record(screen);
     screen.pasteImage();

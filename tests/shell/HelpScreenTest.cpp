@@ -67,13 +67,13 @@ TEST_F(HelpScreenTest, RunCheckRefreshesTheSnapshotAndWritesTheLog)
 
     click(view, QStringLiteral("runCheckButton"));
     EXPECT_TRUE(state().core()->runtimeSnapshotIsRefreshing() || captures > 0);
-    EXPECT_EQ(controller().healthLogs(), QStringLiteral("Running health check...\n"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return controller().healthLogs().contains(QStringLiteral("Runtime: ")); }));
+    EXPECT_EQ(controller().core()->healthLogs(), QStringLiteral("Running health check...\n"));
+    ASSERT_TRUE(MainThreadWait::until([this] { return controller().core()->healthLogs().contains(QStringLiteral("Runtime: ")); }));
     harness.render();
-    EXPECT_EQ(logBox->property("text").toString(), controller().healthLogs());
+    EXPECT_EQ(logBox->property("text").toString(), controller().core()->healthLogs());
     EXPECT_EQ(findItem(view, QStringLiteral("helpTabPicker"))->property("currentIndex").toInt(), 2) << "no tab switch";
 
-    controller().setHealthLogs(QStringLiteral("\n"));
+    controller().core()->setHealthLogs(QStringLiteral("\n"));
     harness.render();
     EXPECT_EQ(logBox->property("text").toString(), QStringLiteral("\n")) << "a blank log is still a log";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
@@ -85,7 +85,7 @@ TEST_F(HelpScreenTest, TheHealthCommandsCallTheirActionsEveryTime)
     ASSERT_NE(view, nullptr);
     click(view, QStringLiteral("quickRepairButton"));
     EXPECT_TRUE(state().core()->isRunning());
-    ASSERT_TRUE(MainThreadWait::until([this] { return controller().healthLogs().contains(QStringLiteral("Repair: [OK]")); }));
+    ASSERT_TRUE(MainThreadWait::until([this] { return controller().core()->healthLogs().contains(QStringLiteral("Repair: [OK]")); }));
 
     click(view, QStringLiteral("storageRecoveryButton"));
     EXPECT_TRUE(state().recovery()->showStorageRecovery());

@@ -282,7 +282,7 @@ TEST_F(HomeScreenTest, TheControlCenterActionsTakeTurnsAndSaySo)
     ASSERT_FALSE(controller().controlCenterActionRunning());
     harness.render();
     EXPECT_EQ(runs, 1) << "only the restart ran";
-    EXPECT_TRUE(controller().controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n")));
+    EXPECT_TRUE(controller().core()->controlCenterLogs().startsWith(QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n")));
     for (const QString &name : actions)
         EXPECT_TRUE(viewtest::itemEnabled(view, name)) << name.toStdString() << " after the restart";
 

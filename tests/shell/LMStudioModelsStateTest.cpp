@@ -154,7 +154,7 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
     for (const auto &testCase : versions) {
         QFile::remove(profilePath());
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->updates()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
+        state->core()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
         state->localModels()->ensureLMStudioAuthProfileForMainAgent();
         EXPECT_EQ(QFileInfo::exists(profilePath()), testCase.written) << testCase.version;
     }
@@ -164,7 +164,7 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"),
                R"({"version":"v2","zeta":true,"profiles":{"openai":{"type":"oauth"},"lmstudio":{"old":1}}})");
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->localModels()->ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -185,12 +185,12 @@ TEST_F(LMStudioModelsState, CredentialFileThatIsNotAnObjectIsLeftByteForByte)
     const QByteArray array = "[{\"lmstudio\":1}]\n";
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"), array);
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->localModels()->ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), array);
-    EXPECT_EQ(state->home()->controlCenterLogs(),
+    EXPECT_EQ(state->core()->controlCenterLogs(),
               QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
 }
 
@@ -198,8 +198,8 @@ TEST_F(LMStudioModelsState, UnselectableProfileIsReported)
 {
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     state->localModels()->ensureLMStudioAuthProfileForMainAgent();
-    EXPECT_EQ(state->home()->controlCenterLogs(),
+    EXPECT_EQ(state->core()->controlCenterLogs(),
               QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
 }

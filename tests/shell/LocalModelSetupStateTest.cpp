@@ -260,7 +260,7 @@ TEST_F(ModelsApplyState, RefusalsChangeNothing)
     state->models()->setSelectedOpenRouterModel(QString());
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
     state->models()->setInferenceMode(Mode::OAuth);
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->models()->applyModelsTabSelection();
     waitForApply(*state);
     EXPECT_EQ(state->models()->modelsApplyStatus(), QStringLiteral("OAuth login required"));
@@ -304,8 +304,8 @@ TEST_F(ModelsApplyState, CloudApplyAndTheControlCentresChange)
 
     state->home()->setSelectedControlModel(QStringLiteral("openrouter/openai/gpt-5.4"));
     state->models()->applyModelChange();
-    EXPECT_EQ(state->home()->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
-    ASSERT_TRUE(waitUntil([&state] { return state->home()->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
+    EXPECT_EQ(state->core()->controlCenterLogs(), QStringLiteral("Changing model to openrouter/openai/gpt-5.4...\n"));
+    ASSERT_TRUE(waitUntil([&state] { return state->core()->controlCenterLogs().contains(QLatin1String("[OK] ")); }, 60000));
     ASSERT_TRUE(waitUntil([&state] { return state->core()->currentModel() == QStringLiteral("openrouter/openai/gpt-5.4"); }, 60000));
     settle();
 }
@@ -337,7 +337,7 @@ TEST_F(ModelsApplyState, UseEverywhereInSignInModeNamesTheSignInModelAtOnce)
     ScopedEnvironment key;
     key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->models()->setInferenceMode(Mode::OAuth);
     // The sign-in preparation takes the first fallback model (in its 2026.8.1 spelling) as the chat model.
     state->models()->useSelectedModelEverywhere();

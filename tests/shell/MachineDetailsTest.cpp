@@ -105,7 +105,7 @@ protected:
         QStringList copied;
     };
 
-    MachineDetailsState() { state->clipboard = clipboard; }
+    MachineDetailsState() { state->core()->clipboard = clipboard; }
 
     std::unique_ptr<InstallerViewModel> state = makeState();
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();

@@ -151,7 +151,7 @@ TEST_F(NavigationModelsTest, VersionLabelAndDot)
     };
     sidebar.setState(state.get());
     for (const auto &row : cases) {
-        state->updates()->setOpenclawInstalledVersion(QString::fromUtf8(row.installed));
+        state->core()->setOpenclawInstalledVersion(QString::fromUtf8(row.installed));
         EXPECT_EQ(sidebar.versionLabel(), QString::fromUtf8(row.label)) << row.installed;
         EXPECT_EQ(sidebar.versionMissing(), row.missing) << row.installed;
     }
@@ -179,7 +179,7 @@ class TopBarModelTest : public StateObjectFixture
 protected:
     void SetUp() override
     {
-        state->clipboard = std::make_shared<SilentClipboard>();
+        state->core()->clipboard = std::make_shared<SilentClipboard>();
         bar.setState(state.get());
     }
 

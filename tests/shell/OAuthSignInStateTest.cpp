@@ -169,7 +169,7 @@ TEST_F(OAuthSignInState, SignInModeTakesTheListedChatModel)
     for (const auto &testCase : cases) {
         openclaw.node().replyFirst(modelsList, {.output = testCase.reply});
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.8.1"));
+        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.8.1"));
         state->models()->setCloudProviderAuthConfigured(true);
         if (testCase.signInMode)
             state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
@@ -244,7 +244,7 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     FakeTool &terminal = openclaw.tools().tool(QStringLiteral("x-terminal-emulator"));
     terminal.reply({});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->models()->openTerminalOpenAIOAuth();
     ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
     EXPECT_EQ(state->core()->logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
@@ -273,7 +273,7 @@ TEST_F(OAuthSignInState, StartingTheLoginFromTheSheetSaysWhatOpened)
     FakeTool &terminal = openclaw.tools().tool(QStringLiteral("x-terminal-emulator"));
     terminal.reply({});
     std::unique_ptr<InstallerViewModel> state = makeState();
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     state->models()->startOAuthLoginFromAssistant();
     EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
     ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QLatin1String("OAuth login")); }));
@@ -306,7 +306,7 @@ TEST_F(OAuthSignInState, BackendUseNeedsASignIn)
         if (signedIn)
             keys.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6")); // signs in as "openai"
+        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6")); // signs in as "openai"
         std::optional<bool> answer;
         state->models()->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before using this model."),
                                                 [&answer](bool configured) { answer = configured; });

@@ -13,7 +13,7 @@ protected:
     std::unique_ptr<InstallerViewModel> signedInState()
     {
         std::unique_ptr<InstallerViewModel> state = makeState();
-        state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
         state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
         return state;
     }
@@ -111,7 +111,7 @@ TEST_F(OAuthUsageState, EffectiveIdentifierAndOptionFollowTheSelection)
     } versions[] = {{"2026.8.1", "openai/gpt-5.4"}, {"OpenClaw 2026.9.6 (eb377ac)", "openai/gpt-5.4"},
                     {"2026.7.9", "openai-codex/gpt-5.4"}, {"Not installed", "openai-codex/gpt-5.4"}, {"", "openai-codex/gpt-5.4"}};
     for (const auto &testCase : versions) {
-        state.updates()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
+        state.core()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
         EXPECT_EQ(state.models()->effectiveModelIdentifier(), QString::fromUtf8(testCase.model)) << testCase.version;
     }
     state.models()->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});

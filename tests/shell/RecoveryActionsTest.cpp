@@ -84,7 +84,7 @@ protected:
         QDir(home.filePath(QStringLiteral(".openclaw"))).removeRecursively();
         preferences().remove(QLatin1String(ChatController::memoryEnabledKey.name));
         recovery().setRecoveryPoints({});
-        state->home()->setHealthLogs(QString());
+        state->core()->setHealthLogs(QString());
     }
 
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd}; // restarts reach the fake
@@ -124,7 +124,7 @@ TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
         EXPECT_EQ(recovery().recoveryStatus(), c.status);
         ASSERT_EQ(recovery().recoveryPoints().size(), 1);
         EXPECT_EQ(recovery().recoveryPoints().first(), *made);
-        EXPECT_EQ(state->home()->healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
+        EXPECT_EQ(state->core()->healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(RecoveryActions, AFailedPointAnswersNoneAndSaysWhy)
         << recovery().recoveryStatus().toStdString();
     const QString description = recovery().recoveryStatus().mid(QStringLiteral("Recovery point failed: ").size());
     EXPECT_FALSE(description.isEmpty());
-    EXPECT_EQ(state->home()->healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
+    EXPECT_EQ(state->core()->healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
     EXPECT_TRUE(recovery().recoveryPoints().isEmpty());
 }
 

@@ -272,13 +272,13 @@ TEST_F(StateObject, ProviderRulesReadTheChoice)
     state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
     EXPECT_TRUE(state->models()->isOpenAIOAuthMode());
     EXPECT_EQ(state->models()->requiredProviderKey(), QString());
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
     EXPECT_EQ(state->models()->effectiveAuthProvider(), QStringLiteral("openai-codex"));
     EXPECT_EQ(state->models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai-codex/gpt-5.4"));
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     EXPECT_EQ(state->models()->effectiveAuthProvider(), QStringLiteral("openai"));
     EXPECT_EQ(state->models()->selectedOAuthProviderOption().modelIdentifier, QStringLiteral("openai/gpt-5.4"));
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("Not installed"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("Not installed"));
     state->models()->setSelectedOAuthProvider(QStringLiteral("unknown"));
     EXPECT_EQ(state->models()->selectedOAuthProviderOption(), ModelsController::oauthProviderOptions().constFirst());
 }

@@ -62,7 +62,7 @@ protected:
     {
         home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
         updates().updateStepActions = steps.actions();
-        state->chat()->chatNeighbourHooks.resetGoalProcess = [this] { ++goalResets; };
+        state->core()->goalProcessReset = [this] { ++goalResets; };
         // Version checks after an action answer at once with what the test set.
         state->install()->installedVersionsProbe = [] {
             InstallController::InstalledVersions versions;

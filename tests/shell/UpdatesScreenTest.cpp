@@ -199,7 +199,7 @@ TEST_F(UpdatesScreenTest, ADoubleClickStartsOneUpdate)
         return StepResult::ok(QStringLiteral("verified"));
     };
     updates().updateStepActions = actions;
-    state().chat()->chatNeighbourHooks.resetGoalProcess = [] {};
+    state().core()->goalProcessReset = [] {};
     state().install()->installedVersionsProbe = [] {
         InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.10.1"), QStringLiteral("2026.10.1"), false};

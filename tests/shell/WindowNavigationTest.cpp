@@ -726,11 +726,11 @@ TEST_F(WindowNavigationTest, TheSidebarRefreshReadsTheOpenClawVersionAgain)
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     window->grabWindow();
     EXPECT_EQ(item(QStringLiteral("versionLabel"))->property("text").toString(), QStringLiteral("v2026.9.6"));
     click(QStringLiteral("sidebarRefresh"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return state->updates()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    ASSERT_TRUE(MainThreadWait::until([this] { return state->core()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
     window->grabWindow();
     EXPECT_EQ(item(QStringLiteral("versionLabel"))->property("text").toString(), QStringLiteral("Not installed"));
 }
@@ -873,7 +873,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
     };
     for (const auto &sheet : sheets) {
         ASSERT_TRUE(MainThreadWait::until([this] { return !state->core()->isRunning(); }));
-        state->home()->setHealthLogs({});
+        state->core()->setHealthLogs({});
         state->core()->setScreen(Screen::Home);
         mainView->setProperty("helpTab", QStringLiteral("FAQ"));
         sheet.open(*state, true);
@@ -890,7 +890,7 @@ TEST_F(WindowNavigationTest, ARecoverySheetContinuesOnTheHealthCommands)
         EXPECT_EQ(mainView->property("helpTab").toString(), QStringLiteral("Health commands")) << sheet.sheet;
         EXPECT_EQ(shownTitle(), QStringLiteral("HELP"));
         EXPECT_TRUE(item(QStringLiteral("healthCommandsTab"))->isVisible()) << sheet.sheet;
-        ASSERT_TRUE(MainThreadWait::until([this] { return state->home()->healthLogs().contains(QStringLiteral("Repair: [OK]")); }))
+        ASSERT_TRUE(MainThreadWait::until([this] { return state->core()->healthLogs().contains(QStringLiteral("Repair: [OK]")); }))
             << sheet.sheet;
     }
     EXPECT_EQ(repairs, 2);

@@ -46,7 +46,7 @@ QString GoalsController::createGoalDiscussion(const QString &projectName)
 void GoalsController::sendGoalPlanningRequest(const QString &chatSessionID, const QString &objective,
                                               const QString &outputHint)
 {
-    if (m_dependencies.chatIsSending() || !goalDiscussionIsNormal(m_dependencies.normalChatSessions(), chatSessionID)
+    if (m_core.chatTurnIsRunning() || !goalDiscussionIsNormal(m_dependencies.normalChatSessions(), chatSessionID)
         || !goalTextIsFilled(objective))
         return;
     m_dependencies.setSelectedChatSessionID(chatSessionID);
@@ -60,7 +60,7 @@ void GoalsController::sendGoalPlanningRequest(const QString &chatSessionID, cons
 void GoalsController::sendGoalAdvance(const QString &chatSessionID, const QString &runtimeSessionID,
                                       const GoalExecutionPlan &plan, bool starting)
 {
-    if (m_dependencies.chatIsSending() || !goalDiscussionIsNormal(m_dependencies.normalChatSessions(), chatSessionID)
+    if (m_core.chatTurnIsRunning() || !goalDiscussionIsNormal(m_dependencies.normalChatSessions(), chatSessionID)
         || !plan.approvedAt || !plan.currentStepIndex())
         return;
     m_dependencies.setSelectedChatSessionID(chatSessionID);

@@ -16,7 +16,7 @@ public:
     }
 
     bool isAvailable() const override { return !m_goals.isNull(); }
-    bool chatIsSending() const override { return m_goals && m_goals->m_dependencies.chatIsSending(); }
+    bool chatIsSending() const override { return m_goals && m_goals->m_core.chatTurnIsRunning(); }
     bool runtimeIsBusy() const override { return m_goals && m_goals->m_core.isRunning(); }
     bool goalRuntimeCanStart() const override { return m_goals && m_goals->goalRuntimeReadiness().canStart; }
     QString selectedGoalModelID() const override { return m_goals ? m_goals->selectedGoalModelID() : QString(); }

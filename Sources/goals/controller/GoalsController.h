@@ -113,8 +113,6 @@ public:
         std::function<void(const QString &sessionID)> setSelectedChatSessionID;
         std::function<void(const QString &text)> setChatInput;
         std::function<void(const QString &text)> setChatStatus;
-        // A chat turn is on its way.
-        std::function<bool()> chatIsSending;
         // The chat pipeline's own send of a hidden message: its answer lands in the session.
         std::function<void(const GoalChatSend &send)> sendHiddenChatMessage;
     };

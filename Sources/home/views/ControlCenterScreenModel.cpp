@@ -48,11 +48,11 @@ void ControlCenterScreenModel::setState(HomeController *state)
                             &HomeController::machineSwapUsedGBChanged, &HomeController::machineSwapTotalGBChanged,
                             &HomeController::machineLMStudioMBChanged, &HomeController::machineOpenclawMBChanged,
                             &HomeController::machineNodeMBChanged, &HomeController::topProcessesChanged,
-                            &HomeController::selectedControlModelChanged, &HomeController::controlCenterLogsChanged,
-                            &HomeController::controlCenterActionRunningChanged})
+                            &HomeController::selectedControlModelChanged, &HomeController::controlCenterActionRunningChanged})
             connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
-                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged})
+                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
+                            &ApplicationCore::controlCenterLogsChanged})
             connect(m_state->core(), signal, this, &ControlCenterScreenModel::changed);
     }
     emit stateChanged();
@@ -170,7 +170,7 @@ bool ControlCenterScreenModel::canApply() const
 
 QString ControlCenterScreenModel::output() const
 {
-    const QString logs = m_state ? m_state->controlCenterLogs() : QString();
+    const QString logs = m_state ? m_state->core()->controlCenterLogs() : QString();
     return logs.isEmpty() ? QStringLiteral("No actions yet. Click a button above.") : logs;
 }
 

@@ -13,7 +13,7 @@ void HelpScreenModel::setState(HomeController *state)
     if (!m_state.relink(state))
         return;
     if (m_state) {
-        connect(m_state.get(), &HomeController::healthLogsChanged, this, &HelpScreenModel::changed);
+        connect(m_state->core(), &ApplicationCore::healthLogsChanged, this, &HelpScreenModel::changed);
         connect(m_state->core(), &ApplicationCore::runtimeSnapshotChanged, this, &HelpScreenModel::changed);
     }
     emit stateChanged();
@@ -68,6 +68,6 @@ QVariantList HelpScreenModel::statusLines() const
 
 QString HelpScreenModel::logText() const
 {
-    const QString log = m_state ? m_state->healthLogs() : QString();
+    const QString log = m_state ? m_state->core()->healthLogs() : QString();
     return log.isEmpty() ? QStringLiteral("No diagnostic run yet.") : log;
 }

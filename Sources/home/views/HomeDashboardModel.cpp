@@ -37,8 +37,8 @@ void HomeDashboardModel::setState(HomeController *state)
     if (!m_state.relinkWithNeighbours(state, &HomeController::neighbours))
         return;
     if (m_state) {
-        for (auto signal : {&HomeController::isRefreshingHomeChanged, &HomeController::healthLogsChanged,
-                            &HomeController::usageLogsChanged, &HomeController::selectedHomeUsageWindowChanged,
+        for (auto signal : {&HomeController::isRefreshingHomeChanged, &HomeController::usageLogsChanged,
+                            &HomeController::selectedHomeUsageWindowChanged,
                             &HomeController::modelUsageRecordsChanged, &HomeController::hasMachineUsageSnapshotChanged,
                             &HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
                             &HomeController::machineMemoryTotalGBChanged, &HomeController::machineSwapUsedGBChanged,
@@ -47,10 +47,10 @@ void HomeDashboardModel::setState(HomeController *state)
                             &HomeController::chatModelLabelChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
         connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
-        connect(m_state->updates(), &UpdatesController::openclawInstalledVersionChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
-                            &ApplicationCore::runtimeSnapshotChanged})
+                            &ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::healthLogsChanged,
+                            &ApplicationCore::openclawInstalledVersionChanged})
             connect(m_state->core(), signal, this, &HomeDashboardModel::changed);
         for (auto signal : {&ChannelsController::channelsChanged, &ChannelsController::channelsStatusChanged,
                             &ChannelsController::channelSetupLogsChanged})
@@ -205,7 +205,7 @@ QVariantList HomeDashboardModel::activityItems() const
 {
     HomeRules::FeedTexts texts;
     if (m_state)
-        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->healthLogs(),
+        texts = {m_state->channels()->channelSetupLogs(), m_state->skills()->skillsLog(), m_state->core()->healthLogs(),
                  m_state->usageLogs(), m_models ? m_models->modelsApplyStatus() : QString()};
     QVariantList items;
     for (const HomeRules::FeedItem &item : HomeRules::activityFeed(texts))
@@ -328,7 +328,7 @@ QString HomeDashboardModel::appVersion() const
 
 QString HomeDashboardModel::openclawVersion() const
 {
-    return m_state ? m_state->updates()->openclawInstalledVersion() : QString();
+    return m_state ? m_state->core()->openclawInstalledVersion() : QString();
 }
 
 void HomeDashboardModel::open(int target)

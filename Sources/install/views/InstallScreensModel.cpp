@@ -30,9 +30,9 @@ QString installScreensMark(Mark mark)
     return QStringLiteral("neutral");
 }
 
-ToolVersions installScreensVersions(const UpdatesController &updates)
+ToolVersions installScreensVersions(const UpdatesController &updates, const ApplicationCore &core)
 {
-    return {updates.brewVersion(), updates.nodeVersion(), updates.openclawInstalledVersion(), updates.lmStudioVersion(),
+    return {updates.brewVersion(), updates.nodeVersion(), core.openclawInstalledVersion(), updates.lmStudioVersion(),
             updates.nodeUpToDate()};
 }
 
@@ -96,7 +96,6 @@ void InstallScreensModel::setLocalModelChoice(LocalModelsController *localModels
 void InstallScreensModel::setUpdates(UpdatesController *updates)
 {
     if (!m_updates.relink(updates, {&UpdatesController::brewVersionChanged, &UpdatesController::nodeVersionChanged,
-                                   &UpdatesController::openclawInstalledVersionChanged,
                                    &UpdatesController::lmStudioVersionChanged, &UpdatesController::nodeUpToDateChanged},
                           this, &InstallScreensModel::changed))
         return;
@@ -107,7 +106,8 @@ void InstallScreensModel::setUpdates(UpdatesController *updates)
 void InstallScreensModel::setCore(ApplicationCore *core)
 {
     if (!m_core.relink(core, {&ApplicationCore::isRunningChanged, &ApplicationCore::currentDownloadFileChanged,
-                             &ApplicationCore::downloadProgressChanged}, this, &InstallScreensModel::changed))
+                             &ApplicationCore::downloadProgressChanged, &ApplicationCore::openclawInstalledVersionChanged},
+                       this, &InstallScreensModel::changed))
         return;
     emit stateChanged();
     emit changed();
@@ -231,7 +231,7 @@ QVariantList InstallScreensModel::preflightChecks() const
     if (!linked())
         return {};
     PreflightInput input;
-    input.versions = installScreensVersions(*m_updates.get());
+    input.versions = installScreensVersions(*m_updates.get(), *m_core.get());
     input.macOS = platform::hostIsMacOS();
     input.mode = m_models->inferenceMode();
     input.providerName = ModelsController::rawValue(m_models->selectedProvider());
@@ -366,7 +366,7 @@ QVariantList InstallScreensModel::readyRows() const
     input.statusConfig = install.statusConfig();
     input.statusService = install.statusService();
     input.selectedModel = m_localModels->selectedModel();
-    input.versions = installScreensVersions(*m_updates.get());
+    input.versions = installScreensVersions(*m_updates.get(), *m_core.get());
     input.macOS = platform::hostIsMacOS();
     input.hasExistingOpenClawSetup = m_models->hasExistingOpenClawSetup();
     QVariantList result;

@@ -13,10 +13,10 @@ UpdatesScreenModel::UpdatesScreenModel(QObject *parent)
 
 void UpdatesScreenModel::setState(UpdatesController *state)
 {
-    // The controller forwards what else its inputs read (the core's run flag and gateway status,
-    // the model switch), so that a replaced controller no longer reaches this model.
+    // The controller forwards what else its inputs read (the core's run flag, gateway status,
+    // installed version and chat turn, the model switch), so that a replaced controller no longer reaches this model.
     if (!m_state.relink(state,
-                        {&UpdatesController::openclawInstalledVersionChanged, &UpdatesController::openclawLatestVersionChanged,
+                        {&UpdatesController::openclawLatestVersionChanged,
                          &UpdatesController::openclawUpdateStatusChanged, &UpdatesController::brewVersionChanged,
                          &UpdatesController::nodeVersionChanged, &UpdatesController::lmStudioVersionChanged,
                          &UpdatesController::brewUpToDateChanged, &UpdatesController::nodeUpToDateChanged,

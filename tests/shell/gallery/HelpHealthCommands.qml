@@ -16,7 +16,7 @@ Rectangle {
         let log = "Running health check...\nGateway: Offline\nVerify: [FAIL] Gateway status: stopped (service not installed; run openclaw gateway install)\nCPU: 12.3% | RAM: 10.0/16.0 GB | Swap: 0.50/2.00 GB\nRuntime: Blocked\nBLOCKED: Gateway is not running - Start the gateway from Help.\nBLOCKED: No OpenRouter key - Add a key on the Models screen.\nWARNING: LM Studio is not running - Local models are unavailable.\n"
         for (let round = 1; round <= 6; ++round)
             log += "\nRunning quick repair...\nRepair: [FAIL] Gateway recovery stopped: the gateway did not answer within 20 s (attempt " + round + ")\n"
-        InstallerViewModel.home.healthLogs = log
+        InstallerViewModel.core.healthLogs = log
     }
 
     HelpScreen {

@@ -13,7 +13,7 @@ Rectangle {
     Component.onCompleted: {
         HomeStates.showAttention(InstallerViewModel, 3)
         InstallerViewModel.recovery.recoveryStatus = ""
-        InstallerViewModel.home.healthLogs = ""
+        InstallerViewModel.core.healthLogs = ""
     }
 
     HelpScreen {

@@ -20,7 +20,7 @@ Rectangle {
         InstallerViewModel.updates.brewVersion = "Homebrew 4.6.3"
         InstallerViewModel.updates.nodeVersion = "v24.16.2"
         InstallerViewModel.updates.nodeUpToDate = true
-        InstallerViewModel.updates.openclawInstalledVersion = "Not installed"
+        InstallerViewModel.core.openclawInstalledVersion = "Not installed"
         InstallerViewModel.updates.lmStudioVersion = "Checking..."
     }
 

@@ -19,7 +19,7 @@ Rectangle {
         InstallerViewModel.updates.brewVersion = "Not installed"
         InstallerViewModel.updates.nodeVersion = "v18.19.0"
         InstallerViewModel.updates.nodeUpToDate = false
-        InstallerViewModel.updates.openclawInstalledVersion = "2026.9.6"
+        InstallerViewModel.core.openclawInstalledVersion = "2026.9.6"
         InstallerViewModel.updates.lmStudioVersion = "0.3.30"
     }
 

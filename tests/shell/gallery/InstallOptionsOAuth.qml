@@ -19,7 +19,7 @@ Rectangle {
         InstallerViewModel.updates.brewVersion = "Homebrew 4.6.3"
         InstallerViewModel.updates.nodeVersion = "v26.1.0"
         InstallerViewModel.updates.nodeUpToDate = true
-        InstallerViewModel.updates.openclawInstalledVersion = "2026.9.6"
+        InstallerViewModel.core.openclawInstalledVersion = "2026.9.6"
     }
 
     InstallOptionsScreen {

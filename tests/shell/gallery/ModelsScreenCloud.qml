@@ -13,7 +13,7 @@ Rectangle {
         InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.Cloud
         InstallerViewModel.models.selectedOpenRouterModel = "openrouter/deepseek/deepseek-v4-flash"
         InstallerViewModel.models.modelsApplyStatus = "Applied openrouter/deepseek/deepseek-v4-flash to OpenClaw."
-        InstallerViewModel.updates.openclawInstalledVersion = "OpenClaw 2026.9.6 (eb377ac)"
+        InstallerViewModel.core.openclawInstalledVersion = "OpenClaw 2026.9.6 (eb377ac)"
     }
 
     ModelsCenter {

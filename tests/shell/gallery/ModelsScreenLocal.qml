@@ -15,7 +15,7 @@ Rectangle {
         InstallerViewModel.localModels.selectedLocalLMStudioModel = "qwen/qwen3-coder-30b"
         InstallerViewModel.localModels.activeLocalLMStudioModel = "qwen/qwen3-coder-30b"
         InstallerViewModel.models.modelsApplyStatus = ""
-        InstallerViewModel.updates.openclawInstalledVersion = "Not installed"
+        InstallerViewModel.core.openclawInstalledVersion = "Not installed"
     }
 
     ModelsCenter {

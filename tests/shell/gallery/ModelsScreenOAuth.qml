@@ -12,7 +12,7 @@ Rectangle {
     Component.onCompleted: {
         InstallerViewModel.models.inferenceMode = ModelsController.InferenceMode.OAuth
         InstallerViewModel.models.modelsApplyStatus = ""
-        InstallerViewModel.updates.openclawInstalledVersion = "2026.8.12"
+        InstallerViewModel.core.openclawInstalledVersion = "2026.8.12"
     }
 
     ModelsCenter {

@@ -98,9 +98,9 @@ void HomeGalleryStates::showReady(InstallerViewModel *state)
     job.id = job.name = QStringLiteral("morning-brief");
     state->cron()->setCronJobs({job});
     state->channels()->setChannelSetupLogs(QStringLiteral("[OK] Telegram connected\n[OK] Discord gateway running\n"));
-    state->home()->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
+    state->core()->setHealthLogs(QStringLiteral("[OK] Gateway healthy\n"));
     state->models()->setModelsApplyStatus(QStringLiteral("Applied lmstudio/qwen/qwen3-8b to OpenClaw."));
-    state->updates()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.9.6 (eb377ac)"));
     const platform::ReferenceDate now = platform::ReferenceDate::now();
     state->home()->setModelUsageRecords({
         {QUuid::createUuid(), now, QStringLiteral("lmstudio/qwen/qwen3-8b"), 1500, 300, 1800, 0},
@@ -148,7 +148,7 @@ void HomeGalleryStates::showControlCenterLoaded(InstallerViewModel *state)
     QString log = QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n");
     for (int i = 0; i < 30; ++i)
         log += QStringLiteral("[OK] Sent TERM to PID %1\n").arg(41000 + i);
-    state->home()->setControlCenterLogs(log);
+    state->core()->setControlCenterLogs(log);
 }
 
 } // namespace viewtest

@@ -22,9 +22,10 @@ void UpdatesGalleryStates::showChecking(InstallerViewModel *state)
     const QString checking = QStringLiteral("Checking...");
     state->core()->setIsRunning(false);
     UpdatesController &updates = *state->updates();
-    for (auto setter : {&UpdatesController::setOpenclawInstalledVersion, &UpdatesController::setOpenclawLatestVersion,
-                        &UpdatesController::setOpenclawUpdateStatus, &UpdatesController::setBrewVersion,
-                        &UpdatesController::setNodeVersion, &UpdatesController::setLmStudioVersion,
+    state->core()->setOpenclawInstalledVersion(checking);
+    for (auto setter : {&UpdatesController::setOpenclawLatestVersion, &UpdatesController::setOpenclawUpdateStatus,
+                        &UpdatesController::setBrewVersion, &UpdatesController::setNodeVersion,
+                        &UpdatesController::setLmStudioVersion,
                         &UpdatesController::setInstallerLatestVersion, &UpdatesController::setInstallerUpdateStatus})
         (updates.*setter)(checking);
     updates.setInstallerCurrentVersion(QStringLiteral("1.4.0"));
@@ -42,7 +43,7 @@ void UpdatesGalleryStates::showAllCurrent(InstallerViewModel *state)
 {
     showChecking(state);
     UpdatesController &updates = *state->updates();
-    updates.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
     updates.setOpenclawLatestVersion(QStringLiteral("2026.9.6"));
     updates.setOpenclawUpdateStatus(QStringLiteral("Up to date"));
     updates.setBrewVersion(QStringLiteral("Homebrew 4.6.3"));

@@ -1,4 +1,4 @@
-#include "shell/TextClipboard.h"
+#include "core/TextClipboard.h"
 
 #include <QtGui/QClipboard>
 #include <QtCore/QMimeData>
