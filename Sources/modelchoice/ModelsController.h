@@ -79,7 +79,8 @@ public:
         bool developer = false;
     };
 
-    // What the model choice reads of other features and tells them.
+    // What the model choice reads of the features built on it and tells them: the chat, the
+    // developer workspace and the control centre link the model choice, so it cannot link them.
     struct Dependencies
     {
         // The installed OpenClaw's version text, as the version check published it: from 2026.8.1
@@ -87,17 +88,18 @@ public:
         std::function<QString()> openclawInstalledVersion;
         // The chat: its status line, whether a turn is running, a notice posted once into the
         // selected conversation, and that its gateway must be prepared again before the next turn.
-        std::function<void(const QString &status)> setChatStatus;
+        std::function<void(const QString &status)> setChatStatus; // the chat is built on the model choice
         std::function<bool()> chatIsSending;
-        std::function<void(const QString &text)> appendChatSystemMessageOnce;
+        std::function<void(const QString &text)> appendChatSystemMessageOnce; // the chat is built on it
         std::function<void()> forgetPreparedChatGateway;
+        // Into the chat's or the developer workspace's conversation, both built on the model choice.
         std::function<void(const ApplicationMessage &message)> postApplicationMessage;
         // The control centre: its log (a line appended, or the whole log replaced), its refresh
         // (then called once it is read back) and the model chosen in its picker.
         std::function<void(const QString &text)> appendControlCenterLog;
         std::function<void(const QString &text)> setControlCenterLog;
-        std::function<void(std::function<void()> then)> refreshControlCenter;
-        std::function<QString()> selectedControlModel;
+        std::function<void(std::function<void()> then)> refreshControlCenter; // Home is built on the model choice
+        std::function<QString()> selectedControlModel;                        // Home is built on the model choice
     };
 
     ModelsController(ApplicationCore &core, LocalModelsController &localModels, Dependencies dependencies,
@@ -232,8 +234,10 @@ public:
     void reconcileSelectedChatModelForCurrentMode();
     // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.
     static QString normalizedChatModelID(const QString &id, InferenceMode inferenceMode, const QStringList &localModels);
-    // The configured model as text, or a "not configured" text of the mode.
+    // The configured model as text, or a "not configured" text of the mode; the signal says when
+    // one of the choices it reads changed, here, in the local models or in the core.
     QString openClawChatModelLabel() const;
+    Q_SIGNAL void openClawChatModelLabelChanged();
     // Sets mode, backend, provider and authentication from the chosen chat model.
     void syncChatModelModeWithSelection();
     // Puts the chat model back to what OpenClaw has configured after a failed switch.
