@@ -3,9 +3,11 @@
 #include "agents/AgentCommandLines.h"
 #include "agents/AgentSaveChain.h"
 #include "agents/AgentWorkspaceFiles.h"
+#include "core/ApplicationCore.h"
 #include "core/OpenClawAction.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/MaintenanceError.h"
+#include "modelchoice/ModelsController.h"
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"
 #include "platform/Environment.h"
@@ -33,6 +35,17 @@ void offer(QStringList &choices, const QString &candidate)
         choices.append(trimmed);
 }
 
+// The backend kind chat runs on, which a new agent starts with.
+AgentModelMode chatModelMode(ModelsController::InferenceMode mode)
+{
+    switch (mode) {
+    case ModelsController::InferenceMode::Local: return AgentModelMode::Local;
+    case ModelsController::InferenceMode::Cloud: return AgentModelMode::Cloud;
+    case ModelsController::InferenceMode::OAuth: return AgentModelMode::OAuth;
+    }
+    return AgentModelMode::Cloud;
+}
+
 } // namespace
 
 QString AgentsController::suggestedNewAgentID() const
@@ -45,8 +58,8 @@ QString AgentsController::suggestedNewAgentID() const
 
 QString AgentsController::currentModelForAgentSetup() const
 {
-    const QString current = m_dependencies.currentModel().trimmed();
-    return isPlaceholderModel(current) ? m_dependencies.selectedChatModel().trimmed() : current;
+    const QString current = m_models.core()->currentModel().trimmed();
+    return isPlaceholderModel(current) ? m_models.selectedChatModel().trimmed() : current;
 }
 
 QString AgentsController::defaultAgentWorkspace(const QString &agentID)
@@ -72,14 +85,14 @@ QStringList AgentsController::agentModelChoices(AgentModelMode mode) const
         if (fits)
             offer(choices, candidate);
     };
-    const QString currentModel = m_dependencies.currentModel();
-    const QString selectedChatModel = m_dependencies.selectedChatModel();
+    const QString currentModel = m_models.core()->currentModel();
+    const QString selectedChatModel = m_models.selectedChatModel();
     switch (mode) {
     case AgentModelMode::Local: {
         const QLatin1String prefix("lmstudio/");
         offerWhen(currentModel, currentModel.startsWith(prefix));
         offerWhen(selectedChatModel, selectedChatModel.startsWith(prefix));
-        for (const QString &model : m_dependencies.localModelIDs())
+        for (const QString &model : m_models.localModels()->localLMStudioModels())
             offer(choices, model.startsWith(prefix) ? model : prefix + model);
         break;
     }
@@ -87,8 +100,8 @@ QStringList AgentsController::agentModelChoices(AgentModelMode mode) const
         const QLatin1String prefix("openrouter/");
         offerWhen(currentModel, currentModel.startsWith(prefix));
         offerWhen(selectedChatModel, selectedChatModel.startsWith(prefix));
-        offer(choices, m_dependencies.selectedOpenRouterModel());
-        const QList<OpenRouterModel> live = m_dependencies.openRouterModels();
+        offer(choices, m_models.selectedOpenRouterModel());
+        const QList<OpenRouterModel> live = m_models.openRouterModelsLive();
         for (const OpenRouterModel &model : live.isEmpty() ? ModelChoiceList::builtInOpenRouterModels() : live)
             offer(choices, model.id);
         break;
@@ -96,7 +109,7 @@ QStringList AgentsController::agentModelChoices(AgentModelMode mode) const
     case AgentModelMode::OAuth:
         offerWhen(currentModel, ModelIdentifier::isOAuthRuntimeModelID(currentModel));
         offerWhen(selectedChatModel, ModelIdentifier::isOAuthRuntimeModelID(selectedChatModel));
-        for (const OpenRouterModel &model : m_dependencies.oauthModels())
+        for (const OpenRouterModel &model : m_models.oauthModelsLive())
             offer(choices, model.id);
         break;
     }
@@ -112,10 +125,10 @@ void AgentsController::reconcileAgentSetupModelForMode()
 
 void AgentsController::beginNewAgentSetup()
 {
-    if (m_dependencies.openRouterModels().isEmpty())
-        m_dependencies.refreshOpenRouterModels();
+    if (m_models.openRouterModelsLive().isEmpty())
+        m_models.refreshOpenRouterModels();
     // The model choice reads the list and may answer after this controller is gone.
-    m_dependencies.refreshLocalModels([this, alive = QPointer<AgentsController>(this)] {
+    m_models.localModels()->refreshLocalLMStudioModels([this, alive = QPointer<AgentsController>(this)] {
         if (alive)
             continueNewAgentSetup();
     });
@@ -130,7 +143,7 @@ void AgentsController::continueNewAgentSetup()
     setAgentSetupEmoji(QStringLiteral("\u26A1"));
     setAgentSetupGoal(QString());
     setAgentSetupWorkspace(defaultAgentWorkspace(id));
-    setAgentSetupMode(m_dependencies.chatMode());
+    setAgentSetupMode(chatModelMode(m_models.inferenceMode()));
     setAgentSetupModel(agentModelChoices(m_agentSetupMode).value(0));
     setAgentSetupStatus(QString());
     setShowAgentSetupPanel(true);
@@ -145,7 +158,7 @@ void AgentsController::beginEditAgentSetup(const QString &agentID)
 void AgentsController::beginEditAgentSetup(const AgentInfo &agent)
 {
     // The model choice reads the list and may answer after this controller is gone.
-    m_dependencies.refreshLocalModels([this, alive = QPointer<AgentsController>(this), agent] {
+    m_models.localModels()->refreshLocalLMStudioModels([this, alive = QPointer<AgentsController>(this), agent] {
         if (!alive)
             return;
         if (agent.goal) {
@@ -243,6 +256,6 @@ void AgentsController::saveAgentSetup()
             refreshAgents();
             // The chat shows the model just written for it.
             if (id == QLatin1String("main"))
-                m_dependencies.refreshChatModelInfo();
+                m_models.refreshOpenClawChatInfo();
         });
 }

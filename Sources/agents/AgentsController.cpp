@@ -2,8 +2,10 @@
 
 #include "agents/AgentCommandLines.h"
 #include "agents/AgentWorkspaceFiles.h"
+#include "core/ApplicationCore.h"
 #include "core/OpenClawAction.h"
 #include "engine/InstallerEngine.h"
+#include "modelchoice/ModelsController.h"
 
 #include <QtCore/QJsonArray>
 
@@ -43,12 +45,20 @@ std::optional<QList<AgentInfo>> parsedAgents(const ShellResult &result)
 
 } // namespace
 
-AgentsController::AgentsController(Dependencies dependencies, QObject *parent)
+AgentsController::AgentsController(ModelsController &models, Dependencies dependencies, QObject *parent)
     : QObject(parent)
+    , m_models(models)
     , m_dependencies(std::move(dependencies))
 {
     // The edited agent's own model leads the choices.
     connect(this, &AgentsController::agentSetupEditingIDChanged, this, &AgentsController::modelChoicesChanged);
+    // So do the model choice's lists and selections, and the chat agent's model as last read.
+    for (auto signal : {&ModelsController::selectedChatModelChanged, &ModelsController::openRouterModelsLiveChanged,
+                        &ModelsController::oauthModelsLiveChanged, &ModelsController::selectedOpenRouterModelChanged})
+        connect(&m_models, signal, this, &AgentsController::modelChoicesChanged);
+    connect(m_models.localModels(), &LocalModelsController::localLMStudioModelsChanged, this,
+            &AgentsController::modelChoicesChanged);
+    connect(m_models.core(), &ApplicationCore::currentModelChanged, this, &AgentsController::modelChoicesChanged);
 }
 
 void AgentsController::setJobAgentIDs(const QStringList &agentIDs)

@@ -13,9 +13,11 @@
 
 #include <functional>
 
+class ModelsController;
+
 // The Agents screen's state and actions: the inventory, the setup panel and the deletion. Agents
 // load when a screen or an editor needs them, never at start-up. The setup panel offers the models
-// that the model choice knows of, which it reads through its dependencies at each ask. Where each
+// that the model choice it is given knows of, which it reads at each ask. Where each
 // agent is used comes from the scheduled jobs and the board, which sit above the agents: the root
 // hands their agent ids over whenever they change.
 class AgentsController : public QObject
@@ -23,31 +25,11 @@ class AgentsController : public QObject
     Q_OBJECT
 
 public:
-    // What the setup panel reads and starts of the model choice, which it does not own.
+    // What the Agents screen reaches of the features above it.
     struct Dependencies
     {
-        // The chat agent's model as last read ("Unknown" or "Not configured" before that).
-        std::function<QString()> currentModel;
-        // The model chosen for chat.
-        std::function<QString()> selectedChatModel;
-        // The OpenRouter model chosen on the Models screen.
-        std::function<QString()> selectedOpenRouterModel;
-        // LM Studio's downloaded models, with or without their "lmstudio/" prefix.
-        std::function<QStringList()> localModelIDs;
-        // OpenRouter's live list, empty until it has been read.
-        std::function<QList<OpenRouterModel>()> openRouterModels;
-        // The signed-in providers' models.
-        std::function<QList<OpenRouterModel>()> oauthModels;
-        // The backend kind chat runs on, which a new agent starts with.
-        std::function<AgentModelMode()> chatMode;
-        // Re-reads LM Studio's model list, then calls `then`, whether the read worked or not.
-        std::function<void(std::function<void()> then)> refreshLocalModels;
-        // Starts a read of OpenRouter's live list.
-        std::function<void()> refreshOpenRouterModels;
-        // Re-reads the chat agent's model for the chat screen.
-        std::function<void()> refreshChatModelInfo;
         // Loads the scheduled jobs, silently, while they were never loaded, so that the agents they
-        // name arrive.
+        // name arrive: the jobs name agents, so they sit above them.
         std::function<void()> loadScheduledJobsOnce;
     };
 
@@ -77,7 +59,7 @@ private:
     Q_PROPERTY(AgentListModel *agents READ agentsModel CONSTANT)
 
 public:
-    explicit AgentsController(Dependencies dependencies, QObject *parent = nullptr);
+    AgentsController(ModelsController &models, Dependencies dependencies, QObject *parent = nullptr);
 
     const QList<AgentInfo> &agents() const { return m_agentsModel.agents(); }
     void setAgents(const QList<AgentInfo> &agents) { m_agentsModel.setAgents(agents); }
@@ -117,7 +99,7 @@ public:
 signals:
     void assignmentsChanged();
     // The models agentModelChoices offers may have changed: the model choice's lists or selections
-    // (announced by the root, which connects the model choice to it) or the agent being edited.
+    // or the agent being edited.
     void modelChoicesChanged();
 
 private:
@@ -129,6 +111,7 @@ private:
     const AgentInfo *listedAgent(const QString &agentID) const;
     void appendAgentLog(const QString &line);
 
+    ModelsController &m_models;
     const Dependencies m_dependencies;
     AgentListModel m_agentsModel;
     QStringList m_jobAgentIDs;

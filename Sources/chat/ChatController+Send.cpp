@@ -111,7 +111,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
 
-    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core.isRunning() || m_dependencies.modeSwitchInProgress())
+    if ((text.isEmpty() && image.isEmpty()) || m_chatIsSending || m_core.isRunning() || m_models.modeSwitchInProgress())
         return;
     MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
     if (!maintenance.tryLock())
@@ -156,7 +156,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
                                  "likely files, make the smallest change, skip broad project scans, and do not run "
                                  "package installs or long dev servers unless the user explicitly asks.\n[/Quillmere "
                                  "developer speed rule]");
-    blocks << QStringLiteral("[Quillmere chat mode]\n") + modeSentence(m_dependencies.selectedChatResponseMode())
+    blocks << QStringLiteral("[Quillmere chat mode]\n") + modeSentence(m_models.selectedChatResponseMode())
                   + QStringLiteral("\n[/Quillmere chat mode]");
     if (m_chatMemoryEnabled) {
         const QString memory =
@@ -222,7 +222,7 @@ void ChatController::sendChatMessage(const QString &sessionID, bool useDeveloper
 void ChatController::startChatTurn(const ChatSendDraft &draft)
 {
     // Without OpenClaw there is no gateway to prepare or repair: say so, and where to install it.
-    if (m_dependencies.openClawMissing()) {
+    if (m_models.chatOpenClawMissing) {
         appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
                                             QStringLiteral("OpenClaw is not installed, so your message was not sent. "
                                                            "Install OpenClaw from Install, then send it again."),
@@ -230,7 +230,7 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
                           draft.sessionID);
         activeChatRequestID.reset();
         setChatIsSending(false);
-        setChatStatus(m_dependencies.idleStatus());
+        setChatStatus(m_models.chatIdleStatus());
         return;
     }
     const ChatNeighbourHooks &hooks = chatNeighbourHooks;
@@ -242,19 +242,19 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
     setChatStatus(QStringLiteral("Thinking..."));
     const bool gatewayWasPrepared = chatGatewayPrepared;
 
-    const ChatResponseMode mode = m_dependencies.selectedChatResponseMode();
-    QString model = m_dependencies.selectedChatModel().trimmed();
-    if (mode == ChatResponseMode::Fast && m_dependencies.inferenceMode() == InferenceMode::Cloud)
+    const ChatResponseMode mode = m_models.selectedChatResponseMode();
+    QString model = m_models.selectedChatModel().trimmed();
+    if (mode == ChatResponseMode::Fast && m_models.inferenceMode() == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4-mini");
-    else if (mode == ChatResponseMode::Deep && m_dependencies.inferenceMode() == InferenceMode::Cloud)
+    else if (mode == ChatResponseMode::Deep && m_models.inferenceMode() == InferenceMode::Cloud)
         model = QStringLiteral("openrouter/openai/gpt-5.4");
     else if (mode == ChatResponseMode::Local && !model.startsWith(QLatin1String("lmstudio/"))
-             && !m_dependencies.localLMStudioModels().contains(model) && !m_dependencies.localLMStudioModels().isEmpty()
-             && !m_dependencies.localLMStudioModels().first().isEmpty())
-        model = QStringLiteral("lmstudio/") + m_dependencies.localLMStudioModels().first();
+             && !m_localModels.localLMStudioModels().contains(model) && !m_localModels.localLMStudioModels().isEmpty()
+             && !m_localModels.localLMStudioModels().first().isEmpty())
+        model = QStringLiteral("lmstudio/") + m_localModels.localLMStudioModels().first();
 
-    const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_dependencies.localLMStudioModels().contains(model);
-    InferenceMode modelInferenceMode = m_dependencies.inferenceMode();
+    const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_localModels.localLMStudioModels().contains(model);
+    InferenceMode modelInferenceMode = m_models.inferenceMode();
     if (isLocal)
         modelInferenceMode = InferenceMode::Local;
     else if (model.startsWith(QLatin1String("openrouter/")) || ModelIdentifier::isOAuthRuntimeModelID(model))
@@ -264,21 +264,22 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
     else if (mode == ChatResponseMode::Cloud)
         modelInferenceMode = InferenceMode::Cloud;
     const QString finalID = OpenClawCompatibility::modelID(
-        ModelIdentifier::repairedLegacyCloudModelID(m_dependencies.normalizedChatModelID(model, modelInferenceMode)),
+        ModelIdentifier::repairedLegacyCloudModelID(ModelsController::normalizedChatModelID(model, modelInferenceMode, m_localModels.localLMStudioModels())),
         m_core.openclawInstalledVersion());
 
-    if (isLocal && !m_dependencies.localModelIsReady(finalID)) {
-        const bool wasRunning = m_dependencies.localModelSetupInProgress();
+    if (isLocal && !m_localModels.localLMStudioModelIsReady(finalID)) {
+        const bool wasRunning = m_localModels.localLMStudioSetupInProgress();
         const QString key = ModelIdentifier::localLMStudioModelID(finalID);
         if (!key.isEmpty()) {
-            m_dependencies.setUpLocalModel(key, useDeveloperSession);
-            if (!wasRunning && !m_dependencies.localModelSetupInProgress()) {
+            m_models.autoSetupLocalLMStudioModel(
+                key, useDeveloperSession ? ModelsController::LocalModelSetupSource::Developer : ModelsController::LocalModelSetupSource::Chat);
+            if (!wasRunning && !m_localModels.localLMStudioSetupInProgress()) {
                 // Refused before it began: the setup has said why and what to do, and the local
                 // picker keeps a model it can set up.
                 setChatIsSending(false);
                 return;
             }
-            m_dependencies.setSelectedLocalModel(key);
+            m_localModels.setSelectedLocalLMStudioModel(key);
         }
         appendChatMessage(ChatMessage::make(QStringLiteral("assistant"),
                                             wasRunning ? QStringLiteral("Local model setup is already running. Send "
@@ -325,19 +326,19 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
 
     if (useDeveloperSession && hooks.beginDeveloperActivity) {
         QString label;
-        for (const OpenRouterModel &choice : m_dependencies.availableChatModels()) {
+        for (const OpenRouterModel &choice : m_models.availableChatModels()) {
             if (choice.id == model || choice.id == finalID) {
                 label = choice.displayName;
                 break;
             }
         }
         if (label.isEmpty())
-            label = model.isEmpty() ? m_dependencies.chatModelLabel() : model;
+            label = model.isEmpty() ? m_models.openClawChatModelLabel() : model;
         hooks.beginDeveloperActivity(requestID, label, plan.agentTimeoutSeconds);
     }
 
     m_chatTurnControl = std::make_shared<ChatTurnControl>();
-    m_chatTurnControl->stateEnded = m_chatTurnLifetime.ended();
+    m_chatTurnControl->chatEnded = m_chatTurnLifetime.ended();
     QThreadPool::globalInstance()->start([self = QPointer<ChatController>(this), plan, actions = makeChatTurnActions(),
                                           control = m_chatTurnControl] { runChatTurn(self, plan, actions, control); });
 }

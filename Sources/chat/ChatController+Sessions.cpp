@@ -30,7 +30,7 @@ void ChatController::selectChatSession(const QString &sessionID)
     // Unsent text is dropped on every switch; an attached image stays.
     setSelectedChatSessionID(sessionID);
     setChatInput(QString());
-    setChatStatus(m_dependencies.idleStatus());
+    setChatStatus(m_models.chatIdleStatus());
 }
 
 void ChatController::deleteSelectedChatSession()
@@ -58,7 +58,7 @@ void ChatController::deleteSelectedChatSession()
 void ChatController::renameSelectedChatSession(const QString &text)
 {
     m_core.ensureRecordsRestored();
-    const QString subtitle = m_dependencies.inferenceModeName();
+    const QString subtitle = ModelsController::rawValue(m_models.inferenceMode());
     updateSelectedChatSession([text, subtitle](ChatSession &session) {
         if (!ChatTextRules::isPlaceholderTitle(session.title))
             return;

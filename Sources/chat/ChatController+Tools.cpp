@@ -112,8 +112,8 @@ ChatContextUsage ChatController::chatContextUsage() const
 
 qint64 ChatController::chatContextLimitTokens() const
 {
-    const bool lmStudio = m_dependencies.selectedChatModel().startsWith(QLatin1String("lmstudio/")) || m_core.currentModel().startsWith(QLatin1String("lmstudio/"));
-    if (m_dependencies.inferenceMode() != InferenceMode::Local && !lmStudio)
+    const bool lmStudio = m_models.selectedChatModel().startsWith(QLatin1String("lmstudio/")) || m_core.currentModel().startsWith(QLatin1String("lmstudio/"));
+    if (m_models.inferenceMode() != InferenceMode::Local && !lmStudio)
         return 400'000;
-    return std::max(m_dependencies.activeLocalModelContext().value_or(32'768), 16'000);
+    return std::max(m_localModels.activeLocalLMStudioContext().value_or(32'768), 16'000);
 }

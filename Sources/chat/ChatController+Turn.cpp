@@ -79,77 +79,77 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
 {
     const QUuid id = plan.requestID;
     const bool developer = plan.useDeveloperSession;
-    auto isCurrent = [id](const ChatController &state) { return state.activeChatRequestID == id; };
+    auto isCurrent = [id](const ChatController &chat) { return chat.activeChatRequestID == id; };
     // A main-thread step of this turn, done only while it is current.
     auto whileCurrent = [&](const std::function<void(ChatController &)> &step) {
-        onMain(self, control->stateEnded, [&](ChatController &state) {
-            if (isCurrent(state))
-                step(state);
+        onMain(self, control->chatEnded, [&](ChatController &chat) {
+            if (isCurrent(chat))
+                step(chat);
         });
     };
-    auto phase = [&](ChatController &state, const QString &text) {
-        if (developer && state.chatNeighbourHooks.updateDeveloperActivityPhase)
-            state.chatNeighbourHooks.updateDeveloperActivityPhase(text, id);
+    auto phase = [&](ChatController &chat, const QString &text) {
+        if (developer && chat.chatNeighbourHooks.updateDeveloperActivityPhase)
+            chat.chatNeighbourHooks.updateDeveloperActivityPhase(text, id);
     };
-    auto finishDeveloper = [developer](ChatController &state) {
-        if (developer && state.chatNeighbourHooks.finishDeveloperActivity)
-            state.chatNeighbourHooks.finishDeveloperActivity();
+    auto finishDeveloper = [developer](ChatController &chat) {
+        if (developer && chat.chatNeighbourHooks.finishDeveloperActivity)
+            chat.chatNeighbourHooks.finishDeveloperActivity();
     };
     // Ends a turn that failed before any run, with its error in its discussion. A turn no longer
-    // current leaves the state to the one that is.
+    // current leaves the chat to the one that is.
     auto endBeforeRun = [&](const QString &text, const std::optional<QString> &modelName) {
-        whileCurrent([&](ChatController &state) {
-            state.appendChatMessage(ChatMessage::make(QStringLiteral("error"), text, std::nullopt, modelName), plan.sessionID);
-            state.setChatStatus(QStringLiteral("Error"));
-            finishDeveloper(state);
-            state.activeChatRequestID.reset();
-            state.setChatIsSending(false);
+        whileCurrent([&](ChatController &chat) {
+            chat.appendChatMessage(ChatMessage::make(QStringLiteral("error"), text, std::nullopt, modelName), plan.sessionID);
+            chat.setChatStatus(QStringLiteral("Error"));
+            finishDeveloper(chat);
+            chat.activeChatRequestID.reset();
+            chat.setChatIsSending(false);
         });
     };
     auto stopped = [&control] { return control->stopped.load(); };
 
-    whileCurrent([&](ChatController &state) {
-        state.setChatStatus(plan.gatewayWasPrepared ? QStringLiteral("Checking Gateway...")
+    whileCurrent([&](ChatController &chat) {
+        chat.setChatStatus(plan.gatewayWasPrepared ? QStringLiteral("Checking Gateway...")
                                                     : QStringLiteral("Preparing OpenClaw..."));
-        phase(state, QStringLiteral("Checking the OpenClaw Gateway"));
+        phase(chat, QStringLiteral("Checking the OpenClaw Gateway"));
     });
     if (stopped())
         return;
     const StepResult gateway = actions->prepareChatGateway(false, [self, id, developer](const QString &line) {
-        onMainLater(self, [id, developer, line](ChatController &state) {
-            if (state.activeChatRequestID != id)
+        onMainLater(self, [id, developer, line](ChatController &chat) {
+            if (chat.activeChatRequestID != id)
                 return;
-            state.setChatStatus(line);
-            if (developer && state.chatNeighbourHooks.updateDeveloperActivityPhase)
-                state.chatNeighbourHooks.updateDeveloperActivityPhase(line, id);
+            chat.setChatStatus(line);
+            if (developer && chat.chatNeighbourHooks.updateDeveloperActivityPhase)
+                chat.chatNeighbourHooks.updateDeveloperActivityPhase(line, id);
         });
     });
     bool goOn = false;
-    onMain(self, control->stateEnded, [&](ChatController &state) {
-        if (!isCurrent(state) || state.chatStopRequested)
+    onMain(self, control->chatEnded, [&](ChatController &chat) {
+        if (!isCurrent(chat) || chat.chatStopRequested)
             return;
         if (gateway.state == InstallState::Ok) {
-            state.chatGatewayPrepared = true;
+            chat.chatGatewayPrepared = true;
             goOn = true;
             return;
         }
-        state.chatGatewayPrepared = false;
+        chat.chatGatewayPrepared = false;
         const QString message = SecretRedactor::redactConfigText(gateway.message);
-        state.appendChatMessage(ChatMessage::make(QStringLiteral("error"),
+        chat.appendChatMessage(ChatMessage::make(QStringLiteral("error"),
                                                   QStringLiteral("Gateway is not ready. Your message was not sent.\n\n") + message,
                                                   std::nullopt, ChatMessage::applicationModelName()),
                                 plan.sessionID);
-        state.m_core.appendHealthLog(QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
-        state.setChatStatus(QStringLiteral("Gateway needs attention"));
-        state.activeChatRequestID.reset();
-        state.setChatIsSending(false);
-        finishDeveloper(state);
+        chat.m_core.appendHealthLog(QStringLiteral("\nBefore sending: ") + message + QLatin1Char('\n'));
+        chat.setChatStatus(QStringLiteral("Gateway needs attention"));
+        chat.activeChatRequestID.reset();
+        chat.setChatIsSending(false);
+        finishDeveloper(chat);
     });
     if (!goOn || stopped())
         return;
 
     if (!plan.modelID.isEmpty()) {
-        whileCurrent([&](ChatController &state) { phase(state, QStringLiteral("Checking model access")); });
+        whileCurrent([&](ChatController &chat) { phase(chat, QStringLiteral("Checking model access")); });
         const StepResult access = actions->ensureModelAllowedInConfig(plan.modelID);
         if (access.state == InstallState::Fail) {
             endBeforeRun(access.message, std::nullopt);
@@ -175,16 +175,16 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
 
     QElapsedTimer started;
     started.start();
-    whileCurrent([&](ChatController &state) {
+    whileCurrent([&](ChatController &chat) {
         if (plan.simpleDeveloperEdit) {
-            state.setChatStatus(QStringLiteral("Applying quick edit..."));
-            phase(state, QStringLiteral("Applying a focused edit"));
+            chat.setChatStatus(QStringLiteral("Applying quick edit..."));
+            phase(chat, QStringLiteral("Applying a focused edit"));
         } else {
-            state.setChatStatus(QStringLiteral("Running OpenClaw..."));
-            phase(state, QStringLiteral("OpenClaw is working in ") + state.m_developer.projectName());
+            chat.setChatStatus(QStringLiteral("Running OpenClaw..."));
+            phase(chat, QStringLiteral("OpenClaw is working in ") + chat.m_developer.projectName());
         }
-        if (developer && state.chatNeighbourHooks.startDeveloperActivityMonitor)
-            state.chatNeighbourHooks.startDeveloperActivityMonitor(runtimeSession, id);
+        if (developer && chat.chatNeighbourHooks.startDeveloperActivityMonitor)
+            chat.chatNeighbourHooks.startDeveloperActivityMonitor(runtimeSession, id);
     });
 
     QString thinking = plan.thinking;
@@ -196,9 +196,9 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
             plan.agentIDOverride,
             [&control, self, id](const std::shared_ptr<ChatProcessHandle> &handle) {
                 control->attach(handle);
-                onMainLater(self, [id, handle](ChatController &state) {
-                    if (state.activeChatRequestID == id)
-                        state.activeChatProcess = handle;
+                onMainLater(self, [id, handle](ChatController &chat) {
+                    if (chat.activeChatRequestID == id)
+                        chat.activeChatProcess = handle;
                 });
             },
             [&actions] { return actions->resolvedChatAgentID(); });
@@ -208,7 +208,7 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
         return output.exitCode == 0;
     };
     auto retryStatus = [&](const QString &status) {
-        whileCurrent([&](ChatController &state) { state.setChatStatus(status); });
+        whileCurrent([&](ChatController &chat) { chat.setChatStatus(status); });
     };
 
     bool pluginRepaired = false;
@@ -240,10 +240,10 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
         if (kind == ChatRecoveryKind::deliveryUnknown || kind == ChatRecoveryKind::gateway) {
             output.text += QStringLiteral("\n\nQuillmere Gateway diagnostic:\n") + actions->gatewayConnectionDiagnostic();
         } else if (kind == ChatRecoveryKind::runtimeFiles) {
-            whileCurrent([&](ChatController &state) {
-                state.setChatStatus(QStringLiteral("Refreshing OpenClaw runtime..."));
-                phase(state, QStringLiteral("Repairing OpenClaw runtime"));
-                state.m_core.recovery()->createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
+            whileCurrent([&](ChatController &chat) {
+                chat.setChatStatus(QStringLiteral("Refreshing OpenClaw runtime..."));
+                phase(chat, QStringLiteral("Repairing OpenClaw runtime"));
+                chat.m_core.recovery()->createRecoveryPoint(QStringLiteral("Before automatic chat recovery"));
             });
             bool packageRepair = true;
             if (!stopped()) {
@@ -260,9 +260,9 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
                 }
             }
             if (packageRepair && !stopped()) {
-                whileCurrent([&](ChatController &state) {
-                    state.setChatStatus(QStringLiteral("Repairing OpenClaw package..."));
-                    phase(state, QStringLiteral("Repairing the OpenClaw package"));
+                whileCurrent([&](ChatController &chat) {
+                    chat.setChatStatus(QStringLiteral("Repairing OpenClaw package..."));
+                    phase(chat, QStringLiteral("Repairing the OpenClaw package"));
                 });
                 const StepResult package = stopped() ? StepResult{} : actions->recoverOpenClawRuntime(output.text, true, true);
                 if (package.state == InstallState::Ok && !stopped()) {
@@ -291,55 +291,55 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
     const Reader::Usage usage = Reader::extractAgentUsage(output.text);
     const QString metrics = Reader::extractAgentMetrics(output.text, elapsed, plan.agentTimeoutSeconds, thinking);
 
-    whileCurrent([&](ChatController &state) {
+    whileCurrent([&](ChatController &chat) {
         const int exitCode = output.exitCode;
-        state.activeChatProcess.reset();
-        state.activeChatRequestID.reset();
+        chat.activeChatProcess.reset();
+        chat.activeChatRequestID.reset();
         if (exitCode != 0)
-            state.chatGatewayPrepared = false;
-        QString shown = plan.modelID.isEmpty() ? state.m_dependencies.selectedChatModel() : plan.modelID;
+            chat.chatGatewayPrepared = false;
+        QString shown = plan.modelID.isEmpty() ? chat.m_models.selectedChatModel() : plan.modelID;
         if (runtimeModel && !runtimeModel->trimmed().isEmpty())
             shown = *runtimeModel;
         if (runtimeModel && !runtimeModel->isEmpty())
-            state.m_core.setCurrentModel(*runtimeModel);
+            chat.m_core.setCurrentModel(*runtimeModel);
         if (exitCode == 0 && pluginRepaired)
-            state.appendChatMessage(
+            chat.appendChatMessage(
                 ChatMessage::make(QStringLiteral("assistant"),
                                   QStringLiteral("I found and disabled an outdated global WhatsApp plugin that was "
                                                  "blocking OpenClaw, then retried automatically."),
                                   std::nullopt, shown),
                 plan.sessionID);
         if (exitCode == 0 && recoveryNotice)
-            state.appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), *recoveryNotice, std::nullopt, ChatMessage::applicationModelName()),
+            chat.appendChatMessage(ChatMessage::make(QStringLiteral("assistant"), *recoveryNotice, std::nullopt, ChatMessage::applicationModelName()),
                                     plan.sessionID);
-        state.appendChatMessage(ChatMessage::make(exitCode == 0 ? QStringLiteral("assistant") : QStringLiteral("error"),
+        chat.appendChatMessage(ChatMessage::make(exitCode == 0 ? QStringLiteral("assistant") : QStringLiteral("error"),
                                                   reply, metrics, shown),
                                 plan.sessionID);
         if (exitCode == 0)
-            state.m_dependencies.recordModelUsage(runtimeModel.value_or(state.m_core.currentModel()), usage.input,
+            chat.m_dependencies.recordModelUsage(runtimeModel.value_or(chat.m_core.currentModel()), usage.input,
                                                   usage.output, usage.total);
         if (developer) {
             if (exitCode == 0) {
-                phase(state, QStringLiteral("Refreshing the project preview"));
-                state.m_developer.refreshGitStatus();
-                if (QFileInfo::exists(QDir(state.m_developer.projectPath()).filePath(QStringLiteral("package.json")))) {
-                    if (state.m_developer.previewIsRunning()) {
-                        state.m_developer.reloadPreview();
-                        state.m_developer.setActiveTab(QStringLiteral("preview"));
-                        state.m_developer.setPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
-                    } else if (state.chatNeighbourHooks.developerRunPreview) {
-                        state.chatNeighbourHooks.developerRunPreview();
+                phase(chat, QStringLiteral("Refreshing the project preview"));
+                chat.m_developer.refreshGitStatus();
+                if (QFileInfo::exists(QDir(chat.m_developer.projectPath()).filePath(QStringLiteral("package.json")))) {
+                    if (chat.m_developer.previewIsRunning()) {
+                        chat.m_developer.reloadPreview();
+                        chat.m_developer.setActiveTab(QStringLiteral("preview"));
+                        chat.m_developer.setPreviewStatus(QStringLiteral("Preview refreshed after code changes"));
+                    } else if (chat.chatNeighbourHooks.developerRunPreview) {
+                        chat.chatNeighbourHooks.developerRunPreview();
                     }
                 } else {
-                    state.m_developer.setActiveTab(QStringLiteral("files"));
-                    state.m_developer.setPreviewStatus(
+                    chat.m_developer.setActiveTab(QStringLiteral("files"));
+                    chat.m_developer.setPreviewStatus(
                         QStringLiteral("Code changes applied. Open Files or add package.json to preview."));
                 }
             }
-            finishDeveloper(state);
+            finishDeveloper(chat);
         }
-        state.setChatStatus(exitCode == 0 ? QStringLiteral("Ready") : QStringLiteral("Error"));
-        state.setChatIsSending(false);
+        chat.setChatStatus(exitCode == 0 ? QStringLiteral("Ready") : QStringLiteral("Error"));
+        chat.setChatIsSending(false);
     });
 }
 

@@ -12,10 +12,12 @@ const platform::PreferenceKey<bool> ChatController::memoryPanelVisibleKey{"quill
 const platform::PreferenceKey<bool> ChatController::cleanViewKey{"quillmere.chat.cleanView.v1", false};
 const platform::PreferenceKey<QStringList> ChatController::hiddenToolIDsKey{"quillmere.chat.hiddenToolIDs.v1", {}};
 
-ChatController::ChatController(ApplicationCore &core, ChatDeveloperWorkspace developer, Dependencies dependencies,
-                               QObject *parent)
+ChatController::ChatController(ApplicationCore &core, ModelsController &models, LocalModelsController &localModels,
+                               ChatDeveloperWorkspace developer, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_core(core)
+    , m_models(models)
+    , m_localModels(localModels)
     , m_developer(std::move(developer))
     , m_dependencies(std::move(dependencies))
 {

@@ -35,10 +35,10 @@
 
 // The chat: its discussions and projects, the composer, the memory it shows and sends, the tool
 // filter of the transcript, pasted images, and the turn that runs `openclaw agent` with its
-// recovery. It writes the developer workspace it shares its session list with through the table the
-// workspace gives it (ChatDeveloperWorkspace); what it
-// needs of the model choice, Home's logs and usage, the versions and the clipboard, which the root
-// still holds, comes through its dependencies.
+// recovery. It runs on the model choice and the local models it is given, and writes the developer
+// workspace it shares its session list with through the table the workspace gives it
+// (ChatDeveloperWorkspace); what it needs of Home's logs and usage, the versions and the clipboard
+// comes through its dependencies.
 class ChatController : public QObject
 {
     Q_OBJECT
@@ -56,76 +56,28 @@ public:
     static const platform::PreferenceKey<bool> cleanViewKey;
     static const platform::PreferenceKey<QStringList> hiddenToolIDsKey;
 
-    // What the chat reads and starts of the model choice and the features beside it.
+    // What the chat reaches of the features above it, which it cannot link.
     struct Dependencies
     {
-        // The chat model picked, and the response mode.
-        std::function<QString()> selectedChatModel;
-        std::function<ChatResponseMode()> selectedChatResponseMode;
-        // The backend selected.
-        std::function<InferenceMode()> inferenceMode;
-        // The backend's name as the pickers show it ("Cloud LLM", ...), a new discussion's subtitle.
-        std::function<QString()> inferenceModeName;
-        // A backend switch is running: no turn starts meanwhile.
-        std::function<bool()> modeSwitchInProgress;
-        // The context length LM Studio loaded its model with (none: not known).
-        std::function<std::optional<int>()> activeLocalModelContext;
-        // The ids LM Studio lists.
-        std::function<QStringList()> localLMStudioModels;
-        // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.
-        std::function<QString(const QString &id, InferenceMode mode)> normalizedChatModelID;
-        // Whether LM Studio has the model loaded and ready for a turn.
-        std::function<bool(const QString &modelID)> localModelIsReady;
-        // Whether a local model setup is running now.
-        std::function<bool()> localModelSetupInProgress;
-        // Sets the local model up in LM Studio for the chat or the developer workspace.
-        std::function<void(const QString &key, bool developer)> setUpLocalModel;
-        // Selects the local model the setup works on.
-        std::function<void(const QString &key)> setSelectedLocalModel;
-        // The picker's choices for the current mode, and the configured model's label.
-        std::function<QList<OpenRouterModel>()> availableChatModels;
-        std::function<QString()> chatModelLabel;
-        // Whether the last reading found no OpenClaw, and what the chat says when nothing runs.
-        std::function<bool()> openClawMissing;
-        std::function<QString()> idleStatus;
-        // Counts a successful turn's tokens for the model, when token monitoring is on.
+        // Counts a successful turn's tokens for the model, when token monitoring is on: the usage
+        // records are Home's, and Home sits above the chat.
         std::function<void(const QString &model, std::optional<qint64> input, std::optional<qint64> output,
                            std::optional<qint64> total)>
             recordModelUsage;
-        // The chat header's model pickers: picks a chat model; keeps the pick when the current
-        // mode lists it, else takes the mode's first choice; applies the picked model to OpenClaw.
-        std::function<void(const QString &id)> setSelectedChatModel;
-        std::function<void()> reconcileChatModel;
-        std::function<void()> applyChatModel;
-        // Reads back what the chat runs on when its screen is shown.
-        std::function<void()> refreshChatInfo;
-        // The local header's LM Studio buttons: sets the selected local model up for the chat, and
-        // repairs LM Studio's runtime.
-        std::function<void()> autoSetUpSelectedLocalModel;
-        std::function<void()> repairLMStudioRuntime;
     };
 
-    ChatController(ApplicationCore &core, ChatDeveloperWorkspace developer, Dependencies dependencies,
-                   QObject *parent = nullptr);
+    ChatController(ApplicationCore &core, ModelsController &models, LocalModelsController &localModels,
+                   ChatDeveloperWorkspace developer, Dependencies dependencies, QObject *parent = nullptr);
     ~ChatController() override;
 
     // The core it was given: the chat's screens switch screens through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
     ApplicationCore *core() const { return &m_core; }
+    // The model choice it runs on, which its screens read and pick the model through.
+    ModelsController *models() const { return &m_models; }
+    LocalModelsController *localModels() const { return &m_localModels; }
 
-    // The model choice, as the chat's screens read and start it.
-    QString selectedChatModel() const { return m_dependencies.selectedChatModel(); }
-    void setSelectedChatModel(const QString &id) const { m_dependencies.setSelectedChatModel(id); }
-    QList<OpenRouterModel> availableChatModels() const { return m_dependencies.availableChatModels(); }
-    QString chatModelLabel() const { return m_dependencies.chatModelLabel(); }
-    void reconcileChatModel() const { m_dependencies.reconcileChatModel(); }
-    void applyChatModel() const { m_dependencies.applyChatModel(); }
-    void refreshChatInfo() const { m_dependencies.refreshChatInfo(); }
-    void autoSetUpSelectedLocalModel() const { m_dependencies.autoSetUpSelectedLocalModel(); }
-    void repairLMStudioRuntime() const { m_dependencies.repairLMStudioRuntime(); }
     std::optional<QImage> clipboardImage() const { return m_core.clipboardImage(); }
-    // The model choice's chat model changed; the root forwards it.
-    Q_SIGNAL void selectedChatModelChanged();
     // The chat's status while OpenClaw is not installed: nothing is sent then.
     static QString openClawMissingChatStatus() { return ModelsController::openClawMissingChatStatus(); }
 
@@ -490,6 +442,8 @@ public:
 
 private:
     ApplicationCore &m_core;
+    ModelsController &m_models;
+    LocalModelsController &m_localModels;
     const ChatDeveloperWorkspace m_developer;
     const Dependencies m_dependencies;
 };

@@ -12,7 +12,7 @@ struct ChatController::ChatTurnControl
 {
     std::atomic<bool> stopped = false;
     // Set when the chat controller goes away.
-    std::shared_ptr<const std::atomic<bool>> stateEnded;
+    std::shared_ptr<const std::atomic<bool>> chatEnded;
 
     void stop()
     {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-// Tells a turn's worker that the state object it reports to is gone (or going): a worker waiting
+// Tells a turn's worker that the chat controller it reports to is gone (or going): a worker waiting
 // for a main-thread step stops waiting, and starts no other.
 class ChatTurnLifetime
 {

@@ -30,9 +30,10 @@ public:
     struct Dependencies
     {
         // Applies the stored preferences to the live fields as at launch: a restored point put
-        // some of them back.
+        // some of them back. The fields are every feature's, which the core knows none of.
         std::function<void()> applyStoredPreferences;
-        // Shows a folder in the file manager.
+        // Shows a folder in the file manager: the desktop's services need the window's libraries,
+        // which the core does not link.
         std::function<void(const QString &folder)> showFolder;
     };
 

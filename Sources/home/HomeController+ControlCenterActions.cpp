@@ -1,5 +1,7 @@
 #include "home/HomeController.h"
 
+#include "modelchoice/ModelsController.h"
+
 #include "core/ApplicationCore.h"
 #include "engine/SecretRedactor.h"
 #include "platform/WorkerCall.h"
@@ -155,7 +157,7 @@ void HomeController::openControlCenterDashboard()
 
 bool HomeController::canApplyControlModel() const
 {
-    const QList<OpenRouterModel> openRouterModels = m_dependencies.openRouterModels();
+    const QList<OpenRouterModel> openRouterModels = m_models.openRouterModelsLive();
     return std::any_of(openRouterModels.cbegin(), openRouterModels.cend(),
                        [this](const OpenRouterModel &model) { return model.id == m_selectedControlModel; });
 }
@@ -163,5 +165,5 @@ bool HomeController::canApplyControlModel() const
 void HomeController::applyControlModel()
 {
     if (canApplyControlModel())
-        m_dependencies.applyModelChange();
+        m_models.applyModelChange();
 }

@@ -1,5 +1,7 @@
 #include "home/HomeController.h"
 
+#include "modelchoice/ModelsController.h"
+
 #include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "platform/WorkerCall.h"
@@ -41,7 +43,7 @@ void HomeController::refreshControlCenter(std::function<void()> then)
                                  if (request != m_controlCenterRequest)
                                      return;
                                  publishGatewayAndModel(reading.gateway);
-                                 m_dependencies.refreshOpenRouterModels();
+                                 m_models.refreshOpenRouterModels();
                                  publishMachineUsage(reading.usage);
                                  setTopProcesses(reading.processes);
                                  m_core.refreshRuntimeSnapshot();

@@ -6,6 +6,7 @@
 #include "engine/GatewayStatusService.h"
 #include "engine/SecretRedactor.h"
 #include "maintenance/MaintenanceError.h"
+#include "modelchoice/ModelsController.h"
 #include "platform/FileReveal.h"
 #include "platform/WorkerCall.h"
 #include "recovery/SupportReportSnapshot.h"
@@ -207,8 +208,8 @@ QString HomeController::healthReportText() const
         QStringLiteral("Quillmere ") + m_updates.installerCurrentVersion() + QStringLiteral(" build ")
             + m_updates.installerBuildNumber(),
         QStringLiteral("OpenClaw ") + m_core.openclawInstalledVersion(),
-        QStringLiteral("Mode: ") + m_dependencies.inferenceModeText(),
-        QStringLiteral("Model: ") + m_dependencies.chatModelLabel(),
+        QStringLiteral("Mode: ") + ModelsController::rawValue(m_models.inferenceMode()),
+        QStringLiteral("Model: ") + m_models.openClawChatModelLabel(),
         QStringLiteral("Health: ") + m_healthStatus,
         QString(),
         m_core.healthLogs().isEmpty() ? QStringLiteral("No diagnostic log yet.") : m_core.healthLogs(),

@@ -6,6 +6,7 @@
 #include "core/ApplicationCore.h"
 #include "engine/GatewayStatusService.h"
 #include "home/HomeDashboardRules.h"
+#include "modelchoice/ModelsController.h"
 #include "models/BudgetEstimate.h"
 #include "platform/WorkerCall.h"
 
@@ -133,7 +134,7 @@ QString HomeController::homeUsageSummaryShareText(const HomeUsageSummary &summar
 
 void HomeController::refreshUsageCostEstimate()
 {
-    const BudgetEstimate estimate = BudgetEstimate::compute(m_dependencies.selectedOpenRouterModel(), m_estimatedMonthlyTokensM);
+    const BudgetEstimate estimate = BudgetEstimate::compute(m_models.selectedOpenRouterModel(), m_estimatedMonthlyTokensM);
     setEstimatedMonthlyCostUSD(estimate.monthlyCostUSD);
     setCostAdvice(estimate.advice);
     setUsageLogs(estimate.logLine);

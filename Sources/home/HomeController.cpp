@@ -1,6 +1,8 @@
 #include "home/HomeController.h"
 
 #include "agents/SkillsController.h"
+#include "chat/ChatController.h"
+#include "modelchoice/ModelsController.h"
 #include "models/ModelUsageStore.h"
 
 #include <utility>
@@ -9,11 +11,13 @@
 
 const platform::PreferenceKey<QString> HomeController::usageWindowKey{"quillmere.home.usageWindow.v1", {}};
 
-HomeController::HomeController(ApplicationCore &core, SkillsController &skills, ChannelsController &channels,
-                               CronController &cron, UpdatesController &updates, Dependencies dependencies,
-                               QObject *parent)
+HomeController::HomeController(ApplicationCore &core, ModelsController &models, ChatController &chat,
+                               SkillsController &skills, ChannelsController &channels, CronController &cron,
+                               UpdatesController &updates, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_core(core)
+    , m_models(models)
+    , m_chat(chat)
     , m_skills(skills)
     , m_channels(channels)
     , m_cron(cron)
@@ -35,7 +39,17 @@ void HomeController::followRuntimeSnapshot(const RuntimeSnapshot &snapshot)
 
 QList<QObject *> HomeController::neighbours() const
 {
-    return {&m_core, &m_skills, m_skills.installedSkillsModel(), &m_channels, &m_cron, &m_updates};
+    return {&m_core, &m_models, &m_skills, m_skills.installedSkillsModel(), &m_channels, &m_cron, &m_updates};
+}
+
+void HomeController::openChat()
+{
+    m_chat.openOpenClawChat();
+}
+
+void HomeController::refreshOpenRouterModels()
+{
+    m_models.refreshOpenRouterModels();
 }
 
 QString HomeController::rawValue(UsageWindow value)

@@ -22,15 +22,17 @@
 #include <optional>
 
 class ChannelsController;
+class ChatController;
 class CronController;
+class ModelsController;
 class SkillsController;
 class UpdatesController;
 
 // Home and the control centre: the dashboard's refresh, the machine's usage and its busiest
 // processes, the control centre's actions and model picker, the health commands of the Help screen
-// and the token usage the dashboard sums. Home loads the channels, skills and jobs of their
-// controllers once; what it needs of the model choice, the chat, recovery and the install screens
-// comes through its dependencies.
+// and the token usage the dashboard sums. Home reads the model choice and opens the chat through
+// their controllers, and loads the channels, skills and jobs of theirs once; what it needs of the
+// install screens and the root comes through its dependencies.
 class HomeController : public QObject
 {
     Q_OBJECT
@@ -46,35 +48,27 @@ public:
 
     using HomeUsageSummary = ModelUsage::UsageSummary;
 
-    // What Home, the control centre and the health commands read and start of other features.
+    // What Home, the control centre and the health commands reach of the features above them.
     struct Dependencies
     {
-        // The OpenRouter catalogue as loaded, which the control centre's picker offers.
-        std::function<QList<OpenRouterModel>()> openRouterModels;
-        // The OpenRouter model chosen, whose price the usage estimate reads.
-        std::function<QString()> selectedOpenRouterModel;
-        // Loads the OpenRouter catalogue again (the control centre's refresh).
-        std::function<void()> refreshOpenRouterModels;
-        // Applies the chosen model and restarts the gateway.
-        std::function<void()> applyModelChange;
-        // Probes the installed versions on a worker and publishes them.
+        // Probes the installed versions on a worker and publishes them: the probe is the install
+        // controller's, which sits beside Home and links neither way.
         std::function<void()> refreshVersions;
-        // The backend's and the chat model's words for the health report and the dashboard.
-        std::function<QString()> inferenceModeText;
-        std::function<QString()> chatModelLabel;
-        // Opens the OpenClaw chat (the dashboard's chat row and shortcut).
-        std::function<void()> openChat;
-        // Chooses the full install and starts the guided install on it (the dashboard's shortcut).
+        // Chooses the full install and starts the guided install on it (the dashboard's shortcut):
+        // the install path is the root's.
         std::function<void()> chooseFullInstall;
     };
 
-    HomeController(ApplicationCore &core, SkillsController &skills, ChannelsController &channels, CronController &cron,
-                   UpdatesController &updates, Dependencies dependencies, QObject *parent = nullptr);
+    HomeController(ApplicationCore &core, ModelsController &models, ChatController &chat, SkillsController &skills,
+                   ChannelsController &channels, CronController &cron, UpdatesController &updates,
+                   Dependencies dependencies, QObject *parent = nullptr);
 
     // The core it was given: the Help screen reads the runtime snapshot through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
     ApplicationCore *core() const { return &m_core; }
     // The controllers it was given, which the dashboard reads beside it.
+    ModelsController *models() const { return &m_models; }
+    ChatController *chat() const { return &m_chat; }
     SkillsController *skills() const { return &m_skills; }
     ChannelsController *channels() const { return &m_channels; }
     CronController *cron() const { return &m_cron; }
@@ -83,13 +77,11 @@ public:
     // a screen that follows another controller leaves its connections to them behind.
     QList<QObject *> neighbours() const;
 
-    // The chat model's words as the model choice derives them; chatModelLabelChanged
-    // says when one of the choices it reads changed (the root connects them).
-    QString chatModelLabel() const { return m_dependencies.chatModelLabel(); }
-    Q_INVOKABLE void openChat() { m_dependencies.openChat(); }
+    // Opens the OpenClaw chat (the dashboard's chat row and shortcut).
+    Q_INVOKABLE void openChat();
     Q_INVOKABLE void chooseFullInstall() { m_dependencies.chooseFullInstall(); }
     // Loads the OpenRouter catalogue again, which the control centre's picker offers.
-    Q_INVOKABLE void refreshOpenRouterModels() { m_dependencies.refreshOpenRouterModels(); }
+    Q_INVOKABLE void refreshOpenRouterModels();
     // Recomputes the monthly cost, its advice and the estimator's log from the expected volume and
     // the selected OpenRouter model.
     Q_INVOKABLE void refreshUsageCostEstimate();
@@ -128,9 +120,6 @@ public:
                     &HomeController::storeHomeUsageWindow) = UsageWindow::Today;
     QUILLMERE_FIELD(QList<ModelUsageRecord>, modelUsageRecords, setModelUsageRecords,
                     &HomeController::persistModelUsageRecords);
-
-signals:
-    void chatModelLabelChanged();
 
 public:
     void persistModelUsageRecords();
@@ -258,6 +247,8 @@ private:
     void followRuntimeSnapshot(const RuntimeSnapshot &snapshot);
 
     ApplicationCore &m_core;
+    ModelsController &m_models;
+    ChatController &m_chat;
     SkillsController &m_skills;
     ChannelsController &m_channels;
     CronController &m_cron;

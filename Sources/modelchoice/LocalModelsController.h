@@ -31,12 +31,15 @@ class LocalModelsController : public QObject
     Q_OBJECT
 
 public:
-    // What the local models read of the model choice and the features beside them.
+    // What the local models read of the model choice and the features above them: the model choice
+    // is built on the local models (it is given them), so they reach it here.
     struct Dependencies
     {
-        // The backend selection is a cloud one (cloud or sign-in), for the model health rows.
+        // The backend selection is a cloud one (cloud or sign-in), for the model health rows: the
+        // model choice's.
         std::function<bool()> cloudLikeInference;
-        // The workload the Models screen ranks for, which a downloaded catalog's advice follows.
+        // The workload the Models screen ranks for, which a downloaded catalog's advice follows:
+        // the model choice's.
         std::function<LocalModelWorkload()> recommendationWorkload;
     };
 

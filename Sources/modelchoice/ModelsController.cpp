@@ -9,6 +9,13 @@ ModelsController::ModelsController(ApplicationCore &core, LocalModelsController 
     , m_localModels(localModels)
     , m_dependencies(std::move(dependencies))
 {
+    for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
+                        &ModelsController::selectedOAuthProviderChanged})
+        connect(this, signal, this, &ModelsController::openClawChatModelLabelChanged);
+    for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged, &LocalModelsController::selectedModelChanged,
+                        &LocalModelsController::recommendationChanged})
+        connect(&m_localModels, signal, this, &ModelsController::openClawChatModelLabelChanged);
+    connect(&m_core, &ApplicationCore::currentModelChanged, this, &ModelsController::openClawChatModelLabelChanged);
     connect(&m_core, &ApplicationCore::openclawInstalledVersionChanged, this, &ModelsController::openclawInstalledVersionChanged);
     connect(&m_core, &ApplicationCore::runtimeSnapshotApplied, this, &ModelsController::followRuntimeSnapshot);
 }

@@ -80,17 +80,19 @@ public:
         bool developer = false;
     };
 
-    // What the model choice reads of other features and tells them.
+    // What the model choice reads of the features built on it and tells them: the chat, the
+    // developer workspace and the control centre link the model choice, so it cannot link them.
     struct Dependencies
     {
-        // The chat: its status line and a notice posted once into the selected conversation.
-        std::function<void(const QString &status)> setChatStatus;
-        std::function<void(const QString &text)> appendChatSystemMessageOnce;
+        // The chat: its status line, a notice posted once into the selected conversation.
+        std::function<void(const QString &status)> setChatStatus; // the chat is built on the model choice
+        std::function<void(const QString &text)> appendChatSystemMessageOnce; // the chat is built on it
+        // Into the chat's or the developer workspace's conversation, both built on the model choice.
         std::function<void(const ApplicationMessage &message)> postApplicationMessage;
         // The control centre: its refresh (then called once it is read back) and the model chosen
         // in its picker.
-        std::function<void(std::function<void()> then)> refreshControlCenter;
-        std::function<QString()> selectedControlModel;
+        std::function<void(std::function<void()> then)> refreshControlCenter; // Home is built on the model choice
+        std::function<QString()> selectedControlModel;                        // Home is built on the model choice
     };
 
     ModelsController(ApplicationCore &core, LocalModelsController &localModels, Dependencies dependencies,
@@ -226,8 +228,10 @@ public:
     void reconcileSelectedChatModelForCurrentMode();
     // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.
     static QString normalizedChatModelID(const QString &id, InferenceMode inferenceMode, const QStringList &localModels);
-    // The configured model as text, or a "not configured" text of the mode.
+    // The configured model as text, or a "not configured" text of the mode; the signal says when
+    // one of the choices it reads changed, here, in the local models or in the core.
     QString openClawChatModelLabel() const;
+    Q_SIGNAL void openClawChatModelLabelChanged();
     // Sets mode, backend, provider and authentication from the chosen chat model.
     void syncChatModelModeWithSelection();
     // Puts the chat model back to what OpenClaw has configured after a failed switch.

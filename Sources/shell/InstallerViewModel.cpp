@@ -34,15 +34,15 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_models(new ModelsController(*m_core, *m_localModels, modelsDependencies(), this))
     , m_skills(new SkillsController(this))
     , m_channels(new ChannelsController(*m_core, this))
-    , m_agents(new AgentsController(agentsDependencies(), this))
+    , m_agents(new AgentsController(*m_models, agentsDependencies(), this))
     , m_cron(new CronController(*m_core, *m_agents, *m_channels, this))
     , m_board(new BoardController(*m_core, *m_agents, *m_channels, *m_cron, this))
-    , m_updates(new UpdatesController(*m_core, updatesDependencies(), this))
+    , m_updates(new UpdatesController(*m_core, *m_models, updatesDependencies(), this))
     , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
-    , m_chat(new ChatController(*m_core, m_developer->chatWorkspace(), chatDependencies(), this))
+    , m_chat(new ChatController(*m_core, *m_models, *m_localModels, m_developer->chatWorkspace(), chatDependencies(), this))
     , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
     , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
-    , m_home(new HomeController(*m_core, *m_skills, *m_channels, *m_cron, *m_updates, homeDependencies(), this))
+    , m_home(new HomeController(*m_core, *m_models, *m_chat, *m_skills, *m_channels, *m_cron, *m_updates, homeDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
     , m_arguments(arguments)
@@ -102,19 +102,8 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
             &ChatController::developerChatSessionChanged);
 
     // Whether a model switch blocks the update actions is read on the Updates screen.
-    connect(m_models, &ModelsController::modeSwitchInProgressChanged, m_updates, &UpdatesController::screenInputsChanged);
     // The developer workspace's picker and send button show the model choice's chat model.
     connect(m_models, &ModelsController::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
-
-    // Home shows the chat model's words, which the model choice derives from its selection and the
-    // configured model.
-    for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedOpenRouterModelChanged,
-                        &ModelsController::selectedOAuthProviderChanged})
-        connect(m_models, signal, m_home, &HomeController::chatModelLabelChanged);
-    for (auto signal : {&LocalModelsController::activeLocalLMStudioModelChanged, &LocalModelsController::selectedModelChanged,
-                        &LocalModelsController::recommendationChanged})
-        connect(m_localModels, signal, m_home, &HomeController::chatModelLabelChanged);
-    connect(m_core, &ApplicationCore::currentModelChanged, m_home, &HomeController::chatModelLabelChanged);
 
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.
@@ -160,26 +149,6 @@ LocalModelsController::Dependencies InstallerViewModel::localModelsDependencies(
 AgentsController::Dependencies InstallerViewModel::agentsDependencies()
 {
     AgentsController::Dependencies dependencies;
-    dependencies.currentModel = [this] { return m_core->currentModel(); };
-    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
-    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
-    dependencies.localModelIDs = [this] { return m_localModels->localLMStudioModels(); };
-    dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
-    dependencies.oauthModels = [this] { return m_models->oauthModelsLive(); };
-    dependencies.chatMode = [this] {
-        switch (m_models->inferenceMode()) {
-        case InferenceMode::Local:
-            return AgentModelMode::Local;
-        case InferenceMode::Cloud:
-            return AgentModelMode::Cloud;
-        case InferenceMode::OAuth:
-            return AgentModelMode::OAuth;
-        }
-        return AgentModelMode::Cloud;
-    };
-    dependencies.refreshLocalModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); };
-    dependencies.refreshOpenRouterModels = [this] { m_models->refreshOpenRouterModels(); };
-    dependencies.refreshChatModelInfo = [this] { m_models->refreshOpenClawChatInfo(); };
     dependencies.loadScheduledJobsOnce = [this] {
         if (m_cron->cronJobsStatus() == QLatin1String("Not loaded"))
             m_cron->refreshCronJobs(true);
@@ -205,27 +174,16 @@ void InstallerViewModel::connectAgentNeighbours()
     connect(m_board, &BoardController::kanbanColumnsChanged, m_agents, handCards);
     handJobs();
     handCards();
-
-    connect(m_models, &ModelsController::selectedChatModelChanged, m_agents, &AgentsController::modelChoicesChanged);
-    for (auto signal : {&ModelsController::openRouterModelsLiveChanged, &ModelsController::oauthModelsLiveChanged,
-                        &ModelsController::selectedOpenRouterModelChanged})
-        connect(m_models, signal, m_agents, &AgentsController::modelChoicesChanged);
-    connect(m_localModels, &LocalModelsController::localLMStudioModelsChanged, m_agents,
-            &AgentsController::modelChoicesChanged);
-    connect(m_core, &ApplicationCore::currentModelChanged, m_agents, &AgentsController::modelChoicesChanged);
 }
 
 UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
 {
     UpdatesController::Dependencies dependencies;
-    dependencies.modelSwitchIsBlocked = [this] { return m_models->modelSwitchIsBlocked(); };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
     dependencies.runStep = [this](const QString &name, std::function<StepResult()> action,
                                   std::function<void(const StepResult &)> done) {
         m_install->runStep(name, std::move(action), std::move(done));
     };
-    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
-    dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
     return dependencies;
 }
 
@@ -345,14 +303,7 @@ RecoveryController::Dependencies InstallerViewModel::recoveryDependencies()
 HomeController::Dependencies InstallerViewModel::homeDependencies()
 {
     HomeController::Dependencies dependencies;
-    dependencies.openRouterModels = [this] { return m_models->openRouterModelsLive(); };
-    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
-    dependencies.refreshOpenRouterModels = [this] { m_models->refreshOpenRouterModels(); };
-    dependencies.applyModelChange = [this] { m_models->applyModelChange(); };
     dependencies.refreshVersions = [this] { m_install->refreshVersions(); };
-    dependencies.inferenceModeText = [this] { return rawValue(m_models->inferenceMode()); };
-    dependencies.chatModelLabel = [this] { return m_models->openClawChatModelLabel(); };
-    dependencies.openChat = [this] { m_chat->openOpenClawChat(); };
     dependencies.chooseFullInstall = [this] { chooseMode(InstallMode::FullInstall); };
     return dependencies;
 }

@@ -203,12 +203,12 @@ private:
     ModelsController::Dependencies modelsDependencies();
     // What the local models read of the backend selection, the version check and the control centre.
     LocalModelsController::Dependencies localModelsDependencies();
-    // What the agent setup reads and starts of the model choice, over this object's members.
+    // What the Agents screen starts of the scheduled jobs above it.
     AgentsController::Dependencies agentsDependencies();
     // What the Agents screen hears of the features above the agents: the agents the scheduled jobs
-    // and the board's cards name, and each change to the models the setup panel offers.
+    // and the board's cards name.
     void connectAgentNeighbours();
-    // What the version check and the update actions read and start of the other features here.
+    // What the version check and the update actions start of the install steps and the chat.
     UpdatesController::Dependencies updatesDependencies();
     // What the developer workspace reads and starts of the chat and the model choice.
     DeveloperController::Dependencies developerDependencies();
@@ -217,14 +217,14 @@ private:
     // What the guided install reads and writes of the model choice, the credentials and the gateway
     // token, and the clipboard it copies to.
     InstallController::Dependencies installDependencies();
-    // What the chat reads and starts of the model choice and Home's usage.
+    // What the chat reaches of Home's usage records (InstallerViewModel+Chat.cpp, with the hooks below).
     ChatController::Dependencies chatDependencies();
     // What the chat turn asks of the developer workspace, the goal runs, Help and the updates.
     void connectChatNeighbourHooks();
     // What goal runs read and start of the model choice, the install status and the chat.
     GoalsController::Dependencies goalsDependencies();
-    // What Home, the control centre and the health commands read and start of the model choice,
-    // the chat, recovery and the install screens.
+    // What Home, the control centre and the health commands reach of the chat's gateway, the goal
+    // runs, the install screens and the install path.
     HomeController::Dependencies homeDependencies();
 
 public:

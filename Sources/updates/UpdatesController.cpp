@@ -3,6 +3,7 @@
 #include "engine/BlockingHttpClient.h"
 #include "engine/OpenClawCompatibility.h"
 #include "engine/OpenClawRuntimeInstallation.h"
+#include "modelchoice/ModelsController.h"
 #include "platform/Environment.h"
 #include "platform/HostSystem.h"
 #include "platform/Paths.h"
@@ -25,20 +26,24 @@ constexpr std::chrono::seconds manifestTransferLimit{60};
 
 } // namespace
 
-UpdatesController::UpdatesController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+UpdatesController::UpdatesController(ApplicationCore &core, ModelsController &models, Dependencies dependencies,
+                                     QObject *parent)
     : QObject(parent)
     , m_core(core)
+    , m_models(models)
     , m_dependencies(std::move(dependencies))
 {
     for (auto signal : {&ApplicationCore::isRunningChanged, &ApplicationCore::gatewayIsRunningChanged,
                         &ApplicationCore::gatewayHasAnsweredChanged, &ApplicationCore::gatewayNotAnsweringChanged,
                         &ApplicationCore::openclawInstalledVersionChanged, &ApplicationCore::chatTurnIsRunningChanged})
         connect(&m_core, signal, this, &UpdatesController::screenInputsChanged);
+    // Whether a model switch blocks the update actions is read on the Updates screen.
+    connect(&m_models, &ModelsController::modeSwitchInProgressChanged, this, &UpdatesController::screenInputsChanged);
 }
 
 bool UpdatesController::modelSwitchIsBlocked() const
 {
-    return m_dependencies.modelSwitchIsBlocked && m_dependencies.modelSwitchIsBlocked();
+    return m_models.modelSwitchIsBlocked();
 }
 
 void UpdatesController::refreshVersions()
@@ -109,9 +114,7 @@ bool UpdatesController::isCheckingUpdates() const
 void UpdatesController::rewriteModelIdentifiersForInstalledOpenClaw()
 {
     // Through the setters, so that the chat model's observer stores the rewritten identifier.
-    if (m_dependencies.selectedChatModel && m_dependencies.setSelectedChatModel)
-        m_dependencies.setSelectedChatModel(
-            OpenClawCompatibility::modelID(m_dependencies.selectedChatModel(), m_core.openclawInstalledVersion()));
+    m_models.setSelectedChatModel(OpenClawCompatibility::modelID(m_models.selectedChatModel(), m_core.openclawInstalledVersion()));
     m_core.setCurrentModel(OpenClawCompatibility::modelID(m_core.currentModel(), m_core.openclawInstalledVersion()));
 }
 

@@ -17,12 +17,15 @@
 #include <memory>
 #include <optional>
 
+class ModelsController;
+
 // The versions and updates: the installed and latest versions of OpenClaw, Homebrew, Node and LM
 // Studio with their up-to-date flags, the application's own version and build, the release
 // manifest, the Updates screen's actions and the application's own update. The installed versions
 // are probed by the install screens' refresh, which writes them here; the release manifest is read
-// here. The recovery points and sheets come from the core. What the update actions need of other
-// features (the step runner, the chat's gateway, the model choice) comes through its dependencies.
+// here. The recovery points and sheets come from the core. The update actions read and rewrite the
+// model choice it is given; what they need of the features above (the step runner, the chat's
+// gateway) comes through its dependencies.
 class UpdatesController : public QObject
 {
     Q_OBJECT
@@ -30,24 +33,22 @@ class UpdatesController : public QObject
 public:
     using InstallerUpdateManifest = ::InstallerUpdateManifest;
 
-    // What the version check and the update actions read and start of other features.
+    // What the version check and the update actions reach of the features above them.
     struct Dependencies
     {
-        // Whether a chat turn or a backend switch is under way, which no update may interrupt.
-        std::function<bool()> modelSwitchIsBlocked;
-        // Probes the installed versions on a worker and publishes them here (the version check).
+        // Probes the installed versions on a worker and publishes them here (the version check):
+        // the probe is the install controller's, which is built on this one.
         std::function<void()> refreshVersions;
         // Runs `action` on a worker as the named install step, publishing and logging its state;
-        // `done` receives the result on the main thread.
+        // `done` receives the result on the main thread: the step runner is the install
+        // controller's, which is built on this one.
         std::function<void(const QString &name, std::function<StepResult()> action,
                            std::function<void(const StepResult &)> done)>
             runStep;
-        // The model chosen for chat, which follows the installed OpenClaw's identifiers.
-        std::function<QString()> selectedChatModel;
-        std::function<void(const QString &model)> setSelectedChatModel;
     };
 
-    explicit UpdatesController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+    UpdatesController(ApplicationCore &core, ModelsController &models, Dependencies dependencies,
+                      QObject *parent = nullptr);
 
     // The core it was given: the Updates screen shows its log and navigates through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
@@ -140,5 +141,6 @@ private:
     void reportInstallerUpdateFailure(const QString &message);
 
     ApplicationCore &m_core;
+    ModelsController &m_models;
     const Dependencies m_dependencies;
 };

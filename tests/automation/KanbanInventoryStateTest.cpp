@@ -144,7 +144,9 @@ TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRe
 TEST_F(KanbanInventoryState, ABoardBesideAControllerOfItsOwnTakesEachListAfterItIsPublished)
 {
     ApplicationCore core(nullptr);
-    AgentsController agents({});
+    LocalModelsController localModels(core, {});
+    ModelsController models(core, localModels, {});
+    AgentsController agents(models, {});
     ChannelsController channels(core);
     CronController cron(core, agents, channels);
     BoardController taskBoard(core, agents, channels, cron);

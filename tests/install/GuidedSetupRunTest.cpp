@@ -476,7 +476,9 @@ TEST_F(GuidedSetup, AControllerOfItsOwnReachesTheOtherFeaturesThroughItsTableInT
     dependencies.loadTokenFromConfig = [&seen] { seen << u"token read"_s; };
     dependencies.setSelectedChatModel = [&seen](const QString &model) { seen << u"chat model "_s + model; };
     ApplicationCore core(nullptr);
-    UpdatesController updates(core, {});
+    LocalModelsController localModels(core, {});
+    ModelsController models(core, localModels, {});
+    UpdatesController updates(core, models, {});
     InstallController install(core, updates, dependencies);
     install.installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
     QObject::connect(&install, &InstallController::statusNodeChanged, [&] { seen << u"node "_s + install.statusNode(); });

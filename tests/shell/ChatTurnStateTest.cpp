@@ -366,28 +366,13 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"error"_s, u"user"_s, u"error"_s})) << "the user's messages stay";
 }
 
-// The chat built without the state object: what it reads of the model choice and what it reports
-// to Home go through its table and its core, and a turn whose controller is gone reports nothing.
-TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsTable)
+// The chat built without the state object, beside a model choice of its own: it runs on the model
+// chosen there, what it reports to Home goes through its table and its core, and a turn whose
+// controller is gone reports nothing.
+TEST_F(ChatTurnState, AControllerOfItsOwnRunsOnTheModelChoiceItIsGivenAndReachesHomeThroughItsTable)
 {
     QStringList seen;
     ChatController::Dependencies table;
-    table.selectedChatModel = [] { return u"openrouter/openai/gpt-5.4"_s; };
-    table.selectedChatResponseMode = [] { return ChatController::ChatResponseMode::Cloud; };
-    table.inferenceMode = [] { return ChatController::InferenceMode::Cloud; };
-    table.inferenceModeName = [] { return u"Cloud LLM"_s; };
-    table.modeSwitchInProgress = [] { return false; };
-    table.activeLocalModelContext = [] { return std::optional<int>(); };
-    table.localLMStudioModels = [] { return QStringList(); };
-    table.normalizedChatModelID = [](const QString &id, ChatController::InferenceMode) { return id; };
-    table.localModelIsReady = [](const QString &) { return true; };
-    table.localModelSetupInProgress = [] { return false; };
-    table.setUpLocalModel = [&seen](const QString &key, bool) { seen << u"set up "_s + key; };
-    table.setSelectedLocalModel = [&seen](const QString &key) { seen << u"select "_s + key; };
-    table.availableChatModels = [] { return QList<OpenRouterModel>(); };
-    table.chatModelLabel = [] { return QString(); };
-    table.openClawMissing = [] { return false; };
-    table.idleStatus = [] { return u"Ready"_s; };
     table.recordModelUsage = [&seen](const QString &model, std::optional<qint64> input, std::optional<qint64> output,
                                      std::optional<qint64> total) {
         seen << u"usage %1 %2/%3/%4"_s.arg(model).arg(input.value_or(-1)).arg(output.value_or(-1)).arg(total.value_or(-1));
@@ -395,8 +380,20 @@ TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsT
     ApplicationCore core(nullptr);
     core.setOpenclawInstalledVersion(u"2026.9.6"_s);
     QObject::connect(&core, &ApplicationCore::healthLogsChanged, [&seen, &core] { seen << u"health "_s + core.healthLogs().trimmed(); });
+    // The model choice beside it tells nobody anything here.
+    LocalModelsController localModels(core, {.cloudLikeInference = [] { return true; },
+                                             .recommendationWorkload = [] { return LocalModelWorkload::Automatic; }});
+    ModelsController models(core, localModels,
+                            {.setChatStatus = [](const QString &) {},
+                             .appendChatSystemMessageOnce = [](const QString &) {},
+                             .postApplicationMessage = [](const ModelsController::ApplicationMessage &) {},
+                             .refreshControlCenter = [](std::function<void()>) {},
+                             .selectedControlModel = [] { return QString(); }});
+    models.setInferenceMode(ModelsController::InferenceMode::Cloud);
+    models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Cloud);
+    models.setSelectedChatModel(u"openrouter/openai/gpt-5.4"_s);
     DeveloperController developer(core, {});
-    auto chat = std::make_unique<ChatController>(core, developer.chatWorkspace(), table);
+    auto chat = std::make_unique<ChatController>(core, models, localModels, developer.chatWorkspace(), table);
     chat->chatTurnActions = [this] { return actions; };
     const auto sendHere = [&chat] {
         chat->setChatInput(u"Hello there"_s);
@@ -407,7 +404,7 @@ TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsT
     openclaw.reply({.output = answer});
     ASSERT_TRUE(sendHere());
     EXPECT_EQ(chat->chatMessages().constLast().text, u"Stub says hi"_s);
-    EXPECT_TRUE(openclaw.calls().first().arguments.contains(u"openrouter/openai/gpt-5.4"_s)) << "the table's model";
+    EXPECT_TRUE(openclaw.calls().first().arguments.contains(u"openrouter/openai/gpt-5.4"_s)) << "the model choice's model";
     EXPECT_EQ(seen, QStringList{u"usage lmstudio/stub/qm-test 31/4/35"_s});
 
     seen.clear();

@@ -14,14 +14,13 @@ void ChatHeaderModel::setState(ChatController *state)
     if (!m_state.relinkWithNeighbours(state, [](ChatController &chat) { return QList<QObject *>{chat.core()}; }))
         return;
     if (m_state) {
-        for (auto signal : {&ChatController::chatStatusChanged, &ChatController::selectedChatModelChanged})
-            connect(m_state.get(), signal, this, &ChatHeaderModel::updateChoicesAndAnnounce);
+        connect(m_state.get(), &ChatController::chatStatusChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::updateChoicesAndAnnounce);
         // The estimate follows the conversation, the input, the memory and the model.
         for (auto signal : {&ChatController::chatSessionsChanged, &ChatController::selectedChatSessionIDChanged,
                             &ChatController::chatInputChanged, &ChatController::chatMemoryEnabledChanged,
                             &ChatController::chatProjectMemoriesChanged, &ChatController::chatSavedNotesChanged,
-                            &ChatController::chatProjectsChanged, &ChatController::selectedChatModelChanged})
+                            &ChatController::chatProjectsChanged})
             connect(m_state.get(), signal, this, &ChatHeaderModel::contextChanged);
         connect(m_state->core(), &ApplicationCore::currentModelChanged, this, &ChatHeaderModel::contextChanged);
     }
@@ -37,11 +36,15 @@ void ChatHeaderModel::setModels(ModelsController *models)
                                  &ModelsController::openRouterModelsLiveChanged,
                                  &ModelsController::oauthModelsLiveChanged,
                                  &ModelsController::selectedOpenRouterModelChanged,
-                                 &ModelsController::selectedCloudAuthModeChanged},
+                                 &ModelsController::selectedCloudAuthModeChanged,
+                                 &ModelsController::selectedChatModelChanged,
+                                 &ModelsController::openClawChatModelLabelChanged},
                          this, &ChatHeaderModel::updateChoicesAndAnnounce))
         return;
     if (m_models) {
-        connect(m_models.get(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::contextChanged);
+        // The estimate follows the model as well.
+        for (auto signal : {&ModelsController::inferenceModeChanged, &ModelsController::selectedChatModelChanged})
+            connect(m_models.get(), signal, this, &ChatHeaderModel::contextChanged);
         connect(m_models.get(), &ModelsController::inferenceModeChanged, this, &ChatHeaderModel::localHeaderChanged);
     }
     updateChoices();
@@ -80,22 +83,20 @@ ChatHeaderModel::Actions ChatHeaderModel::actions() const
 {
     if (m_actions)
         return *m_actions;
-    ChatController *chat = m_state.get();
     ModelsController *models = m_models.get();
-    if (!chat)
+    if (!models)
         return {[] {}, [] {}, [] {}};
-    return {[chat] { chat->reconcileChatModel(); },
-            [chat] { chat->applyChatModel(); },
-            [chat, models] {
-                chat->refreshChatInfo();
-                if (models)
-                    models->refreshOAuthUsage(false);
+    return {[models] { models->reconcileSelectedChatModelForCurrentMode(); },
+            [models] { models->handleChatModelSelectionChanged(false); },
+            [models] {
+                models->refreshOpenClawChatInfo();
+                models->refreshOAuthUsage(false);
             }};
 }
 
 void ChatHeaderModel::updateChoices()
 {
-    m_chatModelChoices.setChoices(m_state ? m_state->availableChatModels() : QList<OpenRouterModel>());
+    m_chatModelChoices.setChoices(m_models ? m_models->availableChatModels() : QList<OpenRouterModel>());
     m_localChoices.setChoices(ModelChoiceModel::localModelChoices(m_localModels ? m_localModels->localLMStudioModels() : QStringList()));
 }
 
@@ -111,7 +112,7 @@ QString ChatHeaderModel::modeText() const
 
 QString ChatHeaderModel::modelLabel() const
 {
-    return m_state ? m_state->chatModelLabel() : QString();
+    return m_models ? m_models->openClawChatModelLabel() : QString();
 }
 
 QString ChatHeaderModel::statusText() const
@@ -142,7 +143,7 @@ void ChatHeaderModel::openInstall()
 
 int ChatHeaderModel::chatModelIndex() const
 {
-    return m_state ? m_chatModelChoices.indexOf(m_state->selectedChatModel()) : -1;
+    return m_models ? m_chatModelChoices.indexOf(m_models->selectedChatModel()) : -1;
 }
 
 int ChatHeaderModel::localIndex() const
@@ -157,7 +158,7 @@ bool ChatHeaderModel::autoSetupEnabled() const
 
 bool ChatHeaderModel::lmStudioButtonsEnabled() const
 {
-    return m_state && m_localModels && !m_localModels->localLMStudioSetupInProgress()
+    return m_models && m_localModels && !m_localModels->localLMStudioSetupInProgress()
            && !m_localModels->localLMStudioRepairInProgress();
 }
 
@@ -173,28 +174,28 @@ void ChatHeaderModel::chatModelPickerShown()
 
 void ChatHeaderModel::chooseChatModel(int row)
 {
-    if (!m_state || row < 0 || row >= m_chatModelChoices.rowCount())
+    if (!m_models || row < 0 || row >= m_chatModelChoices.rowCount())
         return;
-    m_state->setSelectedChatModel(m_chatModelChoices.idAt(row));
+    m_models->setSelectedChatModel(m_chatModelChoices.idAt(row));
     actions().applyChatModel();
 }
 
 void ChatHeaderModel::chooseLocalModel(int row)
 {
-    if (!m_state || !m_localModels || row < 0 || row >= m_localChoices.rowCount())
+    if (!m_models || !m_localModels || row < 0 || row >= m_localChoices.rowCount())
         return;
     const QString key = m_localChoices.idAt(row);
     m_localModels->setSelectedLocalLMStudioModel(key);
     // The local header shows no other model picker: the chat sends to the model chosen here (the
     // send sets it up when LM Studio has not loaded it), and nothing outside changes until then.
     if (!key.isEmpty())
-        m_state->setSelectedChatModel(QStringLiteral("lmstudio/") + key);
+        m_models->setSelectedChatModel(QStringLiteral("lmstudio/") + key);
 }
 
 void ChatHeaderModel::autoSetup()
 {
     if (autoSetupEnabled())
-        m_state->autoSetUpSelectedLocalModel();
+        m_models->autoSetupSelectedLocalLMStudioModel();
 }
 
 void ChatHeaderModel::scan()
@@ -206,7 +207,7 @@ void ChatHeaderModel::scan()
 void ChatHeaderModel::repair()
 {
     if (lmStudioButtonsEnabled())
-        m_state->repairLMStudioRuntime();
+        m_models->repairLMStudioRuntimeFromChat();
 }
 
 QString ChatHeaderModel::contextLabel() const

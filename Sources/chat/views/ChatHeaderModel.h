@@ -15,8 +15,8 @@
 // What the chat screen's header shows and what its pickers call. A model is applied only when the
 // user picks one (chooseChatModel), never when the selection changes otherwise: a reconcile, a
 // restore or a repair must not rewrite OpenClaw's configuration, restart its gateway or drop its
-// stored conversations. It follows the chat, which reaches the model choice's chat model, and the
-// two model choice controllers the header shows beside it.
+// stored conversations. It follows the chat (its status and context), and reads and picks the
+// model through the two model choice controllers beside it.
 class ChatHeaderModel : public QObject
 {
     Q_OBJECT

@@ -43,9 +43,10 @@ void HomeDashboardModel::setState(HomeController *state)
                             &HomeController::machineCPUPercentChanged, &HomeController::machineMemoryUsedGBChanged,
                             &HomeController::machineMemoryTotalGBChanged, &HomeController::machineSwapUsedGBChanged,
                             &HomeController::machineSwapTotalGBChanged, &HomeController::machineLMStudioMBChanged,
-                            &HomeController::machineOpenclawMBChanged, &HomeController::machineNodeMBChanged,
-                            &HomeController::chatModelLabelChanged})
+                            &HomeController::machineOpenclawMBChanged, &HomeController::machineNodeMBChanged})
             connect(m_state.get(), signal, this, &HomeDashboardModel::changed);
+        // The chat model's words, as the model choice Home reads derives them.
+        connect(m_state->models(), &ModelsController::openClawChatModelLabelChanged, this, &HomeDashboardModel::changed);
         connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
                             &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
@@ -70,7 +71,7 @@ void HomeDashboardModel::setState(HomeController *state)
 
 void HomeDashboardModel::setModels(ModelsController *models)
 {
-    // The chat model's words come from the home controller, which says when they change.
+    // The chat model's words come from the model choice the home controller reads.
     if (!m_models.relink(models, {&ModelsController::inferenceModeChanged, &ModelsController::modelsApplyStatusChanged},
                          this, &HomeDashboardModel::changed))
         return;
@@ -107,7 +108,7 @@ QString HomeDashboardModel::gatewayTint() const
 
 QString HomeDashboardModel::modelLabel() const
 {
-    return m_state ? m_state->chatModelLabel() : QString();
+    return m_state ? m_state->models()->openClawChatModelLabel() : QString();
 }
 
 QString HomeDashboardModel::healthTitle() const
@@ -232,7 +233,7 @@ QVariantList HomeDashboardModel::workingRows() const
                        QStringLiteral("bubble.left.and.bubble.right.fill"), connected > 0, int(HomeScreenValue::ChannelSetup)),
         homeWorkingRow(QStringLiteral("Skills"), HomeRules::skillsSummary(skills, int(m_state->skills()->installedSkills().size())),
                        QStringLiteral("wand.and.stars"), skills > 0, int(HomeScreenValue::Skills)),
-        homeWorkingRow(QStringLiteral("Models"), m_state->chatModelLabel(), QStringLiteral("cpu.fill"),
+        homeWorkingRow(QStringLiteral("Models"), m_state->models()->openClawChatModelLabel(), QStringLiteral("cpu.fill"),
                        !HomeRules::modelNeedsSetup(snapshot), int(HomeScreenValue::Models)),
         homeWorkingRow(QStringLiteral("Automation"), HomeRules::cronSummary(jobs, int(m_state->cron()->cronJobs().size())),
                        QStringLiteral("calendar.badge.clock"), jobs > 0, int(HomeScreenValue::CronJobs)),
