@@ -115,6 +115,9 @@ public:
     ChatController(ApplicationCore &core, ChatDeveloperWorkspace developer, Dependencies dependencies,
                    QObject *parent = nullptr);
     ~ChatController() override;
+    // The developer workspace is made after the chat, on a reference to it, and hands its table here
+    // as it is made.
+    void setDeveloperWorkspace(ChatDeveloperWorkspace developer) { m_developer = std::move(developer); }
 
     // The core it was given: the chat's screens switch screens through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
@@ -496,6 +499,6 @@ public:
 
 private:
     ApplicationCore &m_core;
-    const ChatDeveloperWorkspace m_developer;
+    ChatDeveloperWorkspace m_developer;
     const Dependencies m_dependencies;
 };

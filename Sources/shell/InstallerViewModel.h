@@ -198,8 +198,8 @@ private:
     CronController *const m_cron;
     BoardController *const m_board;
     UpdatesController *const m_updates;
-    DeveloperController *const m_developer;
     ChatController *const m_chat;
+    DeveloperController *const m_developer;
     GoalsController *const m_goals;
     InstallController *const m_install;
     HomeController *const m_home;
@@ -253,7 +253,6 @@ public:
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
     const std::shared_ptr<RecoveryService> recoveryService;
-    std::optional<QFuture<void>> installPollTask;
     // Where copied text goes; tests put a clipboard of their own here.
     std::shared_ptr<TextClipboard> clipboard = TextClipboard::system();
 

@@ -395,8 +395,10 @@ TEST_F(ChatTurnState, AControllerOfItsOwnReachesTheModelChoiceAndHomeThroughItsT
         seen << u"usage %1 %2/%3/%4"_s.arg(model).arg(input.value_or(-1)).arg(output.value_or(-1)).arg(total.value_or(-1));
     };
     ApplicationCore core(nullptr);
-    DeveloperController developer(core, {});
-    auto chat = std::make_unique<ChatController>(core, developer.chatWorkspace(), table);
+    auto chat = std::make_unique<ChatController>(core, ChatDeveloperWorkspace(), table);
+    LocalModelsController localModels(core, {});
+    ModelsController models(core, localModels, {});
+    DeveloperController developer(core, *chat, models, localModels, {});
     chat->chatTurnActions = [this] { return actions; };
     const auto sendHere = [&chat] {
         chat->setChatInput(u"Hello there"_s);
